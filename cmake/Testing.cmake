@@ -1,0 +1,34 @@
+# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program per folder; a QApplication exists for the whole run
+# and every test runs with the offscreen platform.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
+target_link_libraries(quorvantis_testmain PUBLIC GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
+
+function(quorvantis_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        QUORVANTIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        QUORVANTIS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
+                   TIMEOUT 300)
+endfunction()
+
+# quorvantis_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# Built with the rest, run by hand: speed targets are never asserted in tests.
+find_package(benchmark QUIET)
+function(quorvantis_add_benchmark name)
+    if(NOT benchmark_FOUND)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
+endfunction()
