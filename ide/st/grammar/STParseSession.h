@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "STLexer.h"
+#include "STParser.h"
+
+namespace antlr4 {
+class ANTLRErrorListener;
+}
+
+// One parse of ST text with the compiler grammar: input stream, lexer, token stream and
+// parser, torn down in reverse order. The runtime's console listeners are removed from both
+// the lexer and the parser; a caller's listener receives the lexer's recognition errors as
+// well as the parser's syntax errors, so a stray character is reported instead of vanishing.
+// Trees returned by the entry rules live as long as this object.
+class STParseSession
+{
+public:
+    explicit STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener = nullptr);
+    ~STParseSession();
+
+    STParseSession(const STParseSession &) = delete;
+    STParseSession &operator=(const STParseSession &) = delete;
+
+    STLexer &lexer() { return *m_lexer; }
+    antlr4::CommonTokenStream &tokens() { return *m_tokens; }
+    STParser &parser() { return *m_parser; }
+
+private:
+    std::unique_ptr<antlr4::ANTLRInputStream> m_input;
+    std::unique_ptr<STLexer> m_lexer;
+    std::unique_ptr<antlr4::CommonTokenStream> m_tokens;
+    std::unique_ptr<STParser> m_parser;
+};

@@ -1,0 +1,206 @@
+#include "STBaseVisitor.h"
+#include "STErrorListener.h"
+#include "STParseSession.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Renders an expression tree with explicit grouping: "(a OR b)", "(-a)".
+std::string grouped(antlr4::tree::ParseTree *node)
+{
+    if (auto *terminal = dynamic_cast<antlr4::tree::TerminalNode *>(node))
+        return terminal->getText();
+    auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node);
+    if (!rule)
+        return "?";
+    const auto &children = rule->children;
+    const size_t index = rule->getRuleIndex();
+    const bool operatorRule = index >= STParser::RuleExpression && index <= STParser::RuleUnaryExpr;
+    if (operatorRule && children.size() == 3)
+        return "(" + grouped(children[0]) + " " + children[1]->getText() + " " + grouped(children[2]) + ")";
+    if (index == STParser::RuleUnaryExpr && children.size() == 2)
+        return "(" + children[0]->getText() + grouped(children[1]) + ")";
+    if (index == STParser::RulePrimaryExpr && children.size() == 3 && children[0]->getText() == "(")
+        return "[" + grouped(children[1]) + "]";
+    if (children.size() == 1)
+        return grouped(children[0]);
+    return rule->getText();
+}
+
+struct PrecedenceCase {
+    const char *name;
+    const char *expression;
+    const char *grouping;
+};
+
+class ExpressionPrecedence : public ::testing::TestWithParam<PrecedenceCase> {};
+
+TEST_P(ExpressionPrecedence, GroupsAsTheLevelsSay)
+{
+    STErrorListener listener("expr", 0);
+    STParseSession session(QString("x := %1;").arg(GetParam().expression), &listener);
+    STParser::CodeSectionStrictContext *root = session.parser().codeSectionStrict();
+    ASSERT_TRUE(listener.syntaxErrors.isEmpty()) << listener.syntaxErrors.join('\n').toStdString();
+    STParser::AssignmentStmtContext *assignment = root->codeSection()->statementList()->statement(0)->assignmentStmt();
+    ASSERT_NE(assignment, nullptr);
+    EXPECT_EQ(grouped(assignment->expression()), GetParam().grouping);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, ExpressionPrecedence, ::testing::Values(
+    PrecedenceCase{"or_xor_one_level", "a OR b XOR c", "((a OR b) XOR c)"},
+    PrecedenceCase{"xor_or_one_level", "a XOR b OR c", "((a XOR b) OR c)"},
+    PrecedenceCase{"and_binds_tighter", "a AND b OR c", "((a AND b) OR c)"},
+    PrecedenceCase{"power_right", "a ** b ** c", "(a ** (b ** c))"},
+    PrecedenceCase{"unary_before_power", "-a ** b", "((-a) ** b)"},
+    PrecedenceCase{"not_before_equality", "NOT a = b", "((NOTa) = b)"},
+    PrecedenceCase{"relational_left", "a < b < c", "((a < b) < c)"},
+    PrecedenceCase{"additive_left", "a - b - c", "((a - b) - c)"},
+    PrecedenceCase{"mul_over_add", "a + b * c MOD d", "(a + ((b * c) MOD d))"},
+    PrecedenceCase{"parenthesised", "(y)", "[y]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SyntaxCase {
+    const char *name;
+    const char *text;
+    int errors;
+};
+
+class StrictSections : public ::testing::TestWithParam<SyntaxCase> {};
+
+// Statement texts through codeSectionStrict; "VAR:" prefixes go through varSectionStrict.
+TEST_P(StrictSections, AcceptOrRejectAsTheGrammarSays)
+{
+    const SyntaxCase &c = GetParam();
+    QString text = QString::fromUtf8(c.text);
+    STErrorListener listener("strict", 0);
+    const bool declarations = text.startsWith("VAR:");
+    if (declarations)
+        text = text.mid(4);
+    STParseSession session(text, &listener);
+    if (declarations)
+        session.parser().varSectionStrict();
+    else
+        session.parser().codeSectionStrict();
+    EXPECT_EQ(listener.syntaxErrors.size(), c.errors) << listener.syntaxErrors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, StrictSections, ::testing::Values(
+    SyntaxCase{"struct_literals", "x := (1, 2); y := (a := 1); z := (1);", 0},
+    SyntaxCase{"variable_path", "p^.s.a[i, j]^ := 1;", 0},
+    SyntaxCase{"typed_literal_labels", "CASE c OF INT#5: x := 1; Color#Red: x := 2; END_CASE;", 0},
+    SyntaxCase{"case_ranges", "CASE c OF 1, 3, 5..7, -2..-1: x := 1; END_CASE;", 0},
+    SyntaxCase{"end_if_needs_semicolon", "IF a THEN x := 1; END_IF", 1},
+    SyntaxCase{"calls", "Foo(); CALL Foo(); SUPER(); fb(IN := 1, Q => out); f(1, 2);", 0},
+    SyntaxCase{"method_call_is_no_statement", "fb.Method();", 1},
+    SyntaxCase{"call_needs_parentheses", "Foo;", 1},
+    SyntaxCase{"returns", "RETURN x; RETURN;", 0},
+    SyntaxCase{"ref_assign", "x REF= y;", 0},
+    SyntaxCase{"label_in_if", "IF a THEN L1: x := 1; END_IF;", 0},
+    SyntaxCase{"id_colon_in_case_starts_a_branch", "CASE c OF 1: L1: x := 1; END_CASE;", 0},
+    SyntaxCase{"intrinsics", "x := SIZEOF(x) + LOWER_BOUND(arr, 1) + SIZEOF(INT); p := ADR(x);", 0},
+    SyntaxCase{"trailing_text", "x := 1; END_VAR", 1},
+    SyntaxCase{"var_constant_forms", "VAR:VAR CONSTANT c : INT := 1; END_VAR VAR_CONSTANT d : INT := 2; END_VAR", 0},
+    SyntaxCase{"var_retain", "VAR:VAR RETAIN a : INT RETAIN AT %MW0 := 5; END_VAR", 0},
+    SyntaxCase{"at_before_type", "VAR:VAR a AT %MW0 : INT; END_VAR", 1},
+    SyntaxCase{"types", "VAR:VAR s : STRING[20]; a : ARRAY[1..10, 0..3] OF INT; r : INT(-10..10); END_VAR", 0},
+    SyntaxCase{"missing_end_var", "VAR:VAR a : INT;", 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParserEntryRules, StopWhereTheirConstructEnds)
+{
+    {
+        STErrorListener listener("start", 0);
+        STParseSession session("", &listener);
+        STParser::StartRuleContext *root = session.parser().startRule();
+        EXPECT_TRUE(root->program().empty());
+        EXPECT_TRUE(listener.syntaxErrors.isEmpty());
+    }
+    {
+        // Type declarations must precede the first POU: a TYPE after it is left unread.
+        STErrorListener listener("start", 0);
+        STParseSession session("PROGRAM Main x := 1; END_PROGRAM TYPE t : INT; END_TYPE;", &listener);
+        STParser::StartRuleContext *root = session.parser().startRule();
+        EXPECT_EQ(root->program().size(), 1u);
+        EXPECT_TRUE(root->typeDecl().empty());
+        EXPECT_TRUE(listener.syntaxErrors.isEmpty());
+        EXPECT_EQ(session.tokens().LT(1)->getType(), STLexer::TYPE);
+    }
+    {
+        STErrorListener listener("type", 0);
+        STParseSession session("TYPE s : STRUCT a : INT; END_STRUCT; END_TYPE;", &listener);
+        session.parser().typeDecl();
+        EXPECT_EQ(listener.syntaxErrors.size(), 1);
+    }
+}
+
+TEST(ParserContexts, AccessorsRuleIndexesAndDefaultVisit)
+{
+    STParseSession session("PROGRAM Main VAR a, b : INT; END_VAR IF a > 1 THEN b := a + b - 1; END_IF; END_PROGRAM");
+    STParser::ProgramContext *program = session.parser().program();
+    EXPECT_EQ(program->getRuleIndex(), size_t(STParser::RuleProgram));
+    ASSERT_EQ(program->varBlock().size(), 1u);
+    STParser::IdentifierListContext *names = program->varBlock(0)->varDecl(0)->identifierList();
+    ASSERT_EQ(names->ID().size(), 2u);
+    EXPECT_EQ(names->ID(1)->getText(), "b");
+    EXPECT_EQ(names->ID(2), nullptr);
+
+    STParser::IfStmtContext *ifStmt = program->statementList()->statement(0)->ifStmt();
+    ASSERT_NE(ifStmt, nullptr);
+    EXPECT_EQ(ifStmt->ELSE(), nullptr);
+    EXPECT_TRUE(ifStmt->ELSIF().empty());
+
+    // a + b - 1: the outer context holds (a + b), MINUS and 1; a lone operand has one child.
+    STParser::AdditiveExprContext *outer = ifStmt->statementList(0)->statement(0)->assignmentStmt()
+                                               ->expression()->logicalAndExpr()->equalityExpr()
+                                               ->relationalExpr()->additiveExpr();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->children.size(), 3u);
+    ASSERT_NE(outer->additiveExpr(), nullptr);
+    EXPECT_EQ(outer->additiveExpr()->getText(), "a+b");
+    EXPECT_NE(outer->MINUS(), nullptr);
+    STParser::AdditiveExprContext *lone = outer->additiveExpr()->additiveExpr();
+    EXPECT_EQ(lone->children.size(), 1u);
+    EXPECT_EQ(lone->additiveExpr(), nullptr);
+
+    // A visitor that overrides one rule still reaches it through the default visits.
+    struct Counter : STBaseVisitor {
+        int assignments = 0;
+        antlrcpp::Any visitAssignmentStmt(STParser::AssignmentStmtContext *ctx) override
+        {
+            ++assignments;
+            return visitChildren(ctx);
+        }
+    } counter;
+    program->accept(&counter);
+    EXPECT_EQ(counter.assignments, 1);
+}
+
+TEST(ParserErrors, OneStatementErrorIsReportedOnceAndParsingGoesOn)
+{
+    STErrorListener listener("recover", 0);
+    STParseSession session("a := 1;\nb := 1 2;\nc := 3;", &listener);
+    STParser::CodeSectionStrictContext *root = session.parser().codeSectionStrict();
+    EXPECT_EQ(listener.syntaxErrors.size(), 1) << listener.syntaxErrors.join('\n').toStdString();
+    EXPECT_EQ(root->codeSection()->statementList()->statement().size(), 3u);
+}
+
+TEST(ParserThreads, ParsersOnTwoThreadsShareTheStaticData)
+{
+    const QString text = "PROGRAM Main VAR a : INT; END_VAR a := a + 1; END_PROGRAM";
+    std::string trees[2];
+    auto parse = [&](int slot) {
+        STParseSession session(text);
+        trees[slot] = session.parser().program()->toStringTree(&session.parser());
+    };
+    std::thread first(parse, 0);
+    std::thread second(parse, 1);
+    first.join();
+    second.join();
+    EXPECT_FALSE(trees[0].empty());
+    EXPECT_EQ(trees[0], trees[1]);
+}
+
+} // namespace
