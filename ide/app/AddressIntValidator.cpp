@@ -1,0 +1,41 @@
+#include "AddressIntValidator.h"
+
+namespace {
+constexpr int kMaxLength = 5;
+}
+
+AddressIntValidator::AddressIntValidator(QObject *parent)
+    : QValidator(parent)
+{
+}
+
+QValidator::State AddressIntValidator::validate(QString &input, int &) const
+{
+    if (input.isEmpty())
+        return Intermediate;
+    if (input.at(0) != QLatin1Char('D') || input.size() > kMaxLength)
+        return Invalid;
+    for (int i = 1; i < input.size(); ++i) {
+        if (input.at(i) < QLatin1Char('0') || input.at(i) > QLatin1Char('9'))
+            return Invalid;
+    }
+    return Acceptable;
+}
+
+void AddressIntValidator::fixup(QString &input) const
+{
+    if (input.isEmpty())
+        return;
+    if (input.at(0) != QLatin1Char('D')) {
+        input.clear();
+        return;
+    }
+    if (input.size() > kMaxLength) {
+        input.truncate(kMaxLength);
+        return;
+    }
+    int end = 1;
+    while (end < input.size() && input.at(end) >= QLatin1Char('0') && input.at(end) <= QLatin1Char('9'))
+        ++end;
+    input.truncate(end);
+}

@@ -1,0 +1,7 @@
+#include "BulidOutMessage.h"
+
+BulidOutMessage *BulidOutMessage::instance()
+{
+    static BulidOutMessage hub;
+    return &hub;
+}

@@ -1,0 +1,60 @@
+#include "HexValidator.h"
+
+namespace {
+constexpr int kMaxDigits = 4;
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+} // namespace
+
+HexValidator::HexValidator(quint32 minimum, quint32 maximum, QObject *parent)
+    : QValidator(parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+{
+}
+
+QValidator::State HexValidator::validate(QString &input, int &) const
+{
+    if (input.isEmpty())
+        return Acceptable;
+    QString digits = input.toUpper();
+    if (digits.startsWith(QLatin1Char('H')))
+        digits.remove(0, 1);
+    if (digits.isEmpty() || digits.size() > kMaxDigits)
+        return Invalid;
+    bool ok = false;
+    const quint32 value = digits.toUInt(&ok, 16);
+    if (!ok || value < m_minimum || value > m_maximum)
+        return Invalid;
+    return Acceptable;
+}
+
+void HexValidator::fixup(QString &input) const
+{
+    if (input.isEmpty())
+        return;
+    QString text = input.toUpper();
+    if (text == QLatin1String("H")) {
+        input.clear();
+        return;
+    }
+    const bool hadH = text.startsWith(QLatin1Char('H'));
+    if (hadH)
+        text.remove(0, 1);
+    int end = 0;
+    while (end < text.size() && isHexDigit(text.at(end)))
+        ++end;
+    QString digits = text.left(end);
+
+    // A run too long for 64 bits is certainly above any 32-bit maximum.
+    bool ok = true;
+    const quint64 value = digits.isEmpty() ? 0 : digits.toULongLong(&ok, 16);
+    if (ok && value < m_minimum)
+        digits = QString::number(m_minimum, 16).toUpper();
+    else if (!ok || value > m_maximum)
+        digits = QString::number(m_maximum, 16).toUpper();
+    input = hadH ? digits + QLatin1Char('H') : digits;
+}

@@ -1,0 +1,7 @@
+#include "StatusBarManager.h"
+
+StatusBarManager *StatusBarManager::instance()
+{
+    static StatusBarManager hub;
+    return &hub;
+}
