@@ -1,0 +1,47 @@
+#pragma once
+
+// The controller's hardware layer. The simulated PLC has no axes, counters or
+// request hardware: each service answers as if the hardware took no action,
+// and the clock and random numbers come from the host.
+
+#include <QtGlobal>
+
+#include <memory>
+
+bool halStubOk();
+bool halSetAxisParams(int axis, const quint8 *bytes, int count);
+bool halSetCounterParams(int counter, const quint8 *bytes, int count);
+void halSetInterruptParams(const quint8 *bytes, int count);
+int halStubZero();
+int halSetClock(const quint8 record[7]);
+bool halAxisDebug(quint32 channel, quint8 mode, quint8 option, float value, quint32 interval,
+                  quint16 *errorWord);
+bool halBlock8020Service(quint16 *out);
+bool halBlock8021Service(quint8 *byte1, quint8 *byte2, quint32 *value1, quint32 *value2);
+bool halBlock801eService(quint8 *flag, quint16 *out, quint32 *value1, quint32 *value2);
+int halStubNotSupported();
+int halRequestStart(quint32 *requestHandle);
+int halRequestPoll(quint32 *outValue);
+void halBlock8200Service(quint16 *out, quint8 *flag1, quint8 *flag2, quint8 *flag3,
+                         quint16 *status);
+// Blocks 0x85xx and 0x87xx: every output cleared.
+void halClearOutputs(void *const *outputs, const int *sizes, int count);
+void halRandom(quint32 *out);
+int halReadClock(quint8 record[7]);
+
+
+// The register buffers of one Modbus master command slot.
+struct ModbusSlotBuffers {
+    quint16 readCount = 0;
+    quint16 writeCount = 0;
+    quint16 *readBuffer = nullptr;
+    quint16 *writeBuffer = nullptr;
+};
+
+struct ModuleImage;
+struct VmContext;
+
+// Registers a slot's read buffer as an input image (the read count wins) or its
+// write buffer as an output image; the slot reference is released either way.
+ModuleImage *linkModbusSlotImage(VmContext *owner, const char *operandText,
+                                 std::shared_ptr<ModbusSlotBuffers> slot);

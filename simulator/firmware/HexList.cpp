@@ -1,0 +1,82 @@
+#include "HexList.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isSeparator(char c)
+{
+    return c == ',' || std::isspace(static_cast<unsigned char>(c));
+}
+
+// Walks the numbers of the list; each must stay at or below `limit`.
+template <typename Out>
+bool parseList(const char *text, quint32 limit, Out emit)
+{
+    if (!text || !*text)
+        return false;
+    QByteArray s(text);
+    if (s.startsWith('"'))
+        s.remove(0, 1);
+    if (s.endsWith('"'))
+        s.chop(1);
+    s = s.trimmed();
+    if (s.size() < 2)
+        return false;
+    int count = 0;
+    int i = 0;
+    while (i < s.size()) {
+        if (isSeparator(s[i])) {
+            ++i;
+            continue;
+        }
+        if (hexDigit(s[i]) < 0)
+            return false;
+        quint32 value = 0;
+        while (i < s.size() && hexDigit(s[i]) >= 0) {
+            if (value > (limit >> 4))
+                return false;
+            value = value * 16 + quint32(hexDigit(s[i]));
+            ++i;
+        }
+        emit(value);
+        ++count;
+    }
+    return count > 0;
+}
+
+} // namespace
+
+bool parseHexWordList(const char *text, QVector<quint16> *out)
+{
+    if (!out)
+        return false;
+    QVector<quint16> values;
+    if (!parseList(text, 0xFFFF, [&values](quint32 v) { values.append(quint16(v)); }))
+        return false;
+    *out = values;
+    return true;
+}
+
+bool parseHexByteList(const char *text, QByteArray *out)
+{
+    if (!out)
+        return false;
+    QByteArray values;
+    if (!parseList(text, 0xFF, [&values](quint32 v) { values.append(char(v)); }))
+        return false;
+    *out = values;
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The typed program model of a simulated PLC besides its device memory:
+// function-block types, instance records and variable groups, and the tree of
+// program-unit nodes by instance path. Built by the configuration loader.
+
+#include "ProgramVariable.h"
+
+#include <QByteArray>
+#include <QVector>
+
+struct VmContext;
+
+struct FbDefinition {
+    int number = 0;
+    QByteArray name;
+    QVector<VarDescriptor *> members;
+};
+
+// A function-block instance record or a variable group: its variables share its mutex.
+struct FbInstance {
+    OsMutex *mutex = nullptr;
+    int number = -1;
+    QVector<ProgramVariable *> variables;
+};
+
+struct PouNode {
+    QVector<quint16> path;
+    PouNode *parent = nullptr;
+    QVector<PouNode *> children;
+    bool createOnFirstUse = false;
+    FbInstance *instanceInUse = nullptr;
+    FbInstance *ownedInstance = nullptr;
+    FbInstance *typeInstance = nullptr;
+    quint8 monitored = 0;
+    quint16 functionNumber = 0;
+};
+
+FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number);
+FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceNumber);
+FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &name, int number);
+FbInstance *findGroup(const VmContext &ctx, int number);
+// The node lives in instance memory; none when the instance heap is full.
+PouNode *createPouNode(FbInstance *record, const QVector<quint16> &path);
+void linkPouNodes(VmContext &ctx);
+
+PouNode *findPouNode(const VmContext &ctx, const QVector<quint16> &path);
+PouNode *findPouVariable(const VmContext &ctx, quint16 number);
+// The node's instance in use; a node marked for it gets its own record on first use.
+FbInstance *instantiateOnFirstUse(PouNode *node);
+
+// Reset of the variables of programVariables and of every instance record.
+enum class ResetScope { NonRetained, Retained };
+void resetProgramVariables(VmContext &ctx, ResetScope scope, bool includeInstances);
+
+// Releases every definition, record, group, variable and node of the model.
+void releaseProgramModel(VmContext &ctx);
