@@ -1,0 +1,131 @@
+#pragma once
+
+#include "VmContext.h"
+
+// IEC kinds an instruction asks an operand for.
+namespace IecKind {
+constexpr int Bool = 1, Byte = 2, Sint = 3, Usint = 4, Word = 5, Dword = 6, Lword = 7, Int = 8,
+              Uint = 9, Dint = 10, Udint = 11, Lint = 12, Ulint = 13, Real = 14, Bcd = 16,
+              String = 17, P = 18, Kn = 19, Time = 32, Date = 33, Tod = 34, Dt = 35,
+              Pointer = 36, Reference = 37, Array = 127, Struct = 128, Enum = 129, Any = 0xFFFE;
+}
+
+// Operand kinds: (G & 0xFF00) | (H >> 8) of an operand's two code words.
+namespace OperandKind {
+constexpr quint16 Const16 = 0x8080;
+constexpr quint16 ConstReal = 0x8090;
+constexpr quint16 Const32 = 0x8280;
+constexpr quint16 Bit = 0x8480;
+constexpr quint16 KnFirst = 0x8482;
+constexpr quint16 KnLast = 0x8490;
+constexpr quint16 TimerValue = 0x8682;
+constexpr quint16 CounterValue = 0x8684;
+constexpr quint16 DataWord = 0x8686;
+constexpr quint16 WordBitFirst = 0x8690;
+constexpr quint16 WordBitLast = 0x869F;
+constexpr quint16 IndexedBit = 0x9000;
+constexpr quint16 IndexedWord = 0x9100;
+constexpr quint16 IndexedTimer = 0x9200;
+constexpr quint16 IndexedCounter = 0x9300;
+constexpr quint16 ByteRegister = 0x9696;
+constexpr quint16 CharConst = 0x8A80;
+constexpr quint16 StringConst = 0x8A82;
+constexpr quint16 StringEnd = 0x8A83;
+constexpr quint16 ChildVariable = 0xE380;
+constexpr quint16 PouVariable = 0xE480;
+constexpr quint16 WordPointer = 0xE580;
+constexpr quint16 ReferenceVariable = 0xE680;
+constexpr quint16 Element = 0xE780;
+} // namespace OperandKind
+
+// Sources the decoder reports.
+namespace OperandSource {
+constexpr int Bit = 1, KnGroup = 19, Pointer = 36, Reference = 37, Constant = 38, DataWord = 40,
+              TimerValue = 41, CounterValue = 42;
+}
+
+struct OperandSlot
+{
+    int type = 0;            // IEC kind wanted
+    quint8 mode = 0;         // 0 value into `value`; 1, 2 address into `value`
+    quint8 bitInfo = 0;
+    void *value = nullptr;
+    int source = 0;
+
+    static OperandSlot valueOf(int type, void *buffer) { return {type, 0, 0, buffer, 0}; }
+    static OperandSlot locationOf(int type, quint8 mode = 1) { return {type, mode, 0, nullptr, 0}; }
+    quint8 *address() const { return static_cast<quint8 *>(value); }
+};
+
+inline quint16 operandKind(quint16 g, quint16 h) { return quint16((g & 0xFF00) | (h >> 8)); }
+inline quint16 operandValue(quint16 g, quint16 h) { return quint16((g & 0xFF) | ((h & 0xFF) << 8)); }
+
+// Relocated byte offset of a D/SD operand whose unrelocated image offset is
+// `raw` (word-aligned), or -1 when raw does not fit the 16-bit space.
+int vmDataOffset(const VmContext &ctx, int raw);
+// Index register slot 0..15: even slots Z0..Z7, odd slots V0..V7.
+qint16 vmIndexRegister(int slot);
+[[nodiscard]] bool vmDecodeOperands(VmContext &ctx, OperandSlot *slots, int count);
+// Decodes every operand even after one fails, so codePointer always ends
+// after the last; true when all decoded. For instructions whose failed
+// sources count as 0.
+bool vmDecodeEach(VmContext &ctx, OperandSlot *slots, int count);
+void vmSkipOperands(VmContext &ctx, int count);
+quint16 vmRelocateBit(const VmContext &ctx, quint16 bit);
+quint16 vmRelocateWord(const VmContext &ctx, quint16 offset);
+[[nodiscard]] bool vmPushLocals(VmContext &ctx, quint16 wordStart, quint16 bitStart, quint16 wordCount,
+                                quint16 bitCount);
+void vmPopLocals(VmContext &ctx);
+void vmResetLocals(VmContext &ctx);
+int vmTypeBits(int kind);
+bool vmOperandTypesMatch(VmContext &ctx, const OperandSlot *slots, int checkMode, int count);
+
+// Image start of the memory the thread works on, and whether [p, p + bytes)
+// lies inside its instance memory.
+inline quint8 *vmImage() { return plcBitMemory(); }
+bool vmInInstanceMemory(const void *p, int bytes = 1);
+// Range check before a write of 1 + extraWords words at p; operand error on
+// failure (a null pointer fails silently).
+[[nodiscard]] bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords);
+// Like vmCheckDestination, but every failure (also a null pointer) is an
+// operand error: for locations that must exist.
+[[nodiscard]] bool vmCheckInside(VmContext &ctx, const void *p, int extraWords);
+
+bool vmSystemWordsWritable(const VmContext &ctx, const void *p, int wordCount, int mask = 6);
+bool vmSystemBitWritable(const VmContext &ctx, const void *wordPointer, int bit, int mask = 6);
+void vmStoreBit(VmContext &ctx, void *wordPointer, bool on, int bit);
+bool vmStoreByte(VmContext &ctx, void *p, quint8 value, quint8 bitInfo = 0);
+bool vmStoreWord16(VmContext &ctx, void *p, quint16 value, quint8 bitInfo = 0);
+bool vmStoreWord32(VmContext &ctx, void *p, quint32 value, quint8 bitInfo = 0);
+bool vmStoreWord64(VmContext &ctx, void *p, quint64 value);
+void vmStoreKnGroup(void *p, quint8 bitInfo, quint64 value);
+// The current value of a Kn group at p (16-bit forms read 32 bits, 32-bit
+// forms 64 bits).
+quint64 vmReadKnGroup(const void *p, quint8 bitInfo, bool wide);
+
+// Moves codePointer by a signed number of words; false (operand error, no
+// move) when the target lies outside the program.
+[[nodiscard]] bool vmJumpRelative(VmContext &ctx, int words);
+void vmCopyBytes(void *destination, const void *source, int length);
+
+inline quint16 readLe16(const void *p)
+{
+    quint16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline quint32 readLe32(const void *p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline quint64 readLe64(const void *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void writeLe16(void *p, quint16 v) { std::memcpy(p, &v, 2); }
+inline void writeLe32(void *p, quint32 v) { std::memcpy(p, &v, 4); }
+inline void writeLe64(void *p, quint64 v) { std::memcpy(p, &v, 8); }

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "PlcInstanceContext.h"
+
+#include <QVector>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+struct VmContext;
+class ProgramVariable;
+struct FbDefinition;
+struct FbInstance;
+struct PouNode;
+struct ModuleImage;
+class VmVariableAccess;
+
+// PLCRunState
+enum PLCRunState : quint32 { PlcPause = 0, PlcRun = 1, PlcStop = 2 };
+
+// Operation error codes reported in SD67; bit 15 marks a fatal error that
+// stops the PLC (SD67 keeps bits 0..14).
+namespace VmError {
+constexpr quint16 InvalidCode = 2;
+constexpr quint16 WrongOperandForm = 6501;     // 0x1965
+constexpr quint16 NestingOverflow = 6702;      // 0x1A2E
+constexpr quint16 DivisionByZero = 6705;       // 0x1A31
+constexpr quint16 BadOperand = 6706;           // 0x1A32
+constexpr quint16 TypeMismatch = 6810;         // 0x1A9A
+constexpr quint16 TooFewMembers = 39474;       // 0x9A32
+constexpr quint16 BindCountMismatch = 39475;   // 0x9A33
+constexpr quint16 Fatal = 0x8000;
+} // namespace VmError
+
+// What the firmware provides to the virtual machine. The VM itself records
+// an operation error in device memory and moves `state`; the host logs it,
+// does the work of leaving Run and tells the state listeners.
+class VmHost
+{
+public:
+    virtual ~VmHost() = default;
+
+    // Called by vmOperationError after SM bit, SD12, SD67, SD68 and `state`
+    // are set. `oldState` is the state before the error.
+    virtual void operationError(VmContext &ctx, quint16 errorBit, quint16 code, quint32 oldState) = 0;
+    // Flags of the system device tables: -1 when the device is not listed.
+    virtual int systemBitFlags(quint16 bitAddress) const = 0;
+    virtual int systemWordFlags(quint32 wordIndex) const = 0;
+    // Module output images, for IRET.
+    virtual void copyOutputImages(VmContext &ctx) = 0;
+    // The timer side of the compact timer coil.
+    virtual void timerCoilOn(int n) = 0;
+    virtual void timerCoilOff(int n) = 0;
+    // Milliseconds of the firmware clock (timers of the standard blocks).
+    virtual quint32 tickMs() const = 0;
+};
+
+// The breakpoint engine as the interpreter sees it. The firmware's engine
+// derives from this; while active, the interpreter asks it before every code
+// word and the return instructions ask it after returning.
+class VmBreakpointHook
+{
+public:
+    virtual ~VmBreakpointHook() = default;
+    bool isActive() const { return m_active.load(std::memory_order_acquire); }
+    virtual void checkPosition(quint32 position) = 0;
+    virtual void checkStepOut(quint32 position) = 0;
+
+protected:
+    void setActive(bool on) { m_active.store(on, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_active{false};
+};
+
+// Relocation of a range of SD words and SM bits for nested calls.
+struct LocalWindow
+{
+    static constexpr int kMaxFrames = 64;
+    struct Frame
+    {
+        quint16 savedWords = 0;
+        quint16 savedBits = 0;
+        quint16 wordBase = 0;
+        quint16 bitBase = 0;
+        quint16 bufferOffset = 0;
+    };
+
+    quint16 wordLo = 500;
+    quint16 wordHi = 800;
+    quint16 bitLo = 500;
+    quint16 bitHi = 800;
+    quint16 wordBase = 0;
+    quint16 bitBase = 0;
+    quint8 depth = 0;
+    std::array<quint16, kMaxFrames> savedWordBase{};
+    std::array<quint16, kMaxFrames> savedBitBase{};
+    quint8 frameCount = 0;
+    quint16 usedWords = 0;
+    quint16 capacityWords = PlcInstanceContext::kLocalSaveWords;
+    quint16 *saveBuffer = nullptr;
+    std::array<Frame, kMaxFrames> frames{};
+};
+
+struct CallFrame
+{
+    const quint16 *returnPointer = nullptr;
+    quint16 savedAccumulator = 0;
+};
+
+using VmStateListener = void (*)(quint32 state);
+
+// The per-PLC virtual machine and firmware state every opcode handler gets.
+// Created on the instance thread, after its PlcInstanceContext is current.
+struct VmContext
+{
+    static constexpr int kEdgePositions = 65536;  // every 16-bit code position
+    static constexpr int kCallDepth = 64;
+    static constexpr int kPouSlots = 64;
+    static constexpr int kLoopSlots = 7;
+
+    explicit VmContext(PlcInstanceContext &instance, VmHost *host = nullptr);
+    VmContext(const VmContext &) = delete;
+    VmContext &operator=(const VmContext &) = delete;
+    ~VmContext();
+
+    quint32 lastStepMs = 0;
+    quint32 state = PlcStop;
+    std::array<quint8, 52> accessInfo{};
+    quint8 firstScanDone = 0;
+    quint32 configuredSections = 0;
+    quint32 configuredSections2 = 0;
+    QVector<ModuleImage *> inputImages;
+    QVector<ModuleImage *> outputImages;
+    QVector<VmStateListener> stateListeners;
+    QVector<VmStateListener> stopListeners;
+    // The program model is built and released by the firmware; these are
+    // its lists as the VM reads them.
+    QVector<ProgramVariable *> programVariables;
+    std::unique_ptr<VmBreakpointHook> breakpointEngine;
+    std::array<const quint16 *, 32> interruptEntries{};
+    quint8 accumulator = 0;
+    const quint16 *codePointer = nullptr;
+    const quint16 *operandPointer = nullptr;
+    quint32 scanEndMs = 0;
+    quint16 stepBit = 0;
+    quint8 inStepSection = 0;
+    quint8 stepLoaded = 0;
+    quint8 stepResetCount = 0;
+    std::array<quint16, 256> stepResetList{};
+    quint8 branchStack = 0;
+    std::array<quint8, kEdgePositions / 8> edgeMemory{};
+    std::array<const quint16 *, 256> labelEntries{};
+    std::array<const quint16 *, 257> fbEntries{};  // slot = FB number 1..256
+    std::array<const quint16 *, 257> fcEntries{};  // slot = FC number 1..256
+    QVector<std::pair<quint64, qint32>> addressMap;
+    std::array<FbDefinition *, 257> fbTypes{};     // slot = type number 1..256
+    QVector<FbInstance *> fbInstances;
+    QVector<FbInstance *> variableGroups;
+    std::array<PouNode *, kPouSlots + 1> pous{};   // slot 1..64
+    int currentPou = 0;
+    QVector<PouNode *> pouNodes;
+    LocalWindow localWindow;
+    std::array<CallFrame, kCallDepth> callStack{};
+    quint16 masterControlStack = 0;
+    quint8 inMasterControl = 0;
+    qint8 masterControlDepth = 0;
+    std::array<const quint16 *, kLoopSlots> loopBodyStart{};
+    std::array<quint16, kLoopSlots> loopIteration{};
+    std::array<quint16, kLoopSlots> loopLimit{};
+    quint8 loopDepth = 0;
+    quint16 *programBufferA = nullptr;
+    quint16 *programBufferB = nullptr;
+    const quint16 *programBegin = nullptr;
+    // One past the last code word a jump may reach: the end of the program
+    // buffer that holds programBegin.
+    const quint16 *programEnd = nullptr;
+
+    VmHost *host = nullptr;
+    // Program-variable operands; none until a program model is attached.
+    VmVariableAccess *variables = nullptr;
+
+    // Code position of a pointer: words from programBegin.
+    quint32 positionOf(const quint16 *p) const { return quint32(p - programBegin); }
+    // Makes `begin` (inside buffer A or B) the current program.
+    void setProgram(const quint16 *begin);
+};
+
+// Operation error: sets the error bit, SD12 := 0, SD67 := code & 0x7FFF,
+// SD68 := position of operandPointer; a fatal code stops the PLC, an operand
+// error (SM67) keeps it running, any other error pauses it. Then the host
+// is told.
+void vmOperationError(VmContext &ctx, quint16 errorBit, quint16 code);
+
+// Edge memory: one bit per code position.
+bool vmRisingEdge(VmContext &ctx);
+bool vmFallingEdge(VmContext &ctx);
+bool vmEdgeOfBit(VmContext &ctx, quint16 bit);
+bool vmEdgeBitTest(const VmContext &ctx, quint32 position);
+void vmEdgeBitSet(VmContext &ctx, quint32 position);
+void vmEdgeBitReset(VmContext &ctx, quint32 position);
+void vmClearEdgeMemory(VmContext &ctx);
+
+void addStateListener(VmContext &ctx, VmStateListener fn);
+void addStopListener(VmContext &ctx, VmStateListener fn);
+void removeStateListener(VmContext &ctx, VmStateListener fn);
+void addPouNode(VmContext &ctx, PouNode *node);
