@@ -1,0 +1,13 @@
+#include "ComparisonMnemonics.h"
+
+#include "MnemonicTables.h"
+
+QString comparisonSymbol(const QString &mnemonic)
+{
+    return comparisonMnemonicSymbols.value(mnemonic.toUpper());
+}
+
+bool isComparisonMnemonic(const QString &mnemonic)
+{
+    return comparisonMnemonicSymbols.contains(mnemonic.toUpper());
+}

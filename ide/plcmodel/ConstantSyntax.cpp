@@ -1,0 +1,360 @@
+#include "ConstantSyntax.h"
+
+#include "OperandSyntax.h"
+#include "TypeTable.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+using RE = QRegularExpression;
+
+const RE &decimalPattern()
+{
+    static const RE re(QStringLiteral("^(K)?[-+]?[0-9]+$"));
+    return re;
+}
+
+const RE &hexPattern()
+{
+    static const RE re(QStringLiteral("^(H|16#)[0-9A-Fa-f_]+$"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &octalPattern()
+{
+    static const RE re(QStringLiteral("^(O|8#)[0-7_]+$"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &binaryPattern()
+{
+    static const RE re(QStringLiteral("^(2#|0b)[0-1_]+$"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &khPattern()
+{
+    static const RE re(QStringLiteral("^(K|H)?([+-]?[0-9A-Fa-f]+)$"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &todPattern()
+{
+    static const RE re(QStringLiteral("^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$"),
+                       RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &todPrefixPattern()
+{
+    static const RE re(QStringLiteral("^(TOD|TIME_OF_DAY)#"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &clockPattern()
+{
+    static const RE re(QStringLiteral("^([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$"));
+    return re;
+}
+
+const RE &strictDurationPattern()
+{
+    static const RE re(QStringLiteral("^(T|TIME)#-?([0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s)(_?[0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s))*)$"),
+                       RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &looseDurationPattern()
+{
+    static const RE re(QStringLiteral("^(T|TIME)#(-?)(.*)$"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &durationPartPattern()
+{
+    static const RE re(QStringLiteral("([0-9]+(\\.[0-9]+)?)(ms|us|ns|d|h|m|s)"), RE::CaseInsensitiveOption);
+    return re;
+}
+
+const RE &clockSeparatorPattern()
+{
+    static const RE re(QStringLiteral("[:.]"));
+    return re;
+}
+
+const RE &bracketIndexPattern()
+{
+    static const RE re(QStringLiteral("\\[([^\\]]+)\\]"));
+    return re;
+}
+
+bool numberBelow(const QString &text, const RE &pattern, int prefixLength, int limit)
+{
+    return pattern.match(text).hasMatch() && text.midRef(prefixLength).toInt() < limit;
+}
+
+bool convertsUnsigned32(QString digits, int base)
+{
+    digits.remove(QLatin1Char('_'));
+    bool ok = false;
+    digits.toUInt(&ok, base);
+    return ok;
+}
+
+struct DurationUnit
+{
+    const char *name;
+    int rank;
+    double milliseconds;
+};
+
+constexpr DurationUnit kDurationUnits[] = {
+    {"d", 1, 86400000.0}, {"h", 2, 3600000.0}, {"m", 3, 60000.0}, {"s", 4, 1000.0},
+    {"ms", 5, 1.0},       {"us", 6, 1e-3},     {"ns", 7, 1e-6},
+};
+
+const DurationUnit *durationUnit(const QString &name)
+{
+    for (const DurationUnit &unit : kDurationUnits) {
+        if (name == QLatin1String(unit.name))
+            return &unit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool isDecimalConstant(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (!decimalPattern().match(t).hasMatch())
+        return false;
+    bool ok = false;
+    (t.startsWith(QLatin1Char('K')) ? t.mid(1) : t).toLongLong(&ok, 10);
+    return ok;
+}
+
+bool isHexConstant(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (!hexPattern().match(t).hasMatch())
+        return false;
+    const int prefix = t.startsWith(QLatin1String("16#")) ? 3 : 1;
+    return convertsUnsigned32(t.mid(prefix), 16);
+}
+
+bool isOctalConstant(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (!octalPattern().match(t).hasMatch())
+        return false;
+    const int prefix = t.startsWith(QLatin1String("8#")) ? 2 : 1;
+    return convertsUnsigned32(t.mid(prefix), 8);
+}
+
+bool isBinaryConstant(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (!binaryPattern().match(t).hasMatch())
+        return false;
+    return convertsUnsigned32(t.mid(2), 2);
+}
+
+bool isNumericConstant(const QString &text)
+{
+    return isDecimalConstant(text) || isHexConstant(text);
+}
+
+static bool realTest(const QString &t)
+{
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        return false;
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('E'))) {
+        if (t.size() <= 1)
+            return false;
+        t.mid(1).toDouble(&ok);
+        return ok;
+    }
+    if (t.contains(QLatin1Char('.'))) {
+        t.toDouble(&ok);
+        return ok;
+    }
+    return false;
+}
+
+bool isRealLiteral(const QString &text)
+{
+    return realTest(nameWithoutScope(text));
+}
+
+bool isNumberLiteral(const QString &text)
+{
+    if (isDecimalConstant(text) || isRealLiteral(text) || isHexConstant(text) || isOctalConstant(text))
+        return true;
+    const QString t = nameWithoutScope(text).trimmed();
+    if (t.startsWith(QLatin1String("2#")) || t.startsWith(QLatin1String("0b"), Qt::CaseInsensitive))
+        return isBinaryConstant(text);
+    return false;
+}
+
+bool isStringLiteral(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (t.size() < 2)
+        return false;
+    const QChar first = t.front();
+    if ((first != QLatin1Char('"') && first != QLatin1Char('\'')) || t.back() != first)
+        return false;
+    const QStringRef inner = t.midRef(1, t.size() - 2);
+    return !inner.contains(QLatin1Char('"')) && !inner.contains(QLatin1Char('\''));
+}
+
+bool isTypedConstant(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('#'));
+    if (parts.size() != 2)
+        return false;
+    const PLC_DataType type = findTypeByName(parts.at(0));
+    if (type.kind() != PLC_TypeKind::Enum)
+        return false;
+    bool ok = false;
+    type.enumValue(text, &ok);
+    return ok;
+}
+
+qint64 parseKHConstant(const QString &text)
+{
+    const QRegularExpressionMatch match = khPattern().match(text);
+    if (!match.hasMatch())
+        return 0;
+    const bool hex = match.captured(1).compare(QLatin1String("H"), Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    const qint64 value = match.captured(2).toLongLong(&ok, hex ? 16 : 10);
+    return ok ? value : 0;
+}
+
+quint32 timeLiteralToMs(const QString &text)
+{
+    QString clock = text;
+    const QRegularExpressionMatch prefix = todPrefixPattern().match(clock);
+    if (prefix.hasMatch())
+        clock = clock.mid(prefix.capturedLength());
+    if (clockPattern().match(clock).hasMatch()) {
+        const QStringList parts = clock.split(clockSeparatorPattern());
+        if (parts.size() != 3 && parts.size() != 4)
+            return 0;
+        bool ok = false;
+        const uint hours = parts.at(0).toUInt(&ok);
+        if (!ok || hours > 23)
+            return 0;
+        const uint minutes = parts.at(1).toUInt(&ok);
+        if (!ok || minutes > 59)
+            return 0;
+        const uint seconds = parts.at(2).toUInt(&ok);
+        if (!ok || seconds > 59)
+            return 0;
+        quint32 value = hours * 3600000u + minutes * 60000u + seconds * 1000u;
+        if (parts.size() == 4) {
+            const uint fraction = parts.at(3).leftJustified(3, QLatin1Char('0')).left(3).toUInt(&ok);
+            if (!ok || fraction > 999)
+                return 0;
+            value += fraction;
+        }
+        return value;
+    }
+    const QRegularExpressionMatch duration = looseDurationPattern().match(text);
+    if (!duration.hasMatch())
+        return 0;
+    QString body = duration.captured(3);
+    if (body.isEmpty())
+        return 0;
+    body.remove(QLatin1Char('_'));
+    quint64 sum = 0;
+    int previousRank = 0;
+    auto parts = durationPartPattern().globalMatch(body);
+    while (parts.hasNext()) {
+        const QRegularExpressionMatch part = parts.next();
+        const DurationUnit *unit = durationUnit(part.captured(3).toLower());
+        if (!unit || unit->rank < previousRank)
+            return 0;
+        previousRank = unit->rank;
+        bool ok = false;
+        const double number = part.captured(1).toDouble(&ok);
+        if (!ok)
+            return 0;
+        const double ms = std::trunc(number * unit->milliseconds);
+        // Saturate instead of overflowing the sum; the result is capped anyway.
+        sum += ms >= 1.8e19 ? quint64(1.8e19) : quint64(ms);
+        if (sum > 0xffffffffull * 2)
+            sum = 0xffffffffull * 2;
+    }
+    if (sum == 0 || duration.captured(2) == QLatin1String("-"))
+        return 0;
+    return sum > 0xffffffffull ? 0xffffffffu : quint32(sum);
+}
+
+QString formatTimeOfDay(quint32 milliseconds)
+{
+    if (milliseconds >= 86400000u)
+        return QStringLiteral("00:00:00.000");
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(milliseconds / 3600000u, 2, 10, QLatin1Char('0'))
+        .arg(milliseconds / 60000u % 60u, 2, 10, QLatin1Char('0'))
+        .arg(milliseconds / 1000u % 60u, 2, 10, QLatin1Char('0'))
+        .arg(milliseconds % 1000u, 3, 10, QLatin1Char('0'));
+}
+
+bool isTimeLiteral(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (todPattern().match(t).hasMatch())
+        return true;
+    const QRegularExpressionMatch match = strictDurationPattern().match(t);
+    if (!match.hasMatch())
+        return false;
+    QString body = match.captured(2);
+    body.remove(QLatin1Char('_'));
+    return durationPartPattern().match(body).hasMatch();
+}
+
+bool hasVariableIndex(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    auto matches = bracketIndexPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QString index = matches.next().captured(1).trimmed();
+        if (index.isEmpty() || (!isDecimalConstant(index) && !isHexConstant(index)))
+            return true;
+    }
+    return false;
+}
+
+bool isSymbolName(const QString &text)
+{
+    static const RE labelPattern(QStringLiteral("^P[0-9]{1,3}$"));
+    static const RE fcPattern(QStringLiteral("^FC[0-9]{1,3}$"));
+    static const RE fbPattern(QStringLiteral("^FB[0-9]{1,3}$"));
+    const QString u = nameWithoutScope(text);
+    if (u.isEmpty() || u.front().isDigit())
+        return false;
+    const QString v = u.toUpper();
+    if (v == QLatin1String("TRUE") || v == QLatin1String("FALSE"))
+        return false;
+    if (isNumericConstant(v) || isKnOperand(v) || isBitOperand(v) || isWordOperand(v)
+        || isWordBitOperand(v) || isTimerCounterOperand(v))
+        return false;
+    if (numberBelow(v, labelPattern, 1, 256))
+        return false;
+    if (numberBelow(v, fcPattern, 2, 999) || numberBelow(v, fbPattern, 2, 999))
+        return false;
+    return true;
+}

@@ -1,0 +1,467 @@
+#include "OperandSyntax.h"
+
+#include "PLC_DataType.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+bool fullMatch(const QRegularExpression &pattern, const QString &text)
+{
+    return pattern.match(text).hasMatch();
+}
+
+#define STATIC_PATTERN(name, text)                          \
+    const QRegularExpression &name()                        \
+    {                                                       \
+        static const QRegularExpression pattern(QStringLiteral(text)); \
+        return pattern;                                     \
+    }
+
+STATIC_PATTERN(xyPattern, "^[XY][0-7]{1,3}$")
+STATIC_PATTERN(msPattern, "^[MS][0-9]{1,4}$")
+STATIC_PATTERN(smPattern, "^SM\\d{1,4}$")
+STATIC_PATTERN(sdPattern, "^SD\\d{1,4}$")
+STATIC_PATTERN(dPattern, "^D\\d{1,4}$")
+STATIC_PATTERN(wordBitPattern, "^(D|SD)\\d{1,4}\\.[0-9a-fA-F]$")
+STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
+STATIC_PATTERN(tcPattern, "^[TC][0-9]{1,3}$")
+STATIC_PATTERN(knXyPattern, "^K[1-8](X|Y)[0-7]{1,3}$")
+STATIC_PATTERN(knMsPattern, "^K[1-8](M|S)[0-9]{1,4}$")
+STATIC_PATTERN(labelPattern, "^P[0-9]{1,3}$")
+STATIC_PATTERN(interruptPattern, "^I[0-9]{1,3}$")
+STATIC_PATTERN(vIndexPattern, "^(?:V[0-7]|[a-zA-Z]+[0-9]+V[0-7])$")
+STATIC_PATTERN(zIndexPattern, "^(?:Z[0-7]|[a-zA-Z]+[0-9]+Z[0-7])$")
+STATIC_PATTERN(varIdOperandPattern, "^#[0-9]{1,3}$")
+STATIC_PATTERN(varIdElementPattern, "^#\\d+\\[\\d+\\](\\.\\d+)?$")
+STATIC_PATTERN(fbMemberPattern, "^@([0-9]{1,3})\\.([0-9]{1,3})$")
+STATIC_PATTERN(wordBitPartsPattern, "^(D8|SD|D)(\\d+)\\.([0-9a-fA-F])$")
+
+#undef STATIC_PATTERN
+
+int firstDigitIndex(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+            return i;
+    }
+    return -1;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Steps shared by operandNumber and operandNumberForCompare.
+QString numberPartOf(QString text)
+{
+    if (isWordBitOperand(text))
+        text = text.left(text.indexOf(QLatin1Char('.')));
+    const int v = text.indexOf(QLatin1Char('V'));
+    const int z = text.indexOf(QLatin1Char('Z'));
+    int cut = -1;
+    if (v >= 0 && z >= 0)
+        cut = qMin(v, z);
+    else
+        cut = qMax(v, z);
+    if (cut >= 0)
+        text = text.left(cut);
+    return text;
+}
+
+qint32 readTrailingNumber(const QString &text, bool *hasDigits, bool *converted)
+{
+    int start = text.size();
+    while (start > 0 && isAsciiDigit(text.at(start - 1)))
+        --start;
+    *hasDigits = start < text.size();
+    if (!*hasDigits) {
+        *converted = false;
+        return 0;
+    }
+    const bool octal = text.contains(QLatin1Char('X')) || text.contains(QLatin1Char('Y'));
+    const qint32 value = text.mid(start).toInt(converted, octal ? 8 : 10);
+    return *converted ? value : 0;
+}
+
+int addressingMode(const QString &operand)
+{
+    if (isBitOperand(operand))
+        return 1;
+    if (isWordBitOperand(operand))
+        return 2;
+    if (isWordOperand(operand))
+        return 3;
+    return 0;
+}
+
+} // namespace
+
+QString nameWithoutScope(const QString &text)
+{
+    const int at = text.lastIndexOf(QLatin1String("::"));
+    return at < 0 ? text : text.mid(at + 2);
+}
+
+QString scopeOfName(const QString &text)
+{
+    const int at = text.lastIndexOf(QLatin1String("::"));
+    return at < 0 ? QString() : text.left(at);
+}
+
+QString qualifyName(const QString &name, const QString &scope)
+{
+    if (scopeOfName(name).isEmpty())
+        return scope + QLatin1String("::") + name;
+    return name;
+}
+
+QString joinScopedName(const QString &scope, const QString &name)
+{
+    const QString s = scope.trimmed();
+    const QString n = nameWithoutScope(name).trimmed();
+    if (s.isEmpty())
+        return n;
+    return s + QLatin1String("::") + n;
+}
+
+QStringList splitOperands(const QString &line)
+{
+    QStringList tokens;
+    QString token;
+    QChar quote;
+    int brackets = 0;
+    int parens = 0;
+    for (const QChar c : line.trimmed()) {
+        if (!quote.isNull()) {
+            token.append(c);
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            token.append(c);
+        } else if (c == QLatin1Char('[')) {
+            ++brackets;
+            token.append(c);
+        } else if (c == QLatin1Char(']')) {
+            token.append(c);
+            if (brackets > 0)
+                --brackets;
+        } else if (c == QLatin1Char('(')) {
+            ++parens;
+            token.append(c);
+        } else if (c == QLatin1Char(')')) {
+            token.append(c);
+            if (parens > 0)
+                --parens;
+        } else if (c.isSpace() && brackets == 0 && parens == 0) {
+            if (!token.isEmpty())
+                tokens.append(token);
+            token.clear();
+        } else {
+            token.append(c);
+        }
+    }
+    if (!token.isEmpty())
+        tokens.append(token);
+    return tokens;
+}
+
+QStringList operandScopes(const QString &line)
+{
+    QStringList scopes;
+    const QStringList tokens = splitOperands(line);
+    for (int i = 1; i < tokens.size(); ++i)
+        scopes.append(scopeOfName(tokens.at(i)));
+    return scopes;
+}
+
+QString stripOperandScopes(const QString &line)
+{
+    QStringList tokens = splitOperands(line);
+    for (QString &token : tokens)
+        token = nameWithoutScope(token);
+    return tokens.join(QLatin1Char(' '));
+}
+
+bool isBitOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return fullMatch(smPattern(), t) || fullMatch(xyPattern(), t) || fullMatch(msPattern(), t);
+}
+
+bool isWordOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return fullMatch(sdPattern(), t) || fullMatch(dPattern(), t);
+}
+
+bool isWordBitOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    if (!t.startsWith(QLatin1Char('D')) && !t.startsWith(QLatin1String("SD")))
+        return false;
+    return fullMatch(wordBitPattern(), t);
+}
+
+bool isBRegisterOperand(const QString &text)
+{
+    return fullMatch(bPattern(), nameWithoutScope(text));
+}
+
+bool isTimerCounterOperand(const QString &text)
+{
+    return fullMatch(tcPattern(), nameWithoutScope(text));
+}
+
+bool isKnOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return fullMatch(knXyPattern(), t) || fullMatch(knMsPattern(), t);
+}
+
+bool isLabelOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return fullMatch(labelPattern(), t) && t.midRef(1).toInt() < 256;
+}
+
+bool isInterruptOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return fullMatch(interruptPattern(), t) && t.midRef(1).toInt() < 128;
+}
+
+bool hasVIndex(const QString &text)
+{
+    return fullMatch(vIndexPattern(), text);
+}
+
+bool hasZIndex(const QString &text)
+{
+    return fullMatch(zIndexPattern(), text);
+}
+
+bool isVarIdOperand(const QString &text)
+{
+    return fullMatch(varIdOperandPattern(), text);
+}
+
+bool isVarIdElement(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    return t.startsWith(QLatin1Char('#')) && fullMatch(varIdElementPattern(), t);
+}
+
+bool isFbMemberAddress(const QString &text)
+{
+    return fullMatch(fbMemberPattern(), text);
+}
+
+bool isDeviceOperand(const QString &text)
+{
+    const QString t = nameWithoutScope(text).trimmed().toUpper();
+    if (t.isEmpty())
+        return false;
+    return isBitOperand(t) || isWordOperand(t) || isBRegisterOperand(t) || isWordBitOperand(t)
+           || isTimerCounterOperand(t) || fullMatch(zIndexPattern(), t) || fullMatch(vIndexPattern(), t);
+}
+
+QString operandArea(const QString &text)
+{
+    const QString t = nameWithoutScope(text);
+    const int digit = firstDigitIndex(t);
+    return digit <= 0 ? QString() : t.left(digit);
+}
+
+qint32 operandNumber(const QString &text, bool *ok)
+{
+    bool hasDigits = false;
+    bool converted = false;
+    const qint32 value = readTrailingNumber(numberPartOf(nameWithoutScope(text)), &hasDigits, &converted);
+    if (ok)
+        *ok = hasDigits;
+    return value;
+}
+
+qint32 operandNumberForCompare(const QString &text, bool *ok)
+{
+    bool hasDigits = false;
+    bool converted = false;
+    const qint32 value = readTrailingNumber(numberPartOf(text), &hasDigits, &converted);
+    if (ok)
+        *ok = hasDigits && converted;
+    return value;
+}
+
+qint32 numberAfterFirstChar(const QString &text)
+{
+    return text.mid(1).toInt();
+}
+
+qint32 knGroupCount(const QString &text)
+{
+    if (text.size() < 2 || !isAsciiDigit(text.at(1)))
+        return 0;
+    return text.at(1).digitValue();
+}
+
+QPair<quint16, quint16> parseWordBitOperand(const QString &text)
+{
+    const QRegularExpressionMatch match = wordBitPartsPattern().match(text);
+    if (!match.hasMatch())
+        return {0, 0};
+    bool ok = false;
+    const qlonglong word = match.captured(2).toLongLong(&ok);
+    const quint16 bit = quint16(match.captured(3).toUShort(nullptr, 16));
+    return {quint16(ok && word <= 65535 ? word : 0), bit};
+}
+
+bool splitKnOperand(const QString &text, QStringList &parts)
+{
+    parts.clear();
+    if (!text.startsWith(QLatin1Char('K')) || text.size() <= 1)
+        return false;
+    int capitals = 0;
+    int capitalAt = -1;
+    for (int i = 1; i < text.size(); ++i) {
+        if (text.at(i) >= QLatin1Char('A') && text.at(i) <= QLatin1Char('Z')) {
+            ++capitals;
+            capitalAt = i;
+        }
+    }
+    if (capitals > 1)
+        return false;
+    if (capitals == 1) {
+        if (capitalAt <= 1 || !isAsciiDigit(text.at(1)))
+            return false;
+        parts << QStringLiteral("K") + text.at(1) << text.mid(capitalAt);
+        return !parts.at(0).isEmpty() && !parts.at(1).isEmpty();
+    }
+    for (int i = 1; i < text.size(); ++i) {
+        if (!isAsciiDigit(text.at(i)))
+            return false;
+    }
+    parts << text;
+    return true;
+}
+
+quint16 operandTypeKind(const QString &text)
+{
+    const QString t = nameWithoutScope(text).trimmed();
+    if (t.isEmpty())
+        return PLC_TypeKind::Invalid;
+    if (isBitOperand(t) || isWordBitOperand(t))
+        return PLC_TypeKind::Bool;
+    if (isBRegisterOperand(t))
+        return PLC_TypeKind::Byte;
+    if (isWordOperand(t))
+        return PLC_TypeKind::Word;
+    return PLC_TypeKind::Invalid;
+}
+
+bool sameDeviceOperand(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    if (scopeOfName(a) != scopeOfName(b))
+        return false;
+    const QString ua = nameWithoutScope(a);
+    const QString ub = nameWithoutScope(b);
+    const int da = firstDigitIndex(ua);
+    const int db = firstDigitIndex(ub);
+    if (da < 1 || db < 1 || ua.left(da) != ub.left(db))
+        return false;
+    bool okA = false;
+    bool okB = false;
+    const qint32 na = operandNumberForCompare(ua, &okA);
+    const qint32 nb = operandNumberForCompare(ub, &okB);
+    return okA && okB && na == nb;
+}
+
+bool operandsEqual(const QString &a, const QString &b)
+{
+    const QString ua = a.toUpper();
+    const QString ub = b.toUpper();
+    if (ua.isEmpty() || ub.isEmpty())
+        return false;
+    if (ua == ub)
+        return true;
+    if (scopeOfName(ua) != scopeOfName(ub))
+        return false;
+    const QString na = nameWithoutScope(ua);
+    const QString nb = nameWithoutScope(ub);
+    if (na.startsWith(QLatin1Char('K')) && nb.startsWith(QLatin1Char('K'))) {
+        QStringList pa;
+        QStringList pb;
+        if (!splitKnOperand(na, pa) || !splitKnOperand(nb, pb) || pa.size() != pb.size())
+            return false;
+        for (int i = 0; i < pa.size(); ++i) {
+            if (!sameDeviceOperand(pa.at(i), pb.at(i)))
+                return false;
+        }
+        return true;
+    }
+    return sameDeviceOperand(ua, ub);
+}
+
+bool isZrstOrDeco(const QString &mnemonic)
+{
+    QString m = mnemonic.trimmed().toUpper();
+    if (m.size() > 1 && m.endsWith(QLatin1Char('P')))
+        m.chop(1);
+    return m == QLatin1String("ZRST") || m == QLatin1String("DECO");
+}
+
+bool isEdgeModifierMnemonic(const QString &mnemonic)
+{
+    static const QStringList modifiers = {QStringLiteral("INV"), QStringLiteral("MEP"), QStringLiteral("MEF")};
+    return modifiers.contains(mnemonic.toUpper());
+}
+
+bool isUnconditionalMnemonic(const QString &mnemonic)
+{
+    static const QStringList unconditional = {
+        QStringLiteral("FOR"), QStringLiteral("NEXT"), QStringLiteral("EI"),   QStringLiteral("LDI_"),
+        QStringLiteral("DI"),  QStringLiteral("SRET"), QStringLiteral("IRET"), QStringLiteral("FEND"),
+        QStringLiteral("NOP"), QStringLiteral("END")};
+    return unconditional.contains(mnemonic.toUpper());
+}
+
+bool checkSameAddressingMode(const QStringList &operands, QString *first, QString *other)
+{
+    int mode = 0;
+    QString remembered;
+    for (const QString &operand : operands) {
+        const QString trimmed = operand.trimmed();
+        const int m = addressingMode(nameWithoutScope(trimmed));
+        if (m == 0)
+            continue;
+        if (mode == 0) {
+            mode = m;
+            remembered = trimmed;
+        } else if (m != mode) {
+            if (first)
+                *first = remembered;
+            if (other)
+                *other = trimmed;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString mixedAddressingMessage(const QString &first, const QString &other)
+{
+    return QCoreApplication::translate(
+               "PlcOperandSyntax",
+               "Operands must use the same addressing mode: both bit addresses (e.g. D0.1 and D0.5, or M0 and "
+               "M100), or both word registers (e.g. D0 and D10). Mixed use of %1 and %2 is not allowed.")
+        .arg(first, other);
+}

@@ -1,0 +1,287 @@
+#include "PLCFun.h"
+
+#include "ConstantSyntax.h"
+#include "OperandSyntax.h"
+
+#include <memory>
+#include <vector>
+
+namespace K = PLC_TypeKind;
+
+PLCFun::PLCFun(const QString &groupName, const QString &name, quint16 code, qint32 sNum, quint32 family,
+               bool visible)
+    : m_family(family), m_groupName(groupName), m_visible(visible), m_name(name), m_sNum(sNum), m_code(code)
+{
+}
+
+InstructionParam PLCFun::param(int index) const
+{
+    if (index < 0 || index >= m_params.size())
+        return InstructionParam();
+    return m_params.at(index);
+}
+
+QList<PLC_DataType> PLCFun::paramTypes(int index) const
+{
+    if (index < 0 || index >= m_params.size())
+        return {PLC_DataType::invalid()};
+    return m_params.at(index).acceptedTypes();
+}
+
+QList<InstructionParam> PLCFun::inputParams() const
+{
+    QList<InstructionParam> pins;
+    for (const InstructionParam &param : m_params) {
+        if (param.isPin())
+            pins.append(param);
+    }
+    return pins;
+}
+
+int PLCFun::inputParamCount() const
+{
+    return inputParams().size();
+}
+
+void PLCFun::addOverload(const QString &name, quint16 code, const QMap<QString, QList<PLC_DataType>> &pinTypes)
+{
+    InstructionOverload overload{name, code, {}};
+    for (auto it = pinTypes.cbegin(); it != pinTypes.cend(); ++it)
+        overload.pinTypes.append({it.key(), it.value()});
+    m_overloads.append(overload);
+}
+
+const InstructionOverload *PLCFun::overloadById(qint32 code) const
+{
+    for (const InstructionOverload &overload : m_overloads) {
+        if (overload.code == quint16(code))
+            return &overload;
+    }
+    return nullptr;
+}
+
+std::optional<InstructionOverload> PLCFun::findOverload(qint32 code) const
+{
+    if (const InstructionOverload *overload = overloadById(code))
+        return *overload;
+    return std::nullopt;
+}
+
+void PLCFun::applyOverload(const PinTypes &pinTypes)
+{
+    for (InstructionParam &param : m_params) {
+        for (const auto &pin : pinTypes) {
+            if (pin.first == param.name() && !pin.second.isEmpty()) {
+                param.setAcceptedTypes(pin.second);
+                break;
+            }
+        }
+    }
+}
+
+PLC_DataType PLCFun::operandType(int index, const QString &operand) const
+{
+    if (index < 0 || index >= m_params.size() || m_params.at(index).acceptedTypes().isEmpty())
+        return PLC_DataType::invalid();
+    const QList<PLC_DataType> &types = m_params.at(index).acceptedTypes();
+    if (isBitOperand(operand)) {
+        for (const PLC_DataType &type : types) {
+            if (type.kind() == K::Bool)
+                return type;
+        }
+    }
+    const PLC_DataType &first = types.first();
+    switch (first.kind()) {
+    case K::Pointer:
+    case K::Reference:
+    case K::Deref:
+    case K::Array:
+        return elementTypeOf(first);
+    default:
+        return first;
+    }
+}
+
+namespace {
+
+struct Catalogue
+{
+    std::vector<std::unique_ptr<PLCFun>> functionBlocks;
+    std::vector<std::unique_ptr<PLCFun>> functions;
+    std::vector<std::unique_ptr<PLCFun>> instructions;
+    std::vector<std::unique_ptr<DeviceParam>> deviceParams;
+    QList<DeviceParam *> deviceParamView;
+};
+
+Catalogue &catalogue()
+{
+    static Catalogue lists;
+    return lists;
+}
+
+int firstDigitIndex(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isDigit())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool registerInstruction(PLCFun *definition, quint32 families)
+{
+    if (!definition)
+        return false;
+    Catalogue &lists = catalogue();
+    if (families & InstructionFamily::FunctionBlock)
+        lists.functionBlocks.emplace_back(definition);
+    else if (families & InstructionFamily::Function)
+        lists.functions.emplace_back(definition);
+    else if (families & InstructionFamily::Instruction)
+        lists.instructions.emplace_back(definition);
+    else
+        return false;
+    return true;
+}
+
+QList<PLCFun *> instructionList(quint32 families)
+{
+    QList<PLCFun *> result;
+    const Catalogue &lists = catalogue();
+    auto appendAll = [&result](const std::vector<std::unique_ptr<PLCFun>> &list) {
+        for (const auto &definition : list)
+            result.append(definition.get());
+    };
+    if (families & InstructionFamily::FunctionBlock)
+        appendAll(lists.functionBlocks);
+    if (families & InstructionFamily::Function)
+        appendAll(lists.functions);
+    if (families & InstructionFamily::Instruction)
+        appendAll(lists.instructions);
+    return result;
+}
+
+PLCFun *findInstruction(const QString &name, quint32 families)
+{
+    if (isConversionName(name))
+        return findAnyToDefinition();
+    for (PLCFun *definition : instructionList(families)) {
+        if (definition->name() == name || definition->name() + QLatin1Char('P') == name)
+            return definition;
+    }
+    return nullptr;
+}
+
+PLCFun *findAnyToDefinition()
+{
+    for (const auto &definition : catalogue().instructions) {
+        if (definition->name().compare(QLatin1String("ANYTO"), Qt::CaseInsensitive) == 0)
+            return definition.get();
+    }
+    return nullptr;
+}
+
+bool isConversionName(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.compare(QLatin1String("any_to_any"), Qt::CaseInsensitive) == 0)
+        return true;
+    const int at = t.indexOf(QLatin1String("_TO_"), 0, Qt::CaseInsensitive);
+    if (at <= 0)
+        return false;
+    const QString source = t.left(at).trimmed();
+    const QString target = t.mid(at + 4).trimmed();
+    return !source.isEmpty() && !target.isEmpty() && PLC_DataType::fromDeclarationText(source).isValid()
+           && PLC_DataType::fromDeclarationText(target).isValid();
+}
+
+void clearInstructionDefs()
+{
+    Catalogue &lists = catalogue();
+    lists.functionBlocks.clear();
+    lists.functions.clear();
+    lists.instructions.clear();
+}
+
+void addDeviceParam(DeviceParam *param)
+{
+    if (!param)
+        return;
+    Catalogue &lists = catalogue();
+    lists.deviceParams.emplace_back(param);
+    lists.deviceParamView.append(param);
+}
+
+const QList<DeviceParam *> &deviceParamList()
+{
+    return catalogue().deviceParamView;
+}
+
+static const DeviceParam *deviceParamFor(const QString &text)
+{
+    const int digit = firstDigitIndex(text);
+    const QString area = digit < 0 ? text : text.left(digit);
+    for (const DeviceParam *param : catalogue().deviceParamView) {
+        if (param->name == area)
+            return param;
+    }
+    return nullptr;
+}
+
+QPair<qint32, qint32> deviceParamRange(const QString &operand)
+{
+    if (const DeviceParam *param = deviceParamFor(operand))
+        return {param->lowerBound, param->value};
+    return {-1, -1};
+}
+
+bool isInDeviceRange(const QString &text, qint64 number)
+{
+    const DeviceParam *param = deviceParamFor(text);
+    return param && number >= param->lowerBound && number < param->value;
+}
+
+void clearDeviceParams()
+{
+    Catalogue &lists = catalogue();
+    lists.deviceParamView.clear();
+    lists.deviceParams.clear();
+}
+
+static bool indexDigitsInRange(const QString &operand, QChar letter)
+{
+    const int at = operand.indexOf(letter);
+    bool ok = false;
+    const int index = operand.mid(at + 1).toInt(&ok);
+    return at >= 0 && ok && index >= 0 && index <= 7;
+}
+
+bool checkOperandRange(const QString &operand)
+{
+    const QString u = operand.toUpper();
+    const int digit = firstDigitIndex(u);
+    if (isTypedConstant(operand) || isDecimalConstant(u) || isRealLiteral(u) || isStringLiteral(u)
+        || isLabelOperand(u) || isInterruptOperand(u) || isHexConstant(u))
+        return true;
+    if (isKnOperand(u))
+        return isInDeviceRange(u.mid(2, 1), u.mid(3).toLongLong());
+    if (isTimerCounterOperand(u) || isBRegisterOperand(u) || isWordOperand(u))
+        return isInDeviceRange(u, u.mid(digit).toLongLong());
+    if (isBitOperand(u)) {
+        const bool octal = u.startsWith(QLatin1Char('X')) || u.startsWith(QLatin1Char('Y'));
+        return isInDeviceRange(u, u.mid(digit).toLongLong(nullptr, octal ? 8 : 10));
+    }
+    if (isWordBitOperand(u)) {
+        const QString word = u.left(u.indexOf(QLatin1Char('.')));
+        return isInDeviceRange(word, word.mid(firstDigitIndex(word)).toLongLong());
+    }
+    if (hasZIndex(operand))
+        return indexDigitsInRange(operand, QLatin1Char('Z'));
+    if (hasVIndex(operand))
+        return indexDigitsInRange(operand, QLatin1Char('V'));
+    return false;
+}
