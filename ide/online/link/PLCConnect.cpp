@@ -1,0 +1,1105 @@
+#include "PLCConnect.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <exception>
+#include <limits>
+
+namespace {
+constexpr int HeaderSize = 8;
+constexpr int FrameOverhead = 10;
+constexpr int PasswordFieldSize = 16;
+constexpr int FileTransferPasses = 3;
+constexpr int FileInfoAttempts = 3;
+constexpr int FileReplyWaitMs = 1500;
+constexpr int HeartbeatLimit = 3;
+constexpr int RequestPollMs = 10;
+constexpr int ReadWaitMs = 20;
+
+enum FileCommand {
+    FileAnnounce = 0x21,
+    FileWriteFirst = 0x22,
+    FileQuery = 0x31,
+    FileReadFirst = 0x32,
+    FileReadEnd = 0x34,
+};
+
+enum ControlCommand {
+    CmdMemory = 0x01,
+    CmdInfo = 0x02,
+    CmdRunStop = 0x04,
+    CmdState = 0x05,
+    CmdConfigureMonitor = 0x10,
+    CmdReadMonitor = 0x11,
+    CmdWriteRegisters = 0x13,
+    CmdWriteFbValues = 0x15,
+    CmdSetBreakpoints = 0x20,
+    CmdClearBreakpoints = 0x21,
+    CmdStepOver = 0x22,
+    CmdStepRun = 0x23,
+    CmdStepOut = 0x24,
+    CmdReadClock = 0x40,
+    CmdWriteClock = 0x41,
+};
+
+enum PushCommand {
+    PushRegisterPort = 0x0001,
+    PushStop = 0x0002,
+    PushSubscribe = 0x0003,
+    PushUnsubscribe = 0x0004,
+    PushHeartbeat = 0x8000,
+};
+
+constexpr int ControlClass = 1;
+constexpr int MonitorClass = 17;
+
+quint16 be16(const QByteArray &b, int offset)
+{
+    return qFromBigEndian<quint16>(b.constData() + offset);
+}
+
+quint32 be32(const QByteArray &b, int offset)
+{
+    return qFromBigEndian<quint32>(b.constData() + offset);
+}
+
+void appendBE16(QByteArray &b, quint16 v)
+{
+    char t[2];
+    qToBigEndian(v, t);
+    b.append(t, 2);
+}
+
+void appendBE32(QByteArray &b, quint32 v)
+{
+    char t[4];
+    qToBigEndian(v, t);
+    b.append(t, 4);
+}
+
+QByteArray le16(int v)
+{
+    char t[2];
+    qToLittleEndian(quint16(v), t);
+    return QByteArray(t, 2);
+}
+
+quint16 sum16(const char *p, int n)
+{
+    quint32 sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += quint8(p[i]);
+    return quint16(sum);
+}
+
+QByteArray passwordField(const QByteArray &digest)
+{
+    QByteArray field(PasswordFieldSize, '\0');
+    const int n = qMin(int(digest.size()), PasswordFieldSize);
+    field.replace(0, n, digest.left(n));
+    return field;
+}
+
+// Header byte, class echo and command echo of a reply.
+bool echoes(const QByteArray &reply, int frameClass, int command)
+{
+    return reply.size() >= HeaderSize && quint8(reply.at(0)) == PLCConnect::HeaderByte
+        && quint8(reply.at(1)) == quint8(frameClass) && be16(reply, 2) == quint16(command);
+}
+
+qint64 declaredLength(const QByteArray &reply)
+{
+    return reply.size() >= HeaderSize ? qint64(be32(reply, 4)) : -1;
+}
+
+bool hasCompletePayload(const QByteArray &reply)
+{
+    const qint64 n = declaredLength(reply);
+    return n >= 0 && reply.size() >= n + FrameOverhead;
+}
+
+bool hasStatusByte(const QByteArray &reply)
+{
+    return reply.size() >= HeaderSize + 1 + 2;
+}
+
+quint8 statusByte(const QByteArray &reply)
+{
+    return quint8(reply.at(HeaderSize));
+}
+
+QByteArray md5(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+QMutex &defaultKeyMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QByteArray &defaultKeyStorage()
+{
+    static QByteArray key("QvLinkK1");
+    return key;
+}
+
+bool isValidScramblerKey(const QByteArray &key)
+{
+    if (key.size() != PLCConnect::ScramblerKeySize)
+        return false;
+    for (char c : key) {
+        if (quint8(c) < 0x20 || quint8(c) > 0x7E)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+PLCConnect::PLCConnect(QObject *parent)
+    : QObject(parent)
+    , m_scramblerKey(defaultScramblerKey())
+{
+}
+
+PLCConnect::~PLCConnect() = default;
+
+QByteArray PLCConnect::buildFrame(int frameClass, int command, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(payload.size() + FrameOverhead);
+    frame.append(char(HeaderByte));
+    frame.append(char(quint8(frameClass)));
+    appendBE16(frame, quint16(command));
+    appendBE32(frame, quint32(payload.size()));
+    frame.append(payload);
+    appendBE16(frame, quint16(0x10000u - sum16(frame.constData(), frame.size())));
+    return frame;
+}
+
+bool PLCConnect::checkFrame(const QByteArray &frame)
+{
+    if (frame.size() < 3)
+        return false;
+    const int body = frame.size() - 2;
+    return quint16(sum16(frame.constData(), body) + be16(frame, body)) == 0;
+}
+
+int PLCConnect::frameLength(const QByteArray &buffer)
+{
+    if (buffer.size() < HeaderSize || quint8(buffer.at(0)) != HeaderByte)
+        return 0;
+    const quint32 payload = be32(buffer, 4);
+    if (payload > quint32(MaxPayload))
+        return 0;
+    return int(payload) + FrameOverhead;
+}
+
+int PLCConnect::takeFrame(QByteArray &out, int maxLength)
+{
+    out.clear();
+    while (!m_received.isEmpty()) {
+        const int start = m_received.indexOf(char(HeaderByte));
+        if (start < 0) {
+            m_received.clear();
+            return 0;
+        }
+        if (start > 0)
+            m_received.remove(0, start);
+        if (m_received.size() < HeaderSize)
+            return 0;
+        const int length = frameLength(m_received);
+        if (length > 0 && (maxLength < 1 || length <= maxLength)) {
+            if (m_received.size() < length)
+                return 0;
+            out = m_received.left(length);
+            m_received.remove(0, length);
+            return length;
+        }
+        m_received.remove(0, 1);
+    }
+    return 0;
+}
+
+void PLCConnect::appendReceived(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        m_received.append(bytes);
+}
+
+void PLCConnect::clearReceived()
+{
+    m_received.clear();
+}
+
+QString PLCConnect::resultText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("OK");
+    case 1: return QStringLiteral("Error");
+    case 2: return QStringLiteral("Parameters not defined");
+    case 3: return QStringLiteral("Failed to open connection");
+    case 4: return QStringLiteral("Error during read operation");
+    case 5: return QStringLiteral("CRC check failed");
+    case 6: return QStringLiteral("Error during return process");
+    case 7: return QStringLiteral("PLC types are inconsistent");
+    case 8: return QStringLiteral("PLC types are inconsistent but compatible");
+    case 9: return QStringLiteral("Security error");
+    case 10: return QStringLiteral("Control permission denied");
+    case 80: return QStringLiteral("Axis debug bad payload");
+    case 81: return QStringLiteral("Axis debug bad sample interval");
+    case 82: return QStringLiteral("Axis debug bad channel");
+    case 83: return QStringLiteral("Axis debug control error");
+    case 84: return QStringLiteral("Axis debug rejected error");
+    case 128: return QStringLiteral("The file is empty");
+    case 129: return QStringLiteral("CRC mismatch");
+    case 130: return QStringLiteral("The file has not been modified");
+    case 131: return QStringLiteral("Failed to write to file");
+    case 132: return QStringLiteral("Permission denied to write to file");
+    case 135: return QStringLiteral("Read operation timed out");
+    case 136: return QStringLiteral("Permission denied to read file");
+    case 137: return QStringLiteral("The file is busy");
+    case 255: return QStringLiteral("Undefined error");
+    default: return QStringLiteral("Unknown error");
+    }
+}
+
+void PLCConnect::setChunkSize(int size)
+{
+    if (size > 0)
+        m_chunkSize = size;
+}
+
+QByteArray PLCConnect::defaultScramblerKey()
+{
+    QMutexLocker lock(&defaultKeyMutex());
+    return defaultKeyStorage();
+}
+
+bool PLCConnect::setDefaultScramblerKey(const QByteArray &key)
+{
+    if (!isValidScramblerKey(key))
+        return false;
+    QMutexLocker lock(&defaultKeyMutex());
+    defaultKeyStorage() = key;
+    return true;
+}
+
+bool PLCConnect::setScramblerKey(const QByteArray &key)
+{
+    if (!isValidScramblerKey(key))
+        return false;
+    m_scramblerKey = key;
+    return true;
+}
+
+QByteArray PLCConnect::scramble(const QByteArray &data) const
+{
+    QByteArray out(data);
+    for (int i = 0; i < out.size(); ++i)
+        out[i] = char(out.at(i) ^ m_scramblerKey.at(i % ScramblerKeySize));
+    return out;
+}
+
+int PLCConnect::receiveFrameFrom(QIODevice &device, QByteArray &out, int maxLength, int limitMs)
+{
+    auto waitForInput = [&device] {
+        // A closed line answers at once; keep the pace of a live wait instead of spinning.
+        QElapsedTimer wait;
+        wait.start();
+        if (!device.waitForReadyRead(ReadWaitMs)) {
+            const qint64 left = ReadWaitMs - wait.elapsed();
+            if (left > 0)
+                QThread::msleep(ulong(left));
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        const int length = takeFrame(out, maxLength);
+        if (length > 0)
+            return length;
+        if (device.bytesAvailable() == 0)
+            waitForInput();
+        else
+            appendReceived(device.readAll());
+    }
+    if (device.bytesAvailable() == 0)
+        waitForInput();
+    appendReceived(device.readAll());
+    return takeFrame(out, maxLength);
+}
+
+void PLCConnect::pause(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+void PLCConnect::runInLinkThread(const std::function<void()> &fn)
+{
+    if (QThread::currentThread() == thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+}
+
+int PLCConnect::exchange(int frameClass, int command, const QByteArray &payload, int maxLength,
+                         const ReplyCheck &accept, bool connectFirst)
+{
+    if (connectFirst && !connectDevice())
+        return OpenFailed;
+    const QByteArray frame = buildFrame(frameClass, command, payload);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        bool pauseAfter = true;
+        QByteArray reply;
+        if (sendFrame(frame) && receiveFrame(reply, maxLength) > 0) {
+            if (!checkFrame(reply))
+                pauseAfter = false; // a damaged reply is asked for again at once
+            else if (echoes(reply, frameClass, command) && (!accept || accept(reply)))
+                return Ok;
+        }
+        if (pauseAfter && attempt + 1 < Attempts)
+            pause(RetryPauseMs);
+    }
+    return Error;
+}
+
+// ---- File transfer ---------------------------------------------------------
+
+int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
+                             const QByteArray &passwordDigest)
+{
+    if (devicePath.isEmpty() || data.isEmpty())
+        return FileEmpty;
+    const int status = sendFileInfo(devicePath, data, withMd5, scramble, passwordDigest);
+    if (status == FileNotModified) {
+        emit sigProgress(data.size());
+        return Ok;
+    }
+    if (status != Ok)
+        return status;
+    return sendFileData(FileClass, FileWriteFirst, data, scramble);
+}
+
+bool PLCConnect::waitForFileReply(int command, int maxLength, quint8 &status, bool &gotAny)
+{
+    // The caller's send started the clock; replies that do not match are dropped.
+    QElapsedTimer clock;
+    clock.start();
+    gotAny = false;
+    while (clock.elapsed() < FileReplyWaitMs) {
+        QByteArray reply;
+        if (receiveFrame(reply, maxLength) == 0)
+            return false;
+        gotAny = true;
+        if (checkFrame(reply) && echoes(reply, FileClass, command) && hasStatusByte(reply)) {
+            status = statusByte(reply);
+            return true;
+        }
+    }
+    return false;
+}
+
+int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
+                             const QByteArray &passwordDigest)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    PlcFileInfo info;
+    info.size = quint32(data.size());
+    if (withMd5) {
+        info.md5 = md5(data);
+        info.flags |= PlcFileInfo::FlagMd5Valid;
+    }
+    if (scramble)
+        info.flags |= PlcFileInfo::FlagScrambled;
+    info.passwordDigest = passwordDigest;
+    const QByteArray frame = buildFrame(FileClass, FileAnnounce, info.encode() + devicePath.toUtf8() + '\0');
+    for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
+        quint8 status = 0;
+        bool gotAny = false;
+        if (sendFrame(frame) && waitForFileReply(FileAnnounce, 11, status, gotAny))
+            return status;
+        if (attempt + 1 < FileInfoAttempts)
+            pause(RetryPauseMs);
+    }
+    return Error;
+}
+
+int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    const QByteArray wire = scramble ? this->scramble(data) : data;
+    const int size = wire.size();
+    const int nextCommand = startCommand + 1;
+    const int endCommand = startCommand + 2;
+
+    // An acknowledgement is awaited for the full wait even when the line is quiet.
+    auto acknowledged = [this, frameClass](int command) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < FileReplyWaitMs) {
+            QByteArray reply;
+            if (receiveFrame(reply, 0) > 0 && checkFrame(reply) && echoes(reply, frameClass, command)
+                && hasStatusByte(reply))
+                return statusByte(reply) == 0;
+        }
+        return false;
+    };
+
+    emit sigProgress(0);
+    for (int pass = 0; pass < FileTransferPasses; ++pass) {
+        int offset = 0;
+        int command = startCommand;
+        bool passFailed = false;
+        while (offset < size) {
+            const int n = qMin(m_chunkSize, size - offset);
+            const bool sent = sendFrame(buildFrame(frameClass, command, wire.mid(offset, n)));
+            emit sigProgress(offset + n);
+            if (!sent || !acknowledged(command)) {
+                emit sigProgress(offset);
+                passFailed = true;
+                break;
+            }
+            offset += n;
+            command = nextCommand;
+        }
+        if (passFailed)
+            continue;
+        if (sendFrame(buildFrame(frameClass, endCommand, QByteArray())) && acknowledged(endCommand)) {
+            emit sigProgress(size);
+            return Ok;
+        }
+    }
+    return FileWriteFailed;
+}
+
+int PLCConnect::queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    PlcFileInfo query;
+    query.passwordDigest = passwordDigest;
+    const QByteArray payload = query.encode() + devicePath.toUtf8() + '\0';
+    int result = Error;
+    const int rc = exchange(
+        FileClass, FileQuery, payload, PlcFileInfo::RecordSize + FrameOverhead,
+        [&](const QByteArray &reply) {
+            const qint64 length = declaredLength(reply);
+            if (length >= PlcFileInfo::RecordSize && hasCompletePayload(reply)
+                && PlcFileInfo::decode(reply.mid(HeaderSize), info)) {
+                result = Ok;
+                return true;
+            }
+            if (length == 1 && hasStatusByte(reply)) {
+                result = statusByte(reply);
+                return true;
+            }
+            return false;
+        },
+        false);
+    return rc == Ok ? result : rc;
+}
+
+int PLCConnect::receiveFileChunk(int frameClass, int n, int command, QByteArray &data)
+{
+    QByteArray reply;
+    const int length = receiveFrame(reply, n > 0 ? n + FrameOverhead : 11);
+    if (length < 6)
+        return ReadTimeout;
+    if (!checkFrame(reply))
+        return CrcFailed;
+    if (!echoes(reply, frameClass, command))
+        return ReadError;
+    if (n == 0)
+        return Ok;
+    if (declaredLength(reply) != n || !hasCompletePayload(reply))
+        return ReturnError;
+    data.append(reply.constData() + HeaderSize, n);
+    return Ok;
+}
+
+int PLCConnect::readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    // A record larger than memory can hold is a broken reply, not a file.
+    if (info.size == 0 || info.size > quint32(std::numeric_limits<int>::max() / 2))
+        return FileReadFailed;
+    const int size = int(info.size);
+    for (int pass = 0; pass < FileTransferPasses; ++pass) {
+        QByteArray data;
+        int offset = 0;
+        int command = startCommand;
+        bool passFailed = false;
+        while (offset < size) {
+            const int n = qMin(m_chunkSize, size - offset);
+            QByteArray request;
+            appendBE32(request, quint32(n));
+            if (!sendFrame(buildFrame(frameClass, command, request))
+                || receiveFileChunk(frameClass, n, command, data) != Ok) {
+                passFailed = true;
+                break;
+            }
+            command = startCommand + 1;
+            emit sigProgress(offset);
+            offset += n;
+        }
+        if (passFailed)
+            continue;
+        QByteArray none;
+        const int endCommand = startCommand + 2;
+        if (!sendFrame(buildFrame(frameClass, endCommand, QByteArray()))
+            || receiveFileChunk(frameClass, 0, endCommand, none) != Ok)
+            return FileReadFailed;
+        out = data;
+        return Ok;
+    }
+    return FileReadFailed;
+}
+
+int PLCConnect::finishFileRead()
+{
+    const int rc = exchange(
+        FileClass, FileReadEnd, QByteArray(), 11,
+        [](const QByteArray &reply) { return hasStatusByte(reply) && statusByte(reply) == 0; }, false);
+    return rc == Ok ? Ok : Error;
+}
+
+int PLCConnect::uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest)
+{
+    PlcFileInfo info;
+    int rc = queryFileInfo(devicePath, passwordDigest, info);
+    if (rc != Ok)
+        return rc;
+    QByteArray data;
+    rc = readFile(FileClass, FileReadFirst, info, data);
+    if (rc != Ok)
+        return rc;
+    emit sigProgress(int(info.size));
+    if (info.flags & PlcFileInfo::FlagScrambled)
+        data = scramble(data);
+    if (quint32(data.size()) != info.size)
+        return ReadError;
+    if ((info.flags & PlcFileInfo::FlagMd5Valid) && md5(data) != info.md5)
+        return CrcFailed;
+    out = data;
+    return Ok;
+}
+
+int PLCConnect::fileSize(const QString &devicePath)
+{
+    PlcFileInfo info;
+    if (queryFileInfo(devicePath, QByteArray(), info) != Ok || finishFileRead() != Ok)
+        return 0;
+    return int(qMin<quint32>(info.size, quint32(std::numeric_limits<int>::max())));
+}
+
+int PLCConnect::compareFile(const QString &devicePath, const QByteArray &data, bool &same,
+                            const QByteArray &passwordDigest)
+{
+    PlcFileInfo info;
+    const int rc = queryFileInfo(devicePath, passwordDigest, info);
+    if (rc == FileEmpty) {
+        same = data.isEmpty();
+        return Ok;
+    }
+    if (rc != Ok)
+        return rc;
+    if (finishFileRead() != Ok)
+        return Error;
+    if (info.size != quint32(data.size())) {
+        same = false;
+        return Ok;
+    }
+    same = md5(data) == info.md5;
+    return Ok;
+}
+
+// ---- Control and monitor commands -----------------------------------------
+
+int PLCConnect::readInfo(QByteArray &out)
+{
+    return exchange(ControlClass, CmdInfo, QByteArray(), 266, [&out](const QByteArray &reply) {
+        const qint64 n = declaredLength(reply);
+        if (n < 1 || n > 256 || !hasCompletePayload(reply))
+            return false;
+        out.append(reply.mid(HeaderSize, int(n)));
+        return true;
+    });
+}
+
+int PLCConnect::readState(int &state)
+{
+    return exchange(ControlClass, CmdState, QByteArray(), 11, [&state](const QByteArray &reply) {
+        if (declaredLength(reply) != 1 || !hasStatusByte(reply) || statusByte(reply) > 2)
+            return false;
+        state = statusByte(reply);
+        return true;
+    });
+}
+
+int PLCConnect::runStop(int newState, const QByteArray &password)
+{
+    QByteArray payload(1, char(quint8(newState)));
+    payload.append(passwordField(password));
+    return exchange(ControlClass, CmdRunStop, payload, 11, [newState](const QByteArray &reply) {
+        return hasStatusByte(reply) && statusByte(reply) == quint8(newState);
+    });
+}
+
+int PLCConnect::configureMonitor(const QByteArray &request)
+{
+    if (request.isEmpty())
+        return FileEmpty;
+    return exchange(ControlClass, CmdConfigureMonitor, request, 14, [&request](const QByteArray &reply) {
+        return reply.size() >= 12 && be32(reply, HeaderSize) == quint32(request.size());
+    });
+}
+
+int PLCConnect::readMonitor(QByteArray &out)
+{
+    sendRaw(buildFrame(ControlClass, CmdReadMonitor, QByteArray()));
+    QByteArray reply;
+    receiveRaw(reply);
+    if (reply.isEmpty())
+        return ReadTimeout;
+    if (!checkFrame(reply))
+        return CrcFailed;
+    if (!echoes(reply, ControlClass, CmdReadMonitor))
+        return ReadError;
+    // The payload must end before the check: a short reply would lend its check bytes as values.
+    if (!hasCompletePayload(reply))
+        return ReadError;
+    out = reply.mid(HeaderSize, int(declaredLength(reply)));
+    return Ok;
+}
+
+int PLCConnect::readClock(QDateTime &time)
+{
+    return exchange(ControlClass, CmdReadClock, QByteArray(), 16, [&time](const QByteArray &reply) {
+        if (declaredLength(reply) != 6 || !hasCompletePayload(reply))
+            return false;
+        auto at = [&reply](int i) { return int(quint8(reply.at(HeaderSize + i))); };
+        const QDateTime read(QDate(2000 + at(0), at(1), at(2)), QTime(at(3), at(4), at(5), 0));
+        if (!read.isValid())
+            return false;
+        time = read;
+        return true;
+    });
+}
+
+int PLCConnect::writeClock(const QDateTime &time, const QByteArray &password)
+{
+    QByteArray payload = passwordField(password);
+    const QDate d = time.date();
+    const QTime t = time.time();
+    for (int v : {d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second()})
+        payload.append(char(quint8(v)));
+    int status = Error;
+    const int rc = exchange(ControlClass, CmdWriteClock, payload, 11, [&status](const QByteArray &reply) {
+        if (!hasStatusByte(reply))
+            return false;
+        status = statusByte(reply);
+        return true;
+    });
+    return rc == Ok ? status : rc;
+}
+
+int PLCConnect::transact(int frameClass, int command, const QByteArray &payload)
+{
+    int status = Error;
+    const int rc = exchange(frameClass, command, payload, 11, [&status](const QByteArray &reply) {
+        if (!hasStatusByte(reply))
+            return false;
+        status = statusByte(reply);
+        return true;
+    });
+    return rc == Ok ? status : rc;
+}
+
+int PLCConnect::request(int frameClass, int command, const QByteArray &payload, QByteArray &reply, int timeoutMs)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    const QByteArray frame = buildFrame(frameClass, command, payload);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (sendFrame(frame)) {
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                QByteArray in;
+                if (receiveFrame(in, 0) > 0 && checkFrame(in) && echoes(in, frameClass, command)
+                    && hasCompletePayload(in)) {
+                    reply = in.mid(HeaderSize, int(declaredLength(in)));
+                    return Ok;
+                }
+                if (timeoutMs < 1 || clock.elapsed() >= timeoutMs)
+                    break;
+                pause(RequestPollMs);
+            }
+        }
+        if (attempt + 1 < Attempts)
+            pause(RetryPauseMs);
+    }
+    return Error;
+}
+
+void PLCConnect::onModfiyvalues(const QVariant &var, int varNum)
+{
+    const QByteArray bytes = var.toByteArray();
+    if (bytes.isEmpty())
+        return;
+    const int rc = exchange(ControlClass, CmdWriteRegisters, bytes, 12, [varNum](const QByteArray &reply) {
+        return reply.size() >= 12 && be16(reply, HeaderSize) == quint16(varNum);
+    });
+    if (rc != Ok)
+        qDebug() << "Register write failed:" << resultText(rc);
+}
+
+void PLCConnect::onModfiyFBValues(const QByteArray &varArray, int varNum)
+{
+    if (varArray.isEmpty() || varNum < 1)
+        return;
+    const int rc = exchange(ControlClass, CmdWriteFbValues, varArray, 11, nullptr, false);
+    if (rc != Ok)
+        qDebug() << "Function block value write failed:" << resultText(rc);
+}
+
+void PLCConnect::runStopClicked(bool run, const QByteArray &controlPassword)
+{
+    (void)runStop(run ? 1 : 2, controlPassword);
+}
+
+int PLCConnect::slotRunPLC(int newState, const QByteArray &controlPassword)
+{
+    return runStop(newState, controlPassword);
+}
+
+void PLCConnect::onPLCMemoryCmd(int type, const QByteArray &controlPassword)
+{
+    if (!connectDevice())
+        return;
+    QByteArray payload;
+    appendBE16(payload, quint16(type));
+    payload.append(passwordField(controlPassword));
+    int status = Error;
+    const int rc = exchange(ControlClass, CmdMemory, payload, 11, [&status](const QByteArray &reply) {
+        if (!hasStatusByte(reply))
+            return false;
+        status = statusByte(reply);
+        return true;
+    }, false);
+    emit sigPLCMemoryCmdResult(rc == Ok ? status : Error);
+}
+
+int PLCConnect::breakpointCommand(int command, const QByteArray &payload)
+{
+    if (!connectDevice()) {
+        emit sigModifyBreakpointsResult(OpenFailed);
+        return OpenFailed;
+    }
+    const int rc = exchange(ControlClass, command, payload, 11, nullptr, false);
+    emit sigModifyBreakpointsResult(rc == Ok ? Ok : Error);
+    return rc;
+}
+
+void PLCConnect::onModifyBreakpoints(const QVariant &breakpoints_data)
+{
+    breakpointCommand(CmdSetBreakpoints, breakpoints_data.toByteArray());
+}
+
+void PLCConnect::onClearBreakpoints()
+{
+    breakpointCommand(CmdClearBreakpoints, QByteArray());
+}
+
+void PLCConnect::onSetStepOverBreakpoints(const QVariant &stepOverBreakpoints_data)
+{
+    breakpointCommand(CmdStepOver, stepOverBreakpoints_data.toByteArray());
+}
+
+void PLCConnect::onStepRunPLC()
+{
+    breakpointCommand(CmdStepRun, QByteArray());
+}
+
+void PLCConnect::onStepOut()
+{
+    breakpointCommand(CmdStepOut, QByteArray());
+}
+
+void PLCConnect::getDiagDiagnosis()
+{
+    bool openedHere = false;
+    if (!connectDevice()) {
+        if (!open()) {
+            emit sigDiagnosisResult(OpenFailed);
+            return;
+        }
+        openedHere = true;
+    }
+    QByteArray log;
+    int firstFailure = Ok;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = i == 0 ? QStringLiteral("PLCLOG") : QStringLiteral("PLCLOG%1").arg(i);
+        PlcFileInfo info;
+        int rc = queryFileInfo(name, QByteArray(), info);
+        if (rc == Ok) {
+            QByteArray part;
+            rc = readFile(FileClass, FileReadFirst, info, part);
+            if (rc == Ok)
+                log.append(part);
+        }
+        if (rc != Ok) {
+            if (i == 0)
+                firstFailure = rc;
+            break;
+        }
+    }
+    if (openedHere)
+        close();
+    if (!log.isEmpty()) {
+        emit sigUpdataDiagnosis(log);
+        emit sigDiagnosisResult(Ok);
+        return;
+    }
+    const bool reported = firstFailure == Error || firstFailure == OpenFailed || firstFailure == ReadError
+        || firstFailure == ReadTimeout;
+    emit sigDiagnosisResult(reported ? firstFailure : Ok);
+}
+
+bool PLCConnect::onSendMonitorCmd(int cmd, const QByteArray &varinfo)
+{
+    if (!connectDevice()) {
+        emit sigModifyBreakpointsResult(OpenFailed);
+        return false;
+    }
+    QMutexLocker lock(&m_linkMutex);
+    QByteArray reply;
+    if (sendFrame(buildFrame(MonitorClass, cmd, varinfo)) && receiveFrame(reply, 11) > 0 && checkFrame(reply)
+        && echoes(reply, MonitorClass, cmd)) {
+        emit sigModifyBreakpointsResult(Ok);
+        return true;
+    }
+    return false;
+}
+
+bool PLCConnect::sendMonitorCmd(int cmd, const QByteArray &payload)
+{
+    bool result = false;
+    runInLinkThread([&] { result = onSendMonitorCmd(cmd, payload); });
+    return result;
+}
+
+// ---- Push subscriptions ---------------------------------------------------
+
+bool PLCConnect::subscribe(int id, QObject *receiver, std::function<void(const QByteArray &)> dataCallback,
+                           std::function<void(bool)> lostCallback)
+{
+    bool wasEmpty;
+    {
+        QMutexLocker lock(&m_linkMutex);
+        wasEmpty = m_subscriptions.isEmpty();
+    }
+    if (wasEmpty) {
+        runInLinkThread([this] { connectSocketSignals(); });
+        if (!sendMonitorCmd(PushRegisterPort, le16(localPort()))) {
+            closePushSocketLater();
+            return false;
+        }
+    }
+    if (!sendMonitorCmd(PushSubscribe, le16(id))) {
+        if (wasEmpty) {
+            sendMonitorCmd(PushStop, QByteArray());
+            closePushSocketLater();
+        }
+        return false;
+    }
+    {
+        QMutexLocker lock(&m_linkMutex);
+        PushSubscription &entry = m_subscriptions[id];
+        entry.receiver = receiver;
+        entry.dataCallback = std::move(dataCallback);
+        entry.lostCallback = std::move(lostCallback);
+        entry.receiverBound = receiver != nullptr;
+        if (wasEmpty)
+            m_missedHeartbeats = 0;
+    }
+    if (wasEmpty)
+        QMetaObject::invokeMethod(this, [this] { startHeartbeat(); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool PLCConnect::unsubscribe(int id)
+{
+    if (!sendMonitorCmd(PushUnsubscribe, le16(id)))
+        return false;
+    bool nowEmpty;
+    {
+        QMutexLocker lock(&m_linkMutex);
+        m_subscriptions.remove(id);
+        nowEmpty = m_subscriptions.isEmpty();
+    }
+    if (nowEmpty) {
+        sendMonitorCmd(PushStop, QByteArray());
+        stopHeartbeat();
+        closePushSocketLater();
+    }
+    return true;
+}
+
+bool PLCConnect::hasSubscriptions() const
+{
+    QMutexLocker lock(&m_linkMutex);
+    return !m_subscriptions.isEmpty();
+}
+
+QMap<int, PushSubscription> PLCConnect::takeSubscriptions(bool notify)
+{
+    QMap<int, PushSubscription> taken;
+    {
+        QMutexLocker lock(&m_linkMutex);
+        if (m_subscriptions.isEmpty())
+            return taken;
+        taken.swap(m_subscriptions);
+        m_missedHeartbeats = 0;
+    }
+    if (notify) {
+        for (const PushSubscription &entry : qAsConst(taken))
+            notifySubscriptionLost(entry);
+    }
+    stopHeartbeat();
+    sendMonitorCmd(PushStop, QByteArray());
+    closePushSocketLater();
+    return taken;
+}
+
+void PLCConnect::resubscribe(const QMap<int, PushSubscription> &table)
+{
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const PushSubscription &entry = it.value();
+        const bool receiverAlive = !entry.receiverBound || entry.receiver;
+        if (!receiverAlive || !subscribe(it.key(), entry.receiver, entry.dataCallback, entry.lostCallback))
+            notifySubscriptionLost(entry);
+    }
+}
+
+void PLCConnect::dispatchPush(const QByteArray &datagram)
+{
+    QMutexLocker lock(&m_linkMutex);
+    if (datagram.size() < 4 || datagram.at(0) != 0x00 || datagram.at(1) != 0x11)
+        return;
+    const auto it = m_subscriptions.constFind(be16(datagram, 2));
+    if (it == m_subscriptions.cend())
+        return;
+    const PushSubscription entry = it.value();
+    const QByteArray payload = datagram.mid(4);
+    if (entry.receiverBound && !entry.receiver)
+        return;
+    if (entry.receiver)
+        QMetaObject::invokeMethod(entry.receiver, [entry, payload] { deliverPush(entry, payload); },
+                                  Qt::QueuedConnection);
+    else
+        deliverPush(entry, payload);
+}
+
+void PLCConnect::deliverPush(const PushSubscription &entry, const QByteArray &payload)
+{
+    if (!entry.dataCallback)
+        return;
+    try {
+        entry.dataCallback(payload);
+    } catch (const std::exception &e) {
+        qWarning() << "Monitor callback exception:" << e.what();
+    } catch (...) {
+        qWarning() << "Unknown monitor callback exception";
+    }
+}
+
+void PLCConnect::notifySubscriptionLost(const PushSubscription &entry)
+{
+    if (!entry.lostCallback)
+        return;
+    if (!entry.receiverBound) {
+        entry.lostCallback(false);
+        return;
+    }
+    if (entry.receiver) {
+        const auto lost = entry.lostCallback;
+        QMetaObject::invokeMethod(entry.receiver, [lost] { lost(false); }, Qt::QueuedConnection);
+    }
+}
+
+void PLCConnect::setHeartbeatInterval(int ms)
+{
+    m_heartbeatIntervalMs = ms;
+}
+
+void PLCConnect::startHeartbeat()
+{
+    if (!m_heartbeat) {
+        m_heartbeat = new QTimer(this);
+        connect(m_heartbeat, &QTimer::timeout, this, &PLCConnect::onHeartbeat);
+    }
+    m_heartbeat->start(m_heartbeatIntervalMs);
+}
+
+void PLCConnect::stopHeartbeat()
+{
+    runInLinkThread([this] {
+        if (!m_heartbeat)
+            return;
+        m_heartbeat->stop();
+        m_heartbeat->disconnect();
+        m_heartbeat->deleteLater(); // may be inside its own timeout
+        m_heartbeat = nullptr;
+    });
+}
+
+void PLCConnect::onHeartbeat()
+{
+    {
+        QMutexLocker lock(&m_linkMutex);
+        if (m_subscriptions.isEmpty())
+            return;
+    }
+    if (sendMonitorCmd(PushHeartbeat, QByteArray())) {
+        QMutexLocker lock(&m_linkMutex);
+        m_missedHeartbeats = 0;
+        return;
+    }
+    bool lost = false;
+    {
+        QMutexLocker lock(&m_linkMutex);
+        if (++m_missedHeartbeats >= HeartbeatLimit) {
+            const QMap<int, PushSubscription> gone = m_subscriptions;
+            m_subscriptions.clear();
+            for (const PushSubscription &entry : gone)
+                notifySubscriptionLost(entry);
+            stopHeartbeat();
+            m_missedHeartbeats = 0;
+            lost = true;
+        }
+    }
+    if (lost) {
+        sendMonitorCmd(PushStop, QByteArray());
+        closePushSocketLater();
+        close();
+    }
+}
+
+void PLCConnect::closePushSocketLater()
+{
+    runInLinkThread([this] { closePushSocket(); });
+}

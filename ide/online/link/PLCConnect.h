@@ -1,0 +1,182 @@
+#pragma once
+
+#include "PlcFileInfo.h"
+#include "PushSubscription.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QIODevice;
+class QThread;
+class QTimer;
+
+// The IDE's end of the PLC link: framed request and reply exchanges, file
+// transfer, control and monitor commands and push subscriptions over an
+// abstract transport. Operations return the link result codes and never throw.
+class PLCConnect : public QObject
+{
+    Q_OBJECT
+public:
+    enum Result {
+        Ok = 0,
+        Error = 1,
+        ParametersNotDefined = 2,
+        OpenFailed = 3,
+        ReadError = 4,
+        CrcFailed = 5,
+        ReturnError = 6,
+        FileEmpty = 128,
+        FileNotModified = 130,
+        FileWriteFailed = 131,
+        FileReadFailed = 134,
+        ReadTimeout = 135,
+    };
+
+    static constexpr quint8 HeaderByte = 0x22;
+    static constexpr int MaxPayload = 0x100000;
+    static constexpr int Attempts = 4;
+    static constexpr int RetryPauseMs = 200;
+    static constexpr int FileClass = 128;
+    static constexpr int ScramblerKeySize = 8;
+
+    explicit PLCConnect(QObject *parent = nullptr);
+    ~PLCConnect() override;
+
+    // Transport operations, implemented by each transport.
+    virtual bool sendFrame(const QByteArray &frame) = 0;
+    virtual int receiveFrame(QByteArray &out, int maxLength) = 0;
+    virtual bool sendRaw(const QByteArray &bytes) = 0;
+    virtual int receiveRaw(QByteArray &out) = 0;
+    virtual bool open() = 0;
+    virtual bool close() = 0;
+    virtual bool connectDevice() = 0;
+    virtual bool setConnectParams(const QStringList &params) = 0;
+    virtual QStringList connectParams() const = 0;
+    virtual void moveSocketsToThread(QThread *thread) = 0;
+    virtual void connectSocketSignals() = 0;
+    virtual void closePushSocket() = 0;
+    virtual quint16 localPort() const = 0;
+
+    // Frames.
+    [[nodiscard]] static QByteArray buildFrame(int frameClass, int command, const QByteArray &payload);
+    [[nodiscard]] static bool checkFrame(const QByteArray &frame);
+    [[nodiscard]] static int frameLength(const QByteArray &buffer);
+    int takeFrame(QByteArray &out, int maxLength);
+    void appendReceived(const QByteArray &bytes);
+    void clearReceived();
+    [[nodiscard]] static QString resultText(int code);
+
+    int connectionKind() const { return m_connectionKind; }
+    void setConnectionKind(int kind) { m_connectionKind = kind; }
+    int chunkSize() const { return m_chunkSize; }
+    void setChunkSize(int size);
+
+    // The scrambler is obfuscation shared with the devices, not a secret; the
+    // application sets the process-wide default from its settings.
+    [[nodiscard]] static QByteArray defaultScramblerKey();
+    static bool setDefaultScramblerKey(const QByteArray &key);
+    QByteArray scramblerKey() const { return m_scramblerKey; }
+    bool setScramblerKey(const QByteArray &key);
+    [[nodiscard]] QByteArray scramble(const QByteArray &data) const;
+
+    // File transfer (file class).
+    [[nodiscard]] int downloadFile(const QString &devicePath, const QByteArray &data, bool withMd5,
+                                   bool scramble, const QByteArray &passwordDigest);
+    [[nodiscard]] int uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest);
+    [[nodiscard]] int fileSize(const QString &devicePath);
+    [[nodiscard]] int compareFile(const QString &devicePath, const QByteArray &data, bool &same,
+                                  const QByteArray &passwordDigest);
+
+    // Control and monitor commands.
+    [[nodiscard]] int readInfo(QByteArray &out);
+    [[nodiscard]] int readState(int &state);
+    [[nodiscard]] int runStop(int newState, const QByteArray &password);
+    [[nodiscard]] int configureMonitor(const QByteArray &request);
+    [[nodiscard]] int readMonitor(QByteArray &out);
+    [[nodiscard]] int readClock(QDateTime &time);
+    [[nodiscard]] int writeClock(const QDateTime &time, const QByteArray &password);
+    [[nodiscard]] int transact(int frameClass, int command, const QByteArray &payload);
+    [[nodiscard]] int request(int frameClass, int command, const QByteArray &payload, QByteArray &reply,
+                              int timeoutMs);
+    bool sendMonitorCmd(int cmd, const QByteArray &payload);
+
+    // Push subscriptions.
+    bool subscribe(int id, QObject *receiver, std::function<void(const QByteArray &)> dataCallback,
+                   std::function<void(bool)> lostCallback);
+    bool unsubscribe(int id);
+    bool hasSubscriptions() const;
+    QMap<int, PushSubscription> takeSubscriptions(bool notify);
+    void resubscribe(const QMap<int, PushSubscription> &table);
+    void dispatchPush(const QByteArray &datagram);
+
+signals:
+    void sigProgress(int size);
+    void sigUpdataDiagnosis(const QByteArray &log);
+    void sigDiagnosisResult(int err);
+    void sigModifyBreakpointsResult(int ret);
+    void sigPLCMemoryCmdResult(int ret);
+
+public slots:
+    void onModfiyvalues(const QVariant &var, int varNum = 1);
+    void onModfiyFBValues(const QByteArray &varArray, int varNum = 1);
+    void runStopClicked(bool run, const QByteArray &controlPassword);
+    void getDiagDiagnosis();
+    void onModifyBreakpoints(const QVariant &breakpoints_data);
+    void onClearBreakpoints();
+    void onSetStepOverBreakpoints(const QVariant &stepOverBreakpoints_data);
+    void onStepRunPLC();
+    void onStepOut();
+    void onPLCMemoryCmd(int type, const QByteArray &controlPassword);
+    bool onSendMonitorCmd(int cmd, const QByteArray &varinfo);
+    int slotRunPLC(int newState, const QByteArray &controlPassword);
+
+protected:
+    // Reads from the device into the receive buffer until a frame can be cut
+    // or limitMs have passed.
+    int receiveFrameFrom(QIODevice &device, QByteArray &out, int maxLength, int limitMs);
+    // Every wait between attempts goes through here, so tests can see them.
+    virtual void pause(int ms);
+    // Runs fn in the link's thread, blocking the caller when it is elsewhere.
+    void runInLinkThread(const std::function<void()> &fn);
+    // The heartbeat period is fixed for the product; tests shorten it.
+    void setHeartbeatInterval(int ms);
+
+private:
+    using ReplyCheck = std::function<bool(const QByteArray &reply)>;
+    int exchange(int frameClass, int command, const QByteArray &payload, int maxLength,
+                 const ReplyCheck &accept, bool connectFirst = true);
+    int breakpointCommand(int command, const QByteArray &payload);
+
+    int sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
+                     const QByteArray &passwordDigest);
+    int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble);
+    int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
+    int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
+    int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);
+    int finishFileRead();
+    bool waitForFileReply(int command, int maxLength, quint8 &status, bool &gotAny);
+
+    void onHeartbeat();
+    void startHeartbeat();
+    void stopHeartbeat();
+    void closePushSocketLater();
+    static void notifySubscriptionLost(const PushSubscription &entry);
+    static void deliverPush(const PushSubscription &entry, const QByteArray &payload);
+
+    int m_connectionKind = 0;
+    int m_chunkSize = 512;
+    QByteArray m_received;
+    QByteArray m_scramblerKey;
+    mutable QRecursiveMutex m_linkMutex;
+    QTimer *m_heartbeat = nullptr;
+    QMap<int, PushSubscription> m_subscriptions;
+    int m_missedHeartbeats = 0;
+    int m_heartbeatIntervalMs = 1000;
+};

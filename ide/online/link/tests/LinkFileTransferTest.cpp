@@ -1,0 +1,242 @@
+#include "LinkTestPeer.h"
+#include "PLCConnect.h"
+#include "RecordingEthLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QMap>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+QByteArray md5(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+// The file class of a device, kept in memory: files as they were transferred,
+// with the record that announced them.
+struct DeviceFiles
+{
+    struct File
+    {
+        QByteArray bytes;
+        PlcFileInfo info;
+    };
+    QMap<QString, File> files;
+    QString writing;
+    PlcFileInfo announced;
+    QByteArray incoming;
+    QString reading;
+    int readOffset = 0;
+    int failEndOnce = 0;     // end commands to leave unanswered
+    bool unchanged = false;  // answer announcements with 130
+
+    QList<QByteArray> handle(const LinkTestPeer::Request &r)
+    {
+        switch (r.command) {
+        case 0x21: {
+            if (!PlcFileInfo::decode(r.payload, announced))
+                return {LinkTestPeer::status(r, 1)};
+            writing = QString::fromUtf8(r.payload.mid(PlcFileInfo::RecordSize).chopped(1));
+            incoming.clear();
+            return {LinkTestPeer::status(r, unchanged ? 130 : 0)};
+        }
+        case 0x22:
+            incoming = r.payload;
+            return {LinkTestPeer::status(r, 0)};
+        case 0x23:
+            incoming += r.payload;
+            return {LinkTestPeer::status(r, 0)};
+        case 0x24:
+            if (!reading.isEmpty()) {
+                reading.clear();
+                return {LinkTestPeer::status(r, 0)};
+            }
+            if (failEndOnce > 0) {
+                --failEndOnce;
+                return {};
+            }
+            files[writing] = File{incoming, announced};
+            return {LinkTestPeer::status(r, 0)};
+        case 0x31: {
+            reading = QString::fromUtf8(r.payload.mid(PlcFileInfo::RecordSize).chopped(1));
+            if (!files.contains(reading))
+                return {LinkTestPeer::status(r, 128)};
+            return {LinkTestPeer::reply(r, files[reading].info.encode())};
+        }
+        case 0x32:
+        case 0x33: {
+            if (r.command == 0x32)
+                readOffset = 0;
+            const int n = int(qFromBigEndian<quint32>(r.payload.constData()));
+            const QByteArray chunk = files[reading].bytes.mid(readOffset, n);
+            readOffset += n;
+            return {LinkTestPeer::reply(r, chunk)};
+        }
+        case 0x34:
+            reading.clear();
+            return {LinkTestPeer::status(r, 0)};
+        default:
+            return {};
+        }
+    }
+};
+
+struct FileTransferFixture : ::testing::Test
+{
+    LinkTestPeer peer;
+    std::shared_ptr<DeviceFiles> device = std::make_shared<DeviceFiles>();
+    void SetUp() override
+    {
+        auto d = device;
+        peer.setHandler([d](const LinkTestPeer::Request &r) { return d->handle(r); });
+    }
+    QByteArray pattern(int n)
+    {
+        QByteArray data(n, '\0');
+        for (int i = 0; i < n; ++i)
+            data[i] = char(i * 7 + 3);
+        return data;
+    }
+};
+} // namespace
+
+TEST_F(FileTransferFixture, ScrambledRoundTripInFullChunks)
+{
+    RecordingEthLink link(peer.port());
+    const QByteArray data = pattern(2048); // an exact multiple of the 1024-byte chunk
+    const QByteArray digest = md5("secret");
+    QSignalSpy progress(&link, &PLCConnect::sigProgress);
+    ASSERT_EQ(link.downloadFile("ProgCfg", data, true, true, digest), 0);
+
+    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x23, 0x24}));
+    const DeviceFiles::File &stored = device->files["ProgCfg"];
+    EXPECT_EQ(stored.bytes, link.scramble(data));
+    EXPECT_NE(stored.bytes, data);
+    EXPECT_EQ(stored.info.size, 2048u);
+    EXPECT_EQ(stored.info.md5, md5(data));
+    EXPECT_EQ(stored.info.passwordDigest, digest);
+    EXPECT_EQ(stored.info.flags, PlcFileInfo::FlagMd5Valid | PlcFileInfo::FlagScrambled);
+    EXPECT_EQ(progress.last().at(0).toInt(), 2048);
+
+    peer.clearRequests();
+    QByteArray back;
+    ASSERT_EQ(link.uploadFile("ProgCfg", back, digest), 0);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(peer.commands(), QList<int>({0x31, 0x32, 0x33, 0x34}));
+    EXPECT_EQ(peer.requests().at(1).payload.toHex(), QByteArray("00000400"));
+    EXPECT_EQ(link.fileSize("ProgCfg"), 2048);
+}
+
+TEST_F(FileTransferFixture, RecordBytesOnTheWire)
+{
+    RecordingEthLink link(peer.port());
+    ASSERT_EQ(link.downloadFile("APP", QByteArray("\x01", 1), true, false, QByteArray()), 0);
+    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x24}));
+    const QByteArray announce = peer.requests().at(0).payload;
+    ASSERT_EQ(announce.size(), 72 + 4);
+    EXPECT_EQ(announce.left(4).toHex(), QByteArray("01000000")); // little-endian size
+    EXPECT_EQ(announce.mid(4, 16), md5(QByteArray("\x01", 1)));
+    EXPECT_EQ(announce.mid(20, 32), QByteArray(32, '\0'));
+    EXPECT_EQ(quint8(announce.at(52)), 2);
+    EXPECT_EQ(announce.mid(53, 19), QByteArray(19, '\0'));
+    EXPECT_EQ(announce.mid(72), QByteArray("APP\0", 4));
+}
+
+TEST_F(FileTransferFixture, UnchangedFileEndsAtTheAnnouncement)
+{
+    device->unchanged = true;
+    RecordingEthLink link(peer.port());
+    QSignalSpy progress(&link, &PLCConnect::sigProgress);
+    EXPECT_EQ(link.downloadFile("HARD", pattern(300), true, true, {}), 0);
+    EXPECT_EQ(peer.commands(), QList<int>({0x21}));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(progress.at(0).at(0).toInt(), 300);
+}
+
+TEST_F(FileTransferFixture, UnacknowledgedEndRestartsFromTheFirstChunk)
+{
+    device->failEndOnce = 1;
+    RecordingEthLink link(peer.port());
+    EXPECT_EQ(link.downloadFile("APP", pattern(1500), false, false, {}), 0);
+    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x23, 0x24, 0x22, 0x23, 0x24}));
+    EXPECT_EQ(device->files["APP"].bytes, pattern(1500));
+}
+
+TEST_F(FileTransferFixture, EmptyOrMissingFiles)
+{
+    RecordingEthLink link(peer.port());
+    EXPECT_EQ(link.downloadFile("", pattern(4), false, false, {}), 128);
+    EXPECT_EQ(link.downloadFile("APP", QByteArray(), false, false, {}), 128);
+    EXPECT_TRUE(peer.requests().isEmpty());
+
+    QByteArray out("untouched");
+    EXPECT_EQ(link.uploadFile("APPCode", out, {}), 128);
+    EXPECT_EQ(out, QByteArray("untouched"));
+    bool same = false;
+    EXPECT_EQ(link.compareFile("APPCode", QByteArray(), same, {}), 0);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(link.compareFile("APPCode", pattern(3), same, {}), 0);
+    EXPECT_FALSE(same);
+    EXPECT_EQ(link.fileSize("APPCode"), 0);
+
+    device->files["Zero"] = DeviceFiles::File{QByteArray(), PlcFileInfo()};
+    EXPECT_EQ(link.uploadFile("Zero", out, {}), 134);
+}
+
+TEST_F(FileTransferFixture, CompareAndDigestMismatch)
+{
+    RecordingEthLink link(peer.port());
+    const QByteArray data = pattern(100);
+    ASSERT_EQ(link.downloadFile("ProgCfg", data, true, false, {}), 0);
+    bool same = false;
+    EXPECT_EQ(link.compareFile("ProgCfg", data, same, {}), 0);
+    EXPECT_TRUE(same);
+    QByteArray other = data;
+    other[50] = 'x';
+    EXPECT_EQ(link.compareFile("ProgCfg", other, same, {}), 0);
+    EXPECT_FALSE(same);
+
+    device->files["ProgCfg"].bytes[10] = 'x'; // damaged on the device
+    QByteArray out;
+    EXPECT_EQ(link.uploadFile("ProgCfg", out, {}), 5);
+}
+
+TEST_F(FileTransferFixture, DiagnosisLogStopsAtTheFirstMissingPart)
+{
+    device->files["PLCLOG"] = DeviceFiles::File{QByteArray("line one\n"), PlcFileInfo()};
+    device->files["PLCLOG"].info.size = 9;
+    RecordingEthLink link(peer.port());
+    QSignalSpy log(&link, &PLCConnect::sigUpdataDiagnosis);
+    QSignalSpy result(&link, &PLCConnect::sigDiagnosisResult);
+    link.getDiagDiagnosis();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.at(0).at(0).toByteArray(), QByteArray("line one\n"));
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result.at(0).at(0).toInt(), 0);
+
+    device->files.clear();
+    log.clear();
+    result.clear();
+    link.getDiagDiagnosis();
+    EXPECT_TRUE(log.isEmpty());
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result.at(0).at(0).toInt(), 0);
+}
+
+TEST_F(FileTransferFixture, DeadDeviceDuringWriteFailsAfterThreePasses)
+{
+    RecordingEthLink link(peer.port());
+    auto d = device;
+    peer.setHandler([d](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+        if (r.command == 0x22 || r.command == 0x23)
+            return {}; // chunks go unanswered
+        return d->handle(r);
+    });
+    EXPECT_EQ(link.downloadFile("APP", pattern(10), false, false, {}), 131);
+    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x22, 0x22}));
+}

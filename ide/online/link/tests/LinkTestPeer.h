@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+#include <functional>
+
+class QTcpServer;
+class QUdpSocket;
+
+// A PLC link device on 127.0.0.1 for tests: TCP frames and UDP raw requests on
+// one port number, served from its own thread. A handler decides the reply to
+// each request as a list of byte pieces; the pieces are written one by one a
+// few milliseconds apart, so a reply can arrive split across reads.
+class LinkTestPeer
+{
+public:
+    struct Request
+    {
+        int frameClass = 0;
+        int command = 0;
+        QByteArray payload;
+        QByteArray frame;
+        bool raw = false;
+    };
+    using Handler = std::function<QList<QByteArray>(const Request &)>;
+
+    LinkTestPeer();
+    ~LinkTestPeer();
+
+    quint16 port() const { return m_port; }
+    void setHandler(Handler handler);
+    void setRawHandler(Handler handler);
+    QList<Request> requests() const;
+    QList<int> commands() const;
+    void clearRequests();
+    // Sends a datagram to 127.0.0.1:port from the given local address.
+    static void sendDatagram(const QByteArray &bytes, quint16 port,
+                             const QHostAddress &from = QHostAddress::LocalHost);
+
+    // Reply helpers.
+    static QByteArray reply(const Request &r, const QByteArray &payload);
+    static QByteArray status(const Request &r, quint8 status);
+    static QByteArray corrupt(QByteArray frame);
+
+private:
+    friend class LinkPeerServer;
+    QList<QByteArray> handle(const Request &r, bool raw);
+
+    QThread m_thread;
+    class LinkPeerServer *m_server = nullptr;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    Handler m_handler;
+    Handler m_rawHandler;
+    QList<Request> m_requests;
+};
