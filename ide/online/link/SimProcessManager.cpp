@@ -1,0 +1,452 @@
+#include "SimProcessManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QSet>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int ProbeConnectMs = 500;
+constexpr int ProbeDisconnectMs = 200;
+constexpr int ControlConnectMs = 3000;
+constexpr int ControlWriteMs = 1000;
+constexpr int ControlReplyMs = 5000;
+constexpr int StartProbes = 20;
+constexpr int ShutdownProbes = 30;
+constexpr int ProbeSleepMs = 100;
+constexpr int RuntimeStartMs = 3000;
+constexpr int RuntimeReadyPasses = 150;
+constexpr int RuntimeStopMs = 2000;
+
+QString programName(const char *base)
+{
+#ifdef Q_OS_WIN
+    return QString::fromLatin1(base) + QStringLiteral(".exe");
+#else
+    return QString::fromLatin1(base);
+#endif
+}
+
+void disconnectSocket(QTcpSocket &socket)
+{
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(ProbeDisconnectMs);
+}
+
+// Listening sockets on the port, as inodes of the kernel's socket tables.
+QSet<QString> listeningInodes(quint16 port)
+{
+    QSet<QString> inodes;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // header
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10 || fields.at(3) != "0A") // 0A: listening
+                continue;
+            const QByteArray local = fields.at(1);
+            const int colon = local.lastIndexOf(':');
+            bool ok = false;
+            if (colon > 0 && local.mid(colon + 1).toUInt(&ok, 16) == port && ok)
+                inodes.insert(QString::fromLatin1(fields.at(9)));
+        }
+    }
+    return inodes;
+}
+
+// Whether the process itself holds the listening socket of the port; a port
+// that answers may belong to an earlier runtime or to another program.
+bool processListensOn(qint64 pid, quint16 port)
+{
+#ifdef Q_OS_LINUX
+    const QSet<QString> inodes = listeningInodes(port);
+    if (inodes.isEmpty())
+        return false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray path = fds.filePath(name).toLocal8Bit();
+        char buffer[128] = {};
+        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+        const QString link = n > 0 ? QString::fromLatin1(buffer, int(n)) : QString();
+        if (link.startsWith(QLatin1String("socket:[")) && inodes.contains(link.mid(8).chopped(1)))
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(port);
+    return true;
+#endif
+}
+} // namespace
+
+SimProcessManager *SimProcessManager::instance()
+{
+    static SimProcessManager *manager = new SimProcessManager;
+    return manager;
+}
+
+SimProcessManager::SimProcessManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SimProcessManager::~SimProcessManager() = default;
+
+QString SimProcessManager::programDir() const
+{
+    return m_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDir;
+}
+
+QString SimProcessManager::sanitizeName(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("plc") : out;
+}
+
+QString SimProcessManager::sharedMemoryName(const QString &plcName)
+{
+    return QStringLiteral("quorvantis_plc_local_") + sanitizeName(plcName);
+}
+
+QString SimProcessManager::cosimPackPath(const QString &plcName)
+{
+    // The user's runtime folder is private to the user, unlike the shared temporary folder.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("quorvantis-cosim/%1/HMI.zip").arg(sanitizeName(plcName)));
+}
+
+bool SimProcessManager::isSendableField(const QString &text)
+{
+    // The server splits its lines at ':' and ends them at a line feed.
+    for (const QChar c : text) {
+        if (c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString SimProcessManager::simulatorExecutablePath() const
+{
+    return QDir(programDir()).filePath(programName("QuorvantisSIM"));
+}
+
+QString SimProcessManager::runtimeExecutablePath(QString *error) const
+{
+    const QString path = QDir(programDir()).filePath(programName("palisade"));
+    if (QFileInfo::exists(path))
+        return path;
+    if (error)
+        *error = tr("palisade was not found at %1.").arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
+bool SimProcessManager::isPortOpen(int port)
+{
+    if (port < 1)
+        return false;
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(ProbeConnectMs))
+        return false;
+    disconnectSocket(socket);
+    return true;
+}
+
+bool SimProcessManager::sendControlCommand(const QString &command, QString *reply, bool waitForReply)
+{
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_controlPort));
+    if (!socket.waitForConnected(ControlConnectMs)) {
+        qCritical() << "Failed to connect to simulation container:" << socket.errorString();
+        return false;
+    }
+    socket.write(command.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(ControlWriteMs)) {
+        qCritical() << "Failed to write command to container";
+        return false;
+    }
+    if (!waitForReply) {
+        if (reply)
+            reply->clear();
+        disconnectSocket(socket);
+        return true;
+    }
+    if (!socket.waitForReadyRead(ControlReplyMs)) {
+        qCritical() << "Timeout waiting for container response";
+        disconnectSocket(socket);
+        return false;
+    }
+    const QString text = QString::fromUtf8(socket.readAll()).trimmed();
+    if (reply)
+        *reply = text;
+    disconnectSocket(socket);
+    return true;
+}
+
+bool SimProcessManager::ensureSimulatorRunning()
+{
+    if (isPortOpen(m_controlPort))
+        return true;
+    const QString program = simulatorExecutablePath();
+    if (!QFileInfo::exists(program)) {
+        qWarning() << "Simulation executable not found at:" << program;
+        return false;
+    }
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, QStringList(), programDir(), &pid)) {
+        qCritical() << "Failed to start simulation process:" << program;
+        return false;
+    }
+    for (int i = 0; i < StartProbes; ++i) {
+        QThread::msleep(ProbeSleepMs);
+        if (isPortOpen(m_controlPort)) {
+            qDebug() << "QuorvantisSIM started, pid" << pid;
+            return true;
+        }
+    }
+    qCritical() << "QuorvantisSIM started but management port" << m_controlPort << "not ready";
+    return false;
+}
+
+int SimProcessManager::acquireInstancePort(const QString &plcName, const QString &plcType)
+{
+    if (!isSendableField(plcName) || !isSendableField(plcType)) {
+        qCritical() << "PLC name or type cannot be sent to the simulator (':' or a control character):"
+                    << plcName << plcType;
+        return -1;
+    }
+    QMutexLocker lock(&m_mutex);
+    const auto cached = m_portCache.constFind(plcName);
+    if (cached != m_portCache.cend()) {
+        const int port = cached.value();
+        lock.unlock();
+        const bool open = isPortOpen(port);
+        lock.relock();
+        if (open && m_portCache.value(plcName, -1) == port)
+            return port;
+        qWarning() << "Cached simulation port invalid for" << plcName << "port" << port << "- recreating instance";
+        m_portCache.remove(plcName);
+    }
+    lock.unlock();
+    if (!ensureSimulatorRunning()) {
+        qCritical() << "Cannot start simulation container.";
+        return -1;
+    }
+    lock.relock();
+    QString reply;
+    if (!sendControlCommand(QStringLiteral("CREATE_INSTANCE:%1:%2").arg(plcName, plcType), &reply, true))
+        return -1;
+    if (reply.startsWith(QLatin1String("OK:"))) {
+        bool ok = false;
+        const int port = reply.mid(reply.indexOf(QLatin1Char(':')) + 1).toInt(&ok);
+        if (ok && port > 0) {
+            m_portCache.insert(plcName, port);
+            qDebug() << "Simulation instance created for" << plcName << "on port" << port;
+            return port;
+        }
+    }
+    qCritical() << "Container returned error or invalid port:" << reply;
+    return -1;
+}
+
+bool SimProcessManager::releaseInstance(const QString &plcName)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_portCache.remove(plcName);
+    }
+    stopHmiForSimulation(plcName);
+    if (!isSendableField(plcName)) {
+        qWarning() << "DESTROY_INSTANCE send failed for" << plcName << "(name cannot be sent)";
+        return false;
+    }
+    if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), nullptr, false)) {
+        qDebug() << "Released simulation instance for:" << plcName;
+        return true;
+    }
+    qWarning() << "DESTROY_INSTANCE send failed for" << plcName;
+    return false;
+}
+
+void SimProcessManager::forgetCachedPort(const QString &plcName)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_portCache.remove(plcName) > 0)
+        qDebug() << "Forgot cached simulation port for:" << plcName;
+}
+
+quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
+{
+    const uint h = qHash(plcName, 0) % uint(TransferPortCount);
+    for (int i = 0; i < TransferPortCount; ++i) {
+        const quint16 candidate = quint16(FirstTransferPort + (h + uint(i)) % uint(TransferPortCount));
+        bool taken = false;
+        for (auto it = m_runtimes.cbegin(); it != m_runtimes.cend(); ++it) {
+            if (it.key() != plcName && it->running && it->transferPort == candidate) {
+                taken = true;
+                break;
+            }
+        }
+        // A port another program listens on would answer for a runtime that is not ours.
+        if (!taken && !isPortOpen(candidate))
+            return candidate;
+    }
+    return quint16(FirstTransferPort + h);
+}
+
+bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QString &packPath, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (plcName.isEmpty())
+        return fail(tr("PLC name is empty."));
+    if (packPath.isEmpty() || !QFileInfo::exists(packPath))
+        return fail(tr("HMI pack was not found."));
+
+    RuntimeEntry &entry = m_runtimes[plcName];
+    if (entry.process && entry.process->state() != QProcess::NotRunning) {
+        entry.running = true;
+        return true;
+    }
+    if (entry.process) {
+        entry.process->deleteLater();
+        entry.process = nullptr;
+    }
+    QString notFound;
+    const QString program = runtimeExecutablePath(&notFound);
+    if (program.isEmpty())
+        return fail(notFound);
+
+    if (entry.transferPort != 0 && isPortOpen(entry.transferPort)) {
+        qWarning() << "Transfer port" << entry.transferPort << "of" << plcName
+                   << "is held by another program - choosing another";
+        entry.transferPort = 0;
+    }
+    if (entry.transferPort == 0)
+        entry.transferPort = pickTransferPort(plcName);
+    const quint16 port = entry.transferPort;
+
+    auto *process = new QProcess(this);
+    process->setProgram(program);
+    process->setWorkingDirectory(programDir());
+    process->setArguments({QStringLiteral("--pack"), packPath, QStringLiteral("--transfer-port"),
+                           QString::number(port)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HMI_LOCAL_SHM_NAME"), sharedMemoryName(plcName));
+    const QString drivers = QDir(programDir()).filePath(QStringLiteral("drivers"));
+    if (QFileInfo(drivers).isDir())
+        env.insert(QStringLiteral("TARNLINK_ROOT"), drivers);
+    process->setProcessEnvironment(env);
+
+    entry.process = process;
+    entry.running = true;
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this, plcName, process] {
+        const auto it = m_runtimes.find(plcName);
+        if (it != m_runtimes.end() && it->process == process)
+            it->running = false;
+    });
+
+    process->start(QIODevice::ReadWrite);
+    if (!process->waitForStarted(RuntimeStartMs)) {
+        m_runtimes[plcName].running = false;
+        return fail(tr("Failed to start palisade."));
+    }
+    const qint64 pid = process->processId();
+    for (int pass = 0; pass < RuntimeReadyPasses; ++pass) {
+        // Events run between the probes, so the entry is looked up afresh.
+        if (!m_runtimes[plcName].process || process->state() == QProcess::NotRunning) {
+            m_runtimes[plcName].running = false;
+            return fail(tr("palisade exited before the transfer port was ready."));
+        }
+        if (isPortOpen(port) && processListensOn(pid, port))
+            return true;
+        QThread::msleep(ProbeSleepMs);
+        QCoreApplication::processEvents();
+    }
+    m_runtimes[plcName].running = false;
+    process->kill();
+    process->waitForFinished(RuntimeStopMs);
+    return fail(tr("palisade started but port %1 is not ready.").arg(port));
+}
+
+void SimProcessManager::stopHmiForSimulation(const QString &plcName)
+{
+    const auto it = m_runtimes.find(plcName);
+    if (it == m_runtimes.end() || !it->running)
+        return;
+    it->running = false;
+    QProcess *process = it->process;
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(RuntimeStopMs)) {
+        process->kill();
+        process->waitForFinished(RuntimeStopMs);
+    }
+}
+
+bool SimProcessManager::isHmiSimulationRunning(const QString &plcName) const
+{
+    const auto it = m_runtimes.constFind(plcName);
+    return it != m_runtimes.cend() && it->running && it->process && it->process->state() != QProcess::NotRunning;
+}
+
+quint16 SimProcessManager::transferPort(const QString &plcName) const
+{
+    return m_runtimes.value(plcName).transferPort;
+}
+
+void SimProcessManager::shutdown()
+{
+    const QStringList names = m_runtimes.keys();
+    for (const QString &name : names)
+        stopHmiForSimulation(name);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_portCache.clear();
+    }
+    if (!isPortOpen(m_controlPort))
+        return;
+    QString reply;
+    if (sendControlCommand(QStringLiteral("SHUTDOWN"), &reply, true))
+        qDebug() << "SHUTDOWN sent to QuorvantisSIM, response:" << reply;
+    else
+        qWarning() << "SHUTDOWN to QuorvantisSIM failed or timed out:" << reply;
+    for (int i = 0; isPortOpen(m_controlPort); ++i) {
+        if (i == ShutdownProbes) {
+            qWarning() << "QuorvantisSIM still listening after SHUTDOWN";
+            break;
+        }
+        QThread::msleep(ProbeSleepMs);
+    }
+}

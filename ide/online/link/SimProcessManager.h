@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QProcess;
+
+// The process-wide owner of the programs the IDE runs for simulation: the
+// PLC simulator, driven over its local control port, and one co-simulation
+// HMI runtime per PLC. Everything runs on the GUI thread and blocks it for
+// the short, bounded waits of the control exchanges.
+class SimProcessManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultControlPort = 47890;
+    static constexpr int FirstTransferPort = 47910;
+    static constexpr int TransferPortCount = 80;
+
+    static SimProcessManager *instance();
+    // Tests and tools make their own managers; the IDE uses instance().
+    explicit SimProcessManager(QObject *parent = nullptr);
+    ~SimProcessManager() override;
+
+    [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType);
+    bool releaseInstance(const QString &plcName);
+    void forgetCachedPort(const QString &plcName);
+    [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
+                                             QString *error = nullptr);
+    void stopHmiForSimulation(const QString &plcName);
+    bool isHmiSimulationRunning(const QString &plcName) const;
+    quint16 transferPort(const QString &plcName) const;
+    void shutdown();
+
+    [[nodiscard]] static QString cosimPackPath(const QString &plcName);
+    [[nodiscard]] static QString sanitizeName(const QString &name);
+    [[nodiscard]] static QString sharedMemoryName(const QString &plcName);
+
+    // Where the simulator and runtime programs are: the application folder by default.
+    void setProgramDir(const QString &dir) { m_programDir = dir; }
+    QString programDir() const;
+    void setControlPort(int port) { m_controlPort = port; }
+    int controlPort() const { return m_controlPort; }
+
+private:
+    struct RuntimeEntry
+    {
+        QPointer<QProcess> process;
+        quint16 transferPort = 0;
+        bool running = false;
+    };
+
+    bool ensureSimulatorRunning();
+    static bool isPortOpen(int port);
+    bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
+    QString runtimeExecutablePath(QString *error) const;
+    QString simulatorExecutablePath() const;
+    quint16 pickTransferPort(const QString &plcName) const;
+    static bool isSendableField(const QString &text);
+
+    int m_controlPort = DefaultControlPort;
+    QString m_programDir;
+    QMap<QString, int> m_portCache;          // guarded by m_mutex
+    QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
+    QMutex m_mutex;
+};

@@ -1,0 +1,282 @@
+#include "ControlTestServer.h"
+#include "SimProcessManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Collects the log lines written while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handler); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    bool contains(const QString &text) const
+    {
+        return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const QString &l) { return l.contains(text); });
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A program folder holding a stand-in program that runs one of the fixture scripts.
+void installProgram(const QTemporaryDir &dir, const char *name, const char *script)
+{
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\nexec /usr/bin/python3 '%1/%2' \"$@\"\n")
+                   .arg(QUORVANTIS_TEST_DATA_DIR, QString::fromLatin1(script)).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+struct ManagerFixture : ::testing::Test
+{
+    QTemporaryDir programs;
+    QTcpServer instancePort;
+    QString nextReply;
+    std::unique_ptr<ControlTestServer> control;
+    SimProcessManager manager;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(instancePort.listen(QHostAddress::LocalHost, 0));
+        nextReply = QStringLiteral("OK:%1").arg(instancePort.serverPort());
+        control = std::make_unique<ControlTestServer>([this](const QString &line) {
+            return line.startsWith(QLatin1String("CREATE_INSTANCE")) ? nextReply : QStringLiteral("OK");
+        });
+        manager.setControlPort(control->port());
+        manager.setProgramDir(programs.path());
+    }
+};
+} // namespace
+
+TEST(SimProcessNames, DerivedNamesAndThePrivatePackFolder)
+{
+    EXPECT_EQ(SimProcessManager::sharedMemoryName("Line 1/A"), "quorvantis_plc_local_Line_1_A");
+    EXPECT_EQ(SimProcessManager::sanitizeName("---"), "___");
+    EXPECT_EQ(SimProcessManager::sanitizeName(""), "plc");
+    EXPECT_EQ(SimProcessManager::sanitizeName(QString::fromUtf8("Pumpe\xc3\xa4" "2")), QString::fromUtf8("Pumpe\xc3\xa4" "2"));
+
+    const QString pack = SimProcessManager::cosimPackPath("Line 1/A");
+    EXPECT_TRUE(pack.endsWith("/quorvantis-cosim/Line_1_A/HMI.zip")) << pack.toStdString();
+    // The pack lives in the user's own folder, not in the folder every user shares.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(pack.startsWith(base + "/"));
+    const QFile::Permissions perms = QFileInfo(base).permissions();
+    EXPECT_FALSE(perms & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup));
+}
+
+TEST_F(ManagerFixture, InstancePortIsCachedWhileItAnswers)
+{
+    LogCapture log;
+    const int port = manager.acquireInstancePort("PLC1", "QV-1616");
+    EXPECT_EQ(port, instancePort.serverPort());
+    EXPECT_EQ(control->lines(), QStringList({"CREATE_INSTANCE:PLC1:QV-1616"}));
+
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), port);
+    EXPECT_EQ(control->lines().size(), 1);
+
+    instancePort.close();
+    QTcpServer renewed;
+    ASSERT_TRUE(renewed.listen(QHostAddress::LocalHost, 0));
+    nextReply = QStringLiteral("OK:%1").arg(renewed.serverPort());
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), renewed.serverPort());
+    EXPECT_TRUE(log.contains("Cached simulation port invalid for"));
+    EXPECT_EQ(control->lines().size(), 2);
+
+    EXPECT_TRUE(manager.releaseInstance("PLC1"));
+    EXPECT_EQ(control->lines().last(), "DESTROY_INSTANCE:PLC1");
+    manager.forgetCachedPort("PLC1");
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), renewed.serverPort());
+    EXPECT_EQ(control->lines().size(), 4);
+}
+
+TEST_F(ManagerFixture, RefusedOrBrokenRepliesGiveNoPort)
+{
+    for (const char *reply : {"ERR:port", "OK:abc", "OK:0", "OK:-5", ""}) {
+        LogCapture log;
+        nextReply = QString::fromLatin1(reply);
+        EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), -1) << reply;
+    }
+}
+
+TEST_F(ManagerFixture, NamesThatWouldSplitTheControlLineAreNeverSent)
+{
+    LogCapture log;
+    for (const char *name : {"A:SHUTDOWN", "A\nSHUTDOWN", "A\rB", "A\x01" "B", "A\tB"})
+        EXPECT_EQ(manager.acquireInstancePort(QString::fromLatin1(name), "QV-1616"), -1);
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV:1616\nSHUTDOWN"), -1);
+    EXPECT_FALSE(manager.releaseInstance("A\nSHUTDOWN"));
+    EXPECT_TRUE(control->lines().isEmpty());
+    // Names of other scripts are fine.
+    EXPECT_GT(manager.acquireInstancePort(QString::fromUtf8("Station \xe2\x84\x96" "5 / Pumpe"), "QV-1616"), 0);
+}
+
+TEST(SimProcessStart, MissingSimulatorGivesNoPortWithoutConnecting)
+{
+    QTemporaryDir empty;
+    SimProcessManager manager;
+    manager.setProgramDir(empty.path());
+    manager.setControlPort(freePort());
+    LogCapture log;
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), -1);
+    EXPECT_TRUE(log.contains("Simulation executable not found at:"));
+    EXPECT_FALSE(log.contains("Failed to connect to simulation container:"));
+    manager.shutdown(); // nothing to shut down: sends nothing, does not wait
+}
+
+TEST(SimProcessStart, StartsTheSimulatorAndShutsItDown)
+{
+    QTemporaryDir programs;
+    installProgram(programs, "QuorvantisSIM", "fake_simulator.py");
+    const quint16 control = freePort();
+    qputenv("QV_TEST_CONTROL_PORT", QByteArray::number(control));
+    SimProcessManager manager;
+    manager.setProgramDir(programs.path());
+    manager.setControlPort(control);
+
+    LogCapture log;
+    const int port = manager.acquireInstancePort("PLC1", "QV-1616");
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(log.contains("QuorvantisSIM started, pid"));
+    EXPECT_TRUE(manager.releaseInstance("PLC1"));
+    manager.shutdown();
+    EXPECT_TRUE(log.contains("SHUTDOWN sent to QuorvantisSIM, response: \"OK\""));
+    EXPECT_FALSE(log.contains("still listening"));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, control);
+    EXPECT_FALSE(probe.waitForConnected(500));
+}
+
+struct RuntimeFixture : ::testing::Test
+{
+    QTemporaryDir programs;
+    QTemporaryDir work;
+    QString pack;
+    QString startLog;
+    SimProcessManager manager;
+
+    void SetUp() override
+    {
+        installProgram(programs, "palisade", "fake_runtime.py");
+        manager.setProgramDir(programs.path());
+        pack = work.filePath("HMI.zip");
+        QFile f(pack);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+        f.close();
+        startLog = work.filePath("starts.jsonl");
+        qputenv("QV_TEST_RUNTIME_LOG", startLog.toUtf8());
+        qunsetenv("QV_TEST_RUNTIME_EXIT");
+    }
+    void TearDown() override { manager.shutdown(); }
+
+    QList<QJsonObject> starts() const
+    {
+        QList<QJsonObject> out;
+        QFile f(startLog);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    out << QJsonDocument::fromJson(line).object();
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
+{
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack, &error)) << error.toStdString();
+    EXPECT_TRUE(manager.isHmiSimulationRunning("Line 1"));
+    const quint16 port = manager.transferPort("Line 1");
+    EXPECT_GE(port, 47910);
+    EXPECT_LT(port, 47990);
+    ASSERT_EQ(starts().size(), 1);
+    const QJsonObject first = starts().at(0);
+    EXPECT_EQ(first["args"].toVariant().toStringList(),
+              QStringList({"--pack", pack, "--transfer-port", QString::number(port)}));
+    EXPECT_EQ(first["shm"].toString(), "quorvantis_plc_local_Line_1");
+
+    const QString other = work.filePath("other.zip");
+    QFile::copy(pack, other);
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", other));
+    EXPECT_EQ(starts().size(), 1); // the running runtime is left as it runs
+
+    manager.stopHmiForSimulation("Line 1");
+    EXPECT_FALSE(manager.isHmiSimulationRunning("Line 1"));
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack));
+    EXPECT_EQ(manager.transferPort("Line 1"), port); // the port stays with the name
+}
+
+TEST_F(RuntimeFixture, APortHeldByAnotherProgramIsNotTakenForTheRuntime)
+{
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack));
+    const quint16 first = manager.transferPort("PLC1");
+    manager.stopHmiForSimulation("PLC1");
+
+    // Another program now listens on the port the stopped runtime kept.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, first));
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
+    const quint16 second = manager.transferPort("PLC1");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(starts().last()["args"].toVariant().toStringList().last(), QString::number(second));
+}
+
+TEST_F(RuntimeFixture, NamesWithTheSameHashGetDifferentPortsWhileBothRun)
+{
+    QString a = "PLC0";
+    QString b;
+    for (int i = 1; i < 10000 && b.isEmpty(); ++i) {
+        const QString candidate = QStringLiteral("PLC%1").arg(i);
+        if (qHash(candidate, 0) % 80 == qHash(a, 0) % 80)
+            b = candidate;
+    }
+    ASSERT_FALSE(b.isEmpty());
+    ASSERT_TRUE(manager.startHmiForSimulation(a, pack));
+    ASSERT_TRUE(manager.startHmiForSimulation(b, pack));
+    EXPECT_NE(manager.transferPort(a), manager.transferPort(b));
+    EXPECT_TRUE(manager.isHmiSimulationRunning(a));
+    EXPECT_TRUE(manager.isHmiSimulationRunning(b));
+}
+
+TEST_F(RuntimeFixture, StartFailuresAreReportedWithTheirReason)
+{
+    QString error;
+    EXPECT_FALSE(manager.startHmiForSimulation("", pack, &error));
+    EXPECT_EQ(error, "PLC name is empty.");
+    EXPECT_FALSE(manager.startHmiForSimulation("PLC1", work.filePath("missing.zip"), &error));
+    EXPECT_EQ(error, "HMI pack was not found.");
+
+    qputenv("QV_TEST_RUNTIME_EXIT", "1");
+    EXPECT_FALSE(manager.startHmiForSimulation("PLC1", pack, &error));
+    EXPECT_EQ(error, "palisade exited before the transfer port was ready.");
+    EXPECT_FALSE(manager.isHmiSimulationRunning("PLC1"));
+
+    QTemporaryDir empty;
+    manager.setProgramDir(empty.path());
+    EXPECT_FALSE(manager.startHmiForSimulation("PLC1", pack, &error));
+    EXPECT_EQ(error, QStringLiteral("palisade was not found at %1/palisade.").arg(empty.path()));
+}

@@ -1,0 +1,30 @@
+# Stands in for the HMI runtime in the process manager's tests: records how it
+# was started, then listens on its transfer port until terminated.
+import json
+import os
+import signal
+import socket
+import sys
+import time
+
+args = sys.argv[1:]
+port = int(args[args.index("--transfer-port") + 1])
+log = os.environ.get("QV_TEST_RUNTIME_LOG")
+if log:
+    with open(log, "a") as f:
+        f.write(json.dumps({"args": args, "shm": os.environ.get("HMI_LOCAL_SHM_NAME"),
+                            "tarnlink": os.environ.get("TARNLINK_ROOT"), "pid": os.getpid()}) + "\n")
+if os.environ.get("QV_TEST_RUNTIME_EXIT"):
+    sys.exit(3)
+signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
+server = socket.socket()
+server.bind(("127.0.0.1", port))
+server.listen(8)
+server.settimeout(0.2)
+deadline = time.time() + 60
+while time.time() < deadline:
+    try:
+        conn, _ = server.accept()
+        conn.close()
+    except socket.timeout:
+        pass
