@@ -1,7 +1,8 @@
 #include "DomWriter.h"
 
+#include "FileBytes.h"
+
 #include <QDomDocument>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -71,11 +72,5 @@ QByteArray serializeDomDocument(const QDomDocument &document, bool autoFormattin
 
 bool saveDomToFile(const QString &filePath, const QDomDocument &document, bool autoFormatting)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = serializeDomDocument(document, autoFormatting);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeFileBytes(filePath, serializeDomDocument(document, autoFormatting));
 }

@@ -1,5 +1,7 @@
 #include "Global_Param.h"
 
+#include "FileBytes.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <QLocale>
 #include <QPointF>
 #include <QRectF>
-#include <QSaveFile>
 #include <QSize>
 #include <QStandardPaths>
 #include <QTime>
@@ -367,11 +368,8 @@ ParamFileResult Global_Param::save() const
         return {ParamFileResult::WriteFailed,
                 tr("The settings file %1 cannot be written: the folder %2 cannot be created.")
                     .arg(path, QDir::toNativeSeparators(folder))};
-    QSaveFile file(m_filePath);
-    const QByteArray bytes = doc.toByteArray(4);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit())
-        return {ParamFileResult::WriteFailed,
-                tr("The settings file %1 cannot be written (%2).").arg(path, file.errorString())};
+    if (!writeFileBytes(m_filePath, doc.toByteArray(4)))
+        return {ParamFileResult::WriteFailed, tr("The settings file %1 cannot be written.").arg(path)};
     return {};
 }
 

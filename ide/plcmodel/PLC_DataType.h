@@ -123,6 +123,9 @@ public:
     static PLC_DataType selectByAccessText(const QString &accessText, const PLC_DataType &type);
     static PLC_DataType selectByMemberPath(const QStringList &path, const PLC_DataType &type);
 
+    // Whether a text is a valid value of this type; the type's message otherwise.
+    bool validateValueText(const QString &text, QString *message = nullptr) const;
+
     // Member lookup with its bit offset inside this type.
     const PLC_TypeMember *findMember(const QString &memberName, qint64 *bitOffset,
                                      const MemberLayoutRules &rules) const;

@@ -2,8 +2,13 @@
 
 #include "OperandSyntax.h"
 #include "TypeTable.h"
+#include "TypeText.h"
+#include "ValueLiteral.h"
+#include "ValueText.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
 
 #include <thread>
 
@@ -337,4 +342,184 @@ quint16 readBE16(const QByteArray &bytes, bool *ok)
     if (ok)
         *ok = true;
     return quint16(quint8(bytes.at(0)) << 8 | quint8(bytes.at(1)));
+}
+
+QString PLC_Var::valueText(qint32 format) const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    const qint32 kind = m_type.kind();
+    if (kind == K::Reference || kind == K::Struct)
+        return QStringLiteral("{...}");
+    if (kind == K::Array) {
+        QStringList texts;
+        for (const PLC_TypeMember &member : m_type.members()) {
+            if (texts.size() == 2)
+                break;
+            if (!member.isNamed())
+                continue;
+            const ValueSlice slice = subValue(m_value, m_type, {member.name()});
+            texts.append(formatValueBytes(slice.bytes, member.type(), format));
+        }
+        if (texts.isEmpty())
+            return QStringLiteral("{...}");
+        const QString joined = texts.join(QStringLiteral(", "));
+        return m_type.members().size() > 2 ? QStringLiteral("{%1, ...}").arg(joined) : QStringLiteral("{%1}").arg(joined);
+    }
+    const QString text = formatScalarValue(m_value, kind, format);
+    if (text.size() > 50 && text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char(']'))) {
+        int commas = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char(',') && ++commas == 3)
+                return text.left(i) + QStringLiteral(", ...]");
+        }
+        return text.left(45) + QStringLiteral("...]");
+    }
+    return text;
+}
+
+QString PLC_Var::valueHtml() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    QString text = formatScalarValue(m_value, m_type.kind(), ValueDisplayFormat::Dec);
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    text.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return text;
+}
+
+QString PLC_Var::initialValueText() const
+{
+    if (m_initialFormats.isEmpty())
+        return QString();
+    return formatValueBytes(m_initialValue, dataType(), m_initialFormats.first());
+}
+
+bool PLC_Var::parseInitialText(const QString &text)
+{
+    bool ok = false;
+    const QByteArray bytes = parseValueLiteral(text, dataType(), &ok);
+    if (!ok) {
+        m_initialValue.clear();
+        m_initialFormats.clear();
+        return false;
+    }
+    m_initialValue = bytes;
+    m_initialFormats = {detectLiteralFormat(text)};
+    return true;
+}
+
+bool PLC_Var::setInitialValueText(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_initialValue.clear();
+        m_initialFormats.clear();
+        return true;
+    }
+    return parseInitialText(text);
+}
+
+bool PLC_Var::replaceInitialValueText(const QString &text)
+{
+    m_initialValue.clear();
+    m_initialFormats.clear();
+    return parseInitialText(text);
+}
+
+bool PLC_Var::setInitialValueList(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QStringList parts = text.split(QLatin1Char(','));
+    const QList<PLC_DataType> leaves = collectLeafTypes(dataType());
+    if (parts.size() != leaves.size())
+        return false;
+    m_initialValue.clear();
+    m_initialFormats.clear();
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const QByteArray bytes = parseValueLiteral(parts.at(i), leaves.at(i), &ok);
+        if (!ok) {
+            m_initialValue.clear();
+            m_initialFormats.clear();
+            return false;
+        }
+        m_initialValue.append(bytes);
+        m_initialFormats.append(detectLiteralFormat(parts.at(i)));
+    }
+    return true;
+}
+
+void PLC_Var::writeXml(QXmlStreamWriter &writer) const
+{
+    const PLC_DataType type = dataType();
+    writer.writeStartElement(QStringLiteral("Var"));
+    writer.writeAttribute(QStringLiteral("Name"), m_name);
+    writer.writeAttribute(QStringLiteral("Id"), QString::number(m_id));
+    writer.writeAttribute(QStringLiteral("Nvm"), m_nvm ? QStringLiteral("true") : QStringLiteral("false"));
+    writer.writeAttribute(QStringLiteral("Attr"),
+                          QString::number(m_kind == PLC_VarKind::ReturnValue ? PLC_VarKind::Output : m_kind));
+    writer.writeAttribute(QStringLiteral("Type"), QString::number(type.kind()));
+    writer.writeAttribute(QStringLiteral("Len"), QString::number(type.bitSize()));
+    if (!m_initialFormats.isEmpty()
+        && !formatValueBytes(m_initialValue, type, m_initialFormats.first()).isEmpty()) {
+        QStringList hex;
+        for (char byte : m_initialValue)
+            hex.append(QStringLiteral("%1").arg(quint8(byte), 2, 16, QLatin1Char('0')));
+        writer.writeStartElement(QStringLiteral("DefV"));
+        writer.writeAttribute(QStringLiteral("Id"), QString::number(m_id));
+        writer.writeAttribute(QStringLiteral("Value"), hex.join(QLatin1Char(',')));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+bool instanceOutState(const PLC_VAR_PTR &variable)
+{
+    if (!variable)
+        return false;
+    const PLC_DataType type = variable->dataType();
+    const ValueSlice slice = subValue(variable->valueBytes(), type, {QStringLiteral("Out")});
+    return !slice.bytes.isEmpty() && (quint8(slice.bytes.at(0)) & 1);
+}
+
+qint32 detectLiteralFormat(const QString &text)
+{
+    using namespace ValueDisplayFormat;
+    const QString t = text.trimmed().toUpper();
+    if (t.isEmpty())
+        return Dec;
+    for (const char *prefix : {"T#", "TIME#", "D#", "DATE#", "TOD#", "TIME_OF_DAY#", "DT#", "DATE_AND_TIME#"}) {
+        if (t.startsWith(QLatin1String(prefix)))
+            return ValueDisplayFormat::Time;
+    }
+    static const QRegularExpression based(QStringLiteral("(^|#)(2|8|10|16)#"));
+    if (based.match(t).hasMatch()) {
+        if (t.contains(QLatin1String("2#")))
+            return Bin;
+        return t.contains(QLatin1String("16#")) ? Hex : Dec;
+    }
+    const QList<QPair<const char *, qint32>> prefixes = {
+        {"0X", Hex}, {"H", Hex}, {"BCD", ValueDisplayFormat::Bcd}, {"B", Bin}, {"E", EFloat}, {"F", Float}, {"K", Dec}};
+    for (const auto &prefix : prefixes) {
+        if (t.startsWith(QLatin1String(prefix.first)))
+            return prefix.second;
+    }
+    static const QRegularExpression exponent(QStringLiteral("^[\\+\\-]?((\\d+\\.\\d*)|(\\d*\\.\\d+)|(\\d+))E[\\+\\-]?\\d+$"));
+    static const QRegularExpression fixed(QStringLiteral("^[\\+\\-]?(\\d+\\.\\d*|\\d*\\.\\d+)$"));
+    if (exponent.match(t).hasMatch())
+        return EFloat;
+    if (fixed.match(t).hasMatch())
+        return Float;
+    return Dec;
+}
+
+QString displayFormatLabel(qint32 format)
+{
+    static const char *const labels[] = {QT_TRANSLATE_NOOP("PLC_Var", "Dec"),   QT_TRANSLATE_NOOP("PLC_Var", "uDec"),
+                                         QT_TRANSLATE_NOOP("PLC_Var", "Hex"),   QT_TRANSLATE_NOOP("PLC_Var", "Float"),
+                                         QT_TRANSLATE_NOOP("PLC_Var", "eFloat"), QT_TRANSLATE_NOOP("PLC_Var", "Bin"),
+                                         QT_TRANSLATE_NOOP("PLC_Var", "ASCII"), QT_TRANSLATE_NOOP("PLC_Var", "Time"),
+                                         QT_TRANSLATE_NOOP("PLC_Var", "BCD")};
+    if (format < 0 || format >= int(std::size(labels)))
+        return QString();
+    return QCoreApplication::translate("PLC_Var", labels[format]);
 }

@@ -9,7 +9,10 @@
 // Readable failure output for Qt values in gtest assertions.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 {
-    *os << '"' << bytes.toStdString() << '"';
+    constexpr int kShown = 160;
+    *os << '"' << bytes.left(kShown).toStdString() << '"';
+    if (bytes.size() > kShown)
+        *os << "... (" << bytes.size() << " bytes)";
 }
 inline void PrintTo(const QString &text, std::ostream *os)
 {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The envelope of project archives and protected files: the magic
+// "REVERIVAR1", an optional "META" block of JSON and the payload, which runs
+// to the end of the file and may be encrypted with AES-256-CBC.
+
+struct ArchiveContainerParts
+{
+    bool ok = false;      // the bytes begin with the magic
+    QByteArray payload;
+    QByteArray metadata;  // empty when no block was recognised
+};
+
+struct ArchiveKey
+{
+    QByteArray key; // 32 bytes
+    QByteArray iv;  // 16 bytes
+};
+
+QByteArray buildArchiveContainer(const QByteArray &payload, const QByteArray &metadata);
+// Whether a reader will recognise the metadata as a block: 1 to 65,536 bytes
+// beginning with '{' or '['. Anything else would be read as payload.
+bool isReadableArchiveMeta(const QByteArray &metadata);
+ArchiveContainerParts parseArchiveContainer(const QByteArray &bytes);
+
+// Key and IV of payloads written before salted keys existed: unsalted
+// SHA-256 of the password. Kept only so that such payloads still open.
+ArchiveKey deriveArchiveKey(const QString &password);
+
+// New payloads carry a header with a random salt and IV and take their key
+// from PBKDF2-HMAC-SHA256 of the password. Decryption reads both that form
+// and the older one. A wrong password fails (or, rarely, yields bytes that
+// the next step refuses); nothing partial is returned.
+QByteArray encryptArchivePayload(const QByteArray &plain, const QString &password, bool *ok = nullptr);
+QByteArray decryptArchivePayload(const QByteArray &cipher, const QString &password, bool *ok = nullptr);
+
+bool isArchiveContainerFile(const QString &path);
+// Both refuse an empty password and leave a file that needs nothing alone.
+// The file is replaced only when the whole new content was written.
+bool encryptFileInPlace(const QString &path, const QString &password);
+bool decryptFileInPlace(const QString &path, const QString &password);
+bool readArchiveMeta(const QString &path, QString *metadata);
+
+// The characters at even positions of a digest text.
+QString passwordFromDigestText(const QString &digest);
+
+// Program block files. A protected file is a container whose clear header
+// lets the IDE open it without the password; new files keep only a salted,
+// slow verifier of the password digest there, never the digest itself.
+bool readProtectedFile(const QString &path, QByteArray &content, QString *metadata = nullptr,
+                       bool *container = nullptr);
+// With a digest the metadata must be a JSON object (or empty); its "md5"
+// member is replaced by the verifier.
+bool writeProtectedFile(const QString &path, const QByteArray &content, const QString &digest,
+                        const QString &metadata);
+// Checks a typed password against the header of a protected file, in both
+// the verifier form and the older digest form.
+bool verifyProtectedPassword(const QString &metadata, const QString &password);

@@ -1,0 +1,353 @@
+#include "FolderArchive.h"
+
+#include "ArchiveContainer.h"
+#include "FileBytes.h"
+#include "FolderOps.h"
+#include "SharedPatterns.h"
+#include "ZipHelper.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kStaleUnzipFile = QStringLiteral("/.det_unzip_tmp.zip");
+
+// The zip bytes of a container, decrypted when a password is given.
+bool readContainerZip(const QString &archivePath, const QString &password, QByteArray &zipBytes,
+                      QString *metadata = nullptr)
+{
+    QByteArray bytes;
+    if (!readFileBytes(archivePath, bytes) || !bytes.startsWith(archiveMagic))
+        return false;
+    ArchiveContainerParts parts = parseArchiveContainer(bytes);
+    if (metadata)
+        *metadata = QString::fromUtf8(parts.metadata);
+    if (password.isEmpty()) {
+        zipBytes = parts.payload;
+        return true;
+    }
+    bool ok = false;
+    zipBytes = decryptArchivePayload(parts.payload, password, &ok);
+    return ok;
+}
+
+// The entry name as a clean relative path, or empty when it may not be
+// written: links, absolute names, drive names and names leaving the folder.
+QString safeRelativeName(const ZipHelper &zip, int index)
+{
+    if (zip.isLink(index))
+        return QString();
+    QString name = zip.entryName(index).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (isUnsafeEntryPath(name))
+        return QString();
+    while (name.startsWith(QLatin1String("./")))
+        name.remove(0, 2);
+    name = QDir::cleanPath(name);
+    if (name.isEmpty() || isUnsafeEntryPath(name))
+        return QString();
+    return name;
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(path).startsWith(root + QLatin1Char('/'));
+}
+
+// The deepest existing folder on the way to path must resolve inside root,
+// so that no link already in the target carries a file elsewhere.
+bool parentResolvesInside(const QString &path, const QString &canonicalRoot)
+{
+    QFileInfo probe(QFileInfo(path).absolutePath());
+    while (!probe.exists())
+        probe = QFileInfo(probe.absolutePath());
+    const QString resolved = probe.canonicalFilePath();
+    return resolved == canonicalRoot || resolved.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+// Writes the chosen entries under the target folder, all or nothing.
+bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
+                    QString &error)
+{
+    const QString root = QFileInfo(targetFolder).canonicalFilePath();
+    if (root.isEmpty()) {
+        error = QStringLiteral("target folder missing");
+        return false;
+    }
+    QStringList names;
+    for (int index : indices) {
+        const QString name = safeRelativeName(zip, index);
+        if (name.isEmpty() || name == QLatin1String(".")) {
+            if (zip.isDirectory(index) && !zip.isLink(index) && name == QLatin1String("."))
+                continue;
+            error = QStringLiteral("refused entry \"%1\"").arg(zip.entryName(index));
+            return false;
+        }
+        names.append(name);
+    }
+
+    // Staged inside the target so that moving into place is a rename on one
+    // file system; the hidden name keeps it out of every folder listing.
+    QTemporaryDir staging(root + QLatin1String("/.qv_extract_XXXXXX"));
+    if (!staging.isValid()) {
+        error = staging.errorString();
+        return false;
+    }
+    const QString stageRoot = QFileInfo(staging.path()).canonicalFilePath();
+    QStringList files;
+    QStringList folders;
+    for (int i = 0; i < indices.size(); ++i) {
+        const QString &name = names.at(i);
+        const QString staged = stageRoot + QLatin1Char('/') + name;
+        if (!isInside(staged, stageRoot)) {
+            error = QStringLiteral("refused entry \"%1\"").arg(name);
+            return false;
+        }
+        if (zip.isDirectory(indices.at(i))) {
+            if (!QDir().mkpath(staged)) {
+                error = QStringLiteral("cannot create %1").arg(name);
+                return false;
+            }
+            folders.append(name);
+            continue;
+        }
+        QByteArray data;
+        if (!zip.readEntry(indices.at(i), data, password)) {
+            error = QStringLiteral("%1: %2").arg(name, zip.errorString());
+            return false;
+        }
+        if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !writeFileBytes(staged, data)) {
+            error = QStringLiteral("cannot write %1").arg(name);
+            return false;
+        }
+        files.append(name);
+    }
+
+    // Nothing in the target is touched before every destination is known to
+    // be writable as a file inside it.
+    for (const QString &name : qAsConst(files)) {
+        const QString destination = root + QLatin1Char('/') + name;
+        if (QFileInfo(destination).isDir() || !parentResolvesInside(destination, root)) {
+            error = QStringLiteral("cannot place %1").arg(name);
+            return false;
+        }
+    }
+    for (const QString &name : qAsConst(folders))
+        QDir().mkpath(root + QLatin1Char('/') + name);
+    for (const QString &name : qAsConst(files)) {
+        const QString destination = root + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        QFile::remove(destination);
+        if (!QFile::rename(stageRoot + QLatin1Char('/') + name, destination)) {
+            error = QStringLiteral("cannot place %1").arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the target when missing; on failure a folder made here is removed.
+class TargetFolder
+{
+public:
+    explicit TargetFolder(const QString &path)
+        : m_path(path)
+        , m_existed(QFileInfo(path).isDir())
+    {
+    }
+    bool create() const { return m_existed || QDir().mkpath(m_path); }
+    void discardIfNew() const
+    {
+        if (!m_existed)
+            QDir().rmdir(m_path);
+    }
+
+private:
+    QString m_path;
+    bool m_existed;
+};
+
+} // namespace
+
+bool zipFolder(const QString &folder, const QString &zipPath, const QString &password)
+{
+    if (!QDir().mkpath(QFileInfo(zipPath).absolutePath()))
+        return false;
+    const QString self = QFileInfo(zipPath).absoluteFilePath();
+    QList<ZipHelper::SourceFile> sources;
+    const QMap<QString, QString> files = collectFolderFiles(folder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (QFileInfo(it.value()).absoluteFilePath() != self)
+            sources.append({it.key(), it.value()});
+    }
+    QString error;
+    if (!ZipHelper::writeArchive(zipPath, sources, password, &error)) {
+        qDebug().noquote() << "zipFolder failed:" << error << ", folder =" << folder << ", zip =" << zipPath;
+        return false;
+    }
+    return true;
+}
+
+bool rezipFolder(const QString &folder, const QString &zipPath)
+{
+    QFile::remove(zipPath);
+    return zipFolder(folder, zipPath);
+}
+
+bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
+                       const QString &metadata)
+{
+    // Blanks around the JSON would hide the block from every reader and
+    // make the archive unreadable, so the text is stored trimmed; a block no
+    // reader would recognise is refused before anything is written.
+    const QByteArray meta = metadata.trimmed().toUtf8();
+    if (!meta.isEmpty() && !isReadableArchiveMeta(meta))
+        return false;
+    const QString plainPath = targetPath + QLatin1String(".plain.tmp");
+    QFile::remove(plainPath);
+    if (!zipFolder(folder, plainPath)) {
+        QFile::remove(plainPath);
+        return false;
+    }
+    QByteArray zipBytes;
+    const bool read = readFileBytes(plainPath, zipBytes);
+    QFile::remove(plainPath);
+    if (!read)
+        return false;
+    QByteArray payload = zipBytes;
+    if (!password.isEmpty()) {
+        bool ok = false;
+        payload = encryptArchivePayload(zipBytes, password, &ok);
+        if (!ok)
+            return false;
+    }
+    return writeFileBytes(targetPath, buildArchiveContainer(payload, meta));
+}
+
+bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
+                     QString *metadata)
+{
+    QString target = targetFolder;
+    if (target.endsWith(QLatin1Char('/')))
+        target.chop(1);
+    if (metadata)
+        metadata->clear();
+    const TargetFolder folder(target);
+    if (!folder.create())
+        return false;
+    QFile::remove(target + kStaleUnzipFile);
+
+    QByteArray zipBytes;
+    ZipHelper zip;
+    QString error;
+    bool ok = readContainerZip(archivePath, password, zipBytes, metadata);
+    if (ok && !zip.open(zipBytes)) {
+        error = zip.errorString();
+        ok = false;
+    }
+    if (ok) {
+        QList<int> all;
+        for (int i = 0; i < zip.entryCount(); ++i)
+            all.append(i);
+        ok = extractEntries(zip, all, target, password, error);
+        if (!ok)
+            qDebug().noquote() << "extractAndClean save_all failed, err =" << error << ", zip =" << archivePath
+                               << ", target =" << target;
+    }
+    if (!ok)
+        folder.discardIfNew();
+    return ok;
+}
+
+QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder)
+{
+    if (archivePath.isEmpty() || targetFolder.isEmpty() || !extractAndClean(archivePath, targetFolder, QString()))
+        return QStringList();
+    QStringList files;
+    QDirIterator it(targetFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QFileInfo(it.next()).absoluteFilePath());
+    return files;
+}
+
+bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
+                           const QString &password)
+{
+    if (archivePath.isEmpty() || targetFolder.isEmpty() || names.isEmpty())
+        return false;
+    const TargetFolder folder(targetFolder);
+    if (!folder.create())
+        return false;
+    QByteArray zipBytes;
+    ZipHelper zip;
+    bool ok = readContainerZip(archivePath, password, zipBytes) && !zipBytes.isEmpty() && zip.open(zipBytes);
+    QList<int> chosen;
+    for (const QString &name : names) {
+        if (!ok)
+            break;
+        const int index = name.isEmpty() ? -1 : zip.findEntry(name);
+        ok = index >= 0;
+        chosen.append(index);
+    }
+    QString error;
+    ok = ok && extractEntries(zip, chosen, targetFolder, password, error);
+    if (!ok)
+        folder.discardIfNew();
+    return ok;
+}
+
+bool isUnsafeEntryPath(const QString &name)
+{
+    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name == QLatin1String("..")
+           || name.startsWith(QLatin1String("../")) || name.contains(QLatin1String("/../"))
+           || name.endsWith(QLatin1String("/..")) || name.contains(QLatin1Char(':'));
+}
+
+QStringList listArchiveEntries(const QString &archivePath, const QString &password)
+{
+    QByteArray zipBytes;
+    ZipHelper zip;
+    if (archivePath.isEmpty() || !readContainerZip(archivePath, password, zipBytes) || zipBytes.isEmpty()
+        || !zip.open(zipBytes))
+        return QStringList();
+    QStringList names;
+    for (int i = 0; i < zip.entryCount(); ++i) {
+        const QString name = zip.entryName(i);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata,
+                        const QString &extractionFolder)
+{
+    if (packagePath.isEmpty() || !QFileInfo(packagePath).isFile())
+        return 1;
+    if (!isArchiveContainerFile(packagePath))
+        return 2;
+    if (metadata)
+        readArchiveMeta(packagePath, metadata);
+
+    QTemporaryDir temporary;
+    QString folder = extractionFolder;
+    if (folder.isEmpty()) {
+        if (!temporary.isValid())
+            return 3;
+        folder = temporary.path();
+    }
+    if (!extractAndClean(packagePath, folder, password, metadata))
+        return 3;
+    QFile project(folder + QLatin1String("/PRJ/Project.xml"));
+    if (!project.exists())
+        return 4;
+    QDomDocument doc;
+    if (!project.open(QIODevice::ReadOnly) || !doc.setContent(&project))
+        return 5;
+    return doc.documentElement().firstChildElement(QStringLiteral("project_info")).isNull() ? 5 : 0;
+}

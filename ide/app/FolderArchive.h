@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Folders as zip archives, and zip archives as the payload of the archive
+// container. An empty password means a plain payload.
+
+// Every visible regular file under the folder, entries sorted by name. With
+// a password each entry is encrypted as WinZip AES-256.
+bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString());
+bool rezipFolder(const QString &folder, const QString &zipPath);
+// The folder as a container; the target is replaced only when complete.
+// The metadata is stored trimmed and must be JSON text of at most 64 KiB.
+bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
+                       const QString &metadata);
+
+// Extraction writes nothing unless the whole archive is sound: entries are
+// checked first (no links, no names leaving the target), written to a
+// staging folder, and moved into place only when all of them succeeded.
+bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
+                     QString *metadata = nullptr);
+QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
+bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
+                           const QString &password);
+bool isUnsafeEntryPath(const QString &name);
+QStringList listArchiveEntries(const QString &archivePath, const QString &password);
+
+// 0 sound, 1 no such file, 2 not a container, 3 extraction failed,
+// 4 no PRJ/Project.xml, 5 Project.xml unreadable or without "project_info".
+int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata = nullptr,
+                        const QString &extractionFolder = QString());

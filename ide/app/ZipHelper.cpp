@@ -1,0 +1,247 @@
+#include "ZipHelper.h"
+
+#include "FileBytes.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <climits>
+#include <ctime>
+
+namespace {
+
+// 2000-01-01 00:00:00 as the DOS time fields show it. libzip converts
+// through local time, so the instant is taken in local time too.
+time_t fixedEntryTime()
+{
+    std::tm fields{};
+    fields.tm_year = 100;
+    fields.tm_mon = 0;
+    fields.tm_mday = 1;
+    fields.tm_isdst = -1;
+    return std::mktime(&fields);
+}
+
+QString libzipText(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+constexpr quint32 kUnixTypeMask = 0170000;
+constexpr quint32 kUnixLink = 0120000;
+constexpr quint32 kUnixDirectory = 0040000;
+constexpr quint32 kDosDirectory = 0x10;
+
+} // namespace
+
+bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &files, const QString &password,
+                             QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    // libzip writes no file for an archive without entries; an empty
+    // archive is its end record alone.
+    if (files.isEmpty()) {
+        static const QByteArray emptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        return writeFileBytes(zipPath, emptyArchive) || fail(QStringLiteral("cannot write %1").arg(zipPath));
+    }
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        const QString text = libzipText(&err);
+        zip_error_fini(&err);
+        return fail(text);
+    }
+    const time_t entryTime = fixedEntryTime();
+    const QByteArray secret = password.toUtf8();
+    for (const SourceFile &file : files) {
+        // libzip reads the data only when the archive is closed; refuse an
+        // unreadable file now, naming it.
+        QFile probe(file.path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            zip_discard(archive);
+            return fail(QStringLiteral("%1: %2").arg(file.path, probe.errorString()));
+        }
+        probe.close();
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file.path).constData(), 0, -1);
+        const zip_int64_t index = source ? zip_file_add(archive, file.name.toUtf8().constData(), source,
+                                                        ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                         : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            return fail(QStringLiteral("%1: %2").arg(file.name, text));
+        }
+        const auto entry = zip_uint64_t(index);
+        bool ok = zip_set_file_compression(archive, entry, ZIP_CM_STORE, 0) == 0
+                  && zip_file_set_mtime(archive, entry, entryTime, 0) == 0
+                  && zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_DOS, 0) == 0;
+        if (ok && !secret.isEmpty())
+            ok = zip_file_set_encryption(archive, entry, ZIP_EM_AES_256, secret.constData()) == 0;
+        if (!ok) {
+            const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            return fail(QStringLiteral("%1: %2").arg(file.name, text));
+        }
+    }
+    if (zip_close(archive) != 0) {
+        const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        return fail(text);
+    }
+    return true;
+}
+
+ZipHelper::~ZipHelper()
+{
+    close();
+}
+
+bool ZipHelper::open(const QByteArray &zipBytes)
+{
+    close();
+    m_bytes = zipBytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (source)
+        m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_archive) {
+        if (source)
+            zip_source_free(source);
+        setError(zip_error_code_zip(&error), libzipText(&error));
+        zip_error_fini(&error);
+        m_bytes.clear();
+        return false;
+    }
+    zip_error_fini(&error);
+    return true;
+}
+
+void ZipHelper::close()
+{
+    if (m_archive) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+    }
+    m_bytes.clear();
+}
+
+int ZipHelper::entryCount() const
+{
+    if (!m_archive)
+        return 0;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    return count > 0 && count < INT_MAX ? int(count) : 0;
+}
+
+QString ZipHelper::entryName(int index) const
+{
+    if (!m_archive || index < 0)
+        return QString();
+    const char *name = zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+bool ZipHelper::entryAttributes(int index, quint8 &opsys, quint32 &attributes) const
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attrs = 0;
+    if (!m_archive || index < 0
+        || zip_file_get_external_attributes(m_archive, zip_uint64_t(index), 0, &system, &attrs) != 0)
+        return false;
+    opsys = system;
+    attributes = attrs;
+    return true;
+}
+
+bool ZipHelper::isDirectory(int index) const
+{
+    const QString name = entryName(index);
+    if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
+        return true;
+    quint8 opsys = 0;
+    quint32 attributes = 0;
+    if (!entryAttributes(index, opsys, attributes))
+        return false;
+    if (opsys == ZIP_OPSYS_UNIX)
+        return ((attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+    return opsys == ZIP_OPSYS_DOS && (attributes & kDosDirectory);
+}
+
+bool ZipHelper::isLink(int index) const
+{
+    quint8 opsys = 0;
+    quint32 attributes = 0;
+    return entryAttributes(index, opsys, attributes) && opsys == ZIP_OPSYS_UNIX
+           && ((attributes >> 16) & kUnixTypeMask) == kUnixLink;
+}
+
+int ZipHelper::findEntry(const QString &name) const
+{
+    if (!m_archive)
+        return -1;
+    const zip_int64_t index = zip_name_locate(m_archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    return index >= 0 && index < INT_MAX ? int(index) : -1;
+}
+
+bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password)
+{
+    data.clear();
+    if (!m_archive || index < 0) {
+        setError(ZIP_ER_INVAL, QStringLiteral("no such entry"));
+        return false;
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        setError(zip_error_code_zip(zip_get_error(m_archive)), QString::fromLocal8Bit(zip_strerror(m_archive)));
+        return false;
+    }
+    if (stat.size >= zip_uint64_t(INT_MAX)) {
+        setError(ZIP_ER_MEMORY, QStringLiteral("entry too large"));
+        return false;
+    }
+    const QByteArray secret = password.toUtf8();
+    const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    zip_file_t *file = !encrypted || secret.isEmpty()
+                           ? zip_fopen_index(m_archive, zip_uint64_t(index), 0)
+                           : zip_fopen_index_encrypted(m_archive, zip_uint64_t(index), 0, secret.constData());
+    if (!file) {
+        setError(zip_error_code_zip(zip_get_error(m_archive)), QString::fromLocal8Bit(zip_strerror(m_archive)));
+        return false;
+    }
+    data.resize(int(stat.size));
+    zip_int64_t total = 0;
+    while (total < zip_int64_t(stat.size)) {
+        const zip_int64_t n = zip_fread(file, data.data() + total, stat.size - zip_uint64_t(total));
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    // One more read reaches the end, where the checksum is verified.
+    char probe = 0;
+    const bool complete = total == zip_int64_t(stat.size) && zip_fread(file, &probe, 1) == 0;
+    if (!complete) {
+        setError(zip_error_code_zip(zip_file_get_error(file)), QString::fromLocal8Bit(zip_file_strerror(file)));
+        zip_fclose(file);
+        data.clear();
+        return false;
+    }
+    zip_fclose(file);
+    return true;
+}
+
+void ZipHelper::setError(int code, const QString &text)
+{
+    m_errorCode = code;
+    m_error = text;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct zip;
+
+// The one place that speaks the zip format. Archives are written stored
+// (no compression) with a fixed entry time and no attributes, so they depend
+// on the files' contents only; with a password each entry is encrypted as
+// WinZip AES-256. Reading works on an archive held in memory.
+class ZipHelper
+{
+public:
+    struct SourceFile
+    {
+        QString name; // entry name, '/' separated
+        QString path; // file to read
+    };
+
+    [[nodiscard]] static bool writeArchive(const QString &zipPath, const QList<SourceFile> &files,
+                                           const QString &password, QString *error = nullptr);
+
+    ZipHelper() = default;
+    ~ZipHelper();
+    ZipHelper(const ZipHelper &) = delete;
+    ZipHelper &operator=(const ZipHelper &) = delete;
+
+    [[nodiscard]] bool open(const QByteArray &zipBytes);
+    void close();
+
+    int entryCount() const;
+    QString entryName(int index) const;
+    bool isDirectory(int index) const;
+    bool isLink(int index) const;
+    // Exact, case-sensitive lookup; -1 when there is no such entry.
+    int findEntry(const QString &name) const;
+    [[nodiscard]] bool readEntry(int index, QByteArray &data, const QString &password = QString());
+
+    QString errorString() const { return m_error; }
+    int errorCode() const { return m_errorCode; }
+
+private:
+    bool entryAttributes(int index, quint8 &opsys, quint32 &attributes) const;
+    void setError(int code, const QString &text);
+
+    QByteArray m_bytes; // libzip reads from this buffer while the archive is open
+    zip *m_archive = nullptr;
+    QString m_error;
+    int m_errorCode = 0;
+};

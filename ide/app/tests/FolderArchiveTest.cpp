@@ -1,0 +1,302 @@
+#include "ArchiveContainer.h"
+#include "FileFaults.h"
+#include "FolderArchive.h"
+#include "QtPrinters.h"
+#include "TreeFixture.h"
+#include "ZipHelper.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <zip.h>
+
+namespace {
+
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool link = false;
+};
+
+// A zip written straight through libzip, for entries our writer never makes.
+QByteArray craftZip(const QString &zipPath, const QList<RawEntry> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    if (!archive)
+        return {};
+    QList<QByteArray> keep;
+    for (const RawEntry &entry : entries) {
+        keep << entry.data;
+        zip_source_t *source = zip_source_buffer(archive, keep.last().constData(), keep.last().size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << entry.name.constData();
+        zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+        if (entry.link)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    QByteArray bytes;
+    EXPECT_TRUE(readFileBytes(zipPath, bytes));
+    return bytes;
+}
+
+class FolderArchive : public TreeFixture
+{
+protected:
+    QString containerOf(const QString &name, const QByteArray &zipBytes)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(writeFileBytes(file, buildArchiveContainer(zipBytes, QByteArray())));
+        return file;
+    }
+
+    QStringList zipNames(const QString &zipPath)
+    {
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(zipPath, bytes));
+        ZipHelper zip;
+        EXPECT_TRUE(zip.open(bytes));
+        QStringList names;
+        for (int i = 0; i < zip.entryCount(); ++i)
+            names << zip.entryName(i);
+        return names;
+    }
+
+    static int run7z(const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess process;
+        process.start(QStringLiteral("7z"), arguments);
+        if (!process.waitForFinished(30000))
+            return -1;
+        if (output)
+            *output = process.readAllStandardOutput();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(FolderArchive, ZipHoldsSortedVisibleFilesOnly)
+{
+    const QString folder = makeTree("proj", {{"b.txt", "b"}, {"A.txt", "a"}, {"sub/c.txt", "c"}, {"empty/", ""},
+                                             {".hidden", "h"}, {".cache/x", "x"}});
+    const QString zipPath = folder + "/self.zip";
+    ASSERT_TRUE(zipFolder(folder, zipPath));
+    EXPECT_EQ(zipNames(zipPath), (QStringList{"A.txt", "b.txt", "sub/c.txt"}));
+    ASSERT_TRUE(rezipFolder(folder, zipPath));
+    EXPECT_EQ(zipNames(zipPath), (QStringList{"A.txt", "b.txt", "sub/c.txt"}));
+
+    const QString emptyZip = path("empty.zip");
+    ASSERT_TRUE(zipFolder(makeTree("nothing", {}), emptyZip));
+    EXPECT_TRUE(zipNames(emptyZip).isEmpty());
+}
+
+TEST_F(FolderArchive, AesEntriesOpenIn7zWithThePassword)
+{
+    if (QStandardPaths::findExecutable("7z").isEmpty())
+        GTEST_SKIP() << "7z (p7zip-full) is not installed";
+    const QString folder = makeTree("proj", {{"main.st", "PROGRAM main\nEND_PROGRAM\n"}, {"sub/var.xml", "<v/>"}});
+    const QString zipPath = path("out/sealed.zip");
+    ASSERT_TRUE(zipFolder(folder, zipPath, "s3cret!"));
+
+    QByteArray listing;
+    ASSERT_EQ(run7z({"l", "-slt", "-ps3cret!", zipPath}, &listing), 0);
+    EXPECT_EQ(listing.count("Method = AES-256"), 2) << listing.constData();
+    EXPECT_TRUE(listing.contains("Path = sub/var.xml"));
+    EXPECT_TRUE(listing.contains("Modified = 2000-01-01 00:00:00"));
+
+    EXPECT_NE(run7z({"x", "-y", "-pwrong", "-o" + path("bad"), zipPath}), 0);
+    ASSERT_EQ(run7z({"x", "-y", "-ps3cret!", "-o" + path("x"), zipPath}), 0);
+    EXPECT_EQ(read(path("x/main.st")), "PROGRAM main\nEND_PROGRAM\n");
+    EXPECT_EQ(read(path("x/sub/var.xml")), "<v/>");
+
+    // Our own reader opens the entries with the password too.
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(zipPath, bytes));
+    ZipHelper zip;
+    ASSERT_TRUE(zip.open(bytes));
+    QByteArray data;
+    EXPECT_FALSE(zip.readEntry(zip.findEntry("main.st"), data, "wrong"));
+    ASSERT_TRUE(zip.readEntry(zip.findEntry("main.st"), data, "s3cret!"));
+    EXPECT_EQ(data, "PROGRAM main\nEND_PROGRAM\n");
+}
+
+TEST_F(FolderArchive, ContainerRoundTripWithAndWithoutPassword)
+{
+    const QString folder = makeTree("proj", {{"PRJ/Project.xml", "<p><project_info/></p>"}, {"a.bin", QByteArray(3000, '\x01')}});
+    for (const QString &password : {QString(), QString("pässwörd")}) {
+        const QString archive = path("prj.data");
+        ASSERT_TRUE(compressDirectory(folder, archive, password, "  {\"desc\":\"snapshot\"}"));
+        EXPECT_FALSE(QFile::exists(archive + ".plain.tmp"));
+        EXPECT_EQ(listArchiveEntries(archive, password), (QStringList{"PRJ/Project.xml", "a.bin"}));
+
+        const QString target = path("restored" + QString::number(password.size()));
+        QString meta;
+        ASSERT_TRUE(extractAndClean(archive, target + "/", password, &meta));
+        EXPECT_EQ(meta, "{\"desc\":\"snapshot\"}");
+        EXPECT_EQ(listing(target), (QStringList{"PRJ/", "PRJ/Project.xml", "a.bin"}));
+        EXPECT_EQ(read(target + "/a.bin"), QByteArray(3000, '\x01'));
+        EXPECT_FALSE(QFile::exists(target + "/.det_unzip_tmp.zip"));
+    }
+    // Metadata no reader could find again is refused; the old file stays.
+    EXPECT_FALSE(compressDirectory(folder, path("prj.data"), "", "not json"));
+    EXPECT_FALSE(compressDirectory(folder, path("prj.data"), "", "[" + QString(70000, 'x') + "]"));
+    EXPECT_EQ(listArchiveEntries(path("prj.data"), "pässwörd"), (QStringList{"PRJ/Project.xml", "a.bin"}));
+    // A password-protected archive lists nothing without its password.
+    ASSERT_TRUE(compressDirectory(folder, path("locked.data"), "pw", ""));
+    EXPECT_TRUE(listArchiveEntries(path("locked.data"), "").isEmpty());
+    EXPECT_TRUE(listArchiveEntries(path("locked.data"), "wrong").isEmpty());
+}
+
+TEST_F(FolderArchive, PlainArchivesAreReproducible)
+{
+    const QString folder = makeTree("proj", {{"a.txt", "a"}, {"b/c.txt", "c"}});
+    ASSERT_TRUE(compressDirectory(folder, path("one.data"), "", "{\"m\":1}"));
+    ASSERT_TRUE(compressDirectory(folder, path("two.data"), "", "{\"m\":1}"));
+    EXPECT_EQ(read(path("one.data")), read(path("two.data")));
+}
+
+TEST_F(FolderArchive, WrongPasswordOrDamageLeavesTargetAsItWas)
+{
+    const QString folder = makeTree("proj", {{"a.txt", "new a"}, {"b.txt", "new b"}});
+    const QString archive = path("prj.data");
+    ASSERT_TRUE(compressDirectory(folder, archive, "right", ""));
+    const QString target = makeTree("target", {{"a.txt", "old a"}});
+
+    EXPECT_FALSE(extractAndClean(archive, target, "wrong"));
+    EXPECT_FALSE(extractAndClean(archive, target, ""));
+    QByteArray bytes = read(archive);
+    bytes.chop(5);
+    ASSERT_TRUE(writeFileBytes(path("cut.data"), bytes));
+    EXPECT_FALSE(extractAndClean(path("cut.data"), target, "right"));
+    ASSERT_TRUE(writeFileBytes(path("plain.data"), "no container"));
+    EXPECT_FALSE(extractAndClean(path("plain.data"), target, ""));
+    EXPECT_FALSE(extractAndClean(path("missing.data"), target, ""));
+    EXPECT_EQ(listing(target), (QStringList{"a.txt"}));
+    EXPECT_EQ(read(target + "/a.txt"), "old a");
+
+    EXPECT_FALSE(extractAndClean(archive, path("fresh/inner"), "wrong"));
+    EXPECT_FALSE(QFile::exists(path("fresh/inner")));
+}
+
+TEST_F(FolderArchive, CorruptEntryWritesNothing)
+{
+    QByteArray zip = craftZip(path("c.zip"), {{"first.txt", "FIRST-CONTENT"}, {"second.txt", "SECOND-CONTENT"}});
+    const int at = zip.indexOf("SECOND-CONTENT");
+    ASSERT_GT(at, 0);
+    zip[at] = 'X';
+    const QString target = makeTree("target", {{"keep.txt", "k"}});
+    EXPECT_FALSE(extractAndClean(containerOf("c.data", zip), target, ""));
+    EXPECT_EQ(listing(target), (QStringList{"keep.txt"}));
+}
+
+struct UnsafeCase
+{
+    const char *name;
+    QList<RawEntry> entries;
+};
+
+void PrintTo(const UnsafeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnsafeArchive : public FolderArchive, public ::testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(UnsafeArchive, IsRefusedWholly)
+{
+    const QString target = makeTree("work/target", {{"keep.txt", "k"}});
+    const QString archive = containerOf("evil.data", craftZip(path("evil.zip"), GetParam().entries));
+    EXPECT_FALSE(extractAndClean(archive, target, ""));
+    EXPECT_TRUE(extractArchiveFiles(archive, target).isEmpty());
+    EXPECT_EQ(listing(target), (QStringList{"keep.txt"}));
+    EXPECT_EQ(listing(path("work")), (QStringList{"target/", "target/keep.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UnsafeArchive, ::testing::Values(
+    UnsafeCase{"dot_dot", {{"ok.txt", "1"}, {"../evil.txt", "2"}}},
+    UnsafeCase{"nested_dot_dot", {{"ok.txt", "1"}, {"a/../../evil.txt", "2"}}},
+    UnsafeCase{"backslash_dot_dot", {{"ok.txt", "1"}, {"..\\evil.txt", "2"}}},
+    UnsafeCase{"absolute", {{"ok.txt", "1"}, {"/tmp/evil.txt", "2"}}},
+    UnsafeCase{"drive", {{"ok.txt", "1"}, {"C:/evil.txt", "2"}}},
+    UnsafeCase{"link", {{"ok.txt", "1"}, {"escape", "/etc", true}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FolderArchive, ExistingLinkInTargetIsNotFollowed)
+{
+    const QString outside = makeTree("outside", {});
+    const QString target = makeTree("target", {});
+    ASSERT_TRUE(QFile::link(outside, target + "/sub"));
+    const QString archive = containerOf("a.data", craftZip(path("a.zip"), {{"sub/planted.txt", "x"}}));
+    EXPECT_FALSE(extractAndClean(archive, target, ""));
+    EXPECT_TRUE(listing(outside).isEmpty());
+}
+
+TEST_F(FolderArchive, ExtractChosenEntries)
+{
+    const QString archive = containerOf("a.data", craftZip(path("a.zip"), {{"./a/b.txt", "dot"}, {"x/y.txt", "y"},
+                                                                              {"z.txt", "z"}, {"../x", "evil"}}));
+    const QString target = path("t");
+    ASSERT_TRUE(extractArchiveEntries(archive, target, {"./a/b.txt", "x/y.txt"}, ""));
+    EXPECT_EQ(listing(target), (QStringList{"a/", "a/b.txt", "x/", "x/y.txt"}));
+    EXPECT_EQ(read(target + "/a/b.txt"), "dot");
+
+    for (const QStringList &names : {QStringList{"z.txt", "../x"}, QStringList{"z.txt", ""}, QStringList{"z.txt", "Z.TXT"},
+                                     QStringList{"z.txt", "/etc/x"}, QStringList{"z.txt", "C:/x"}, QStringList{}}) {
+        EXPECT_FALSE(extractArchiveEntries(archive, target, names, "")) << names.join(',').toStdString();
+        EXPECT_FALSE(QFile::exists(target + "/z.txt"));
+    }
+    EXPECT_FALSE(extractArchiveEntries(archive, "", {"z.txt"}, ""));
+}
+
+TEST(FolderArchiveNames, UnsafeEntryPaths)
+{
+    for (const char *name : {"", "/etc/x", "..", "../x", "a/../../x", "a/..", "C:/x", "a:b"})
+        EXPECT_TRUE(isUnsafeEntryPath(name)) << name;
+    for (const char *name : {"a/b.txt", "./a/b.txt", "a..b", "..a/b", "a/..b"})
+        EXPECT_FALSE(isUnsafeEntryPath(name)) << name;
+}
+
+TEST_F(FolderArchive, CheckProjectPackageCodes)
+{
+    const QString good = makeTree("good", {{"PRJ/Project.xml", "<Project><project_info name=\"p\"/></Project>"}});
+    const QString noInfo = makeTree("noinfo", {{"PRJ/Project.xml", "<Project><other/></Project>"}});
+    const QString broken = makeTree("broken", {{"PRJ/Project.xml", "<Project>"}});
+    const QString none = makeTree("none", {{"readme.txt", "x"}});
+    ASSERT_TRUE(compressDirectory(good, path("good.QvProjzip"), "pw", "{\"v\":1}"));
+    ASSERT_TRUE(compressDirectory(noInfo, path("noinfo.QvProjzip"), "", ""));
+    ASSERT_TRUE(compressDirectory(broken, path("broken.QvProjzip"), "", ""));
+    ASSERT_TRUE(compressDirectory(none, path("none.QvProjzip"), "", ""));
+    ASSERT_TRUE(writeFileBytes(path("plain.QvProjzip"), "PK"));
+
+    QString meta;
+    EXPECT_EQ(checkProjectPackage(path("good.QvProjzip"), "pw", &meta), 0);
+    EXPECT_EQ(meta, "{\"v\":1}");
+    EXPECT_EQ(checkProjectPackage(path("good.QvProjzip"), "wrong"), 3);
+    EXPECT_EQ(checkProjectPackage("", ""), 1);
+    EXPECT_EQ(checkProjectPackage(path("missing"), ""), 1);
+    EXPECT_EQ(checkProjectPackage(path("plain.QvProjzip"), ""), 2);
+    EXPECT_EQ(checkProjectPackage(path("none.QvProjzip"), ""), 4);
+    EXPECT_EQ(checkProjectPackage(path("noinfo.QvProjzip"), ""), 5);
+    EXPECT_EQ(checkProjectPackage(path("broken.QvProjzip"), ""), 5);
+    EXPECT_EQ(checkProjectPackage(path("good.QvProjzip"), "pw", nullptr, path("into")), 0);
+    EXPECT_TRUE(QFile::exists(path("into/PRJ/Project.xml")));
+}
+
+TEST_F(FolderArchive, FailedWriteKeepsPreviousArchive)
+{
+    const QString folder = makeTree("proj", {{"big.bin", QByteArray(64 * 1024, 'b')}});
+    const QString archive = path("prj.data");
+    ASSERT_TRUE(writeFileBytes(archive, "previous archive"));
+    ASSERT_TRUE(writeFileBytes(archive + ".plain.tmp", "stale"));
+    {
+        FileSizeLimit limit(16 * 1024);
+        EXPECT_FALSE(compressDirectory(folder, archive, "", ""));
+    }
+    EXPECT_EQ(read(archive), "previous archive");
+    EXPECT_FALSE(QFile::exists(archive + ".plain.tmp"));
+}
