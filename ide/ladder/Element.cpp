@@ -1,0 +1,269 @@
+#include "Element.h"
+
+#include "ElementHost.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+namespace {
+
+qint32 nextElementId = 0;
+
+CellMetrics defaultMetrics()
+{
+    return CellMetrics{};
+}
+
+Element::MetricsSource metricsSource = &defaultMetrics;
+
+bool needsEditorFix(int code)
+{
+    return code == 2 || (code >= 11 && code <= 17);
+}
+
+} // namespace
+
+QString elementTypeName(int typeCode)
+{
+    static const char *const names[] = {"NC_TYPE", "ERECT_TYPE", "LINE_TYPE", "VLINE_TYPE", "LD_TYPE",
+                                        "LDI_TYPE", "LDP_TYPE", "LDF_TYPE", "CC_TYPE", "FB_TYPE",
+                                        "COIL_TYPE", "CALLFB_TYPE", "USERFB_TYPE"};
+    if (typeCode == INVENTFB_TYPE)
+        return QStringLiteral("INVENTFB_TYPE");
+    if (typeCode == INVENT_TYPE)
+        return QStringLiteral("INVENT_TYPE");
+    if (typeCode == MAX_TYPE)
+        return QStringLiteral("MAX_TYPE");
+    const int kind = typeCode - NC_TYPE;
+    if (kind >= 0 && kind <= USERFB_TYPE - NC_TYPE)
+        return QString::fromLatin1(names[kind]);
+    return QStringLiteral("UNKNOWN_TYPE");
+}
+
+void Element::setMetricsSource(MetricsSource source)
+{
+    metricsSource = source ? source : &defaultMetrics;
+}
+
+CellMetrics Element::metrics()
+{
+    return metricsSource();
+}
+
+Element::Element(int col, int row, int widthCells, int heightCells)
+    : row(row)
+    , col(col)
+    , widthCells(widthCells)
+    , heightCells(heightCells)
+{
+    setRect(gridRect());
+    initItem();
+}
+
+Element::Element(qreal x, qreal y, qreal w, qreal h)
+    : QGraphicsRectItem(x, y, w, h)
+{
+    initItem();
+}
+
+Element::Element()
+{
+    initItem();
+}
+
+Element::~Element() = default;
+
+void Element::initItem()
+{
+    setZValue(10);
+    setFlag(ItemIsSelectable);
+    setAcceptHoverEvents(true);
+    id = nextElementId++;
+}
+
+QRectF Element::gridRect() const
+{
+    const CellMetrics m = metrics();
+    return QRectF(col * m.cellWidth + m.border, row * m.cellHeight + m.border, widthCells * m.cellWidth,
+                  heightCells * m.cellHeight);
+}
+
+void Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    QGraphicsRectItem::paint(painter, option, widget);
+}
+
+void Element::refreshGeometry()
+{
+    if (host())
+        setRect(gridRect());
+}
+
+void Element::setGridPos(int newCol, int newRow)
+{
+    col = newCol;
+    row = newRow;
+    setRect(gridRect());
+}
+
+bool Element::checkOperands(PLC *)
+{
+    // Cells without operands (cursor, rail) have nothing to check; the
+    // contact kinds bring their own check.
+    return true;
+}
+
+bool Element::setOperands(const QStringList &operands)
+{
+    cmd.operands = operands;
+    return true;
+}
+
+void Element::setInstruction(const QString &text)
+{
+    cmd.mnemonic = text;
+}
+
+void Element::bindOperands(PLC *)
+{
+}
+
+void Element::unbindOperands()
+{
+    const QString path = programPath();
+    const QString location = locationText();
+    for (const PLC_VAR_PTR &var : boundVars) {
+        if (var)
+            var->removeReference(path, location);
+    }
+    boundVars.clear();
+}
+
+void Element::drawText(QPainter *painter)
+{
+    const QString text = cmd.operandAt(0);
+    if (text.isEmpty())
+        return;
+    const QRectF r = rect();
+    const QRectF above(r.left(), r.top(), r.width(), r.height() / 2);
+    painter->drawText(above, Qt::AlignHCenter | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, int(above.width())));
+}
+
+void Element::clone(Element **out)
+{
+    if (!out || *out)
+        return;
+    auto *copy = new Element(col, row, widthCells, 1);
+    copy->startPoint = startPoint;
+    copy->endPoint = endPoint;
+    copy->cmd = cmd;
+    copy->widthCells = widthCells;
+    copy->type = type;
+    *out = copy;
+}
+
+QString Element::instructionLine() const
+{
+    return (cmd.mnemonic + QLatin1Char(' ') + cmd.operands.join(QLatin1Char(' '))).simplified();
+}
+
+ElementHost *Element::host() const
+{
+    return dynamic_cast<ElementHost *>(scene());
+}
+
+LDEditbaseForm *Element::networkForm() const
+{
+    const ElementHost *h = host();
+    return h ? h->networkForm() : nullptr;
+}
+
+ldeditsForm *Element::programEditor() const
+{
+    const ElementHost *h = host();
+    return h ? h->programEditor() : nullptr;
+}
+
+QString Element::programPath() const
+{
+    const ElementHost *h = host();
+    return h ? h->programPath() : QString();
+}
+
+QString Element::networkLabel() const
+{
+    const ElementHost *h = host();
+    return h ? h->networkLabel() : QString();
+}
+
+std::vector<PLC_VAR_PTR> Element::pouVars() const
+{
+    const ElementHost *h = host();
+    return h ? h->pouVars() : std::vector<PLC_VAR_PTR>();
+}
+
+int Element::displayFormat() const
+{
+    const ElementHost *h = host();
+    return h ? h->displayFormat() : 0;
+}
+
+bool Element::isLabelDisplayOff() const
+{
+    const ElementHost *h = host();
+    return h ? h->isLabelDisplayOff() : false;
+}
+
+QString Element::locationText() const
+{
+    return QStringLiteral(" %1 row:%2 col:%3").arg(networkLabel()).arg(row).arg(col);
+}
+
+void Element::reportError(int code, const QString &text)
+{
+    post(code, QStringLiteral("error"), text, needsEditorFix(code));
+}
+
+void Element::reportDiagnostic(int code, const QString &severity, const QString &text)
+{
+    post(code, severity, text, needsEditorFix(code));
+}
+
+void Element::reportWarning(const QString &text)
+{
+    const QString shown = text.startsWith(QLatin1String("warning"), Qt::CaseInsensitive)
+        ? text
+        : QStringLiteral("warning: ") + text;
+    post(0, QStringLiteral("warning"), shown, false);
+}
+
+void Element::post(int code, const QString &severity, const QString &text, bool editorFix)
+{
+    ElementHost *h = host();
+    if (!h)
+        return;
+    ElementDiagnostic d;
+    d.code = code;
+    d.severity = severity;
+    d.text = text;
+    d.networkLabel = h->networkLabel();
+    d.row = row;
+    d.column = col;
+    d.typeName = elementTypeName(type);
+    d.needsEditorFix = editorFix;
+    h->postDiagnostic(d);
+}
+
+void Element::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    pressPos = event->scenePos();
+    pressTime = QDateTime::currentDateTime();
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void Element::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsRectItem::mouseMoveEvent(event);
+}

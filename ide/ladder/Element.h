@@ -1,0 +1,135 @@
+#pragma once
+
+#include "ElementCmdInfo.h"
+#include "PLC_Var.h"
+
+#include <QDateTime>
+#include <QGraphicsRectItem>
+#include <QObject>
+#include <QPointF>
+
+#include <vector>
+
+class ElementHost;
+class LDEditbaseForm;
+class PLC;
+class Point;
+class ldeditsForm;
+
+// Type codes of the cells. 0xFFFF and 0xFFFE are markers outside the cell
+// types (the compiler marks merged cells with them).
+enum ElementTypeCode : int {
+    INVENTFB_TYPE = 0xFFFE,
+    INVENT_TYPE = 0xFFFF,
+    NC_TYPE = QGraphicsItem::UserType + 0,
+    ERECT_TYPE,
+    LINE_TYPE,
+    VLINE_TYPE,
+    LD_TYPE,
+    LDI_TYPE,
+    LDP_TYPE,
+    LDF_TYPE,
+    CC_TYPE,
+    FB_TYPE,
+    COIL_TYPE,
+    CALLFB_TYPE,
+    USERFB_TYPE,
+    INV_TYPE,
+    MEP_TYPE,
+    MEF_TYPE,
+    MPP_TYPE,
+    MPS_TYPE,
+    MAX_TYPE,
+    REVERSER_TYPE = INV_TYPE,
+    RISING_TYPE = MEP_TYPE,
+    FALLING_TYPE = MEF_TYPE,
+};
+
+QString elementTypeName(int typeCode);
+
+// Grid geometry of the cells, in pixels.
+struct CellMetrics
+{
+    int cellWidth = 80;    // "Rect_WIGHT"
+    int cellHeight = 40;   // "Rect_HIGH"
+    int border = 20;       // "BORDER_WIGHT"
+};
+
+// The base of every ladder cell. The compiler library reads the fields in
+// place and calls clone and the destructor, so the order of the bases, of
+// the fields and of the virtual operations is one declaration for the IDE
+// and the library: change it on both sides or not at all.
+class Element : public QGraphicsRectItem, public QObject
+{
+public:
+    Element(int col, int row, int widthCells = 1, int heightCells = 1);
+    Element(qreal x, qreal y, qreal w, qreal h);
+    Element();
+    ~Element() override;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    virtual void refreshGeometry();
+    virtual void setGridPos(int col, int row);
+    virtual bool checkOperands(PLC *plc);
+    virtual bool setOperands(const QStringList &operands);
+    virtual void setInstruction(const QString &text);
+    virtual void bindOperands(PLC *plc);
+    virtual void unbindOperands();
+    virtual void drawText(QPainter *painter);
+    virtual void clone(Element **out);
+    virtual QString instructionLine() const;
+
+    QString instruction() const { return cmd.mnemonic; }
+    QStringList operands() const { return cmd.operands; }
+    QString &comment() { return cmd.comment; }
+    void setComment(const QString &text) { cmd.comment = text; }
+
+    // Context of the scene; each falls back to null, empty or 0 outside a
+    // ladder scene.
+    LDEditbaseForm *networkForm() const;
+    ldeditsForm *programEditor() const;
+    QString programPath() const;
+    QString networkLabel() const;
+    std::vector<PLC_VAR_PTR> pouVars() const;
+    int displayFormat() const;
+    bool isLabelDisplayOff() const;
+
+    void reportError(int code, const QString &text);
+    void reportDiagnostic(int code, const QString &severity, const QString &text);
+    void reportWarning(const QString &text);
+    QString locationText() const;
+
+    QRectF gridRect() const;
+
+    // The grid metrics come from the global settings in the IDE; the
+    // compiler library keeps the defaults.
+    using MetricsSource = CellMetrics (*)();
+    static void setMetricsSource(MetricsSource source);
+    static CellMetrics metrics();
+
+    Point *startPoint = nullptr;
+    Point *endPoint = nullptr;
+    ElementCmdInfo cmd;
+    qint32 row = 0;
+    qint32 col = 0;
+    qint32 widthCells = 1;
+    qint32 heightCells = 1;
+    qint32 type = NC_TYPE;
+    bool monitored = false;
+    std::vector<PLC_VAR_PTR> boundVars;
+    qint32 id = 0;
+    QPointF pressPos;
+    QDateTime pressTime;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+
+    ElementHost *host() const;
+    // Shared by the constructors and the kinds' clones.
+    void initItem();
+
+private:
+    void post(int code, const QString &severity, const QString &text, bool needsEditorFix);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PLC_Var.h"
+
+#include <QString>
+
+#include <vector>
+
+class LDEditbaseForm;
+class ldeditsForm;
+
+// A diagnostic of one cell as the scene hands it to the build output.
+struct ElementDiagnostic
+{
+    int code = 0;
+    QString severity;
+    QString text;
+    QString networkLabel;
+    int row = 0;
+    int column = 0;
+    QString typeName;
+    bool needsEditorFix = false;
+};
+
+// What a cell asks of the ladder scene that holds it. The scene implements
+// this beside QGraphicsScene, so the cells (which the compiler library also
+// compiles) need nothing of the editor's classes.
+class ElementHost
+{
+public:
+    virtual ~ElementHost() = default;
+
+    virtual LDEditbaseForm *networkForm() const = 0;
+    virtual ldeditsForm *programEditor() const = 0;
+    virtual QString programPath() const = 0;
+    virtual QString networkLabel() const = 0;
+    // The interface variables of the edited block when it is an FB or FC.
+    virtual std::vector<PLC_VAR_PTR> pouVars() const = 0;
+    virtual int displayFormat() const = 0;
+    virtual bool isLabelDisplayOff() const = 0;
+    // Adds the PLC name and the frame path and posts the build message;
+    // drops it while the scene has no network widget or program editor.
+    virtual void postDiagnostic(const ElementDiagnostic &diagnostic) = 0;
+};

@@ -1,0 +1,146 @@
+#include "Element.h"
+#include "ElementHost.h"
+#include "Point.h"
+
+#include <QGraphicsScene>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A scene that answers the cells' context queries as a ladder scene would
+// and keeps what they post.
+class RecordingScene : public QGraphicsScene, public ElementHost
+{
+public:
+    LDEditbaseForm *networkForm() const override { return nullptr; }
+    ldeditsForm *programEditor() const override { return nullptr; }
+    QString programPath() const override { return QStringLiteral("PLC1/SUB/s1"); }
+    QString networkLabel() const override { return QStringLiteral("Network_3"); }
+    std::vector<PLC_VAR_PTR> pouVars() const override { return {}; }
+    int displayFormat() const override { return 2; }
+    bool isLabelDisplayOff() const override { return true; }
+    void postDiagnostic(const ElementDiagnostic &d) override { posted.push_back(d); }
+
+    std::vector<ElementDiagnostic> posted;
+};
+
+} // namespace
+
+TEST(Element, CellsTakeConsecutiveIdsAndClonesANewOne)
+{
+    Element a(0, 0);
+    Element b(1, 0);
+    EXPECT_EQ(b.id, a.id + 1);
+    Element *copy = nullptr;
+    b.clone(&copy);
+    std::unique_ptr<Element> owned(copy);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->id, b.id + 1);
+}
+
+TEST(Element, CloneKeepsPositionWiringAndRecordButNotCommandText)
+{
+    Point in(5, 2);
+    Point out(5, 3);
+    Element source(3, 5, 2, 2);
+    source.type = LD_TYPE;
+    source.startPoint = &in;
+    source.endPoint = &out;
+    source.cmd.mnemonic = QStringLiteral("LDI");
+    source.cmd.operands = QStringList{QStringLiteral("X0")};
+    source.cmd.ilBefore = QStringList{QStringLiteral("ADR D0 D1")};
+    source.cmd.ilOperandText = QStringLiteral("X0");
+    source.monitored = true;
+    source.boundVars.push_back(nullptr);
+
+    Element *copy = nullptr;
+    source.clone(&copy);
+    std::unique_ptr<Element> owned(copy);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->col, 3);
+    EXPECT_EQ(copy->row, 5);
+    EXPECT_EQ(copy->widthCells, 2);
+    EXPECT_EQ(copy->heightCells, 1);
+    EXPECT_EQ(copy->type, LD_TYPE);
+    EXPECT_EQ(copy->startPoint, &in);
+    EXPECT_EQ(copy->endPoint, &out);
+    EXPECT_EQ(copy->cmd.mnemonic, QStringLiteral("LDI"));
+    EXPECT_EQ(copy->cmd.ilBefore, source.cmd.ilBefore);
+    EXPECT_TRUE(copy->cmd.ilOperandText.isEmpty());
+    EXPECT_FALSE(copy->monitored);
+    EXPECT_TRUE(copy->boundVars.empty());
+
+    Element *kept = &source;
+    source.clone(&kept);
+    EXPECT_EQ(kept, &source) << "a filled pointer is left alone";
+}
+
+TEST(Element, InstructionLineIsSimplified)
+{
+    Element cell(0, 0);
+    cell.setInstruction(QStringLiteral("MOV"));
+    EXPECT_EQ(cell.instructionLine(), QStringLiteral("MOV"));
+    ASSERT_TRUE(cell.setOperands({QStringLiteral(" D0"), QStringLiteral("D1 ")}));
+    EXPECT_EQ(cell.instructionLine(), QStringLiteral("MOV D0 D1"));
+}
+
+TEST(Element, TypeNames)
+{
+    EXPECT_EQ(elementTypeName(INV_TYPE), QStringLiteral("UNKNOWN_TYPE"));
+    EXPECT_EQ(elementTypeName(MPS_TYPE), QStringLiteral("UNKNOWN_TYPE"));
+    EXPECT_EQ(elementTypeName(MAX_TYPE), QStringLiteral("MAX_TYPE"));
+    EXPECT_EQ(elementTypeName(USERFB_TYPE), QStringLiteral("USERFB_TYPE"));
+    EXPECT_EQ(elementTypeName(INVENT_TYPE), QStringLiteral("INVENT_TYPE"));
+    EXPECT_EQ(elementTypeName(INVENTFB_TYPE), QStringLiteral("INVENTFB_TYPE"));
+}
+
+TEST(Element, GridRectangleFromMetrics)
+{
+    Element cell(2, 1, 3, 1);
+    EXPECT_EQ(cell.rect(), QRectF(180, 60, 240, 40));
+    Element::setMetricsSource([] { return CellMetrics{100, 50, 10}; });
+    cell.setGridPos(1, 2);
+    EXPECT_EQ(cell.rect(), QRectF(110, 110, 300, 50));
+    Element::setMetricsSource(nullptr);
+    cell.setGridPos(2, 1);
+    EXPECT_EQ(cell.rect(), QRectF(180, 60, 240, 40));
+}
+
+TEST(Element, ContextFallsBackOutsideALadderScene)
+{
+    Element cell(0, 0);
+    EXPECT_EQ(cell.networkForm(), nullptr);
+    EXPECT_TRUE(cell.networkLabel().isEmpty());
+    EXPECT_EQ(cell.displayFormat(), 0);
+    EXPECT_FALSE(cell.isLabelDisplayOff());
+    cell.reportError(10, QStringLiteral("nothing to report to"));
+}
+
+TEST(Element, DiagnosticsReachTheScene)
+{
+    RecordingScene scene;
+    auto *cell = new Element(4, 2);
+    cell->type = COIL_TYPE;
+    scene.addItem(cell);
+    EXPECT_EQ(cell->displayFormat(), 2);
+    EXPECT_EQ(cell->locationText(), QStringLiteral(" Network_3 row:2 col:4"));
+
+    cell->reportError(11, QStringLiteral("Error: limit"));
+    cell->reportError(10, QStringLiteral("Error: operand"));
+    cell->reportWarning(QStringLiteral("Warning: kept"));
+    cell->reportWarning(QStringLiteral("unused pin"));
+    ASSERT_EQ(scene.posted.size(), 4u);
+    EXPECT_TRUE(scene.posted[0].needsEditorFix);
+    EXPECT_EQ(scene.posted[0].severity, QStringLiteral("error"));
+    EXPECT_EQ(scene.posted[0].typeName, QStringLiteral("COIL_TYPE"));
+    EXPECT_EQ(scene.posted[0].networkLabel, QStringLiteral("Network_3"));
+    EXPECT_EQ(scene.posted[0].row, 2);
+    EXPECT_EQ(scene.posted[0].column, 4);
+    EXPECT_FALSE(scene.posted[1].needsEditorFix);
+    EXPECT_EQ(scene.posted[2].text, QStringLiteral("Warning: kept"));
+    EXPECT_EQ(scene.posted[3].text, QStringLiteral("warning: unused pin"));
+    EXPECT_EQ(scene.posted[3].code, 0);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Text tests and value parsers of IL operands. A test looks at the operand
+// without its scope qualifier ("stripped") where noted; the encoders read the
+// operand as written, so a qualified operand is recognised but encodes nothing.
+// The tests are hand-written scanners of the documented patterns: they run for
+// every operand of every line and must stay cheap.
+namespace ILSyntax {
+
+QStringList splitILTokens(const QString &line);
+QString stripScope(const QString &text);
+
+bool isBitDeviceOperand(const QString &text);
+bool isDataBitOperand(const QString &text);
+bool isRealConstant(const QString &text);
+bool isDecimalConstant(const QString &text);
+bool isHexConstant(const QString &text);
+bool isTimeLiteral(const QString &text);
+bool isConstant(const QString &text);   // decimal, hexadecimal or time literal
+bool isStringLiteral(const QString &text);
+bool isKnOperand(const QString &text);
+bool isFBVarOperand(const QString &text);
+bool isFBDataOperand(const QString &text);
+bool isOffsetOperand(const QString &text);
+bool isRefAddressOperand(const QString &text);
+bool isZIndexedOperand(const QString &text);
+bool isVIndexedOperand(const QString &text);
+bool isLabelOperand(const QString &text);
+bool isTimerCounterOperand(const QString &text);
+bool isInterruptNumber(const QString &text);
+bool isFBNumber(const QString &text);
+bool isFCNumber(const QString &text);
+
+// Reads the decimal number text[from..] (at least one digit, all digits,
+// at most maxDigits); false otherwise.
+bool readNumber(const QString &text, int from, int maxDigits, int base, qint64 *value);
+
+// Value of a decimal, hexadecimal or time literal.
+bool constantValue(const QString &text, qint64 *value);
+// Milliseconds of a TIME or TIME_OF_DAY literal; false when a part is out of
+// range, the units are out of order, the value is negative or above 32 bits.
+bool timeLiteralToMs(const QString &text, quint32 *ms);
+bool parseIntegerConstant(const QString &text, qint64 *value);
+// False when the text does not read or lies outside the REAL range.
+bool parseRealConstant(const QString &text, float *value);
+bool parseDataBit(const QString &text, int *word, int *bit);
+int indexedBaseNumber(const QString &text);
+bool parseOffsetOperand(const QString &text, int *number, qint64 *index);
+bool parseFBData(const QString &text, int *x, int *y);
+
+// Appends the words of a quoted text; false when the text is no string literal.
+bool encodeStringLiteral(const QString &text, std::vector<int> &words);
+
+} // namespace ILSyntax

@@ -1,0 +1,1083 @@
+#include "IL_compiled.h"
+
+#include "CodeWords.h"
+#include "ILOperandSyntax.h"
+#include "PLC.h"
+#include "PLCFun.h"
+#include "QuillonTables.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+using namespace CodeWord;
+using namespace ILSyntax;
+
+namespace {
+
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("IL_compiled", text, nullptr, n);
+}
+
+// Type kinds whose constants take four words in the typed chain.
+bool isWideKind(int kind)
+{
+    switch (kind) {
+    case 6: case 10: case 11: case 32: case 33: case 34: case 35:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int KindBool = PLC_TypeKind::Bool;
+
+// The entry's code, with the pulse bit when the mnemonic is its pulse form.
+int callCode(const PLCFun *entry, const QString &mnemonic)
+{
+    const bool pulseForm = entry->pulse() && mnemonic.size() == entry->name().size() + 1
+        && mnemonic.endsWith(QLatin1Char('P')) && mnemonic.startsWith(entry->name());
+    return entry->code() + (pulseForm ? PulseFlag : 0);
+}
+
+int firstKind(const QList<PLC_DataType> &types)
+{
+    return types.isEmpty() ? -1 : types.first().kind();
+}
+
+// First data type of parameter j, from the selected overload when there is one.
+int parameterTypeKind(const PLCFun *entry, const InstructionOverload *overload, int j)
+{
+    if (overload) {
+        const QString name = entry->param(j).name();
+        for (const auto &pin : overload->pinTypes) {
+            if (pin.first == name)
+                return firstKind(pin.second);
+        }
+        return -1;
+    }
+    return firstKind(entry->paramTypes(j));
+}
+
+} // namespace
+
+const std::map<QString, IL_compiled::Handler> IL_compiled::basefunmap = IL_compiled::makeHandlerMap();
+
+std::map<QString, IL_compiled::Handler> IL_compiled::makeHandlerMap()
+{
+    const std::pair<const char *, Handler> pairs[] = {
+        {"LD", &IL_compiled::contact<0x01C2, 0x03C2, 0x05C2, 0x2000>},
+        {"LDI", &IL_compiled::contact<0x01C3, 0x03C3, 0x05C3, 0x3000>},
+        {"AND", &IL_compiled::contact<0x01C4, 0x03C4, 0x05C4, 0x4000>},
+        {"ANI", &IL_compiled::contact<0x01C5, 0x03C5, 0x05C5, 0x5000>},
+        {"OR", &IL_compiled::contact<0x01C6, 0x03C6, 0x05C6, 0x6000>},
+        {"ORI", &IL_compiled::contact<0x01C7, 0x03C7, 0x05C7, 0x7000>},
+        {"LDP", &IL_compiled::contact<0x01CA, 0x03CA, 0x05CA, 0x01CA>},
+        {"LDF", &IL_compiled::contact<0x01CB, 0x03CB, 0x05CB, 0x01CB>},
+        {"ANDP", &IL_compiled::contact<0x01CC, 0x03CC, 0x05CC, 0x01CC>},
+        {"ANDF", &IL_compiled::contact<0x01CD, 0x03CD, 0x05CD, 0x01CD>},
+        {"ORP", &IL_compiled::contact<0x01CE, 0x03CE, 0x05CE, 0x01CE>},
+        {"ORF", &IL_compiled::contact<0x01CF, 0x03CF, 0x05CF, 0x01CF>},
+        {"OUT", &IL_compiled::output<Output::Out, 0x0002>},
+        {"SET", &IL_compiled::output<Output::Set, 0x0003>},
+        {"RST", &IL_compiled::output<Output::Rst, 0x0004>},
+        {"PLS", &IL_compiled::output<Output::Pls, 0x0008>},
+        {"PLF", &IL_compiled::output<Output::Plf, 0x0009>},
+        {"ANB", &IL_compiled::singleWord<Anb>},
+        {"ORB", &IL_compiled::singleWord<Orb>},
+        {"MPS", &IL_compiled::singleWord<Mps>},
+        {"MRD", &IL_compiled::singleWord<Mrd>},
+        {"MPP", &IL_compiled::singleWord<Mpp>},
+        {"INV", &IL_compiled::singleWord<Inv>},
+        {"MEP", &IL_compiled::singleWord<Mep>},
+        {"MEF", &IL_compiled::singleWord<Mef>},
+        {"NOP", &IL_compiled::singleWord<Nop>},
+        {"END", &IL_compiled::singleWord<End>},
+        {"RET", &IL_compiled::singleWord<Ret>},
+        {"SRET", &IL_compiled::singleWord<Sret>},
+        {"IRET", &IL_compiled::singleWord<Iret>},
+        {"EI", &IL_compiled::singleWord<Ei>},
+        {"DI", &IL_compiled::singleWord<Di>},
+        {"FEND", &IL_compiled::singleWord<Fend>},
+        {"WDT", &IL_compiled::singleWord<Wdt>},
+        {"FBRET", &IL_compiled::singleWord<Fbret>},
+        {"STL", &IL_compiled::PLCPLF},
+        {"FB", &IL_compiled::callFrame<CallFb>},
+        {"FC", &IL_compiled::callFrame<CallFc>},
+        {"JMP", &IL_compiled::jump<Jmp>},
+        {"JMPN", &IL_compiled::jump<Jmpn>},
+        {"LEA", &IL_compiled::dataInstruction<Lea, 3>},
+        {"ADR", &IL_compiled::dataInstruction<Adr, 2>},
+        {"LDRB", &IL_compiled::pointerInstruction<Ldrb>},
+        {"LDRSB", &IL_compiled::pointerInstruction<Ldrsb>},
+        {"__STDFBCALL", &IL_compiled::STDFBCALL},
+        {"__FBCALL", &IL_compiled::FBCALL},
+        {"ANYTO", &IL_compiled::ANY_TO_ANY},
+    };
+    std::map<QString, Handler> map;
+    for (const auto &pair : pairs)
+        map.emplace(QString::fromLatin1(pair.first), pair.second);
+    for (const char *prefix : {"LD", "LDD", "AND", "ANDD", "OR", "ORD"}) {
+        for (const char *op : {"=", ">", "<", ">=", "<=", "<>"})
+            map.emplace(QString::fromLatin1(prefix) + QString::fromLatin1(op), &IL_compiled::LDComparisonCmd);
+    }
+    return map;
+}
+
+IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines)
+    : recordLines(recordLines)
+    , plc(plc)
+{
+    compiled(std::move(il), out);
+}
+
+IL_compiled::~IL_compiled() = default;
+
+QString IL_compiled::errorText() const
+{
+    QStringList lines;
+    for (const Error &e : m_errors)
+        lines << tr("line %1: %2").arg(e.line).arg(e.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+int IL_compiled::compiled(QString il, QByteArray &out)
+{
+    out.clear();
+    m_errors.clear();
+    m_words.clear();
+    m_labelUsed.assign(LabelCount, false);
+
+    stepmap &main = stepMap[QStringLiteral("Main")];
+    main = stepmap{QStringLiteral("Main"), 0, 0, {}};
+    m_block = &main;
+    m_network = nullptr;
+    m_endMarker = QStringLiteral("FEND");
+    m_endSeen = false;
+
+    const QStringList lines = il.split(QLatin1Char('\r'));
+    m_lineNumber = 0;
+    for (const QString &raw : lines) {
+        ++m_lineNumber;
+        if (raw.isEmpty())
+            continue;
+        if (raw.startsWith(QLatin1String("/*")) && raw.endsWith(QLatin1String("*/"))) {
+            QString inner = raw.mid(2);
+            inner.truncate(inner.indexOf(QLatin1String("*/")));
+            inner.remove(QLatin1Char('*'));
+            const int at = inner.indexOf(QLatin1String("Network_"));
+            if (at >= 0) {
+                const QString name = inner.mid(at).trimmed();
+                stepmap &net = m_block->networks[name];
+                const int step = int(m_words.size()) - m_block->start;
+                net = stepmap{name, step, step, {}};
+                m_network = &net;
+            }
+            continue;
+        }
+        QString line = raw.simplified();
+        if (line.isEmpty())
+            continue;
+        // An indented comment only separates; it names no network.
+        if (line.startsWith(QLatin1String("/*")) && line.endsWith(QLatin1String("*/")))
+            continue;
+        const std::size_t before = m_words.size();
+        if (headerLine(line)) {
+            if (m_words.size() > before && !m_endSeen) {
+                // A bare label extends its block like any instruction.
+                m_block->end = int(m_words.size());
+                if (m_network)
+                    m_network->end = int(m_words.size()) - m_block->start;
+            }
+            continue;
+        }
+        m_tokens = splitILTokens(line);
+        if (m_tokens.isEmpty())
+            continue;
+        const QString mnemonic = m_tokens.first();
+        bool reached = true;
+        const auto handler = basefunmap.find(mnemonic);
+        if (handler != basefunmap.end()) {
+            (this->*(handler->second))(line, m_words);
+        } else if (const PLCFun *entry = lookup(mnemonic, InstructionFamily::All)) {
+            switch (entry->family()) {
+            case InstructionFamily::Instruction:
+                GetApicode(entry, line, m_words);
+                break;
+            case InstructionFamily::FunctionBlock:
+                GetApiFbcode(entry, line, m_words);
+                break;
+            case InstructionFamily::Function:
+                GetApiFccode(entry, line, m_words);
+                break;
+            default:
+                fail(tr("Catalogue entry %1 cannot be called").arg(mnemonic));
+                break;
+            }
+        } else {
+            reached = false;
+            fail(tr("Unknown instruction %1").arg(mnemonic));
+        }
+        if (m_words.size() > before && mnemonic != QLatin1String("END") && !m_endSeen) {
+            m_block->end = int(m_words.size());
+            if (m_network)
+                m_network->end = int(m_words.size()) - m_block->start;
+            if (mnemonic == m_endMarker)
+                m_endSeen = true;
+        }
+        if (recordLines && reached)
+            generatedLines.push_back(line);
+    }
+
+    if (m_errors.isEmpty()) {
+        out.resize(int(m_words.size() * 2));
+        char *p = out.data();
+        for (const int w : m_words) {
+            *p++ = char(w & 0xFF);
+            *p++ = char((w >> 8) & 0xFF);
+        }
+    }
+    m_words.clear();
+    m_tokens.clear();
+    m_block = nullptr;
+    m_network = nullptr;
+    return 1;
+}
+
+bool IL_compiled::headerLine(const QString &line)
+{
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("^P([0-9]{1,3})(?:@(.*))?$")),
+        QRegularExpression(QStringLiteral("^I([0-9]{1,3})(?:@(.*))?$")),
+        QRegularExpression(QStringLiteral("^FB([0-9]{1,3})(?:@(.*))?$")),
+        QRegularExpression(QStringLiteral("^FC([0-9]{1,3})(?:@(.*))?$")),
+    };
+    const QChar first = line.at(0);
+    if (first != QLatin1Char('P') && first != QLatin1Char('I') && first != QLatin1Char('F'))
+        return false;
+    int form = -1;
+    QRegularExpressionMatch m;
+    for (int i = 0; i < 4 && form < 0; ++i) {
+        m = forms[i].match(line);
+        if (m.hasMatch())
+            form = i;
+    }
+    if (form < 0)
+        return false;
+
+    const int n = m.captured(1).toInt();
+    const bool hasAt = line.contains(QLatin1Char('@'));
+    const QStringList parts = line.split(QLatin1Char('@'));
+    const QString name = parts.size() == 2 ? parts.at(1) : QString();
+
+    if (form == 0 && !hasAt) {
+        // A bare P{n} is a jump label inside the current block.
+        if (n >= LabelCount)
+            return outOfRange(line), true;
+        if (m_labelUsed[std::size_t(n)])
+            return fail(tr("Duplicate label P%1").arg(n)), true;
+        m_labelUsed[std::size_t(n)] = true;
+        m_words.push_back(HeaderP + n);
+        return true;
+    }
+    if (name.isEmpty()) {
+        fail(tr("Block header without a name: %1").arg(line));
+        return true;
+    }
+    switch (form) {
+    case 0:
+        if (n >= LabelCount)
+            return outOfRange(line), true;
+        if (m_labelUsed[std::size_t(n)])
+            return fail(tr("Duplicate label P%1").arg(n)), true;
+        m_labelUsed[std::size_t(n)] = true;
+        beginBlock(name, QStringLiteral("SRET"), {HeaderP + n});
+        break;
+    case 1:
+        if (n < FirstInterrupt || n >= FirstInterrupt + InterruptCount)
+            return outOfRange(line), true;
+        // The program image expects one further word after the marker.
+        beginBlock(name, QStringLiteral("IRET"), {HeaderInterrupt + n - FirstInterrupt, 0});
+        break;
+    case 2:
+    case 3:
+        if (n < 1 || n > BlockNumberMax)
+            return outOfRange(line), true;
+        beginBlock(name, QStringLiteral("FBRET"), {(form == 2 ? HeaderFbBase : HeaderFcBase) + n});
+        break;
+    }
+    return true;
+}
+
+void IL_compiled::beginBlock(const QString &name, const QString &marker, const QVector<int> &header)
+{
+    m_block->end = int(m_words.size());
+    for (const int w : header)
+        m_words.push_back(w);
+    const int step = int(m_words.size());
+    if (stepMap.count(name)) {
+        fail(tr("Duplicate block %1").arg(name));
+        m_rejectedBlock = stepmap{name, step, step, {}};
+        m_block = &m_rejectedBlock;
+    } else {
+        stepmap &block = stepMap[name];
+        block = stepmap{name, step, step, {}};
+        m_block = &block;
+    }
+    m_network = nullptr;
+    m_endMarker = marker;
+    m_endSeen = false;
+}
+
+const PLCFun *IL_compiled::lookup(const QString &name, int families)
+{
+    // Catalogue lookups walk the PLC's lists; one pass asks for few names
+    // many times.
+    const QString key = name + QLatin1Char('\n') + QString::number(families);
+    const auto it = m_lookupCache.constFind(key);
+    if (it != m_lookupCache.constEnd())
+        return it.value();
+    const PLCFun *entry = plc ? plc->findBlockInstruction(name, families)
+                              : findInstruction(name, quint32(families));
+    m_lookupCache.insert(key, entry);
+    return entry;
+}
+
+// ---- errors ----------------------------------------------------------------
+
+void IL_compiled::fail(const QString &text)
+{
+    m_errors.push_back(Error{m_lineNumber, text});
+}
+
+bool IL_compiled::invalidOperand(const QString &op)
+{
+    fail(tr("Invalid operand %1 of %2").arg(op, m_tokens.value(0)));
+    return false;
+}
+
+bool IL_compiled::outOfRange(const QString &op)
+{
+    fail(tr("Number out of range: %1").arg(op));
+    return false;
+}
+
+bool IL_compiled::needOperands(int count)
+{
+    if (m_tokens.size() - 1 >= count)
+        return true;
+    fail(tr("%1 needs %n operand(s)", count).arg(m_tokens.value(0)));
+    return false;
+}
+
+// ---- fixed instructions ----------------------------------------------------
+
+template<int Direct, int Extended, int Offset, int Short>
+void IL_compiled::contact(QString &line, std::vector<int> &words)
+{
+    processGen(line, words, OpCodes{Direct, Extended, Offset, Short});
+}
+
+void IL_compiled::processGen(QString &, std::vector<int> &words, const OpCodes &codes)
+{
+    if (!needOperands(1))
+        return;
+    const QString &op = m_tokens.at(1);
+    auto extended = [&](bool (IL_compiled::*encoder)(const QString &, std::vector<int> &)) {
+        words.push_back(codes.extended);
+        (this->*encoder)(op, words);
+    };
+    if (isDataBitOperand(op))
+        return extended(&IL_compiled::GetDbbitcode);
+    if (isRefAddressOperand(op))
+        return extended(&IL_compiled::GetRefAddressCode);
+    if (isZIndexedOperand(op) || isVIndexedOperand(op))
+        return extended(&IL_compiled::GetZVVarCode);
+    if (isFBVarOperand(op))
+        return extended(&IL_compiled::GetFBVarCode);
+    if (isFBDataOperand(op))
+        return extended(&IL_compiled::GetFBDataCode);
+    if (isOffsetOperand(op)) {
+        words.push_back(codes.offset);
+        GetOffsetCode(op, words);
+        return;
+    }
+    int address = 0;
+    if (Get_bit_code(op, &address)) {
+        words.push_back(codes.direct);
+        words.push_back(address);
+    }
+}
+
+template<IL_compiled::Output Kind, int Direct>
+void IL_compiled::output(QString &, std::vector<int> &words)
+{
+    if (!needOperands(1))
+        return;
+    const QString &op = m_tokens.at(1);
+    if (Kind == Output::Out && m_tokens.size() >= 3
+        && (op.contains(QLatin1Char('T')) || op.contains(QLatin1Char('C')))) {
+        const bool timer = op.contains(QLatin1Char('T'));
+        qint64 n = 0;
+        if (!readNumber(op, 1, 9, 10, &n)) {
+            invalidOperand(op);
+            return;
+        }
+        if (n >= CompactCoilLimit) {
+            outOfRange(op);
+            return;
+        }
+        const QString &preset = m_tokens.at(2);
+        if (isConstant(preset)) {
+            words.push_back((timer ? OutTimerConst : OutCounterConst) + int(n));
+            GetKHT32Code(preset, words);
+        } else {
+            words.push_back((timer ? OutTimerReg : OutCounterReg) + int(n));
+            GetRegcode(preset, words);
+        }
+        return;
+    }
+
+    const bool pulse = Kind == Output::Pls || Kind == Output::Plf;
+    const int extendedCode = Direct + OutputExtendedDelta;
+    auto extended = [&](bool (IL_compiled::*encoder)(const QString &, std::vector<int> &)) {
+        words.push_back(extendedCode);
+        (this->*encoder)(op, words);
+    };
+    if (!pulse && isDataBitOperand(op))
+        return extended(&IL_compiled::GetDbbitcode);
+    if (isZIndexedOperand(op) || isVIndexedOperand(op))
+        return extended(&IL_compiled::GetZVVarCode);
+    if (!pulse && isRefAddressOperand(op))
+        return extended(&IL_compiled::GetRefAddressCode);
+    if (isFBVarOperand(op))
+        return extended(&IL_compiled::GetFBVarCode);
+    if (isFBDataOperand(op))
+        return extended(&IL_compiled::GetFBDataCode);
+
+    qint64 n = 0;
+    if (Kind == Output::Rst && (op.startsWith(QLatin1Char('T')) || op.startsWith(QLatin1Char('C')))
+        && readNumber(op, 1, 9, 10, &n)) {
+        if (n >= CompactCoilLimit) {
+            outOfRange(op);
+            return;
+        }
+        words.push_back(RstTimerCounter);
+        words.push_back((op.startsWith(QLatin1Char('T')) ? RstTimerOperand : RstCounterOperand) + int(n));
+        return;
+    }
+    if (Kind == Output::Rst && op.startsWith(QLatin1Char('D')) && readNumber(op, 1, 4, 10, &n)) {
+        words.push_back(RstRegister);
+        words.push_back(word(TagReg, int(n)));
+        words.push_back(word(TagReg, int(n >> 8)));
+        return;
+    }
+    const QChar c = op.isEmpty() ? QChar() : op.at(0);
+    bool allowed = true;
+    if (Kind == Output::Set || Kind == Output::Rst)
+        allowed = c == QLatin1Char('S') || c == QLatin1Char('M') || c == QLatin1Char('Y');
+    else if (pulse)
+        allowed = c == QLatin1Char('M') || c == QLatin1Char('Y');
+    if (!allowed) {
+        invalidOperand(op);
+        return;
+    }
+    int address = 0;
+    if (Get_bit_code(op, &address)) {
+        words.push_back(Direct);
+        words.push_back(address);
+    }
+}
+
+template<int Word>
+void IL_compiled::singleWord(QString &, std::vector<int> &words)
+{
+    words.push_back(Word);
+}
+
+void IL_compiled::PLCPLF(QString &, std::vector<int> &)
+{
+}
+
+template<int Opcode>
+void IL_compiled::jump(QString &, std::vector<int> &words)
+{
+    if (!needOperands(2))
+        return;
+    const QString &condition = m_tokens.at(1);
+    const QString &target = m_tokens.at(2);
+    words.push_back(Opcode);
+    if (isConstant(condition)) {
+        qint64 v = 0;
+        if (!parseIntegerConstant(condition, &v)) {
+            invalidOperand(condition);
+            return;
+        }
+        words.push_back(word(TagConst, v != 0 ? 1 : 0));
+        words.push_back(word(TagConst, 0));
+    } else if (isRefAddressOperand(condition)) {
+        GetRefAddressCode(condition, words);
+    } else if (isFBVarOperand(condition)) {
+        GetFBVarCode(condition, words);
+    } else if (isFBDataOperand(condition)) {
+        GetFBDataCode(condition, words);
+    } else if (isDataBitOperand(condition)) {
+        GetDbbitcode(condition, words);
+    } else {
+        Getfunbitcode(condition, words);
+    }
+    // The target is the signed number of code words to skip from the end of
+    // the instruction.
+    qint64 t = 0;
+    if (!isDecimalConstant(target) || !constantValue(target, &t)) {
+        fail(tr("Invalid jump target %1").arg(target));
+        return;
+    }
+    if (t < -32768 || t > 32767) {
+        outOfRange(target);
+        return;
+    }
+    words.push_back(word(TagConst, int(t)));
+    words.push_back(word(TagConst, int(t >> 8)));
+}
+
+template<int Opcode>
+void IL_compiled::callFrame(QString &, std::vector<int> &words)
+{
+    if (!needOperands(CallFrameConstants))
+        return;
+    words.push_back(Opcode);
+    for (int i = 1; i <= CallFrameConstants; ++i) {
+        if (!GetKHTCode(m_tokens.at(i), 0, words))
+            return;
+    }
+    const QString &countText = m_tokens.at(CallFrameConstants);
+    qint64 count = 0;
+    if (!readNumber(countText, 1, 9, 10, &count)) {
+        invalidOperand(countText);
+        return;
+    }
+    if (!needOperands(CallFrameConstants + int(count)))
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (!generalOperand(m_tokens.at(CallFrameConstants + 1 + i), Chain::CallFrame, words))
+            return;
+    }
+}
+
+template<int Opcode, int Operands>
+void IL_compiled::dataInstruction(QString &, std::vector<int> &words)
+{
+    if (!needOperands(Operands))
+        return;
+    words.push_back(Opcode);
+    for (int i = 1; i <= Operands; ++i) {
+        if (!generalOperand(m_tokens.at(i), Chain::General, words))
+            return;
+    }
+}
+
+template<int Opcode>
+void IL_compiled::pointerInstruction(QString &, std::vector<int> &words)
+{
+    words.push_back(Opcode);
+    if (!needOperands(2))
+        return;
+    for (int i = 1; i <= 2; ++i) {
+        if (!generalOperand(m_tokens.at(i), Chain::Pointer, words))
+            return;
+    }
+}
+
+void IL_compiled::STDFBCALL(QString &, std::vector<int> &words)
+{
+    words.push_back(StdFbCall);
+    if (m_tokens.size() < 3)
+        return;
+    words.push_back(CallFb);
+    if (GetKHTCode(m_tokens.at(1), 0, words))
+        GetKHTCode(m_tokens.at(2), 0, words);
+}
+
+void IL_compiled::FBCALL(QString &, std::vector<int> &words)
+{
+    words.push_back(FbCall);
+    if (m_tokens.size() < 3)
+        return;
+    words.push_back(CallFb);
+    GetKHTCode(m_tokens.at(1), 0, words);
+}
+
+void IL_compiled::ANY_TO_ANY(QString &, std::vector<int> &words)
+{
+    if (!needOperands(4))
+        return;
+    for (int i = 1; i <= 2; ++i) {
+        if (!isConstant(m_tokens.at(i))) {
+            invalidOperand(m_tokens.at(i));
+            return;
+        }
+    }
+    words.push_back(AnyTo);
+    if (!GetKHTCode(m_tokens.at(1), 1, words) || !GetKHTCode(m_tokens.at(2), 1, words))
+        return;
+    if (generalOperand(m_tokens.at(3), Chain::General, words))
+        generalOperand(m_tokens.at(4), Chain::General, words);
+}
+
+// ---- catalogue instructions ------------------------------------------------
+
+void IL_compiled::LDComparisonCmd(QString &, std::vector<int> &words)
+{
+    if (!needOperands(2))
+        return;
+    const QString &mnemonic = m_tokens.first();
+    const PLCFun *entry = lookup(mnemonic, InstructionFamily::Instruction);
+    if (!entry) {
+        fail(tr("Unknown instruction %1").arg(mnemonic));
+        return;
+    }
+    words.push_back(callCode(entry, mnemonic));
+    for (int i = 1; i < m_tokens.size(); ++i) {
+        const QString &op = m_tokens.at(i);
+        if (!typedOperand(op, entry->operandType(i - 1, op).kind(), 0, true, words))
+            return;
+    }
+}
+
+void IL_compiled::GetApicode(const PLCFun *entry, QString &, std::vector<int> &words)
+{
+    const QString &mnemonic = m_tokens.first();
+    words.push_back(callCode(entry, mnemonic));
+    if (!needOperands(entry->inputParamCount()))
+        return;
+    for (int i = 1; i < m_tokens.size(); ++i) {
+        const QString &op = m_tokens.at(i);
+        const int kind = entry->operandType(i - 1, op).kind();
+        if (!typedOperand(op, kind, isWideKind(kind) ? 2 : 1, false, words))
+            return;
+    }
+}
+
+void IL_compiled::GetApiFbcode(const PLCFun *entry, QString &, std::vector<int> &words)
+{
+    catalogueCall(entry, true, words);
+}
+
+void IL_compiled::GetApiFccode(const PLCFun *entry, QString &, std::vector<int> &words)
+{
+    catalogueCall(entry, false, words);
+}
+
+void IL_compiled::catalogueCall(const PLCFun *entry, bool functionBlock, std::vector<int> &words)
+{
+    const QString &mnemonic = m_tokens.first();
+    const InstructionOverload *overload = nullptr;
+    static const QRegularExpression byId(QStringLiteral("^.+@\\(id:(\\d+)\\)$"));
+    const QRegularExpressionMatch m = byId.match(mnemonic);
+    if (m.hasMatch())
+        overload = entry->overloadById(m.captured(1).toInt());
+    words.push_back(overload ? overload->code : entry->code());
+
+    int first = 1;
+    if (functionBlock) {
+        if (!needOperands(1) || !GetKHTCode(m_tokens.at(1), 0, words))
+            return;
+        first = 2;
+    }
+    const bool extensible = entry->extensible();
+    const int inputs = entry->inputParamCount();
+    for (int i = first; i < m_tokens.size(); ++i) {
+        const int j = i - first;
+        int kind = KindBool;
+        if (extensible) {
+            if (functionBlock || j > 0)
+                kind = parameterTypeKind(entry, overload, 0);
+        } else {
+            if (j >= inputs)
+                break;
+            kind = parameterTypeKind(entry, overload, j);
+        }
+        if (kind < 0)
+            kind = KindBool;
+        if (!typedOperand(m_tokens.at(i), kind, isWideKind(kind) ? 2 : 1, false, words))
+            return;
+    }
+}
+
+// ---- operand chains --------------------------------------------------------
+
+bool IL_compiled::generalOperand(const QString &op, Chain chain, std::vector<int> &words)
+{
+    if (chain == Chain::Pointer) {
+        if (isRefAddressOperand(op))
+            return GetRefAddressCode(op, words);
+        if (isFBVarOperand(op))
+            return GetFBVarCode(op, words);
+        if (isFBDataOperand(op))
+            return GetFBDataCode(op, words);
+        if (isConstant(op))
+            return GetKHTCode(op, 0, words);
+        return GetRegcode(op, words);
+    }
+    if (isConstant(op))
+        return GetKHTCode(op, 0, words);
+    if (isRealConstant(op))
+        return GetECode(op, words);
+    if (isKnOperand(op))
+        return GetKnCode(op, words);
+    if (chain == Chain::CallFrame && isDataBitOperand(op))
+        return GetDbbitcode(op, words);
+    if (isBitDeviceOperand(op))
+        return Getfunbitcode(op, words);
+    if (isRefAddressOperand(op))
+        return GetRefAddressCode(op, words);
+    if (isFBVarOperand(op))
+        return GetFBVarCode(op, words);
+    if (isFBDataOperand(op))
+        return GetFBDataCode(op, words);
+    return GetRegcode(op, words);
+}
+
+bool IL_compiled::typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
+                               std::vector<int> &words)
+{
+    if (isConstant(op))
+        return GetKHTCode(op, constantMode, words);
+    if (isRealConstant(op))
+        return GetECode(op, words);
+    if (isStringLiteral(op))
+        return GetStringCode(op, words);
+    if (isKnOperand(op))
+        return GetKnCode(op, words);
+    if (typeKind == KindBool && isBitDeviceOperand(op))
+        return Getfunbitcode(op, words);
+    if (typeKind == KindBool && isDataBitOperand(op))
+        return GetDbbitcode(op, words);
+    if (isRefAddressOperand(op))
+        return GetRefAddressCode(op, words);
+    if (isFBVarOperand(op))
+        return GetFBVarCode(op, words);
+    if (isFBDataOperand(op))
+        return GetFBDataCode(op, words);
+    if (isZIndexedOperand(op) || isVIndexedOperand(op))
+        return GetZVVarCode(op, words);
+    if (isLabelOperand(op))
+        return GetfunPcode(op, words);
+    if (allowOffset && isOffsetOperand(op))
+        return GetOffsetCode(op, words);
+    return GetRegcode(op, words);
+}
+
+// ---- encoders --------------------------------------------------------------
+
+bool IL_compiled::Get_bit_code(const QString &text, int *address)
+{
+    qint64 n = 0;
+    auto decimal = [&](int from) { return readNumber(text, from, 4, 10, &n); };
+    if (text.startsWith(QLatin1String("SM"))) {
+        if (!decimal(2))
+            return invalidOperand(text);
+        *address = BitBaseSM + int(n);
+        return true;
+    }
+    if (text.isEmpty())
+        return invalidOperand(text);
+    switch (text.at(0).unicode()) {
+    case 'S':
+        if (!decimal(1))
+            return invalidOperand(text);
+        if (n >= SRelayCount)
+            return outOfRange(text);
+        *address = BitBaseS + int(n);
+        return true;
+    case 'X':
+    case 'Y':
+        if (!readNumber(text, 1, 3, 8, &n))
+            return invalidOperand(text);
+        *address = (text.at(0) == QLatin1Char('X') ? BitBaseX : BitBaseY) + int(n);
+        return true;
+    case 'T':
+    case 'C': {
+        if (!decimal(1))
+            return invalidOperand(text);
+        const bool timer = text.at(0) == QLatin1Char('T');
+        if (n >= (timer ? TimerContactCount : CounterContactCount))
+            return outOfRange(text);
+        *address = (timer ? BitBaseT : BitBaseC) + int(n);
+        return true;
+    }
+    case 'M':
+        if (!decimal(1))
+            return invalidOperand(text);
+        *address = n >= FirstSpecialM ? BitBaseSM + int(n) - FirstSpecialM : BitBaseM + int(n);
+        return true;
+    default:
+        return invalidOperand(text);
+    }
+}
+
+bool IL_compiled::Get_Knbit_code(const QString &text, int *start)
+{
+    qint64 n = 0;
+    int g = 0;
+    if (text.startsWith(QLatin1String("SM"))) {
+        if (!readNumber(text, 2, 4, 10, &n))
+            return invalidOperand(text);
+        g = KnAreaM | (FirstSpecialM + int(n));
+        n += FirstSpecialM;
+    } else if (text.startsWith(QLatin1Char('S'))) {
+        if (!readNumber(text, 1, 4, 10, &n))
+            return invalidOperand(text);
+        if (n >= SRelayCount)
+            return outOfRange(text);
+        g = KnAreaS | int(n);
+    } else if (text.startsWith(QLatin1Char('X')) || text.startsWith(QLatin1Char('Y'))) {
+        if (!readNumber(text, 1, 3, 8, &n))
+            return invalidOperand(text);
+        g = (text.startsWith(QLatin1Char('X')) ? KnAreaX : KnAreaY) | int(n);
+    } else if (text.startsWith(QLatin1Char('M'))) {
+        if (!readNumber(text, 1, 4, 10, &n))
+            return invalidOperand(text);
+        g = KnAreaM | int(n);
+    } else {
+        return invalidOperand(text);
+    }
+    if (n >= 0x4000)   // the number must not reach the area bits
+        return outOfRange(text);
+    *start = g;
+    return true;
+}
+
+bool IL_compiled::GetKnCode(const QString &text, std::vector<int> &words)
+{
+    if (text.size() <= 3 || !isKnOperand(text))
+        return invalidOperand(text);
+    const int d = text.at(1).digitValue();
+    int g = 0;
+    if (!Get_Knbit_code(text.mid(2), &g))
+        return false;
+    words.push_back(word(TagBit, g));
+    words.push_back(0x8000 | (d << 9) | (g >> 8));
+    return true;
+}
+
+bool IL_compiled::GetRegcode(const QString &text, std::vector<int> &words)
+{
+    qint64 n = 0;
+    int a = 0;
+    int tag2 = TagReg;
+    int tag1 = TagReg;
+    if (text.startsWith(QLatin1String("SD")) && readNumber(text, 2, 4, 10, &n)) {
+        a = SdByteBase + 2 * int(n);
+    } else if (!text.isEmpty() && readNumber(text, 1, 4, 10, &n)) {
+        switch (text.at(0).unicode()) {
+        case 'D': a = 2 * int(n); break;
+        case 'T': a = 4 * int(n); tag2 = TagRegTimer; break;
+        case 'C': a = 4 * int(n); tag2 = TagRegCounter; break;
+        case 'B': a = int(n); tag1 = tag2 = TagBReg; break;
+        default: return invalidOperand(text);
+        }
+    } else {
+        return invalidOperand(text);
+    }
+    if (a > 0xFFFF)
+        return outOfRange(text);
+    words.push_back(word(tag1, a));
+    words.push_back(word(tag2, a >> 8));
+    return true;
+}
+
+bool IL_compiled::GetKHTCode(const QString &text, int mode, std::vector<int> &words)
+{
+    qint64 v = 0;
+    if (!constantValue(text, &v))
+        return isConstant(text) ? outOfRange(text) : invalidOperand(text);
+    const bool wide = mode == 2 || (mode == 0 && (v < -32768 || v > 32767));
+    if (wide) {
+        if (v < -2147483648LL || v > 0xFFFFFFFFLL)
+            return outOfRange(text);
+        words.push_back(word(TagConst32, int(v)));
+        words.push_back(word(TagConst, int(v >> 8)));
+        words.push_back(word(TagConst, int(v >> 16)));
+        words.push_back(word(TagConst, int(v >> 24)));
+    } else {
+        if (v < -32768 || v > 0xFFFF)
+            return outOfRange(text);
+        words.push_back(word(TagConst, int(v)));
+        words.push_back(word(TagConst, int(v >> 8)));
+    }
+    return true;
+}
+
+bool IL_compiled::GetKHT32Code(const QString &text, std::vector<int> &words)
+{
+    qint64 v = 0;
+    if (!constantValue(text, &v))
+        return isConstant(text) ? outOfRange(text) : invalidOperand(text);
+    if (v < -2147483648LL || v > 0xFFFFFFFFLL)
+        return outOfRange(text);
+    words.push_back(int(v & 0xFFFF));
+    words.push_back(int((v >> 16) & 0xFFFF));
+    return true;
+}
+
+bool IL_compiled::GetECode(const QString &text, std::vector<int> &words)
+{
+    float f = 0.0f;
+    if (!parseRealConstant(text, &f))
+        return outOfRange(text);
+    quint32 bits = 0;
+    static_assert(sizeof bits == sizeof f, "IEEE single");
+    memcpy(&bits, &f, sizeof bits);
+    words.push_back(word(TagConst, int(bits)));
+    words.push_back(word(TagReal, int(bits >> 8)));
+    words.push_back(word(TagConst, int(bits >> 16)));
+    words.push_back(word(TagConst, int(bits >> 24)));
+    return true;
+}
+
+bool IL_compiled::GetDbbitcode(const QString &text, std::vector<int> &words)
+{
+    int w = 0;
+    int bit = 0;
+    if (!parseDataBit(text, &w, &bit))
+        return invalidOperand(text);
+    const int a = 2 * w;
+    words.push_back(word(TagReg, a));
+    words.push_back(((TagDataBit | bit) << 8) | ((a >> 8) & 0xFF));
+    return true;
+}
+
+bool IL_compiled::GetRefAddressCode(const QString &text, std::vector<int> &words)
+{
+    qint64 n = 0;
+    if (text.startsWith(QLatin1String("*SD")) || text.startsWith(QLatin1String("*D"))) {
+        const bool sd = text.startsWith(QLatin1String("*SD"));
+        if (!readNumber(text, sd ? 3 : 2, 4, 10, &n))
+            return invalidOperand(text);
+        const int a = (sd ? SdByteBase : 0) + 2 * int(n);
+        words.push_back(word(TagIndirectWord, a));
+        words.push_back(word(TagConst, a >> 8));
+        return true;
+    }
+    if (text.startsWith(QLatin1String("*#"))) {
+        if (!readNumber(text, 2, 5, 10, &n))
+            return invalidOperand(text);
+        if (n > 0xFFFF)
+            return outOfRange(text);
+        words.push_back(word(TagIndirectBit, int(n)));
+        words.push_back(word(TagConst, int(n >> 8)));
+        return true;
+    }
+    return invalidOperand(text);
+}
+
+bool IL_compiled::GetFBVarCode(const QString &text, std::vector<int> &words)
+{
+    qint64 n = 0;
+    if (!text.startsWith(QLatin1Char('#')) || !readNumber(text, 1, 3, 10, &n))
+        return invalidOperand(text);
+    words.push_back(word(TagFbVar, int(n)));
+    words.push_back(word(TagConst, int(n >> 8)));
+    return true;
+}
+
+bool IL_compiled::GetFBDataCode(const QString &text, std::vector<int> &words)
+{
+    int x = 0;
+    int y = 0;
+    if (!parseFBData(text, &x, &y))
+        return invalidOperand(text);
+    if (y > 0xFF)
+        return outOfRange(text);
+    words.push_back(word(TagFbData, y));
+    words.push_back(0x8000 | (x & 0xFFF));
+    return true;
+}
+
+bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
+{
+    if (text.size() == 2) {
+        const auto &map = text.at(0) == QLatin1Char('Z') ? zRegisterCodeMap() : vRegisterCodeMap();
+        const auto it = map.find(text);
+        if (it == map.end())
+            return invalidOperand(text);
+        words.push_back(it->second.first);
+        words.push_back(it->second.second);
+        return true;
+    }
+    if (!isZIndexedOperand(text) && !isVIndexedOperand(text))
+        return invalidOperand(text);
+    const int k = text.back().digitValue();
+    const int v = text.at(text.size() - 2) == QLatin1Char('V') ? 1 : 0;
+    const QString device = text.left(text.size() - 2);
+    const int n = indexedBaseNumber(text);
+    int area = IndexedAreaBit;
+    int a = 0;
+    if (device.startsWith(QLatin1String("SD"))) {
+        area = IndexedAreaData;
+        a = SdByteBase + 2 * n;
+    } else if (device.startsWith(QLatin1String("SM")) || device.startsWith(QLatin1Char('S'))
+               || device.startsWith(QLatin1Char('X')) || device.startsWith(QLatin1Char('Y'))
+               || device.startsWith(QLatin1Char('M'))) {
+        if (!Get_bit_code(device, &a))
+            return false;
+    } else if (device.startsWith(QLatin1Char('T')) || device.startsWith(QLatin1Char('C'))) {
+        area = device.startsWith(QLatin1Char('T')) ? IndexedAreaTimer : IndexedAreaCounter;
+        a = 4 * n;
+    } else if (device.startsWith(QLatin1Char('D'))) {
+        area = IndexedAreaData;
+        a = 2 * n;
+    } else {
+        return invalidOperand(text);
+    }
+    if (a > 0xFFFF)
+        return outOfRange(text);
+    words.push_back(word(TagIndexed + area, a));
+    words.push_back(((2 * k + v) << 8) | ((a >> 8) & 0xFF));
+    return true;
+}
+
+bool IL_compiled::GetfunPcode(const QString &text, std::vector<int> &words)
+{
+    qint64 n = 0;
+    if (!text.startsWith(QLatin1Char('P')) || !readNumber(text, 1, 3, 10, &n))
+        return invalidOperand(text);
+    if (n >= LabelCount)
+        return outOfRange(text);
+    const int a = 2 * int(n);
+    words.push_back(word(TagLabel, a));
+    words.push_back(word(TagConst, a >> 8));
+    return true;
+}
+
+bool IL_compiled::Getfunbitcode(const QString &text, std::vector<int> &words)
+{
+    int b = 0;
+    if (!Get_bit_code(text, &b))
+        return false;
+    words.push_back(word(TagBit, b));
+    words.push_back(word(TagConst, b >> 8));
+    return true;
+}
+
+bool IL_compiled::GetOffsetCode(const QString &text, std::vector<int> &words)
+{
+    int n = 0;
+    qint64 i = 0;
+    if (!parseOffsetOperand(text, &n, &i))
+        return invalidOperand(text);
+    if (n > 0x3FF || i >= (qint64(1) << 38))
+        return outOfRange(text);
+    words.push_back(word(TagOffset, n));
+    words.push_back(0x8000 | int(((i >> 32) & 0x3F) << 2) | ((n >> 8) & 3));
+    words.push_back(int((i >> 16) & 0xFFFF));
+    words.push_back(int(i & 0xFFFF));
+    return true;
+}
+
+bool IL_compiled::GetStringCode(const QString &text, std::vector<int> &words)
+{
+    return encodeStringLiteral(text, words) || invalidOperand(text);
+}

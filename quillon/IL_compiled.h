@@ -1,0 +1,142 @@
+#pragma once
+
+#include "QuillonExport.h"
+#include "stepmap.h"
+
+#include <QHash>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <list>
+#include <map>
+#include <vector>
+
+class PLC;
+class PLCFun;
+
+// The IL assembler: IL text and the target PLC in, 16-bit code words (low byte
+// first) and the step map out. The constructor is the whole assembly. Every
+// line that cannot be assembled exactly is an error; any error fails the
+// assembly and leaves the output empty, so a shifted or partial program never
+// reaches the PLC.
+class QUILLON_EXPORT IL_compiled
+{
+public:
+    struct Error
+    {
+        int line = 0;   // counted from 1 in the IL text
+        QString text;
+    };
+
+    IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines);
+    ~IL_compiled();
+    IL_compiled(const IL_compiled &) = default;
+    IL_compiled(IL_compiled &&) = default;
+    IL_compiled &operator=(const IL_compiled &) = default;
+    IL_compiled &operator=(IL_compiled &&) = default;
+
+    std::list<QString> getGenerateCode() const { return generatedLines; }
+    const std::map<QString, stepmap> &getStepMap() const { return stepMap; }
+
+    [[nodiscard]] bool succeeded() const { return m_errors.isEmpty(); }
+    const QVector<Error> &errors() const { return m_errors; }
+    // "line %1: %2", one error a line.
+    QString errorText() const;
+
+private:
+    struct OpCodes
+    {
+        int direct;
+        int extended;
+        int offset;
+        int shortForm;   // the one-word form; carried, never emitted
+    };
+    enum class Output { Out, Set, Rst, Pls, Plf };
+    enum class Chain { General, CallFrame, Pointer };
+    using Handler = void (IL_compiled::*)(QString &line, std::vector<int> &words);
+
+    int compiled(QString il, QByteArray &out);
+    void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
+    bool headerLine(const QString &line);
+
+    // Handlers of the fixed mnemonics.
+    static std::map<QString, Handler> makeHandlerMap();
+    template<int Direct, int Extended, int Offset, int Short>
+    void contact(QString &line, std::vector<int> &words);
+    template<Output Kind, int Direct>
+    void output(QString &line, std::vector<int> &words);
+    template<int Word>
+    void singleWord(QString &line, std::vector<int> &words);
+    void PLCPLF(QString &line, std::vector<int> &words);
+    template<int Opcode>
+    void callFrame(QString &line, std::vector<int> &words);
+    template<int Opcode>
+    void jump(QString &line, std::vector<int> &words);
+    template<int Opcode, int Operands>
+    void dataInstruction(QString &line, std::vector<int> &words);
+    template<int Opcode>
+    void pointerInstruction(QString &line, std::vector<int> &words);
+    void STDFBCALL(QString &line, std::vector<int> &words);
+    void FBCALL(QString &line, std::vector<int> &words);
+    void ANY_TO_ANY(QString &line, std::vector<int> &words);
+    void LDComparisonCmd(QString &line, std::vector<int> &words);
+
+    void processGen(QString &line, std::vector<int> &words, const OpCodes &codes);
+    void GetApicode(const PLCFun *entry, QString &line, std::vector<int> &words);
+    void GetApiFbcode(const PLCFun *entry, QString &line, std::vector<int> &words);
+    void GetApiFccode(const PLCFun *entry, QString &line, std::vector<int> &words);
+    void catalogueCall(const PLCFun *entry, bool functionBlock, std::vector<int> &words);
+
+    // Operand chains: each encodes with the first kind that matches.
+    bool generalOperand(const QString &op, Chain chain, std::vector<int> &words);
+    bool typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
+                      std::vector<int> &words);
+
+    // Encoders; each appends nothing and reports the error when its text
+    // does not have its form or a number is out of range.
+    bool Get_bit_code(const QString &text, int *address);
+    bool Get_Knbit_code(const QString &text, int *start);
+    bool GetKnCode(const QString &text, std::vector<int> &words);
+    bool GetRegcode(const QString &text, std::vector<int> &words);
+    bool GetKHTCode(const QString &text, int mode, std::vector<int> &words);
+    bool GetKHT32Code(const QString &text, std::vector<int> &words);
+    bool GetECode(const QString &text, std::vector<int> &words);
+    bool GetDbbitcode(const QString &text, std::vector<int> &words);
+    bool GetRefAddressCode(const QString &text, std::vector<int> &words);
+    bool GetFBVarCode(const QString &text, std::vector<int> &words);
+    bool GetFBDataCode(const QString &text, std::vector<int> &words);
+    bool GetZVVarCode(const QString &text, std::vector<int> &words);
+    bool GetfunPcode(const QString &text, std::vector<int> &words);
+    bool Getfunbitcode(const QString &text, std::vector<int> &words);
+    bool GetOffsetCode(const QString &text, std::vector<int> &words);
+    bool GetStringCode(const QString &text, std::vector<int> &words);
+
+    const PLCFun *lookup(const QString &name, int families);
+    bool needOperands(int count);
+    void fail(const QString &text);
+    bool invalidOperand(const QString &op);
+    bool outOfRange(const QString &op);
+
+    static const std::map<QString, Handler> basefunmap;
+
+    bool recordLines = false;
+    std::list<QString> generatedLines;
+    PLC *plc = nullptr;
+    std::map<QString, stepmap> stepMap;
+    QVector<Error> m_errors;
+
+    // State of one pass.
+    std::vector<int> m_words;
+    QStringList m_tokens;
+    int m_lineNumber = 0;
+    stepmap *m_block = nullptr;
+    stepmap m_rejectedBlock;         // takes the code of a refused duplicate block
+    stepmap *m_network = nullptr;
+    QString m_endMarker;
+    bool m_endSeen = false;
+    std::vector<bool> m_labelUsed;
+    QHash<QString, const PLCFun *> m_lookupCache;
+};

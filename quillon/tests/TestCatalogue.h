@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PLC.h"
+#include "PLCFun.h"
+
+#include <memory>
+#include <vector>
+
+// A target PLC with a small instruction catalogue: what the tests of the
+// assembler, the decoder and the translators look instructions up in.
+class TestCatalogue
+{
+public:
+    TestCatalogue();
+    ~TestCatalogue();
+
+    PLC *plc() { return m_plc.get(); }
+
+private:
+    PLCFun *add(const char *name, quint16 code, quint32 family, int steps,
+                std::initializer_list<std::pair<const char *, const char *>> inputs,
+                std::initializer_list<std::pair<const char *, const char *>> outputs = {});
+
+    std::unique_ptr<PLC> m_plc;
+    std::vector<std::unique_ptr<PLCFun>> m_entries;
+};
