@@ -1,14 +1,25 @@
 #include "core/InstructionFamilies.h"
 
 #include "arith/IntegerArithmetic.h"
+#include "arith/WordLogic.h"
+#include "compare/Comparisons.h"
+#include "flow/ProgramFlow.h"
 #include "logic/BasicLogic.h"
+#include "logic/ExtendedBits.h"
+#include "move/DataMovement.h"
 
 // Adding an instruction family: its files, and one line here.
 const std::vector<OpcodeFamily> &instructionFamilies()
 {
     static const std::vector<OpcodeFamily> families = {
         kBasicLogicFamily,
+        kExtendedBitsFamily,
         kIntegerArithmeticFamily,
+        kWordLogicFamily,
+        kComparisonContactsFamily,
+        kComparisonInstructionsFamily,
+        kProgramFlowFamily,
+        kDataMovementFamily,
     };
     return families;
 }

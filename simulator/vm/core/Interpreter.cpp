@@ -50,6 +50,7 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
 {
     const OpcodeTable &table = OpcodeTable::instance();
     ctx.codePointer = begin;
+    ctx.loopsActive = 0;
     for (;;) {
         if (ctx.breakpointEngine && ctx.breakpointEngine->isActive())
             ctx.breakpointEngine->checkPosition(ctx.positionOf(ctx.codePointer));

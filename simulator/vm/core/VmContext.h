@@ -172,6 +172,9 @@ struct VmContext
     std::array<quint16, kLoopSlots> loopIteration{};
     std::array<quint16, kLoopSlots> loopLimit{};
     quint8 loopDepth = 0;
+    // Loops entered and not yet finished in this scan: nested loops return
+    // to their enclosing slot.
+    quint8 loopsActive = 0;
     quint16 *programBufferA = nullptr;
     quint16 *programBufferB = nullptr;
     const quint16 *programBegin = nullptr;

@@ -40,7 +40,7 @@ inline Words SD(int n) { return op(0x8686, quint16(16000 + 2 * n)); }
 inline Words dbit(int n, int b) { return op(quint16(0x8690 + b), quint16(2 * n)); }
 inline Words tv(int n) { return op(0x8682, quint16(4 * n)); }
 inline Words cv(int n) { return op(0x8684, quint16(4 * n)); }
-inline Words bit(quint16 address) { return op(0x8480, address); }
+inline Words B(quint16 address) { return op(0x8480, address); }
 // KnM/X/Y/S: area 0 X, 1 Y, 2 M, 3 S.
 inline Words kn(int n, int area, int first) { return op(quint16(0x8480 + 2 * n), quint16(area << 14 | first)); }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Increment, decrement, negation, inversion, AND/OR/XOR and exchange of
+// words and double words.
+extern const OpcodeFamily kWordLogicFamily;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Word, double-word and REAL moves, byte swaps, block move, zone reset and
+// the inverting moves.
+extern const OpcodeFamily kDataMovementFamily;
