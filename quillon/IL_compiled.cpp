@@ -888,15 +888,23 @@ bool IL_compiled::GetRegcode(const QString &text, std::vector<int> &words)
     return true;
 }
 
+bool IL_compiled::readConstant(const QString &text, qint64 *v)
+{
+    if (!constantValue(text, v))
+        return isConstant(text) ? outOfRange(text) : invalidOperand(text);
+    // Constants travel in at most 32 bits, signed or not.
+    if (*v < -2147483648LL || *v > 0xFFFFFFFFLL)
+        return outOfRange(text);
+    return true;
+}
+
 bool IL_compiled::GetKHTCode(const QString &text, int mode, std::vector<int> &words)
 {
     qint64 v = 0;
-    if (!constantValue(text, &v))
-        return isConstant(text) ? outOfRange(text) : invalidOperand(text);
+    if (!readConstant(text, &v))
+        return false;
     const bool wide = mode == 2 || (mode == 0 && (v < -32768 || v > 32767));
     if (wide) {
-        if (v < -2147483648LL || v > 0xFFFFFFFFLL)
-            return outOfRange(text);
         words.push_back(word(TagConst32, int(v)));
         words.push_back(word(TagConst, int(v >> 8)));
         words.push_back(word(TagConst, int(v >> 16)));
@@ -913,10 +921,8 @@ bool IL_compiled::GetKHTCode(const QString &text, int mode, std::vector<int> &wo
 bool IL_compiled::GetKHT32Code(const QString &text, std::vector<int> &words)
 {
     qint64 v = 0;
-    if (!constantValue(text, &v))
-        return isConstant(text) ? outOfRange(text) : invalidOperand(text);
-    if (v < -2147483648LL || v > 0xFFFFFFFFLL)
-        return outOfRange(text);
+    if (!readConstant(text, &v))
+        return false;
     words.push_back(int(v & 0xFFFF));
     words.push_back(int((v >> 16) & 0xFFFF));
     return true;

@@ -101,6 +101,7 @@ private:
     bool Get_Knbit_code(const QString &text, int *start);
     bool GetKnCode(const QString &text, std::vector<int> &words);
     bool GetRegcode(const QString &text, std::vector<int> &words);
+    bool readConstant(const QString &text, qint64 *value);
     bool GetKHTCode(const QString &text, int mode, std::vector<int> &words);
     bool GetKHT32Code(const QString &text, std::vector<int> &words);
     bool GetECode(const QString &text, std::vector<int> &words);
