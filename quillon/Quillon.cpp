@@ -1,0 +1,479 @@
+#include "Quillon.h"
+
+#include "CodeWords.h"
+#include "PLC.h"
+#include "PLCFun.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <cstring>
+
+using namespace CodeWord;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Quillon", text);
+}
+
+struct Mnemonic
+{
+    int code;
+    const char *name;
+};
+
+// Bit instructions by direct opcode; the extended and offset forms follow.
+constexpr Mnemonic contactCodes[] = {
+    {0x01C2, "LD"}, {0x01C3, "LDI"}, {0x01C4, "AND"}, {0x01C5, "ANI"}, {0x01C6, "OR"}, {0x01C7, "ORI"},
+    {0x01CA, "LDP"}, {0x01CB, "LDF"}, {0x01CC, "ANDP"}, {0x01CD, "ANDF"}, {0x01CE, "ORP"}, {0x01CF, "ORF"},
+};
+constexpr Mnemonic outputCodes[] = {
+    {0x0002, "OUT"}, {0x0003, "SET"}, {0x0004, "RST"}, {0x0008, "PLS"}, {0x0009, "PLF"},
+};
+constexpr Mnemonic singleWords[] = {
+    {Fend, "FEND"}, {Sret, "SRET"}, {Fbret, "FBRET"}, {Iret, "IRET"}, {Ei, "EI"}, {Di, "DI"},
+    {Wdt, "WDT"}, {Ret, "RET"}, {Mep, "MEP"}, {Mef, "MEF"},
+};
+// Data instructions and their number of operands.
+constexpr Mnemonic dataCodes[] = {{Lea, "LEA"}, {Adr, "ADR"}, {Ldrb, "LDRB"}, {Ldrsb, "LDRSB"}, {AnyTo, "ANYTO"}};
+constexpr int dataOperands[] = {3, 2, 2, 2, 4};
+
+const char *nameOf(const Mnemonic *table, std::size_t n, int code)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (table[i].code == code)
+            return table[i].name;
+    }
+    return nullptr;
+}
+
+template<std::size_t N>
+const char *nameOf(const Mnemonic (&table)[N], int code)
+{
+    return nameOf(table, N, code);
+}
+
+QString octal(int n)
+{
+    return QString::number(n, 8);
+}
+
+QString registerText(int byteAddress)
+{
+    return byteAddress >= SdByteBase ? QStringLiteral("SD%1").arg((byteAddress - SdByteBase) / 2)
+                                     : QStringLiteral("D%1").arg(byteAddress / 2);
+}
+
+QString knStartText(int g)
+{
+    const int n = g & 0x3FFF;
+    switch (g & 0xC000) {
+    case KnAreaX: return QLatin1Char('X') + octal(n);
+    case KnAreaY: return QLatin1Char('Y') + octal(n);
+    case KnAreaM:
+        return n >= FirstSpecialM ? QStringLiteral("SM%1").arg(n - FirstSpecialM) : QStringLiteral("M%1").arg(n);
+    default: return QStringLiteral("S%1").arg(n);
+    }
+}
+
+QString realText(quint32 bits)
+{
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    QString text;
+    for (int precision = 1; precision <= 9; ++precision) {
+        text = QString::number(double(f), 'g', precision);
+        if (text.toFloat() == f)
+            break;
+    }
+    return QLatin1Char('E') + text;
+}
+
+} // namespace
+
+Quillon::Quillon(PLC *plc, QByteArray code, QStringList &out)
+    : plc(plc)
+{
+    out.clear();
+    cursor = reinterpret_cast<const uchar *>(code.constData());
+    m_end = cursor + (code.size() & ~1);
+    while (remaining() >= 2 && decodeNext(out)) {
+    }
+    cursor = nullptr;
+    m_end = nullptr;
+}
+
+bool Quillon::take(int *w)
+{
+    if (remaining() < 2) {
+        truncated();
+        *w = 0;
+        return false;
+    }
+    *w = cursor[0] | cursor[1] << 8;
+    cursor += 2;
+    return true;
+}
+
+int Quillon::peek(int ahead) const
+{
+    const uchar *p = cursor + 2 * ahead;
+    return p + 2 <= m_end ? (p[0] | p[1] << 8) : -1;
+}
+
+void Quillon::truncated()
+{
+    if (m_error.isEmpty())
+        m_error = tr("The code ends inside an instruction");
+}
+
+void Quillon::unsupported(int w)
+{
+    const QString text = tr("发现未支持的指令 FNC %1").arg((w - 16) / 2);
+    m_error = text;
+    QMessageBox box(QMessageBox::Information, tr("指令转换失败"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool Quillon::decodeNext(QStringList &out)
+{
+    int w = 0;
+    take(&w);
+    if (w == End) {
+        out << QStringLiteral("END");
+        return false;
+    }
+    bool handled = false;
+    QString line = fixedInstruction(w, &handled);
+    if (!handled)
+        line = FNC_AppInstruct(w);
+    if (!m_error.isEmpty())
+        return false;
+    if (line.isEmpty()) {
+        unsupported(w);
+        return false;
+    }
+    out << line;
+    return true;
+}
+
+QString Quillon::fixedInstruction(int w, bool *handled)
+{
+    *handled = true;
+    auto withOperands = [this](const char *name, int count) {
+        QString line = QString::fromLatin1(name);
+        for (int i = 0; i < count; ++i)
+            line += QLatin1Char(' ') + operand();
+        return line;
+    };
+    if (const char *name = nameOf(singleWords, w))
+        return QString::fromLatin1(name);
+    const QString stack = other_function(w);
+    if (!stack.isEmpty())
+        return stack;
+    if (const char *name = nameOf(contactCodes, w)) {
+        int address = 0;
+        take(&address);
+        return QString::fromLatin1(name) + QLatin1Char(' ') + Get_bit_data(address);
+    }
+    if (const char *name = nameOf(contactCodes, w - ContactExtendedDelta))
+        return withOperands(name, 1);
+    if (const char *name = nameOf(contactCodes, w - ContactOffsetDelta))
+        return withOperands(name, 1);
+    if (const char *name = nameOf(outputCodes, w)) {
+        int address = 0;
+        take(&address);
+        return QString::fromLatin1(name) + QLatin1Char(' ') + Get_bit_data(address);
+    }
+    if (const char *name = nameOf(outputCodes, w - OutputExtendedDelta))
+        return withOperands(name, 1);
+    for (std::size_t i = 0; i < std::size(dataCodes); ++i) {
+        if (dataCodes[i].code == w)
+            return withOperands(dataCodes[i].name, dataOperands[i]);
+    }
+
+    const int high = w >> 8;
+    const int n = w & 0xFF;
+    if (high == (OutTimerConst >> 8) || high == (OutCounterConst >> 8)) {
+        int low = 0;
+        int highWord = 0;
+        take(&low);
+        take(&highWord);
+        return QStringLiteral("OUT %1%2 K%3")
+            .arg(high == (OutTimerConst >> 8) ? QLatin1Char('T') : QLatin1Char('C'))
+            .arg(n)
+            .arg(qint32(quint32(low) | quint32(highWord) << 16));
+    }
+    if (high == (OutTimerReg >> 8) || high == (OutCounterReg >> 8))
+        return QStringLiteral("OUT %1%2 ").arg(high == (OutTimerReg >> 8) ? QLatin1Char('T') : QLatin1Char('C')).arg(n)
+            + operand();
+    switch (w) {
+    case RstTimerCounter: {
+        int op = 0;
+        take(&op);
+        if ((op & 0xFF00) == RstTimerOperand)
+            return QStringLiteral("RST T%1").arg(op & 0xFF);
+        if ((op & 0xFF00) == RstCounterOperand)
+            return QStringLiteral("RST C%1").arg(op & 0xFF);
+        return QString();
+    }
+    case RstRegister: {
+        int low = 0;
+        int highWord = 0;
+        take(&low);
+        take(&highWord);
+        return QStringLiteral("RST D%1").arg((low & 0xFF) | (highWord & 0xFF) << 8);
+    }
+    case Jmp:
+        return withOperands("JMP", 2);
+    case Jmpn:
+        return withOperands("JMPN", 2);
+    case CallFb:
+    case CallFc:
+        return FB(w);
+    case StdFbCall:
+    case FbCall: {
+        QString line = QString::fromLatin1(w == StdFbCall ? "__STDFBCALL" : "__FBCALL");
+        if (peek() == CallFb) {
+            cursor += 2;
+            line += QLatin1Char(' ') + operand();
+            if (w == StdFbCall)
+                line += QLatin1Char(' ') + operand();
+        }
+        return line;
+    }
+    default:
+        break;
+    }
+    if (high == (HeaderP >> 8))
+        return QStringLiteral("P%1").arg(n);
+    if (w > HeaderFbBase && w <= HeaderFbBase + BlockNumberMax)
+        return QStringLiteral("FB%1").arg(w - HeaderFbBase);
+    if (w > HeaderFcBase && w <= HeaderFcBase + BlockNumberMax)
+        return QStringLiteral("FC%1").arg(w - HeaderFcBase);
+    if (w >= HeaderInterrupt && w < HeaderInterrupt + InterruptCount) {
+        int further = 0;
+        take(&further);
+        return QStringLiteral("I%1").arg(FirstInterrupt + w - HeaderInterrupt);
+    }
+    *handled = false;
+    return QString();
+}
+
+QString Quillon::other_function(int w) const
+{
+    switch (w) {
+    case Anb: return QStringLiteral("ANB");
+    case Orb: return QStringLiteral("ORB");
+    case Mps: return QStringLiteral("MPS");
+    case Mrd: return QStringLiteral("MRD");
+    case Mpp: return QStringLiteral("MPP");
+    case Inv: return QStringLiteral("INV");
+    case Nop: return QStringLiteral("NOP");
+    default: return QString();
+    }
+}
+
+QString Quillon::FB(int opcode)
+{
+    QStringList parts{QString::fromLatin1(opcode == CallFb ? "FB" : "FC")};
+    for (int i = 0; i < CallFrameConstants; ++i)
+        parts << operand();
+    bool ok = false;
+    const int count = parts.last().mid(1).toInt(&ok);
+    if (ok && count > 0)
+        parts << _FBC(count);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString Quillon::_FBC(int count)
+{
+    QStringList args;
+    for (int i = 0; i < count && m_error.isEmpty(); ++i)
+        args << operand();
+    return args.join(QLatin1Char(' '));
+}
+
+QString Quillon::FNC_AppInstruct(int w)
+{
+    // The catalogue names the instruction: instructions first (with their
+    // pulse forms), then functions, then function blocks, by code or by the
+    // number of an overload.
+    const PLCFun *entry = nullptr;
+    QString name;
+    auto list = [this](int family) {
+        return plc ? plc->instructionList(family) : [family] {
+            const QList<PLCFun *> defs = instructionList(quint32(family));
+            return std::list<PLCFun *>(defs.begin(), defs.end());
+        }();
+    };
+    for (const PLCFun *def : list(InstructionFamily::Instruction)) {
+        if (def->code() == w) {
+            entry = def;
+            name = def->name();
+            break;
+        }
+        if ((w & PulseFlag) && def->pulse() && def->code() == (w & ~PulseFlag) && !entry) {
+            entry = def;
+            name = def->name() + QLatin1Char('P');
+        }
+    }
+    for (const int family : {int(InstructionFamily::Function), int(InstructionFamily::FunctionBlock)}) {
+        if (entry)
+            break;
+        for (const PLCFun *def : list(family)) {
+            if (def->code() == w && def->overloads().isEmpty()) {
+                entry = def;
+                name = def->name();
+                break;
+            }
+            if (def->overloadById(w)) {
+                entry = def;
+                name = def->code() == w ? def->name() : QStringLiteral("%1@(id:%2)").arg(def->name()).arg(w);
+                break;
+            }
+        }
+    }
+    if (!entry)
+        return QString();
+
+    QStringList parts{name};
+    if (entry->family() == InstructionFamily::FunctionBlock)
+        parts << operand();   // the instance number
+    int count = entry->inputParamCount();
+    if (entry->extensible() && entry->family() != InstructionFamily::Instruction) {
+        // A count of inputs leads them; the destination follows.
+        parts << operand();
+        bool ok = false;
+        count = parts.last().mid(1).toInt(&ok) + 1;
+        if (!ok)
+            return QString();
+    }
+    for (int i = 0; i < count && m_error.isEmpty(); ++i)
+        parts << operand();
+    return parts.join(QLatin1Char(' '));
+}
+
+QString Quillon::Get_bit_data(int address) const
+{
+    if (address < BitBaseX)
+        return QStringLiteral("S%1").arg(address);
+    if (address < BitBaseY)
+        return QLatin1Char('X') + octal(address - BitBaseX);
+    if (address < BitBaseT)
+        return QLatin1Char('Y') + octal(address - BitBaseY);
+    if (address < BitBaseC)
+        return QStringLiteral("T%1").arg(address - BitBaseT);
+    if (address < BitBaseM)
+        return QStringLiteral("C%1").arg(address - BitBaseC);
+    if (address < BitBaseSM)
+        return QStringLiteral("M%1").arg(address - BitBaseM);
+    return QStringLiteral("SM%1").arg(address - BitBaseSM);
+}
+
+QString Quillon::decodeVZOperand(int w0, int w1) const
+{
+    const int area = (w0 >> 8) - TagIndexed;
+    const int a = (w0 & 0xFF) | (w1 & 0xFF) << 8;
+    const int r = w1 >> 8;
+    QString device;
+    switch (area) {
+    case IndexedAreaBit: device = Get_bit_data(a); break;
+    case IndexedAreaData: device = registerText(a); break;
+    case IndexedAreaTimer: device = QStringLiteral("T%1").arg(a / 4); break;
+    default: device = QStringLiteral("C%1").arg(a / 4); break;
+    }
+    return device + QLatin1Char(r & 1 ? 'V' : 'Z') + QString::number(r / 2);
+}
+
+QString Quillon::operand()
+{
+    int w0 = 0;
+    if (!take(&w0))
+        return QString();
+    int w1 = 0;
+    if (!take(&w1))
+        return QString();
+    const int tag = w0 >> 8;
+    const int tag2 = w1 >> 8;
+    const int a = (w0 & 0xFF) | (w1 & 0xFF) << 8;
+    auto twoMore = [this](int *w2, int *w3) { return take(w2) && take(w3); };
+    int w2 = 0;
+    int w3 = 0;
+    switch (tag) {
+    case TagConst:
+        if (tag2 == TagReal) {
+            if (!twoMore(&w2, &w3))
+                return QString();
+            return realText(quint32(a) | quint32(w2 & 0xFF) << 16 | quint32(w3 & 0xFF) << 24);
+        }
+        return QStringLiteral("K%1").arg(qint16(a));
+    case TagConst32:
+        if (!twoMore(&w2, &w3))
+            return QString();
+        return QStringLiteral("K%1").arg(qint32(quint32(a) | quint32(w2 & 0xFF) << 16 | quint32(w3 & 0xFF) << 24));
+    case TagBit: {
+        const int d = (w1 >> 9) & 0xF;
+        return d == 0 ? Get_bit_data(a) : QStringLiteral("K%1").arg(d) + knStartText(a);
+    }
+    case TagReg:
+        if (tag2 == TagReg)
+            return registerText(a);
+        if (tag2 == TagRegTimer)
+            return QStringLiteral("T%1").arg(a / 4);
+        if (tag2 == TagRegCounter)
+            return QStringLiteral("C%1").arg(a / 4);
+        if ((tag2 & 0xF0) == TagDataBit) {
+            const int byteAddress = (w0 & 0xFF) | (w1 & 0xFF) << 8;
+            return registerText(byteAddress) + QLatin1Char('.') + QString::number(tag2 & 0xF, 16).toUpper();
+        }
+        return QString();
+    case TagLabel:
+        return QStringLiteral("P%1").arg(a / 2);
+    case TagString: {
+        QByteArray bytes;
+        int first = w0;
+        int second = w1;
+        for (;;) {
+            const int kind = second >> 8;
+            if (kind == TagConst) {
+                if (first & 0xFF)
+                    bytes += char(first & 0xFF);
+                break;
+            }
+            bytes += char(first & 0xFF);
+            if (second & 0xFF)
+                bytes += char(second & 0xFF);
+            if (kind != TagStringMore || peek() >> 8 != TagString || !take(&first) || !take(&second))
+                break;
+        }
+        return QLatin1Char('\'') + QString::fromUtf8(bytes) + QLatin1Char('\'');
+    }
+    case TagIndexed + IndexedAreaBit:
+    case TagIndexed + IndexedAreaData:
+    case TagIndexed + IndexedAreaTimer:
+    case TagIndexed + IndexedAreaCounter:
+        return decodeVZOperand(w0, w1);
+    case TagBReg:
+        return QStringLiteral("B%1").arg(a);
+    case TagFbData:
+        return QStringLiteral("@%1.%2").arg(w1 & 0xFFF).arg(w0 & 0xFF);
+    case TagFbVar:
+        return QStringLiteral("#%1").arg(a);
+    case TagIndirectWord:
+        return QLatin1Char('*') + registerText(a);
+    case TagIndirectBit:
+        return QStringLiteral("*#%1").arg(a);
+    case TagOffset: {
+        if (!twoMore(&w2, &w3))
+            return QString();
+        const int n = (w0 & 0xFF) | (w1 & 3) << 8;
+        const qint64 i = qint64((w1 >> 2) & 0x3F) << 32 | qint64(w2) << 16 | w3;
+        return QStringLiteral("#%1[%2]").arg(n).arg(i);
+    }
+    default:
+        return QString();
+    }
+}
