@@ -206,3 +206,42 @@ TEST(LinkExchange, ClosedPortFailsToConnect)
     EXPECT_EQ(link.readInfo(info), 3);
     EXPECT_FALSE(link.connectDevice());
 }
+
+TEST(LinkExchange, PeerThatDropsTheConnectionEndsInAnError)
+{
+    LinkTestPeer peer;
+    peer.setDropConnections(true);
+    RecordingEthLink link(peer.port());
+    int state = -1;
+    EXPECT_EQ(link.readState(state), 1);
+    EXPECT_EQ(peer.requests().size(), 1);
+    // The next command connects again.
+    peer.setDropConnections(false);
+    peer.setHandler([](const LinkTestPeer::Request &r) { return QList<QByteArray>{LinkTestPeer::status(r, 1)}; });
+    EXPECT_EQ(link.readState(state), 0);
+    EXPECT_EQ(state, 1);
+}
+
+TEST(LinkExchange, FramesOfOneSegmentStayBufferedUntilTheNextSend)
+{
+    LinkTestPeer peer;
+    int seen = 0;
+    peer.setHandler([&seen](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+        if (++seen <= 2)
+            return {LinkTestPeer::status(r, 1) + LinkTestPeer::status(r, 2)};
+        return {LinkTestPeer::status(r, 0)};
+    });
+    RecordingEthLink link(peer.port());
+    int state = -1;
+    ASSERT_EQ(link.readState(state), 0);
+    EXPECT_EQ(state, 1);
+    QByteArray second;
+    ASSERT_GT(link.receiveFrame(second, 11), 0);
+    EXPECT_EQ(quint8(second.at(8)), 2);
+    EXPECT_FALSE(link.open()); // already connected: the connection stays up
+
+    ASSERT_EQ(link.readState(state), 0);
+    EXPECT_EQ(state, 1);
+    ASSERT_EQ(link.readState(state), 0);
+    EXPECT_EQ(state, 0); // the frame left over went with the send
+}

@@ -76,7 +76,12 @@ private:
             LinkTestPeer::Request r;
             parseFrame(buffer.left(length), r);
             buffer.remove(0, length);
-            writePieces(socket, m_peer->handle(r, false));
+            const QList<QByteArray> pieces = m_peer->handle(r, false);
+            if (m_peer->dropsConnections()) {
+                socket->abort();
+                return;
+            }
+            writePieces(socket, pieces);
         }
     }
 
@@ -140,6 +145,18 @@ void LinkTestPeer::setRawHandler(Handler handler)
 {
     QMutexLocker lock(&m_mutex);
     m_rawHandler = std::move(handler);
+}
+
+void LinkTestPeer::setDropConnections(bool drop)
+{
+    QMutexLocker lock(&m_mutex);
+    m_drop = drop;
+}
+
+bool LinkTestPeer::dropsConnections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_drop;
 }
 
 QList<LinkTestPeer::Request> LinkTestPeer::requests() const

@@ -34,6 +34,8 @@ public:
     quint16 port() const { return m_port; }
     void setHandler(Handler handler);
     void setRawHandler(Handler handler);
+    // Drops each TCP connection as soon as a request arrives on it.
+    void setDropConnections(bool drop);
     QList<Request> requests() const;
     QList<int> commands() const;
     void clearRequests();
@@ -49,6 +51,7 @@ public:
 private:
     friend class LinkPeerServer;
     QList<QByteArray> handle(const Request &r, bool raw);
+    bool dropsConnections() const;
 
     QThread m_thread;
     class LinkPeerServer *m_server = nullptr;
@@ -56,5 +59,6 @@ private:
     mutable QMutex m_mutex;
     Handler m_handler;
     Handler m_rawHandler;
+    bool m_drop = false;
     QList<Request> m_requests;
 };
