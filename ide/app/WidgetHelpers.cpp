@@ -88,6 +88,15 @@ QList<QTreeWidgetItem *> itemAncestorChain(QTreeWidgetItem *item, QTreeWidgetIte
     return chain;
 }
 
+void ensureAppResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ide_app);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 QIcon blankIcon()
 {
     static const QIcon icon = [] {
@@ -102,6 +111,7 @@ void setActionCheckIcon(QAction *action, bool checked)
 {
     if (!action)
         return;
+    ensureAppResources();
     action->setIcon(checked ? QIcon(QStringLiteral(":/ambrel/images/icon16X16/ok.png")) : blankIcon());
 }
 

@@ -20,6 +20,9 @@ void collectLeafItems(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &items);
 // The item, its parent and so on, up to and including stop, or to the top.
 QList<QTreeWidgetItem *> itemAncestorChain(QTreeWidgetItem *item, QTreeWidgetItem *stop);
 
+// Registers this library's icons (":/ambrel/images/..."); safe to repeat.
+void ensureAppResources();
+
 // A fully transparent 16x16 icon, so that icon-less actions of dark menus
 // keep their text aligned with the others.
 QIcon blankIcon();

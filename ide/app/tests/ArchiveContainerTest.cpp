@@ -68,7 +68,7 @@ TEST_P(ContainerSplit, GivesExpectedParts)
 
 const QByteArray M = "REVERIVAR1";
 
-INSTANTIATE_TEST_SUITE_P(Bytes, ContainerSplit, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(ContainerBytes, ContainerSplit, ::testing::Values(
     SplitCase{"magic_only", M, true, "", ""},
     SplitCase{"plain_payload", M + "PK\x03\x04", true, "PK\x03\x04", ""},
     SplitCase{"with_meta", M + "META" + le32(2) + "{}" + "data", true, "data", "{}"},

@@ -217,7 +217,7 @@ TEST_P(UnsafeArchive, IsRefusedWholly)
     EXPECT_EQ(listing(path("work")), (QStringList{"target/", "target/keep.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, UnsafeArchive, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(ArchiveEntries, UnsafeArchive, ::testing::Values(
     UnsafeCase{"dot_dot", {{"ok.txt", "1"}, {"../evil.txt", "2"}}},
     UnsafeCase{"nested_dot_dot", {{"ok.txt", "1"}, {"a/../../evil.txt", "2"}}},
     UnsafeCase{"backslash_dot_dot", {{"ok.txt", "1"}, {"..\\evil.txt", "2"}}},

@@ -61,7 +61,7 @@ Tree withExtra(Tree tree, const Tree &extra)
     return tree;
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, FolderCompare, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(FolderTrees, FolderCompare, ::testing::Values(
     CompareCase{"equal", kBase, kBase, true, true},
     CompareCase{"both_empty", {}, {}, true, true},
     CompareCase{"empty_subfolder", kBase, withExtra(kBase, {{"extra/", ""}}), true, false},

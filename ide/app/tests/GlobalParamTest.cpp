@@ -164,7 +164,7 @@ TEST_P(ParamFileRead, AppliesOnlyMatchingEntries)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Elements, ParamFileRead, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(ParamElements, ParamFileRead, ::testing::Values(
     StoredCase{"int_language", R"(<Parameter name="LANGUAGE" type="int" value="1"/>)", "LANGUAGE", 1},
     StoredCase{"wrong_type", R"(<Parameter name="LANGUAGE" type="string" value="1"/>)", "LANGUAGE", QVariant()},
     StoredCase{"no_value", R"(<Parameter name="ELM_FONTSIZE" type="int"/>)", "ELM_FONTSIZE", QVariant()},

@@ -21,7 +21,7 @@
 namespace {
 
 // Runs a test body with the current folder set to a fresh temporary folder.
-class InTempFolder : public ::testing::Test
+class PathHelpersOnDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -44,7 +44,7 @@ bool isDir(const QString &path)
 
 } // namespace
 
-TEST_F(InTempFolder, MakeDirForFileCutsExtensionThenFileName)
+TEST_F(PathHelpersOnDisk, MakeDirForFileCutsExtensionThenFileName)
 {
     EXPECT_TRUE(makeDirForFile("C:\\p\\q\\file.xml"));
     EXPECT_TRUE(isDir(path("C:/p/q")));
@@ -55,7 +55,7 @@ TEST_F(InTempFolder, MakeDirForFileCutsExtensionThenFileName)
     EXPECT_FALSE(QFileInfo::exists(path("out/a")));
 }
 
-TEST_F(InTempFolder, EnsureDirOfPath)
+TEST_F(PathHelpersOnDisk, EnsureDirOfPath)
 {
     EXPECT_TRUE(ensureDirOfPath("a/b/c.txt"));
     EXPECT_TRUE(isDir(path("a/b")));
@@ -100,7 +100,7 @@ TEST(PathHelpers, DeviceListFollowsLanguage)
     language->value = saved;
 }
 
-TEST_F(InTempFolder, DeviceDescriptionFilePrefersFlatThenNested)
+TEST_F(PathHelpersOnDisk, DeviceDescriptionFilePrefersFlatThenNested)
 {
     const QString list = path("Devicelist/Eng");
     const QString flat = list + "/CPU/X.xml";
@@ -229,7 +229,7 @@ TEST(DomWriter, SortsAttributesAndDropsLayoutWhitespace)
     EXPECT_EQ(again.documentElement().attribute("a"), "1");
 }
 
-TEST_F(InTempFolder, SaveDomToFileReplacesOnlyOnSuccess)
+TEST_F(PathHelpersOnDisk, SaveDomToFileReplacesOnlyOnSuccess)
 {
     QDomDocument doc;
     doc.appendChild(doc.createElement("root"));

@@ -78,7 +78,7 @@ TEST_P(SharedPatternsMatch, GivesExpectedResult)
     EXPECT_EQ(c.pattern->match(QString::fromUtf8(c.text)).hasMatch(), c.matches) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, SharedPatternsMatch, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(SharedPattern, SharedPatternsMatch, ::testing::Values(
     PatternCase{"v7_alone", &vIndexPattern, "V7", true},
     PatternCase{"indexed_by_v", &vIndexPattern, "D100V3", true},
     PatternCase{"v8", &vIndexPattern, "V8", false},

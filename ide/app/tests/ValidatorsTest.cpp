@@ -56,7 +56,7 @@ constexpr auto I = QValidator::Invalid;
 constexpr auto M = QValidator::Intermediate;
 constexpr auto A = QValidator::Acceptable;
 
-INSTANTIATE_TEST_SUITE_P(Validators, ValidatorValidate, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(AppValidators, ValidatorValidate, ::testing::Values(
     ValidateCase{"addr_D", Address, "D", A},
     ValidateCase{"addr_D1234", Address, "D1234", A},
     ValidateCase{"addr_D12345", Address, "D12345", I},
@@ -112,7 +112,7 @@ TEST_P(ValidatorFixup, GivesExpectedText)
     EXPECT_EQ(text, QString::fromLatin1(c.fixed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Validators, ValidatorFixup, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(AppValidators, ValidatorFixup, ::testing::Values(
     FixupCase{"addr_not_d", Address, "X12", ""},
     FixupCase{"addr_letter", Address, "D12A", "D12"},
     FixupCase{"addr_long", Address, "D123456", "D1234"},

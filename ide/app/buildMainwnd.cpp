@@ -1,0 +1,320 @@
+#include "buildMainwnd.h"
+
+#include "WidgetHelpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+enum Column { PlcColumn, RouteColumn, InfoColumn, TimeColumn, ColumnCount };
+
+constexpr int kToolTipLine = 120;
+constexpr int kMinInfoWidth = 120;
+constexpr int kMinTimeWidth = 40;
+constexpr int kResizeSlack = 2;
+constexpr int kFirstShowDelayMs = 100;
+
+const char *const kTreeStyle =
+    "QTreeView::item{height: 24px;}QHeaderView::section {background-color: rgb(80, 80, 80);border-right: "
+    "none;border-left: none;color: rgb(255, 255, 255);}QTreeWidget::item{border-right: 1px solid "
+    "black;border-bottom: 1px solid black;}QTreeWidget::item:selected{color: black;background-color:#E0E0E0; "
+    "/* 可选：为选中项设置背景色 */border-right: 1px solid black;border-bottom: 1px solid black;}";
+const char *const kFilterButtonStyle = "QPushButton:checked { background-color: rgb(255, 237, 200); }";
+
+QString iconPath(const char *name)
+{
+    return QStringLiteral(":/ambrel/images/icon16X16/%1").arg(QLatin1String(name));
+}
+
+} // namespace
+
+BuildMessageSeverity buildMessageSeverity(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return BuildMessageSeverity::None;
+    const QString lower = trimmed.toLower();
+    if (lower.startsWith(QLatin1String("error")) || trimmed.startsWith(QStringLiteral("错误")))
+        return BuildMessageSeverity::Error;
+    if (lower.startsWith(QLatin1String("warning")) || lower.startsWith(QLatin1String("warn"))
+        || trimmed.startsWith(QStringLiteral("警告")))
+        return BuildMessageSeverity::Warning;
+    if (lower.startsWith(QLatin1String("info")) || trimmed.startsWith(QStringLiteral("信息")))
+        return BuildMessageSeverity::Information;
+    return BuildMessageSeverity::None;
+}
+
+QString wrapToolTipText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QStringList pieces;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) {
+            pieces.append(line);
+            continue;
+        }
+        for (int at = 0; at < line.size(); at += kToolTipLine)
+            pieces.append(line.mid(at, kToolTipLine));
+    }
+    return pieces.join(QLatin1Char('\n'));
+}
+
+buildMainwnd::buildMainwnd(QWidget *parent)
+    : QMainWindow(parent)
+{
+    ensureAppResources();
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralwidget"));
+    auto *grid = new QGridLayout(central);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(central);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    grid->addWidget(m_tree, 0, 0);
+    setCentralWidget(central);
+
+    m_tree->setColumnCount(ColumnCount);
+    m_tree->setHeaderLabels({tr("PLC"), tr("Route"), tr("Info"), tr("Time")});
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setStyleSheet(QString::fromUtf8(kTreeStyle));
+    QHeaderView *header = m_tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(PlcColumn, 100);
+    header->resizeSection(RouteColumn, 400);
+    header->resizeSection(TimeColumn, 200);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setWindowTitle(QString());
+    toolBar->setMinimumHeight(20);
+    toolBar->setFloatable(false);
+    toolBar->setMovable(false);
+    addToolBar(toolBar);
+    m_errorButton = addFilterButton(iconPath("build_error.png"), tr("Display error message"));
+    m_infoButton = addFilterButton(iconPath("build_info.png"), tr("Display  information"));
+    m_warningButton = addFilterButton(iconPath("build_warning.png"), tr("Display warning information"));
+    m_clearButton = new QPushButton(QIcon(iconPath("build_clean.png")), QString(), toolBar);
+    m_clearButton->setFlat(true);
+    m_clearButton->setToolTip(tr("Clear all information"));
+    for (QPushButton *button : {m_errorButton, m_infoButton, m_warningButton, m_clearButton})
+        toolBar->addWidget(button);
+    auto *spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->addWidget(spacer);
+
+    connect(m_clearButton, &QPushButton::clicked, this, &buildMainwnd::onClear);
+    for (QPushButton *button : {m_errorButton, m_infoButton, m_warningButton})
+        connect(button, &QPushButton::toggled, this, &buildMainwnd::applySeverityFilter);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &buildMainwnd::on_treeWidget_itemDoubleClicked);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &buildMainwnd::onTreeWidgetContextMenu);
+    connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex) { onSectionResized(logicalIndex); });
+    auto *copy = new QShortcut(QKeySequence::Copy, m_tree);
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, &buildMainwnd::copySelectedBuildInfo);
+
+    setButtonTexts(tr("Waring: %1"), tr("Info: %1"));
+}
+
+QPushButton *buildMainwnd::addFilterButton(const QString &icon, const QString &toolTip)
+{
+    auto *button = new QPushButton(QIcon(icon), QString(), this);
+    button->setFlat(true);
+    button->setCheckable(true);
+    button->setChecked(true);
+    button->setToolTip(toolTip);
+    button->setStyleSheet(QLatin1String(kFilterButtonStyle));
+    return button;
+}
+
+void buildMainwnd::setButtonTexts(const QString &warningFormat, const QString &infoFormat)
+{
+    m_errorButton->setText(tr("Error: %1").arg(m_errors));
+    m_warningButton->setText(warningFormat.arg(m_warnings));
+    m_infoButton->setText(infoFormat.arg(m_informations));
+}
+
+QPushButton *buildMainwnd::filterButtonFor(BuildMessageSeverity severity) const
+{
+    switch (severity) {
+    case BuildMessageSeverity::Error: return m_errorButton;
+    case BuildMessageSeverity::Warning: return m_warningButton;
+    case BuildMessageSeverity::Information: return m_infoButton;
+    case BuildMessageSeverity::None: break;
+    }
+    return nullptr;
+}
+
+void buildMainwnd::addBuildMessage(const QString &plcName, const QString &path, const QString &text)
+{
+    QTreeWidgetItem *plcItem = nullptr;
+    for (int i = 0; i < m_tree->topLevelItemCount() && !plcItem; ++i) {
+        if (m_tree->topLevelItem(i)->text(PlcColumn) == plcName)
+            plcItem = m_tree->topLevelItem(i);
+    }
+    if (!plcItem) {
+        plcItem = new QTreeWidgetItem(m_tree, {plcName});
+        plcItem->setExpanded(true);
+    }
+    auto *item = new QTreeWidgetItem(plcItem);
+    item->setText(RouteColumn, path.trimmed());
+    item->setData(RouteColumn, Qt::UserRole, path);
+    item->setText(InfoColumn, text);
+    item->setToolTip(InfoColumn, wrapToolTipText(text));
+    item->setText(TimeColumn, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+
+    const BuildMessageSeverity severity = buildMessageSeverity(text);
+    static const char *const icons[] = {nullptr, "build_error.png", "build_warning.png", "build_info.png"};
+    if (severity == BuildMessageSeverity::Error)
+        ++m_errors;
+    else if (severity == BuildMessageSeverity::Warning)
+        ++m_warnings;
+    else if (severity == BuildMessageSeverity::Information)
+        ++m_informations;
+    if (QPushButton *filter = filterButtonFor(severity)) {
+        item->setIcon(PlcColumn, QIcon(iconPath(icons[int(severity)])));
+        item->setHidden(!filter->isChecked());
+    }
+    item->setExpanded(true);
+    setButtonTexts(tr("Warning: %1"), tr("Info %1"));
+    m_tree->expandAll();
+    m_tree->viewport()->update();
+}
+
+void buildMainwnd::applySeverityFilter()
+{
+    QList<QTreeWidgetItem *> leaves;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        collectLeafItems(m_tree->topLevelItem(i), leaves);
+    for (QTreeWidgetItem *item : qAsConst(leaves)) {
+        if (QPushButton *filter = filterButtonFor(buildMessageSeverity(item->text(InfoColumn))))
+            item->setHidden(!filter->isChecked());
+    }
+}
+
+void buildMainwnd::onClear()
+{
+    m_tree->clear();
+    m_errors = 0;
+    m_warnings = 0;
+    m_informations = 0;
+    setButtonTexts(tr("Waring: %1"), tr("Info: %1"));
+}
+
+void buildMainwnd::copySelectedBuildInfo()
+{
+    QStringList lines;
+    for (const QTreeWidgetItem *item : m_tree->selectedItems()) {
+        const QString route = item->text(RouteColumn).trimmed();
+        const QString info = item->text(InfoColumn).trimmed();
+        if (!route.isEmpty() && !info.isEmpty())
+            lines.append(route + QLatin1Char('\t') + info);
+        else if (!route.isEmpty() || !info.isEmpty())
+            lines.append(route.isEmpty() ? info : route);
+    }
+    if (!lines.isEmpty())
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+QMenu *buildMainwnd::createContextMenu(const QPoint &position)
+{
+    QTreeWidgetItem *item = m_tree->itemAt(position);
+    if (!item)
+        return nullptr;
+    if (!item->isSelected()) {
+        m_tree->clearSelection();
+        item->setSelected(true);
+        m_tree->setCurrentItem(item);
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(tr("Copy Info")), &QAction::triggered, this, &buildMainwnd::copySelectedBuildInfo);
+    return menu;
+}
+
+void buildMainwnd::onTreeWidgetContextMenu(const QPoint &position)
+{
+    if (QMenu *menu = createContextMenu(position))
+        menu->popup(m_tree->viewport()->mapToGlobal(position));
+}
+
+void buildMainwnd::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    m_tree->clearSelection();
+    m_tree->setCurrentItem(item);
+    emit showPathFarme(item->data(RouteColumn, Qt::UserRole).toString(), item->text(InfoColumn));
+}
+
+void buildMainwnd::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    QTimer::singleShot(kFirstShowDelayMs, this, [this] { initColumnLayout(); });
+}
+
+void buildMainwnd::initColumnLayout()
+{
+    QHeaderView *header = m_tree->header();
+    if (header->count() != ColumnCount || header->width() <= 0)
+        return;
+    m_resizing = true;
+    header->resizeSection(TimeColumn, 200);
+    header->resizeSection(InfoColumn, qMax(kMinInfoWidth, header->width() - header->sectionSize(PlcColumn)
+                                                             - header->sectionSize(RouteColumn)
+                                                             - header->sectionSize(TimeColumn)));
+    m_resizing = false;
+    m_layoutInitialised = true;
+}
+
+void buildMainwnd::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitInfoColumn();
+}
+
+void buildMainwnd::fitInfoColumn()
+{
+    QHeaderView *header = m_tree->header();
+    if (!m_layoutInitialised || m_resizing || header->count() != ColumnCount || header->width() <= 0)
+        return;
+    const int wanted = qMax(kMinInfoWidth, header->width() - header->sectionSize(PlcColumn)
+                                               - header->sectionSize(RouteColumn) - header->sectionSize(TimeColumn));
+    if (qAbs(wanted - header->sectionSize(InfoColumn)) < kResizeSlack)
+        return;
+    m_resizing = true;
+    header->resizeSection(InfoColumn, wanted);
+    m_resizing = false;
+}
+
+void buildMainwnd::onSectionResized(int logicalIndex)
+{
+    QHeaderView *header = m_tree->header();
+    if (!m_layoutInitialised || m_resizing || logicalIndex == TimeColumn || header->count() != ColumnCount
+        || header->width() <= 0)
+        return;
+    const int wanted = qMax(qMax(kMinTimeWidth, header->minimumSectionSize()),
+                            header->width() - header->sectionSize(PlcColumn) - header->sectionSize(RouteColumn)
+                                - header->sectionSize(InfoColumn));
+    if (qAbs(wanted - header->sectionSize(TimeColumn)) < kResizeSlack)
+        return;
+    m_resizing = true;
+    header->resizeSection(TimeColumn, wanted);
+    m_resizing = false;
+}

@@ -1,0 +1,159 @@
+#include "ModernMessageBox.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// Acts on the modal box once its event loop runs.
+void whenModal(std::function<void(ModernMessageBox *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *box = qobject_cast<ModernMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(box);
+    });
+}
+
+QList<QPushButton *> pushButtons(ModernMessageBox *box)
+{
+    return box->findChild<QDialogButtonBox *>()->findChildren<QPushButton *>();
+}
+
+struct EscapeCase
+{
+    const char *name;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton expected;
+};
+
+void PrintTo(const EscapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MessageBoxEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(MessageBoxEscape, RecordsTheCancellingButton)
+{
+    for (bool viaTitleBar : {false, true}) {
+        ModernMessageBox box(ModernMessageBox::Question, nullptr, "Prompt", "Continue?", GetParam().buttons);
+        box.show();
+        if (viaTitleBar)
+            box.findChild<QToolButton *>("modernMessageTitleCloseButton")->click();
+        else
+            QTest::keyClick(&box, Qt::Key_Escape);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), 0);
+        EXPECT_EQ(box.recordedButton(), GetParam().expected) << (viaTitleBar ? "title bar" : "escape");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageBoxButtons, MessageBoxEscape, ::testing::Values(
+    EscapeCase{"yes_no", QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+    EscapeCase{"yes_no_cancel", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel},
+    EscapeCase{"ok_only", QMessageBox::Ok, QMessageBox::Ok},
+    EscapeCase{"retry_ignore", QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Ignore}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(ModernMessageBox, StaticWithoutButtonsOffersOk)
+{
+    whenModal([](ModernMessageBox *box) {
+        const QList<QPushButton *> buttons = pushButtons(box);
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons.first()->text().remove('&'), "OK");
+        buttons.first()->click();
+    });
+    EXPECT_EQ(ModernMessageBox::warning(nullptr, "Prompt", "Disk full", QMessageBox::NoButton), QMessageBox::Ok);
+}
+
+TEST(ModernMessageBox, StaticReturnsClickedOrCancellingButton)
+{
+    whenModal([](ModernMessageBox *box) {
+        box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Yes)->click();
+    });
+    EXPECT_EQ(ModernMessageBox::question(nullptr, "Prompt", "Save?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+              QMessageBox::Yes);
+    whenModal([](ModernMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(ModernMessageBox::critical(nullptr, "Prompt", "Failed", QMessageBox::Ok), QMessageBox::Ok);
+}
+
+TEST(ModernMessageBox, CustomButtons)
+{
+    ModernMessageBox box(ModernMessageBox::Information, nullptr, "Prompt", "Pick one");
+    QPushButton *keep = box.addButton("Keep", QDialogButtonBox::AcceptRole);
+    box.addButton("Drop", QDialogButtonBox::RejectRole);
+    box.setDefaultButton(keep);
+    EXPECT_TRUE(keep->isDefault());
+    EXPECT_TRUE(keep->styleSheet().contains("#2F7CF6"));
+    whenModal([keep](ModernMessageBox *) { keep->click(); });
+    EXPECT_EQ(box.exec(), 0);
+    EXPECT_EQ(box.clickedButton(), keep);
+
+    ModernMessageBox other(ModernMessageBox::Information, nullptr, "Prompt", "Pick one");
+    other.addButton("Only", QDialogButtonBox::AcceptRole);
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_EQ(other.recordedButton(), QMessageBox::Cancel);
+    EXPECT_EQ(other.clickedButton(), nullptr);
+}
+
+TEST(ModernMessageBox, DefaultButtonOnlyWhenPresent)
+{
+    ModernMessageBox box(ModernMessageBox::Question, nullptr, "Prompt", "?", QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Cancel);
+    for (QPushButton *button : pushButtons(&box)) {
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_TRUE(button->styleSheet().contains("#F4F6F8"));
+        EXPECT_EQ(button->minimumHeight(), 28);
+    }
+    ModernMessageBox withDefault(ModernMessageBox::Question, nullptr, "Prompt", "?",
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    auto *no = withDefault.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::No);
+    EXPECT_TRUE(no->isDefault());
+    EXPECT_TRUE(no->styleSheet().contains("#2F7CF6"));
+}
+
+TEST(ModernMessageBox, TextAreaGrowsUpToLimit)
+{
+    ModernMessageBox small(ModernMessageBox::Information, nullptr, "Prompt", "One line", QMessageBox::Ok);
+    small.show();
+    auto *text = small.findChild<QTextBrowser *>();
+    // One line fits its font: at least the floor, well under the limit.
+    const int oneLine = text->height();
+    EXPECT_GE(oneLine, 28);
+    small.setText("first\nsecond");
+    EXPECT_GT(text->height(), oneLine);
+    EXPECT_LT(text->height(), 120);
+
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QString("line %1").arg(i);
+    small.setText(many.join('\n'));
+    EXPECT_EQ(text->height(), 120);
+    EXPECT_EQ(text->toPlainText(), many.join('\n'));
+}
+
+TEST(ModernMessageBox, RichTextDetection)
+{
+    for (const char *rich : {"<B>bold</B>", "a < b and more", "<  p>x", "see <a href='x'>here</a>"})
+        EXPECT_TRUE(ModernMessageBox::isRichText(rich)) << rich;
+    for (const char *plain : {"1 < 2", "x <= y", "<bold>", "D100 <-> D200"})
+        EXPECT_FALSE(ModernMessageBox::isRichText(plain)) << plain;
+
+    ModernMessageBox rich(ModernMessageBox::Information, nullptr, "Prompt", "<b>Bold</b> text", QMessageBox::Ok);
+    EXPECT_EQ(rich.findChild<QTextBrowser *>()->toPlainText(), "Bold text");
+    ModernMessageBox plain(ModernMessageBox::Information, nullptr, "Prompt", "1 < 2", QMessageBox::Ok);
+    EXPECT_EQ(plain.findChild<QTextBrowser *>()->toPlainText(), "1 < 2");
+}
