@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
-
-int hexDigit(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -15,6 +13,8 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 bool isSeparator(char c)
 {
@@ -42,13 +42,13 @@ bool parseList(const char *text, quint32 limit, Out emit)
             ++i;
             continue;
         }
-        if (hexDigit(s[i]) < 0)
+        if (hexDigitValue(s[i]) < 0)
             return false;
         quint32 value = 0;
-        while (i < s.size() && hexDigit(s[i]) >= 0) {
+        while (i < s.size() && hexDigitValue(s[i]) >= 0) {
             if (value > (limit >> 4))
                 return false;
-            value = value * 16 + quint32(hexDigit(s[i]));
+            value = value * 16 + quint32(hexDigitValue(s[i]));
             ++i;
         }
         emit(value);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <cstring>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr char kDefaultRecordKey[] = "QvSimAttr-01";
-constexpr char kDefaultScramblerKey[] = "QvLink08";
+constexpr char kDefaultScramblerKey[] = "QvLinkK1";
 
 QMutex g_keyMutex;
 QByteArray g_recordKey;
@@ -159,14 +160,11 @@ bool writeStoredFileInfo(const char *name, const StoredFileInfo &info)
     info.toBytes(record);
     const QByteArray digest = recordDigestOf(record);
     std::memcpy(record + 56, digest.constData(), 16);
-    const QByteArray attName = attributeName(name);
-    FsFile *file = nullptr;
-    if (fsOpen(&file, attName.constData(), FsModeWrite | FsModeCreateAlways) != 0)
+    QSaveFile file(fsResolvePath(attributeName(name).constData()));
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    FilePtr closer(file);
-    quint32 put = 0;
-    return fsSeek(file, 0) == 0 && fsWrite(file, record, sizeof record, &put) == 0
-           && put == sizeof record && file->flush();
+    return file.write(reinterpret_cast<const char *>(record), sizeof record) == qint64(sizeof record)
+           && file.commit();
 }
 
 bool verifyStoredFile(const char *name, StoredFileInfo *info)
@@ -244,6 +242,13 @@ QByteArray deviceFileName(const QByteArray &linkName)
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 0x20)
             return {};
+    }
+    // Device file names do not depend on case; the readers use these spellings.
+    static const char *const known[] = {"APP", "APPCode", "ProgCfg", "ACCINFO", "HARD", "MBMASTER",
+                                        "MBSLAVE", "MTMASTER", "MTSLAVE", "EIPSCAN", "HMI"};
+    for (const char *k : known) {
+        if (qstricmp(name.constData(), k) == 0)
+            return QByteArray(k);
     }
     return name;
 }

@@ -1,0 +1,336 @@
+#include "PlcFileTransfer.h"
+
+#include "LinkBytes.h"
+#include "MessageStore.h"
+#include "OsLayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <cstring>
+
+namespace {
+
+enum SubCommand : quint16 {
+    DownloadPrepare = 0x21,
+    DownloadStart = 0x22,
+    DownloadData = 0x23,
+    DownloadComplete = 0x24,
+    UploadPrepare = 0x31,
+    UploadStart = 0x32,
+    UploadData = 0x33,
+    UploadComplete = 0x34,
+};
+
+enum Result : quint8 {
+    Done = 0,
+    NoFile = 128,
+    Mismatch = 129,
+    NotModified = 130,
+    DownloadFailed = 131,
+    BadName = 133,
+    UploadFailed = 134,
+};
+
+// The longest name whose attribute file name fits its 256-byte buffer.
+constexpr int kMaxNameLength = 251;
+
+int result(quint8 *p, quint8 code)
+{
+    linkPutBe32(p, 1);
+    p[4] = code;
+    return 5;
+}
+
+void logCritical(const char *format, const char *argument = nullptr)
+{
+    qCritical(format, argument);
+    diagnosisLog(format, argument);
+}
+
+// The NUL-terminated name after the information record, as a device file name.
+bool takeName(const quint8 *p, quint32 length, QByteArray *name)
+{
+    const quint32 window = qMin<quint32>(length - StoredFileInfo::kSize, 512);
+    const auto *text = reinterpret_cast<const char *>(p + 4 + StoredFileInfo::kSize);
+    const void *nul = std::memchr(text, 0, window);
+    if (!nul || nul == text)
+        return false;
+    const QByteArray linkName(text, int(static_cast<const char *>(nul) - text));
+    *name = deviceFileName(linkName);
+    return !name->isEmpty() && name->size() <= kMaxNameLength;
+}
+
+// The host path of a device file: always directly inside the instance folder.
+QString hostPathOf(const QByteArray &name)
+{
+    const QString root = fsRoot();
+    if (root.isEmpty())
+        return {};
+    const QString path = fsResolvePath(name.constData());
+    const QFileInfo info(path);
+    if (QDir(info.absolutePath()).canonicalPath() != QDir(root).canonicalPath())
+        return {};
+    return info.absoluteFilePath();
+}
+
+const char *operationName(quint16 sub)
+{
+    switch (sub) {
+    case DownloadPrepare: return "download-prepare";
+    case DownloadStart: return "download-start";
+    case DownloadComplete: return "download-complete";
+    case UploadPrepare: return "upload-prepare";
+    case UploadStart: return "upload-start";
+    case UploadComplete: return "upload-complete";
+    default: return nullptr;
+    }
+}
+
+// The u8 result of a reply of that form, or 0 for a payload reply.
+quint8 replyResult(const quint8 *p, int length)
+{
+    return length == 5 && linkBe32(p) == 1 ? p[4] : 0;
+}
+
+} // namespace
+
+int PlcFileTransfer::dispatch(quint8 *command, quint32 count)
+{
+    if (!command || count < 2)
+        return -1;
+    const quint16 sub = linkBe16(command);
+    quint8 *p = command + 2;
+    const quint32 n = count - 2;
+    int length;
+    switch (sub) {
+    case DownloadPrepare: length = downloadPrepare(p, n); break;
+    case DownloadStart: length = downloadChunk(p, n, true); break;
+    case DownloadData: length = downloadChunk(p, n, false); break;
+    case DownloadComplete: length = downloadComplete(p, n); break;
+    case UploadPrepare: length = uploadPrepare(p, n); break;
+    case UploadStart: length = uploadChunk(p, n, true); break;
+    case UploadData: length = uploadChunk(p, n, false); break;
+    case UploadComplete: length = uploadComplete(p, n); break;
+    case 0xFFFF:
+        qWarning("PLC upper operation=file-transfer-data status=failed command=0x%04X\n", sub);
+        return -1;
+    default:
+        return -1;
+    }
+    const quint8 code = replyResult(p, length);
+    const bool failed = code != Done && code != NotModified;
+    if (const char *name = operationName(sub)) {
+        if (failed)
+            qWarning("PLC upper operation=%s status=failed\n", name);
+        else
+            qInfo("PLC upper operation=%s status=ok\n", name);
+    } else if (failed) {
+        qWarning("PLC upper operation=file-transfer-data status=failed command=0x%04X\n", sub);
+    }
+    return length + 2;
+}
+
+int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
+{
+    qInfo(" start handleDownFileCrc \n");
+    if (n < 4)
+        return result(p, DownloadFailed);
+    const quint32 length = linkBe32(p);
+    if (length < quint32(StoredFileInfo::kSize) || length > n - 4)
+        return result(p, DownloadFailed);
+    QByteArray name;
+    if (!takeName(p, length, &name)) {
+        qInfo("The file name is too long or empty \n");
+        return result(p, BadName);
+    }
+    StoredFileInfo request = StoredFileInfo::fromBytes(p + 4);
+    const int access = checkDownload(m_access, request.passwordDigest);
+    if (access != AccessResult::Ok) {
+        if (access == AccessResult::WriteDenied)
+            qInfo((accessFlags(m_access) & AccessFlags::LevelMask) == 1
+                      ? "File overwrite permission denied: file is ReadOnly\n"
+                      : "File overwrite permission denied: permission or write password mismatch\n");
+        return result(p, quint8(access));
+    }
+    StoredFileInfo stored;
+    if (verifyStoredFile(name.constData(), &stored) && request.hasDigest()
+        && request.size == stored.size && request.flags == stored.flags
+        && request.reserved2 == stored.reserved2
+        && digestsEqual(request.contentDigest, stored.contentDigest, 16)) {
+        qInfo(" The file: %s  has not been modified \n", name.constData());
+        return result(p, NotModified);
+    }
+    m_download.reset();
+    auto state = std::make_unique<DownloadState>();
+    // The password digest authenticated this request; it is not kept on disk.
+    std::memset(request.passwordDigest, 0, sizeof request.passwordDigest);
+    state->info = request;
+    state->name = name;
+    if (request.hasDigest())
+        state->md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
+    const QString path = hostPathOf(name);
+    if (!path.isEmpty()) {
+        state->file = std::make_unique<QSaveFile>(path);
+        if (!state->file->open(QIODevice::WriteOnly)) {
+            logCritical("Failed to create application data: %s\n",
+                        state->file->errorString().toUtf8().constData());
+            state->file.reset();
+        }
+    }
+    qInfo("Start down file name: %s Size %d \n", name.constData(), int(request.size));
+    if (!state->file)
+        return result(p, DownloadFailed);
+    m_download = std::move(state);
+    return result(p, Done);
+}
+
+int PlcFileTransfer::downloadChunk(quint8 *p, quint32 n, bool start)
+{
+    if (!m_download || n < 4)
+        return result(p, DownloadFailed);
+    DownloadState &d = *m_download;
+    if (start) {
+        if (d.md5)
+            d.md5->reset();
+        d.received = 0;
+        if (d.file)
+            d.file->seek(0);
+    }
+    const quint32 length = linkBe32(p);
+    if (length != n - 4 || !d.file || (d.info.hasDigest() && !d.md5))
+        return result(p, DownloadFailed);
+    quint8 *chunk = p + 4;
+    if (d.file->write(reinterpret_cast<const char *>(chunk), length) != qint64(length)) {
+        const QByteArray error = d.file->errorString().toUtf8();
+        d.file.reset();
+        logCritical(start ? "Failed to write application data: %s\n"
+                          : "Failed to write application data: %s \n",
+                    error.constData());
+        return result(p, DownloadFailed);
+    }
+    if (d.info.isScrambled())
+        descrambleChunk(chunk, length, &d.received);
+    else
+        d.received += length;
+    if (d.md5)
+        d.md5->addData(reinterpret_cast<const char *>(chunk), int(length));
+    return result(p, Done);
+}
+
+int PlcFileTransfer::downloadComplete(quint8 *p, quint32 n)
+{
+    if (!m_download || n < 4 || linkBe32(p) != 0)
+        return result(p, DownloadFailed);
+    std::unique_ptr<DownloadState> d = std::move(m_download);
+    bool ok = d->file != nullptr;
+    if (ok && d->md5) {
+        const QByteArray digest = d->md5->result();
+        ok = digestsEqual(reinterpret_cast<const quint8 *>(digest.constData()), d->info.contentDigest, 16);
+    }
+    if (ok && d->received != d->info.size)
+        ok = false;
+    if (d->file && !ok) {
+        logCritical("Down file MD5 ERROR \n");
+        d->file->cancelWriting();
+    }
+    // The new content replaces the stored one only now, so an aborted
+    // transfer leaves the previous file intact.
+    if (ok && !d->file->commit()) {
+        logCritical("Failed to write file info: %s\n", d->name.constData());
+        ok = false;
+    }
+    if (ok && !writeStoredFileInfo(d->name.constData(), d->info)) {
+        logCritical("Failed to write file info: %s\n", d->name.constData());
+        ok = false;
+    }
+    qInfo("Down file end \n");
+    return result(p, ok ? Done : Mismatch);
+}
+
+int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
+{
+    qInfo(" start handleReadFileCrc \n");
+    if (n < 4)
+        return result(p, UploadFailed);
+    const quint32 length = linkBe32(p);
+    if (length < quint32(StoredFileInfo::kSize) || length > n - 4)
+        return result(p, UploadFailed);
+    QByteArray name;
+    if (!takeName(p, length, &name)) {
+        qInfo("The file name is too long or empty \n");
+        return result(p, BadName);
+    }
+    const StoredFileInfo request = StoredFileInfo::fromBytes(p + 4);
+    StoredFileInfo info;
+    if (!verifyStoredFile(name.constData(), &info)) {
+        if (readStoredFileInfo(name.constData(), &info)) {
+            if (info.hasDigest())
+                return result(p, Mismatch);
+        } else {
+            FsFileInfo stat;
+            if (fsStat(name.constData(), &stat) != FR_OK)
+                return result(p, NoFile);
+            info = StoredFileInfo();
+            info.size = stat.size;
+        }
+    }
+    int access = checkUpload(m_access, request.passwordDigest);
+    // The access record holds the password digests; it never leaves the device.
+    if (access == AccessResult::Ok && name == "ACCINFO")
+        access = AccessResult::ReadDenied;
+    if (access != AccessResult::Ok) {
+        if (access == AccessResult::ReadDenied && (accessFlags(m_access) & AccessFlags::LevelMask) == 2)
+            qInfo("File read denied: file is WriteOnly\n");
+        return result(p, quint8(access));
+    }
+    if (hostPathOf(name).isEmpty()) {
+        logCritical("File path is too long for reading\n");
+        m_upload.reset();
+        return result(p, UploadFailed);
+    }
+    m_upload = std::make_unique<UploadState>();
+    m_upload->name = name;
+    std::memset(info.passwordDigest, 0, sizeof info.passwordDigest);
+    linkPutBe32(p, StoredFileInfo::kSize);
+    info.toBytes(p + 4);
+    return 4 + StoredFileInfo::kSize;
+}
+
+int PlcFileTransfer::uploadChunk(quint8 *p, quint32 n, bool start)
+{
+    if (!m_upload || n < 4 || linkBe32(p) != n - 4 || n - 4 < 4)
+        return result(p, UploadFailed);
+    if (start)
+        m_upload->offset = 0;
+    const quint32 capacity = kLinkReplyCapacity - 2 - 4;
+    const quint32 want = qMin(linkBe32(p + 4), capacity);
+    QFile file(hostPathOf(m_upload->name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        logCritical("Failed to open file for reading: %s\n", file.errorString().toUtf8().constData());
+        return result(p, UploadFailed);
+    }
+    if (!file.seek(m_upload->offset)) {
+        logCritical("Failed to read file data: %s\n", file.errorString().toUtf8().constData());
+        return result(p, UploadFailed);
+    }
+    const qint64 got = file.read(reinterpret_cast<char *>(p + 4), want);
+    if (got < 0) {
+        logCritical("Failed to read file data: %s\n", file.errorString().toUtf8().constData());
+        return result(p, UploadFailed);
+    }
+    m_upload->offset += quint32(got);
+    linkPutBe32(p, quint32(got));
+    return 4 + int(got);
+}
+
+int PlcFileTransfer::uploadComplete(quint8 *p, quint32 n)
+{
+    if (!m_upload || n < 4 || linkBe32(p) != 0)
+        return result(p, UploadFailed);
+    m_upload.reset();
+    qInfo("Down file end \n");
+    return result(p, Done);
+}

@@ -1,0 +1,1000 @@
+#include "PlcLinkHandler.h"
+
+#include "AccessInfo.h"
+#include "BreakpointEngine.h"
+#include "HardwareServices.h"
+#include "InstanceMemory.h"
+#include "LinkBytes.h"
+#include "PlcStateMachine.h"
+#include "ProgramImage.h"
+#include "ProgramModel.h"
+#include "SoftwareTimers.h"
+
+#include <core/VmContext.h>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QtDebug>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+thread_local QObject *t_currentInstance = nullptr;
+
+constexpr char kWatchdogName[] = "MonitorWD";
+constexpr quint32 kWatchdogMicroseconds = 500000;
+constexpr int kMaxListedUnits = 16;
+constexpr int kMaxPathLength = 64;
+constexpr quint32 kBitWriteLimit = 0x1A000;
+
+enum Command : quint16 {
+    Connect = 0x00,
+    ClearOrComplete = 0x01,
+    ReadInfo = 0x02,
+    RunControl = 0x04,
+    ReadState = 0x05,
+    ConfigureMonitor = 0x10,
+    ReadMonitor = 0x11,
+    WriteRegister = 0x13,
+    ReadRegister = 0x14,
+    WriteFbVariable = 0x15,
+    SetBreakpoint = 0x20,
+    ClearBreakpoint = 0x21,
+    SetStepOver = 0x22,
+    StepRun = 0x23,
+    StepOut = 0x24,
+    ReadDatetime = 0x40,
+    WriteDatetime = 0x41,
+};
+
+bool lengthMatches(const quint8 *command, quint32 count)
+{
+    return count >= 6 && linkBe32(command + 2) == count - 6;
+}
+
+// Writes a reply payload after the u32 length field, never past the buffer.
+class ReplyWriter
+{
+public:
+    explicit ReplyWriter(quint8 *command) : m_payload(command + 6) {}
+    void u8(quint8 v) { bytes(&v, 1); }
+    void be16(quint16 v)
+    {
+        quint8 b[2];
+        linkPutBe16(b, v);
+        bytes(b, 2);
+    }
+    void be32(quint32 v)
+    {
+        quint8 b[4];
+        linkPutBe32(b, v);
+        bytes(b, 4);
+    }
+    void le16(quint16 v) { quint8 b[2] = {quint8(v), quint8(v >> 8)}; bytes(b, 2); }
+    void le32(quint32 v)
+    {
+        quint8 b[4] = {quint8(v), quint8(v >> 8), quint8(v >> 16), quint8(v >> 24)};
+        bytes(b, 4);
+    }
+    void bytes(const void *data, quint32 n)
+    {
+        if (m_length + n > kLinkReplyCapacity - 6) {
+            m_overflow = true;
+            return;
+        }
+        std::memcpy(m_payload + m_length, data, n);
+        m_length += n;
+    }
+    bool overflow() const { return m_overflow; }
+    // Finishes the reply: u32 length, payload; reply length from the command field.
+    int finish()
+    {
+        if (m_overflow)
+            return -1;
+        linkPutBe32(m_payload - 4, m_length);
+        return 6 + int(m_length);
+    }
+
+private:
+    quint8 *m_payload;
+    quint32 m_length = 0;
+    bool m_overflow = false;
+};
+
+int emptyReply(quint8 *command)
+{
+    linkPutBe32(command + 2, 0);
+    return 6;
+}
+
+// A bounded reader over a request payload.
+class RequestReader
+{
+public:
+    RequestReader(const quint8 *data, quint32 size) : m_p(data), m_end(data + size) {}
+    quint32 left() const { return quint32(m_end - m_p); }
+    bool be16(quint16 &v)
+    {
+        if (left() < 2)
+            return false;
+        v = linkBe16(m_p);
+        m_p += 2;
+        return true;
+    }
+    bool be32(quint32 &v)
+    {
+        if (left() < 4)
+            return false;
+        v = linkBe32(m_p);
+        m_p += 4;
+        return true;
+    }
+    bool u8(quint8 &v)
+    {
+        if (left() < 1)
+            return false;
+        v = *m_p++;
+        return true;
+    }
+    const quint8 *take(quint32 n)
+    {
+        if (left() < n)
+            return nullptr;
+        const quint8 *at = m_p;
+        m_p += n;
+        return at;
+    }
+
+private:
+    const quint8 *m_p;
+    const quint8 *m_end;
+};
+
+// Bytes of a byte-offset range inside the device image.
+bool inDeviceImage(quint32 offset, quint32 width)
+{
+    return quint64(offset) + width <= quint64(Device::kImageSize);
+}
+
+void writeBitChecked(quint32 bitAddress, bool on)
+{
+    if ((bitAddress & ~7u) <= kBitWriteLimit)
+        plcWriteBitAt(bitAddress, on);
+}
+
+} // namespace
+
+QObject *currentInstance()
+{
+    return t_currentInstance;
+}
+
+void setCurrentInstance(QObject *instance)
+{
+    t_currentInstance = instance;
+}
+
+const char *linkOperationName(quint16 command)
+{
+    switch (command) {
+    case Connect: return "connect";
+    case ClearOrComplete: return "clear/download-complete";
+    case ReadInfo: return "read-info";
+    case RunControl: return "run-control";
+    case ReadState: return "read-state";
+    case ConfigureMonitor: return "configure-monitor";
+    case ReadMonitor: return "read-monitor";
+    case WriteRegister: return "write-register";
+    case ReadRegister: return "read-register";
+    case WriteFbVariable: return "write-fb-variable";
+    case SetBreakpoint: return "set-breakpoint";
+    case ClearBreakpoint: return "clear-breakpoint";
+    case SetStepOver: return "set-step-over";
+    case StepRun: return "step-run";
+    case StepOut: return "step-out";
+    case ReadDatetime: return "read-datetime";
+    case WriteDatetime: return "write-datetime";
+    default: return "unknown";
+    }
+}
+
+PlcLinkHandler::PlcLinkHandler(VmContext &context)
+    : m_context(context), m_mutex(osMutexCreate()), m_pendingMutex(osMutexCreate())
+{
+}
+
+PlcLinkHandler::~PlcLinkHandler()
+{
+    quint32 timer;
+    {
+        OsMutexLocker lock(m_mutex);
+        m_closing = true;
+        timer = m_watchdogTimer;
+        m_watchdogTimer = 0;
+    }
+    osTimerStop(kWatchdogName, timer);
+    osMutexDelete(m_mutex);
+    osMutexDelete(m_pendingMutex);
+}
+
+void PlcLinkHandler::setDetachCallback(DetachCallback callback, void *context)
+{
+    OsMutexLocker lock(m_mutex);
+    m_detachCallback = callback;
+    m_detachContext = context;
+}
+
+void PlcLinkHandler::deferToRunStep(std::function<void()> work)
+{
+    OsMutexLocker lock(m_pendingMutex);
+    m_pending.append(std::move(work));
+}
+
+void PlcLinkHandler::applyPendingWrites()
+{
+    QVector<std::function<void()>> work;
+    {
+        OsMutexLocker lock(m_pendingMutex);
+        work.swap(m_pending);
+    }
+    for (const auto &w : work)
+        w();
+}
+
+BreakpointEngine *PlcLinkHandler::engine() const
+{
+    return dynamic_cast<BreakpointEngine *>(m_context.breakpointEngine.get());
+}
+
+int PlcLinkHandler::dispatch(quint8 *command, quint32 count)
+{
+    if (!command || count < 2)
+        return -1;
+    const quint16 code = linkBe16(command);
+    int length;
+    switch (code) {
+    case Connect: length = 2; break;
+    case ClearOrComplete: length = clearOrComplete(command, count); break;
+    case ReadInfo: length = lengthMatches(command, count) ? readInfo(command) : -1; break;
+    case RunControl: length = runControl(command, count); break;
+    case ReadState: length = lengthMatches(command, count) ? readState(command) : -1; break;
+    case ConfigureMonitor: length = configureMonitor(command, count); break;
+    case ReadMonitor: length = lengthMatches(command, count) ? readMonitor(command) : -1; break;
+    case WriteRegister: length = writeRegister(command, count); break;
+    case ReadRegister: length = readRegister(command, count); break;
+    case WriteFbVariable: length = writeFbVariable(command, count); break;
+    case SetBreakpoint: length = setBreakpoint(command, count); break;
+    case ClearBreakpoint: length = clearBreakpoint(command, count); break;
+    case SetStepOver: length = setStepOver(command, count); break;
+    case StepRun:
+    case StepOut:
+        if (!lengthMatches(command, count) || !engine()) {
+            length = -1;
+            break;
+        }
+        code == StepRun ? engine()->stepRun() : engine()->stepOut();
+        length = emptyReply(command);
+        break;
+    case ReadDatetime: length = lengthMatches(command, count) ? readDatetime(command) : -1; break;
+    case WriteDatetime: length = writeDatetime(command, count); break;
+    default:
+        linkPutBe16(command, 0xFFFF);
+        length = 2;
+        break;
+    }
+    if (length >= 0)
+        qInfo("PLC upper operation=%s status=ok\n", linkOperationName(code));
+    else
+        qWarning("PLC upper operation=%s status=failed\n", linkOperationName(code));
+    return length;
+}
+
+int PlcLinkHandler::clearOrComplete(quint8 *command, quint32 count)
+{
+    if (count < 6 || !lengthMatches(command, count) || linkBe32(command + 2) < 18)
+        return linkResultReply(command, 1);
+    const quint16 flags = linkBe16(command + 6);
+    quint8 digest[16];
+    std::memcpy(digest, command + 8, 16);
+    AccessRecord &access = m_context.accessInfo;
+    VmContext &ctx = m_context;
+    auto failed = [command](int result) { return linkResultReply(command, quint8(result)); };
+    if (flags & 0x0001) {
+        if (const int r = checkClearProgram(access, digest))
+            return failed(r);
+        qInfo("clean PLC APP \n");
+        deferToRunStep([&ctx] { clearProgram(ctx); });
+    }
+    if (flags & 0x0002) {
+        if (const int r = checkClearMemory(access, digest))
+            return failed(r);
+        qInfo("clean PLC Data \n");
+        deferToRunStep([&ctx] { clearVolatileData(ctx); });
+    }
+    if (flags & 0x0004) {
+        if (const int r = checkClearMemory(access, digest))
+            return failed(r);
+        qInfo("clean PLC EEPROM\n");
+        deferToRunStep([&ctx] { resetRetainedData(ctx); });
+    }
+    if (flags & 0x0010) {
+        qInfo("Down End\n");
+        // Behind the writes queued above, so a clear is done before the reload.
+        deferToRunStep([this] { downloadCompleteCount.fetch_add(1); });
+    }
+    if (flags & 0x0020) {
+        if (const int r = checkLoadedOnly(access))
+            return failed(r);
+        if (loadAccessInfo(access) != 0) {
+            hardwareError(ctx, 0x9A33);
+            return failed(1);
+        }
+        qInfo("System Security Done\n");
+    }
+    if (flags & 0x0100) {
+        if (const int r = checkClearMemory(access, digest))
+            return failed(r);
+        qInfo("clean Hardware Config\n");
+    }
+    if (flags == 0xFFFF) {
+        if (const int r = checkFactoryReset(access, digest))
+            return failed(r);
+        access.fill(0);
+        deferToRunStep([&ctx] { clearVolatileData(ctx); });
+        qInfo("clean Hardware Config\n");
+    }
+    return linkResultReply(command, 0);
+}
+
+int PlcLinkHandler::readInfo(quint8 *command)
+{
+    quint8 mac[6] = {};
+    netLocalMac(mac);
+    const quint32 ip = netLocalIp();
+    const quint32 mask = netLocalMask();
+    auto quad = [](quint32 v) {
+        return QByteArray::number(v >> 24) + ':' + QByteArray::number((v >> 16) & 0xFF) + ':'
+               + QByteArray::number((v >> 8) & 0xFF) + ':' + QByteArray::number(v & 0xFF);
+    };
+    QByteArray text = "TYPE:Z907-K3-T5";
+    text += QByteArray("#ID:") + QByteArray::number(323224917u, 16).rightJustified(4, '0');
+    text += QByteArray("#COMMAX:") + QByteArray::number(1024, 16).rightJustified(4, '0');
+    text += "#MAC:";
+    for (int i = 0; i < 6; ++i) {
+        if (i)
+            text += '-';
+        text += QByteArray::number(mac[i], 16).rightJustified(2, '0');
+    }
+    text += "#IP:" + quad(ip);
+    text += "#MK:" + quad(mask);
+    text += "#GW:0:0:0:0";
+    text += "#SV:V1.20#HV:V1.20";
+    ReplyWriter reply(command);
+    reply.bytes(text.constData(), quint32(text.size()));
+    return reply.finish();
+}
+
+int PlcLinkHandler::runControl(quint8 *command, quint32 count)
+{
+    qInfo("PLC Connect Control enter\n");
+    const quint32 length = count >= 6 ? linkBe32(command + 2) : 0;
+    if (!lengthMatches(command, count)) {
+        qCritical("PLC Connect Control: bad messagelen=%u revlen=%u\n", length, count >= 6 ? count - 6 : 0);
+        return -1;
+    }
+    if (length <= 16) {
+        qCritical("PLC Connect Control: payload too short %u\n", length);
+        return -1;
+    }
+    const quint8 requested = command[6];
+    const int access = checkRunStop(m_context.accessInfo, command + 7);
+    if (access == AccessResult::NotLoaded) {
+        qCritical("PLC Connect Control: security not ok\n");
+        return linkResultReply(command, quint8(access));
+    }
+    if (access != AccessResult::Ok) {
+        qCritical("PLC Connect Control: password denied\n");
+        return linkResultReply(command, quint8(access));
+    }
+    if (requested > PlcStop)
+        return -1;
+    qInfo("PLC Connect Control set state=%u\n", requested);
+    QObject *instance = currentInstance();
+    bool invoked = false;
+    if (instance) {
+        invoked = QMetaObject::invokeMethod(instance, "applyRunState", Qt::DirectConnection,
+                                            Q_ARG(int, int(requested)));
+        if (!invoked)
+            qCritical("PLC Connect Control: invoke applyRunState failed, fallback\n");
+    }
+    if (!invoked) {
+        VmContext &ctx = m_context;
+        deferToRunStep([&ctx, requested] { setState(ctx, requested); });
+    }
+    osMsleep(10);
+    const quint8 state = quint8(m_context.state);
+    qInfo("PLC Connect Control done, run=%u\n", state);
+    return linkResultReply(command, state);
+}
+
+int PlcLinkHandler::readState(quint8 *command)
+{
+    return linkResultReply(command, quint8(m_context.state));
+}
+
+int PlcLinkHandler::configureMonitor(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count))
+        return -1;
+    const quint32 length = count - 6;
+    {
+        OsMutexLocker lock(m_mutex);
+        m_monitorConfig.clear();
+        for (quint32 i = 0; i < length; i += 2) {
+            const quint8 high = command[6 + i];
+            const quint8 low = i + 1 < length ? command[7 + i] : 0;
+            m_monitorConfig.append(quint16(high << 8 | low));
+        }
+        updateMonitoredUnits();
+    }
+    rearmWatchdog();
+    ReplyWriter reply(command);
+    reply.be32(length);
+    return reply.finish();
+}
+
+namespace {
+
+quint16 word(const QVector<quint16> &config, int index)
+{
+    return index >= 0 && index < config.size() ? config[index] : 0;
+}
+
+// Walks at most 16 unit sections from `start`; each names a path.
+template <typename Visit>
+int walkUnitSections(const QVector<quint16> &config, int start, int sections, Visit visit)
+{
+    int at = start;
+    for (int s = 0; s < qMin(sections, kMaxListedUnits); ++s) {
+        if (at >= config.size())
+            break;
+        const int k = config[at];
+        if (k == 0) {
+            ++at;
+            continue;
+        }
+        if (k > kMaxPathLength || at + 1 + k > config.size())
+            break;
+        visit(config.mid(at + 1, k));
+        at += 1 + k;
+    }
+    return at;
+}
+
+int unitSectionsStart(const QVector<quint16> &config)
+{
+    return 4 + word(config, 0) + 7 * word(config, 1);
+}
+
+} // namespace
+
+void PlcLinkHandler::updateMonitoredUnits()
+{
+    const int listed = qint16(word(m_monitorConfig, 2));
+    if (listed <= 0) {
+        for (PouNode *node : m_monitoredUnits)
+            node->monitored = 0;
+        m_monitoredUnits.clear();
+        return;
+    }
+    QVector<PouNode *> collected;
+    walkUnitSections(m_monitorConfig, unitSectionsStart(m_monitorConfig), listed,
+                     [this, &collected](const QVector<quint16> &path) {
+                         if (PouNode *node = findPouNode(m_context, path)) {
+                             node->monitored = 1;
+                             collected.append(node);
+                         }
+                     });
+    for (PouNode *node : m_monitoredUnits) {
+        if (!collected.contains(node))
+            node->monitored = 0;
+    }
+    QVector<PouNode *> kept;
+    for (PouNode *node : collected) {
+        if (!kept.contains(node))
+            kept.append(node);
+    }
+    m_monitoredUnits = kept;
+}
+
+int PlcLinkHandler::readMonitor(quint8 *command)
+{
+    ReplyWriter reply(command);
+    {
+        OsMutexLocker lock(m_mutex);
+        const QVector<quint16> &config = m_monitorConfig;
+        if (!config.isEmpty()) {
+            const PauseState pause = engine() ? engine()->pauseState() : PauseState{};
+            reply.u8(pause.paused);
+            reply.be32(quint32(pause.position));
+            const int bits = word(config, 0);
+            const int registers = word(config, 1);
+            const int listed = qint16(word(config, 2));
+            const int paths = qint16(word(config, 3));
+            for (int wordIndex = 0; wordIndex < (bits + 15) / 16; ++wordIndex) {
+                quint16 packed = 0;
+                for (int b = 0; b < 16 && wordIndex * 16 + b < bits; ++b) {
+                    const quint16 address = word(config, 4 + wordIndex * 16 + b);
+                    if (plcBitTest(address))
+                        packed |= quint16(1u << b);
+                }
+                reply.be16(packed);
+            }
+            for (int r = 0; r < registers; ++r) {
+                const int at = 4 + bits + 7 * r;
+                const quint16 tag = word(config, at);
+                const quint16 kind = word(config, at + 1);
+                const quint32 type = quint32(word(config, at + 2)) << 16 | word(config, at + 3);
+                const quint16 n = word(config, at + 4);
+                const quint32 address = quint32(word(config, at + 5)) << 16 | word(config, at + 6);
+                reply.be16(tag);
+                reply.be16(kind);
+                reply.be32(type);
+                if (kind == 0x13) {
+                    quint32 mask = 0;
+                    for (int j = 0; j < qMin(4 * int(n), 32); ++j) {
+                        if (plcTestBitAt(address + quint32(j)))
+                            mask |= 1u << j;
+                    }
+                    reply.be16(4);
+                    reply.le32(mask);
+                } else if (kind == 0xFFFD) {
+                    reply.be16(n);
+                    for (quint32 i = 0; i < n; ++i)
+                        reply.u8(plcReadU8AtBit(address + 8 * i));
+                } else if ((kind == 127 || kind == 128) && type == 4096) {
+                    const bool valid = address >= 2048;
+                    const int t = valid ? int((address - 2048) / 2) : -1;
+                    const quint16 state = valid ? quint16((plcTimerCoilBit(t) == 1 ? 1 : 0)
+                                                          | (plcTimerBit(t) == 1 ? 2 : 0))
+                                                : 0;
+                    reply.be16(10);
+                    reply.le16(state);
+                    reply.le32(valid ? quint32(plcTimerPreset(t)) : 0);
+                    reply.le32(valid ? quint32(plcTimerValue(t)) : 0);
+                } else if ((kind == 127 || kind == 128) && type == 4098) {
+                    const bool valid = address >= 4096;
+                    const int c = valid ? int((address - 4096) / 2) : -1;
+                    const quint16 state = valid ? quint16((plcCounterInputBit(c) == 1 ? 1 : 0)
+                                                          | (plcCounterBit(c) == 1 ? 2 : 0))
+                                                : 0;
+                    reply.be16(6);
+                    reply.le16(state);
+                    reply.le32(valid ? quint32(plcCounterValue(c)) : 0);
+                } else if (quint64(address) + n <= quint64(plcMemorySize())) {
+                    reply.be16(n);
+                    reply.bytes(plcBitMemory() + address, n);
+                }
+            }
+            auto writeUnit = [&reply, this](const QVector<quint16> &path, bool listedOnly) {
+                PouNode *node = findPouNode(m_context, path);
+                if (!node || (listedOnly && !m_monitoredUnits.contains(node)))
+                    return;
+                FbInstance *record = node->instanceInUse;
+                if (!record || record->number < 0)
+                    return;
+                QByteArray values;
+                for (ProgramVariable *v : record->variables) {
+                    QByteArray value(int(qMax<quint32>(v->byteLength, 8)), '\0');
+                    quint32 length = 0;
+                    v->readValue(value.data(), &length);
+                    values += value.left(int(length));
+                }
+                reply.be16(quint16(path.size()));
+                for (quint16 p : path)
+                    reply.be16(p);
+                reply.be32(quint32(values.size()));
+                reply.bytes(values.constData(), quint32(values.size()));
+            };
+            int next = unitSectionsStart(config);
+            if (listed > 0)
+                next = walkUnitSections(config, next, listed,
+                                        [&writeUnit](const QVector<quint16> &path) { writeUnit(path, true); });
+            if (paths > 0)
+                walkUnitSections(config, next, paths,
+                                 [&writeUnit](const QVector<quint16> &path) { writeUnit(path, false); });
+        }
+    }
+    rearmWatchdog();
+    return reply.finish();
+}
+
+void PlcLinkHandler::rearmWatchdog()
+{
+    quint32 old;
+    {
+        OsMutexLocker lock(m_mutex);
+        if (m_closing)
+            return;
+        m_watchdogExpiries = 0;
+        old = m_watchdogTimer;
+        m_watchdogTimer = 0;
+    }
+    osTimerStop(kWatchdogName, old);
+    quint32 id = 0;
+    (void)osTimerStart(kWatchdogMicroseconds, kWatchdogName, &PlcLinkHandler::watchdogExpired, this, &id);
+    quint32 stale = 0;
+    {
+        OsMutexLocker lock(m_mutex);
+        // Closed, or re-armed by a concurrent request in the meantime.
+        if (m_closing || m_watchdogTimer != 0)
+            stale = id;
+        else
+            m_watchdogTimer = id;
+    }
+    osTimerStop(kWatchdogName, stale);
+}
+
+void PlcLinkHandler::watchdogExpired(void *argument)
+{
+    auto *self = static_cast<PlcLinkHandler *>(argument);
+    DetachCallback callback = nullptr;
+    void *context = nullptr;
+    {
+        OsMutexLocker lock(self->m_mutex);
+        if (self->m_closing)
+            return;
+        self->m_watchdogTimer = 0;
+        if (++self->m_watchdogExpiries < 3) {
+            quint32 id = 0;
+            (void)osTimerStart(kWatchdogMicroseconds, kWatchdogName, &PlcLinkHandler::watchdogExpired, self, &id);
+            self->m_watchdogTimer = id;
+            return;
+        }
+        for (PouNode *node : self->m_monitoredUnits)
+            node->monitored = 0;
+        self->m_monitoredUnits.clear();
+        callback = self->m_detachCallback;
+        context = self->m_detachContext;
+    }
+    if (BreakpointEngine *engine = self->engine())
+        engine->clearAll();
+    if (callback)
+        callback(context);
+}
+
+int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 2)
+        return -1;
+    RequestReader in(command + 6, count - 6);
+    quint16 entries = 0;
+    (void)in.be16(entries);
+    QVector<std::function<void()>> writes;
+    bool failed = false;
+    for (quint16 e = 0; e < entries; ++e) {
+        quint16 kind = 0;
+        quint32 length = 0;
+        quint32 address = 0;
+        if (in.left() < 10 || !in.be16(kind) || !in.be32(length) || !in.be32(address)) {
+            failed = true;
+            break;
+        }
+        quint32 dataBytes = length;
+        if (kind == 19)
+            dataBytes = 4;
+        else if (kind == 0xFFFD)
+            dataBytes = length / 8 + length % 8;
+        const quint8 *data = in.take(dataBytes);
+        if (!data || length > count) {
+            failed = true;
+            break;
+        }
+        const QByteArray bytes(reinterpret_cast<const char *>(data), int(dataBytes));
+        switch (kind) {
+        case 1:
+            writes.append([address, bytes] { writeBitChecked(address, bytes.size() > 0 && bytes[0] != 0); });
+            break;
+        case 17:
+            writes.append([address, length, bytes] {
+                if (length >= 0x3400 || address > 0x3400 || quint64(address) + 127 >= quint64(plcMemorySize()))
+                    return;
+                int n = 0;
+                while (n < 128 && n < bytes.size() && bytes[n] != '\0') {
+                    plcWriteU8(int(address) + n, quint8(bytes[n]));
+                    ++n;
+                }
+                const quint32 end = address + quint32(n);
+                if (n % 2) {
+                    if (end <= 0x3400)
+                        plcWriteU8(int(end), 0);
+                } else if (quint64(end) + 2 <= quint64(plcMemorySize())) {
+                    plcWriteU16(int(end), 0);
+                }
+            });
+            break;
+        case 19: {
+            const quint32 mask = linkBe32(data);
+            writes.append([address, length, mask] {
+                for (quint32 j = 0; j < qMin<quint32>(4 * length, 32); ++j)
+                    writeBitChecked(address + j, (mask >> j) & 1);
+            });
+            break;
+        }
+        case 0xFFFD:
+            writes.append([address, length, bytes] {
+                const quint32 whole = length / 8;
+                for (quint32 i = 0; i < whole; ++i)
+                    plcWriteU8AtBit(address + 8 * i, quint8(bytes[int(i)]));
+                for (quint32 i = 0; i < length % 8; ++i)
+                    plcWriteBitAt(address + 8 * whole + i, (quint8(bytes[int(whole + i)]) >> i) & 1);
+            });
+            break;
+        default:
+            writes.append([address, bytes] {
+                for (int i = 0; i < bytes.size(); ++i) {
+                    if (inDeviceImage(address + quint32(i), 1))
+                        plcWriteU8(int(address) + i, quint8(bytes[i]));
+                }
+            });
+            break;
+        }
+    }
+    for (auto &w : writes)
+        deferToRunStep(std::move(w));
+    if (failed)
+        return -1;
+    ReplyWriter reply(command);
+    reply.be16(entries);
+    return reply.finish();
+}
+
+int PlcLinkHandler::readRegister(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 2)
+        return -1;
+    RequestReader in(command + 6, count - 6);
+    quint16 entries = 0;
+    (void)in.be16(entries);
+    QVector<quint32> values;
+    for (quint16 e = 0; e < entries; ++e) {
+        quint8 kind = 0;
+        quint8 n = 0;
+        quint16 address = 0;
+        if (in.left() < 4 || !in.u8(kind) || !in.u8(n) || !in.be16(address))
+            return 2;
+        quint32 value = 0;
+        switch (kind) {
+        case 1:
+            value = plcBitTest(address) ? 1 : 0;
+            break;
+        case 5:
+        case 8:
+        case 9:
+            if (!inDeviceImage(address, 2))
+                return 2;
+            value = plcReadU16(address);
+            break;
+        case 6:
+        case 10:
+        case 11:
+            if (!inDeviceImage(address, 4))
+                return 2;
+            value = plcReadU32(address);
+            break;
+        case 19:
+            for (int j = 0; j < qMin(int(n), 32); ++j) {
+                if (plcTestBitAt(quint32(address) + quint32(j)))
+                    value |= 1u << j;
+            }
+            break;
+        default:
+            return 2;
+        }
+        values.append(value);
+    }
+    ReplyWriter reply(command);
+    for (quint32 v : values)
+        reply.be32(v);
+    return reply.finish();
+}
+
+int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 2)
+        return -1;
+    RequestReader in(command + 6, count - 6);
+    quint16 k = 0;
+    (void)in.be16(k);
+    QVector<quint16> path;
+    for (quint16 i = 0; i < k; ++i) {
+        quint16 number = 0;
+        if (!in.be16(number))
+            return -1;
+        path.append(number);
+    }
+    PouNode *node = findPouNode(m_context, path);
+    if (!node || !node->instanceInUse || node->instanceInUse->number < 0)
+        return -1;
+    const FbInstance *record = node->instanceInUse;
+    QVector<QPair<quint16, QByteArray>> writes;
+    bool failed = false;
+    while (in.left() > 0) {
+        quint16 index = 0;
+        quint16 length = 0;
+        if (!in.be16(index) || !in.be16(length)) {
+            failed = true;
+            break;
+        }
+        const quint8 *data = in.take(length);
+        if (!data || index >= record->variables.size()
+            || record->variables[index]->byteLength != length) {
+            failed = true;
+            break;
+        }
+        writes.append(qMakePair(index, QByteArray(reinterpret_cast<const char *>(data), length)));
+    }
+    VmContext &ctx = m_context;
+    if (!writes.isEmpty()) {
+        deferToRunStep([&ctx, path, writes] {
+            PouNode *target = findPouNode(ctx, path);
+            FbInstance *instance = target ? target->instanceInUse : nullptr;
+            if (!instance)
+                return;
+            for (const auto &w : writes) {
+                if (w.first < instance->variables.size())
+                    (void)instance->variables[w.first]->writeRaw(
+                        reinterpret_cast<const quint8 *>(w.second.constData()), quint32(w.second.size()));
+            }
+        });
+    }
+    if (failed)
+        return -1;
+    return emptyReply(command);
+}
+
+int PlcLinkHandler::setBreakpoint(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 4 || !engine())
+        return -1;
+    RequestReader in(command + 6, count - 6);
+    quint32 records = 0;
+    (void)in.be32(records);
+    if (records == 0) {
+        engine()->clearBreakpoints();
+        return emptyReply(command);
+    }
+    // The whole request is read before anything is applied: a truncated
+    // record leaves the breakpoints as they were.
+    std::vector<BreakpointRecord> parsed;
+    for (quint32 r = 0; r < records; ++r) {
+        BreakpointRecord record;
+        for (QVector<quint16> *list : {&record.firstList, &record.secondList}) {
+            quint32 n = 0;
+            if (!in.be32(n) || n > in.left() / 2)
+                return -1;
+            for (quint32 i = 0; i < n; ++i) {
+                quint16 w = 0;
+                (void)in.be16(w);
+                list->append(w);
+            }
+        }
+        quint8 enabled = 0;
+        quint8 op = 0;
+        if (in.left() < 24)
+            return -1;
+        (void)in.be32(record.id);
+        (void)in.u8(enabled);
+        (void)in.be32(record.position);
+        (void)in.be32(record.extra);
+        (void)in.u8(op);
+        (void)in.be32(record.condCode);
+        (void)in.be32(record.valCode);
+        (void)in.take(2);
+        record.enabled = enabled ? 1 : 0;
+        record.op = op;
+        parsed.push_back(record);
+    }
+    QVector<quint32> ids;
+    for (const BreakpointRecord &record : parsed) {
+        ids.append(record.id);
+        if (engine()->findBreakpoint(record.id))
+            engine()->modifyBreakpoint(record.id, record);
+        else
+            engine()->addBreakpoint(std::make_unique<BreakpointRecord>(record));
+    }
+    engine()->removeNotInIds(ids);
+    return emptyReply(command);
+}
+
+int PlcLinkHandler::clearBreakpoint(quint8 *command, quint32 count)
+{
+    if (!engine() || (count - 2 >= 4 && !lengthMatches(command, count)))
+        return -1;
+    engine()->clearAll();
+    return emptyReply(command);
+}
+
+int PlcLinkHandler::setStepOver(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 4 || !engine())
+        return -1;
+    RequestReader in(command + 6, count - 6);
+    quint32 n = 0;
+    (void)in.be32(n);
+    if (n > in.left() / 4)
+        return -1;
+    QVector<quint32> positions;
+    for (quint32 i = 0; i < n; ++i) {
+        quint32 position = 0;
+        (void)in.be32(position);
+        positions.append(position);
+    }
+    engine()->setStepTargets(positions);
+    return emptyReply(command);
+}
+
+int PlcLinkHandler::readDatetime(quint8 *command)
+{
+    quint8 clock[7] = {};
+    (void)halReadClock(clock);
+    ReplyWriter reply(command);
+    reply.bytes(clock, 6);
+    return reply.finish();
+}
+
+int PlcLinkHandler::writeDatetime(quint8 *command, quint32 count)
+{
+    if (!lengthMatches(command, count) || count - 6 < 22)
+        return -1;
+    if (checkClock(m_context.accessInfo, command + 6) != AccessResult::Ok)
+        return linkResultReply(command, AccessResult::ControlDenied);
+    quint8 record[7] = {};
+    std::memcpy(record, command + 22, 6);
+    return linkResultReply(command, halSetClock(record) == 0 ? 0 : 1);
+}
+
+int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
+{
+    if (!command || count < 2)
+        return -1;
+    const quint16 code = linkBe16(command);
+    if (code == 0x10) {
+        qWarning("PLC upper operation=%s status=failed\n", "localbus-device-scan");
+        return -1;
+    }
+    if (code != 0x11) {
+        linkPutBe16(command, 0xFFFF);
+        qInfo("PLC upper operation=%s status=ok\n", "unknown");
+        return 2;
+    }
+    quint8 result = 80;
+    if (count >= 6 && lengthMatches(command, count) && linkBe32(command + 2) == 14) {
+        const quint8 *p = command + 6;
+        const quint8 mode = p[0];
+        const quint8 option = p[1];
+        auto le32 = [](const quint8 *b) {
+            return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+        };
+        const quint32 raw = le32(p + 2);
+        float value;
+        std::memcpy(&value, &raw, 4);
+        const quint32 channel = le32(p + 6);
+        const quint32 interval = le32(p + 10);
+        if (channel < 1 || channel > 4) {
+            result = 82;
+        } else if (mode == 2) {
+            result = interval >= 1 && interval <= 4294967u ? 0 : 81;
+        } else {
+            quint16 error = 0;
+            result = halAxisDebug(channel, mode, option, value, interval, &error) ? 0
+                     : error == 1029                                         ? 84
+                                                                             : 83;
+        }
+    }
+    Q_UNUSED(m_context);
+    qInfo("PLC upper operation=%s status=ok\n", "axis-monitor");
+    return linkResultReply(command, result);
+}

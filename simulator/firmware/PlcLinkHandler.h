@@ -1,0 +1,96 @@
+#pragma once
+
+#include "OsLayer.h"
+
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+struct VmContext;
+struct PouNode;
+class BreakpointEngine;
+
+// Class 1 of the PLC link: control, monitoring and debugging of one
+// simulated PLC. Runs on the link port's thread with the instance's memory
+// bound; writes into device memory and the program model wait for the
+// instance thread's next run step.
+class PlcLinkHandler
+{
+public:
+    using DetachCallback = void (*)(void *context);
+
+    explicit PlcLinkHandler(VmContext &context);
+    ~PlcLinkHandler();
+    PlcLinkHandler(const PlcLinkHandler &) = delete;
+    PlcLinkHandler &operator=(const PlcLinkHandler &) = delete;
+
+    // `command` points at the u16 command, `count` bytes from there to the end
+    // of the payload; the reply overwrites the request. Reply length or -1.
+    int dispatch(quint8 *command, quint32 count);
+
+    void setDetachCallback(DetachCallback callback, void *context);
+
+    // Instance thread, at the run-step boundary: carries out the writes the
+    // link has accepted since the last step.
+    void applyPendingWrites();
+    // Queues work for the next run-step boundary.
+    void deferToRunStep(std::function<void()> work);
+
+    std::atomic<quint32> downloadCompleteCount{0};
+    quint32 downloadHandledCount = 0;
+    quint32 downloadPendingCount = 0;
+
+private:
+    int clearOrComplete(quint8 *command, quint32 count);
+    int readInfo(quint8 *command);
+    int runControl(quint8 *command, quint32 count);
+    int readState(quint8 *command);
+    int configureMonitor(quint8 *command, quint32 count);
+    int readMonitor(quint8 *command);
+    int writeRegister(quint8 *command, quint32 count);
+    int readRegister(quint8 *command, quint32 count);
+    int writeFbVariable(quint8 *command, quint32 count);
+    int setBreakpoint(quint8 *command, quint32 count);
+    int clearBreakpoint(quint8 *command, quint32 count);
+    int setStepOver(quint8 *command, quint32 count);
+    int readDatetime(quint8 *command);
+    int writeDatetime(quint8 *command, quint32 count);
+
+    void updateMonitoredUnits();
+    void rearmWatchdog();
+    static void watchdogExpired(void *handler);
+    BreakpointEngine *engine() const;
+
+    VmContext &m_context;
+    OsMutex *m_mutex;
+    QVector<quint16> m_monitorConfig;
+    QVector<PouNode *> m_monitoredUnits;
+    quint32 m_watchdogTimer = 0;
+    quint32 m_watchdogExpiries = 0;
+    bool m_closing = false;
+    DetachCallback m_detachCallback = nullptr;
+    void *m_detachContext = nullptr;
+
+    OsMutex *m_pendingMutex;
+    QVector<std::function<void()>> m_pending;
+};
+
+const char *linkOperationName(quint16 command);
+
+// Class 2: axis monitor and local-bus scan.
+class PlcAxisLinkHandler
+{
+public:
+    explicit PlcAxisLinkHandler(VmContext &context) : m_context(context) {}
+    int dispatch(quint8 *command, quint32 count);
+
+private:
+    VmContext &m_context;
+};
+
+// The instance whose link traffic the calling thread is handling; its slot
+// applyRunState(int) carries out run-control requests.
+class QObject;
+QObject *currentInstance();
+void setCurrentInstance(QObject *instance);

@@ -1,0 +1,177 @@
+#include "ProgramImage.h"
+
+#include "BreakpointEngine.h"
+#include "InstanceMemory.h"
+#include "ModuleImage.h"
+#include "ProgramModel.h"
+#include "StoredFiles.h"
+
+#include <core/OpcodeTable.h>
+#include <core/Operands.h>
+#include <core/VmContext.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint16 kEnd = 0x000F;
+constexpr quint16 kNop = 0xFFFF;
+constexpr int kCodeWords = PlcInstanceContext::kCodeWords;
+
+// Words the instruction at `p` occupies, stepped over as the interpreter does.
+int instructionLength(VmContext &ctx, const quint16 *p)
+{
+    const quint16 w = *p;
+    const int high = w >> 8;
+    if ((w >= 0x01C2 && w <= 0x01C7) || (w >= 0x01CA && w <= 0x01CF))
+        return 2;
+    if (high == 0x06 || high == 0x07 || high == 0x0E || high == 0x0F)
+        return 3;
+    if (high >= 0xF0 && high <= 0xF3)
+        return 1;
+    if (high == 0xFF && ((w >= 0xFFF8 && w <= 0xFFFD) || w == kNop))
+        return 1;
+    const OpcodeEntry *entry = OpcodeTable::isCompactCode(w) ? &OpcodeTable::instance().compact(w)
+                                                             : opcodeLookup(w);
+    if (!entry || !entry->traits.name)
+        return 1;
+    if (entry->traits.skipBy == SkipBy::Words)
+        return 1 + entry->traits.skipCount;
+    const quint16 *saved = ctx.codePointer;
+    ctx.codePointer = p + 1;
+    vmSkipOperands(ctx, entry->traits.skipCount);
+    const int length = int(ctx.codePointer - p);
+    ctx.codePointer = saved;
+    return std::max(1, length);
+}
+
+void clearEntryTables(VmContext &ctx)
+{
+    ctx.labelEntries.fill(nullptr);
+    ctx.fbEntries.fill(nullptr);
+    ctx.fcEntries.fill(nullptr);
+}
+
+void clearEndAndNop(quint16 *buffer)
+{
+    buffer[0] = kEnd;
+    buffer[1] = kNop;
+}
+
+quint16 *targetBuffer(const VmContext &ctx)
+{
+    const bool runningFromA = ctx.state == PlcRun && ctx.programBegin == ctx.programBufferA;
+    return runningFromA ? ctx.programBufferB : ctx.programBufferA;
+}
+
+// Reads "APP" into the idle buffer; the running program is never overwritten.
+bool loadApp(VmContext &ctx)
+{
+    quint16 *target = targetBuffer(ctx);
+    ctx.addressMap.clear();
+    quint32 size = 0;
+    static thread_local quint8 staging[kMaxDeviceFileSize];
+    if (!loadDeviceFile("APP", staging, kMaxDeviceFileSize, &size))
+        return false;
+    std::fill(target, target + kCodeWords, quint16(0));
+    for (quint32 i = 0; i + 1 < size; i += 2)
+        target[i / 2] = quint16(staging[i] | staging[i + 1] << 8);
+    if (size / 2 < quint32(kCodeWords))
+        target[size / 2] = kEnd;
+    ctx.setProgram(target);
+    ctx.codePointer = target;
+    scanProgramMarkers(ctx);
+    return true;
+}
+
+} // namespace
+
+void scanProgramMarkers(VmContext &ctx)
+{
+    clearEntryTables(ctx);
+    ctx.interruptEntries.fill(nullptr);
+    const quint16 *begin = ctx.programBegin;
+    int i = 0;
+    while (i < kCodeWords) {
+        const quint16 w = begin[i];
+        if (w == kEnd)
+            break;
+        const int high = w >> 8;
+        if (high == 0xB0) {
+            ctx.labelEntries[w & 0xFF] = begin + i;
+        } else if (high == 0xB2) {
+            ctx.fbEntries[size_t((w & 0xFF) + 1)] = begin + i;
+        } else if (high == 0xB4) {
+            ctx.fcEntries[size_t((w & 0xFF) + 1)] = begin + i;
+        } else if (w >= 0xB810 && w < 0xB830) {
+            if (i + 2 < kCodeWords)
+                ctx.interruptEntries[size_t(w - 0xB810)] = begin + i + 2;
+            i += 2;
+            continue;
+        }
+        i += instructionLength(ctx, begin + i);
+    }
+}
+
+void loadProgramAtStart(VmContext &ctx)
+{
+    ctx.masterControlStack = 0;
+    ctx.inMasterControl = 0;
+    ctx.masterControlDepth = 0;
+    if (!loadApp(ctx)) {
+        clearEndAndNop(ctx.programBufferA);
+        ctx.setProgram(ctx.programBufferA);
+        ctx.codePointer = ctx.programBufferA;
+    }
+    if (auto *engine = dynamic_cast<BreakpointEngine *>(ctx.breakpointEngine.get()))
+        engine->setResumeStampTarget(&ctx.lastStepMs);
+}
+
+bool reloadProgram(VmContext &ctx)
+{
+    return loadApp(ctx);
+}
+
+void releaseProgram(VmContext &ctx)
+{
+    releaseProgramModel(ctx);
+    releaseModuleImages(ctx);
+    vmClearEdgeMemory(ctx);
+    clearEntryTables(ctx);
+    ctx.addressMap.clear();
+}
+
+void clearSectionStatusBits()
+{
+    for (int n = 80; n <= 84; ++n)
+        plcBitReset(Device::sm(n));
+}
+
+void clearProgram(VmContext &ctx)
+{
+    if (ctx.state == PlcRun)
+        return;
+    releaseProgram(ctx);
+    std::fill(ctx.programBufferA, ctx.programBufferA + kCodeWords, quint16(0));
+    clearEndAndNop(ctx.programBufferA);
+    std::fill(ctx.programBufferB, ctx.programBufferB + kCodeWords, quint16(0));
+    ctx.setProgram(ctx.programBufferA);
+    plcClearMemory();
+    if (auto *engine = dynamic_cast<BreakpointEngine *>(ctx.breakpointEngine.get()))
+        engine->clearAll();
+}
+
+void clearVolatileData(VmContext &ctx)
+{
+    if (ctx.state == PlcRun)
+        return;
+    plcClearMemory();
+    resetProgramVariables(ctx, ResetScope::NonRetained, true);
+}
+
+void resetRetainedData(VmContext &ctx)
+{
+    if (ctx.state == PlcRun)
+        return;
+    resetProgramVariables(ctx, ResetScope::Retained, true);
+}

@@ -1,0 +1,274 @@
+#include "FirmwareFixture.h"
+
+#include "BaseTick.h"
+#include "HexList.h"
+#include "ModuleImage.h"
+#include "OSThreadWrapper.h"
+#include "OperandText.h"
+#include "SystemDeviceTables.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+
+namespace {
+
+void writeHostFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(FirmwareTest, FileLayerOpensByModeAndStatsRelativeToTheRoot)
+{
+    writeHostFile(path("data"), "abcdef");
+    FsFile *file = nullptr;
+    ASSERT_EQ(fsOpen(&file, "data", FsModeWrite), 0);  // read and write, no truncation
+    quint32 n = 0;
+    char buffer[8] = {};
+    ASSERT_EQ(fsRead(file, buffer, 3, &n), 0);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(QByteArray(buffer, 3), "abc");
+    fsClose(&file);
+    EXPECT_EQ(file, nullptr);
+
+    ASSERT_EQ(fsOpen(&file, "data", FsModeWrite | FsModeCreateAlways), 0);  // 0x0A empties it
+    fsClose(&file);
+    FsFileInfo info;
+    info.size = 77;
+    ASSERT_EQ(fsStat("data", &info), FR_OK);
+    EXPECT_EQ(info.size, 0u);
+    EXPECT_STREQ(info.name, "data");
+
+    FsFileInfo untouched;
+    untouched.size = 5;
+    EXPECT_EQ(fsStat("missing", &untouched), FR_NO_FILE);
+    EXPECT_EQ(untouched.size, 5u);
+    EXPECT_EQ(fsOpen(&file, "missing", 0x01), -1);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_STREQ(fsErrorText(20), "Unknown error");
+    EXPECT_STREQ(fsErrorText(-1), "Unknown error");
+    EXPECT_STREQ(fsErrorText(4), "FR_NO_FILE: File not found");
+}
+
+TEST(OsLayer, MemoryAndTasks)
+{
+    EXPECT_EQ(osMalloc(0), nullptr);
+    auto *block = static_cast<quint8 *>(osMalloc(16));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(block[i], 0);
+    osFree(block);
+
+    static std::atomic<int> runs{0};
+    runs = 0;
+    OSThreadWrapper *task = osTaskCreate("worker", 2, 0, [](void *) { ++runs; }, nullptr);
+    ASSERT_NE(task, nullptr);
+    task->wait(5000);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(task->objectName(), QStringLiteral("worker"));
+    osTaskDelete(task);
+    EXPECT_EQ(osTaskCreate("none", 3, 0, nullptr, nullptr), nullptr);
+}
+
+TEST(OsLayer, LocalTimeCountsSundayAsZero)
+{
+    quint8 record[7];
+    osLocalTime(record);
+    EXPECT_EQ(record[6], QDate::currentDate().dayOfWeek() % 7);
+    EXPECT_GE(record[1], 1);
+    EXPECT_LE(record[1], 12);
+}
+
+TEST(SystemDeviceTables, LookUpFlags)
+{
+    EXPECT_EQ(systemBitEntry(12352 + 5), nullptr);
+    ASSERT_NE(systemBitEntry(12352 + 255), nullptr);
+    EXPECT_EQ(systemBitEntry(12352 + 255)->flags, 7u);
+    ASSERT_NE(systemBitEntry(12352 + 0), nullptr);
+    EXPECT_EQ(systemBitEntry(12352 + 0)->flags, 0u);
+    ASSERT_NE(systemWordEntry(11072 + 61), nullptr);
+    EXPECT_EQ(systemWordEntry(11072 + 61)->flags, 1u);
+    EXPECT_EQ(systemWordEntry(11072 + 21), nullptr);
+}
+
+TEST_F(FirmwareTest, HeapPoolsFallBackAndRegionMerges)
+{
+    InstanceHeapStats before = heapStats();
+    void *small = heapAlloc(20);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(heapStats().poolBlocksInUse[2], before.poolBlocksInUse[2] + 1);  // the 24-byte pool
+    EXPECT_TRUE(plcIsInstanceMemory(small));
+    heapFree(small);
+
+    std::vector<void *> taken;
+    for (int i = 0; i < 180; ++i)
+        taken.push_back(heapAlloc(24));
+    const quint64 regionBefore = heapStats().regionBytesInUse;
+    void *overflow = heapAlloc(20);
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_EQ(heapStats().regionBytesInUse, regionBefore + 24);
+    heapFree(overflow);
+    for (void *p : taken)
+        heapFree(p);
+
+    void *a = heapAlloc(100);
+    void *b = heapAlloc(200);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(heapStats().regionBytesInUse, 104u + 200u);
+    heapFree(a);
+    heapFree(b);
+    const InstanceHeapStats after = heapStats();
+    EXPECT_EQ(after.regionBytesInUse, 0u);
+    EXPECT_EQ(after.regionBlocks, 1);
+    EXPECT_EQ(after.largestFreeBlock, 69024u - 32u);
+
+    int foreign = 0;
+    heapFree(&foreign);  // ignored
+    EXPECT_EQ(heapStats().regionBlocks, 1);
+}
+
+TEST_F(FirmwareTest, MemoryClearKeepsTimerPresetsAndProtectedSystemDevices)
+{
+    plcSetTimerPreset(3, 50);
+    plcWriteU16(Device::dOffset(0), 1234);
+    plcBitSet(Code::M(7));
+    plcBitSet(Device::sm(0));   // flags 0: kept
+    plcBitSet(Device::sm(67));  // flags 1: cleared
+    plcWriteU16(Device::sdOffset(1100), 9);  // above SD1023
+    plcWriteU16(Device::sdOffset(12), 9);
+    plcClearMemory();
+    EXPECT_EQ(plcTimerPreset(3), 50);
+    EXPECT_EQ(plcReadU16(Device::dOffset(0)), 0);
+    EXPECT_FALSE(plcBitTest(Code::M(7)));
+    EXPECT_TRUE(plcBitTest(Device::sm(0)));
+    EXPECT_FALSE(plcBitTest(Device::sm(67)));
+    EXPECT_EQ(plcReadU16(Device::sdOffset(1100)), 9);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(12)), 0);
+    EXPECT_EQ(plcReadU8AtBit(9), 0);  // not byte aligned
+}
+
+struct OperandCase {
+    const char *text;
+    bool bit;
+    quint16 expected;
+};
+
+class OperandTextCase : public ::testing::TestWithParam<OperandCase> {};
+
+TEST_P(OperandTextCase, ResolvesAddress)
+{
+    const OperandCase &c = GetParam();
+    EXPECT_EQ(c.bit ? parseBitOperandText(c.text) : parseWordOperandText(c.text), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OperandTextCase,
+                         ::testing::Values(OperandCase{"X17", true, 1024 + 15}, OperandCase{"X18", true, 1024 + 1},
+                                           OperandCase{"EN_T5", true, 3077}, OperandCase{"OUT_C7", true, 4103},
+                                           OperandCase{"M12032", true, 4352 + 12032},
+                                           OperandCase{"M12033", true, 0}, OperandCase{"Q1", true, 0},
+                                           OperandCase{"D8000", false, 0}, OperandCase{"SD767", false, 23678},
+                                           OperandCase{"D10", false, 6164}, OperandCase{"T2", false, 3080},
+                                           OperandCase{"M", true, 0}));
+
+TEST(HexList, ParsesPathsAndInitialValues)
+{
+    QVector<quint16> path;
+    ASSERT_TRUE(parseHexWordList("\"0001, 002A\"", &path));
+    EXPECT_EQ(path, (QVector<quint16>{0x0001, 0x002A}));
+    EXPECT_FALSE(parseHexWordList("12345", &path));
+    EXPECT_FALSE(parseHexWordList("1;2", &path));
+    EXPECT_FALSE(parseHexWordList("5", &path));
+    ASSERT_TRUE(parseHexWordList("05", &path));
+    EXPECT_EQ(path, QVector<quint16>{5});
+    QByteArray bytes;
+    ASSERT_TRUE(parseHexByteList("FF,01 0A", &bytes));
+    EXPECT_EQ(bytes, QByteArray("\xFF\x01\x0A", 3));
+    EXPECT_FALSE(parseHexByteList("100", &bytes));
+}
+
+TEST_F(FirmwareTest, TimersAdvanceByTheirBaseAndClockBitsToggle)
+{
+    TickState tick;
+    plcBitSet(quint16(Device::kTimerCoilBit + 10));
+    plcSetTimerPreset(10, 5);
+    plcBitSet(quint16(Device::kTimerCoilBit + 247));
+    plcSetTimerPreset(247, 1000);
+    for (int i = 0; i < 500; ++i)
+        tickTimers(tick);
+    EXPECT_EQ(plcTimerValue(10), 5);
+    EXPECT_EQ(plcTimerValue(247), 500);
+    EXPECT_EQ(plcTimerBit(10), 0);  // the contact follows at the coil instruction
+    timerCoilOn(10);
+    EXPECT_EQ(plcTimerBit(10), 1);
+
+    timerCoilOff(247);
+    timerCoilOff(10);
+    EXPECT_EQ(plcTimerValue(247), 500);
+    EXPECT_EQ(plcTimerPreset(247), 1000);
+    EXPECT_EQ(plcTimerValue(10), 0);
+    EXPECT_EQ(plcTimerPreset(10), 0);
+
+    int on = 0;
+    for (int i = 0; i < 20; ++i) {
+        tickClockBits(tick);
+        on += plcBitTest(Device::sm(11)) ? 1 : 0;
+    }
+    EXPECT_EQ(on, 10);
+}
+
+TEST_F(FirmwareTest, RaisedPresetTurnsTheContactOffAndTheTimerCountsOn)
+{
+    plcSetTimerPreset(3, 2);
+    plcSetTimerValue(3, 2);
+    timerCoilOn(3);
+    ASSERT_EQ(plcTimerBit(3), 1);
+    plcSetTimerPreset(3, 4);
+    timerCoilOn(3);
+    EXPECT_EQ(plcTimerBit(3), 0);
+    EXPECT_EQ(plcTimerValue(3), 2);
+}
+
+TEST_F(FirmwareTest, ClockWordsFollowTheHostClock)
+{
+    tickClockWords();
+    quint8 now[7];
+    osLocalTime(now);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(18)), now[0]);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(17)), now[1]);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(19)), now[6]);
+}
+
+TEST_F(FirmwareTest, ModuleImagesCopyAroundTheScan)
+{
+    quint8 inputBits[2] = {0xA5, 0x03};
+    ModuleImage *in = registerModuleImage(ctx.get(), "M8", ModuleImage::Bits, ModuleImage::Input, 10, inputBits, 0);
+    ASSERT_NE(in, nullptr);
+    plcBitSet(Code::M(18));  // bit 2 of the partial byte stays
+    quint16 words[2] = {0};
+    ModuleImage *out = registerModuleImage(ctx.get(), "D5", ModuleImage::Words, ModuleImage::Output, 2, words, 0);
+    ASSERT_NE(out, nullptr);
+    plcWriteU16(Device::dOffset(5), 0x1111);
+    plcWriteU16(Device::dOffset(6), 0x2222);
+    static int calls = 0;
+    calls = 0;
+    ModuleImage *empty = registerModuleImage(ctx.get(), "D7", ModuleImage::Words, ModuleImage::Output, 0, words, 0);
+    empty->callback = [](void *, quint32) { ++calls; };
+    EXPECT_EQ(registerModuleImage(ctx.get(), "D7", 4, ModuleImage::Output, 1, words, 0), nullptr);
+
+    copyInputImages(*ctx);
+    copyOutputImages(*ctx);
+    EXPECT_EQ(plcBitMemory()[(4352 + 8) / 8], 0xA5);
+    EXPECT_TRUE(plcBitTest(Code::M(16)));
+    EXPECT_TRUE(plcBitTest(Code::M(17)));
+    EXPECT_TRUE(plcBitTest(Code::M(18)));
+    EXPECT_EQ(words[0], 0x1111);
+    EXPECT_EQ(words[1], 0x2222);
+    EXPECT_EQ(calls, 1);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "BreakpointEngine.h"
+#include "InstanceMemory.h"
+#include "MessageStore.h"
+#include "OsLayer.h"
+#include "PlcStateMachine.h"
+#include "ProgramImage.h"
+#include "StoredFiles.h"
+
+#include <core/PlcInstanceContext.h>
+#include <core/VmContext.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// One simulated PLC on the test thread: its instance context, heap, VM
+// context and a temporary instance folder as the file root.
+class FirmwareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_instance = std::make_unique<PlcInstanceContext>();
+        PlcInstanceContext::setCurrent(m_instance.get());
+        fsSetRoot(m_root.path().toUtf8().constData());
+        bindDiagnosisBuffer(&m_diagnosis);
+        heapInit();
+        ctx = std::make_unique<VmContext>(*m_instance, &m_host);
+        ctx->breakpointEngine = std::make_unique<BreakpointEngine>();
+    }
+
+    void TearDown() override
+    {
+        releaseProgram(*ctx);
+        ctx.reset();
+        heapRelease(m_instance->memory);
+        PlcInstanceContext::setCurrent(nullptr);
+        bindDiagnosisBuffer(nullptr);
+        fsSetRoot(nullptr);
+    }
+
+    // Stores a device file with a valid attribute record, as a download does.
+    void storeFile(const char *name, const QByteArray &content, quint16 flags = StoredFileInfo::FlagDigest)
+    {
+        QFile file(m_root.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        StoredFileInfo info;
+        info.size = quint32(content.size());
+        info.flags = flags;
+        const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+        std::memcpy(info.contentDigest, digest.constData(), 16);
+        ASSERT_TRUE(writeStoredFileInfo(name, info));
+    }
+
+    static QByteArray codeBytes(const std::vector<quint16> &words)
+    {
+        QByteArray bytes;
+        for (quint16 w : words) {
+            bytes.append(char(w & 0xFF));
+            bytes.append(char(w >> 8));
+        }
+        return bytes;
+    }
+
+    QString path(const char *name) const { return m_root.filePath(QString::fromUtf8(name)); }
+    BreakpointEngine &engine() { return static_cast<BreakpointEngine &>(*ctx->breakpointEngine); }
+    QStringList diagnosis() const { return m_diagnosis.lines(); }
+
+    std::unique_ptr<VmContext> ctx;
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<PlcInstanceContext> m_instance;
+    FirmwareHost m_host;
+    DiagnosisBuffer m_diagnosis;
+};
+
+// Code words of the tests.
+namespace Code {
+constexpr quint16 END = 0x000F, NOP = 0xFFFF, LD = 0x01C2, LDI = 0x01C3, AND = 0x01C4, OUT = 0x0002,
+                  SET = 0x0003, MOV = 0x0028;
+inline quint16 M(int n) { return quint16(4352 + n); }
+inline quint16 Y(int n) { return quint16(2048 + n); }
+// A two-word operand: kind in the high bytes, value in the low bytes.
+inline std::vector<quint16> op(quint16 kind, quint16 value)
+{
+    return {quint16((kind & 0xFF00) | (value & 0xFF)), quint16(((kind & 0xFF) << 8) | (value >> 8))};
+}
+inline std::vector<quint16> K(qint16 v) { return op(0x8080, quint16(v)); }
+inline std::vector<quint16> D(int n) { return op(0x8686, quint16(2 * n)); }
+inline std::vector<quint16> join(std::initializer_list<std::vector<quint16>> parts)
+{
+    std::vector<quint16> out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+} // namespace Code
