@@ -1,0 +1,259 @@
+#include "InstructionCatalogue.h"
+
+#include "PLCFun.h"
+#include "PathHelpers.h"
+#include "TypeText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+struct FileSpec
+{
+    const char *file;
+    const char *apiElement;
+    quint32 family;
+};
+
+constexpr FileSpec catalogueFiles[] = {
+    {"FUN_List.xml", "PLC_API_FUN", InstructionFamily::Instruction},
+    {"Functionblock.xml", "PLC_API_FB", InstructionFamily::FunctionBlock},
+    {"Function.xml", "PLC_API_FC", InstructionFamily::Function},
+};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("InstructionCatalogue", text);
+}
+
+QDomElement firstElementNamed(const QDomDocument &document, const QString &tag)
+{
+    return document.elementsByTagName(tag).item(0).toElement();
+}
+
+// The catalogue stores no search text field of its own on a definition, so
+// the texts live beside the definition lists and go with them.
+QHash<const PLCFun *, QString> &searchTexts()
+{
+    static QHash<const PLCFun *, QString> texts;
+    return texts;
+}
+
+int decimalAttribute(const QDomElement &element, const char *name)
+{
+    return element.attribute(QLatin1String(name)).toInt();
+}
+
+void readOverloads(const QDomElement &definitionElement, PLCFun &definition)
+{
+    const QDomElement overloads = definitionElement.firstChildElement(QStringLiteral("Overloads"));
+    if (overloads.isNull())
+        return;
+    const QList<InstructionParam> pins = definition.inputParams();
+    const QDomNodeList list = overloads.elementsByTagName(QStringLiteral("Overload"));
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement overload = list.item(i).toElement();
+        QMap<QString, QList<PLC_DataType>> pinTypes;
+        bool complete = true;
+        bool anyType = false;
+        for (const InstructionParam &pin : pins) {
+            const QString text = overload.attribute(pin.name());
+            if (text.isEmpty()) {
+                complete = false;
+                break;
+            }
+            const QList<PLC_DataType> types = typesFromCatalogueText(text, true);
+            anyType = anyType || !types.isEmpty();
+            pinTypes.insert(pin.name(), types);
+        }
+        if (complete && anyType) {
+            definition.addOverload(overload.attribute(QStringLiteral("name")),
+                                   quint16(overload.attribute(QStringLiteral("code")).toUInt(nullptr, 16)),
+                                   pinTypes);
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return nullptr;
+    }
+    auto document = std::make_unique<QDomDocument>();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(&file, &message, &line, &column)) {
+        if (error)
+            *error = tr("%1 is not well-formed XML: %2 (line %3, column %4)")
+                         .arg(QDir::toNativeSeparators(path), message)
+                         .arg(line)
+                         .arg(column);
+        return nullptr;
+    }
+    return document;
+}
+
+QStringList InstructionCatalogue::load(const QString &folder, const QString &englishFolder)
+{
+    QStringList problems;
+    for (const FileSpec &spec : catalogueFiles) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(spec.file);
+        QString error;
+        const std::unique_ptr<QDomDocument> document = loadXmlDocument(path, &error);
+        if (!document) {
+            problems.append(tr("Instruction catalogue: %1").arg(error));
+            continue;
+        }
+        if (spec.family == InstructionFamily::Instruction)
+            loadDeviceParams(document->documentElement());
+        const QDomElement api = firstElementNamed(*document, QLatin1String(spec.apiElement));
+        if (api.isNull()) {
+            problems.append(tr("Instruction catalogue: %1 has no element %2")
+                                .arg(QDir::toNativeSeparators(path), QLatin1String(spec.apiElement)));
+            continue;
+        }
+        loadInstructionDefs(api, spec.family);
+    }
+    loadEnglishSearchTexts(englishFolder);
+    return problems;
+}
+
+QStringList InstructionCatalogue::loadInstalled()
+{
+    return load(deviceListDir(), englishDeviceListDir(QCoreApplication::applicationDirPath()));
+}
+
+void InstructionCatalogue::clear()
+{
+    searchTexts().clear();
+    clearInstructionDefs();
+    clearDeviceParams();
+}
+
+void InstructionCatalogue::loadDeviceParams(const QDomElement &documentElement)
+{
+    QDomElement device = documentElement.tagName() == QLatin1String("PLC_DEVICE")
+                             ? documentElement
+                             : documentElement.elementsByTagName(QStringLiteral("PLC_DEVICE")).item(0).toElement();
+    for (QDomElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        auto *param = new DeviceParam;
+        param->name = e.tagName();
+        param->type = e.attribute(QStringLiteral("type"));
+        param->value = e.text().trimmed().toInt();
+        addDeviceParam(param);
+    }
+}
+
+// Only elements count as groups, definitions and parameters: a comment in the
+// file must not turn into a nameless definition.
+void InstructionCatalogue::loadInstructionDefs(const QDomElement &api, quint32 family)
+{
+    for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        const QString groupName = group.attribute(QStringLiteral("name"));
+        const bool shown = group.attribute(QStringLiteral("show"), QStringLiteral("1")).toInt() != 0;
+        for (QDomElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
+            auto definition = std::make_unique<PLCFun>(
+                groupName, fun.attribute(QStringLiteral("name")),
+                quint16(fun.attribute(QStringLiteral("code")).toUInt(nullptr, 16)),
+                decimalAttribute(fun, "S_num"), family, shown);
+            definition->setStep(decimalAttribute(fun, "step"));
+            definition->setPulse(decimalAttribute(fun, "P") != 0);
+            definition->setExtensible(
+                fun.attribute(QStringLiteral("extensible"), QStringLiteral("false")).compare(
+                    QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            const QString st = fun.attribute(QStringLiteral("ST"));
+            if (!st.isEmpty())
+                definition->setStText(st);
+            definition->setComment(fun.firstChildElement(QStringLiteral("Comment")).text());
+            definition->setNotes(fun.firstChildElement(QStringLiteral("Notes")).text());
+
+            const QDomElement container = fun.firstChildElement();
+            for (QDomElement p = container.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+                const QDomNode first = p.firstChild();
+                const QString elementText = first.isElement() ? first.toElement().text().trimmed() : QString();
+                definition->addParam(InstructionParam(p.attribute(QStringLiteral("name")),
+                                                      p.attribute(QStringLiteral("range")),
+                                                      p.attribute(QStringLiteral("type")), elementText,
+                                                      p.attribute(QStringLiteral("attribute"))));
+            }
+            readOverloads(fun, *definition);
+            if (registerInstruction(definition.get(), family))
+                definition.release();  // the list owns it now
+        }
+    }
+}
+
+void InstructionCatalogue::loadEnglishSearchTexts(const QString &englishFolder)
+{
+    for (const FileSpec &spec : catalogueFiles) {
+        applyInstructionTexts(spec.family,
+                              readInstructionTexts(englishFolder + QLatin1Char('/') + QLatin1String(spec.file),
+                                                   QLatin1String(spec.apiElement)));
+    }
+}
+
+QString InstructionCatalogue::searchText(const PLCFun *definition)
+{
+    return searchTexts().value(definition);
+}
+
+QString englishDeviceListDir(const QString &applicationFolder)
+{
+    for (const char *language : {"Eng", "ENG"}) {
+        const QString folder = applicationFolder + QLatin1String("/Devicelist/") + QLatin1String(language);
+        if (QFileInfo::exists(folder + QLatin1String("/FUN_List.xml")))
+            return folder;
+    }
+    return applicationFolder + QLatin1String("/Devicelist/Eng");
+}
+
+InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement)
+{
+    InstructionTexts texts;
+    const std::unique_ptr<QDomDocument> document = loadXmlDocument(path);
+    if (!document)
+        return texts;
+    const QDomElement api = firstElementNamed(*document, apiElement);
+    for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        for (QDomElement fun = group.firstChildElement(QStringLiteral("FUN")); !fun.isNull();
+             fun = fun.nextSiblingElement(QStringLiteral("FUN"))) {
+            const QString name = fun.attribute(QStringLiteral("name")).trimmed();
+            if (name.isEmpty())
+                continue;
+            texts.insert(name, {fun.firstChildElement(QStringLiteral("Comment")).text().trimmed(),
+                                fun.firstChildElement(QStringLiteral("Notes")).text().trimmed()});
+        }
+    }
+    return texts;
+}
+
+void applyInstructionTexts(quint32 family, const InstructionTexts &texts)
+{
+    for (const PLCFun *definition : instructionList(family)) {
+        const QPair<QString, QString> english = texts.value(definition->name());
+        setInstructionSearchText(definition, english.first, english.second);
+    }
+}
+
+void setInstructionSearchText(const PLCFun *definition, const QString &englishComment,
+                              const QString &englishNotes)
+{
+    QStringList parts;
+    for (const QString &part : {definition->name(), definition->groupName(), englishComment, englishNotes,
+                                definition->comment(), definition->notes()}) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            parts.append(trimmed);
+    }
+    searchTexts().insert(definition, parts.join(QLatin1Char(' ')));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class PLC;
+class userfunbase;
+
+// The project container, as far as the compilers need it so far: the global function
+// blocks and functions that calls and instance members are resolved against.
+class ProjectMag
+{
+public:
+    ProjectMag();
+    ~ProjectMag();
+    ProjectMag(const ProjectMag &) = delete;
+    ProjectMag &operator=(const ProjectMag &) = delete;
+
+    // Takes ownership; the block's program type files it (3 function block, 4 function).
+    userfunbase *addBlock(std::unique_ptr<userfunbase> block);
+
+    // The block of that type whose name equals the name without regard to case; with
+    // alsoByPath also one whose full path does.
+    userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const;
+    userfunbase *findFunction(const QString &key, bool alsoByPath) const;
+    // Appends the full paths of the blocks of a type whose name equals the name, ignoring case.
+    void blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const;
+
+private:
+    userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
+
+    std::vector<std::unique_ptr<userfunbase>> m_blocks;
+};

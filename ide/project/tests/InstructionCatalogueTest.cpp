@@ -1,0 +1,141 @@
+#include "InstructionCatalogue.h"
+
+#include "PLCFun.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString fixtures = QStringLiteral(QUORVANTIS_TEST_DATA_DIR);
+const QString installedEnglish = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
+
+class Catalogue : public ::testing::Test
+{
+protected:
+    void TearDown() override { InstructionCatalogue::clear(); }
+};
+
+} // namespace
+
+TEST_F(Catalogue, ReadsDefinitionsWithTheirParametersAndDeviceParams)
+{
+    const QString folder = fixtures + "/catalogue";
+    EXPECT_TRUE(InstructionCatalogue::load(folder, folder + "/Eng").isEmpty());
+
+    PLCFun *mov = findInstruction("MOV", InstructionFamily::Instruction);
+    ASSERT_NE(mov, nullptr);
+    EXPECT_EQ(mov->code(), 0x1A);
+    EXPECT_EQ(mov->groupName(), "Move");
+    EXPECT_TRUE(mov->visible());
+    EXPECT_EQ(mov->sNum(), 2);
+    EXPECT_EQ(mov->step(), 5);
+    EXPECT_TRUE(mov->pulse());
+    EXPECT_FALSE(mov->extensible());
+    EXPECT_EQ(mov->stText(), "MOVE");
+    EXPECT_EQ(mov->comment(), "  Move a word  ");  // taken as it is
+    EXPECT_EQ(mov->notes(), "Copies S to D.");
+    ASSERT_EQ(mov->paramCount(), 2);
+    EXPECT_EQ(mov->param(0).name(), "S");
+    EXPECT_EQ(mov->param(0).rangeText(), "K,H,D");
+    EXPECT_EQ(mov->param(0).acceptedTypes().size(), 2);
+    EXPECT_EQ(mov->param(1).attribute(), 1);
+    EXPECT_EQ(mov->param(1).elementText(), "D0");
+
+    PLCFun *zrst = findInstruction("ZRST", InstructionFamily::Instruction);
+    ASSERT_NE(zrst, nullptr);
+    EXPECT_EQ(zrst->code(), 0x60);
+    EXPECT_FALSE(zrst->visible());
+    EXPECT_TRUE(zrst->extensible());
+    EXPECT_FALSE(zrst->pulse());
+    EXPECT_EQ(instructionList(InstructionFamily::Instruction).size(), 2);
+
+    PLCFun *ton = findInstruction("TON", InstructionFamily::FunctionBlock);
+    ASSERT_NE(ton, nullptr);
+    EXPECT_EQ(ton->inputParamCount(), 4);
+    EXPECT_EQ(ton->param(4).attribute(), 3);
+
+    const QList<DeviceParam *> &params = deviceParamList();
+    ASSERT_EQ(params.size(), 3);
+    EXPECT_EQ(params.at(1)->name, "D");
+    EXPECT_EQ(params.at(1)->type, "WORD");
+    EXPECT_EQ(params.at(1)->value, 8000);
+    EXPECT_EQ(params.at(2)->value, 0);
+    EXPECT_TRUE(isInDeviceRange("D", 7999));
+    EXPECT_FALSE(isInDeviceRange("D", 8000));
+}
+
+TEST_F(Catalogue, KeepsOnlyOverloadsWithATypeForEveryPin)
+{
+    const QString folder = fixtures + "/catalogue";
+    EXPECT_TRUE(InstructionCatalogue::load(folder, folder + "/Eng").isEmpty());
+    PLCFun *add = findInstruction("ADD", InstructionFamily::Function);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->extensible());
+    // A two-dimensional array type keeps its comma: two types, not three.
+    EXPECT_EQ(add->param(1).acceptedTypes().size(), 2);
+
+    QStringList names;
+    for (const InstructionOverload &overload : add->overloads())
+        names.append(overload.name);
+    EXPECT_EQ(names, QStringList({"ADD_INT", "ADD_REAL"}));
+    const InstructionOverload *real = add->overloadById(0x9204);
+    ASSERT_NE(real, nullptr);
+    for (const auto &pin : real->pinTypes)
+        EXPECT_EQ(pin.second.size(), 1) << pin.first.toStdString();  // NOSUCH left out
+}
+
+TEST_F(Catalogue, SearchTextJoinsNamesAndEnglishAndOwnTexts)
+{
+    const QString folder = fixtures + "/catalogue";
+    EXPECT_TRUE(InstructionCatalogue::load(folder, folder + "/Eng").isEmpty());
+    EXPECT_EQ(InstructionCatalogue::searchText(findInstruction("MOV", InstructionFamily::Instruction)),
+              "MOV Move Move english Word copy Move a word Copies S to D.");
+    // Absent from the English files: its own name, group and texts only.
+    EXPECT_EQ(InstructionCatalogue::searchText(findInstruction("TON", InstructionFamily::FunctionBlock)),
+              "TON Timers On delay");
+}
+
+TEST_F(Catalogue, ReportsEveryFileThatCannotBeReadAndLoadsTheOthers)
+{
+    const QStringList problems = InstructionCatalogue::load(fixtures + "/broken", fixtures + "/none");
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems.at(0).contains("FUN_List.xml is not well-formed XML")) << problems.at(0).toStdString();
+    EXPECT_TRUE(problems.at(1).contains("Function.xml has no element PLC_API_FC")) << problems.at(1).toStdString();
+    EXPECT_NE(findInstruction("TON", InstructionFamily::FunctionBlock), nullptr);
+
+    InstructionCatalogue::clear();
+    const QStringList missing = InstructionCatalogue::load(fixtures + "/none", fixtures + "/none");
+    ASSERT_EQ(missing.size(), 3);
+    EXPECT_TRUE(missing.at(2).contains("Function.xml cannot be opened")) << missing.at(2).toStdString();
+    EXPECT_TRUE(instructionList(InstructionFamily::All).isEmpty());
+}
+
+TEST_F(Catalogue, EnglishFolderIsFoundBesideTheProgram)
+{
+    const QString app = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data");
+    EXPECT_EQ(englishDeviceListDir(app), installedEnglish);
+    EXPECT_EQ(englishDeviceListDir(fixtures), fixtures + "/Devicelist/Eng");
+}
+
+TEST_F(Catalogue, InstalledCatalogueLoadsAndEveryEntryIsFoundByName)
+{
+    EXPECT_TRUE(InstructionCatalogue::load(installedEnglish, installedEnglish).isEmpty());
+    for (quint32 family : {InstructionFamily::Instruction, InstructionFamily::FunctionBlock,
+                           InstructionFamily::Function}) {
+        const QList<PLCFun *> definitions = instructionList(family);
+        EXPECT_FALSE(definitions.isEmpty()) << family;
+        QSet<QString> names;
+        for (const PLCFun *definition : definitions) {
+            EXPECT_FALSE(names.contains(definition->name())) << definition->name().toStdString();
+            names.insert(definition->name());
+            EXPECT_EQ(findInstruction(definition->name(), family), definition) << definition->name().toStdString();
+            EXPECT_FALSE(InstructionCatalogue::searchText(definition).isEmpty());
+        }
+    }
+    // Codes are the virtual machine's opcodes.
+    EXPECT_EQ(findInstruction("MOV", InstructionFamily::Instruction)->code(), 0x0028);
+    EXPECT_EQ(findInstruction("ADD", InstructionFamily::Instruction)->code(), 0x0038);
+    EXPECT_FALSE(deviceParamList().isEmpty());
+}
