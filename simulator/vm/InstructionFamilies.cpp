@@ -3,6 +3,8 @@
 #include "arith/IntegerArithmetic.h"
 #include "arith/WordLogic.h"
 #include "compare/Comparisons.h"
+#include "fb/FbCalls.h"
+#include "fb/StandardBlocks.h"
 #include "flow/ProgramFlow.h"
 #include "logic/BasicLogic.h"
 #include "logic/ExtendedBits.h"
@@ -20,6 +22,8 @@ const std::vector<OpcodeFamily> &instructionFamilies()
         kComparisonInstructionsFamily,
         kProgramFlowFamily,
         kDataMovementFamily,
+        kFbCallsFamily,
+        kStandardBlocksFamily,
     };
     return families;
 }

@@ -2,9 +2,11 @@
 
 #include "OpcodeTable.h"
 #include "Operands.h"
+#include "../fb/ProgramVariableAccess.h"
 
 VmContext::VmContext(PlcInstanceContext &instance, VmHost *vmHost)
     : host(vmHost)
+    , variables(&ProgramVariableAccess::instance())
 {
     programBufferA = instance.codeBufferA;
     programBufferB = instance.codeBufferB;

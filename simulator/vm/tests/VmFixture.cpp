@@ -1,5 +1,8 @@
 #include "VmFixture.h"
 
+#include <InstanceMemory.h>
+#include <ProgramImage.h>
+
 #include <algorithm>
 
 int TestHost::systemBitFlags(quint16 bitAddress) const
@@ -16,13 +19,16 @@ VmFixture::VmFixture()
     : instance(std::make_unique<PlcInstanceContext>())
 {
     PlcInstanceContext::setCurrent(instance.get());
+    heapInit();
     ctx = std::make_unique<VmContext>(*instance, &host);
     ctx->state = PlcRun;
 }
 
 VmFixture::~VmFixture()
 {
+    releaseProgram(*ctx);
     ctx.reset();
+    heapRelease(instance->memory);
     PlcInstanceContext::setCurrent(nullptr);
 }
 

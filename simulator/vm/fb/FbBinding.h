@@ -1,0 +1,16 @@
+#pragma once
+
+#include "../core/VmContext.h"
+
+#include <utility>
+
+// Function-block operand: reads the instance operand (a variable number of
+// the current unit), creates the instance on first use and requires
+// `needed` members. 0 after an operand error.
+int vmResolveInstance(VmContext &ctx, int needed, FbInstance **instance);
+std::pair<int, FbInstance *> vmResolveInstancePair(VmContext &ctx, int needed);
+
+// Binds variables 0 .. count-1 of the instance to the next `count`
+// parameter operands: inputs take the operand's value, outputs remember
+// their target, in-outs share the operand's storage.
+[[nodiscard]] bool vmBindFbParams(VmContext &ctx, FbInstance *instance, int count);

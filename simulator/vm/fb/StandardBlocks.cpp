@@ -1,0 +1,268 @@
+#include "StandardBlocks.h"
+
+#include "FbBinding.h"
+#include "../core/Operands.h"
+
+#include <ProgramModel.h>
+
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+// Typed access to the variables of one block instance.
+class Vars
+{
+public:
+    explicit Vars(FbInstance *instance) : m_vars(instance->variables) {}
+
+    bool b(int i) const
+    {
+        quint8 buffer[8] = {};
+        m_vars[i]->readAs(buffer, IecKind::Bool);
+        return buffer[0] & 1;
+    }
+    template <typename T>
+    T get(int i) const
+    {
+        quint8 buffer[8] = {};
+        m_vars[i]->readAs(buffer, sizeof(T) == 2 ? IecKind::Word : IecKind::Dword);
+        T v;
+        std::memcpy(&v, buffer, sizeof v);
+        return v;
+    }
+    void setB(int i, bool on)
+    {
+        const quint64 v = on ? 1 : 0;
+        m_vars[i]->writeAs(&v, IecKind::Bool);
+    }
+    template <typename T>
+    void set(int i, T value)
+    {
+        quint64 v = 0;
+        std::memcpy(&v, &value, sizeof value);
+        m_vars[i]->writeAs(&v, sizeof(T) == 2 ? IecKind::Word : IecKind::Dword);
+    }
+    void commit()
+    {
+        for (ProgramVariable *v : m_vars)
+            v->storeToDevice();
+    }
+
+private:
+    const QVector<ProgramVariable *> &m_vars;
+};
+
+// The block's own code words after its opcode: the instance operand and
+// one parameter per variable.
+int blockWords(quint16 opcode);
+
+// Resolves and binds; the clock inputs' values from before the binding are
+// their previous values. A refused call still ends after its own words, so
+// its operands never run as code.
+template <int N, typename Work>
+void runBlock(VmContext &ctx, quint16 opcode, int clockInputs, Work work)
+{
+    const quint16 *start = ctx.codePointer;
+    FbInstance *instance = nullptr;
+    bool previous[2] = {false, false};
+    if (vmResolveInstance(ctx, N, &instance)) {
+        Vars vars(instance);
+        for (int i = 0; i < clockInputs; ++i)
+            previous[i] = vars.b(i);
+        if (vmBindFbParams(ctx, instance, N)) {
+            work(vars, previous);
+            vars.commit();
+            return;
+        }
+    }
+    ctx.codePointer = start;
+    (void)vmJumpRelative(ctx, blockWords(opcode));
+}
+
+template <bool resetDominant>
+void bistable(VmContext &ctx, quint16 word)
+{
+    runBlock<3>(ctx, word, 0, [](Vars &v, const bool *) {
+        const bool s = v.b(0), r = v.b(1), q = v.b(2);
+        v.setB(2, resetDominant ? !r && (s || q) : s || (!r && q));
+    });
+}
+
+template <bool falling>
+void edgeTrigger(VmContext &ctx, quint16 word)
+{
+    runBlock<2>(ctx, word, 1, [](Vars &v, const bool *old) {
+        const bool now = v.b(0);
+        v.setB(1, falling ? old[0] && !now : !old[0] && now);
+    });
+}
+
+template <typename T>
+void counterUp(VmContext &ctx, quint16 word)
+{
+    runBlock<5>(ctx, word, 1, [](Vars &v, const bool *old) {
+        const bool edge = !old[0] && v.b(0);
+        T cv = v.get<T>(4);
+        if (v.b(1))
+            cv = 0;
+        else if (edge && cv < std::numeric_limits<T>::max())
+            cv = T(cv + 1);
+        v.setB(3, cv >= v.get<T>(2));
+        v.set<T>(4, cv);
+    });
+}
+
+template <typename T>
+void counterDown(VmContext &ctx, quint16 word)
+{
+    runBlock<5>(ctx, word, 1, [](Vars &v, const bool *old) {
+        const bool edge = !old[0] && v.b(0);
+        T cv = v.get<T>(4);
+        if (v.b(1))
+            cv = v.get<T>(2);
+        else if (edge && cv > std::numeric_limits<T>::min())
+            cv = T(cv - 1);
+        v.setB(3, std::is_signed_v<T> ? cv <= 0 : cv == 0);
+        v.set<T>(4, cv);
+    });
+}
+
+template <typename T>
+void counterUpDown(VmContext &ctx, quint16 word)
+{
+    // CU, CD, R, LD, PV, QU, QD, CV
+    runBlock<8>(ctx, word, 2, [](Vars &v, const bool *old) {
+        const bool up = !old[0] && v.b(0);
+        const bool down = !old[1] && v.b(1);
+        T cv = v.get<T>(7);
+        const T pv = v.get<T>(4);
+        bool loaded = false;
+        if (v.b(2)) {
+            cv = 0;
+        } else if (v.b(3)) {
+            cv = pv;
+            loaded = true;
+        } else if (up && !down) {
+            if (cv < std::numeric_limits<T>::max())
+                cv = T(cv + 1);
+        } else if (down && !up) {
+            if (cv > std::numeric_limits<T>::min())
+                cv = T(cv - 1);
+        }
+        v.setB(5, loaded || cv >= pv);
+        v.setB(6, cv <= 0);
+        v.set<T>(7, cv);
+    });
+}
+
+quint32 elapsedMs(const VmContext &ctx)
+{
+    return ctx.host ? ctx.host->tickMs() - ctx.scanEndMs : 0;
+}
+
+void timerPulse(VmContext &ctx, quint16 word)
+{
+    const quint32 elapsed = elapsedMs(ctx);
+    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+        const bool in = v.b(0);
+        const qint32 pt = v.get<qint32>(1);
+        bool q = v.b(2);
+        qint32 et = v.get<qint32>(3);
+        if (q) {
+            et = qint32(quint32(et) + elapsed);
+            if (et >= pt) {
+                et = pt;
+                q = false;
+            }
+        } else if (!old[0]) {
+            et = 0;
+            q = in && pt >= 0;
+        } else if (!in) {
+            et = 0;
+            q = false;
+        }
+        v.setB(2, q);
+        v.set<qint32>(3, et);
+    });
+}
+
+void timerOnDelay(VmContext &ctx, quint16 word)
+{
+    const quint32 elapsed = elapsedMs(ctx);
+    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+        const bool in = v.b(0);
+        const quint32 pt = v.get<quint32>(1);
+        quint32 et = 0;
+        bool q = false;
+        if (old[0] && in) {
+            et = v.get<quint32>(3) + elapsed;
+            if (et >= pt) {
+                et = pt;
+                q = true;
+            }
+        } else if (!old[0] && in) {
+            q = pt == 0;
+        }
+        v.setB(2, q);
+        v.set<quint32>(3, et);
+    });
+}
+
+void timerOffDelay(VmContext &ctx, quint16 word)
+{
+    const quint32 elapsed = elapsedMs(ctx);
+    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+        const bool in = v.b(0);
+        const quint32 pt = v.get<quint32>(1);
+        quint32 et = 0;
+        bool q = true;
+        if (in) {
+            q = true;
+        } else if (old[0]) {
+            q = pt != 0;
+        } else {
+            et = v.get<quint32>(3) + elapsed;
+            q = et < pt;
+            if (!q)
+                et = pt;
+        }
+        v.setB(2, q);
+        v.set<quint32>(3, et);
+    });
+}
+
+constexpr OpcodeTraits block(const char *name, quint8 words) { return {name, ExecForm::Gated, SkipBy::Words, words}; }
+
+constexpr OpcodeBinding kBindings[] = {
+    {0x8300, bistable<false>, block("BistableSetDominant", 8)},
+    {0x8301, bistable<true>, block("BistableResetDominant", 8)},
+    {0x8310, edgeTrigger<false>, block("RisingEdgeTrigger", 6)},
+    {0x8311, edgeTrigger<true>, block("FallingEdgeTrigger", 6)},
+    {0x8320, counterUp<qint16>, block("CounterUpInt", 12)},
+    {0x8321, counterUp<quint16>, block("CounterUpUInt", 12)},
+    {0x8322, counterUp<qint32>, block("CounterUpDInt", 16)},
+    {0x8323, counterUp<quint32>, block("CounterUpUDInt", 16)},
+    {0x8330, counterDown<qint16>, block("CounterDownInt", 12)},
+    {0x8331, counterDown<quint16>, block("CounterDownUInt", 12)},
+    {0x8332, counterDown<qint32>, block("CounterDownDInt", 16)},
+    {0x8333, counterDown<quint32>, block("CounterDownUDInt", 16)},
+    {0x8340, counterUpDown<qint16>, block("CounterUpDownInt", 18)},
+    {0x8342, counterUpDown<qint32>, block("CounterUpDownDInt", 22)},
+    {0x8360, timerPulse, block("TimerPulse", 10)},
+    {0x8361, timerOnDelay, block("TimerOnDelay", 10)},
+    {0x8362, timerOffDelay, block("TimerOffDelay", 10)},
+};
+
+int blockWords(quint16 opcode)
+{
+    for (const OpcodeBinding &b : kBindings) {
+        if (b.opcode == opcode)
+            return b.traits.skipCount;
+    }
+    return 0;
+}
+
+} // namespace
+
+const OpcodeFamily kStandardBlocksFamily = opcodeFamily(kBindings);

@@ -1,0 +1,371 @@
+#include "VmFixture.h"
+
+#include <ProgramModel.h>
+
+#include <utility>
+
+using namespace Asm;
+
+namespace {
+
+constexpr quint16 FB = 0x0502, FC = 0x0500, FBRET = 0x0015, ADD = 0x0038;
+constexpr int kIn = 0, kOut = 1, kInOut = 2, kResetPerCall = 4;
+
+Words imm(quint16 v) { return op(0x8080, v); }
+Words var(quint16 n) { return op(0xE480, n); }
+
+struct Member
+{
+    int kind;
+    int storageClass;
+    const char *initial = nullptr;
+};
+
+int bitsOf(int kind)
+{
+    return kind == IecKind::Bool ? 1 : vmTypeBits(kind);
+}
+
+class FbFixture : public VmFixture
+{
+protected:
+    // A function-block variable number `number` of the main program with an
+    // instance of the given members.
+    FbInstance *makeInstance(int number, std::initializer_list<Member> members)
+    {
+        FbDefinition *type = defineFbType(*ctx, "T", number);
+        for (const Member &m : members)
+            type->members.append(internVarDescriptor(m.kind, quint32(bitsOf(m.kind)), false, m.storageClass,
+                                                     m.initial, false));
+        FbInstance *record = createFbInstanceRecord(*ctx, number, number);
+        addPouNode(*ctx, createPouNode(record, {quint16(number)}));
+        return record;
+    }
+
+    qint32 value(FbInstance *record, int i, int kind = IecKind::Dword)
+    {
+        qint64 v = 0;
+        record->variables[i]->readAs(&v, kind);
+        return kind == IecKind::Word ? qint16(v) : qint32(v);
+    }
+
+    // One scan at `ms`, the run step's scan end stamp after it.
+    void scanAt(quint32 ms)
+    {
+        host.nowMs = ms;
+        scan();
+        ctx->scanEndMs = ms;
+    }
+};
+
+class StandardBlocks : public FbFixture {};
+
+TEST_F(StandardBlocks, EdgeTriggersCompareWithTheLastCall)
+{
+    makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    makeInstance(2, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    load(Program{w({LD, SM(0), 0x8310}), imm(1), B(X(0)), B(M(0)), w({0x8311}), imm(2), B(X(0)), B(M(1)), w({END})});
+    setBit(SM(0), true);
+    const bool clk[] = {false, true, true, false, true};
+    const bool rising[] = {false, true, false, false, true};
+    const bool falling[] = {false, false, false, true, false};
+    for (int i = 0; i < 5; ++i) {
+        setBit(X(0), clk[i]);
+        scan();
+        EXPECT_EQ(bit(M(0)), rising[i]) << "call " << i;
+        EXPECT_EQ(bit(M(1)), falling[i]) << "call " << i;
+    }
+    expectNoError();
+}
+
+TEST_F(StandardBlocks, BistablesDominance)
+{
+    makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    makeInstance(2, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    load(Program{w({LD, SM(0), 0x8300}), imm(1), k(1), k(1), B(M(0)), w({0x8301}), imm(2), k(1), k(1), B(M(1)),
+                 w({END})});
+    setBit(SM(0), true);
+    scan();
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_FALSE(bit(M(1)));
+}
+
+TEST_F(StandardBlocks, UpCounterCountsOnlyCallsThatRun)
+{
+    FbInstance *ctu = makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Int, kIn},
+                                       {IecKind::Bool, kOut}, {IecKind::Int, kOut}});
+    // LD X1 CTU(CU := X0, R := K0, PV := K2, Q => Y0, CV => D0); the rung after it must still run.
+    load(Program{w({LD, X(1), 0x8320}), imm(1), B(X(0)), k(0), k(2), B(Y(0)), D(0),
+                 w({LD, SM(0), OUT, M(0), END})});
+    setBit(SM(0), true);
+    setBit(X(1), true);
+    for (int i = 0; i < 2; ++i) {
+        setBit(X(0), true);
+        scan();
+        setBit(X(0), false);
+        scan();
+    }
+    EXPECT_EQ(d(0), 2);
+    EXPECT_TRUE(bit(Y(0)));
+    setBit(X(1), false);
+    setBit(X(0), true);
+    scan();
+    setBit(X(0), false);
+    scan();
+    setBit(X(1), true);
+    scan();
+    EXPECT_EQ(value(ctu, 4, IecKind::Word), 2) << "a pulse while the call did not run is not counted";
+    EXPECT_TRUE(bit(M(0)));
+    expectNoError();
+}
+
+TEST_F(StandardBlocks, CounterLimitsAndUnsignedCompare)
+{
+    FbInstance *up = makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Uint, kIn},
+                                      {IecKind::Bool, kOut}, {IecKind::Uint, kOut}});
+    FbInstance *down = makeInstance(2, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Dint, kIn},
+                                        {IecKind::Bool, kOut}, {IecKind::Dint, kOut}});
+    quint64 start = 39999;
+    up->variables[4]->writeAs(&start, IecKind::Word);
+    // CTU.UINT PV 40000; CTD.DINT with LD from X1 and PV 3
+    load(Program{w({LD, SM(0), 0x8321}), imm(1), B(X(0)), k(0), k32(40000), B(M(0)), D(0), w({0x8332}), imm(2),
+                 B(X(0)), B(X(1)), k32(3), B(M(1)), D(2), w({END})});
+    setBit(SM(0), true);
+    setBit(X(1), true);
+    scan();
+    EXPECT_EQ(d32(2), 3);
+    setBit(X(1), false);
+    for (int i = 0; i < 4; ++i) {
+        setBit(X(0), true);
+        scan();
+        setBit(X(0), false);
+        scan();
+        EXPECT_EQ(bit(M(1)), i >= 2) << i;
+    }
+    EXPECT_EQ(d32(2), -1);
+    EXPECT_EQ(value(down, 4), -1);
+    EXPECT_EQ(d(0), 40003 & 0xFFFF);
+    EXPECT_TRUE(bit(M(0))) << "40000 reached as an unsigned count";
+}
+
+TEST_F(StandardBlocks, UpDownCounterIgnoresSimultaneousEdges)
+{
+    FbInstance *ctud = makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kIn}, {IecKind::Bool, kIn},
+                                        {IecKind::Bool, kIn}, {IecKind::Int, kIn}, {IecKind::Bool, kOut},
+                                        {IecKind::Bool, kOut}, {IecKind::Int, kOut}});
+    load(Program{w({LD, SM(0), 0x8340}), imm(1), B(X(0)), B(X(1)), B(X(2)), B(X(3)), k(5), B(M(0)), B(M(1)), D(0),
+                 w({END})});
+    setBit(SM(0), true);
+    setBit(X(0), true);
+    scan();
+    EXPECT_EQ(d(0), 1);
+    setBit(X(0), false);
+    scan();
+    setBit(X(0), true);
+    setBit(X(1), true);
+    scan();
+    EXPECT_EQ(d(0), 1);
+    setBit(X(2), true);
+    setBit(X(3), true);
+    scan();
+    EXPECT_EQ(value(ctud, 7, IecKind::Word), 0);
+    setBit(X(2), false);
+    scan();
+    EXPECT_EQ(d(0), 5);
+    EXPECT_TRUE(bit(M(0))) << "QU after a load";
+}
+
+struct TimerStep
+{
+    quint32 ms;
+    bool in;
+    bool q;
+    quint32 et;
+};
+
+class Timers : public FbFixture
+{
+protected:
+    void run(quint16 opcode, qint32 pt, std::initializer_list<TimerStep> steps)
+    {
+        makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Time, kIn}, {IecKind::Bool, kOut}, {IecKind::Time, kOut}});
+        load(Program{w({LD, SM(0), opcode}), imm(1), B(X(0)), k32(pt), B(M(0)), D(0), w({END})});
+        setBit(SM(0), true);
+        int i = 0;
+        for (const TimerStep &s : steps) {
+            setBit(X(0), s.in);
+            scanAt(s.ms);
+            EXPECT_EQ(bit(M(0)), s.q) << "step " << i;
+            EXPECT_EQ(plcReadU32(Device::dOffset(0)), s.et) << "step " << i;
+            ++i;
+        }
+        expectNoError();
+    }
+};
+
+TEST_F(Timers, OnDelay)
+{
+    run(0x8361, 100, {{0, true, false, 0}, {50, true, false, 50}, {120, true, true, 100}, {130, false, false, 0}});
+}
+
+TEST_F(Timers, OnDelayWithZeroPresetIsOnAtTheEdge)
+{
+    run(0x8361, 0, {{0, false, false, 0}, {10, true, true, 0}});
+}
+
+TEST_F(Timers, PulseRunsToItsPresetWhateverTheInput)
+{
+    run(0x8360, 100, {{0, true, true, 0}, {60, false, true, 60}, {110, false, false, 100}, {120, true, true, 0}});
+}
+
+TEST_F(Timers, OffDelayOfANewInstanceStartsOn)
+{
+    run(0x8362, 50, {{0, false, true, 0}, {30, false, true, 30}, {60, false, false, 50}, {70, true, true, 0},
+                     {80, false, true, 0}});
+}
+
+TEST_F(StandardBlocks, InstanceErrors)
+{
+    makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    load(Program{w({LD, SM(0), 0x8310}), imm(9), B(X(0)), B(M(0)), w({END})});
+    setBit(SM(0), true);
+    scan();
+    expectOperandError();
+    EXPECT_EQ(ctx->state, PlcRun);
+    host.errors.clear();
+    load(Program{w({LD, SM(0), 0x8300}), imm(1), B(X(0)), B(X(1)), B(M(0)), w({END})});
+    scan();
+    expectOperandError(VmError::TooFewMembers);
+    EXPECT_EQ(ctx->state, PlcStop);
+}
+
+class Binding : public FbFixture {};
+
+TEST_F(Binding, ConstantsDevicesAndOutputs)
+{
+    // A DINT input bound to K-1, a BOOL input to D0.5, a DINT output to D10.
+    FbInstance *rec = makeInstance(1, {{IecKind::Dint, kIn}, {IecKind::Bool, kIn}, {IecKind::Dint, kOut}});
+    // An FC whose body is FBRET only: binding happens, outputs commit at FBRET.
+    load(Program{w({LD, SM(0), FC}), imm(1), imm(1), imm(500), imm(500), imm(0), imm(0), imm(3), k(-1), dbit(0, 5),
+                 D(10), w({END, 0xB900, FBRET})});
+    ctx->fcEntries[1] = ctx->programBegin + 24;
+    setBit(SM(0), true);
+    setD(0, 0x20);
+    qint64 out = 77;
+    rec->variables[2]->writeAs(&out, IecKind::Dint);
+    scan();
+    EXPECT_EQ(value(rec, 0), 65535);
+    EXPECT_EQ(value(rec, 1, IecKind::Bool), 1);
+    EXPECT_EQ(d32(10), 77);
+    expectNoError();
+}
+
+TEST_F(Binding, UnknownTagFailsWithoutReport)
+{
+    makeInstance(2, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
+    load(Program{w({LD, SM(0), 0x8310}), imm(2), op(0x8A82, 0x4142), B(M(0)), w({END})});
+    setBit(SM(0), true);
+    scan();
+    expectNoError();
+    EXPECT_FALSE(bit(M(0)));
+    EXPECT_EQ(ctx->state, PlcRun) << "the block's words are stepped over";
+}
+
+class Calls : public FbFixture
+{
+protected:
+    // FB1 (variable 1): IN (INT) := D0, OUT (INT) => D2, in-out := D20. Its body:
+    // OUT := IN + 1; INOUT := K9.
+    FbInstance *userBlock()
+    {
+        return makeInstance(1, {{IecKind::Int, kIn}, {IecKind::Int, kOut}, {IecKind::Int, kInOut}});
+    }
+    Program callProgram(quint16 call, quint16 gate)
+    {
+        return Program{w({LD, gate, call}), imm(1), imm(1), imm(500), imm(500), imm(0), imm(0), imm(3), D(0), D(2),
+                       D(20), w({LD, SM(0), OUT, M(0), END}),
+                       // body at word 28
+                       w({0xB901, LD, SM(0), ADD}), var(0), k(1), var(1), w({0x0028}), k(9), var(2), w({FBRET})};
+    }
+};
+
+TEST_F(Calls, BlockCallBindsRunsAndCommits)
+{
+    FbInstance *rec = userBlock();
+    load(callProgram(FB, SM(0)));
+    ctx->fbEntries[1] = ctx->programBegin + 28;
+    setBit(SM(0), true);
+    setD(0, 41);
+    ctx->accumulator = 0b100;
+    scan();
+    EXPECT_EQ(d(2), 42);
+    EXPECT_EQ(d(20), 9) << "the in-out shares D20";
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_EQ(ctx->currentPou, 0);
+    EXPECT_EQ(ctx->accumulator, 0b10011) << "the caller's stack is back after FBRET";
+    EXPECT_EQ(value(rec, 0, IecKind::Word), 41);
+    expectNoError();
+}
+
+TEST_F(Calls, BlockCallNotRunSkipsByTheCachedLength)
+{
+    FbInstance *rec = userBlock();
+    load(callProgram(FB, X(0)));
+    ctx->fbEntries[1] = ctx->programBegin + 28;
+    setBit(SM(0), true);
+    setD(0, 5);
+    scan();
+    EXPECT_EQ(ctx->addressMap.size(), 1);
+    EXPECT_EQ(value(rec, 0, IecKind::Word), 5) << "the first skip binds once";
+    setD(0, 6);
+    scan();
+    EXPECT_EQ(value(rec, 0, IecKind::Word), 5) << "later skips use the cached length";
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_EQ(d(2), 0);
+}
+
+TEST_F(Calls, FunctionCallWithTheAccumulatorOffOnlyBinds)
+{
+    FbInstance *rec = userBlock();
+    load(callProgram(FC, X(0)));
+    ctx->fcEntries[1] = ctx->programBegin + 28;
+    setBit(SM(0), true);
+    setD(0, 8);
+    scan();
+    EXPECT_EQ(value(rec, 0, IecKind::Word), 8);
+    EXPECT_EQ(d(2), 0);
+    EXPECT_TRUE(bit(M(0)));
+}
+
+TEST_F(Calls, ResetPerCallVariablesStartFromTheirInitialValue)
+{
+    // IN := D0; a class-4 INT with initial 7: body adds it to IN into OUT, then bumps it.
+    FbInstance *rec = makeInstance(1, {{IecKind::Int, kIn}, {IecKind::Int, kOut}, {IecKind::Int, kResetPerCall, "07, 00"}});
+    load(Program{w({LD, SM(0), FB}), imm(1), imm(1), imm(500), imm(500), imm(0), imm(0), imm(2), D(0), D(2),
+                 w({END}), w({0xB901, LD, SM(0), ADD}), var(0), var(2), var(1), w({0x0040}), var(2), w({FBRET})});
+    ctx->fbEntries[1] = ctx->programBegin + 22;
+    setBit(SM(0), true);
+    scan(2);
+    EXPECT_EQ(d(2), 7);
+    EXPECT_EQ(value(rec, 2, IecKind::Word), 8);
+    expectNoError();
+}
+
+TEST_F(Calls, CallErrorsKeepTheProgramAligned)
+{
+    userBlock();
+    // variable 5 names nothing; entry 3 has no body
+    load(Program{w({LD, SM(0), FB}), imm(1), imm(5), imm(500), imm(500), imm(0), imm(0), imm(3), D(0), D(2), D(20),
+                 w({FB}), imm(3), imm(1), imm(500), imm(500), imm(0), imm(0), imm(3), D(0), D(2), D(20),
+                 w({LD, SM(0), OUT, M(0), FBRET, END})});
+    setBit(SM(0), true);
+    scan();
+    EXPECT_TRUE(bit(M(0)));
+    ASSERT_EQ(host.errors.size(), 3u);
+    EXPECT_EQ(host.errors[0].code, VmError::BadOperand);
+    EXPECT_EQ(host.errors[1].code, VmError::BadOperand);
+    EXPECT_EQ(host.errors[2].code, VmError::NestingOverflow) << "FBRET without a call";
+    EXPECT_EQ(ctx->currentPou, 0);
+}
+
+} // namespace
