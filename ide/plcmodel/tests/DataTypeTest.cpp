@@ -1,3 +1,4 @@
+#include "PrintQt.h"
 #include "PLC_DataType.h"
 #include "TypeTable.h"
 #include "TypeText.h"

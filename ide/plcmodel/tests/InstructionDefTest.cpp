@@ -1,3 +1,4 @@
+#include "PrintQt.h"
 #include "ComparisonMnemonics.h"
 #include "PLCFun.h"
 #include "PLC_Var.h"

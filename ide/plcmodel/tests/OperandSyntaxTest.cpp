@@ -1,3 +1,4 @@
+#include "PrintQt.h"
 #include "ConstantSyntax.h"
 #include "OperandSyntax.h"
 #include "TypeTable.h"

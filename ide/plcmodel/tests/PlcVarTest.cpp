@@ -1,3 +1,4 @@
+#include "PrintQt.h"
 #include "PLC_Var.h"
 #include "TypeTable.h"
 

@@ -1,3 +1,4 @@
+#include "PrintQt.h"
 #include "TypeTable.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,397 @@
+#include "CallChecks.h"
+
+#include "TypeCompatibility.h"
+
+#include <QCoreApplication>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CallChecks", text);
+}
+
+QString typeListText(const QList<PLC_DataType> &types)
+{
+    QStringList texts;
+    for (const PLC_DataType &type : types) {
+        const QString text = type.toText().isEmpty() ? QStringLiteral("<?>") : type.toText();
+        if (!texts.contains(text))
+            texts.append(text);
+    }
+    return texts.isEmpty() ? QStringLiteral("<?>") : texts.join(QStringLiteral(" | "));
+}
+
+QString variableName(const PLC_VAR_PTR &variable)
+{
+    return variable ? variable->name() : QStringLiteral("<?>");
+}
+
+QString variableTypeText(const PLC_VAR_PTR &variable)
+{
+    if (!variable)
+        return QStringLiteral("<?>");
+    const QString text = variable->dataType().toText();
+    return text.isEmpty() ? QStringLiteral("<?>") : text;
+}
+
+QString withDetail(QString message, const QString &detail)
+{
+    if (!detail.isEmpty())
+        message += QLatin1Char(' ') + detail;
+    return message;
+}
+
+QString inputMismatch(const QString &name, const QString &context, const PLC_VAR_PTR &variable,
+                      const InstructionParam &pin, const QString &detail)
+{
+    return withDetail(tr("Input parameter '%1' type mismatch %2: actual '%3' (%4), expected %5 for pin '%1'.")
+                          .arg(name, context, variableName(variable), variableTypeText(variable),
+                               typeListText(pin.acceptedTypes())),
+                      detail);
+}
+
+int findPin(const QList<InstructionParam> &pins, const QString &name)
+{
+    for (int i = 0; i < pins.size(); ++i) {
+        if (pins.at(i).name() == name)
+            return i;
+    }
+    return -1;
+}
+
+QStringList pinNames(const QList<InstructionParam> &pins)
+{
+    QStringList names;
+    for (const InstructionParam &pin : pins)
+        names.append(pin.name());
+    return names;
+}
+
+struct Pins
+{
+    QList<InstructionParam> inputs;
+    QList<InstructionParam> outputs;
+};
+
+Pins splitPins(const PLCFun &definition)
+{
+    Pins pins;
+    for (const InstructionParam &pin : definition.inputParams()) {
+        if (pin.attribute() == PLC_VarKind::Output)
+            pins.outputs.append(pin);
+        else
+            pins.inputs.append(pin);
+    }
+    return pins;
+}
+
+// The resolved copy: the winner's code, its types on the pins, and it alone.
+void resolveDefinition(const PLCFun &definition, const InstructionOverload *winner, PLCFun *resolved)
+{
+    *resolved = definition;
+    if (!winner)
+        return;
+    resolved->setCode(winner->code);
+    resolved->applyOverload(winner->pinTypes);
+    resolved->setOverloads({*winner});
+}
+
+template <typename Check>
+bool chooseOverload(const PLCFun &definition, Check check, const InstructionOverload **winner,
+                    QStringList *collected)
+{
+    int best = -1;
+    for (const InstructionOverload &overload : definition.overloads()) {
+        QStringList own;
+        int score = 0;
+        if (check(&overload, &score, &own)) {
+            if (score > best) {
+                best = score;
+                *winner = &overload;
+            }
+        } else {
+            for (const QString &message : qAsConst(own))
+                addUniqueMessage(collected, QStringLiteral("[Overload %1] %2").arg(overload.code).arg(message));
+        }
+    }
+    return best >= 0;
+}
+
+} // namespace
+
+void addUniqueMessage(QStringList *messages, const QString &text)
+{
+    if (messages && !text.isEmpty() && !messages->contains(text))
+        messages->append(text);
+}
+
+QString callContextText(const QString &definitionName)
+{
+    return definitionName.isEmpty() ? tr("in formal call") : tr("in call to %1").arg(definitionName);
+}
+
+QList<PLC_DataType> allowedPinTypes(const QString &pinName, const InstructionOverload *overload,
+                                    const InstructionParam &pin)
+{
+    if (overload) {
+        for (const auto &entry : overload->pinTypes) {
+            if (entry.first == pinName)
+                return entry.second;
+        }
+    }
+    return pin.acceptedTypes();
+}
+
+int checkArgumentType(const PLC_VAR_PTR &variable, const InstructionParam &pin,
+                      const QList<PLC_DataType> &acceptedTypes, bool allowConversions, QString *detail)
+{
+    if (detail)
+        detail->clear();
+    if (!variable) {
+        if (detail)
+            *detail = tr("No variable is bound to pin '%1'.").arg(pin.name());
+        return 0;
+    }
+    const PLC_DataType type = variable->dataType();
+    const QString address = variable->address();
+    if (pin.attribute() == PLC_VarKind::InOut) {
+        if (hasConstantValue(variable)) {
+            if (detail)
+                *detail = tr("VAR_IN_OUT pin '%1' requires a variable (L-value), not a constant or literal.")
+                              .arg(pin.name());
+            return 0;
+        }
+        for (const PLC_DataType &accepted : acceptedTypes) {
+            if (checkTypeCompatibility(type, accepted, address) == 10)
+                return 10;
+        }
+        if (detail)
+            *detail = tr("VAR_IN_OUT pin '%1' requires strict type match: actual '%2' (%3), expected %4.")
+                          .arg(pin.name(), variable->name(), type.toText(), typeListText(acceptedTypes));
+        return 0;
+    }
+    int best = 0;
+    QString reason;
+    for (const PLC_DataType &accepted : acceptedTypes) {
+        int score = 0;
+        if (!allowConversions)
+            score = checkTypeCompatibility(type, accepted, variable->name(), &reason) == 10 ? 10 : 0;
+        else if (pin.attribute() == PLC_VarKind::Output)
+            score = checkTypeCompatibility(accepted, type, QString(), &reason);
+        else
+            score = checkTypeCompatibility(type, accepted, address, &reason);
+        best = qMax(best, score);
+    }
+    if (detail)
+        *detail = reason;
+    return best;
+}
+
+bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, const InstructionOverload *overload,
+                          int *score, QStringList *messages)
+{
+    *score = 0;
+    const QString context = callContextText(definition.name());
+    const Pins pins = splitPins(definition);
+    QVector<bool> inputUsed(pins.inputs.size(), false);
+    QVector<bool> outputUsed(pins.outputs.size(), false);
+    auto fail = [messages](const QString &text) {
+        addUniqueMessage(messages, text);
+        return false;
+    };
+
+    for (const CallArgument &argument : call.inputs) {
+        int index = -1;
+        if (!argument.pinName.isEmpty()) {
+            index = findPin(pins.inputs, argument.pinName);
+            if (index >= 0 && inputUsed[index])
+                return fail(tr("Input parameter '%1' cannot be repeated %2.").arg(argument.pinName, context));
+            if (index < 0 && findPin(pins.outputs, argument.pinName) >= 0)
+                return fail(tr("Parameter '%1' %2 is an output; assign it with '%1 => <variable>'.")
+                                .arg(argument.pinName, context));
+            if (index < 0)
+                return fail(tr("Unknown input parameter '%1' %2. Valid inputs: %3.")
+                                .arg(argument.pinName, context, pinNames(pins.inputs).join(QStringLiteral(", "))));
+        } else {
+            index = inputUsed.indexOf(false);
+            if (index < 0 && definition.extensible() && !pins.inputs.isEmpty())
+                index = pins.inputs.size() - 1;
+            if (index < 0)
+                return fail(tr("Too many positional input arguments %1.").arg(context));
+        }
+        inputUsed[index] = true;
+        const InstructionParam &pin = pins.inputs.at(index);
+        QString detail;
+        const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
+                                                    true, &detail);
+        if (argumentScore == 0) {
+            const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
+            return fail(inputMismatch(name, context, argument.variable, pin, detail));
+        }
+        *score += argumentScore;
+    }
+
+    for (int i = 0; i < pins.inputs.size(); ++i) {
+        if (inputUsed[i])
+            continue;
+        const InstructionParam &pin = pins.inputs.at(i);
+        if (pin.attribute() == PLC_VarKind::InOut)
+            return fail(tr("Required VAR_IN_OUT parameter '%1' was omitted %2. Pass it explicitly as '%1 := "
+                           "<variable>' (cannot rely on default).").arg(pin.name(), context));
+        if (pin.defaultValue().isEmpty())
+            return fail(tr("Missing required input '%1' %2. Add '%1 := <%3 value>' to the call (parameter has no "
+                           "default initial value).")
+                            .arg(pin.name(), context, typeListText(allowedPinTypes(pin.name(), overload, pin))));
+    }
+
+    for (const CallArgument &argument : call.outputs) {
+        int index = -1;
+        if (!argument.pinName.isEmpty()) {
+            index = findPin(pins.outputs, argument.pinName);
+            if (index >= 0 && outputUsed[index])
+                return fail(tr("Output parameter '%1' cannot be repeated %2.").arg(argument.pinName, context));
+            if (index < 0 && findPin(pins.inputs, argument.pinName) >= 0)
+                return fail(tr("Parameter '%1' %2 is an input; pass it with '%1 := <value>'.")
+                                .arg(argument.pinName, context));
+            if (index < 0) {
+                const QStringList names = pinNames(pins.outputs);
+                return fail(tr("Unknown output parameter '%1' %2. Valid outputs: %3.")
+                                .arg(argument.pinName, context,
+                                     names.isEmpty() ? tr("(none)") : names.join(QStringLiteral(", "))));
+            }
+        } else {
+            index = outputUsed.indexOf(false);
+            if (index < 0)
+                return fail(tr("Too many positional output arguments %1.").arg(context));
+        }
+        outputUsed[index] = true;
+        const InstructionParam &pin = pins.outputs.at(index);
+        QString detail;
+        const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
+                                                    true, &detail);
+        if (argumentScore == 0) {
+            const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
+            return fail(withDetail(tr("Output parameter '%1' type mismatch %2: destination type '%3', expected %4 for "
+                                      "pin '%1'.")
+                                       .arg(name, context, variableTypeText(argument.variable),
+                                            typeListText(pin.acceptedTypes())),
+                                   detail));
+        }
+        *score += argumentScore;
+    }
+    return true;
+}
+
+bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs,
+                     const QList<CallArgument> &outputs, PLCFun *resolved, QStringList *messages)
+{
+    if (!definition)
+        return false;
+    if (messages)
+        messages->clear();
+    const FormalCall call{inputs, outputs};
+    QStringList collected;
+    const InstructionOverload *winner = nullptr;
+    bool ok = false;
+    if (!definition->overloads().isEmpty()) {
+        ok = chooseOverload(*definition,
+                            [&](const InstructionOverload *overload, int *score, QStringList *own) {
+                                return checkFormalArguments(call, *definition, overload, score, own);
+                            },
+                            &winner, &collected);
+    } else {
+        int score = 0;
+        ok = checkFormalArguments(call, *definition, nullptr, &score, &collected);
+    }
+    if (!ok) {
+        if (collected.isEmpty())
+            collected.append(tr("No matching overload found for formal call to %1.").arg(definition->name()));
+        if (messages)
+            *messages = collected;
+        return false;
+    }
+    if (resolved)
+        resolveDefinition(*definition, winner, resolved);
+    for (const CallArgument &argument : outputs) {
+        if (argument.variable)
+            argument.variable->setKind(PLC_VarKind::Output);
+    }
+    return true;
+}
+
+// Walks positional arguments against the input pins under one overload (or
+// the declared types); the first mismatch ends the walk.
+static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
+                           const InstructionOverload *overload, bool allowConversions, int *score,
+                           QStringList *messages)
+{
+    *score = 0;
+    const QList<InstructionParam> pins = splitPins(definition).inputs;
+    const QString context = callContextText(definition.name());
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (pins.isEmpty())
+            return false;
+        const InstructionParam &pin = pins.at(qMin(int(i), pins.size() - 1));
+        QString detail;
+        const int argumentScore = checkArgumentType(arguments[i], pin, allowedPinTypes(pin.name(), overload, pin),
+                                                    allowConversions, &detail);
+        if (argumentScore == 0) {
+            addUniqueMessage(messages, inputMismatch(pin.name(), context, arguments[i], pin, detail));
+            return false;
+        }
+        *score += argumentScore;
+    }
+    return true;
+}
+
+bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
+                              bool allowConversions, int *score, QStringList *messages)
+{
+    return walkPositional(arguments, definition, nullptr, allowConversions, score, messages);
+}
+
+bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
+                         bool allowConversions, QStringList *messages)
+{
+    if (!definition)
+        return false;
+    if (messages)
+        messages->clear();
+    const int p = splitPins(*definition).inputs.size();
+    const int n = int(arguments.size());
+    const bool extensible = definition->extensible() && p > 0;
+    if (!(n == p || (extensible && n >= p))) {
+        addUniqueMessage(messages, (extensible ? tr("Positional argument count mismatch in call to %1: expected at "
+                                                    "least %2, got %3.")
+                                               : tr("Positional argument count mismatch in call to %1: expected %2, "
+                                                    "got %3."))
+                                       .arg(definition->name()).arg(p).arg(n));
+        return false;
+    }
+    QStringList collected;
+    const InstructionOverload *winner = nullptr;
+    bool ok = false;
+    if (!definition->overloads().isEmpty()) {
+        ok = chooseOverload(*definition,
+                            [&](const InstructionOverload *overload, int *score, QStringList *own) {
+                                return walkPositional(arguments, *definition, overload, allowConversions, score, own);
+                            },
+                            &winner, &collected);
+    } else {
+        int score = 0;
+        ok = checkPositionalArguments(arguments, *definition, allowConversions, &score, &collected);
+    }
+    if (!ok) {
+        if (collected.isEmpty())
+            collected.append(tr("No matching overload found for positional call to %1.").arg(definition->name()));
+        if (messages)
+            *messages = collected;
+        return false;
+    }
+    if (resolved)
+        resolveDefinition(*definition, winner, resolved);
+    return true;
+}

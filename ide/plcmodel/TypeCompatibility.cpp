@@ -1,0 +1,349 @@
+#include "TypeCompatibility.h"
+
+#include "ConstantSyntax.h"
+#include "ValueLiteral.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TypeCompatibility", text);
+}
+
+void setText(QString *out, const QString &text)
+{
+    if (out)
+        *out = text;
+}
+
+struct IntegerClass
+{
+    bool isSigned;
+    int rank;
+};
+
+bool integerClass(qint32 normalizedKind, IntegerClass *cls)
+{
+    switch (normalizedKind) {
+    case K::Sint: *cls = {true, 1}; return true;
+    case K::Usint: *cls = {false, 1}; return true;
+    case K::Int: *cls = {true, 2}; return true;
+    case K::Uint: *cls = {false, 2}; return true;
+    case K::Dint: *cls = {true, 3}; return true;
+    case K::Udint: *cls = {false, 3}; return true;
+    default: return false;
+    }
+}
+
+bool isSignedInteger(qint32 kind)
+{
+    return kind == K::Sint || kind == K::Int || kind == K::Dint || kind == K::Lint;
+}
+
+bool isUnsignedInteger(qint32 kind)
+{
+    return kind == K::Usint || kind == K::Uint || kind == K::Udint || kind == K::Ulint;
+}
+
+bool isFloat(qint32 kind)
+{
+    return kind == K::Real || kind == K::Lreal;
+}
+
+qint32 referencedKind(const PLC_DataType &type)
+{
+    return type.referencedType().kind();
+}
+
+bool inConstantRange(qint64 value, qint32 kind)
+{
+    switch (kind) {
+    case K::Bool: return value >= 0 && value <= 1;
+    case K::Byte:
+    case K::Usint: return value >= 0 && value <= 255;
+    case K::Sint: return value >= -128 && value <= 127;
+    case K::Word:
+    case K::Uint:
+    case K::Enum: return value >= 0 && value <= 65535;
+    case K::Int: return value >= -32768 && value <= 32767;
+    case K::Dword:
+    case K::Udint: return value >= 0 && value <= 4294967295LL;
+    case K::Dint: return value >= -2147483648LL && value <= 2147483647LL;
+    case K::Lword: return value >= 0;
+    default: return true;
+    }
+}
+
+bool quoteChar(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+// The check without the "Type mismatch" wrapping: a score, and for a
+// refusal the specific reason.
+int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QString &operand, QString *reason)
+{
+    if (source.equals(target))
+        return 10;
+    if (source.kind() == K::Pointer) {
+        if (target.kind() != K::Pointer) {
+            setText(reason, tr("Source type is POINTER, but target type is not POINTER"));
+            return 0;
+        }
+        const PLC_DataType sourceBase = elementTypeOf(source);
+        const PLC_DataType targetBase = elementTypeOf(target);
+        if (checkImplicitIntegerConversion(sourceBase.kind(), targetBase.kind()) == 10)
+            return 10;
+        setText(reason, tr("Pointer base type mismatch (%1 != %2)")
+                            .arg(typeDisplayName(sourceBase), typeDisplayName(targetBase)));
+        return 0;
+    }
+    if (source.kind() == K::Array) {
+        if (target.kind() != K::Array) {
+            setText(reason, tr("Source type is ARRAY, but target type is not ARRAY"));
+            return 0;
+        }
+        const PLC_DataType sourceElement = elementTypeOf(source);
+        const PLC_DataType targetElement = elementTypeOf(target);
+        if (checkImplicitIntegerConversion(sourceElement.kind(), targetElement.kind()) == 10
+            && source.byteSize() == target.byteSize())
+            return 10;
+        setText(reason, tr("Array base type mismatch (%1 != %2)")
+                            .arg(typeDisplayName(sourceElement), typeDisplayName(targetElement)));
+        return 0;
+    }
+    qint32 s = source.kind();
+    qint32 d = target.kind();
+    PLC_DataType sourceRef = source;
+    PLC_DataType targetRef = target;
+    for (int round = 0; round < 2; ++round) {
+        if (s == K::Reference) {
+            sourceRef = sourceRef.referencedType();
+            s = sourceRef.kind();
+        }
+        if (d == K::Reference) {
+            targetRef = targetRef.referencedType();
+            d = targetRef.kind();
+        }
+    }
+    if (s == K::Enum)
+        s = K::Word;
+    if (d == K::Enum)
+        d = K::Word;
+    const QString notAllowed = tr("Type conversion between %1 and %2 is not allowed")
+                                   .arg(typeDisplayName(source), typeDisplayName(target));
+    if (!isConstantLiteral(operand) && s != K::Const) {
+        if (d == K::String && s == K::String) {
+            if (sourceRef.byteSize() <= targetRef.byteSize())
+                return 10;
+            setText(reason, tr("Source STRING length %1 exceeds target STRING length %2")
+                                .arg(sourceRef.byteSize()).arg(targetRef.byteSize()));
+            return 0;
+        }
+        const int r = checkImplicitIntegerConversion(s, d, reason);
+        if (r != 0)
+            return r;
+        if (s >= K::Bool && s <= K::Real && d >= K::Bool && d <= K::Real && source.bitSize() <= target.bitSize())
+            return 5;
+        setText(reason, notAllowed);
+        return 0;
+    }
+    if (d == K::String) {
+        if (operand.size() < 2 || !quoteChar(operand.front()) || !quoteChar(operand.back())) {
+            setText(reason, tr("Target is STRING, but constant is not a valid quoted string"));
+            return 0;
+        }
+        const int length = operand.mid(1, operand.size() - 2).toUtf8().size();
+        if (length <= targetRef.byteSize())
+            return 10;
+        setText(reason, tr("String constant length %1 exceeds target STRING length %2")
+                            .arg(length).arg(targetRef.byteSize()));
+        return 0;
+    }
+    if (isRealLiteral(operand)) {
+        if (d == K::Real)
+            return 10;
+        setText(reason, tr("Floating point constants only support matching to REAL"));
+        return 0;
+    }
+    if (d >= K::Time && d <= K::Dt)
+        return 10;
+    qint64 value = 0;
+    if (!parseIntegerLiteral(operand, &value) || d < K::Bool || d > K::Udint) {
+        setText(reason, notAllowed);
+        return 0;
+    }
+    if (!inConstantRange(value, d)) {
+        setText(reason, tr("Constant value %1 is out of range for target type").arg(value));
+        return 0;
+    }
+    return 10;
+}
+
+} // namespace
+
+qint32 normalizeTypeKind(qint32 kind)
+{
+    switch (kind) {
+    case K::Byte:
+        return K::Usint;
+    case K::Word:
+    case K::Enum:
+        return K::Uint;
+    case K::Dword:
+    case K::Time:
+    case K::Date:
+    case K::Tod:
+        return K::Udint;
+    default:
+        return kind;
+    }
+}
+
+qint32 effectiveTypeKind(const PLC_DataType &type)
+{
+    qint32 kind = type.kind() == K::Reference ? referencedKind(type) : type.kind();
+    return kind == K::Enum ? qint32(K::Dint) : kind;
+}
+
+int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString *note)
+{
+    setText(note, QString());
+    const qint32 s = normalizeTypeKind(sourceKind);
+    const qint32 d = normalizeTypeKind(targetKind);
+    if (s == d)
+        return 10;
+    const QString noRule = tr("No implicit numeric promotion rule for the given source/target types");
+    IntegerClass source;
+    IntegerClass target;
+    if (!integerClass(s, &source)) {
+        setText(note, noRule);
+        return 0;
+    }
+    if (!integerClass(d, &target)) {
+        if (d == K::Real) {
+            setText(note, tr("Implicit numeric promotion: integer source converted to REAL target"));
+            return 5;
+        }
+        setText(note, noRule);
+        return 0;
+    }
+    const QString unsafe = tr("No safe integer promotion: requires narrowing or signed/unsigned-unsafe conversion");
+    if (source.rank >= target.rank || (source.isSigned && !target.isSigned)) {
+        setText(note, unsafe);
+        return 0;
+    }
+    setText(note, source.isSigned ? tr("Implicit integer promotion: signed source widened to wider signed target type")
+                                  : tr("Implicit integer promotion: unsigned source widened to target type"));
+    return 5;
+}
+
+int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                           QString *reason)
+{
+    QString detail;
+    const int score = scoreTypes(source, target, sourceOperand, &detail);
+    if (reason) {
+        *reason = score == 0 ? tr("Type mismatch: %1 -> %2, reason: %3")
+                                   .arg(typeDisplayName(source), typeDisplayName(target), detail)
+                             : detail;
+    }
+    return score;
+}
+
+QString conversionWarnings(const PLC_DataType &source, const PLC_DataType &target)
+{
+    const qint32 d = normalizeTypeKind(effectiveTypeKind(source));
+    const qint32 e = normalizeTypeKind(effectiveTypeKind(target));
+    if (d == e)
+        return QString();
+    const QString from = elementTypeName(source);
+    const QString to = elementTypeName(target);
+    const qint32 fromBits = elementTypeOf(source).bitSize();
+    const qint32 toBits = elementTypeOf(target).bitSize();
+    const bool fromInteger = isSignedInteger(d) || isUnsignedInteger(d);
+    const bool toInteger = isSignedInteger(e) || isUnsignedInteger(e);
+    QStringList warnings;
+    if (isSignedInteger(d) && isUnsignedInteger(e))
+        warnings << tr("Type conversion warning: converting signed type %1 to unsigned type %2 may produce unexpected "
+                       "values for negative numbers").arg(from, to);
+    if (isFloat(d) && toInteger)
+        warnings << tr("Type conversion warning: converting floating-point type %1 to integer type %2 may lose the "
+                       "fractional part").arg(from, to);
+    if (fromInteger && isFloat(e) && fromBits > (e == K::Real ? 24 : 53))
+        warnings << tr("Type conversion warning: converting integer type %1 to floating-point type %2 may lose "
+                       "precision").arg(from, to);
+    if ((fromInteger || isFloat(d)) && (toInteger || isFloat(e)) && fromBits > 0 && toBits > 0 && fromBits > toBits)
+        warnings << tr("Type conversion warning: narrowing conversion from %1 to %2 may cause data loss or overflow")
+                        .arg(from, to);
+    return warnings.join(QStringLiteral("; "));
+}
+
+QString buildAnyToConversion(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                             const QString &targetOperand, QString *warnings)
+{
+    const qint32 from = effectiveTypeKind(source);
+    const qint32 to = effectiveTypeKind(target);
+    if (from == to) {
+        setText(warnings, QString());
+        return QString();
+    }
+    setText(warnings, conversionWarnings(source, target));
+    return QStringLiteral("ANYTO %1 %2 %3 %4").arg(from).arg(to).arg(sourceOperand, targetOperand);
+}
+
+bool isConstantLiteral(const QString &text)
+{
+    return isDecimalConstant(text) || isTypedConstant(text) || isHexConstant(text) || isOctalConstant(text)
+           || isBinaryConstant(text) || isRealLiteral(text) || isTimeLiteral(text) || isStringLiteral(text);
+}
+
+bool isConstantOperand(const PLC_VAR_PTR &variable, const QString &text)
+{
+    if (!variable)
+        return false;
+    return variable->kind() == PLC_VarKind::Constant || variable->typeKind() == K::Const
+           || (!text.isEmpty() && isConstantLiteral(text));
+}
+
+bool hasConstantValue(const PLC_VAR_PTR &variable)
+{
+    if (!variable)
+        return false;
+    return variable->kind() == PLC_VarKind::Constant || variable->typeKind() == K::Const
+           || isConstantLiteral(variable->address());
+}
+
+QString typeDisplayName(const PLC_DataType &type)
+{
+    if ((type.kind() == K::Struct || type.kind() == K::Enum) && !type.toText().isEmpty())
+        return type.toText();
+    if (!kindNameTable().contains(type.kind()))
+        return QStringLiteral("Type(%1)").arg(type.kind());
+    if (type.kind() == K::String)
+        return QStringLiteral("%1(%2)").arg(kindName(K::String)).arg(type.byteSize());
+    return kindName(type.kind());
+}
+
+QString elementTypeName(const PLC_DataType &type)
+{
+    const PLC_DataType element = elementTypeOf(type);
+    if ((element.kind() == K::Struct || element.kind() == K::Enum) && !element.toText().isEmpty())
+        return element.toText();
+    if (!kindNameTable().contains(element.kind()))
+        return element.toText();
+    return kindName(element.kind());
+}
+
+QString displayFormatName(qint32 format)
+{
+    const QStringList names = displayFormatNames();
+    if (format < 0 || format >= names.size())
+        return QStringLiteral("Unknown Format");
+    return names.at(format);
+}

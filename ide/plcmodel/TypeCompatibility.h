@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PLC_DataType.h"
+#include "PLC_Var.h"
+
+#include <QString>
+
+// Scores of every type check; call checks add them over the arguments.
+namespace CompatibilityScore {
+enum : int {
+    Refused = 0,
+    Implicit = 5,
+    Exact = 10,
+};
+}
+
+qint32 normalizeTypeKind(qint32 kind);
+qint32 effectiveTypeKind(const PLC_DataType &type);
+int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString *note = nullptr);
+int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                           QString *reason = nullptr);
+QString conversionWarnings(const PLC_DataType &source, const PLC_DataType &target);
+QString buildAnyToConversion(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                             const QString &targetOperand, QString *warnings = nullptr);
+
+bool isConstantLiteral(const QString &text);
+bool isConstantOperand(const PLC_VAR_PTR &variable, const QString &text);
+bool hasConstantValue(const PLC_VAR_PTR &variable);
+
+QString typeDisplayName(const PLC_DataType &type);
+QString elementTypeName(const PLC_DataType &type);
+QString displayFormatName(qint32 format);

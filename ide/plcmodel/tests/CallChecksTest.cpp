@@ -1,0 +1,166 @@
+#include "PrintQt.h"
+#include "CallChecks.h"
+
+#include <gtest/gtest.h>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+PLC_VAR_PTR variable(const char *name, qint32 kind)
+{
+    return std::make_shared<PLC_Var>(nullptr, QString::fromUtf8(name), kind);
+}
+
+PLC_VAR_PTR constant(const char *text, qint32 kind)
+{
+    auto var = variable(text, kind);
+    var->setAddress(QString::fromUtf8(text));
+    return var;
+}
+
+InstructionParam pin(const char *name, const char *types, const char *attribute)
+{
+    return InstructionParam(QString::fromUtf8(name), QString(), QString::fromUtf8(types), QString(),
+                            QString::fromUtf8(attribute));
+}
+
+PLCFun makeDefinition(bool extensible = false)
+{
+    PLCFun def(QString(), QStringLiteral("ADDX"), 0x38, 0, 4, true);
+    def.setExtensible(extensible);
+    def.setParams({pin("IN1", "INT, DINT", "input"), pin("IN2", "INT, DINT", "input"), pin("OUT", "DINT", "output"),
+                   pin("tmp", "INT", "temp")});
+    return def;
+}
+
+CallArgument arg(const char *pinName, PLC_VAR_PTR var)
+{
+    return {QString::fromUtf8(pinName), std::move(var)};
+}
+
+TEST(FormalCall, BindsChecksAndMarksOutputs)
+{
+    const PLCFun def = makeDefinition();
+    PLCFun resolved = def;
+    QStringList messages = {QStringLiteral("old")};
+    auto out = variable("result", K::Dint);
+    EXPECT_TRUE(matchFormalCall(&def, {arg("IN1", variable("a", K::Int)), arg("", variable("b", K::Int))},
+                                {arg("OUT", out)}, &resolved, &messages));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(out->kind(), PLC_VarKind::Output);
+}
+
+struct FormalFailure
+{
+    const char *name;
+    QList<CallArgument> inputs;
+    QList<CallArgument> outputs;
+    const char *message;
+};
+
+class FormalCallFailures : public ::testing::TestWithParam<FormalFailure> {};
+
+TEST_P(FormalCallFailures, ReportOneMessage)
+{
+    const PLCFun def = makeDefinition();
+    PLCFun resolved = def;
+    QStringList messages;
+    EXPECT_FALSE(matchFormalCall(&def, GetParam().inputs, GetParam().outputs, &resolved, &messages));
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8(GetParam().message)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FormalCallFailures, ::testing::Values(
+    FormalFailure{"repeated", {arg("IN1", variable("a", K::Int)), arg("IN1", variable("b", K::Int))}, {},
+                  "Input parameter 'IN1' cannot be repeated in call to ADDX."},
+    FormalFailure{"case_matters", {arg("in1", variable("a", K::Int))}, {},
+                  "Unknown input parameter 'in1' in call to ADDX. Valid inputs: IN1, IN2."},
+    FormalFailure{"input_names_output", {arg("OUT", variable("a", K::Int))}, {},
+                  "Parameter 'OUT' in call to ADDX is an output; assign it with 'OUT => <variable>'."},
+    FormalFailure{"output_names_input", {arg("IN1", variable("a", K::Int)), arg("IN2", variable("b", K::Int))},
+                  {arg("IN1", variable("r", K::Dint))},
+                  "Parameter 'IN1' in call to ADDX is an input; pass it with 'IN1 := <value>'."},
+    FormalFailure{"missing_input", {arg("IN1", variable("a", K::Int))}, {},
+                  "Missing required input 'IN2' in call to ADDX. Add 'IN2 := <INT | DINT value>' to the call "
+                  "(parameter has no default initial value)."},
+    FormalFailure{"too_many", {arg("", variable("a", K::Int)), arg("", variable("b", K::Int)),
+                               arg("", variable("c", K::Int))}, {},
+                  "Too many positional input arguments in call to ADDX."},
+    FormalFailure{"type_mismatch", {arg("IN1", variable("a", K::String)), arg("IN2", variable("b", K::Int))}, {},
+                  "Input parameter 'IN1' type mismatch in call to ADDX: actual 'a' (STRING), expected INT | DINT for "
+                  "pin 'IN1'. Type mismatch: STRING(128) -> DINT, reason: Type conversion between STRING(128) and "
+                  "DINT is not allowed"},
+    FormalFailure{"unknown_output", {arg("IN1", variable("a", K::Int)), arg("IN2", variable("b", K::Int))},
+                  {arg("Q", variable("r", K::Dint))},
+                  "Unknown output parameter 'Q' in call to ADDX. Valid outputs: OUT."},
+    FormalFailure{"output_mismatch", {arg("IN1", variable("a", K::Int)), arg("IN2", variable("b", K::Int))},
+                  {arg("OUT", variable("r", K::Int))},
+                  "Output parameter 'OUT' type mismatch in call to ADDX: destination type 'INT', expected DINT for "
+                  "pin 'OUT'. Type mismatch: DINT -> INT, reason: Type conversion between DINT and INT is not "
+                  "allowed"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FormalCall, DefaultsAndInOutPins)
+{
+    PLCFun def(QString(), QStringLiteral("FB"), 1, 0, 2, true);
+    InstructionParam optional = pin("EN", "BOOL", "input");
+    optional.setDefaultValue(QStringLiteral("TRUE"));
+    def.setParams({optional, pin("REF", "DINT", "inout")});
+    PLCFun resolved = def;
+    QStringList messages;
+    EXPECT_TRUE(matchFormalCall(&def, {arg("REF", variable("d", K::Dint))}, {}, &resolved, &messages));
+    EXPECT_FALSE(matchFormalCall(&def, {}, {}, &resolved, &messages));
+    EXPECT_EQ(messages.value(0), QStringLiteral("Required VAR_IN_OUT parameter 'REF' was omitted in call to FB. Pass "
+                                                "it explicitly as 'REF := <variable>' (cannot rely on default)."));
+    EXPECT_FALSE(matchFormalCall(&def, {arg("REF", constant("5", K::Dint))}, {}, &resolved, &messages));
+    EXPECT_EQ(messages.value(0), QStringLiteral("Input parameter 'REF' type mismatch in call to FB: actual '5' (DINT), "
+                                                "expected DINT for pin 'REF'. VAR_IN_OUT pin 'REF' requires a variable "
+                                                "(L-value), not a constant or literal."));
+    EXPECT_FALSE(matchFormalCall(&def, {arg("REF", variable("i", K::Int))}, {}, &resolved, &messages));
+    EXPECT_EQ(messages.value(0), QStringLiteral("Input parameter 'REF' type mismatch in call to FB: actual 'i' (INT), "
+                                                "expected DINT for pin 'REF'. VAR_IN_OUT pin 'REF' requires strict "
+                                                "type match: actual 'i' (INT), expected DINT."));
+    EXPECT_FALSE(matchFormalCall(&def, {arg("REF", nullptr)}, {}, &resolved, &messages));
+}
+
+TEST(PositionalCall, CountsAndExtensibleDefinitions)
+{
+    const std::vector<PLC_VAR_PTR> four = {variable("a", K::Int), variable("b", K::Int), variable("c", K::Int),
+                                           variable("d", K::Int)};
+    QStringList messages;
+    PLCFun plain = makeDefinition(false);
+    PLCFun resolved = plain;
+    EXPECT_FALSE(matchPositionalCall(&plain, four, &resolved, true, &messages));
+    EXPECT_EQ(messages, QStringList{"Positional argument count mismatch in call to ADDX: expected 2, got 4."});
+    PLCFun extensible = makeDefinition(true);
+    EXPECT_TRUE(matchPositionalCall(&extensible, {variable("a", K::Int), variable("b", K::Int), variable("c", K::Dint)},
+                                    &resolved, true, &messages));
+    EXPECT_FALSE(matchPositionalCall(&extensible, {variable("a", K::Int)}, &resolved, true, &messages));
+    EXPECT_EQ(messages, QStringList{"Positional argument count mismatch in call to ADDX: expected at least 2, got 1."});
+    EXPECT_FALSE(matchPositionalCall(nullptr, four, &resolved, true, &messages));
+}
+
+TEST(PositionalCall, OverloadResolution)
+{
+    PLCFun def(QString(), QStringLiteral("MAXX"), 0x100, 0, 4, true);
+    def.setParams({pin("IN1", "ANY", "input"), pin("IN2", "ANY", "input")});
+    const QList<PLC_DataType> dint = {PLC_DataType(K::Dint)};
+    const QList<PLC_DataType> intType = {PLC_DataType(K::Int)};
+    def.addOverload(QStringLiteral("DINT"), 0x101, {{QStringLiteral("IN1"), dint}, {QStringLiteral("IN2"), dint}});
+    def.addOverload(QStringLiteral("INT"), 0x102, {{QStringLiteral("IN1"), intType}, {QStringLiteral("IN2"), intType}});
+    def.addOverload(QStringLiteral("INT2"), 0x103, {{QStringLiteral("IN1"), intType}, {QStringLiteral("IN2"), intType}});
+    PLCFun resolved = def;
+    QStringList messages;
+    ASSERT_TRUE(matchPositionalCall(&def, {variable("a", K::Int), variable("b", K::Int)}, &resolved, true, &messages));
+    EXPECT_EQ(resolved.code(), 0x102);  // exact beats promoted; first of equal scores
+    ASSERT_EQ(resolved.overloads().size(), 1);
+    EXPECT_EQ(resolved.paramTypes(0).first().kind(), K::Int);
+    EXPECT_EQ(def.code(), 0x100);
+    EXPECT_FALSE(matchPositionalCall(&def, {variable("a", K::String), variable("b", K::Int)}, &resolved, true,
+                                     &messages));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("[Overload 257] Input parameter 'IN1' type mismatch")));
+    EXPECT_TRUE(messages.at(2).startsWith(QStringLiteral("[Overload 259] ")));
+}
+
+} // namespace
