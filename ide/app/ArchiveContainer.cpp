@@ -41,7 +41,6 @@ const QByteArray kLegacyIvLabel = QByteArrayLiteral("QI");
 
 const QString kVerifierScheme = QStringLiteral("pbkdf2-sha256");
 const QString kMemberDigest = QStringLiteral("md5");
-const QString kMemberVerifier = QStringLiteral("pwd");
 const QString kMemberKey = QStringLiteral("key");
 const QString kMemberForm = QStringLiteral("protect");
 constexpr int kProtectedForm = 2;
@@ -334,12 +333,11 @@ bool readProtectedFile(const QString &path, QByteArray &content, QString *metada
     if (header.isEmpty() || !parseJsonObject(header, object))
         return false;
 
-    QByteArray secret;
+    // New files carry a random content key; older ones derive it from the
+    // digest in the header.
     const QString key = object.value(kMemberKey).toString();
-    if (!key.isEmpty())
-        secret = key.toUtf8();
-    else
-        secret = passwordFromDigestText(object.value(kMemberDigest).toString()).toUtf8();
+    const QByteArray secret =
+        (key.isEmpty() ? passwordFromDigestText(object.value(kMemberDigest).toString()) : key).toUtf8();
     if (secret.isEmpty())
         return false;
     bool ok = false;
@@ -347,44 +345,46 @@ bool readProtectedFile(const QString &path, QByteArray &content, QString *metada
     return ok;
 }
 
-bool writeProtectedFile(const QString &path, const QByteArray &content, const QString &digest,
+bool writeProtectedFile(const QString &path, const QByteArray &content, const QString &hash,
                         const QString &metadata)
 {
-    if (digest.isEmpty())
+    if (hash.isEmpty())
         return writeFileBytes(path, content);
-    if (content.isEmpty() || passwordFromDigestText(digest).isEmpty())
+    if (content.isEmpty() || passwordFromDigestText(hash).isEmpty())
         return false;
     QJsonObject header;
     if (!metadata.trimmed().isEmpty() && !parseJsonObject(metadata, header))
         return false;
 
-    // The header stays readable without the password, so it must not hold
-    // anything from which the password can be found quickly.
+    // The header stays readable without the password, so it holds nothing
+    // from which the password can be found quickly.
     const QString contentKey = QString::fromLatin1(randomBytes(kKeySize).toBase64());
-    header.remove(kMemberDigest);
-    header.insert(kMemberVerifier, makeVerifier(digest));
+    header.insert(kMemberDigest, protectedPasswordRecord(hash));
     header.insert(kMemberKey, contentKey);
     header.insert(kMemberForm, kProtectedForm);
 
     bool ok = false;
     const QByteArray cipher = encryptSalted(content, contentKey.toUtf8(), kRandomKeyIterations, &ok);
-    if (!ok)
-        return false;
     const QByteArray headerBytes = QJsonDocument(header).toJson(QJsonDocument::Compact);
-    if (!isReadableArchiveMeta(headerBytes))
+    if (!ok || !isReadableArchiveMeta(headerBytes))
         return false;
     return writeFileBytes(path, buildArchiveContainer(cipher, headerBytes));
 }
 
-bool verifyProtectedPassword(const QString &metadata, const QString &password)
+bool isProtectedPasswordRecord(const QString &hash)
 {
-    QJsonObject header;
-    if (!parseJsonObject(metadata, header))
-        return false;
+    return hash.startsWith(kVerifierScheme + QLatin1Char('$'));
+}
+
+QString protectedPasswordRecord(const QString &hash)
+{
+    return isProtectedPasswordRecord(hash) ? hash : makeVerifier(hash.toLower());
+}
+
+bool verifyProtectedPassword(const QString &hash, const QString &password)
+{
     const QString digest = md5Hex(password);
-    const QString verifier = header.value(kMemberVerifier).toString();
-    if (!verifier.isEmpty())
-        return matchesVerifier(verifier, digest);
-    const QString stored = header.value(kMemberDigest).toString();
-    return !stored.isEmpty() && stored.compare(digest, Qt::CaseInsensitive) == 0;
+    if (isProtectedPasswordRecord(hash))
+        return matchesVerifier(hash, digest);
+    return !hash.isEmpty() && hash.compare(digest, Qt::CaseInsensitive) == 0;
 }

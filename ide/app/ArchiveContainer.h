@@ -48,14 +48,19 @@ bool readArchiveMeta(const QString &path, QString *metadata);
 QString passwordFromDigestText(const QString &digest);
 
 // Program block files. A protected file is a container whose clear header
-// lets the IDE open it without the password; new files keep only a salted,
-// slow verifier of the password digest there, never the digest itself.
+// lets the IDE open it without the password. The header's "md5" member holds
+// the block's password record: for new files a salted, slow verifier of the
+// password digest (never the digest itself); older files hold the digest.
 bool readProtectedFile(const QString &path, QByteArray &content, QString *metadata = nullptr,
                        bool *container = nullptr);
-// With a digest the metadata must be a JSON object (or empty); its "md5"
-// member is replaced by the verifier.
-bool writeProtectedFile(const QString &path, const QByteArray &content, const QString &digest,
+// With a hash (a digest or a record) the metadata must be a JSON object or
+// empty; its "md5" member is set to the record of the hash.
+bool writeProtectedFile(const QString &path, const QByteArray &content, const QString &hash,
                         const QString &metadata);
-// Checks a typed password against the header of a protected file, in both
-// the verifier form and the older digest form.
-bool verifyProtectedPassword(const QString &metadata, const QString &password);
+
+// The password record of a hash: a record stays as it is, an MD5 digest text
+// becomes a new salted verifier. Blocks keep the record as their hash.
+QString protectedPasswordRecord(const QString &hash);
+bool isProtectedPasswordRecord(const QString &hash);
+// Checks a typed password against a block's hash, record or older digest.
+bool verifyProtectedPassword(const QString &hash, const QString &password);

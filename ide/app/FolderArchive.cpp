@@ -195,7 +195,8 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
 
 bool rezipFolder(const QString &folder, const QString &zipPath)
 {
-    QFile::remove(zipPath);
+    // The writer replaces the old file only when the new archive is complete,
+    // so the old one is not deleted beforehand: a failed pack keeps it.
     return zipFolder(folder, zipPath);
 }
 

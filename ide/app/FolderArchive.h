@@ -9,6 +9,7 @@
 // Every visible regular file under the folder, entries sorted by name. With
 // a password each entry is encrypted as WinZip AES-256.
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString());
+// Replaces the zip at the path; a failure leaves the old one in place.
 bool rezipFolder(const QString &folder, const QString &zipPath);
 // The folder as a container; the target is replaced only when complete.
 // The metadata is stored trimmed and must be JSON text of at most 64 KiB.

@@ -247,9 +247,18 @@ TEST_F(ContainerFiles, ProtectedFileKeepsNoDigestInItsHeader)
     EXPECT_TRUE(container);
     const QJsonObject object = QJsonDocument::fromJson(header.toUtf8()).object();
     EXPECT_EQ(object.value("author").toString(), "ann");
-    EXPECT_FALSE(object.contains("md5"));
-    EXPECT_TRUE(verifyProtectedPassword(header, "block password"));
-    EXPECT_FALSE(verifyProtectedPassword(header, "Block password"));
+    const QString record = object.value("md5").toString();
+    EXPECT_TRUE(isProtectedPasswordRecord(record));
+    EXPECT_TRUE(verifyProtectedPassword(record, "block password"));
+    EXPECT_FALSE(verifyProtectedPassword(record, "Block password"));
+
+    // Saving again with the record keeps it, so keys made from it stay valid.
+    ASSERT_TRUE(writeProtectedFile(file, xml, record, header));
+    ASSERT_TRUE(readProtectedFile(file, content, &header));
+    EXPECT_EQ(QJsonDocument::fromJson(header.toUtf8()).object().value("md5").toString(), record);
+    EXPECT_EQ(content, xml);
+    EXPECT_EQ(protectedPasswordRecord(record), record);
+    EXPECT_NE(protectedPasswordRecord(digest), protectedPasswordRecord(digest));
 }
 
 TEST_F(ContainerFiles, OlderProtectedFilesStillOpen)
@@ -261,8 +270,11 @@ TEST_F(ContainerFiles, OlderProtectedFilesStillOpen)
     QByteArray content;
     ASSERT_TRUE(readProtectedFile(file, content));
     EXPECT_EQ(content, "<root/>");
-    EXPECT_TRUE(verifyProtectedPassword(header, "pw"));
-    EXPECT_FALSE(verifyProtectedPassword(header, "nope"));
+    EXPECT_FALSE(isProtectedPasswordRecord(digest));
+    EXPECT_TRUE(verifyProtectedPassword(digest, "pw"));
+    EXPECT_FALSE(verifyProtectedPassword(digest, "nope"));
+    EXPECT_FALSE(verifyProtectedPassword("", ""));
+    EXPECT_FALSE(verifyProtectedPassword("pbkdf2-sha256$0$$", "pw"));
 }
 
 TEST_F(ContainerFiles, ProtectedFileEdgeCases)

@@ -93,6 +93,11 @@ TEST_F(FolderArchive, ZipHoldsSortedVisibleFilesOnly)
     const QString emptyZip = path("empty.zip");
     ASSERT_TRUE(zipFolder(makeTree("nothing", {}), emptyZip));
     EXPECT_TRUE(zipNames(emptyZip).isEmpty());
+    ASSERT_TRUE(compressDirectory(path("nothing"), path("empty.data"), "", ""));
+    QByteArray payload = read(path("empty.data"));
+    EXPECT_EQ(payload.mid(10), read(emptyZip));
+    EXPECT_TRUE(extractAndClean(path("empty.data"), path("out"), ""));
+    EXPECT_TRUE(listing(path("out")).isEmpty());
 }
 
 TEST_F(FolderArchive, AesEntriesOpenIn7zWithThePassword)
@@ -299,4 +304,13 @@ TEST_F(FolderArchive, FailedWriteKeepsPreviousArchive)
     }
     EXPECT_EQ(read(archive), "previous archive");
     EXPECT_FALSE(QFile::exists(archive + ".plain.tmp"));
+
+    const QString pack = path("screens.zip");
+    ASSERT_TRUE(rezipFolder(makeTree("small", {{"s.txt", "s"}}), pack));
+    const QByteArray previousPack = read(pack);
+    {
+        FileSizeLimit limit(16 * 1024);
+        EXPECT_FALSE(rezipFolder(folder, pack));
+    }
+    EXPECT_EQ(read(pack), previousPack);
 }

@@ -241,6 +241,21 @@ TEST_F(ParamFile, SaveThatCannotWriteIsReportedAndKeepsOldFile)
     EXPECT_EQ(fileBytes(), before);
 }
 
+TEST_F(ParamFile, StartUpLoadWritesDefaultsOnFirstStartOnly)
+{
+    Global_Param &live = Global::instance()->params;
+    const QString saved = live.filePath();
+    live.setFilePath(filePath());
+    ASSERT_TRUE(Global::instance()->loadParams().ok());
+    EXPECT_EQ(fileBytes().count("<Parameter "), 81);
+
+    writeFile(R"(<Parameter name="ELM_FONTSIZE" type="int" value="7"/>)");
+    ASSERT_TRUE(Global::instance()->loadParams().ok());
+    EXPECT_EQ(live.value("ELM_FONTSIZE"), 7);
+    EXPECT_EQ(fileBytes().count("<Parameter "), 1) << "a present file is read, not rewritten";
+    live.setFilePath(saved);
+}
+
 TEST(GlobalObject, BroadcastsAndChartFolder)
 {
     Global *global = Global::instance();
