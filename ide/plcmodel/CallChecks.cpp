@@ -99,25 +99,45 @@ void resolveDefinition(const PLCFun &definition, const InstructionOverload *winn
     resolved->setOverloads({*winner});
 }
 
+// Runs the check once per overload (or once without one), keeps the best
+// strictly higher score, and on success fills the resolved copy.
 template <typename Check>
-bool chooseOverload(const PLCFun &definition, Check check, const InstructionOverload **winner,
-                    QStringList *collected)
+bool resolveCall(const PLCFun &definition, Check check, const QString &fallback, PLCFun *resolved,
+                 QStringList *messages)
 {
-    int best = -1;
-    for (const InstructionOverload &overload : definition.overloads()) {
-        QStringList own;
+    QStringList collected;
+    const InstructionOverload *winner = nullptr;
+    bool ok = false;
+    if (definition.overloads().isEmpty()) {
         int score = 0;
-        if (check(&overload, &score, &own)) {
-            if (score > best) {
-                best = score;
-                *winner = &overload;
+        ok = check(nullptr, &score, &collected);
+    } else {
+        int best = -1;
+        for (const InstructionOverload &overload : definition.overloads()) {
+            QStringList own;
+            int score = 0;
+            if (check(&overload, &score, &own)) {
+                if (score > best) {
+                    best = score;
+                    winner = &overload;
+                }
+            } else {
+                for (const QString &message : qAsConst(own))
+                    addUniqueMessage(&collected, QStringLiteral("[Overload %1] %2").arg(overload.code).arg(message));
             }
-        } else {
-            for (const QString &message : qAsConst(own))
-                addUniqueMessage(collected, QStringLiteral("[Overload %1] %2").arg(overload.code).arg(message));
         }
+        ok = best >= 0;
     }
-    return best >= 0;
+    if (!ok) {
+        if (collected.isEmpty())
+            collected.append(fallback);
+        if (messages)
+            *messages = collected;
+        return false;
+    }
+    if (resolved)
+        resolveDefinition(definition, winner, resolved);
+    return true;
 }
 
 } // namespace
@@ -293,28 +313,14 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
     if (messages)
         messages->clear();
     const FormalCall call{inputs, outputs};
-    QStringList collected;
-    const InstructionOverload *winner = nullptr;
-    bool ok = false;
-    if (!definition->overloads().isEmpty()) {
-        ok = chooseOverload(*definition,
-                            [&](const InstructionOverload *overload, int *score, QStringList *own) {
-                                return checkFormalArguments(call, *definition, overload, score, own);
-                            },
-                            &winner, &collected);
-    } else {
-        int score = 0;
-        ok = checkFormalArguments(call, *definition, nullptr, &score, &collected);
-    }
-    if (!ok) {
-        if (collected.isEmpty())
-            collected.append(tr("No matching overload found for formal call to %1.").arg(definition->name()));
-        if (messages)
-            *messages = collected;
+    const bool ok = resolveCall(
+        *definition,
+        [&](const InstructionOverload *overload, int *score, QStringList *own) {
+            return checkFormalArguments(call, *definition, overload, score, own);
+        },
+        tr("No matching overload found for formal call to %1.").arg(definition->name()), resolved, messages);
+    if (!ok)
         return false;
-    }
-    if (resolved)
-        resolveDefinition(*definition, winner, resolved);
     for (const CallArgument &argument : outputs) {
         if (argument.variable)
             argument.variable->setKind(PLC_VarKind::Output);
@@ -371,27 +377,10 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
                                        .arg(definition->name()).arg(p).arg(n));
         return false;
     }
-    QStringList collected;
-    const InstructionOverload *winner = nullptr;
-    bool ok = false;
-    if (!definition->overloads().isEmpty()) {
-        ok = chooseOverload(*definition,
-                            [&](const InstructionOverload *overload, int *score, QStringList *own) {
-                                return walkPositional(arguments, *definition, overload, allowConversions, score, own);
-                            },
-                            &winner, &collected);
-    } else {
-        int score = 0;
-        ok = checkPositionalArguments(arguments, *definition, allowConversions, &score, &collected);
-    }
-    if (!ok) {
-        if (collected.isEmpty())
-            collected.append(tr("No matching overload found for positional call to %1.").arg(definition->name()));
-        if (messages)
-            *messages = collected;
-        return false;
-    }
-    if (resolved)
-        resolveDefinition(*definition, winner, resolved);
-    return true;
+    return resolveCall(
+        *definition,
+        [&](const InstructionOverload *overload, int *score, QStringList *own) {
+            return walkPositional(arguments, *definition, overload, allowConversions, score, own);
+        },
+        tr("No matching overload found for positional call to %1.").arg(definition->name()), resolved, messages);
 }
