@@ -324,14 +324,15 @@ ParamFileResult Global_Param::load()
         file.close();
         const QString keptCopy = m_filePath + QLatin1String(".damaged");
         QFile::remove(keptCopy);
-        QFile::copy(m_filePath, keptCopy);
+        const QString damaged = tr("The settings file %1 is damaged (%2 at line %3, column %4); the default settings are used.")
+                                    .arg(path, error)
+                                    .arg(line)
+                                    .arg(column);
+        if (!QFile::copy(m_filePath, keptCopy))
+            return {ParamFileResult::Damaged, damaged};
         return {ParamFileResult::Damaged,
-                tr("The settings file %1 is damaged (%2 at line %3, column %4); the default settings are used. "
-                   "A copy of the damaged file was kept as %5.")
-                    .arg(path, error)
-                    .arg(line)
-                    .arg(column)
-                    .arg(QDir::toNativeSeparators(keptCopy))};
+                damaged + QLatin1Char(' ')
+                    + tr("A copy of the damaged file was kept as %1.").arg(QDir::toNativeSeparators(keptCopy))};
     }
 
     for (QDomNode node = doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
