@@ -306,7 +306,7 @@ quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
 {
     const uint h = qHash(plcName, 0) % uint(TransferPortCount);
     for (int i = 0; i < TransferPortCount; ++i) {
-        const quint16 candidate = quint16(FirstTransferPort + (h + uint(i)) % uint(TransferPortCount));
+        const quint16 candidate = quint16(m_firstTransferPort + int((h + uint(i)) % uint(TransferPortCount)));
         bool taken = false;
         for (auto it = m_runtimes.cbegin(); it != m_runtimes.cend(); ++it) {
             if (it.key() != plcName && it->running && it->transferPort == candidate) {
@@ -318,7 +318,7 @@ quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
         if (!taken && !isPortOpen(candidate))
             return candidate;
     }
-    return quint16(FirstTransferPort + h);
+    return quint16(m_firstTransferPort + int(h));
 }
 
 bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QString &packPath, QString *error)

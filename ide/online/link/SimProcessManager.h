@@ -44,6 +44,7 @@ public:
     QString programDir() const;
     void setControlPort(int port) { m_controlPort = port; }
     int controlPort() const { return m_controlPort; }
+    void setFirstTransferPort(int port) { m_firstTransferPort = port; }
 
 private:
     struct RuntimeEntry
@@ -62,6 +63,7 @@ private:
     static bool isSendableField(const QString &text);
 
     int m_controlPort = DefaultControlPort;
+    int m_firstTransferPort = FirstTransferPort;
     QString m_programDir;
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only

@@ -88,26 +88,28 @@ TEST(SimProcessNames, DerivedNamesAndThePrivatePackFolder)
 TEST_F(ManagerFixture, InstancePortIsCachedWhileItAnswers)
 {
     LogCapture log;
-    const int port = manager.acquireInstancePort("PLC1", "QV-1616");
-    EXPECT_EQ(port, instancePort.serverPort());
+    // Port 1 has no listener: the cached entry is found dead on the next call.
+    nextReply = QStringLiteral("OK:1");
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), 1);
     EXPECT_EQ(control->lines(), QStringList({"CREATE_INSTANCE:PLC1:QV-1616"}));
 
-    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), port);
-    EXPECT_EQ(control->lines().size(), 1);
-
-    instancePort.close();
-    QTcpServer renewed;
-    ASSERT_TRUE(renewed.listen(QHostAddress::LocalHost, 0));
-    nextReply = QStringLiteral("OK:%1").arg(renewed.serverPort());
-    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), renewed.serverPort());
+    nextReply = QStringLiteral("OK:%1").arg(instancePort.serverPort());
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), instancePort.serverPort());
     EXPECT_TRUE(log.contains("Cached simulation port invalid for"));
     EXPECT_EQ(control->lines().size(), 2);
 
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), instancePort.serverPort());
+    EXPECT_EQ(control->lines().size(), 2); // answered from the cache
+
     EXPECT_TRUE(manager.releaseInstance("PLC1"));
+    // No reply is awaited, so the line may still be on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->lines().size() == 3; }, 3000));
     EXPECT_EQ(control->lines().last(), "DESTROY_INSTANCE:PLC1");
-    manager.forgetCachedPort("PLC1");
-    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), renewed.serverPort());
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), instancePort.serverPort());
     EXPECT_EQ(control->lines().size(), 4);
+    manager.forgetCachedPort("PLC1");
+    EXPECT_EQ(manager.acquireInstancePort("PLC1", "QV-1616"), instancePort.serverPort());
+    EXPECT_EQ(control->lines().size(), 5);
 }
 
 TEST_F(ManagerFixture, RefusedOrBrokenRepliesGiveNoPort)
@@ -179,6 +181,8 @@ struct RuntimeFixture : ::testing::Test
     {
         installProgram(programs, "palisade", "fake_runtime.py");
         manager.setProgramDir(programs.path());
+        // A range of its own, so that tests running side by side do not meet.
+        manager.setFirstTransferPort(qMin<int>(freePort(), 65000));
         pack = work.filePath("HMI.zip");
         QFile f(pack);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -210,8 +214,6 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
     ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack, &error)) << error.toStdString();
     EXPECT_TRUE(manager.isHmiSimulationRunning("Line 1"));
     const quint16 port = manager.transferPort("Line 1");
-    EXPECT_GE(port, 47910);
-    EXPECT_LT(port, 47990);
     ASSERT_EQ(starts().size(), 1);
     const QJsonObject first = starts().at(0);
     EXPECT_EQ(first["args"].toVariant().toStringList(),
