@@ -110,10 +110,8 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
     case Const32:
     case ConstReal: {
         quint32 v = kind == Const16 ? quint32(qint32(qint16(value))) : value;
-        if (kind != Const16) {
-            v |= quint32(ctx.codePointer[0] & 0xFF) << 16 | quint32(ctx.codePointer[1] & 0xFF) << 24;
-            ctx.codePointer += 2;
-        }
+        if (kind != Const16)
+            v |= vmTakeConstantHigh(ctx);
         slot.source = OperandSource::Constant;
         if (slot.mode == 0) {
             if (kind == ConstReal)
@@ -249,6 +247,13 @@ bool destinationFits(const void *p, int extraWords)
 }
 
 } // namespace
+
+quint32 vmTakeConstantHigh(VmContext &ctx)
+{
+    const quint32 high = quint32(ctx.codePointer[0] & 0xFF) << 16 | quint32(ctx.codePointer[1] & 0xFF) << 24;
+    ctx.codePointer += 2;
+    return high;
+}
 
 int vmDataOffset(const VmContext &ctx, int raw)
 {

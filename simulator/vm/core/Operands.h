@@ -63,6 +63,9 @@ inline quint16 operandValue(quint16 g, quint16 h) { return quint16((g & 0xFF) | 
 // Relocated byte offset of a D/SD operand whose unrelocated image offset is
 // `raw` (word-aligned), or -1 when raw does not fit the 16-bit space.
 int vmDataOffset(const VmContext &ctx, int raw);
+// Bits 16..31 of a 32-bit or REAL constant: the low bytes of its third and
+// fourth code words, which this consumes.
+quint32 vmTakeConstantHigh(VmContext &ctx);
 // Index register slot 0..15: even slots Z0..Z7, odd slots V0..V7.
 qint16 vmIndexRegister(int slot);
 [[nodiscard]] bool vmDecodeOperands(VmContext &ctx, OperandSlot *slots, int count);

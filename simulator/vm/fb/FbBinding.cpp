@@ -155,10 +155,8 @@ bool bindOne(VmContext &ctx, ProgramVariable *v)
     case OperandKind::Const32:
     case OperandKind::ConstReal: {
         quint64 bits = value;
-        if (kind != OperandKind::Const16) {
-            bits |= quint64(ctx.codePointer[0] & 0xFF) << 16 | quint64(ctx.codePointer[1] & 0xFF) << 24;
-            ctx.codePointer += 2;
-        }
+        if (kind != OperandKind::Const16)
+            bits |= vmTakeConstantHigh(ctx);
         if (cls == 0)
             v->writeAs(&bits, kind == OperandKind::ConstReal ? IecKind::Real : v->kind());
         return true;  // a constant leaves an output's target as it was

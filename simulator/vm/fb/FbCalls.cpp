@@ -72,61 +72,46 @@ const quint16 *bodyEntry(const std::array<const quint16 *, 257> &entries, quint1
     return i >= 1 && i <= 256 ? entries[i] : nullptr;
 }
 
+// Binds the call's parameters to the callee's instance. A missing callee or
+// a failed binding ends the call after its parameters (nullptr).
+FbInstance *bindCallee(VmContext &ctx, PouNode *node, const quint16 *parameters, const CallHeader &h)
+{
+    if (!node)
+        operandError(ctx);
+    FbInstance *inst = instantiateOnFirstUse(node);
+    if (inst && vmBindFbParams(ctx, inst, h.parameters))
+        return inst;
+    abandon(ctx, parameters, h);
+    return nullptr;
+}
+
 void fbCall(VmContext &ctx, quint16)
 {
     const CallHeader h = readHeader(ctx);
     const quint16 *g = ctx.codePointer;
-    const quint64 key = quint64(reinterpret_cast<quintptr>(g));
-    PouNode *node = nullptr;
     if (!(ctx.accumulator & 1)) {
+        const quint64 key = quint64(reinterpret_cast<quintptr>(g));
         const qint32 k = vmAddressMapFind(ctx, key);
         if (k > 0 && vmInProgram(ctx, g + k)) {
             ctx.codePointer = g + k;
             return;
         }
-        node = callee(ctx, h);
-        if (!node) {
-            operandError(ctx);
-            abandon(ctx, g, h);
-            return;
-        }
         // Binding finds the parameters' length; later skips use it.
-        if (vmBindFbParams(ctx, instantiateOnFirstUse(node), h.parameters))
+        if (bindCallee(ctx, callee(ctx, h), g, h))
             vmAddressMapSet(ctx, key, qint32(ctx.codePointer - g));
-        else
-            abandon(ctx, g, h);
         return;
     }
-    node = callee(ctx, h);
-    if (!node) {
-        operandError(ctx);
-        abandon(ctx, g, h);
-        return;
-    }
-    FbInstance *inst = instantiateOnFirstUse(node);
-    if (!vmBindFbParams(ctx, inst, h.parameters)) {
-        abandon(ctx, g, h);
-        return;
-    }
-    enterBody(ctx, node, inst, bodyEntry(ctx.fbEntries, h.entry), h);
+    PouNode *node = callee(ctx, h);
+    if (FbInstance *inst = bindCallee(ctx, node, g, h))
+        enterBody(ctx, node, inst, bodyEntry(ctx.fbEntries, h.entry), h);
 }
 
 void fcCall(VmContext &ctx, quint16)
 {
     const CallHeader h = readHeader(ctx);
-    const quint16 *g = ctx.codePointer;
     PouNode *node = h.entry != 0 ? callee(ctx, h) : nullptr;
-    if (!node) {
-        operandError(ctx);
-        abandon(ctx, g, h);
-        return;
-    }
-    FbInstance *inst = instantiateOnFirstUse(node);
-    if (!vmBindFbParams(ctx, inst, h.parameters)) {
-        abandon(ctx, g, h);
-        return;
-    }
-    if (ctx.accumulator & 1)
+    FbInstance *inst = bindCallee(ctx, node, ctx.codePointer, h);
+    if (inst && (ctx.accumulator & 1))
         enterBody(ctx, node, inst, bodyEntry(ctx.fcEntries, h.entry), h);
 }
 
