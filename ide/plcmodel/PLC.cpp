@@ -486,6 +486,7 @@ void PLC::resetBuildState()
 {
     codeWords.clear();
     stepMap.clear();
+    assemblyErrors.clear();
     operandVars.clear();
     jumpPointers.clear();
     subroutinePointers.clear();

@@ -79,7 +79,10 @@ public:
     // Block headers, assembly and step map.
     QString blockHeader(const QString &blockPath, unsigned int number) const;
     void resetBuildState();
-    bool assemble(const QString &ilText);
+    // Assembles the joined IL text into codeWords and the step map. False when
+    // the assembler refused a line; codeWords is then empty and
+    // assemblyErrors names every refused line.
+    [[nodiscard]] bool assemble(const QString &ilText);
     int blockStartStep(const QString &block) const;
     int blockEndStep(const QString &block) const;
     int networkStartStep(const QString &block, const QString &network) const;
@@ -182,6 +185,7 @@ public:
     // Names of the PLCs of the owning project, for scoped operands; set by
     // the project. Without it only this PLC's own name counts.
     std::function<QStringList()> projectPlcNames;
+    QString assemblyErrors;  // of the last assembly, one line each
 
 private:
     void loadDeviceDescription();
