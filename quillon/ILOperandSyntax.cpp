@@ -75,13 +75,13 @@ QStringList splitILTokens(const QString &line)
 {
     QStringList tokens;
     const QString s = line.trimmed();
-    QString current;
     QChar quote;
     int square = 0;
     int round = 0;
-    for (const QChar c : s) {
+    int start = -1;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         if (!quote.isNull()) {
-            current += c;
             if (c == quote)
                 quote = QChar();
             continue;
@@ -97,21 +97,23 @@ QStringList splitILTokens(const QString &line)
         } else if (c == QLatin1Char(')')) {
             round = qMax(0, round - 1);
         } else if (c.isSpace() && square == 0 && round == 0) {
-            if (!current.isEmpty()) {
-                tokens << current;
-                current.clear();
-            }
+            if (start >= 0)
+                tokens << s.mid(start, i - start);
+            start = -1;
             continue;
         }
-        current += c;
+        if (start < 0)
+            start = i;
     }
-    if (!current.isEmpty())
-        tokens << current;
+    if (start >= 0)
+        tokens << s.mid(start);
     return tokens;
 }
 
 QString stripScope(const QString &text)
 {
+    if (!text.contains(QLatin1Char(':')))
+        return text;
     const int at = text.lastIndexOf(QLatin1String("::"));
     return at < 0 ? text : text.mid(at + 2);
 }

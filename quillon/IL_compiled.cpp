@@ -252,8 +252,11 @@ bool IL_compiled::headerLine(const QString &line)
         QRegularExpression(QStringLiteral("^FB([0-9]{1,3})(?:@(.*))?$")),
         QRegularExpression(QStringLiteral("^FC([0-9]{1,3})(?:@(.*))?$")),
     };
-    const QChar first = line.at(0);
-    if (first != QLatin1Char('P') && first != QLatin1Char('I') && first != QLatin1Char('F'))
+    // Only P{n}, I{n}, FB{n} and FC{n} can be headers.
+    const int digitAt = line.startsWith(QLatin1String("FB")) || line.startsWith(QLatin1String("FC")) ? 2
+        : line.startsWith(QLatin1Char('P')) || line.startsWith(QLatin1Char('I'))                   ? 1
+                                                                                                   : 0;
+    if (digitAt == 0 || digitAt >= line.size() || !line.at(digitAt).isDigit())
         return false;
     int form = -1;
     QRegularExpressionMatch m;
@@ -333,14 +336,27 @@ const PLCFun *IL_compiled::lookup(const QString &name, int families)
 {
     // Catalogue lookups walk the PLC's lists; one pass asks for few names
     // many times.
-    const QString key = name + QLatin1Char('\n') + QString::number(families);
-    const auto it = m_lookupCache.constFind(key);
-    if (it != m_lookupCache.constEnd())
+    QHash<QString, const PLCFun *> &cache = m_lookupCache[std::size_t(families & InstructionFamily::All)];
+    const auto it = cache.constFind(name);
+    if (it != cache.constEnd())
         return it.value();
     const PLCFun *entry = plc ? plc->findBlockInstruction(name, families)
                               : findInstruction(name, quint32(families));
-    m_lookupCache.insert(key, entry);
+    cache.insert(name, entry);
     return entry;
+}
+
+int IL_compiled::operandTypeKind(const PLCFun *entry, int index, const QString &operand)
+{
+    // The type depends on the operand only through whether it is a bit device.
+    const bool bit = isBitDeviceOperand(operand);
+    const auto key = std::make_tuple(entry, index, bit);
+    const auto it = m_typeCache.find(key);
+    if (it != m_typeCache.end())
+        return it->second;
+    const int kind = entry->operandType(index, operand).kind();
+    m_typeCache.emplace(key, kind);
+    return kind;
 }
 
 // ---- errors ----------------------------------------------------------------
@@ -640,7 +656,7 @@ void IL_compiled::LDComparisonCmd(QString &, std::vector<int> &words)
     words.push_back(callCode(entry, mnemonic));
     for (int i = 1; i < m_tokens.size(); ++i) {
         const QString &op = m_tokens.at(i);
-        if (!typedOperand(op, entry->operandType(i - 1, op).kind(), 0, true, words))
+        if (!typedOperand(op, operandTypeKind(entry, i - 1, op), 0, true, words))
             return;
     }
 }
@@ -653,7 +669,7 @@ void IL_compiled::GetApicode(const PLCFun *entry, QString &, std::vector<int> &w
         return;
     for (int i = 1; i < m_tokens.size(); ++i) {
         const QString &op = m_tokens.at(i);
-        const int kind = entry->operandType(i - 1, op).kind();
+        const int kind = operandTypeKind(entry, i - 1, op);
         if (!typedOperand(op, kind, isWideKind(kind) ? 2 : 1, false, words))
             return;
     }

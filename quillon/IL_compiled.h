@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <list>
+#include <tuple>
 #include <map>
 #include <vector>
 
@@ -116,6 +118,7 @@ private:
     bool GetStringCode(const QString &text, std::vector<int> &words);
 
     const PLCFun *lookup(const QString &name, int families);
+    int operandTypeKind(const PLCFun *entry, int index, const QString &operand);
     bool needOperands(int count);
     void fail(const QString &text);
     bool invalidOperand(const QString &op);
@@ -139,5 +142,6 @@ private:
     QString m_endMarker;
     bool m_endSeen = false;
     std::vector<bool> m_labelUsed;
-    QHash<QString, const PLCFun *> m_lookupCache;
+    std::array<QHash<QString, const PLCFun *>, 8> m_lookupCache;   // by family set
+    std::map<std::tuple<const PLCFun *, int, bool>, int> m_typeCache;
 };

@@ -1,0 +1,51 @@
+#include "IL_compiled.h"
+#include "tests/TestCatalogue.h"
+
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A program of generated networks that uses contacts, block and stack
+// instructions, coils, timers, catalogue instructions and comparisons.
+QString generatedProgram(int lines)
+{
+    QStringList program;
+    int network = 0;
+    while (program.size() < lines) {
+        const int n = network % 200;
+        ++network;
+        program << QStringLiteral("/*********Network_%1**********/").arg(network)
+                << QStringLiteral("LD X%1").arg(n % 64, 0, 8) << QStringLiteral("ANI M%1").arg(n)
+                << QStringLiteral("LD= D%1 K%2").arg(n).arg(network) << QStringLiteral("OR D%1.3").arg(n)
+                << QStringLiteral("ANB") << QStringLiteral("MPS") << QStringLiteral("OUT Y%1").arg(n % 64, 0, 8)
+                << QStringLiteral("MPP") << QStringLiteral("OUT T%1 K%2").arg(n).arg(100 + n)
+                << QStringLiteral("MOV K%1 D%2").arg(network % 30000).arg(n)
+                << QStringLiteral("ADD D%1 D%2 D%3").arg(n).arg(n + 1).arg(n + 2);
+    }
+    while (program.size() > lines)
+        program.removeLast();
+    program << QStringLiteral("FEND") << QStringLiteral("END");
+    return program.join(QLatin1Char('\r'));
+}
+
+void assembleProgram(benchmark::State &state)
+{
+    TestCatalogue catalogue;
+    const int lines = int(state.range(0));
+    const QString program = generatedProgram(lines);
+    for (auto _ : state) {
+        QByteArray code;
+        IL_compiled assembler(catalogue.plc(), program, code, false);
+        if (!assembler.succeeded())
+            state.SkipWithError("the generated program did not assemble");
+        benchmark::DoNotOptimize(code.data());
+    }
+    state.counters["lines_per_second"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(assembleProgram)->Arg(100000)->Unit(benchmark::kMillisecond);
