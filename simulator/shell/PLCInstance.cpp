@@ -185,11 +185,10 @@ void PLCInstance::onRunStep()
     const quint32 completed = m_link->downloadCompleteCount.load();
     if (completed != m_link->downloadHandledCount) {
         m_link->downloadPendingCount = completed;
-        bool loaded = true;
-        if (m_context->state != PlcRun)
-            loaded = reloadConfiguration();
-        loaded = reloadProgram(*m_context) && loaded;
-        if (loaded) {
+        // A damaged configuration is reported by the loader and never stops the PLC.
+        if (m_context->state != PlcRun && !reloadConfiguration())
+            qWarning("The parsing of the configuration file failed.\n");
+        if (reloadProgram(*m_context)) {
             m_reloadFailures = 0;
             m_link->downloadHandledCount = completed;
         } else {
@@ -252,8 +251,9 @@ void PLCInstance::applyRunState(int state)
             const quint32 completed = m_link->downloadCompleteCount.load();
             if (m_context->state == PlcRun)
                 setState(*m_context, PlcStop);
-            const bool loaded = reloadConfiguration() && reloadProgram(*m_context);
-            if (!loaded)
+            if (!reloadConfiguration())
+                qWarning("The parsing of the configuration file failed.\n");
+            if (!reloadProgram(*m_context))
                 return;
             m_link->downloadHandledCount = completed;
         }

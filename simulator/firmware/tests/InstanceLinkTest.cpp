@@ -1,0 +1,344 @@
+#include "FirmwareFixture.h"
+#include "LinkClient.h"
+
+#include <PLCInstance.h>
+#include <PlcLinkHandler.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+using namespace Code;
+
+namespace {
+
+QByteArray dataFile(const char *name)
+{
+    QFile file(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/") + QString::fromUtf8(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray program(const std::vector<quint16> &words)
+{
+    QByteArray bytes;
+    for (quint16 w : words)
+        bytes += Bytes::of({char(w & 0xFF), char(w >> 8)});
+    return bytes;
+}
+
+// LD SM0 (always on while running), MOV K42 D10, then Y0 := M0.
+const std::vector<quint16> kMoveAndCopy = join({{LD, 12352, MOV}, K(42), D(10), {LD, M(0), OUT, Y(0), END}});
+const std::vector<quint16> kTwoCoils = {LD, M(0), OUT, Y(0), LD, M(0), OUT, Y(1), END};
+
+QByteArray accessRecord(quint16 flags, const QByteArray &control, const QByteArray &write,
+                        const QByteArray &read = Bytes::zeros(16))
+{
+    return control + write + read + Bytes::of({char(flags), char(flags >> 8), 0, 0});
+}
+
+} // namespace
+
+class InstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        startInstance();
+    }
+
+    void TearDown() override { plc.reset(); }
+
+    void startInstance()
+    {
+        plc = std::make_unique<PLCInstance>(QStringLiteral("plc1"), m_root.path());
+        plc->start();
+        link.setInstance(plc.get());
+    }
+
+    void restartInstance()
+    {
+        plc.reset();
+        startInstance();
+    }
+
+    quint32 state() const { return link.send(1, 0x05).result(); }
+
+    // Downloads the program and the configuration and runs them.
+    void downloadAndRun(const std::vector<quint16> &code, const QByteArray &progCfg = dataFile("ProgCfg.xml"))
+    {
+        ASSERT_EQ(link.runControl(PlcStop).result(), PlcStop);
+        ASSERT_EQ(link.download("0:/APP", program(code)).back(), 0);
+        ASSERT_EQ(link.download("ProgCfg", progCfg).back(), 0);
+        ASSERT_EQ(link.clear(0x0010), 0);
+        link.runControl(PlcRun);
+        ASSERT_TRUE(LinkClient::waitFor([this] { return state() == PlcRun; }));
+    }
+
+    QString rootPath(const char *name) const { return m_root.filePath(QString::fromUtf8(name)); }
+    QString outsidePath() const { return QDir(m_root.path()).absoluteFilePath(QStringLiteral("../qv-outside")); }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<PLCInstance> plc;
+    LinkClient link{nullptr};
+};
+
+TEST_F(InstanceTest, DownloadCompleteLoadsTheCodeAndTheLinkDrivesIt)
+{
+    const LinkReply connect = link.send(1, 0x00);
+    EXPECT_EQ(connect.raw.size(), 6);
+    EXPECT_EQ(connect.command, 0x00);
+    const LinkReply info = link.send(1, 0x02);
+    EXPECT_TRUE(info.payload.startsWith("TYPE:Z907-K3-T5#ID:13440555#COMMAX:0400#MAC:"));
+    EXPECT_TRUE(info.payload.contains("#GW:0:0:0:0"));
+    EXPECT_EQ(state(), quint32(PlcStop));  // a fresh instance starts stopped
+
+    downloadAndRun(kMoveAndCopy);
+    EXPECT_TRUE(QFile::exists(rootPath("APP.att")));
+    EXPECT_TRUE(QFile::exists(rootPath("ProgCfg.att")));
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
+    EXPECT_EQ(link.readRegister(1, 12432), 1);  // SM80: MBMASTER listed, no module takes it
+
+    EXPECT_EQ(link.writeRegister(1, M(0), QByteArray(1, '\1'), 1), 2);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(1, Y(0)) == 1; }));
+    EXPECT_EQ(link.writeRegister(0xFFFF, 6144 + 40, QByteArray("\x34\x12", 2), 2), 2);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 40) == 0x1234; }));
+
+    // Offsets from the link are checked against the device image.
+    const LinkReply outside = link.send(1, 0x14, Bytes::be16(1) + Bytes::of({8, 1}) + Bytes::be16(0xFFFF));
+    EXPECT_EQ(outside.raw.size(), 6);
+    EXPECT_EQ(outside.command, 0x14);
+
+    const LinkReply clock = link.send(1, 0x40);
+    ASSERT_EQ(clock.payload.size(), 6);
+    quint8 now[7];
+    osLocalTime(now);
+    EXPECT_EQ(quint8(clock.payload[0]), now[0]);
+    EXPECT_EQ(link.send(1, 0x41, Bytes::zeros(22)).result(), 0);
+    EXPECT_FALSE(link.send(1, 0x41, Bytes::zeros(10)).received);
+
+    const LinkReply unknown = link.send(1, 0x03);
+    EXPECT_EQ(unknown.command, 0xFFFF);
+    EXPECT_EQ(unknown.raw.size(), 6);
+    EXPECT_FALSE(link.runControl(PlcRun).received == false);
+    EXPECT_FALSE(link.send(1, 0x04, Bytes::zeros(16)).received);  // payload of 16 bytes: no reply
+
+    QByteArray corrupt = LinkClient::frame(1, 0x05, {});
+    corrupt[corrupt.size() - 1] = char(corrupt[corrupt.size() - 1] ^ 1);
+    EXPECT_FALSE(link.sendFrame(corrupt).received);
+}
+
+TEST_F(InstanceTest, AxisMonitorAnswersAsHardwareWithoutAxes)
+{
+    auto axis = [this](quint8 mode, quint32 channel, quint32 interval) {
+        const QByteArray payload = Bytes::of({char(mode), 0}) + Bytes::le32(0) + Bytes::le32(channel)
+                                   + Bytes::le32(interval);
+        return link.send(2, 0x11, payload).result();
+    };
+    EXPECT_EQ(axis(1, 5, 10), 82);
+    EXPECT_EQ(axis(2, 1, 0), 81);
+    EXPECT_EQ(axis(2, 1, 100), 0);
+    EXPECT_EQ(axis(1, 1, 10), 83);
+    EXPECT_FALSE(link.send(2, 0x10).received);
+}
+
+TEST_F(InstanceTest, ReDownloadReplacesTheFileOnlyWhenComplete)
+{
+    const QByteArray first = program(kMoveAndCopy);
+    ASSERT_EQ(link.download("APP", first), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(link.download("APP", first), std::vector<int>{130});
+
+    const QByteArray second = program(kTwoCoils);
+    ASSERT_EQ(link.send(128, 0x21, LinkClient::fileInfo(second) + "APP" + '\0').result(), 0);
+    ASSERT_EQ(link.send(128, 0x22, second.left(4)).result(), 0);
+    EXPECT_EQ(link.send(128, 0x24).result(), 129);  // fewer bytes than announced
+    QFile stored(rootPath("APP"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), first);
+    EXPECT_EQ(link.download("APP", first), std::vector<int>{130});  // still verifies
+
+    // An interrupted transfer followed by a new one leaves no half file behind either.
+    ASSERT_EQ(link.send(128, 0x21, LinkClient::fileInfo(second) + "APP" + '\0').result(), 0);
+    ASSERT_EQ(link.send(128, 0x22, second.left(4)).result(), 0);
+    EXPECT_EQ(link.download("HARD", "<Hdconfig/>").back(), 0);
+    EXPECT_EQ(link.download("APP", first), std::vector<int>{130});
+
+    // Upload: the stored information and the content, without any password digest.
+    const LinkReply prepared = link.send(128, 0x31, LinkClient::fileInfo({}, false) + "APP" + '\0');
+    ASSERT_EQ(prepared.length, 72u);
+    EXPECT_EQ(prepared.payload.left(4), Bytes::le32(quint32(first.size())));
+    EXPECT_EQ(prepared.payload.mid(20, 16), Bytes::zeros(16));
+    const LinkReply chunk = link.send(128, 0x32, Bytes::be32(100000));
+    EXPECT_EQ(chunk.payload, first);
+    EXPECT_EQ(link.send(128, 0x33, Bytes::be32(512)).length, 0u);
+    EXPECT_EQ(link.send(128, 0x34).result(), 0);
+    EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false) + "NONE" + '\0').result(), 128);
+}
+
+TEST_F(InstanceTest, LinkFileNamesStayInsideTheInstanceFolder)
+{
+    const QByteArray escape = QDir(m_root.path()).relativeFilePath(outsidePath()).toUtf8();
+    for (const QByteArray &name : {escape, outsidePath().toUtf8(), QByteArray("sub/APP"), QByteArray("..\\APP"),
+                                   QByteArray("C:APP"), QByteArray(".."), QByteArray("0:/")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(link.download(name, "data"), std::vector<int>{133});
+        EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false) + name + '\0').result(), 133);
+    }
+    EXPECT_FALSE(QFile::exists(outsidePath()));
+    EXPECT_FALSE(QFile::exists(outsidePath() + QStringLiteral(".att")));
+    EXPECT_EQ(link.download("0:/HARD", "<Hdconfig/>").back(), 0);
+    EXPECT_TRUE(QFile::exists(rootPath("HARD")));
+}
+
+TEST_F(InstanceTest, AccessLevelGuardsEveryDownloadAndTheControlOperations)
+{
+    const QByteArray control = Bytes::md5("control");
+    const QByteArray write = Bytes::md5("write");
+    // Level 2 (write protected), run/stop and clock need the control password.
+    ASSERT_EQ(link.download("AccInfo", accessRecord(0x0006, control, write)).back(), 0);
+    EXPECT_TRUE(QFile::exists(rootPath("ACCINFO")));
+    ASSERT_EQ(link.clear(0x0020), 0);
+
+    EXPECT_EQ(link.download("NEWNAME", "x"), std::vector<int>{132});  // a new name is checked too
+    EXPECT_EQ(link.download("NEWNAME", "x", write).back(), 0);
+    EXPECT_EQ(link.runControl(PlcRun).result(), 10);
+    EXPECT_EQ(link.runControl(PlcStop, control).result(), PlcStop);
+    EXPECT_EQ(link.send(1, 0x41, Bytes::zeros(22)).result(), 10);
+    EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false) + "NEWNAME" + '\0').result(), 136);
+    EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false, write) + "ACCINFO" + '\0').result(), 136);
+
+    // A record damaged on disk stops the PLC at the reload and leaves it protected.
+    QFile record(rootPath("ACCINFO"));
+    ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+    record.seek(48);
+    record.write(QByteArray(2, '\0'));  // clear every protection flag
+    record.close();
+    EXPECT_EQ(link.clear(0x0020), 1);
+    EXPECT_EQ(state(), quint32(PlcStop));
+    EXPECT_EQ(link.runControl(PlcRun, control).result(), 9);
+    EXPECT_EQ(link.download("NEWNAME", "y", write), std::vector<int>{9});
+
+    // Fail closed at start as well: only a missing record runs unprotected.
+    restartInstance();
+    EXPECT_EQ(link.runControl(PlcRun, control).result(), 9);
+    QFile::remove(rootPath("ACCINFO.att"));
+    restartInstance();
+    EXPECT_EQ(link.runControl(PlcRun).result(), PlcRun);
+}
+
+TEST_F(InstanceTest, ClearFlagsRunInOrderAndStopAtARefusedCheck)
+{
+    const QByteArray write = Bytes::md5("write");
+    // Level 1: clearing the program needs the write password.
+    ASSERT_EQ(link.download("ACCINFO", accessRecord(0x0001, Bytes::zeros(16), write)).back(), 0);
+    ASSERT_EQ(link.clear(0x0020), 0);
+    EXPECT_EQ(link.clear(0x0011), 10);
+    EXPECT_EQ(link.clear(0x0011, write), 0);
+    // Every step of a factory reset is checked in order, the program clear first.
+    EXPECT_EQ(link.clear(0xFFFF), 10);
+    EXPECT_EQ(link.clear(0xFFFF, write), 0);  // the record is gone until a restart
+    EXPECT_EQ(link.runControl(PlcRun).result(), 9);
+    EXPECT_EQ(link.send(1, 0x01, Bytes::be16(0)).result(), 1);  // short request
+}
+
+TEST_F(InstanceTest, RetainedVariablesSurviveARestart)
+{
+    downloadAndRun({END});
+    // D20 is retained, D21 is not and has the initial value 7.
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 42) == 7; }));
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 40, QByteArray("\x39\x30", 2), 2), 2);
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 42, QByteArray("\x63\x00", 2), 2), 2);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 42) == 99; }));
+
+    restartInstance();
+    EXPECT_EQ(link.readRegister(8, 6144 + 40), 12345);
+    EXPECT_EQ(link.readRegister(8, 6144 + 42), 7);
+    EXPECT_EQ(state(), quint32(PlcRun));  // the stored run flag
+}
+
+TEST_F(InstanceTest, DamagedConfigurationDoesNotKeepTheProgramFromRunning)
+{
+    downloadAndRun(kMoveAndCopy, "<ProgCfg><MAIN><Var Name=\"D1\"");
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
+    const QStringList lines = plc->messageStore()->diagnosis().lines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Failed to parse PLC Config file")).size() >= 1);
+}
+
+namespace {
+
+QByteArray words(std::initializer_list<quint16> list)
+{
+    QByteArray out;
+    for (quint16 w : list)
+        out += Bytes::be16(w);
+    return out;
+}
+
+QByteArray breakpointRecord(quint32 id, quint32 position, bool truncated = false)
+{
+    QByteArray r = Bytes::be32(1) + Bytes::be16(7) + Bytes::be32(0);
+    r += Bytes::be32(id) + QByteArray(1, '\1') + Bytes::be32(position) + Bytes::be32(0) + QByteArray(1, '\0')
+         + Bytes::be32(0) + Bytes::be32(0) + Bytes::zeros(2);
+    return truncated ? r.left(r.size() - 5) : r;
+}
+
+} // namespace
+
+TEST_F(InstanceTest, MonitorReportsValuesAndASilentIdeDetaches)
+{
+    downloadAndRun(kMoveAndCopy);
+    std::atomic<bool> detached{false};
+    QObject::connect(plc.get(), &PLCInstance::ideDetached, plc.get(), [&detached] { detached = true; },
+                     Qt::DirectConnection);
+    // Bits Y0 and M0; D10 as two bytes; the Motor instance at path 1.
+    const QByteArray config = words({2, 1, 1, 0, Y(0), M(0), 7, 0x40, 0, 0, 2, 0, 6144 + 20, 1, 1});
+    const LinkReply configured = link.send(1, 0x10, config);
+    EXPECT_EQ(configured.be32(0), quint32(config.size()));
+    ASSERT_EQ(link.writeRegister(1, M(0), QByteArray(1, '\1'), 1), 2);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(1, Y(0)) == 1; }));
+
+    // Write-fb-variable: path 1, variable 0 (INT) := 0x0102.
+    EXPECT_TRUE(link.send(1, 0x15, words({1, 1, 0, 2}) + QByteArray("\x02\x01", 2)).received);
+    EXPECT_FALSE(link.send(1, 0x15, words({1, 1, 9, 2}) + QByteArray("\x02\x01", 2)).received);
+    LinkReply monitor;
+    ASSERT_TRUE(LinkClient::waitFor([&] {
+        monitor = link.send(1, 0x11);
+        return monitor.payload.endsWith(QByteArray("\x02\x01\x00", 3));
+    }));
+    const QByteArray expected = QByteArray(5, '\0')                                    // not paused
+                                + Bytes::be16(0x0003)                                  // Y0, M0
+                                + Bytes::be16(7) + Bytes::be16(0x40) + Bytes::be32(0)  // register head
+                                + Bytes::be16(2) + QByteArray("\x2A\x00", 2)           // D10
+                                + words({1, 1}) + Bytes::be32(3) + QByteArray("\x02\x01\x00", 3);
+    EXPECT_EQ(monitor.payload, expected);
+
+    EXPECT_TRUE(LinkClient::waitFor([&detached] { return detached.load(); }, 5000));
+}
+
+TEST_F(InstanceTest, BreakpointsAndStepsThroughTheLink)
+{
+    downloadAndRun(kTwoCoils);
+    ASSERT_TRUE(link.send(1, 0x10, words({0, 0, 0, 0})).received);
+    auto pause = [this] {
+        const LinkReply r = link.send(1, 0x11);
+        return std::make_pair(int(quint8(r.payload[0])), qint32(r.be32(1)));
+    };
+    EXPECT_EQ(pause(), std::make_pair(0, 0));
+    ASSERT_TRUE(link.send(1, 0x20, Bytes::be32(1) + breakpointRecord(1, 4)).received);
+    ASSERT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(1, 4); }));
+
+    // A truncated second record applies nothing and gets no reply.
+    EXPECT_FALSE(link.send(1, 0x20, Bytes::be32(2) + breakpointRecord(2, 6) + breakpointRecord(3, 8, true)).received);
+    EXPECT_EQ(pause(), std::make_pair(1, 4));
+
+    ASSERT_TRUE(link.send(1, 0x22, Bytes::be32(1) + Bytes::be32(6)).received);  // step over to 6
+    ASSERT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(1, 6); }));
+    EXPECT_FALSE(link.send(1, 0x22, Bytes::be32(3) + Bytes::be32(6)).received);  // count past the payload
+
+    ASSERT_TRUE(link.send(1, 0x23).received);  // run on: the breakpoint at 4 holds again
+    ASSERT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(1, 4); }));
+    ASSERT_TRUE(link.send(1, 0x21).received);
+    EXPECT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(0, 0); }));
+}
