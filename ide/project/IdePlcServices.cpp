@@ -1,0 +1,19 @@
+#include "IdePlcServices.h"
+
+#include "Global.h"
+#include "ModernMessageBox.h"
+#include "PathHelpers.h"
+#include "PlcHostServices.h"
+
+void installIdePlcServices()
+{
+    PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
+        return deviceDescriptionFile(family, type);
+    });
+    PlcHostServices::setNotifier([](const QString &title, const QString &text) {
+        ModernMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    });
+    PlcHostServices::setNameRemark([] {
+        return Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
+    });
+}
