@@ -724,12 +724,19 @@ int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
             break;
         }
         case 0xFFFD:
+            // Writes from the link stay inside the device image.
             writes.append([address, length, bytes] {
                 const quint32 whole = length / 8;
-                for (quint32 i = 0; i < whole; ++i)
-                    plcWriteU8AtBit(address + 8 * i, quint8(bytes[int(i)]));
-                for (quint32 i = 0; i < length % 8; ++i)
-                    plcWriteBitAt(address + 8 * whole + i, (quint8(bytes[int(whole + i)]) >> i) & 1);
+                for (quint32 i = 0; i < whole; ++i) {
+                    const quint64 bit = quint64(address) + 8 * i;
+                    if (bit / 8 < quint64(Device::kImageSize))
+                        plcWriteU8AtBit(quint32(bit), quint8(bytes[int(i)]));
+                }
+                for (quint32 i = 0; i < length % 8; ++i) {
+                    const quint64 bit = quint64(address) + 8 * whole + i;
+                    if (bit / 8 < quint64(Device::kImageSize))
+                        plcWriteBitAt(quint32(bit), (quint8(bytes[int(whole + i)]) >> i) & 1);
+                }
             });
             break;
         default:

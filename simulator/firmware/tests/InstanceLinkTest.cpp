@@ -106,7 +106,17 @@ TEST_F(InstanceTest, DownloadCompleteLoadsTheCodeAndTheLinkDrivesIt)
     EXPECT_EQ(link.writeRegister(0xFFFF, 6144 + 40, QByteArray("\x34\x12", 2), 2), 2);
     EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 40) == 0x1234; }));
 
+    // Texts end with one zero byte after an odd count, a zero word after an even one.
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 60, QByteArray(6, '\xFF'), 6), 2);
+    ASSERT_EQ(link.writeRegister(17, 6144 + 60, QByteArray("abc", 4), 4), 2);
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 70, QByteArray("\xFF\xFF\xFF\xFF", 4), 4), 2);
+    ASSERT_EQ(link.writeRegister(17, 6144 + 70, QByteArray("ab", 3), 3), 2);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(10, 6144 + 70) == 0x00006261; }));
+    EXPECT_EQ(link.readRegister(10, 6144 + 60), 0x00636261);
+    EXPECT_EQ(link.readRegister(9, 6144 + 64), 0xFFFF);
+
     // Offsets from the link are checked against the device image.
+    EXPECT_EQ(link.writeRegister(0xFFFD, 26624 * 8, QByteArray("\x55", 1), 8), 2);
     const LinkReply outside = link.send(1, 0x14, Bytes::be16(1) + Bytes::of({8, 1}) + Bytes::be16(0xFFFF));
     EXPECT_EQ(outside.raw.size(), 6);
     EXPECT_EQ(outside.command, 0x14);

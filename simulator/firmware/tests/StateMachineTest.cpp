@@ -68,6 +68,36 @@ TEST_F(FirmwareTest, MissingHandlerPausesAndRunClearsTheErrorBit)
     EXPECT_FALSE(updateErrorSummary());
 }
 
+struct ErrorCase {
+    const char *name;
+    quint16 bit;
+    quint16 code;
+    quint32 stateAfter;
+};
+
+class OperationErrorCase : public FirmwareTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(OperationErrorCase, StopsPausesOrContinuesAsTheCodeSays)
+{
+    const ErrorCase &c = GetParam();
+    static std::vector<quint32> notified;
+    notified.clear();
+    addStateListener(*ctx, [](quint32 s) { notified.push_back(s); });
+    setState(*ctx, PlcRun);
+    vmOperationError(*ctx, c.bit, c.code);
+    EXPECT_EQ(ctx->state, c.stateAfter);
+    EXPECT_TRUE(plcBitTest(c.bit));
+    EXPECT_EQ(plcReadU16(Device::sdOffset(67)), c.code & 0x7FFF);
+    EXPECT_EQ(plcBitTest(Device::SM_Running), false);  // never set outside a run step here
+    EXPECT_EQ(notified.size(), c.stateAfter == PlcRun ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, OperationErrorCase,
+                         ::testing::Values(ErrorCase{"operand", Device::SM_OperandError, 6706, PlcRun},
+                                           ErrorCase{"nesting", Device::SM_NoHandler, 6702, PlcPause},
+                                           ErrorCase{"fatal", Device::SM_OperandError, 0x9A32, PlcStop}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FirmwareTest, HardwareErrorsStopOnlyWhenFatal)
 {
     setState(*ctx, PlcRun);
