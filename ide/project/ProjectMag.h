@@ -7,6 +7,7 @@
 #include <vector>
 
 class PLC;
+class PLCFun;
 class userfunbase;
 
 // The project container, as far as the compilers need it so far: the global function
@@ -29,8 +30,15 @@ public:
     // Appends the full paths of the blocks of a type whose name equals the name, ignoring case.
     void blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const;
 
+    // The catalogue block of a system function block (functionBlock true) or
+    // function definition, made on the first request so that its instances
+    // and calls are handled like user blocks; null for no definition.
+    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock);
+
 private:
     userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
 
     std::vector<std::unique_ptr<userfunbase>> m_blocks;
+    std::vector<std::unique_ptr<userfunbase>> innerFunctionBlocks;
+    std::vector<std::unique_ptr<userfunbase>> innerFunctions;
 };

@@ -1,6 +1,8 @@
 #include "InstructionCatalogue.h"
 
 #include "PLCFun.h"
+#include "ProjectMag.h"
+#include "userfunbase.h"
 
 #include <QSet>
 
@@ -138,4 +140,35 @@ TEST_F(Catalogue, InstalledCatalogueLoadsAndEveryEntryIsFoundByName)
     EXPECT_EQ(findInstruction("MOV", InstructionFamily::Instruction)->code(), 0x0028);
     EXPECT_EQ(findInstruction("ADD", InstructionFamily::Instruction)->code(), 0x0038);
     EXPECT_FALSE(deviceParamList().isEmpty());
+}
+
+TEST_F(Catalogue, CatalogueBlocksAreMadeOnceWithOneVariablePerParameter)
+{
+    const QString folder = fixtures + "/catalogue";
+    EXPECT_TRUE(InstructionCatalogue::load(folder, folder + "/Eng").isEmpty());
+    ProjectMag project;
+    EXPECT_EQ(project.blockForInstruction(nullptr, true), nullptr);
+
+    const PLCFun *ton = findInstruction("TON", InstructionFamily::FunctionBlock);
+    userfunbase *block = project.blockForInstruction(ton, true);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(project.blockForInstruction(ton, true), block);
+    EXPECT_EQ(block->name(), "TON");
+    EXPECT_EQ(block->folderPath(), "INNER/FB");
+    EXPECT_EQ(block->programType(), 3);
+    const std::vector<PLC_VAR_PTR> vars = block->variables();
+    ASSERT_EQ(vars.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(vars.at(size_t(i))->id(), i);
+    EXPECT_EQ(vars.at(1)->name(), "PT");
+    EXPECT_EQ(vars.at(1)->typeKind(), PLC_TypeKind::Time);
+    EXPECT_EQ(vars.at(3)->kind(), PLC_VarKind::Output);
+    EXPECT_EQ(vars.at(4)->kind(), PLC_VarKind::Static);
+
+    userfunbase *add = project.blockForInstruction(findInstruction("ADD", InstructionFamily::Function), false);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->folderPath(), "INNER/FC");
+    // ANY_NUM is no type of this system: that parameter's variable has none.
+    EXPECT_FALSE(add->variables().front()->dataType().isValid());
+    EXPECT_TRUE(add->variables().at(1)->dataType().isValid());
 }
