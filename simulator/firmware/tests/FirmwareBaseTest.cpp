@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 
 #include "BaseTick.h"
+#include "HardwareServices.h"
 #include "HexList.h"
 #include "ModuleImage.h"
 #include "OSThreadWrapper.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -271,4 +273,77 @@ TEST_F(FirmwareTest, ModuleImagesCopyAroundTheScan)
     EXPECT_EQ(words[0], 0x1111);
     EXPECT_EQ(words[1], 0x2222);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(MessageStore, LogsKeepTheLast512LinesWithRisingIds)
+{
+    MessageStore store;
+    for (int i = 0; i < 513; ++i)
+        appendMonitorLine(&store, 16, QString::number(i));
+    const QList<MonitorLine> all = monitorLinesAfter(&store, 16, 0);
+    ASSERT_EQ(all.size(), 512);  // the first line (id 0) was dropped
+    EXPECT_EQ(all.first().text, QStringLiteral("1"));
+    EXPECT_EQ(all.last().id, 512u);
+    clearMonitorLog(&store, 16);
+    EXPECT_TRUE(monitorLinesAfter(&store, 16, 0).isEmpty());
+    appendMonitorLine(&store, 16, QStringLiteral("next"));
+    EXPECT_EQ(monitorLinesAfter(&store, 16, 512).first().id, 513u);
+    appendMonitorLine(&store, 18, QStringLiteral("other type"));
+    EXPECT_TRUE(monitorLinesAfter(&store, 18, 0).isEmpty());
+
+    bindMessageStore(&store);
+    const quint8 onlyHash[3] = {0, 17, '#'};
+    recordMonitorFrame(onlyHash, 3);
+    const quint8 frame[] = {0, 17, ' ', 'T', 'X', ' ', '#'};
+    recordMonitorFrame(frame, sizeof frame);
+    // The first line of a log has id 0, so it is read from the start with the list itself.
+    store.appendMonitorLine(17, QStringLiteral("marker"));
+    const QList<MonitorLine> lines = store.monitorLinesAfter(17, 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().text, QStringLiteral("marker"));
+    EXPECT_EQ(lines.first().id, 1u);  // id 0 went to "TX", the '#'-only record added nothing
+    bindMessageStore(nullptr);
+}
+
+TEST(MessageStore, DiagnosisLinesCarryTheTimeStamp)
+{
+    DiagnosisBuffer buffer;
+    diagnosisLog("nothing bound\n");
+    bindDiagnosisBuffer(&buffer);
+    diagnosisLog("%d: Operation_Error\n\r\n", 2);
+    bindDiagnosisBuffer(nullptr);
+    const QStringList lines = diagnosisLines(&buffer);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d-\\d\\d-\\d\\d:2: Operation_Error$"))
+                    .match(lines.first())
+                    .hasMatch())
+        << lines.first().toStdString();
+}
+
+TEST_F(FirmwareTest, HardwareServicesAnswerAsHardwareThatTakesNoAction)
+{
+    quint32 handle = 5;
+    EXPECT_EQ(halRequestStart(&handle), 7001);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(halStubNotSupported(), 7001);
+    quint16 error = 0;
+    EXPECT_FALSE(halAxisDebug(1, 1, 0, 0.0f, 1, &error));
+    EXPECT_EQ(error, 1001);
+    EXPECT_EQ(halReadClock(nullptr), 1);
+
+    quint16 readBuffer[4] = {1, 2, 3, 4};
+    quint16 writeBuffer[2] = {};
+    auto slot = std::make_shared<ModbusSlotBuffers>();
+    slot->readCount = 4;
+    slot->writeCount = 2;
+    slot->readBuffer = readBuffer;
+    slot->writeBuffer = writeBuffer;
+    ModuleImage *image = linkModbusSlotImage(ctx.get(), "D100", slot);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->direction, quint32(ModuleImage::Input));
+    EXPECT_EQ(image->address, 6144 + 200);
+    EXPECT_EQ(image->bitLength, 64u);
+    EXPECT_EQ(slot.use_count(), 1);  // the reference handed over was released
+    copyInputImages(*ctx);
+    EXPECT_EQ(plcReadU16(Device::dOffset(103)), 4);
 }

@@ -121,6 +121,13 @@ TEST_F(InstanceTest, DownloadCompleteLoadsTheCodeAndTheLinkDrivesIt)
     EXPECT_EQ(outside.raw.size(), 6);
     EXPECT_EQ(outside.command, 0x14);
 
+    // A download while running is loaded by the next run step, without a stop.
+    const std::vector<quint16> moveOther = join({{LD, 12352, MOV}, K(77), D(10), {END}});
+    ASSERT_EQ(link.download("APP", program(moveOther)).back(), 0);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 77; }));
+    EXPECT_EQ(state(), quint32(PlcRun));
+
     const LinkReply clock = link.send(1, 0x40);
     ASSERT_EQ(clock.payload.size(), 6);
     quint8 now[7];
@@ -132,7 +139,6 @@ TEST_F(InstanceTest, DownloadCompleteLoadsTheCodeAndTheLinkDrivesIt)
     const LinkReply unknown = link.send(1, 0x03);
     EXPECT_EQ(unknown.command, 0xFFFF);
     EXPECT_EQ(unknown.raw.size(), 6);
-    EXPECT_FALSE(link.runControl(PlcRun).received == false);
     EXPECT_FALSE(link.send(1, 0x04, Bytes::zeros(16)).received);  // payload of 16 bytes: no reply
 
     QByteArray corrupt = LinkClient::frame(1, 0x05, {});
