@@ -2,6 +2,7 @@
 
 #include "VariableOperands.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -568,4 +569,19 @@ void vmCopyBytes(void *destination, const void *source, int length)
 {
     if (length > 0)
         std::memmove(destination, source, size_t(length));
+}
+
+void vmFormatSignedText(qint64 value, const char *digits, char *output, int width, int digitCount)
+{
+    if (width <= 0)
+        return;
+    output[0] = value < 0 ? '-' : ' ';
+    if (digitCount > 0 && digits[0] == '-') {
+        ++digits;
+        --digitCount;
+    }
+    const int field = width - 1;
+    const int shown = std::min(std::max(digitCount, 0), field);
+    std::fill(output + 1, output + 1 + field - shown, ' ');
+    std::memcpy(output + 1 + field - shown, digits, size_t(shown));
 }

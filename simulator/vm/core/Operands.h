@@ -110,6 +110,9 @@ quint64 vmReadKnGroup(const void *p, quint8 bitInfo, bool wide);
 // move) when the target lies outside the program.
 [[nodiscard]] bool vmJumpRelative(VmContext &ctx, int words);
 void vmCopyBytes(void *destination, const void *source, int length);
+// Signed number text in a field of `width` characters: a blank or '-', then
+// the digits right-aligned behind blanks. `digits` may carry its own '-'.
+void vmFormatSignedText(qint64 value, const char *digits, char *output, int width, int digitCount);
 
 inline quint16 readLe16(const void *p)
 {

@@ -299,3 +299,28 @@ TEST_F(Core, StringConstantsAndAddressMap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Core, TextFromMemoryStopsAfter128Characters)
+{
+    std::memset(vmImage() + Device::dOffset(100), 'a', 200);
+    load(Program{D(100), w({END})});
+    ctx->codePointer = ctx->programBegin;
+    char text[130];
+    std::memset(text, 'x', sizeof text);
+    ASSERT_TRUE(vmReadStringOperand(*ctx, text));
+    EXPECT_EQ(std::string(text, 128), std::string(128, 'a'));
+    EXPECT_EQ(text[128], 'x') << "no terminator after 128 characters";
+}
+
+TEST(NumberText, SignAndRightAlignment)
+{
+    char out[8];
+    vmFormatSignedText(-42, "-42", out, 6, 3);
+    EXPECT_EQ(std::string(out, 6), "-   42");
+    vmFormatSignedText(7, "7", out, 4, 1);
+    EXPECT_EQ(std::string(out, 4), "   7");
+}
+
+} // namespace

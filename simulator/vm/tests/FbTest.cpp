@@ -369,3 +369,58 @@ TEST_F(Calls, CallErrorsKeepTheProgramAligned)
 }
 
 } // namespace
+
+namespace {
+
+class VariableOperands : public FbFixture
+{
+protected:
+    // The unit of variable 1 becomes the current unit: BOOL, INT, DWORD.
+    FbInstance *enterUnit()
+    {
+        FbInstance *rec = makeInstance(1, {{IecKind::Bool, 3}, {IecKind::Int, 3}, {IecKind::Dword, 3}});
+        ctx->currentPou = 1;
+        ctx->pous[1] = ctx->pouNodes.last();
+        return rec;
+    }
+};
+
+TEST_F(VariableOperands, ContactsCoilsAndValuesOfUnitVariables)
+{
+    FbInstance *rec = enterUnit();
+    // LD X0 OUT var0; LD var0 (form 3) OUT M0; MOV K-7 var1; ADD var1 K1 D0
+    load(Program{w({LD, X(0), 0x0202}), var(0), w({0x03C2}), var(0), w({OUT, M(0), LD, SM(0), 0x0028}), k(-7),
+                 var(1), w({ADD}), var(1), k(1), D(0), w({END})});
+    setBit(SM(0), true);
+    setBit(X(0), true);
+    scan();
+    EXPECT_EQ(value(rec, 0, IecKind::Bool), 1);
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_EQ(value(rec, 1, IecKind::Word), -7);
+    EXPECT_EQ(qint16(d(0)), -6);
+    expectNoError();
+}
+
+TEST_F(VariableOperands, CoilThroughAReferenceWritesBitZeroOfTheWord)
+{
+    FbInstance *rec = enterUnit();
+    const quint64 address = M(5);  // bit address 4357 lies in word 272
+    rec->variables[2]->writeAs(&address, IecKind::Dword);
+    load(Program{w({LD, SM(0), 0x0202}), op(0xE680, 2), w({END})});
+    setBit(SM(0), true);
+    scan();
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_FALSE(bit(M(5)));
+    expectNoError();
+}
+
+TEST_F(VariableOperands, NoCurrentUnitIsAnOperandError)
+{
+    makeInstance(1, {{IecKind::Int, 3}});
+    load(Program{w({LD, SM(0), 0x0028}), k(1), var(0), w({END})});
+    setBit(SM(0), true);
+    scan();
+    expectOperandError();
+}
+
+} // namespace
