@@ -131,6 +131,7 @@ public:
                                      const MemberLayoutRules &rules) const;
     qint64 elementBitSize(const MemberLayoutRules &rules) const;
     PLC_DataType referencedType() const;
+    bool isPointerToArray() const;
 
 private:
     QList<PLC_TypeMember> m_members;

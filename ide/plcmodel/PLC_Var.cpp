@@ -1,6 +1,7 @@
 #include "PLC_Var.h"
 
 #include "OperandSyntax.h"
+#include "PLC.h"
 #include "TypeTable.h"
 #include "TypeText.h"
 #include "ValueLiteral.h"
@@ -80,7 +81,7 @@ void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qin
 } // namespace
 
 PLC_Var::PLC_Var(PLC *owner, const QString &name, const PLC_DataType &type)
-    : m_owner(owner)
+    : m_owner(owner), m_ownerName(owner ? owner->name : QString())
 {
     init(name, type);
 }
@@ -522,4 +523,31 @@ QString displayFormatLabel(qint32 format)
     if (format < 0 || format >= int(std::size(labels)))
         return QString();
     return QCoreApplication::translate("PLC_Var", labels[format]);
+}
+
+void appendWriteRequest(const PLC_VAR_PTR &variable, QByteArray &bytes)
+{
+    if (!variable)
+        return;
+    const PLC_DataType type = variable->dataType();
+    const QByteArray value = variable->valueBytes();  // one copy under the lock
+    appendBE16(bytes, quint32(type.kind()));
+    const PLC *owner = variable->owner();
+    if (!owner)
+        return;
+    if (type.kind() == K::Bool) {
+        bytes.append(6, '\0');
+        appendBE16(bytes, owner->varBitAddress(variable));
+        bytes.append(char(value.isEmpty() ? 0 : (quint8(value.at(0)) & 1)));
+    } else if (type.kind() == K::Deref) {
+        const qint32 bits = elementTypeOf(type).bitSize();
+        const int length = (bits + 7) / 8;
+        appendBE32(bytes, quint32(bits));
+        appendBE32(bytes, quint32(variable->addressNumber()));
+        bytes.append(resized(value, length));
+    } else {
+        appendBE32(bytes, quint32(value.size()));
+        appendBE32(bytes, owner->varWordAddress(variable));
+        bytes.append(value);
+    }
 }

@@ -283,3 +283,66 @@ TEST(VarValues, ProgramConfigurationRow)
 }
 
 } // namespace
+
+#include "PLC.h"
+#include "PlcHostServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(WriteRecords, PayloadLayoutPerKind)
+{
+    const auto plain = std::make_shared<PLC_Var>(nullptr, QStringLiteral("b"), K::Bool);
+    QByteArray bytes;
+    appendWriteRequest(plain, bytes);
+    EXPECT_EQ(bytes.toHex(), QByteArray("0001"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir().mkpath(folder.filePath(QStringLiteral("Fam")));
+    QFile file(folder.filePath(QStringLiteral("Fam/T1.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Device><PLC_DEVICE>"
+               "<M type=\"BIT\" Length=\"8000\"><start_address name=\"StartAdd\">544</start_address></M>"
+               "<D type=\"WORD\" Length=\"8000\"><start_address name=\"StartAdd\">6144</start_address></D>"
+               "</PLC_DEVICE></Device>");
+    file.close();
+    PlcHostServices::setDescriptionLocator([&folder](const QString &family, const QString &type) {
+        return folder.filePath(family + QLatin1Char('/') + type + QStringLiteral(".xml"));
+    });
+    PLC plc(nullptr, QStringLiteral("Fam"), QStringLiteral("T1"), 1);
+    plc.name = QStringLiteral("PLC_1");
+
+    const auto bit = std::make_shared<PLC_Var>(&plc, QStringLiteral("m"), K::Bool);
+    EXPECT_EQ(bit->ownerName(), QStringLiteral("PLC_1"));
+    bit->setAddress(QStringLiteral("M3"));
+    bit->setValueBytes(QByteArray::fromHex("01"));
+    QByteArray record;
+    appendWriteRequest(bit, record);
+    const quint16 bitAddress = plc.varBitAddress(bit);
+    EXPECT_NE(bitAddress, 0);
+    EXPECT_EQ(record.toHex(), QByteArray("0001000000000000") + QByteArray::number(bitAddress, 16).rightJustified(4, '0')
+                                  + "01");
+
+    const auto word = std::make_shared<PLC_Var>(&plc, QStringLiteral("d"), K::Int);
+    word->setAddress(QStringLiteral("D10"));
+    word->setValueBytes(QByteArray::fromHex("3412"));
+    record.clear();
+    appendBE16(record, 1);
+    appendWriteRequest(word, record);
+    EXPECT_EQ(record.toHex(), QByteArray("0001") + "0008" + "00000002"
+                                  + QByteArray::number(plc.varWordAddress(word), 16).rightJustified(8, '0') + "3412");
+
+    const auto target = std::make_shared<PLC_Var>(&plc, QStringLiteral("p"),
+                                                  PLC_DataType(K::Deref, PLC_DataType(K::Dint)));
+    target->setAddress(QStringLiteral("D20"));
+    record.clear();
+    appendWriteRequest(target, record);
+    EXPECT_EQ(record.toHex(), QByteArray("fffd") + "00000020" + "00000014" + "00000000");
+    PlcHostServices::reset();
+}
+
+} // namespace

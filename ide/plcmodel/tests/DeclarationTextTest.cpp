@@ -1,0 +1,59 @@
+#include "PrintQt.h"
+#include "VarDeclarationText.h"
+
+#include <gtest/gtest.h>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+PLC_VAR_PTR var(const char *name, qint32 typeKind, qint32 varKind, const char *address = "")
+{
+    auto v = std::make_shared<PLC_Var>(nullptr, QString::fromUtf8(name), typeKind);
+    v->setKind(varKind);
+    v->setAddress(QString::fromUtf8(address));
+    return v;
+}
+
+TEST(DeclarationText, WritesSectionsInKindOrder)
+{
+    EXPECT_TRUE(buildVarDeclarationText({}, {}).isEmpty());
+    auto cnt = var("cnt", K::Int, PLC_VarKind::Input, "mw10");
+    cnt->setNvm(true);
+    ASSERT_TRUE(cnt->setInitialValueText(QStringLiteral("5")));
+    cnt->setComment(QStringLiteral("counter"));
+    EXPECT_EQ(buildVarDeclarationText({cnt}, {}),
+              QStringLiteral("VAR_INPUT RETAIN\n    cnt : INT AT %MW10:= 5;//counter\nEND_VAR\n"));
+
+    const std::vector<PLC_VAR_PTR> mixed = {
+        var("q", K::Bool, PLC_VarKind::Output, "x8"),    var("a", K::Bool, PLC_VarKind::Input, "x17"),
+        var("ret", K::Int, PLC_VarKind::ReturnValue),   var("inst", K::Int, PLC_VarKind::FbInstance),
+        var("w", K::Int, PLC_VarKind::Static, "D10.3"), var("k", K::Int, PLC_VarKind::Constant),
+        var("t", K::Int, PLC_VarKind::Temp, "%D7"),     var("io", K::Int, PLC_VarKind::InOut)};
+    EXPECT_EQ(buildVarDeclarationText(mixed, {{QStringLiteral("timer"), QStringLiteral("TON"), QStringLiteral("t1")},
+                                              {QString(), QStringLiteral("CTU"), QStringLiteral("c1")}}),
+              QStringLiteral("VAR_INPUT\n    a : BOOL AT %X17;\nEND_VAR\n"
+                             "VAR_OUTPUT\n    q : BOOL;\n    ret : INT;\nEND_VAR\n"
+                             "VAR_IN_OUT\n    io : INT;\nEND_VAR\n"
+                             "VAR\n    w : INT;\nEND_VAR\n"
+                             "VAR_TEMP\n    t : INT AT %D7;\nEND_VAR\n"
+                             "VAR CONSTANT\n    k : INT;\nEND_VAR\n"
+                             "VAR\n    t1 : TON;//timer\n    c1 : CTU;\nEND_VAR\n"));
+}
+
+TEST(DeclarationText, DirectAddressRules)
+{
+    for (const char *address : {"%MX0.0", "mw10", "%IW3", "Q1.2", "D100", "%X17", "y7"})
+        EXPECT_TRUE(isDirectPlcAddress(QString::fromUtf8(address))) << address;
+    for (const char *address : {"", "X8", "D10.3", "D12345", "Motor", "%MX12345"})
+        EXPECT_FALSE(isDirectPlcAddress(QString::fromUtf8(address))) << address;
+    QString error;
+    EXPECT_TRUE(checkDirectAddressUse(QStringLiteral("VAR x : BOOL AT %MX0.0; END_VAR"), &error, false));
+    EXPECT_FALSE(checkDirectAddressUse(QStringLiteral("VAR x : BOOL AT %MX0.0; END_VAR"), &error, true));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Direct PLC address binding (AT %...) is forbidden.")));
+    EXPECT_FALSE(checkDirectAddressUse(QStringLiteral("VAR x : INT := %MW10; END_VAR"), &error, false));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Direct PLC address in assignment (:= %... or => %...) is forbidden.")));
+    EXPECT_TRUE(checkDirectAddressUse(QStringLiteral("  "), nullptr, true));
+}
+
+} // namespace
