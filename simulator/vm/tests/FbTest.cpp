@@ -414,6 +414,27 @@ TEST_F(VariableOperands, CoilThroughAReferenceWritesBitZeroOfTheWord)
     expectNoError();
 }
 
+TEST_F(VariableOperands, FallingEdgeOnAnArrayElement)
+{
+    enterUnit();
+    FbInstance *rec = ctx->pouNodes.last()->instanceInUse;
+    rec->variables.append(createProgramVariable(internVarDescriptor(IecKind::Array, 16, false, 3, nullptr, false)));
+    ProgramVariable *array = rec->variables.last();
+    // LDF element bit 9 of variable 3 (form 5: four code words); OR element bit 9 as well
+    load(Program{w({0x05CB}), op(0xE780, 3), w({0, 9}), w({OUT, M(0), LD, SM(0), 0x05C6}), op(0xE780, 3), w({0, 9}),
+                 w({OUT, M(1), END})});
+    const int element[] = {1, 1, 0, 0};
+    const bool falling[] = {false, false, true, false};
+    for (int i = 0; i < 4; ++i) {
+        const quint64 v = quint64(element[i]) << 9;
+        array->writeAs(&v, IecKind::Word);
+        scan();
+        EXPECT_EQ(bit(M(0)), falling[i]) << "scan " << i;
+        EXPECT_EQ(bit(M(1)), element[i] == 1) << "scan " << i;
+    }
+    expectNoError();
+}
+
 TEST_F(VariableOperands, NoCurrentUnitIsAnOperandError)
 {
     makeInstance(1, {{IecKind::Int, 3}});
