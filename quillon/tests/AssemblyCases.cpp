@@ -90,11 +90,11 @@ const std::vector<AssemblyCase> &assemblyCases()
         AssemblyCase{"mov_index_register", "MOV Z5 V0", {0x0028, 0x86FC, 0x863F, 0x86BA, 0x863E}, "MOV SD190 SD29"},
         AssemblyCase{"mov_label_indirect", "MOV P12 *SD2", {0x0028, 0x8818, 0x8000, 0xE584, 0x803E}},
         AssemblyCase{"alt_bit_operand", "ALTP M0", {0x1094, 0x8400, 0x8011}},
-        AssemblyCase{"compare_contact", "LD= D0 K1", {0x0190, 0x8600, 0x8600, 0x8001, 0x8000}},
+        AssemblyCase{"compare_contact", "LD= D0 K1", {0x01D0, 0x8600, 0x8600, 0x8001, 0x8000}},
         AssemblyCase{"compare_16_constant", "AND<> D0 K5", {0x0195, 0x8600, 0x8600, 0x8005, 0x8000}},
         AssemblyCase{"compare_32_constant", "ANDD<> D0 K5", {0x0196, 0x8600, 0x8600, 0x8005, 0x8000}},
         AssemblyCase{"compare_offset", "LD= #3[10] K0",
-                     {0x0190, 0xE703, 0x8000, 0x0000, 0x000A, 0x8000, 0x8000}},
+                     {0x01D0, 0xE703, 0x8000, 0x0000, 0x000A, 0x8000, 0x8000}},
         AssemblyCase{"float_compare_from_catalogue", "FLDD> D0 E0.5",
                      {0x01B2, 0x8600, 0x8600, 0x8000, 0x9000, 0x8000, 0x803F}},
         // Function blocks and functions.

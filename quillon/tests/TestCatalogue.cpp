@@ -22,7 +22,8 @@ TestCatalogue::TestCatalogue()
     add("DMOV", 0x0029, InstructionFamily::Instruction, 9, {F{"S", "DINT"}}, {F{"D", "DINT"}});
     add("ADD", 0x0038, InstructionFamily::Instruction, 7, {F{"S1", "INT"}, F{"S2", "INT"}}, {F{"D", "INT"}});
     add("ALT", 0x0094, InstructionFamily::Instruction, 3, {}, {F{"D", "BOOL"}})->setPulse(true);
-    add("LD=", 0x0190, InstructionFamily::Instruction, 5, {F{"S1", "INT"}, F{"S2", "INT"}});
+    add("LD=", 0x01D0, InstructionFamily::Instruction, 5, {F{"S1", "INT"}, F{"S2", "INT"}});
+    add("LD<", 0x01D4, InstructionFamily::Instruction, 5, {F{"S1", "INT"}, F{"S2", "INT"}});
     add("LDD>", 0x0193, InstructionFamily::Instruction, 9, {F{"S1", "DINT"}, F{"S2", "DINT"}});
     add("ANDD>", 0x0194, InstructionFamily::Instruction, 9, {F{"S1", "DINT"}, F{"S2", "DINT"}});
     add("AND<>", 0x0195, InstructionFamily::Instruction, 5, {F{"S1", "INT"}, F{"S2", "INT"}});

@@ -1,0 +1,88 @@
+#include "IL_compiled.h"
+#include "TestCatalogue.h"
+
+#include "core/OpcodeTable.h"
+#include "tests/VmFixture.h"
+
+#include <QStringList>
+
+// IL assembled by the library and run on the simulator's virtual machine:
+// the words the assembler writes are the words the machine executes.
+class AssembledOnVm : public VmFixture
+{
+protected:
+    void run(const QStringList &il, int scans = 1)
+    {
+        QByteArray code;
+        IL_compiled assembler(catalogue.plc(), il.join(QLatin1Char('\r')), code, false);
+        ASSERT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
+        Asm::Words words;
+        for (int i = 0; i + 1 < code.size(); i += 2)
+            words.push_back(quint16(quint8(code.at(i)) | quint8(code.at(i + 1)) << 8));
+        load(words);
+        scan(scans);
+        expectNoError();
+    }
+
+    // The conditional skips are one family of the machine; until it has
+    // them there is nothing to run the jumps on.
+    static bool machineHasJumps()
+    {
+        for (const quint16 opcode : {0x0424, 0x0426}) {
+            const OpcodeEntry *entry = opcodeLookup(opcode);
+            if (!entry || !entry->handler)
+                return false;
+        }
+        return true;
+    }
+
+    TestCatalogue catalogue;
+};
+
+TEST_F(AssembledOnVm, ResetOfADataRegisterClearsThatRegister)
+{
+    setD(300, 77);
+    setD(150, 55);
+    setBit(Asm::X(0), true);
+    run({QStringLiteral("LD X0"), QStringLiteral("RST D300"), QStringLiteral("END")});
+    EXPECT_EQ(d(300), 0);
+    EXPECT_EQ(d(150), 55);
+}
+
+TEST_F(AssembledOnVm, ForwardJumpSkipsTheWordsItCounts)
+{
+    if (!machineHasJumps())
+        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    setBit(Asm::X(1), true);
+    setBit(Asm::X(0), true);
+    // JMP takes five words; K2 skips OUT Y0 and its bit address.
+    const QStringList program = {QStringLiteral("LD X1"), QStringLiteral("JMP X0 K2"), QStringLiteral("OUT Y0"),
+                                 QStringLiteral("OUT Y1"), QStringLiteral("END")};
+    run(program);
+    EXPECT_FALSE(bit(Asm::Y(0)));
+    EXPECT_TRUE(bit(Asm::Y(1)));
+
+    setBit(Asm::X(0), false);
+    run(program);
+    EXPECT_TRUE(bit(Asm::Y(0)));
+}
+
+TEST_F(AssembledOnVm, BackwardJumpLoopsUntilTheConditionFalls)
+{
+    if (!machineHasJumps())
+        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    setBit(Asm::X(1), true);
+    // Steps: LD 0, ADD 2, LD< 9, OUT 14, JMP 16-20, END 21; back to ADD is
+    // 2 - 21 = -19 words from the end of the jump.
+    run({QStringLiteral("LD X1"), QStringLiteral("ADD D0 K1 D0"), QStringLiteral("LD< D0 K5"),
+         QStringLiteral("OUT M0"), QStringLiteral("JMP M0 K-19"), QStringLiteral("END")});
+    EXPECT_EQ(d(0), 5);
+    EXPECT_FALSE(bit(Asm::M(0)));
+}
+
+TEST_F(AssembledOnVm, LabelMarkerChangesNothing)
+{
+    setBit(Asm::X(0), true);
+    run({QStringLiteral("LD X0"), QStringLiteral("P5"), QStringLiteral("OUT Y0"), QStringLiteral("END")});
+    EXPECT_TRUE(bit(Asm::Y(0)));
+}
