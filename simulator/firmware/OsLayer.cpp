@@ -2,7 +2,6 @@
 
 #include "OSThreadWrapper.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,8 +92,8 @@ void osTaskDelete(OSThreadWrapper *task)
     if (!task) {
         if (OSThreadWrapper *self = OSThreadWrapper::current())
             self->requestStop();
-        else if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-            dispatcher->interrupt();
+        else
+            QThread::currentThread()->quit();
         return;
     }
     task->requestStop();

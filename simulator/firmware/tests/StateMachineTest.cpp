@@ -128,13 +128,14 @@ TEST_F(FirmwareTest, MarkerScanStepsOverOperandWords)
 {
     // S15 (bit address 15 = 0x000F) and a preset of 15 are operand words, not END.
     load(*ctx, join({{LD, 0x000F, 0xB003, 0x0605, 0x000F, 0x0000, MOV}, K(15), D(1),
-                     {0xB201, 0xB810, 0x0000, LD, M(1), END, 0xB005}}));
+                     {0xB201, 0xB810, 0x0000, LD, 0xB006, END, 0xB005}}));
     ASSERT_NE(ctx->labelEntries[3], nullptr);
     EXPECT_EQ(ctx->labelEntries[3] - ctx->programBegin, 2);
     ASSERT_NE(ctx->fbEntries[2], nullptr);  // FB2
     EXPECT_EQ(ctx->fbEntries[2] - ctx->programBegin, 11);
     ASSERT_NE(ctx->interruptEntries[0], nullptr);  // I16: the word after its further word
     EXPECT_EQ(ctx->interruptEntries[0] - ctx->programBegin, 14);
+    EXPECT_EQ(ctx->labelEntries[6], nullptr);  // a contact's bit address
     EXPECT_EQ(ctx->labelEntries[5], nullptr);  // after END
 }
 
