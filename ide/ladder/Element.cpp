@@ -204,6 +204,12 @@ std::vector<PLC_VAR_PTR> Element::pouVars() const
     return h ? h->pouVars() : std::vector<PLC_VAR_PTR>();
 }
 
+QList<BlockCall> Element::fbInstances() const
+{
+    const ElementHost *h = host();
+    return h ? h->fbInstances() : QList<BlockCall>();
+}
+
 int Element::displayFormat() const
 {
     const ElementHost *h = host();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementCmdInfo.h"
+#include "InstructionLineChecks.h"
 #include "PLC_Var.h"
 
 #include <QDateTime>
@@ -92,6 +93,7 @@ public:
     QString programPath() const;
     QString networkLabel() const;
     std::vector<PLC_VAR_PTR> pouVars() const;
+    QList<BlockCall> fbInstances() const;
     int displayFormat() const;
     bool isLabelDisplayOff() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstructionLineChecks.h"
 #include "PLC_Var.h"
 
 #include <QString>
@@ -36,6 +37,9 @@ public:
     virtual QString networkLabel() const = 0;
     // The interface variables of the edited block when it is an FB or FC.
     virtual std::vector<PLC_VAR_PTR> pouVars() const = 0;
+    // The function-block instances of the edited program, for operands that
+    // name a member of one.
+    virtual QList<BlockCall> fbInstances() const = 0;
     virtual int displayFormat() const = 0;
     virtual bool isLabelDisplayOff() const = 0;
     // Adds the PLC name and the frame path and posts the build message;

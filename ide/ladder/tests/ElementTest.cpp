@@ -20,6 +20,7 @@ public:
     QString programPath() const override { return QStringLiteral("PLC1/SUB/s1"); }
     QString networkLabel() const override { return QStringLiteral("Network_3"); }
     std::vector<PLC_VAR_PTR> pouVars() const override { return {}; }
+    QList<BlockCall> fbInstances() const override { return {BlockCall{QStringLiteral("motor1"), nullptr, {}, {}, 3}}; }
     int displayFormat() const override { return 2; }
     bool isLabelDisplayOff() const override { return true; }
     void postDiagnostic(const ElementDiagnostic &d) override { posted.push_back(d); }
@@ -115,6 +116,7 @@ TEST(Element, ContextFallsBackOutsideALadderScene)
     EXPECT_EQ(cell.networkForm(), nullptr);
     EXPECT_TRUE(cell.networkLabel().isEmpty());
     EXPECT_EQ(cell.displayFormat(), 0);
+    EXPECT_TRUE(cell.fbInstances().isEmpty());
     EXPECT_FALSE(cell.isLabelDisplayOff());
     cell.reportError(10, QStringLiteral("nothing to report to"));
 }
@@ -126,6 +128,8 @@ TEST(Element, DiagnosticsReachTheScene)
     cell->type = COIL_TYPE;
     scene.addItem(cell);
     EXPECT_EQ(cell->displayFormat(), 2);
+    ASSERT_EQ(cell->fbInstances().size(), 1);
+    EXPECT_EQ(cell->fbInstances().first().instanceName, QStringLiteral("motor1"));
     EXPECT_EQ(cell->locationText(), QStringLiteral(" Network_3 row:2 col:4"));
 
     cell->reportError(11, QStringLiteral("Error: limit"));
