@@ -1,0 +1,466 @@
+// Variable access: references with members, indexes and dereferences become operands,
+// with the address arithmetic they need; block copies, address loads and call frames.
+#include "ILCodeGenerator.h"
+
+#include "ConstantSyntax.h"
+#include "PLC.h"
+#include "ProjectMag.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "TypeCompatibility.h"
+#include "userFunInfo.h"
+#include "userfunbase.h"
+
+namespace {
+
+QString withoutOneStar(const QString &operand)
+{
+    return operand.startsWith(QLatin1Char('*')) ? operand.mid(1) : operand;
+}
+
+QString withoutStars(QString operand)
+{
+    while (operand.startsWith(QLatin1Char('*')))
+        operand.remove(0, 1);
+    return operand;
+}
+
+PLC_DataType withoutReference(const PLC_DataType &type)
+{
+    return type.kind() == PLC_TypeKind::Reference ? type.referencedType() : type;
+}
+
+bool isBlockKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+}
+
+// The local operand form "#n" for a local variable addressed directly.
+QString localOperand(const PLC_VAR_PTR &base, const QString &operand, bool indirect)
+{
+    if (base && isLocalVarKind(base->kind()) && !indirect && !operand.startsWith(QLatin1Char('#'))
+        && !operand.startsWith(QLatin1Char('*')))
+        return QStringLiteral("#%1").arg(base->id());
+    return operand;
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
+{
+    if (!ctx)
+        return nullptr;
+    VarAccessPath path;
+    QString pathText;
+    bool first = true;
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (auto *terminal = dynamic_cast<antlr4::tree::TerminalNode *>(child)) {
+            antlr4::Token *token = terminal->getSymbol();
+            const QString text = QString::fromStdString(token->getText());
+            const bool dereference = token->getType() == STParser::DEREF || text == QLatin1String("^");
+            if (dereference && path.type.kind() != PLC_TypeKind::Pointer) {
+                reportError(QStringLiteral("Error"), tr("Only pointer data type can be dereferenced by '^'"),
+                            int(token->getLine()));
+                return nullptr;
+            }
+            pathText += text;
+            bool ok = true;
+            if (dereference)
+                ok = emitDereference(path, ctx);
+            else if (first)
+                ok = resolveRootName(text, path, ctx);
+            else if (text != QLatin1String("."))
+                ok = resolveMember(text, path, ctx);
+            first = false;
+            if (!ok)
+                return nullptr;
+        } else if (auto *access = dynamic_cast<STParser::ArrayAccessContext *>(child)) {
+            if (!emitArrayIndex(access, path, pathText, ctx))
+                return nullptr;
+        }
+    }
+    return finishAccess(path, pathText, ctx);
+}
+
+bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
+{
+    for (const PLC_VAR_PTR &variable : variableList) {
+        if (variable && variable->name().compare(name, Qt::CaseInsensitive) == 0) {
+            path.base = variable;
+            path.type = variable->dataType();
+            path.indirect = path.type.kind() == PLC_TypeKind::Pointer || path.type.kind() == PLC_TypeKind::Reference;
+            return true;
+        }
+    }
+    for (const std::shared_ptr<userFunInfo> &instance : fbInstances) {
+        if (instance && instance->instname.compare(name, Qt::CaseInsensitive) == 0) {
+            path.isFbInstance = true;
+            path.instanceName = instance->instname;
+            path.fbInstance = instance;
+            return true;
+        }
+    }
+    reportError(QStringLiteral("Error"), tr("Variable ") + name + tr(" not found"), sourceLine(ctx));
+    return false;
+}
+
+bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,
+                                        std::vector<PLC_VAR_PTR> &variables) const
+{
+    if (!project || !instance)
+        return false;
+    userfunbase *block = project->findFunctionBlock(instance->funpath.split(QLatin1Char('/')).last(), false);
+    if (!block)
+        return false;
+    variables = block->variables();
+    return true;
+}
+
+bool ILCodeGenerator::nextInstanceNumber(const std::shared_ptr<userFunInfo> &instance, int &number)
+{
+    if (instance->callIndex == -1)
+        instance->callIndex = nextInstanceId++;
+    number = instance->callIndex;
+    return true;
+}
+
+bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    if (path.isFbInstance) {
+        std::vector<PLC_VAR_PTR> members;
+        PLC_VAR_PTR found;
+        if (fbMemberVariables(path.fbInstance, members)) {
+            for (const PLC_VAR_PTR &candidate : members) {
+                if (candidate && candidate->name().compare(member, Qt::CaseInsensitive) == 0) {
+                    found = candidate;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            reportError(QStringLiteral("Error"), tr("FB member ") + member + tr(" not found"), line);
+            return false;
+        }
+        const qint32 kind = found->kind();
+        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::InOut) {
+            reportError(QStringLiteral("Error"),
+                        tr("FB member ") + member + tr(" is not an input, output or inout parameter"), line);
+            return false;
+        }
+        int instanceNumber = 0;
+        nextInstanceNumber(path.fbInstance, instanceNumber);
+        PLC_VAR_PTR operand = newPlcVar(member, PLC_VarKind::FbInstance);
+        operand->setAddress(QStringLiteral("@%1.%2").arg(instanceNumber).arg(found->id()));
+        operand->setDataType(found->dataType());
+        path.base = operand;
+        path.type = found->dataType();
+        path.isFbInstance = false;
+        return true;
+    }
+
+    path.indexed = true;
+    PLC_DataType memberType;
+    bool found = false;
+    const qint64 offset = memberOffset(path.type, member, memberType, found);
+    if (!found) {
+        reportError(QStringLiteral("Error"), tr("Struct member ") + member + tr(" not found"), line);
+        return false;
+    }
+    path.constOffset += offset;
+    path.type = memberType;
+    return true;
+}
+
+QString ILCodeGenerator::accessOffsetOperand(VarAccessPath &path, antlr4::ParserRuleContext *ctx)
+{
+    if (!path.indexRegister)
+        return path.constOffset != 0 ? QString::number(path.constOffset)
+                                     : (path.indexed ? QStringLiteral("0") : QString());
+    const QString reg = path.indexRegister->address();
+    if (path.constOffset != 0)
+        emitLine(QStringLiteral("DADD %1 K%2 %1").arg(reg).arg(path.constOffset), sourceLine(ctx));
+    return reg;
+}
+
+void ILCodeGenerator::emitAccessAddress(VarAccessPath &path, const QString &offset, antlr4::ParserRuleContext *ctx,
+                                        const PLC_VAR_PTR &target)
+{
+    const QString base = localOperand(path.base, path.base->address(), path.indirect);
+    const QString t = target->address();
+    QString offsetOperand = QStringLiteral("K0");
+    if (!offset.isEmpty() && offset != QLatin1String("0")) {
+        bool constant = false;
+        offset.toLongLong(&constant);
+        offsetOperand = constant ? QStringLiteral("K") + offset : offset;
+    }
+    QString line;
+    if (!path.indirect)
+        line = QStringLiteral("LEA %1 %2 %3").arg(base, offsetOperand, t);
+    else if (offset == QLatin1String("0"))
+        line = QStringLiteral("DMOV %1 %2").arg(withoutOneStar(base), t);
+    else
+        line = QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(base), offsetOperand, t);
+    emitLine(line, sourceLine(ctx));
+}
+
+PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx)
+{
+    // An instance name without a member selects nothing that could be an operand.
+    if (!path.base)
+        return nullptr;
+    const QString offset = accessOffsetOperand(path, ctx);
+    QString operand = path.base->address();
+    if (!offset.isEmpty()) {
+        PLC_VAR_PTR address = allocTempOfKind(PLC_TypeKind::Dint, sourceLine(ctx));
+        if (!address)
+            return nullptr;
+        emitAccessAddress(path, offset, ctx, address);
+        operand = QStringLiteral("*") + address->address();
+    }
+    operand = localOperand(path.base, operand, path.indirect);
+
+    PLC_VAR_PTR result = newPlcVar(pathText, path.base->kind());
+    result->setAddress(operand);
+    result->setDataType(path.type);
+    result->setNvm(path.base->nvm());
+    result->setId(path.base->id());
+    result->setComment(path.base->comment());
+    return result;
+}
+
+bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText,
+                                     antlr4::ParserRuleContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    path.indexed = true;
+    pathText += QLatin1Char('[');
+    const std::vector<STParser::ExpressionContext *> indexes = access->expression();
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        if (i > 0)
+            pathText += QLatin1Char(',');
+        const PLC_VAR_PTR index = valueOfResult(visit(indexes[i]));
+        if (!index) {
+            reportError(QStringLiteral("Error"), tr("Array index failed"), sourceLine(access));
+            return false;
+        }
+        const qint64 size = elementBits(path.type);
+        const qint64 low = path.type.kind() == PLC_TypeKind::Array ? path.type.arrayLowerBound() : 0;
+        if (hasConstantValue(index)) {
+            const QString text = operandText(index, line);
+            const qint64 value = parseKHConstant(text);
+            // A constant index is checked here: past the bounds it would address the
+            // neighbouring variables.
+            if (path.type.kind() == PLC_TypeKind::Array && !path.type.members().isEmpty()
+                && (value < low || value > path.type.arrayUpperBound())) {
+                reportError(QStringLiteral("Error"),
+                            tr("Array index %1 is out of the bounds [%2..%3]")
+                                .arg(value)
+                                .arg(low)
+                                .arg(path.type.arrayUpperBound()),
+                            line);
+                return false;
+            }
+            path.constOffset += (value - low) * size;
+            pathText += text;
+        } else {
+            PLC_VAR_PTR scaled = allocTempOfKind(PLC_TypeKind::Dint, line);
+            if (!scaled)
+                return false;
+            const QString indexOperand = operandText(index, line);
+            if (low != 0) {
+                PLC_VAR_PTR rebased = allocTempOfKind(PLC_TypeKind::Dint, line);
+                if (!rebased)
+                    return false;
+                emitLine(QStringLiteral("SUB %1 K%2 %3").arg(indexOperand).arg(low).arg(rebased->address()), line);
+                emitLine(QStringLiteral("MUL %1 K%2 %3").arg(rebased->address()).arg(size).arg(scaled->address()), line);
+            } else {
+                emitLine(QStringLiteral("MUL %1 K%2 %3").arg(indexOperand).arg(size).arg(scaled->address()), line);
+            }
+            if (path.indexRegister)
+                emitLine(QStringLiteral("DADD %1 %2 %1").arg(path.indexRegister->address(), scaled->address()), line);
+            else
+                path.indexRegister = scaled;
+            pathText += scaled->address();
+        }
+        if (!path.type.members().isEmpty())
+            path.type = path.type.members().first().type();
+    }
+    pathText += QLatin1Char(']');
+    return true;
+}
+
+bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    const QString pointer = localOperand(path.base, path.base->address(), path.indirect);
+    const QString offset = accessOffsetOperand(path, ctx);
+    QString operand;
+    if (!offset.isEmpty() && offset != QLatin1String("0")) {
+        PLC_VAR_PTR value = allocTempOfKind(PLC_TypeKind::Dint, line);
+        PLC_VAR_PTR location = value ? allocTempOfKind(PLC_TypeKind::Dint, line) : nullptr;
+        if (!location)
+            return false;
+        bool constant = false;
+        offset.toLongLong(&constant);
+        const QString offsetOperand = constant ? QStringLiteral("K") + offset : offset;
+        if (path.indirect)
+            emitLine(QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(pointer), offsetOperand, location->address()), line);
+        else
+            emitLine(QStringLiteral("LEA %1 %2 %3").arg(pointer, offsetOperand, location->address()), line);
+        emitLine(QStringLiteral("DMOV *%1 %2").arg(location->address(), value->address()), line);
+        operand = QStringLiteral("*") + value->address();
+    } else if (path.indirect && pointer.startsWith(QLatin1Char('*'))) {
+        PLC_VAR_PTR value = allocTempOfKind(PLC_TypeKind::Dint, line);
+        if (!value)
+            return false;
+        emitLine(QStringLiteral("DMOV %1 %2").arg(pointer, value->address()), line);
+        operand = QStringLiteral("*") + value->address();
+    } else {
+        operand = pointer.startsWith(QLatin1Char('*')) ? pointer : QStringLiteral("*") + pointer;
+    }
+
+    PLC_VAR_PTR target = newPlcVar(path.base->name() + QLatin1Char('^'), PLC_VarKind::Temp);
+    target->setAddress(operand);
+    target->setDataType(elementTypeOf(path.type));
+    target->setId(-1);
+    path.base = target;
+    path.type = target->dataType();
+    path.constOffset = 0;
+    path.indexRegister = nullptr;
+    path.indirect = true;
+    path.indexed = false;
+    return true;
+}
+
+bool ILCodeGenerator::emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line)
+{
+    if (!source || !destination) {
+        reportError(QStringLiteral("Error"), tr("Variable is null"), line);
+        return false;
+    }
+    if (isBlockKind(withoutReference(destination->dataType()).kind()))
+        return emitBlockCopy(source, destination, line);
+    const QString move = moveInstruction(source, destination, line);
+    if (move.isEmpty())
+        return false;
+    emitLine(move, line);
+    return true;
+}
+
+bool ILCodeGenerator::emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line)
+{
+    if (!source || !destination) {
+        reportError(QStringLiteral("Error"), tr("Variable is null"), line);
+        return false;
+    }
+    const PLC_DataType sourceType = withoutReference(source->dataType());
+    const PLC_DataType destinationType = withoutReference(destination->dataType());
+    if (!isBlockKind(sourceType.kind()) || !isBlockKind(destinationType.kind())) {
+        reportError(QStringLiteral("Error"), tr("Block copy requires STRUCT or ARRAY types"), line);
+        return false;
+    }
+    QString reason;
+    if (checkTypeCompatibility(sourceType, destinationType, source->address(), &reason) != 10) {
+        reportError(QStringLiteral("Error"),
+                    reason.isEmpty() ? tr("Block copy requires matching STRUCT or ARRAY types") : reason, line);
+        return false;
+    }
+    const int bytes = destinationType.byteSize();
+    if (bytes < 1) {
+        reportError(QStringLiteral("Error"), tr("Invalid byte size for MEMCPY"), line);
+        return false;
+    }
+    QString from;
+    QString to;
+    if (!blockCopyAddress(source, line, from) || !blockCopyAddress(destination, line, to))
+        return false;
+    emitLine(QStringLiteral("MEMCPY %1 %2 K%3").arg(from, to).arg(bytes), line);
+    return true;
+}
+
+bool ILCodeGenerator::blockCopyAddress(const PLC_VAR_PTR &variable, int line, QString &operand)
+{
+    if (!variable) {
+        reportError(QStringLiteral("Error"), tr("Variable is null"), line);
+        return false;
+    }
+    const QString text = operandText(variable, line);
+    if (text.isEmpty())
+        return false;
+    if (text.startsWith(QLatin1Char('*'))) {
+        operand = withoutStars(text);
+        if (operand.isEmpty()) {
+            reportError(QStringLiteral("Error"), tr("Invalid indirect address for block copy"), line);
+            return false;
+        }
+        return true;
+    }
+    PLC_VAR_PTR pointer = allocTemp(PLC_DataType(PLC_TypeKind::Pointer, withoutReference(variable->dataType())), line);
+    if (!pointer)
+        return false;
+    emitLine(QStringLiteral("LEA %1 0 %2").arg(text, pointer->address()), line);
+    operand = pointer->address();
+    return true;
+}
+
+bool ILCodeGenerator::emitAddressOf(const QString &operand, const QString &target, int line)
+{
+    if (operand.startsWith(QLatin1Char('*'))) {
+        emitLine(QStringLiteral("DMOV %1 %2").arg(operand.mid(1), target), line);
+        return true;
+    }
+    if (checkTempAddressTaken(operand, line))
+        return false;
+    emitLine(QStringLiteral("ADR %1 %2").arg(operand, target), line);
+    return true;
+}
+
+bool ILCodeGenerator::checkTempAddressTaken(const QString &operand, int line)
+{
+    if ((programType != 3 && programType != 4) || !plc)
+        return false;
+    const QString bare = withoutStars(operand);
+    if (!bare.startsWith(QLatin1String("SD"), Qt::CaseInsensitive)
+        && !bare.startsWith(QLatin1String("SM"), Qt::CaseInsensitive))
+        return false;
+    bool ok = false;
+    const int number = bare.mid(2).toInt(&ok, 10);
+    if (!ok || number < plc->tempRangeBegin() || number >= plc->tempRangeEnd())
+        return false;
+    reportError(QStringLiteral("Error"),
+                tr("In function %1, taking the address of temporary storage %2 is not allowed under SP-relative "
+                   "execution; use a named variable or non-temporary storage.").arg(pouPath, operand),
+                line);
+    return true;
+}
+
+QString ILCodeGenerator::callFrameLine(const QString &head, int a, int b, TempFrameMark &mark, int c) const
+{
+    if (mark.active && plc) {
+        mark.wordsUsed = qMax(0, plc->tempCursor() - mark.wordMark);
+        mark.flagsUsed = qMax(0, plc->tempFlagCursor() - mark.flagMark);
+    }
+    return QStringLiteral("%1 K%2 K%3 K%4 K%5 K%6 K%7 K%8")
+        .arg(head)
+        .arg(a)
+        .arg(b)
+        .arg(mark.wordMark)
+        .arg(mark.flagMark)
+        .arg(mark.wordsUsed)
+        .arg(mark.flagsUsed)
+        .arg(c);
+}
+
+std::shared_ptr<userFunInfo> ILCodeGenerator::takeCallInfo(const QString &functionName)
+{
+    for (auto it = fbInstances.begin(); it != fbInstances.end(); ++it) {
+        const std::shared_ptr<userFunInfo> &record = *it;
+        if (record && !record->isFB && record->funpath.compare(functionName, Qt::CaseInsensitive) == 0) {
+            std::shared_ptr<userFunInfo> taken = record;
+            fbInstances.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,412 @@
+// Declarations: VAR sections into variables, type specifications, STRUCT members and
+// enumeration elements of TYPE texts.
+#include "ILCodeGenerator.h"
+
+#include "ConstantSyntax.h"
+#include "OperandSyntax.h"
+#include "StSemanticChecks.h"
+#include "TypeTable.h"
+#include "TypeText.h"
+#include "VarDeclarationText.h"
+
+#include <BufferedTokenStream.h>
+
+#include <QSet>
+
+namespace {
+
+constexpr int kMaxStringLength = 128;
+
+qint32 varKindOfBlock(STParser::VarDeclContext *decl)
+{
+    auto *block = dynamic_cast<STParser::VarBlockContext *>(decl->parent);
+    if (!block)
+        return PLC_VarKind::Unknown;
+    if (block->VAR() && block->CONSTANT())
+        return PLC_VarKind::Constant;
+    if (block->VAR())
+        return PLC_VarKind::Static;
+    if (block->VAR_CONSTANT())
+        return PLC_VarKind::Constant;
+    if (block->VAR_GLOBAL())
+        return 5;
+    if (block->VAR_INPUT())
+        return PLC_VarKind::Input;
+    if (block->VAR_OUTPUT())
+        return PLC_VarKind::Output;
+    if (block->VAR_IN_OUT())
+        return PLC_VarKind::InOut;
+    if (block->VAR_TEMP())
+        return PLC_VarKind::Temp;
+    return PLC_VarKind::Unknown;
+}
+
+QString textOf(antlr4::tree::ParseTree *node)
+{
+    return node ? QString::fromStdString(node->getText()) : QString();
+}
+
+bool readDecimal(const QString &text, qint64 &value)
+{
+    bool ok = false;
+    value = text.toLongLong(&ok, 10);
+    return ok;
+}
+
+bool readEnumValue(const QString &text, qint32 &value)
+{
+    bool ok = false;
+    if (text.startsWith(QLatin1String("16#")))
+        value = QString(text.mid(3)).remove(QLatin1Char('_')).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = QString(text.mid(2)).remove(QLatin1Char('_')).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("2#")))
+        value = QString(text.mid(2)).remove(QLatin1Char('_')).toInt(&ok, 2);
+    else
+        value = text.toInt(&ok, 10);
+    return ok;
+}
+
+QString pointerWord(STParser::DataTypeSpecContext *spec)
+{
+    return spec->POINTER() ? ILCodeGenerator::tr("POINTER") : ILCodeGenerator::tr("REFERENCE");
+}
+
+qint32 pointerKind(STParser::DataTypeSpecContext *spec)
+{
+    return spec->POINTER() ? PLC_TypeKind::Pointer : PLC_TypeKind::Reference;
+}
+
+} // namespace
+
+QString dataTypeSpecText(STParser::DataTypeSpecContext *spec)
+{
+    if (!spec)
+        return QString();
+    if (spec->POINTER())
+        return QStringLiteral("POINTER TO ") + dataTypeSpecText(spec->dataTypeSpec());
+    if (spec->REFERENCE())
+        return QStringLiteral("REFERENCE TO ") + dataTypeSpecText(spec->dataTypeSpec());
+    if (STParser::ArrayTypeSpecContext *array = spec->arrayTypeSpec()) {
+        const std::vector<STParser::ExpressionContext *> bounds = array->expression();
+        QStringList dimensions;
+        for (size_t i = 0; i + 1 < bounds.size(); i += 2)
+            dimensions << QStringLiteral("%1..%2").arg(textOf(bounds[i]), textOf(bounds[i + 1]));
+        const QString element = array->dataTypeSpec() ? dataTypeSpecText(array->dataTypeSpec()) : textOf(array);
+        return QStringLiteral("ARRAY [%1] OF %2").arg(dimensions.join(QLatin1String(", ")), element);
+    }
+    return textOf(spec);
+}
+
+QString ILCodeGenerator::declarationComment(antlr4::ParserRuleContext *ctx) const
+{
+    if (!tokenStream || !ctx || !ctx->getStop())
+        return QString();
+    antlr4::Token *last = ctx->getStop();
+    if (last->getTokenIndex() >= tokenStream->size())
+        return QString();
+    for (antlr4::Token *hidden : tokenStream->getHiddenTokensToRight(last->getTokenIndex(), 1)) {
+        if (hidden->getLine() != last->getLine())
+            continue;
+        const QString text = QString::fromStdString(hidden->getText());
+        if (text.startsWith(QLatin1String("//")))
+            return text.mid(2).trimmed();
+        if (text.startsWith(QLatin1String("(*")))
+            return text.mid(2, text.size() - 4).trimmed();
+        return text;
+    }
+    return QString();
+}
+
+antlrcpp::Any ILCodeGenerator::visitVarBlock(STParser::VarBlockContext *ctx)
+{
+    const int saved = retainMode;
+    retainMode = ctx->RETAIN() ? 1 : ctx->NON_RETAIN() ? 2 : 0;
+    antlrcpp::Any result = visitChildren(ctx);
+    retainMode = saved;
+    return result;
+}
+
+bool ILCodeGenerator::resolveStringType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type)
+{
+    STParser::BuiltinTypeNameContext *builtin = spec->typeName()->builtinTypeName();
+    if (builtin->STRING_TYPE()->getText() != "STRING") {
+        reportError(QStringLiteral("Error"), tr("Invalid builtin type name %1").arg(textOf(builtin)), line);
+        return false;
+    }
+    type = findTypeByName(QStringLiteral("STRING"));
+    STParser::ExpressionContext *lengthExpression = builtin->expression();
+    if (!lengthExpression)
+        return true;
+    const PLC_VAR_PTR length = valueOfResult(visit(lengthExpression));
+    if (!length)
+        return true;
+    if (length->kind() != PLC_VarKind::Constant && !isKnOperand(length->address())) {
+        reportError(QStringLiteral("Error"), tr("Invalid length expression"), line);
+        return false;
+    }
+    const int bytes = length->address().toInt();
+    if (bytes < 1 || bytes > kMaxStringLength) {
+        reportError(QStringLiteral("Error"), tr("STRING length must be between 1 and %1").arg(kMaxStringLength), line);
+        return false;
+    }
+    type.setByteSize(bytes);
+    return true;
+}
+
+// False when the declaration ends here (a message was given); userType is set for a type
+// name that the type table does not hold.
+bool ILCodeGenerator::resolveDeclaredType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type,
+                                          bool &userType)
+{
+    userType = false;
+    type = PLC_DataType::invalid();
+    if (!spec)
+        return true;
+    if (STParser::ArrayTypeSpecContext *array = spec->arrayTypeSpec()) {
+        type = buildArrayType(array, line);
+        return type.isValid();
+    }
+    if (spec->POINTER() || spec->REFERENCE()) {
+        STParser::DataTypeSpecContext *inner = spec->dataTypeSpec();
+        if (inner && inner->arrayTypeSpec()) {
+            const PLC_DataType array = buildArrayType(inner->arrayTypeSpec(), line);
+            if (!array.isValid())
+                return false;
+            type = PLC_DataType(pointerKind(spec), array);
+            return true;
+        }
+        const PLC_DataType target = findTypeByName(inner && inner->typeName() ? textOf(inner->typeName()) : textOf(inner));
+        if (!target.isValid()) {
+            reportError(QStringLiteral("Error"), tr("Invalid %1 TO data type").arg(pointerWord(spec)), line);
+            return false;
+        }
+        type = PLC_DataType(pointerKind(spec), target);
+        return true;
+    }
+    if (STParser::TypeNameContext *name = spec->typeName()) {
+        if (name->builtinTypeName() && name->builtinTypeName()->STRING_TYPE())
+            return resolveStringType(spec, line, type);
+        type = findTypeByName(textOf(name));
+        userType = !type.isValid();
+        return true;
+    }
+    if (STParser::SubrangeTypeContext *subrange = spec->subrangeType())
+        type = findTypeByName(subrange->typeName() ? textOf(subrange->typeName()) : textOf(subrange));
+    else if (spec->structType() || spec->enumType())
+        type = findTypeByName(QString());
+    return true;
+}
+
+bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText)
+{
+    const PLC_VAR_PTR value = valueOfResult(visit(expression));
+    if (!value) {
+        reportError(QStringLiteral("Error"), tr("Expression evaluation has no result"), line);
+        return false;
+    }
+    if (value->kind() != PLC_VarKind::Constant && !isKnOperand(value->address())) {
+        reportError(QStringLiteral("Error"), tr("Expression evaluation is not a constant"), line);
+        return false;
+    }
+    valueText = value->address();
+    return true;
+}
+
+antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
+{
+    if (generateCode)
+        return visitChildren(ctx);
+    const int line = sourceLine(ctx);
+
+    PLC_DataType type;
+    bool userType = false;
+    if (!resolveDeclaredType(ctx->dataTypeSpec(), line, type, userType))
+        return visitChildren(ctx);
+    const QString comment = declarationComment(ctx);
+    std::vector<antlr4::tree::TerminalNode *> identifiers;
+    if (ctx->identifierList())
+        identifiers = ctx->identifierList()->ID();
+    if (userType) {
+        const QString typeText = textOf(ctx->dataTypeSpec());
+        for (antlr4::tree::TerminalNode *id : identifiers)
+            userTypeDecls[textOf(id)] = {typeText, comment};
+        return visitChildren(ctx);
+    }
+
+    // A name already declared, earlier or in the same list, is reported and dropped.
+    QStringList names;
+    for (antlr4::tree::TerminalNode *id : identifiers) {
+        const QString name = textOf(id);
+        const bool declared = names.contains(name)
+            || std::any_of(variableList.begin(), variableList.end(),
+                           [&name](const PLC_VAR_PTR &v) { return v && v->name() == name; });
+        if (declared)
+            reportError(QStringLiteral("Error"), tr("Variable %1 is defined more than once").arg(name), line);
+        else
+            names << name;
+    }
+
+    const qint32 kind = varKindOfBlock(ctx);
+    const bool retain = ctx->RETAIN() || (retainMode == 1 && !ctx->NON_RETAIN());
+
+    if ((programType == 3 || programType == 4) && type.isValid() && isHardwareRefType(type)
+        && !isInputOrInOut(kind)) {
+        for (const QString &name : names)
+            reportError(QStringLiteral("Error"), hardwareRefDeclarationError(name, type, kind), line);
+        return visitChildren(ctx);
+    }
+
+    QString directAddress;
+    if (ctx->AT() && ctx->ADDRESS() && programType != 1 && programType != 3 && programType != 4) {
+        const QString address = textOf(ctx->ADDRESS()).trimmed().toUpper();
+        if (isDirectPlcAddress(address)) {
+            directAddress = address.startsWith(QLatin1Char('%')) ? address.mid(1) : address;
+        } else {
+            reportError(QStringLiteral("Error"),
+                        tr("Invalid PLC direct address '") + address
+                            + tr("'. Expected format: %X|Y<octal>, %M|D<decimal>, or %I|Q<type><decimal>"),
+                        line);
+        }
+    }
+
+    QString initialText;
+    if (ctx->ASSIGN() && ctx->expression() && !constantInitialValue(ctx->expression(), line, initialText))
+        return visitChildren(ctx);
+
+    const bool aggregate = type.kind() == PLC_TypeKind::Array || type.kind() == PLC_TypeKind::Struct;
+    for (const QString &name : names) {
+        if (!isSymbolName(name)) {
+            // Device operands such as D100 are no symbol names either: they would shadow the
+            // device and the declaration would otherwise vanish without a word.
+            reportError(QStringLiteral("Error"),
+                        tr("Variable name \"%1\" is invalid. Use a valid identifier that is not a PLC address or "
+                           "reserved literal.").arg(name),
+                        line);
+            continue;
+        }
+        PLC_VAR_PTR variable = newPlcVar(name, kind);
+        variable->setDataType(type);
+        variable->setNvm(retain);
+        variable->setId(variableCounter++);
+        if (kind == PLC_VarKind::Constant)
+            variable->setAddress(initialText);
+        else if (!directAddress.isEmpty())
+            variable->setAddress(directAddress);
+        if (!initialText.isEmpty()) {
+            if (aggregate)
+                variable->setInitialValueList(initialText);
+            else
+                variable->setInitialValueText(initialText);
+        }
+        variable->setComment(comment);
+        variableList.push_back(std::move(variable));
+    }
+    return visitChildren(ctx);
+}
+
+PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spec, int line)
+{
+    STParser::DataTypeSpecContext *elementSpec = spec->dataTypeSpec();
+    PLC_DataType element;
+    if (!elementSpec) {
+        element = findTypeByName(textOf(spec));
+    } else if (elementSpec->POINTER() || elementSpec->REFERENCE()) {
+        const PLC_DataType target = findTypeByName(textOf(elementSpec->dataTypeSpec()));
+        if (!target.isValid()) {
+            reportError(QStringLiteral("Error"), tr("Invalid %1 TO data type").arg(pointerWord(elementSpec)), line);
+            return PLC_DataType::invalid();
+        }
+        element = PLC_DataType(pointerKind(elementSpec), target);
+    } else {
+        element = findTypeByName(textOf(elementSpec));
+    }
+
+    const std::vector<STParser::ExpressionContext *> bounds = spec->expression();
+    if (bounds.size() % 2 != 0) {
+        reportError(QStringLiteral("Error"), tr("Array bounds expression count mismatch"), line);
+        return PLC_DataType::invalid();
+    }
+    QStringList dimensions;
+    for (size_t i = 0; i < bounds.size(); i += 2) {
+        qint64 lower = 0;
+        qint64 upper = 0;
+        if (!readDecimal(textOf(bounds[i]), lower) || !readDecimal(textOf(bounds[i + 1]), upper) || lower < 0
+            || upper < lower) {
+            reportError(QStringLiteral("Error"), tr("Invalid array bounds"), line);
+            return PLC_DataType::invalid();
+        }
+        dimensions << QStringLiteral("%1..%2").arg(lower).arg(upper);
+    }
+    if (!element.isValid()) {
+        reportError(QStringLiteral("Error"), tr("Invalid array data type"), line);
+        return PLC_DataType::invalid();
+    }
+    // The shared builder also refuses arrays larger than any PLC's data memory.
+    QString error;
+    const PLC_DataType array = makeArrayType(dimensions.join(QLatin1Char(',')), element, &error);
+    if (!array.isValid())
+        reportError(QStringLiteral("Error"), error, line);
+    return array;
+}
+
+antlrcpp::Any ILCodeGenerator::visitStructDecl(STParser::StructDeclContext *ctx)
+{
+    TypeMemberRecord record;
+    record.name = textOf(ctx->ID());
+    record.typeText = dataTypeSpecText(ctx->dataTypeSpec());
+    record.valueText = textOf(ctx->expression());
+    record.comment = declarationComment(ctx);
+    structMemberList.push_back(record);
+    return visitChildren(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitEnumType(STParser::EnumTypeContext *ctx)
+{
+    STParser::EnumElementListContext *list = ctx->enumElementList();
+    if (!list)
+        return visitChildren(ctx);
+
+    QSet<QString> seen;
+    std::map<qint32, QString> valueOwners;
+    qint32 value = 0;
+    for (STParser::EnumElementContext *element : list->enumElement()) {
+        TypeMemberRecord record;
+        record.name = textOf(element->ID());
+        const int line = element->getStart() ? int(element->getStart()->getLine()) : 0;
+        if (seen.contains(record.name)) {
+            reportError(QStringLiteral("Error"), tr("Duplicate enum element name ") + record.name, line);
+            record.valid = false;
+        } else {
+            seen.insert(record.name);
+        }
+        if (STParser::ExpressionContext *expression = element->expression()) {
+            record.valueText = textOf(expression);
+            qint32 explicitValue = 0;
+            if (readEnumValue(record.valueText, explicitValue)) {
+                value = explicitValue;
+            } else {
+                reportError(QStringLiteral("Error"),
+                            tr("Enum element ") + record.name + tr(" value must be an integer constant"), line);
+                record.valid = false;
+            }
+        }
+        if (record.valid) {
+            const auto owner = valueOwners.find(value);
+            if (owner != valueOwners.end()) {
+                reportError(QStringLiteral("Error"),
+                            tr("Enum element ") + record.name + tr(" has duplicate value ") + QString::number(value)
+                                + tr(" (conflicts with ") + owner->second + QLatin1Char(')'),
+                            line);
+                record.valid = false;
+            } else {
+                valueOwners[value] = record.name;
+            }
+        }
+        if (tokenStream)
+            record.comment = trailingComment(tokenStream, element->getStop());
+        structMemberList.push_back(record);
+        ++value;
+    }
+    return antlrcpp::Any();
+}

@@ -1,0 +1,100 @@
+// Literal tokens and variable references as the operands of expressions.
+#include "ILCodeGenerator.h"
+
+#include "StConstants.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+#include "ValueLiteral.h"
+
+namespace {
+
+bool fitsInt(qint64 value)
+{
+    return value >= -32768 && value <= 32767;
+}
+
+// The byte size of a string constant: the UTF-8 length between the quotes, escapes as written.
+int quotedByteSize(const QString &text)
+{
+    return text.size() >= 2 ? text.mid(1, text.size() - 2).toUtf8().size() : 0;
+}
+
+} // namespace
+
+antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
+{
+    if (!ctx) {
+        reportError(QStringLiteral("Error"), tr("Null constant context"), 0);
+        return makeValueResult(nullptr);
+    }
+    PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant);
+    const QString text = QString::fromStdString(ctx->getText());
+    qint64 value = 0;
+    bool ok = false;
+
+    auto typed = [&](const QString &address, qint32 kind) {
+        constant->setAddress(address);
+        constant->setTypeKind(kind);
+        return makeValueResult(constant);
+    };
+
+    if (ctx->INT_LITERAL()) {
+        const bool read = parseIntegerLiteral(text, &value);
+        return typed(text, read && fitsInt(value) ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
+    }
+    if (ctx->REAL_LITERAL())
+        return typed(text, PLC_TypeKind::Real);
+    if (ctx->BOOL_LITERAL())
+        return typed(parseIntegerLiteral(text, &value) && value != 0 ? QStringLiteral("1") : QStringLiteral("0"),
+                     PLC_TypeKind::Bool);
+    if (ctx->TIME_LITERAL())
+        return typed(text, PLC_TypeKind::Time);
+    if (ctx->DATE_LITERAL())
+        return typed(text, PLC_TypeKind::Date);
+    if (ctx->TIME_OF_DAY_LITERAL())
+        return typed(text, PLC_TypeKind::Tod);
+    if (ctx->DATE_AND_TIME_LITERAL())
+        return typed(text, PLC_TypeKind::Dt);
+    if (ctx->HEX_LITERAL()) {
+        QString digits;
+        if (text.startsWith(QLatin1String("16#")) && text.size() > 3)
+            digits = text.mid(3);
+        else if (text.size() > 2)
+            digits = text.mid(2);
+        const quint64 number = QString(digits).remove(QLatin1Char('_')).toULongLong(&ok, 16);
+        return typed(digits.isEmpty() ? QString() : QStringLiteral("H") + digits,
+                     ok && number > 0xFFFF ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
+    }
+    if (ctx->BINARY_LITERAL()) {
+        const quint64 number = text.mid(2).remove(QLatin1Char('_')).toULongLong(&ok, 2);
+        if (!ok)
+            return typed(QStringLiteral("0"), PLC_TypeKind::Int);
+        return typed(QString::number(number), number < 0x10000 ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
+    }
+    if (ctx->OCTAL_ADDRESS()) {
+        const quint64 number = text.toULongLong(&ok, 8);
+        return typed(ok ? QString::number(number) : QStringLiteral("0"), PLC_TypeKind::Int);
+    }
+    if (ctx->DECIMAL_ADDRESS())
+        return typed(QStringLiteral("K") + text, PLC_TypeKind::Int);
+    if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL()) {
+        PLC_DataType type = typeForKind(PLC_TypeKind::String);
+        type.setByteSize(quotedByteSize(text));
+        constant->setAddress(text);
+        constant->setDataType(type);
+        return makeValueResult(constant);
+    }
+    reportError(QStringLiteral("Error"), tr("Unsupported constant type"), sourceLine(ctx));
+    return makeValueResult(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitPrimaryExpr(STParser::PrimaryExprContext *ctx)
+{
+    if (STParser::ConstantContext *constant = ctx->constant())
+        return visit(constant);
+    if (STParser::VariableContext *variable = ctx->variable(); variable && !ctx->ADR())
+        return makeValueResult(resolveVariable(variable));
+    if (ctx->children.size() == 3 && ctx->LPAREN() == ctx->children.front() && ctx->expression())
+        return visit(ctx->expression());
+    return visitChildren(ctx);
+}

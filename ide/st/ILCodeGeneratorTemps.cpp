@@ -1,0 +1,185 @@
+// Temporary registers (SM bits, SD words) and the typed move of one value into another.
+#include "ILCodeGenerator.h"
+
+#include "OperandSyntax.h"
+#include "PLC.h"
+#include "StConstants.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+#include "ValueLiteral.h"
+
+#include <QHash>
+
+namespace {
+
+constexpr int kNoPlcTempStart = 812;
+constexpr int kNoPlcTempEnd = 2000;
+
+const QHash<qint32, QString> &moveMnemonicTable()
+{
+    static const QHash<qint32, QString> table = {
+        {PLC_TypeKind::Byte, "MOV"},   {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
+        {PLC_TypeKind::Uint, "MOV"},   {PLC_TypeKind::Bcd, "MOV"},
+        {PLC_TypeKind::Sint, "MOVE@(id:37216)"}, {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
+        {PLC_TypeKind::Dword, "DMOV"}, {PLC_TypeKind::Dint, "DMOV"},  {PLC_TypeKind::Udint, "DMOV"},
+        {PLC_TypeKind::Time, "DMOV"},  {PLC_TypeKind::Date, "DMOV"},  {PLC_TypeKind::Tod, "DMOV"},
+        {PLC_TypeKind::Dt, "DMOV"},    {PLC_TypeKind::Pointer, "DMOV"},
+        {PLC_TypeKind::Real, "DEMOV"}, {PLC_TypeKind::String, "$MOV"}, {PLC_TypeKind::Bool, "SET"},
+    };
+    return table;
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const
+{
+    PLC_VAR_PTR temporary = newPlcVar(QString(), PLC_VarKind::Temp);
+    temporary->setDataType(type);
+    temporary->setName(prefix == QLatin1String("SM") ? QStringLiteral("FLAG_%1").arg(number)
+                                                     : QStringLiteral("TEMP_%1").arg(number));
+    temporary->setAddress(prefix + QString::number(number));
+    return temporary;
+}
+
+PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
+{
+    if (!generateCode)
+        return nullptr;
+    int number = -1;
+    if (plc) {
+        number = plc->allocTempFlag();
+    } else if (tempFlagCursor >= kNoPlcTempStart && tempFlagCursor + 1 <= kNoPlcTempEnd) {
+        number = tempFlagCursor++;
+    }
+    if (number < 0) {
+        reportError(QStringLiteral("Error"), tr("Temporary flag register allocation out of range"), stLine);
+        return nullptr;
+    }
+    return makeTemporary(QStringLiteral("SM"), number, typeForKind(PLC_TypeKind::Bool));
+}
+
+namespace {
+
+// A run of words from the PLC's cursor or from the generator's own; -1 when none is left.
+int takeWords(PLC *plc, int &cursor, int words)
+{
+    if (plc)
+        return plc->allocTempRegisters(words);
+    if (cursor < kNoPlcTempStart || cursor + words > kNoPlcTempEnd)
+        return -1;
+    const int number = cursor;
+    cursor += words;
+    return number;
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::allocTemp(const PLC_DataType &type, int stLine)
+{
+    if (!generateCode)
+        return nullptr;
+    const PLC_DataType valueType = type.kind() == PLC_TypeKind::Reference ? elementTypeOf(type) : type;
+    int words = type.wordCount();
+    if (words < 1) {
+        reportError(QStringLiteral("Error"), tr("Temporary SD register allocation out of range"), stLine);
+        words = 1;
+    }
+    const int number = takeWords(plc, tempWordCursor, words);
+    if (number < 0)
+        return nullptr;
+    return makeTemporary(QStringLiteral("SD"), number, valueType);
+}
+
+PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
+{
+    if (!generateCode)
+        return nullptr;
+    const PLC_DataType type = typeForKind(kind);
+    const int number = takeWords(plc, tempWordCursor, qMax(1, type.wordCount()));
+    if (number < 0) {
+        reportError(QStringLiteral("Error"), tr("Temporary SD register allocation out of range"), stLine);
+        return nullptr;
+    }
+    return makeTemporary(QStringLiteral("SD"), number, type);
+}
+
+QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int stLine)
+{
+    if (!source || !destination) {
+        reportError(QStringLiteral("Error"), tr("Variable is null"), stLine);
+        return QString();
+    }
+    qint32 kind = destination->typeKind();
+    if (kind == PLC_TypeKind::Reference)
+        kind = elementTypeOf(destination->dataType()).kind();
+    if (kind == PLC_TypeKind::Enum)
+        kind = PLC_TypeKind::Dint;
+
+    if (kind == PLC_TypeKind::Bool) {
+        qint64 value = 0;
+        if (!parseIntegerLiteral(source->address(), &value)) {
+            reportError(QStringLiteral("Error"),
+                        tr("Invalid data type assigning to ") + destination->name() + tr(" from ") + source->name(),
+                        stLine);
+            return QString();
+        }
+        return QStringLiteral("%1 %2").arg(value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST "),
+                                           operandText(destination, stLine));
+    }
+
+    QString reason;
+    const int score = checkTypeCompatibility(source->dataType(), destination->dataType(), source->address(), &reason);
+    if (score == 0) {
+        reportError(QStringLiteral("Error"),
+                    reason.isEmpty() ? tr("Unsupported type conversion for move instruction") : reason, stLine);
+        return QString();
+    }
+    if (score == 10) {
+        const auto mnemonic = moveMnemonicTable().constFind(kind);
+        if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct || mnemonic == moveMnemonicTable().constEnd()) {
+            reportError(QStringLiteral("Error"), tr("Unsupported data type for move instruction"), stLine);
+            return QString();
+        }
+        const QString from = operandText(source, stLine);
+        return QStringLiteral("%1 %2 %3").arg(mnemonic.value(), from, operandText(destination, stLine));
+    }
+
+    reportError(QStringLiteral("warning"), reason, stLine);
+    const QString to = operandText(destination, stLine);
+    const QString from = operandText(source, stLine);
+    QString warning;
+    const QString conversion = buildAnyToConversion(source->dataType(), destination->dataType(), from, to, &warning);
+    if (!warning.isEmpty())
+        reportError(QStringLiteral("warning"), warning, stLine);
+    if (conversion.isEmpty()) {
+        reportError(QStringLiteral("Error"),
+                    reason.isEmpty() ? tr("Unsupported type conversion for move instruction") : reason, stLine);
+        return QString();
+    }
+    return conversion;
+}
+
+QString ILCodeGenerator::operandText(const PLC_VAR_PTR &variable, int stLine)
+{
+    if (!variable) {
+        reportError(QStringLiteral("Error"), tr("Variable is null"), stLine);
+        return QString();
+    }
+    if (variable->typeKind() != PLC_TypeKind::Reference)
+        return variable->address();
+    if (isFbMemberAddress(variable->address())) {
+        PLC_VAR_PTR pointer = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+        if (!pointer)
+            return QString();
+        emitLine(QStringLiteral("DMOV %1 %2").arg(variable->address(), pointer->address()), stLine);
+        return QStringLiteral("*") + pointer->address();
+    }
+    return QStringLiteral("*") + variable->address();
+}
+
+QString ILCodeGenerator::argumentOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine)
+{
+    if (variable && variable->typeKind() == PLC_TypeKind::Reference && parameterType.kind() == PLC_TypeKind::Reference)
+        return variable->address();
+    return operandText(variable, stLine);
+}

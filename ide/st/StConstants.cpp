@@ -1,0 +1,123 @@
+#include "StConstants.h"
+
+#include "ConstantSyntax.h"
+#include "MemberLayout.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+#include "ValueLiteral.h"
+
+namespace {
+
+bool inRange(qint32 kind, qint32 low, qint32 high)
+{
+    return kind >= low && kind <= high;
+}
+
+// Kinds whose constants keep their own type: the integer, bit-string, BCD, P, Kn and date kinds.
+bool keepsOwnKind(qint32 kind)
+{
+    return inRange(kind, 2, 13) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::POperand
+           || kind == PLC_TypeKind::Kn || inRange(kind, 32, 35);
+}
+
+PLC_VAR_PTR constantOperand(const QString &address, const PLC_DataType &type)
+{
+    PLC_VAR_PTR constant = std::make_shared<PLC_Var>(QString(), qint32(PLC_VarKind::Constant));
+    constant->setNvm(false);
+    constant->setDataType(type);
+    constant->setAddress(address);
+    return constant;
+}
+
+QString afterPrefix(const QString &text, std::initializer_list<const char *> prefixes)
+{
+    for (const char *prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return text.mid(int(qstrlen(prefix)));
+    }
+    return text;
+}
+
+} // namespace
+
+QString realLiteralText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+PLC_VAR_PTR makeIntConstant(qint64 value, qint32 kind)
+{
+    if (kind == PLC_TypeKind::Bool)
+        return constantOperand(QString::number(value), typeForKind(PLC_TypeKind::Bool));
+    if (kind == PLC_TypeKind::Real || kind == PLC_TypeKind::Lreal)
+        return constantOperand(realLiteralText(double(value)), typeForKind(kind));
+    const QString address = QStringLiteral("K%1").arg(value);
+    if (keepsOwnKind(kind))
+        return constantOperand(address, typeForKind(kind));
+    const bool fitsInt = value >= -32768 && value <= 32767;
+    return constantOperand(address, typeForKind(fitsInt ? PLC_TypeKind::Int : PLC_TypeKind::Dint));
+}
+
+PLC_VAR_PTR makeConstantFromText(const QString &text, qint32 kind)
+{
+    qint64 value = 0;
+    QString address = text;
+    if (kind == PLC_TypeKind::Bool && parseIntegerLiteral(text, &value))
+        address = value != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    else if (keepsOwnKind(kind) && parseIntegerLiteral(text, &value))
+        address = QString::number(value);
+    return constantOperand(address, typeForKind(kind));
+}
+
+PLC_VAR_PTR makeRealConstant(double value, qint32 kind)
+{
+    return constantOperand(realLiteralText(value), typeForKind(kind));
+}
+
+qint64 constIntValue(const PLC_VAR_PTR &variable)
+{
+    if (!variable || variable->address().isEmpty())
+        return 0;
+    qint64 value = 0;
+    return parseIntegerLiteral(variable->address(), &value) ? value : 0;
+}
+
+double constRealValue(const PLC_VAR_PTR &variable)
+{
+    if (!variable || variable->address().isEmpty())
+        return 0;
+    const QString text = variable->address();
+    bool ok = false;
+    double value = 0;
+    if (isDecimalConstant(text))
+        value = double(afterPrefix(text, {"K"}).toLongLong(&ok, 10));
+    else if (isHexConstant(text))
+        value = double(afterPrefix(text, {"16#", "H"}).remove(QLatin1Char('_')).toULongLong(&ok, 16));
+    else if (isOctalConstant(text))
+        value = double(afterPrefix(text, {"8#", "O"}).remove(QLatin1Char('_')).toULongLong(&ok, 8));
+    else if (isBinaryConstant(text))
+        value = double(afterPrefix(text, {"2#", "0b"}).remove(QLatin1Char('_')).toULongLong(&ok, 2));
+    else
+        value = text.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+qint64 memberOffset(const PLC_DataType &type, const QString &member, PLC_DataType &memberType, bool &found)
+{
+    const PLC_DataType owner = type.kind() == PLC_TypeKind::Reference ? type.referencedType() : type;
+    qint64 offset = 0;
+    const PLC_TypeMember *entry = owner.findMember(member, &offset, MemberLayoutRules());
+    found = entry != nullptr;
+    if (!entry)
+        return 0;
+    memberType = entry->type();
+    return offset;
+}
+
+qint64 elementBits(const PLC_DataType &type)
+{
+    return type.elementBitSize(MemberLayoutRules());
+}

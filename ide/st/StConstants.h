@@ -1,0 +1,21 @@
+#pragma once
+
+#include "PLC_DataType.h"
+#include "PLC_Var.h"
+
+#include <QString>
+
+// Constant operands: variables of kind Constant with an empty name whose address text is
+// the value as the IL writes it ("K" and an integer, a decimal text, "0"/"1", a real text).
+PLC_VAR_PTR makeIntConstant(qint64 value, qint32 kind);
+PLC_VAR_PTR makeConstantFromText(const QString &text, qint32 kind);
+PLC_VAR_PTR makeRealConstant(double value, qint32 kind);
+QString realLiteralText(double value);
+qint64 constIntValue(const PLC_VAR_PTR &variable);
+double constRealValue(const PLC_VAR_PTR &variable);
+
+// Bit offset and type of a member (STRUCT member, or ARRAY element "ARRAY<i>") inside a type;
+// a REFERENCE TO type is looked through.
+qint64 memberOffset(const PLC_DataType &type, const QString &member, PLC_DataType &memberType, bool &found);
+// Bit size of one ARRAY element; 0 for a type without elements.
+qint64 elementBits(const PLC_DataType &type);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PLC_DataType.h"
+#include "PLC_Var.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class PLC;
+
+namespace antlr4 {
+class Token;
+}
+
+// Checks and type classes shared by the visit operations of the ST compiler.
+
+QString upperTokenText(antlr4::Token *token);
+
+// Messages for call targets that are operator keywords or ladder instructions; empty when
+// the name is neither.
+QString stOperatorUsageExample(const QString &keyword);
+QString operatorCallMessage(const QString &name);
+QString ladderInstructionMessage(const QString &name, const PLC *plc);
+
+// Hardware references (axes, high-speed counters) may reach a function block or function
+// only as VAR_INPUT or VAR_IN_OUT.
+bool isHardwareRefName(const QString &text);
+PLC_DataType hardwareRefBaseType(const PLC_DataType &type);
+bool isHardwareRefType(const PLC_DataType &type);
+QString hardwareRefDeclarationError(const QString &name, const PLC_DataType &type, qint32 varKind);
+void checkHardwareRefParameters(int programType, const std::vector<PLC_VAR_PTR> &variables, QStringList &messages);
+bool isInputOrInOut(qint32 varKind);
+
+// Type classes; a REFERENCE TO type is judged by the type it refers to.
+bool isIntegerLike(const PLC_DataType &type);
+bool isConvertibleElementary(const PLC_DataType &type);
+bool isNumericOrBool(const PLC_DataType &type);
+bool isDoubleWordVar(const PLC_VAR_PTR &variable);
+bool isLocalVarKind(qint32 varKind);
