@@ -71,8 +71,9 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            if (next->second.due > Clock::now()) {
-                m_wake.wait_until(lock, next->second.due);
+            const Clock::time_point due = next->second.due;
+            if (due > Clock::now()) {
+                m_wake.wait_until(lock, due);
                 continue;
             }
             const Timer fired = next->second;
