@@ -1,18 +1,112 @@
 #include "STParseSession.h"
 
+namespace {
+
+bool opensLevel(size_t type)
+{
+    switch (type) {
+    case STLexer::LPAREN:
+    case STLexer::LBRACK:
+    case STLexer::IF:
+    case STLexer::CASE:
+    case STLexer::FOR:
+    case STLexer::WHILE:
+    case STLexer::REPEAT:
+    case STLexer::STRUCT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool closesLevel(size_t type)
+{
+    switch (type) {
+    case STLexer::RPAREN:
+    case STLexer::RBRACK:
+    case STLexer::END_IF:
+    case STLexer::END_CASE:
+    case STLexer::END_FOR:
+    case STLexer::END_WHILE:
+    case STLexer::END_REPEAT:
+    case STLexer::END_STRUCT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// After an operand a "+" or "-" is binary (a loop in the parser); elsewhere it is a prefix
+// operator, and each one is a further level of recursion, as is each "**", POINTER TO and
+// REFERENCE TO.
+bool endsOperand(size_t type)
+{
+    return type == STLexer::ID || type == STLexer::RPAREN || type == STLexer::RBRACK || type == STLexer::DEREF
+           || type == STLexer::THIS || (type >= STLexer::BOOL_LITERAL && type <= STLexer::DATE_AND_TIME_LITERAL);
+}
+
+bool chainsLevel(size_t type, size_t previous)
+{
+    if (type == STLexer::PLUS || type == STLexer::MINUS)
+        return !endsOperand(previous);
+    return type == STLexer::NOT || type == STLexer::POWER || type == STLexer::POINTER || type == STLexer::REFERENCE;
+}
+
+} // namespace
+
 STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener)
 {
     const QByteArray utf8 = text.toUtf8();
     m_input = std::make_unique<antlr4::ANTLRInputStream>(std::string(utf8.constData(), size_t(utf8.size())));
     m_lexer = std::make_unique<STLexer>(m_input.get());
     m_lexer->removeErrorListeners();
+    if (listener)
+        m_lexer->addErrorListener(listener);
     m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
+    m_tokens->fill();
+
+    if (antlr4::Token *deep = tooDeepToken()) {
+        m_rejected = true;
+        if (listener) {
+            listener->syntaxError(m_lexer.get(), deep, deep->getLine(), deep->getCharPositionInLine(),
+                                  "nesting deeper than " + std::to_string(kMaxNesting) + " levels",
+                                  nullptr);
+        }
+        m_tokens.reset();
+        m_input = std::make_unique<antlr4::ANTLRInputStream>(std::string());
+        m_lexer = std::make_unique<STLexer>(m_input.get());
+        m_lexer->removeErrorListeners();
+        m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
+    }
+
     m_parser = std::make_unique<STParser>(m_tokens.get());
     m_parser->removeErrorListeners();
-    if (listener) {
-        m_lexer->addErrorListener(listener);
+    if (listener)
         m_parser->addErrorListener(listener);
+}
+
+antlr4::Token *STParseSession::tooDeepToken()
+{
+    int depth = 0;
+    int chain = 0;
+    size_t previous = STLexer::SEMI;
+    for (antlr4::Token *token : m_tokens->getTokens()) {
+        if (token->getChannel() != antlr4::Token::DEFAULT_CHANNEL)
+            continue;
+        const size_t type = token->getType();
+        if (opensLevel(type))
+            ++depth;
+        else if (closesLevel(type))
+            depth = std::max(0, depth - 1);
+        if (type == STLexer::SEMI)
+            chain = 0;
+        else if (chainsLevel(type, previous))
+            ++chain;
+        if (depth + chain > kMaxNesting)
+            return token;
+        previous = type;
     }
+    return nullptr;
 }
 
 // Members go in reverse order: parser, token stream, lexer, input stream.

@@ -17,9 +17,16 @@ class ANTLRErrorListener;
 // the lexer and the parser; a caller's listener receives the lexer's recognition errors as
 // well as the parser's syntax errors, so a stray character is reported instead of vanishing.
 // Trees returned by the entry rules live as long as this object.
+//
+// The parser descends recursively, so text nested deeper than kMaxNesting levels (brackets,
+// structured statements, chains of prefix operators) would exhaust the stack. Such a text
+// is rejected before parsing: the listener gets one error, rejected() is true, and the
+// parser sees an empty input.
 class STParseSession
 {
 public:
+    static constexpr int kMaxNesting = 1000;
+
     explicit STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener = nullptr);
     ~STParseSession();
 
@@ -29,10 +36,14 @@ public:
     STLexer &lexer() { return *m_lexer; }
     antlr4::CommonTokenStream &tokens() { return *m_tokens; }
     STParser &parser() { return *m_parser; }
+    bool rejected() const { return m_rejected; }
 
 private:
+    antlr4::Token *tooDeepToken();
+
     std::unique_ptr<antlr4::ANTLRInputStream> m_input;
     std::unique_ptr<STLexer> m_lexer;
     std::unique_ptr<antlr4::CommonTokenStream> m_tokens;
     std::unique_ptr<STParser> m_parser;
+    bool m_rejected = false;
 };

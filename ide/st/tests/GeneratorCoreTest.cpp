@@ -236,6 +236,29 @@ TEST(GeneratorCoercion, SameTypePassesAndBoolIsRefused)
     EXPECT_EQ(generator.ilText(), "");
 }
 
+TEST(GeneratorCoercion, WideningConvertsIntoATemporaryAndReferencesTakeTheAddress)
+{
+    std::vector<BuildMessage> messages;
+    BuildMessageCapture capture(nullptr, &messages);
+    ILCodeGenerator generator(nullptr, nullptr, "Main", 0, true);
+    const PLC_VAR_PTR widened = generator.coerceToType(variable("v", PLC_TypeKind::Int, "D0"),
+                                                       typeForKind(PLC_TypeKind::Dint), 2);
+    ASSERT_TRUE(widened);
+    EXPECT_EQ(widened->address(), "SD812");
+    EXPECT_EQ(widened->typeKind(), PLC_TypeKind::Dint);
+    EXPECT_EQ(generator.ilText(), "ANYTO 8 10 D0 SD812");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].severity, "warning");
+    EXPECT_FALSE(generator.hasErrors());
+
+    const PLC_DataType reference(PLC_TypeKind::Reference, typeForKind(PLC_TypeKind::Int));
+    const PLC_VAR_PTR bound = generator.coerceToType(variable("w", PLC_TypeKind::Int, "D4"), reference, 3);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->address(), "SD814");
+    EXPECT_TRUE(generator.ilText().endsWith("\rADR D4 SD814"));
+    EXPECT_FALSE(generator.coerceToType(variable("r", PLC_TypeKind::Real, "D6"), reference, 3));
+}
+
 TEST(GeneratorConstants, OperandTextsOfConstants)
 {
     EXPECT_EQ(makeIntConstant(40000, 0)->address(), "K40000");

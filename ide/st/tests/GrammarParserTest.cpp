@@ -204,3 +204,38 @@ TEST(ParserThreads, ParsersOnTwoThreadsShareTheStaticData)
 }
 
 } // namespace
+
+namespace {
+
+// Nesting that would exhaust the parser's stack is refused with one error, not a crash.
+TEST(ParserLimits, TooDeepNestingIsRejected)
+{
+    const int deep = 20000;
+    const QString forms[] = {
+        "x := " + QString(deep, '(') + "1" + QString(deep, ')') + ";",
+        "x := " + QString("- ").repeated(deep) + "1;",
+        "x := " + QString("a ** ").repeated(deep) + "1;",
+        QString("IF a THEN ").repeated(deep) + QString("END_IF; ").repeated(deep),
+    };
+    for (const QString &text : forms) {
+        STErrorListener listener("deep", 0);
+        STParseSession session(text, &listener);
+        EXPECT_TRUE(session.rejected());
+        STParser::CodeSectionStrictContext *root = session.parser().codeSectionStrict();
+        EXPECT_TRUE(root->codeSection()->statementList()->statement().empty());
+        ASSERT_EQ(listener.syntaxErrors.size(), 1);
+        EXPECT_TRUE(listener.syntaxErrors.at(0).endsWith("nesting deeper than 1000 levels"))
+            << listener.syntaxErrors.at(0).toStdString();
+    }
+
+    // Long flat expressions and deep but allowed nesting still parse.
+    STErrorListener listener("flat", 0);
+    STParseSession flat("x := " + QString("a + ").repeated(5000) + "(((1)));\n"
+                            + QString("IF a THEN ").repeated(200) + QString("END_IF; ").repeated(200),
+                        &listener);
+    EXPECT_FALSE(flat.rejected());
+    flat.parser().codeSectionStrict();
+    EXPECT_TRUE(listener.syntaxErrors.isEmpty());
+}
+
+} // namespace

@@ -14,11 +14,11 @@
 namespace {
 
 // The POU's variables, numbered in this order: g (global at D100), i (global at D0),
-// j (global at D2), n, s, r, p, a, m, pa, x.
+// j (global at D2), n, s, r, p, a, m, pa, x, pn.
 const char *const kDeclarations =
     "VAR_GLOBAL g : INT AT %D100; i : INT AT %D0; j : INT AT %D2; END_VAR\n"
     "VAR n : INT; s : Pt; r : REFERENCE TO Pt; p : POINTER TO Pt; a : ARRAY[1..10] OF INT;\n"
-    "m : ARRAY[0..2, 0..3] OF INT; pa : ARRAY[0..3] OF POINTER TO INT; x : INT; END_VAR";
+    "m : ARRAY[0..2, 0..3] OF INT; pa : ARRAY[0..3] OF POINTER TO INT; x : INT; pn : POINTER TO Node; END_VAR";
 
 class VariableAccess : public ::testing::Test {
 protected:
@@ -28,6 +28,9 @@ protected:
                                            {"b", typeForKind(PLC_TypeKind::Int)},
                                            {"c", typeForKind(PLC_TypeKind::Bool)}};
         ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType("Pt", members, PLC_TypeKind::Struct, true)));
+        const PLC_NamedTypeList link = {{"v", typeForKind(PLC_TypeKind::Int)},
+                                        {"next", PLC_DataType(PLC_TypeKind::Pointer, typeForKind(PLC_TypeKind::Int))}};
+        ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType("Node", link, PLC_TypeKind::Struct, true)));
 
         STErrorListener listener("Main", 0);
         STParseSession session(kDeclarations, &listener);
@@ -38,7 +41,7 @@ protected:
         reader.visit(root);
         ASSERT_TRUE(reader.errors().isEmpty()) << reader.errors().join('\n').toStdString();
         variables = reader.variables();
-        ASSERT_EQ(variables.size(), 11u);
+        ASSERT_EQ(variables.size(), 12u);
     }
     void TearDown() override { removeUserTypes(); }
 
@@ -92,6 +95,8 @@ TEST_F(VariableAccess, ReferencesBecomeOperandsAndAddressCode)
         {"m[i, j]", "*SD816:INT | MUL D0 K64 SD812 / MUL D2 K16 SD814 / DADD SD812 SD814 SD812 / LEA #8 SD812 SD816 | "},
         {"m[1, j]", "*SD814:INT | MUL D2 K16 SD812 / DADD SD812 K64 SD812 / LEA #8 SD812 SD814 | "},
         {"pa[2]^", "*SD812:INT | LEA #9 K64 SD814 / DMOV *SD814 SD812 | "},
+        {"pn^.next^", "*SD812:INT | DADD #11 K16 SD814 / DMOV *SD814 SD812 | "},
+        {"pn^.v", "*SD812:INT | DMOV #11 SD812 | "},
         {"p.b", "null |  | Error: Struct member b not found Program Edit line:1"},
         {"s.zz", "null |  | Error: Struct member zz not found Program Edit line:1"},
         {"x^", "null |  | Error: Only pointer data type can be dereferenced by '^' Program Edit line:1"},
