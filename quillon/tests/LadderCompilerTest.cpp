@@ -62,6 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"single_coil_at_rail",
                     [](LadderNetwork &n) { n.coil(QStringLiteral("Y0"), 0, 0, n.rail(0)); }, "OUT Y0\r"},
         NetworkCase{"parallel_at_rail", buildRailParallel, "LD X0\rOR X1\rAND X2\rOUT Y0\r"},
+        NetworkCase{"parallel_series_chains",
+                    [](LadderNetwork &n) {
+                        // (X0, X1) in row 0 and (X2, X3) in row 1 from the
+                        // rails, joined at their right ends, then Y0.
+                        Point *a = n.junction(0, 1);
+                        Point *b = n.junction(1, 1);
+                        Point *j = n.junction(0, 2);
+                        n.contact(LD_TYPE, QStringLiteral("X0"), 0, 0, n.rail(0), a);
+                        n.contact(LD_TYPE, QStringLiteral("X1"), 0, 1, a, j);
+                        n.contact(LD_TYPE, QStringLiteral("X2"), 1, 0, n.rail(1), b);
+                        n.contact(LD_TYPE, QStringLiteral("X3"), 1, 1, b, j);
+                        n.coil(QStringLiteral("Y0"), 0, 2, j);
+                    },
+                    "LD X0\rAND X1\rLD X2\rAND X3\rORB\rOUT Y0\r"},
         NetworkCase{"parallel_block_in_series",
                     [](LadderNetwork &n) {
                         Point *a = n.junction(0, 1);
