@@ -63,6 +63,23 @@ bool takeName(const quint8 *p, quint32 length, QByteArray *name)
     return !name->isEmpty() && name->size() <= kMaxNameLength;
 }
 
+// The information record and name of a prepare request; 0, or the result
+// that refuses the request.
+quint8 readPrepare(const quint8 *p, quint32 n, quint8 badRequest, StoredFileInfo *info, QByteArray *name)
+{
+    if (n < 4)
+        return badRequest;
+    const quint32 length = linkBe32(p);
+    if (length < quint32(StoredFileInfo::kSize) || length > n - 4)
+        return badRequest;
+    if (!takeName(p, length, name)) {
+        qInfo("The file name is too long or empty \n");
+        return BadName;
+    }
+    *info = StoredFileInfo::fromBytes(p + 4);
+    return 0;
+}
+
 // The host path of a device file: always directly inside the instance folder.
 QString hostPathOf(const QByteArray &name)
 {
@@ -136,17 +153,10 @@ int PlcFileTransfer::dispatch(quint8 *command, quint32 count)
 int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
 {
     qInfo(" start handleDownFileCrc \n");
-    if (n < 4)
-        return result(p, DownloadFailed);
-    const quint32 length = linkBe32(p);
-    if (length < quint32(StoredFileInfo::kSize) || length > n - 4)
-        return result(p, DownloadFailed);
+    StoredFileInfo request;
     QByteArray name;
-    if (!takeName(p, length, &name)) {
-        qInfo("The file name is too long or empty \n");
-        return result(p, BadName);
-    }
-    StoredFileInfo request = StoredFileInfo::fromBytes(p + 4);
+    if (const quint8 refused = readPrepare(p, n, DownloadFailed, &request, &name))
+        return result(p, refused);
     const int access = checkDownload(m_access, request.passwordDigest);
     if (access != AccessResult::Ok) {
         if (access == AccessResult::WriteDenied)
@@ -253,17 +263,10 @@ int PlcFileTransfer::downloadComplete(quint8 *p, quint32 n)
 int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
 {
     qInfo(" start handleReadFileCrc \n");
-    if (n < 4)
-        return result(p, UploadFailed);
-    const quint32 length = linkBe32(p);
-    if (length < quint32(StoredFileInfo::kSize) || length > n - 4)
-        return result(p, UploadFailed);
+    StoredFileInfo request;
     QByteArray name;
-    if (!takeName(p, length, &name)) {
-        qInfo("The file name is too long or empty \n");
-        return result(p, BadName);
-    }
-    const StoredFileInfo request = StoredFileInfo::fromBytes(p + 4);
+    if (const quint8 refused = readPrepare(p, n, UploadFailed, &request, &name))
+        return result(p, refused);
     StoredFileInfo info;
     if (!verifyStoredFile(name.constData(), &info)) {
         if (readStoredFileInfo(name.constData(), &info)) {
