@@ -1,5 +1,7 @@
 #include "PLCConnect.h"
 
+#include "PLC_Var.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -69,20 +71,6 @@ quint16 be16(const QByteArray &b, int offset)
 quint32 be32(const QByteArray &b, int offset)
 {
     return qFromBigEndian<quint32>(b.constData() + offset);
-}
-
-void appendBE16(QByteArray &b, quint16 v)
-{
-    char t[2];
-    qToBigEndian(v, t);
-    b.append(t, 2);
-}
-
-void appendBE32(QByteArray &b, quint32 v)
-{
-    char t[4];
-    qToBigEndian(v, t);
-    b.append(t, 4);
 }
 
 QByteArray le16(int v)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -181,8 +182,9 @@ struct RuntimeFixture : ::testing::Test
     {
         installProgram(programs, "palisade", "fake_runtime.py");
         manager.setProgramDir(programs.path());
-        // A range of its own, so that tests running side by side do not meet.
-        manager.setFirstTransferPort(qMin<int>(freePort(), 65000));
+        // A block of its own below the system's ephemeral ports, so that tests
+        // running side by side do not meet.
+        manager.setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
         pack = work.filePath("HMI.zip");
         QFile f(pack);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -233,14 +235,14 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
 
 TEST_F(RuntimeFixture, APortHeldByAnotherProgramIsNotTakenForTheRuntime)
 {
-    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack));
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
     const quint16 first = manager.transferPort("PLC1");
     manager.stopHmiForSimulation("PLC1");
 
     // Another program now listens on the port the stopped runtime kept.
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, first));
-    QString error;
     ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
     const quint16 second = manager.transferPort("PLC1");
     EXPECT_NE(second, first);
@@ -257,8 +259,9 @@ TEST_F(RuntimeFixture, NamesWithTheSameHashGetDifferentPortsWhileBothRun)
             b = candidate;
     }
     ASSERT_FALSE(b.isEmpty());
-    ASSERT_TRUE(manager.startHmiForSimulation(a, pack));
-    ASSERT_TRUE(manager.startHmiForSimulation(b, pack));
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation(a, pack, &error)) << error.toStdString();
+    ASSERT_TRUE(manager.startHmiForSimulation(b, pack, &error)) << error.toStdString();
     EXPECT_NE(manager.transferPort(a), manager.transferPort(b));
     EXPECT_TRUE(manager.isHmiSimulationRunning(a));
     EXPECT_TRUE(manager.isHmiSimulationRunning(b));

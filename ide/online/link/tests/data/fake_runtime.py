@@ -18,6 +18,7 @@ if os.environ.get("QV_TEST_RUNTIME_EXIT"):
     sys.exit(3)
 signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
 server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", port))
 server.listen(8)
 server.settimeout(0.2)

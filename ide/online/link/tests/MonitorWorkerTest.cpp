@@ -1,0 +1,277 @@
+#include "LinkTestPeer.h"
+#include "MonitorWorker.h"
+#include "PLC.h"
+#include "PlcHostServices.h"
+#include "RecordingEthLink.h"
+#include "TypeTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray be16(quint16 v)
+{
+    QByteArray b;
+    appendBE16(b, v);
+    return b;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b;
+    appendBE32(b, v);
+    return b;
+}
+
+// A PLC with the M and D areas of a small model: M from byte 0x100, D from 0x2000.
+std::unique_ptr<PLC> smallPlc()
+{
+    PlcHostServices::setNotifier([](const QString &, const QString &) {});
+    auto plc = std::make_unique<PLC>(nullptr, "QV", "QV-1616", 1);
+    auto *m = new DeviceArea;
+    m->name = "M";
+    m->length = 2048;
+    m->startAddresses["StartAdd"] = 0x100;
+    auto *d = new DeviceArea;
+    d->name = "D";
+    d->length = 8000;
+    d->startAddresses["StartAdd"] = 0x2000;
+    plc->areas = {m, d};
+    PlcHostServices::reset();
+    return plc;
+}
+
+PLC_VAR_PTR var(PLC *plc, const QString &name, qint32 kind, const QString &address)
+{
+    auto v = std::make_shared<PLC_Var>(plc, name, kind);
+    v->setAddress(address);
+    return v;
+}
+
+// The device end: acknowledges configurations and answers reads with the next scripted reply.
+struct MonitorDevice
+{
+    QMutex mutex;
+    QList<QByteArray> configurations;
+    QList<QByteArray> replies; // payloads; an empty list leaves reads unanswered
+    bool refuseConfiguration = false;
+
+    void install(LinkTestPeer &peer)
+    {
+        peer.setHandler([this](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+            QMutexLocker lock(&mutex);
+            if (r.command != 0x10 || refuseConfiguration)
+                return {};
+            configurations << r.payload;
+            return {LinkTestPeer::reply(r, be32(quint32(r.payload.size())))};
+        });
+        peer.setRawHandler([this](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+            QMutexLocker lock(&mutex);
+            if (replies.isEmpty())
+                return {};
+            return {LinkTestPeer::reply(r, replies.takeFirst())};
+        });
+    }
+    void queue(const QByteArray &payload)
+    {
+        QMutexLocker lock(&mutex);
+        replies << payload;
+    }
+};
+
+struct MonitorFixture : ::testing::Test
+{
+    std::unique_ptr<PLC> plc = smallPlc();
+    LinkTestPeer peer;
+    MonitorDevice device;
+    RecordingEthLink link{peer.port()};
+    MonitorWorker worker{plc.get(), &link, 200};
+
+    void SetUp() override { device.install(peer); }
+
+    void monitor(const PLCMonitorVariants &set) { worker.modifyMonitorVars(QVariant::fromValue(set)); }
+};
+} // namespace
+
+TEST_F(MonitorFixture, ConfigurationDescribesEveryVariable)
+{
+    PLCMonitorVariants set;
+    for (int i = 0; i < 17; ++i)
+        set.vars.push_back(var(plc.get(), QStringLiteral("M%1").arg(i), PLC_TypeKind::Bool, QStringLiteral("M%1").arg(i)));
+    set.vars.push_back(var(plc.get(), "D10", PLC_TypeKind::Int, "D10"));
+    set.vars.push_back(var(plc.get(), "K4M0", PLC_TypeKind::Kn, "K4M0"));
+    auto target = std::make_shared<PLC_Var>(plc.get(), "t", PLC_DataType(PLC_TypeKind::Deref, typeForKind(PLC_TypeKind::Dint)));
+    set.vars.push_back(target);
+    set.fcInstances.push_back({{0, 3}, {}});
+    set.fbInstances.push_back({{0, 1, 2}, {}});
+    monitor(set);
+    device.queue(QByteArray(5, '\0'));
+    worker.doMonitoring();
+
+    ASSERT_EQ(device.configurations.size(), 1);
+    const QByteArray request = device.configurations.at(0);
+    QByteArray expected = be16(17) + be16(3) + be16(1) + be16(1);
+    for (int i = 0; i < 17; ++i)
+        expected += be16(quint16(0x100 * 8 + i));
+    expected += be16(0) + be16(PLC_TypeKind::Int) + be32(quint32(typeIdOf(typeForKind(PLC_TypeKind::Int)))) + be16(2)
+        + be32(0x2000 + 2 * 10);
+    expected += be16(1) + be16(PLC_TypeKind::Kn) + be32(0) + be16(4) + be32(0x100 * 8);
+    expected += be16(2) + be16(0xfffd) + be32(0) + be16(quint16(target->valueSize())) + be32(quint32(target->addressNumber()));
+    expected += be16(2) + be16(0) + be16(3);
+    expected += be16(3) + be16(0) + be16(1) + be16(2);
+    EXPECT_EQ(request.toHex(), expected.toHex());
+
+    // Sent once; the next tick only reads.
+    device.queue(QByteArray(5, '\0'));
+    worker.doMonitoring();
+    EXPECT_EQ(device.configurations.size(), 1);
+}
+
+TEST_F(MonitorFixture, ReplyValuesReachTheVariables)
+{
+    PLCMonitorVariants set;
+    std::vector<PLC_VAR_PTR> bits;
+    for (int i = 0; i < 17; ++i) {
+        bits.push_back(var(plc.get(), QStringLiteral("M%1").arg(i), PLC_TypeKind::Bool, QStringLiteral("M%1").arg(i)));
+        set.vars.push_back(bits.back());
+    }
+    auto d10 = var(plc.get(), "D10", PLC_TypeKind::Int, "D10");
+    auto d11 = var(plc.get(), "D11", PLC_TypeKind::Int, "D11");
+    set.vars.push_back(d10);
+    set.vars.push_back(d11);
+    auto fbIn = var(plc.get(), "IN", PLC_TypeKind::Int, "");
+    auto fbOut = var(plc.get(), "OUT", PLC_TypeKind::Dint, "");
+    set.fbInstances.push_back({{0, 1}, {fbIn, nullptr, fbOut}});
+    set.fbInstances.push_back({{0, 2}, {var(plc.get(), "X", PLC_TypeKind::Int, "")}});
+    monitor(set);
+
+    QByteArray reply = hex("0000000000");
+    reply += be16(0x8005) + be16(0x0001);                        // bits 0, 2, 15 and 16
+    reply += be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("3412");
+    reply += be16(1) + be16(PLC_TypeKind::Real) + be32(0) + be16(2) + hex("ffff"); // wrong kind: skipped
+    reply += be16(2) + be16(0) + be16(9) + be32(2) + hex("aaaa");                  // unknown instance
+    reply += be16(2) + be16(0) + be16(1) + be32(6) + hex("0100" "02000000");
+    device.queue(reply);
+    worker.doMonitoring();
+
+    for (int i = 0; i < 17; ++i) {
+        const bool on = i == 0 || i == 2 || i == 15 || i == 16;
+        EXPECT_EQ(bits[i]->valueBytes().at(0), on ? 1 : 0) << i;
+    }
+    EXPECT_EQ(d10->valueBytes(), hex("3412"));
+    EXPECT_EQ(d11->valueBytes(), hex("0000"));
+    EXPECT_EQ(fbIn->valueBytes(), hex("0100"));
+    EXPECT_EQ(fbOut->valueBytes(), hex("02000000"));
+}
+
+TEST_F(MonitorFixture, HaltIsReportedWithItsStep)
+{
+    QSignalSpy hits(&worker, &MonitorWorker::sigBreakpointsHit);
+    auto bit = var(plc.get(), "M0", PLC_TypeKind::Bool, "M0");
+    monitor({{bit}, {}, {}});
+    device.queue(hex("0100000123"));
+    worker.doMonitoring();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.at(0).at(0).toInt(), 291);
+    EXPECT_EQ(bit->valueBytes().at(0), 0);
+}
+
+TEST_F(MonitorFixture, ThreeFailedReadsInARowFinishOnce)
+{
+    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    monitor({{var(plc.get(), "D10", PLC_TypeKind::Int, "D10")}, {}, {}});
+    worker.startMonitoring();
+    // Two silent reads, then a good one: the count starts again.
+    worker.doMonitoring();
+    worker.doMonitoring();
+    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0100"));
+    worker.doMonitoring();
+    EXPECT_TRUE(finished.isEmpty());
+    // A reply too short to hold values counts as a failed read.
+    device.queue(hex("00000000"));
+    worker.doMonitoring();
+    worker.doMonitoring();
+    EXPECT_TRUE(finished.isEmpty());
+    worker.doMonitoring();
+    EXPECT_EQ(finished.size(), 1);
+    worker.doMonitoring();
+    worker.monitoringStopped();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(MonitorFixture, NothingMonitoredIsNoFailure)
+{
+    // Before a set is configured the device has nothing to send back.
+    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    for (int i = 0; i < 4; ++i) {
+        device.queue(QByteArray());
+        worker.doMonitoring();
+    }
+    EXPECT_TRUE(finished.isEmpty());
+}
+
+TEST_F(MonitorFixture, RefusedConfigurationIsSentAgainWhileOldValuesAreRead)
+{
+    auto d10 = var(plc.get(), "D10", PLC_TypeKind::Int, "D10");
+    monitor({{d10}, {}, {}});
+    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0700"));
+    worker.doMonitoring();
+    EXPECT_EQ(d10->valueBytes(), hex("0700"));
+
+    auto d20 = var(plc.get(), "D20", PLC_TypeKind::Int, "D20");
+    device.refuseConfiguration = true;
+    monitor({{d10, d20}, {}, {}});
+    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0800"));
+    worker.doMonitoring();
+    EXPECT_EQ(d10->valueBytes(), hex("0800")); // read with the configuration in force
+    EXPECT_EQ(d20->valueBytes(), hex("0000"));
+
+    device.refuseConfiguration = false;
+    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0900")
+                 + be16(1) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0a00"));
+    worker.doMonitoring();
+    EXPECT_EQ(device.configurations.size(), 2);
+    EXPECT_EQ(d20->valueBytes(), hex("0a00"));
+}
+
+TEST(MonitorWorkerAlone, WithoutAPlcItFinishesAtStart)
+{
+    MonitorWorker worker(nullptr, nullptr, 200);
+    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    worker.startMonitoring();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(MonitorFixture, RunsOnTheOnlineThreadAndHandsTheLinkBack)
+{
+    auto d10 = var(plc.get(), "D10", PLC_TypeKind::Int, "D10");
+    for (int i = 0; i < 50; ++i)
+        device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("2a00"));
+    QThread online;
+    worker.moveToThread(&online);
+    link.moveSocketsToThread(&online);
+    QObject::connect(&online, &QThread::started, &worker, &MonitorWorker::startMonitoring);
+    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    online.start();
+    QMetaObject::invokeMethod(&worker, "modifyMonitorVars", Qt::QueuedConnection,
+                              Q_ARG(QVariant, QVariant::fromValue(PLCMonitorVariants{{d10}, {}, {}})));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d10->valueBytes() == hex("2a00"); }, 5000));
+    QMetaObject::invokeMethod(&worker, "monitoringStopped", Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
+    online.quit();
+    online.wait();
+    EXPECT_EQ(link.thread(), QThread::currentThread());
+}
