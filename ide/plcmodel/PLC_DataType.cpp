@@ -47,6 +47,7 @@ const QMap<qint32, qint32> &kindSizeTable()
 // Built during static initialisation so that later reads from any thread
 // never race with the first construction.
 static const bool kindTablesReady = (kindNameTable(), kindSizeTable(), true);
+static const int dataTypeMetaType = qRegisterMetaType<PLC_DataType>("PLC_DataType");
 
 QString kindName(qint32 kind)
 {

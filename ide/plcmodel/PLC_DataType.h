@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -170,3 +171,5 @@ private:
 PLC_DataType elementTypeOf(const PLC_DataType &type);
 QMap<QString, PLC_DataType> collectMemberPaths(const PLC_DataType &type);
 QList<PLC_DataType> collectLeafTypes(const PLC_DataType &type);
+
+Q_DECLARE_METATYPE(PLC_DataType)

@@ -1,0 +1,12 @@
+#include "TypeDefineComboBox.h"
+
+TypeDefineComboBox::TypeDefineComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+void TypeDefineComboBox::showPopup()
+{
+    emit aboutToShow();
+    QComboBox::showPopup();
+}
