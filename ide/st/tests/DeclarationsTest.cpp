@@ -165,13 +165,15 @@ TEST(GeneratorTypes, EnumerationElementsAreCheckedAndCollected)
         return std::make_pair(generator.structMembers(), generator.errors());
     };
 
-    auto [colors, noErrors] = collect("TYPE Color : (RED, GREEN := 5, BLUE, GRAY := 16#1F_FF); END_TYPE;");
+    auto [colors, noErrors] = collect("TYPE Color : (RED, // first\n GREEN := 5 (* five *), BLUE, GRAY := 16#1F_FF); END_TYPE;");
     EXPECT_TRUE(noErrors.isEmpty()) << noErrors.join('\n').toStdString();
     ASSERT_EQ(colors.size(), 4u);
     auto it = colors.begin();
     EXPECT_EQ(it->name, "RED");
     EXPECT_EQ(it->valueText, "");
+    EXPECT_EQ(it->comment, "first");
     EXPECT_EQ((++it)->valueText, "5");
+    EXPECT_EQ(it->comment, "five");
     EXPECT_EQ((++it)->valueText, "");
     EXPECT_TRUE(it->valid);
 
