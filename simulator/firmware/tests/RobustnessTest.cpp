@@ -121,3 +121,71 @@ TEST_F(FirmwareTest, TruncatedProgramConfigurationsNeverCrashTheLoad)
     EXPECT_TRUE(loader.parsingProgramConfig());
     EXPECT_LE(loaded, 2);  // only a cut at the very end leaves a complete document
 }
+
+TEST_F(FirmwareTest, ReadMonitorReportsTimersCountersAndBitGroups)
+{
+    PlcLinkHandler link(*ctx);
+    plcSetTimerPreset(5, 300);
+    plcSetTimerValue(5, 120);
+    plcBitSet(quint16(Device::kTimerCoilBit + 5));
+    plcSetCounterValue(2, 9);
+    plcBitSet(quint16(Device::kCounterContactBit + 2));
+    plcWriteU16(Device::dOffset(0), 0xA5C3);
+    auto words = [](std::initializer_list<quint16> list) {
+        QByteArray out;
+        for (quint16 w : list)
+            out += be16(w);
+        return out;
+    };
+    // Three register entries: timer 5, counter 2, K2 from D0's first bit.
+    const QByteArray config = words({0, 3, 0, 0, 1, 127, 0, 4096, 1, 0, 2048 + 10, 2, 128, 0, 4098, 1, 0,
+                                     4096 + 4, 3, 0x13, 0, 0, 2, 0, 6144 * 8});
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    auto dispatch = [&](quint16 command, const QByteArray &payload) {
+        const QByteArray bytes = request(command, payload);
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        const int n = link.dispatch(buffer.data(), quint32(bytes.size()));
+        return n < 6 ? QByteArray() : QByteArray(reinterpret_cast<const char *>(buffer.data()) + 6, n - 6);
+    };
+    ASSERT_FALSE(dispatch(0x10, config).isEmpty());
+    const QByteArray reply = dispatch(0x11, {});
+    const QByteArray expected = QByteArray(5, '\0')
+                                + words({1, 127}) + be32(4096) + words({10}) + QByteArray("\x01\x00", 2)
+                                + QByteArray("\x2C\x01\x00\x00", 4) + QByteArray("\x78\x00\x00\x00", 4)
+                                + words({2, 128}) + be32(4098) + words({6}) + QByteArray("\x02\x00", 2)
+                                + QByteArray("\x09\x00\x00\x00", 4)
+                                + words({3, 0x13}) + be32(0) + words({4}) + QByteArray("\xC3\x00\x00\x00", 4);
+    EXPECT_EQ(reply.toHex(), expected.toHex());
+}
+
+namespace {
+
+// A section module as the loader sees one: it takes every load and records the calls.
+class RecordingModule : public ConfigSectionModule
+{
+public:
+    bool load(const char *section) override
+    {
+        calls << QByteArray("load ") + section;
+        return true;
+    }
+    void stop() override { calls << "stop"; }
+    QList<QByteArray> calls;
+};
+
+} // namespace
+
+TEST_F(FirmwareTest, SectionsNoLongerListedAreTakenDown)
+{
+    RecordingModule scanner;
+    ConfigLoader loader(ctx.get());
+    loader.eipScanner = &scanner;
+    storeFile("ProgCfg", "<ProgCfg><Config><EIPSCAN/></Config></ProgCfg>");
+    ASSERT_TRUE(loader.parsingProgramConfig());
+    EXPECT_FALSE(plcBitTest(Device::sm(84)));
+    EXPECT_EQ(ctx->configuredSections, SectionFlag::EipScan);
+    storeFile("ProgCfg", "<ProgCfg><Config/></ProgCfg>");
+    ASSERT_TRUE(loader.parsingProgramConfig());
+    EXPECT_EQ(ctx->configuredSections, 0u);
+    EXPECT_EQ(scanner.calls, (QList<QByteArray>{"stop", "load EIPSCAN", "stop", "stop"}));
+}
