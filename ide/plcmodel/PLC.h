@@ -20,6 +20,7 @@
 #include <map>
 #include <vector>
 
+struct BlockCall;
 class InstructionParam;
 class PLCConnect;
 class PLCFun;
@@ -49,7 +50,7 @@ public:
     // Instruction and operand checks.
     bool checkInstruction(const QString &line, QStringList &messages,
                           const std::vector<PLC_VAR_PTR> &blockVars,
-                          const std::vector<PLC_VAR_PTR> &instanceVars) const;
+                          const QList<BlockCall> &instanceCalls) const;
     bool checkOperandForParam(const QString &operand, const InstructionParam &param,
                               QStringList &messages) const;
     bool operandInRange(const QString &operand) const;
@@ -74,7 +75,6 @@ public:
     bool removeVar(const PLC_VAR_PTR &var);
     QStringList globalVarNames() const;
     void markRemoteUsage(const PLC_VAR_PTR &remote, int paramAttribute);
-    bool isRemoteVarValid(const PLC_VAR_PTR &remote) const;
 
     // Block headers, assembly and step map.
     QString blockHeader(const QString &blockPath, unsigned int number) const;
