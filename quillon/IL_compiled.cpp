@@ -32,6 +32,21 @@ bool isWideKind(int kind)
 
 constexpr int KindBool = PLC_TypeKind::Bool;
 
+// Most lines come simplified already; only the others need a new string.
+QString simplifiedLine(const QString &raw)
+{
+    const int n = raw.size();
+    bool simple = n > 0 && raw.at(0) != QLatin1Char(' ') && raw.at(n - 1) != QLatin1Char(' ');
+    for (int i = 0; simple && i < n; ++i) {
+        const QChar c = raw.at(i);
+        if (c == QLatin1Char(' '))
+            simple = raw.at(i - 1) != QLatin1Char(' ');
+        else if (c.isSpace())
+            simple = false;
+    }
+    return simple ? raw : raw.simplified();
+}
+
 // The entry's code, with the pulse bit when the mnemonic is its pulse form.
 int callCode(const PLCFun *entry, const QString &mnemonic)
 {
@@ -175,7 +190,7 @@ int IL_compiled::compiled(QString il, QByteArray &out)
             }
             continue;
         }
-        QString line = raw.simplified();
+        QString line = simplifiedLine(raw);
         if (line.isEmpty())
             continue;
         // An indented comment only separates; it names no network.

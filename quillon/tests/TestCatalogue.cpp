@@ -45,7 +45,11 @@ TestCatalogue::TestCatalogue()
                       {QStringLiteral("IN2"), {PLC_DataType(PLC_TypeKind::Dint)}}});
 }
 
-TestCatalogue::~TestCatalogue() = default;
+TestCatalogue::~TestCatalogue()
+{
+    m_plc.reset();
+    PlcHostServices::reset();
+}
 
 PLCFun *TestCatalogue::add(const char *name, quint16 code, quint32 family, int steps,
                            std::initializer_list<std::pair<const char *, const char *>> inputs,
