@@ -308,8 +308,8 @@ bool ConfigLoader::parsingProgramConfig()
         qCritical("parsingProgramConfig: plcmodule is null\n");
         return false;
     }
-    StoredFileInfo info;
-    if (!verifyStoredFile(kProgCfg, &info))
+    // The passes read the file as its verified record describes it.
+    if (!verifyStoredFile(kProgCfg, &m_info))
         return false;
     if (eipScanner)
         eipScanner->stop();
@@ -337,7 +337,7 @@ bool ConfigLoader::runPass(int pass, bool *rootFound)
     if (!m_context)
         return false;
     ConfigPassState state(this, m_context, pass);
-    const int result = configXmlParseEvents(kProgCfg, nullptr, onStart, onEnd, &state);
+    const int result = configXmlParseEvents(kProgCfg, m_info.size ? &m_info : nullptr, onStart, onEnd, &state);
     if (result != 0) {
         if (result == ConfigXmlOutOfMemory) {
             const QByteArray text = "ProgCfg XML parse out of memory (phase " + QByteArray::number(pass) + ")\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeerExchangeConfig.h"
+#include "StoredFiles.h"
 
 #include <core/VmContext.h>
 
@@ -50,6 +51,7 @@ private:
     friend struct ConfigPassState;
 
     VmContext *m_context;
+    StoredFileInfo m_info;
 };
 
 void resetConfiguredSections(VmContext &ctx);

@@ -274,6 +274,20 @@ TEST_F(InstanceTest, RetainedVariablesSurviveARestart)
     EXPECT_EQ(state(), quint32(PlcRun));  // the stored run flag
 }
 
+TEST_F(InstanceTest, ScrambledDownloadsAreReadBackPlain)
+{
+    ASSERT_EQ(link.download("APP", program(kMoveAndCopy), Bytes::zeros(16), true).back(), 0);
+    ASSERT_EQ(link.download("ProgCfg", dataFile("ProgCfg.xml"), Bytes::zeros(16), true).back(), 0);
+    QFile stored(rootPath("ProgCfg"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), LinkClient::scramble(dataFile("ProgCfg.xml")));  // kept as transferred
+    ASSERT_EQ(link.clear(0x0010), 0);
+    link.runControl(PlcRun);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
+    EXPECT_EQ(link.readRegister(1, 12432), 1);  // the configuration was parsed: SM80
+    EXPECT_EQ(link.download("ProgCfg", dataFile("ProgCfg.xml"), Bytes::zeros(16), true), std::vector<int>{130});
+}
+
 TEST_F(InstanceTest, DamagedConfigurationDoesNotKeepTheProgramFromRunning)
 {
     downloadAndRun(kMoveAndCopy, "<ProgCfg><MAIN><Var Name=\"D1\"");

@@ -80,32 +80,42 @@ public:
 
     // The 72-byte file information of a download.
     static QByteArray fileInfo(const QByteArray &content, bool withDigest = true,
-                               const QByteArray &password = Bytes::zeros(16))
+                               const QByteArray &password = Bytes::zeros(16), bool scrambled = false)
     {
         QByteArray info = Bytes::le32(quint32(content.size()));
         info += withDigest ? Bytes::md5(content) : Bytes::zeros(16);
         info += password.leftJustified(16, '\0', true);
         info += Bytes::zeros(16);
-        info += Bytes::of({char(withDigest ? 0x02 : 0x00), 0, 0, 0});
+        info += Bytes::of({char((withDigest ? 0x02 : 0x00) | (scrambled ? 0x04 : 0x00)), 0, 0, 0});
         info += Bytes::zeros(16);
         return info;
     }
 
     // Results of prepare, each chunk and complete; stops at the first that is not 0.
     std::vector<int> download(const QByteArray &name, const QByteArray &content,
-                              const QByteArray &password = Bytes::zeros(16)) const
+                              const QByteArray &password = Bytes::zeros(16), bool scrambled = false) const
     {
         std::vector<int> results;
-        results.push_back(send(128, 0x21, fileInfo(content, true, password) + name + '\0').result());
+        results.push_back(send(128, 0x21, fileInfo(content, true, password, scrambled) + name + '\0').result());
         if (results.back() != 0)
             return results;
-        for (int at = 0, first = 1; at < content.size() || first; at += 512, first = 0) {
-            results.push_back(send(128, first ? 0x22 : 0x23, content.mid(at, 512)).result());
+        const QByteArray wire = scrambled ? scramble(content) : content;
+        for (int at = 0, first = 1; at < wire.size() || first; at += 512, first = 0) {
+            results.push_back(send(128, first ? 0x22 : 0x23, wire.mid(at, 512)).result());
             if (results.back() != 0)
                 return results;
         }
         results.push_back(send(128, 0x24).result());
         return results;
+    }
+
+    // The IDE's payload scrambler with its default key.
+    static QByteArray scramble(QByteArray data)
+    {
+        const QByteArray key("QvLinkK1");
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char(data[i] ^ key[i % 8]);
+        return data;
     }
 
     int clear(quint16 flags, const QByteArray &digest = Bytes::zeros(16)) const
