@@ -2,6 +2,7 @@
 #include "TestCatalogue.h"
 
 #include "core/OpcodeTable.h"
+#include "ProgramImage.h"
 #include "tests/VmFixture.h"
 
 #include <QStringList>
@@ -11,15 +12,21 @@
 class AssembledOnVm : public VmFixture
 {
 protected:
-    void run(const QStringList &il, int scans = 1)
+    std::map<QString, stepmap> assembleAndLoad(const QStringList &il)
     {
         QByteArray code;
         IL_compiled assembler(catalogue.plc(), il.join(QLatin1Char('\r')), code, false);
-        ASSERT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
+        EXPECT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
         Asm::Words words;
         for (int i = 0; i + 1 < code.size(); i += 2)
             words.push_back(quint16(quint8(code.at(i)) | quint8(code.at(i + 1)) << 8));
         load(words);
+        return assembler.getStepMap();
+    }
+
+    void run(const QStringList &il, int scans = 1)
+    {
+        assembleAndLoad(il);
         scan(scans);
         expectNoError();
     }
@@ -85,4 +92,22 @@ TEST_F(AssembledOnVm, LabelMarkerChangesNothing)
     setBit(Asm::X(0), true);
     run({QStringLiteral("LD X0"), QStringLiteral("P5"), QStringLiteral("OUT Y0"), QStringLiteral("END")});
     EXPECT_TRUE(bit(Asm::Y(0)));
+}
+
+TEST_F(AssembledOnVm, ProgramImageFindsTheBlocksWhereTheStepMapPutsThem)
+{
+    const auto map = assembleAndLoad({QStringLiteral("LD X0"), QStringLiteral("OUT Y0"), QStringLiteral("FEND"),
+                                      QStringLiteral("P5@PLC_1/SUB/Init"), QStringLiteral("SRET"),
+                                      QStringLiteral("FB2@PLC_1/FB/Motor"), QStringLiteral("FBRET"),
+                                      QStringLiteral("FC3@PLC_1/FC/Scale"), QStringLiteral("FBRET"),
+                                      QStringLiteral("I20@PLC_1/IRQC/Tick"), QStringLiteral("LD X1"),
+                                      QStringLiteral("OUT Y1"), QStringLiteral("IRET"), QStringLiteral("END")});
+    scanProgramMarkers(*ctx);
+    auto step = [this](const quint16 *entry) { return entry ? int(entry - ctx->programBegin) : -1; };
+    // Label, FB and FC entries point at their header word, the interrupt
+    // entry at the block's first instruction.
+    EXPECT_EQ(step(ctx->labelEntries[5]), map.at(QStringLiteral("PLC_1/SUB/Init")).start - 1);
+    EXPECT_EQ(step(ctx->fbEntries[2]), map.at(QStringLiteral("PLC_1/FB/Motor")).start - 1);
+    EXPECT_EQ(step(ctx->fcEntries[3]), map.at(QStringLiteral("PLC_1/FC/Scale")).start - 1);
+    EXPECT_EQ(step(ctx->interruptEntries[4]), map.at(QStringLiteral("PLC_1/IRQC/Tick")).start);
 }
