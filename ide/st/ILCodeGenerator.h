@@ -141,7 +141,7 @@ private:
     bool resolveStringType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type);
     bool constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText);
     bool fbMemberVariables(const std::shared_ptr<userFunInfo> &instance, std::vector<PLC_VAR_PTR> &variables) const;
-    bool nextInstanceNumber(const std::shared_ptr<userFunInfo> &instance, int &number);
+    int instanceNumber(const std::shared_ptr<userFunInfo> &instance);
     PLC_VAR_PTR makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const;
 
     QString plcName;

@@ -116,12 +116,12 @@ bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &inst
     return true;
 }
 
-bool ILCodeGenerator::nextInstanceNumber(const std::shared_ptr<userFunInfo> &instance, int &number)
+// An instance is numbered on the first use of one of its members and keeps its number.
+int ILCodeGenerator::instanceNumber(const std::shared_ptr<userFunInfo> &instance)
 {
     if (instance->callIndex == -1)
         instance->callIndex = nextInstanceId++;
-    number = instance->callIndex;
-    return true;
+    return instance->callIndex;
 }
 
 bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
@@ -148,10 +148,8 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
                         tr("FB member ") + member + tr(" is not an input, output or inout parameter"), line);
             return false;
         }
-        int instanceNumber = 0;
-        nextInstanceNumber(path.fbInstance, instanceNumber);
         PLC_VAR_PTR operand = newPlcVar(member, PLC_VarKind::FbInstance);
-        operand->setAddress(QStringLiteral("@%1.%2").arg(instanceNumber).arg(found->id()));
+        operand->setAddress(QStringLiteral("@%1.%2").arg(instanceNumber(path.fbInstance)).arg(found->id()));
         operand->setDataType(found->dataType());
         path.base = operand;
         path.type = found->dataType();
