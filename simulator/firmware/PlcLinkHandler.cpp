@@ -327,7 +327,9 @@ int PlcLinkHandler::clearOrComplete(quint8 *command, quint32 count)
     if (flags & 0x0020) {
         if (const int r = checkLoadedOnly(access))
             return failed(r);
-        if (loadAccessInfo(access) != 0) {
+        const int loaded = loadAccessInfo(access);
+        // A factory reset zeroes the record anyway; a PLC that never had one is not at fault.
+        if (loaded != 0 && !(flags == 0xFFFF && loaded == 1)) {
             hardwareError(ctx, 0x9A33);
             return failed(1);
         }
@@ -1001,7 +1003,6 @@ int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
                                                                              : 83;
         }
     }
-    Q_UNUSED(m_context);
     qInfo("PLC upper operation=%s status=ok\n", "axis-monitor");
     return linkResultReply(command, result);
 }

@@ -257,6 +257,14 @@ TEST_F(InstanceTest, ClearFlagsRunInOrderAndStopAtARefusedCheck)
     EXPECT_EQ(link.clear(0xFFFF, write), 0);  // the record is gone until a restart
     EXPECT_EQ(link.runControl(PlcRun).result(), 9);
     EXPECT_EQ(link.send(1, 0x01, Bytes::be16(0)).result(), 1);  // short request
+
+    // A factory reset of a PLC that never had an access record.
+    QFile::remove(rootPath("ACCINFO.att"));
+    restartInstance();
+    const quint32 before = state();
+    EXPECT_EQ(link.clear(0xFFFF), 0);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(link.readRegister(1, 12352 + 61), 0);  // no hardware error
 }
 
 TEST_F(InstanceTest, RetainedVariablesSurviveARestart)
