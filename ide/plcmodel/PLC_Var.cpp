@@ -51,6 +51,13 @@ private:
     std::mutex &m_b;
 };
 
+// Values cross threads: a copy that shares no data with the variable keeps
+// reference counts out of the picture.
+QByteArray ownCopy(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
 QByteArray resized(const QByteArray &bytes, int size)
 {
     QByteArray result = bytes.left(size);
@@ -126,9 +133,9 @@ PLC_Var &PLC_Var::operator=(const PLC_Var &other)
     if (this == &other)
         return *this;
     TwoLocks locks(m_lock, other.m_lock);
-    m_initialValue = other.m_initialValue;
+    m_initialValue = ownCopy(other.m_initialValue);
     m_initialFormats = other.m_initialFormats;
-    m_value = other.m_value;
+    m_value = ownCopy(other.m_value);
     m_name = other.m_name;
     m_comment = other.m_comment;
     // The address parts derive under this variable's type as it was before.
@@ -204,7 +211,7 @@ void PLC_Var::removeReference(const QString &location, const QString &position)
 QByteArray PLC_Var::valueBytes() const
 {
     std::lock_guard<std::mutex> locker(m_lock);
-    return m_value;
+    return ownCopy(m_value);
 }
 
 int PLC_Var::valueSize() const

@@ -1,5 +1,8 @@
 #include "PrintQt.h"
+#include "VarDeclarationParser.h"
 #include "VarDeclarationText.h"
+
+#include "ProjectMag.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,64 @@ TEST(DeclarationText, DirectAddressRules)
     EXPECT_FALSE(checkDirectAddressUse(QStringLiteral("VAR x : INT := %MW10; END_VAR"), &error, false));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Direct PLC address in assignment (:= %... or => %...) is forbidden.")));
     EXPECT_TRUE(checkDirectAddressUse(QStringLiteral("  "), nullptr, true));
+}
+
+TEST(DeclarationText, ReadsBackWhatItWrites)
+{
+    ProjectMag project;
+    auto speed = var("speed", K::Int, PLC_VarKind::Input, "D100");
+    ASSERT_TRUE(speed->setInitialValueText(QStringLiteral("7")));
+    speed->setComment(QStringLiteral("rpm"));
+    auto done = var("done", K::Bool, PLC_VarKind::Output, "%MX0.1");
+    done->setNvm(true);
+    auto table = std::make_shared<PLC_Var>(nullptr, QStringLiteral("table"),
+                                           PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..3] OF REAL")));
+    table->setKind(PLC_VarKind::Static);
+    const QString text = buildVarDeclarationText({speed, done, table}, {});
+
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> extra;
+    QString error;
+    // A sub-program keeps AT bindings.
+    ASSERT_TRUE(parseVarDeclarationText(&project, text, QStringLiteral("SUB1"), variables, extra, &error, 2))
+        << error.toStdString() << "\n" << text.toStdString();
+    ASSERT_EQ(variables.size(), 3u);
+    EXPECT_TRUE(extra.empty());
+    EXPECT_EQ(buildVarDeclarationText(variables, {}), text);
+    EXPECT_EQ(variables[0]->name(), QStringLiteral("speed"));
+    EXPECT_EQ(variables[0]->kind(), PLC_VarKind::Input);
+    EXPECT_EQ(variables[0]->address(), QStringLiteral("D100"));
+    EXPECT_EQ(variables[0]->initialValueText(), QStringLiteral("7"));
+    EXPECT_EQ(variables[0]->comment(), QStringLiteral("rpm"));
+    EXPECT_TRUE(variables[1]->nvm());
+    EXPECT_EQ(variables[2]->dataType().toText(), QStringLiteral("ARRAY[0..3] OF REAL"));
+}
+
+TEST(DeclarationText, ReadingRefusesAndReports)
+{
+    ProjectMag project;
+    std::vector<PLC_VAR_PTR> variables = {var("old", K::Int, PLC_VarKind::Input)};
+    std::vector<ExtraVarEntry> extra;
+    QString error;
+    EXPECT_TRUE(parseVarDeclarationText(&project, QString(), QStringLiteral("P"), variables, extra, &error, 1));
+    EXPECT_TRUE(variables.empty());
+    EXPECT_FALSE(parseVarDeclarationText(&project, QStringLiteral("VAR x : INT := %MW10; END_VAR"),
+                                         QStringLiteral("P"), variables, extra, &error, 1));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Direct PLC address in assignment")));
+    EXPECT_FALSE(parseVarDeclarationText(nullptr, QStringLiteral("VAR x : INT; END_VAR"), QStringLiteral("P"),
+                                         variables, extra, &error, 1));
+    EXPECT_EQ(error, QStringLiteral("project manager is null"));
+    error.clear();
+    EXPECT_FALSE(parseVarDeclarationText(&project, QStringLiteral("VAR x : ; END_VAR"), QStringLiteral("P"), variables,
+                                         extra, &error, 1));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(variables.empty());
+    ASSERT_TRUE(parseVarDeclarationText(&project, QStringLiteral("VAR t1 : TON; // timer\nEND_VAR"),
+                                        QStringLiteral("P"), variables, extra, &error, 3))
+        << error.toStdString();
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0].name, QStringLiteral("t1"));
+    EXPECT_EQ(extra[0].typeText, QStringLiteral("TON"));
 }
 
 } // namespace
