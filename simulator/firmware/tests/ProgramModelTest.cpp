@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 
 #include "ProgramModel.h"
+#include "RetainedImage.h"
 
 #include <core/Operands.h>
 
@@ -90,4 +91,44 @@ TEST_F(FirmwareTest, InstanceRecordsNeedADefinedType)
     EXPECT_EQ(child->parent, parent);
     EXPECT_EQ(findPouNode(*ctx, {1, 2}), child);
     EXPECT_EQ(findPouVariable(*ctx, 1), parent);
+}
+
+TEST_F(FirmwareTest, RetainedBoolsPackFromBitOneAndOthersFollowOnWholeBytes)
+{
+    VarDescriptor *word = internVarDescriptor(IecKind::Int, 16, true, 3, "34,12", false);
+    VarDescriptor *plain = internVarDescriptor(IecKind::Int, 16, false, 3, nullptr, false);
+    for (int i = 0; i < 9; ++i)  // one interned descriptor, counted once per variable
+        ctx->programVariables.append(createProgramVariable(internVarDescriptor(IecKind::Bool, 1, true, 3, nullptr, false)));
+    ctx->programVariables.append(createProgramVariable(word));
+    ctx->programVariables.append(createProgramVariable(plain));
+    RetainedImage image;
+    EXPECT_EQ(image.assignStorage(*ctx), 4u);
+    EXPECT_EQ(ctx->programVariables[0]->retainedBit, 1);
+    EXPECT_EQ(ctx->programVariables[6]->retainedBit, 7);
+    EXPECT_EQ(ctx->programVariables[7]->retainedOffset, 1);
+    EXPECT_EQ(ctx->programVariables[8]->retainedBit, 1);
+    EXPECT_EQ(ctx->programVariables[9]->retainedOffset, 2);
+    EXPECT_FALSE(ctx->programVariables[10]->hasRetainedPlace);
+
+    const quint8 on = 1;
+    ASSERT_TRUE(ctx->programVariables[8]->writeValueBytes(&on, 1));
+    plcBitSet(Device::SM_Running);
+    image.save(*ctx);
+    EXPECT_EQ(quint8(image.bytes()[0]), 0x01);  // the run flag
+    EXPECT_EQ(quint8(image.bytes()[1]), 0x02);
+    EXPECT_EQ(image.bytes().mid(2, 2), QByteArray("\x34\x12", 2));
+}
+
+TEST_F(FirmwareTest, BindingAnotherInstanceMemoryIsUndoneByTheUnbind)
+{
+    auto other = std::make_unique<PlcInstanceContext>();
+    quint8 *own = plcDataMemory();
+    plcBindMemory(other->memory, other->memory);
+    EXPECT_EQ(plcBitMemory(), other->memory);
+    EXPECT_EQ(plcDataMemory(), other->memory);
+    plcBitSet(Code::M(1));
+    plcBindMemory(nullptr, nullptr);
+    EXPECT_EQ(plcDataMemory(), own);
+    EXPECT_FALSE(plcBitTest(Code::M(1)));
+    EXPECT_EQ((other->memory[544] >> 1) & 1, 1);
 }
