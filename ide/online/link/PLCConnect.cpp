@@ -378,18 +378,19 @@ int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, 
     return sendFileData(FileClass, FileWriteFirst, data, scramble);
 }
 
-bool PLCConnect::waitForFileReply(int command, int maxLength, quint8 &status, bool &gotAny)
+bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status)
 {
     // The caller's send started the clock; replies that do not match are dropped.
     QElapsedTimer clock;
     clock.start();
-    gotAny = false;
     while (clock.elapsed() < FileReplyWaitMs) {
         QByteArray reply;
-        if (receiveFrame(reply, maxLength) == 0)
-            return false;
-        gotAny = true;
-        if (checkFrame(reply) && echoes(reply, FileClass, command) && hasStatusByte(reply)) {
+        if (receiveFrame(reply, maxLength) == 0) {
+            if (!untilDeadline)
+                return false;
+            continue;
+        }
+        if (checkFrame(reply) && echoes(reply, frameClass, command) && hasStatusByte(reply)) {
             status = statusByte(reply);
             return true;
         }
@@ -414,8 +415,7 @@ int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, 
     const QByteArray frame = buildFrame(FileClass, FileAnnounce, info.encode() + devicePath.toUtf8() + '\0');
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
-        bool gotAny = false;
-        if (sendFrame(frame) && waitForFileReply(FileAnnounce, 11, status, gotAny))
+        if (sendFrame(frame) && waitForFileReply(FileClass, FileAnnounce, 11, false, status))
             return status;
         if (attempt + 1 < FileInfoAttempts)
             pause(RetryPauseMs);
@@ -434,15 +434,8 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
 
     // An acknowledgement is awaited for the full wait even when the line is quiet.
     auto acknowledged = [this, frameClass](int command) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < FileReplyWaitMs) {
-            QByteArray reply;
-            if (receiveFrame(reply, 0) > 0 && checkFrame(reply) && echoes(reply, frameClass, command)
-                && hasStatusByte(reply))
-                return statusByte(reply) == 0;
-        }
-        return false;
+        quint8 status = 0;
+        return waitForFileReply(frameClass, command, 0, true, status) && status == 0;
     };
 
     emit sigProgress(0);

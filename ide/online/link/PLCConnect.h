@@ -161,7 +161,7 @@ private:
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
     int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);
     int finishFileRead();
-    bool waitForFileReply(int command, int maxLength, quint8 &status, bool &gotAny);
+    bool waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status);
 
     void onHeartbeat();
     void startHeartbeat();

@@ -263,14 +263,17 @@ TEST_F(MonitorFixture, RunsOnTheOnlineThreadAndHandsTheLinkBack)
     worker.moveToThread(&online);
     link.moveSocketsToThread(&online);
     QObject::connect(&online, &QThread::started, &worker, &MonitorWorker::startMonitoring);
-    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    // Counted on this thread: the signal comes from the online thread.
+    QObject here;
+    int finished = 0;
+    QObject::connect(&worker, &MonitorWorker::monitoringFinished, &here, [&finished] { ++finished; });
     online.start();
     QMetaObject::invokeMethod(&worker, "modifyMonitorVars", Qt::QueuedConnection,
                               Q_ARG(QVariant, QVariant::fromValue(PLCMonitorVariants{{d10}, {}, {}})));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return d10->valueBytes() == hex("2a00"); }, 5000));
     QMetaObject::invokeMethod(&worker, "monitoringStopped", Qt::QueuedConnection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 5000));
     online.quit();
     online.wait();
     EXPECT_EQ(link.thread(), QThread::currentThread());
