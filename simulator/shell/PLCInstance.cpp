@@ -1,6 +1,7 @@
 #include "PLCInstance.h"
 
-#include "LinkPort.h"
+#include "CoSimSharedMemory.h"
+#include "MangerConnectWorker.h"
 
 #include <AccessInfo.h>
 #include <BaseTick.h>
@@ -20,38 +21,73 @@
 #include <core/PlcInstanceContext.h>
 #include <core/VmContext.h>
 
+#include <QDir>
 #include <QMetaObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
+
+#include <cstring>
 
 namespace {
 
 // A thread that serves instances without being one gets a context of its own
 // to bind their memory into.
-PlcInstanceContext &connectionContext()
+void ensureConnectionContext()
 {
     thread_local std::unique_ptr<PlcInstanceContext> own;
     if (!PlcInstanceContext::current()) {
         own = std::make_unique<PlcInstanceContext>();
         PlcInstanceContext::setCurrent(own.get());
     }
-    return *PlcInstanceContext::current();
 }
 
 constexpr int kMaxReloadFailures = 4;
 constexpr qint64 kPersistIntervalMs = 2000;
+constexpr int kStopWaitMs = 3000;
+constexpr int kTerminateWaitMs = 1000;
+constexpr int kSlowScanBit = 39;
+constexpr int kSlowScanWord = 39;
 
 } // namespace
 
 PLCInstance::PLCInstance(const QString &name, const QString &fileRoot)
-    : m_name(name), m_fileRoot(fileRoot), m_messages(std::make_unique<MessageStore>())
+    : m_name(name), m_fileRoot(fileRoot), m_messages(std::make_unique<MessageStore>()),
+      m_coSim(std::make_unique<CoSimSharedMemory>()), m_frameBuffer(new quint8[kLinkBufferSize])
 {
+    if (m_fileRoot.isEmpty()) {
+        m_ownRoot = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("virUvu-XXXXXX")));
+        if (m_ownRoot->isValid()) {
+            m_fileRoot = m_ownRoot->path();
+            qInfo() << "PLC Instance file root:" << m_fileRoot;
+        } else {
+            qWarning("PLC Instance failed to create QTemporaryDir");
+        }
+    }
 }
 
 PLCInstance::~PLCInstance()
 {
     shutdown();
+    stop();
+}
+
+quint32 PLCInstance::configBits() const
+{
+    return m_context ? m_context->configuredSections : 0;
+}
+
+quint16 PLCInstance::allocateDataPort()
+{
+    const int port = linkPortAllocate(0);
+    if (port <= 0) {
+        qCritical("PLC Instance failed to allocate port via manger_connect!");
+        return 0;
+    }
+    m_dataPort = quint16(port);
+    qInfo() << "PLC Instance allocated port (manger_connect):" << port;
+    return m_dataPort;
 }
 
 void PLCInstance::start()
@@ -61,24 +97,36 @@ void PLCInstance::start()
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(m_name);
     moveToThread(m_thread.get());
+    connect(this, &PLCInstance::finished, m_thread.get(), &QThread::quit);
     m_thread->start();
     QMetaObject::invokeMethod(this, "startLoop", Qt::BlockingQueuedConnection);
 }
 
 void PLCInstance::shutdown()
 {
-    if (!m_thread)
+    if (!m_thread || QThread::currentThread() == m_thread.get())
         return;
     // A scan held at a breakpoint must run on for the thread to take the stop.
     if (m_context)
         if (auto *engine = dynamic_cast<BreakpointEngine *>(m_context->breakpointEngine.get()))
             engine->clearAll();
-    if (QThread::currentThread() == m_thread.get())
-        stop();
-    else
-        QMetaObject::invokeMethod(this, "stop", Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
+    if (m_thread->isRunning()) {
+        if (!QMetaObject::invokeMethod(this, "stop", Qt::QueuedConnection))
+            qWarning() << "Queued stop invoke failed:" << m_name;
+        if (!m_thread->wait(kStopWaitMs)) {
+            qWarning() << "Timeout waiting for instance thread:" << m_name;
+            m_thread->terminate();
+            m_thread->wait(kTerminateWaitMs);
+            // The firmware objects of a thread killed mid-scan are in no state
+            // to be torn down; only the port and the section are given back.
+            linkPortRelease(m_dataPort);
+            m_dataPort = 0;
+            m_coSim->close();
+            (void)m_context.release();
+            (void)m_instanceContext.release();
+            (void)m_link.release();
+        }
+    }
     m_thread.reset();
 }
 
@@ -90,23 +138,21 @@ void PLCInstance::bindFirmwareContext()
     setCurrentInstance(this);
 }
 
-void PLCInstance::runOnInstanceThread(const std::function<void()> &work)
-{
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, &work] { bindFirmwareContext(); work(); }, Qt::BlockingQueuedConnection);
-}
-
 void PLCInstance::startLoop()
 {
+    m_lastRun = m_lastError = false;
+    m_lastErrorCode = 0;
+    m_lastState = Stopped;
+    emit indicatorsChanged(false, false);
+    emit stateChanged(Stopped);
+
     m_instanceContext = std::make_unique<PlcInstanceContext>();
     m_instanceContext->owner = this;
     PlcInstanceContext::setCurrent(m_instanceContext.get());
     bindFirmwareContext();
     heapInit();
+    if (!m_coSim->open(m_name, m_instanceContext->memory))
+        qWarning() << "Co-simulation memory not available for instance:" << m_name;
     m_host = std::make_unique<FirmwareHost>();
     m_context = std::make_unique<VmContext>(*m_instanceContext, m_host.get());
     m_context->breakpointEngine = std::make_unique<BreakpointEngine>();
@@ -125,12 +171,8 @@ void PLCInstance::startLoop()
     loadProgramAtStart(*m_context);
     m_retained->restore(*m_context);
     m_retained->initialRunState(*m_context);
+    registerLinkHandlers();
     m_context->lastStepMs = quint32(osGetTickMs());
-
-    m_port = std::make_unique<LinkPort>();
-    m_port->registerClassHandler(1, [this](quint8 *c, quint32 n) { return m_link->dispatch(c, n); });
-    m_port->registerClassHandler(2, [this](quint8 *c, quint32 n) { return m_axisLink->dispatch(c, n); });
-    m_port->registerClassHandler(128, [this](quint8 *c, quint32 n) { return m_fileTransfer->dispatch(c, n); });
 
     m_runStepTimer = new QTimer(this);
     m_runStepTimer->setTimerType(Qt::PreciseTimer);
@@ -140,19 +182,42 @@ void PLCInstance::startLoop()
     m_tickTimer->setTimerType(Qt::PreciseTimer);
     connect(m_tickTimer, &QTimer::timeout, this, &PLCInstance::onBase1msTick);
     m_tickTimer->start(1);
+    restartTickClock();
+}
+
+void PLCInstance::registerLinkHandlers()
+{
+    linkTableClear(m_handlers);
+    const std::pair<quint8, LinkClassHandler> classes[] = {
+        {1, &PLCInstance::linkClass1}, {2, &PLCInstance::linkClass2}, {128, &PLCInstance::linkClass128}};
+    if (m_dataPort)
+        linkPortSetContext(m_dataPort, this);
+    for (const auto &[frameClass, handler] : classes) {
+        (void)linkTableRegister(m_handlers, frameClass, handler);
+        if (m_dataPort)
+            (void)linkPortRegisterHandler(m_dataPort, frameClass, handler);
+    }
 }
 
 void PLCInstance::stop()
 {
-    if (!m_context)
+    if (m_dataPort) {
+        linkPortRelease(m_dataPort);
+        m_dataPort = 0;
+    }
+    if (!m_context) {
+        emit finished();
         return;
+    }
+    m_running = false;
     delete m_runStepTimer;
     delete m_tickTimer;
     m_runStepTimer = nullptr;
     m_tickTimer = nullptr;
+    m_coSim->close();
+    linkTableClear(m_handlers);
     bindFirmwareContext();
     (void)m_retained->persist();
-    m_port.reset();
     m_link.reset();
     m_axisLink.reset();
     m_fileTransfer.reset();
@@ -173,7 +238,10 @@ bool PLCInstance::reloadConfiguration()
     loader.localBus = &localBus;
     loader.retained = m_retained.get();
     loader.peerRecord = m_peerRecord.get();
-    return loader.parsingProgramConfig();
+    if (!loader.parsingProgramConfig())
+        return false;
+    emit configBitsChanged(m_context->configuredSections);
+    return true;
 }
 
 void PLCInstance::onRunStep()
@@ -181,6 +249,7 @@ void PLCInstance::onRunStep()
     if (!m_context)
         return;
     bindFirmwareContext();
+    m_coSim->consumeWrite();
     m_link->applyPendingWrites();
     const quint32 completed = m_link->downloadCompleteCount.load();
     if (completed != m_link->downloadHandledCount) {
@@ -202,24 +271,68 @@ void PLCInstance::onRunStep()
     }
     updateErrorSummary();
     runStep(*m_context, m_context->state);
+    m_retained->save(*m_context);
+    refreshStatus();
     const quint32 now = quint32(osGetTickMs());
     const quint32 elapsed = now - m_context->lastStepMs;
     recordScanTime(quint16(elapsed == 0 ? 1 : qMin<quint32>(elapsed, 65535)));
     m_context->lastStepMs = now;
-    m_retained->save(*m_context);
     if (qint64(now) - m_lastPersistMs >= kPersistIntervalMs) {
         m_lastPersistMs = now;
         (void)m_retained->persist();
     }
+    m_coSim->publish();
+    if (m_running && plcBitTest(Device::sm(kSlowScanBit)))
+        QThread::msleep(plcReadU16(Device::dOffset(kSlowScanWord)));
+}
+
+void PLCInstance::refreshStatus()
+{
+    const bool running = m_context->state == PlcRun;
+    if (running && !m_running)
+        restartTickClock();
+    m_running = running;
+    const bool runOn = plcBitTest(Device::SM_Running);
+    const bool errorOn = updateErrorSummary();
+    quint16 code = 0;
+    if (errorOn) {
+        for (int bit : {61, 64, 65, 66, 67}) {
+            if (plcBitTest(Device::sm(bit))) {
+                code = plcReadU16(Device::sdOffset(bit));
+                break;
+            }
+        }
+    }
+    if (runOn != m_lastRun || errorOn != m_lastError) {
+        m_lastRun = runOn;
+        m_lastError = errorOn;
+        emit indicatorsChanged(runOn, errorOn);
+    }
+    if (code != m_lastErrorCode) {
+        m_lastErrorCode = code;
+        emit errorOccurred(code);
+    }
+    const PLCRunState state = errorOn ? Error : runOn ? Running : m_context->state == PlcPause ? Paused : Stopped;
+    if (state != m_lastState) {
+        m_lastState = state;
+        emit stateChanged(state);
+    }
+}
+
+void PLCInstance::restartTickClock()
+{
+    m_tickClock.start();
+    m_nextTick = 1;
+    m_tenMs = 0;
+    m_fiveHundredMs = 0;
 }
 
 void PLCInstance::onBase1msTick()
 {
-    if (!m_context)
+    if (!m_context || !m_running)
         return;
     if (!m_tickClock.isValid()) {
-        m_tickClock.start();
-        m_nextTick = 1;
+        restartTickClock();
         return;
     }
     bindFirmwareContext();
@@ -261,17 +374,59 @@ void PLCInstance::applyRunState(int state)
     });
 }
 
-QByteArray PLCInstance::handleFrame(const QByteArray &frame)
+template <typename Handler>
+int PLCInstance::dispatchFor(quint8 *body, unsigned length, Handler handler)
 {
-    if (!m_port || !m_instanceContext)
-        return {};
-    connectionContext();
-    bindFirmwareContext();
-    plcBindMemory(m_instanceContext->memory, m_instanceContext->memory);
-    const QByteArray reply = m_port->receive(frame);
+    auto *self = static_cast<PLCInstance *>(linkCurrentContext());
+    if (!self || !self->m_instanceContext || !self->m_link)
+        return -1;
+    ensureConnectionContext();
+    self->bindFirmwareContext();
+    plcBindMemory(self->m_instanceContext->memory, self->m_instanceContext->memory);
+    const int result = handler(*self, body, quint32(length));
     plcBindMemory(nullptr, nullptr);
     setCurrentInstance(nullptr);
-    return reply;
+    return result;
+}
+
+int PLCInstance::linkClass1(quint8 *body, unsigned length)
+{
+    return dispatchFor(body, length, [](PLCInstance &p, quint8 *b, quint32 n) { return p.m_link->dispatch(b, n); });
+}
+
+int PLCInstance::linkClass2(quint8 *body, unsigned length)
+{
+    return dispatchFor(body, length, [](PLCInstance &p, quint8 *b, quint32 n) { return p.m_axisLink->dispatch(b, n); });
+}
+
+int PLCInstance::linkClass128(quint8 *body, unsigned length)
+{
+    return dispatchFor(body, length,
+                       [](PLCInstance &p, quint8 *b, quint32 n) { return p.m_fileTransfer->dispatch(b, n); });
+}
+
+QByteArray PLCInstance::handleFrame(const QByteArray &frame)
+{
+    if (!m_instanceContext || frame.size() > kLinkFrameMax)
+        return {};
+    std::memcpy(m_frameBuffer.get(), frame.constData(), size_t(frame.size()));
+    const int n = linkFrameDispatch(m_frameBuffer.get(), frame.size(), m_handlers, this);
+    return QByteArray(reinterpret_cast<const char *>(m_frameBuffer.get()), n);
+}
+
+QStringList PLCInstance::diagnosisSnapshot() const
+{
+    return diagnosisLines(&m_messages->diagnosis());
+}
+
+QList<MonitorLine> PLCInstance::takeModbusMonitorText(int type, quint64 since) const
+{
+    return monitorLinesAfter(m_messages.get(), type, since);
+}
+
+void PLCInstance::clearModbusMonitor(int type)
+{
+    clearMonitorLog(m_messages.get(), type);
 }
 
 void PLCInstance::detached(void *instance)

@@ -3,12 +3,16 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include "LinkFrame.h"
 
 #include <functional>
 #include <memory>
 
 class QThread;
 class QTimer;
+class QTemporaryDir;
 class PlcInstanceContext;
 struct VmContext;
 class FirmwareHost;
@@ -16,36 +20,55 @@ class PlcLinkHandler;
 class PlcAxisLinkHandler;
 class PlcFileTransfer;
 class MessageStore;
+struct MonitorLine;
 class RetainedImage;
-class LinkPort;
+class CoSimSharedMemory;
 struct TickState;
 struct PsConfigRecord;
 
 // One simulated PLC on its own thread: its firmware, the 2 ms run step and
-// the 1 ms base tick, and the link port that answers the IDE's frames.
+// the 1 ms base tick, its PLC link data port and its co-simulation section.
 class PLCInstance : public QObject
 {
     Q_OBJECT
 public:
-    PLCInstance(const QString &name, const QString &fileRoot);
+    // What the panel shows; the firmware keeps its own state codes.
+    enum PLCRunState : int { Stopped = 0, Running = 1, Error = 2, Paused = 3 };
+    Q_ENUM(PLCRunState)
+
+    // Without a file root the instance keeps its files in a temporary folder
+    // of its own that goes with it.
+    explicit PLCInstance(const QString &name = QString(), const QString &fileRoot = QString());
     ~PLCInstance() override;
 
-    // Moves the instance onto a thread of its own and runs its start sequence.
+    void setName(const QString &name) { m_name = name; }
+    QString name() const { return m_name; }
+    quint16 dataPort() const { return m_dataPort; }
+    QString fileRoot() const { return m_fileRoot; }
+    quint32 configBits() const;
+
+    // The PLC link data port; 0 when none could be had.
+    quint16 allocateDataPort();
+
+    // Moves the instance onto a thread of its own and runs its start sequence
+    // before returning.
     void start();
-    // Runs the stop sequence on the instance thread and ends the thread.
+    // Stops the instance on its thread and ends the thread; a thread that
+    // does not end within 3 s is terminated.
     void shutdown();
 
-    const QString &name() const { return m_name; }
-    // Link port: one received frame in, the reply frame out (empty: none).
-    // Called on the connection thread.
+    // The link without a port: one received frame in, the reply out (empty:
+    // none). Answered as the data port answers it.
     QByteArray handleFrame(const QByteArray &frame);
 
-    // For the instance thread and for tests that drive it.
     VmContext *context() const { return m_context.get(); }
     PlcLinkHandler *linkHandler() const { return m_link.get(); }
     MessageStore *messageStore() const { return m_messages.get(); }
-    // Runs `work` on the instance thread with its memory current and waits.
-    void runOnInstanceThread(const std::function<void()> &work);
+
+    // Copies taken under the stores' mutexes, for the windows.
+    QStringList diagnosisSnapshot() const;
+    QList<MonitorLine> takeModbusMonitorText(int type, quint64 since) const;
+    void clearModbusMonitor(int type);
 
 public slots:
     void startLoop();
@@ -58,16 +81,30 @@ public slots:
     void pausePLC() { applyRunState(0); }
 
 signals:
-    void ideDetached();
     void finished();
+    void stateChanged(PLCInstance::PLCRunState newState);
+    void indicatorsChanged(bool runOn, bool errorOn);
+    void errorOccurred(int errorCode);
+    void ideDetached();
+    void configBitsChanged(quint32 configBits);
 
 private:
     bool reloadConfiguration();
+    void refreshStatus();
+    void restartTickClock();
     void bindFirmwareContext();
+    void registerLinkHandlers();
     static void detached(void *instance);
+    template <typename Handler>
+    static int dispatchFor(quint8 *body, unsigned length, Handler handler);
+    static int linkClass1(quint8 *body, unsigned length);
+    static int linkClass2(quint8 *body, unsigned length);
+    static int linkClass128(quint8 *body, unsigned length);
 
     QString m_name;
     QString m_fileRoot;
+    std::unique_ptr<QTemporaryDir> m_ownRoot;
+    quint16 m_dataPort = 0;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<PlcInstanceContext> m_instanceContext;
     std::unique_ptr<FirmwareHost> m_host;
@@ -79,7 +116,9 @@ private:
     std::unique_ptr<RetainedImage> m_retained;
     std::unique_ptr<PsConfigRecord> m_peerRecord;
     std::unique_ptr<TickState> m_tick;
-    std::unique_ptr<LinkPort> m_port;
+    std::unique_ptr<CoSimSharedMemory> m_coSim;
+    LinkHandlerTable m_handlers;
+    std::unique_ptr<quint8[]> m_frameBuffer;
     QTimer *m_runStepTimer = nullptr;
     QTimer *m_tickTimer = nullptr;
     QElapsedTimer m_tickClock;
@@ -88,4 +127,11 @@ private:
     quint32 m_fiveHundredMs = 0;
     int m_reloadFailures = 0;
     qint64 m_lastPersistMs = 0;
+    bool m_running = false;
+    bool m_lastRun = false;
+    bool m_lastError = false;
+    quint16 m_lastErrorCode = 0;
+    PLCRunState m_lastState = Stopped;
 };
+
+Q_DECLARE_METATYPE(PLCInstance::PLCRunState)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The co-simulation section of one simulated PLC: a header, an area table,
+// a copy of the device image and one write slot, read by an HMI runtime on
+// the same machine. The section is POSIX shared memory named by the key.
+class CoSimSharedMemory
+{
+public:
+    static constexpr int kSectionSize = 27104;
+    static constexpr int kAreaTableOffset = 64;
+    static constexpr int kAreaCount = 11;
+    static constexpr int kImageOffset = 448;
+    static constexpr int kImageLength = 26624;
+    static constexpr int kWriteSlotOffset = 27072;
+
+    enum SlotState : quint32 { SlotIdle = 0, SlotPending = 1, SlotDone = 2, SlotRefused = 3 };
+
+    CoSimSharedMemory() = default;
+    ~CoSimSharedMemory();
+    CoSimSharedMemory(const CoSimSharedMemory &) = delete;
+    CoSimSharedMemory &operator=(const CoSimSharedMemory &) = delete;
+
+    // "quorvantis_plc_local_" and the name with every character other than a
+    // letter or digit replaced by '_' ("plc" for an empty name).
+    static QString keyFor(const QString &instanceName);
+
+    // Creates or opens the section of that name over `memory` (the device
+    // image, at least kImageLength bytes; may be null) and initialises it.
+    // False when the section cannot be made, or when another instance of this
+    // process holds the same key (two names that differ only in replaced
+    // characters would otherwise overwrite each other's image).
+    bool open(const QString &instanceName, quint8 *memory);
+    void close();
+    bool isOpen() const { return m_view != nullptr; }
+    const QString &key() const { return m_key; }
+
+    void publish();
+    void consumeWrite();
+
+private:
+    quint8 *m_view = nullptr;
+    quint8 *m_memory = nullptr;
+    QString m_key;
+};

@@ -1,0 +1,171 @@
+#include "SimServer.h"
+
+#include "PLCInstance.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+constexpr int kIdleQuitMs = 2000;
+
+void reply(QTcpSocket *socket, const QByteArray &text)
+{
+    socket->write(text);
+    socket->flush();
+}
+} // namespace
+
+SimServer::SimServer(QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_idleTimer(new QTimer(this))
+{
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(kIdleQuitMs);
+    connect(m_idleTimer, &QTimer::timeout, this, [] {
+        qInfo("No simulation instances, quitting QuorvantisSIM");
+        QCoreApplication::quit();
+    });
+    connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
+}
+
+SimServer::~SimServer()
+{
+    const auto instances = m_instances;
+    m_instances.clear();
+    for (PLCInstance *instance : instances)
+        delete instance;
+}
+
+bool SimServer::listen(quint16 port, const QHostAddress &address)
+{
+    if (!m_server->listen(address, port))
+        return false;
+    qInfo() << "SimServer listening on port" << m_server->serverPort();
+    return true;
+}
+
+void SimServer::setAutoQuitWhenIdle(bool on)
+{
+    m_autoQuitWhenIdle = on;
+    if (!on)
+        m_idleTimer->stop();
+}
+
+bool SimServer::removeInstance(const QString &name)
+{
+    PLCInstance *instance = m_instances.take(name);
+    if (!instance)
+        return false;
+    destroyInstance(name, instance);
+    return true;
+}
+
+void SimServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, &SimServer::onReadyRead);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void SimServer::onReadyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    while (socket->canReadLine()) {
+        const QByteArray raw = socket->readLine(kMaxLineLength + 1);
+        if (!raw.endsWith('\n')) {
+            qWarning("Control line too long, closing the connection");
+            socket->abort();
+            return;
+        }
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty())
+            handleLine(socket, line);
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+    if (socket->bytesAvailable() > kMaxLineLength) {
+        qWarning("Control line too long, closing the connection");
+        socket->abort();
+    }
+}
+
+void SimServer::handleLine(QTcpSocket *socket, const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(':'));
+    const QString &command = fields.at(0);
+    if (command == QLatin1String("CREATE_INSTANCE")) {
+        if (fields.size() >= 2)
+            createInstance(socket, fields.at(1));
+    } else if (command == QLatin1String("DESTROY_INSTANCE")) {
+        if (fields.size() < 2) {
+            reply(socket, "ERR:missing name\n");
+            return;
+        }
+        const QString name = fields.at(1);
+        PLCInstance *instance = m_instances.take(name);
+        reply(socket, "OK\n");
+        if (!instance) {
+            scheduleIdleQuitIfEmpty();
+            return;
+        }
+        // The reply reaches the IDE before the instance is torn down.
+        QTimer::singleShot(0, this, [this, name, instance] {
+            destroyInstance(name, instance);
+            scheduleIdleQuitIfEmpty();
+        });
+    } else if (command == QLatin1String("SHUTDOWN")) {
+        m_idleTimer->stop();
+        reply(socket, "OK\n");
+        qInfo("SHUTDOWN received, quitting QuorvantisSIM");
+        QCoreApplication::quit();
+    }
+}
+
+void SimServer::createInstance(QTcpSocket *socket, const QString &name)
+{
+    m_idleTimer->stop();
+    if (removeInstance(name))
+        qInfo() << "Replaced existing instance before recreate:" << name;
+    qInfo() << "Creating instance:" << name;
+    auto *instance = new PLCInstance(name);
+    const quint16 port = instance->allocateDataPort();
+    if (port == 0) {
+        qCritical() << "CREATE_INSTANCE failed to allocate data port:" << name;
+        delete instance;
+        reply(socket, "ERR:port\n");
+        return;
+    }
+    instance->start();
+    m_instances.insert(name, instance);
+    m_hadInstance = true;
+    connect(instance, &PLCInstance::ideDetached, this, [this, name] { onIdeDetached(name); }, Qt::QueuedConnection);
+    emit instanceCreated(name, instance);
+    reply(socket, "OK:" + QByteArray::number(port) + '\n');
+}
+
+void SimServer::destroyInstance(const QString &name, PLCInstance *instance)
+{
+    qInfo() << "Destroying instance:" << name;
+    delete instance;
+    emit instanceDestroyed(name);
+}
+
+void SimServer::scheduleIdleQuitIfEmpty()
+{
+    if (!m_autoQuitWhenIdle || !m_hadInstance || !m_instances.isEmpty())
+        return;
+    qInfo("Scheduling idle quit in 2 seconds");
+    m_idleTimer->start();
+}
+
+void SimServer::onIdeDetached(const QString &name)
+{
+    qInfo() << "IDE detached, destroying instance:" << name;
+    if (removeInstance(name))
+        scheduleIdleQuitIfEmpty();
+}

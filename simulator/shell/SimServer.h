@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class PLCInstance;
+
+// The simulator's control endpoint: one-line commands that create and destroy
+// simulated PLCs or end the program, the registry of running instances, and
+// the quit 2 s after the last instance is gone.
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Longest command line taken; a client that sends more without a line
+    // feed is disconnected.
+    static constexpr int kMaxLineLength = 4096;
+
+    explicit SimServer(QObject *parent = nullptr);
+    ~SimServer() override;
+
+    // Listens on the loopback address unless another one is given.
+    bool listen(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    void setAutoQuitWhenIdle(bool on);
+    bool removeInstance(const QString &name);
+
+signals:
+    void instanceCreated(const QString &name, PLCInstance *instance);
+    void instanceDestroyed(const QString &name);
+
+private slots:
+    void onNewConnection();
+    void onReadyRead();
+
+private:
+    void handleLine(QTcpSocket *socket, const QString &line);
+    void createInstance(QTcpSocket *socket, const QString &name);
+    void destroyInstance(const QString &name, PLCInstance *instance);
+    void scheduleIdleQuitIfEmpty();
+    void onIdeDetached(const QString &name);
+
+    QTcpServer *m_server;
+    QTimer *m_idleTimer;
+    QMap<QString, PLCInstance *> m_instances;
+    bool m_autoQuitWhenIdle = false;
+    bool m_hadInstance = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// The frameless base of every simulator dialog: rounded surface with a
+// shadow and a title bar of its own by which the dialog is dragged.
+class SimStyledDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SimStyledDialog(QWidget *parent = nullptr);
+
+    void setWindowTitle(const QString &title);
+    QWidget *titleBar() const { return m_titleBar; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    QVBoxLayout *contentLayout() const { return m_contentLayout; }
+
+private:
+    QWidget *m_surface;
+    QWidget *m_titleBar;
+    QLabel *m_titleLabel;
+    QToolButton *m_closeButton;
+    QVBoxLayout *m_contentLayout;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,101 @@
+#include "MainWindow.h"
+#include "MangerConnectWorker.h"
+#include "PLCInstance.h"
+#include "SimServer.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+namespace {
+constexpr quint16 kControlPort = 47890;
+
+// Reads an optional port option; false when it is given but is no port.
+bool portOption(const QCommandLineParser &parser, const QCommandLineOption &option, quint16 &port)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const uint value = parser.value(option).toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    port = quint16(value);
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    qRegisterMetaType<PLCInstance::PLCRunState>("PLCRunState");
+    QApplication::setApplicationName(QStringLiteral("Quorvantis PLC Sim"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/quorvantis.ico")));
+
+    QLockFile lock(QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("QuorvantisSIM.singleinstance.lock")));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(100))
+        return 1;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quorvantis PLC Simulator - 支持服务器模式运行"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption server({QStringLiteral("s"), QStringLiteral("server")},
+                                    QCoreApplication::translate("main", "以服务器模式运行（隐藏GUI，仅显示系统托盘）"));
+    // The control and data ports listen on loopback; another address is the
+    // user's explicit choice, since the ports carry no authentication.
+    const QCommandLineOption listenAddress(QStringLiteral("listen-address"),
+                                           QStringLiteral("Address of the control and data ports (127.0.0.1)."),
+                                           QStringLiteral("address"));
+    const QCommandLineOption controlPort(QStringLiteral("control-port"),
+                                         QStringLiteral("Control port (47890)."), QStringLiteral("port"));
+    const QCommandLineOption silentUdpPort(QStringLiteral("udp-port"),
+                                           QStringLiteral("Silent UDP port (47890)."), QStringLiteral("port"));
+    parser.addOptions({server, listenAddress, controlPort, silentUdpPort});
+    parser.process(app);
+
+    QHostAddress address(QHostAddress::LocalHost);
+    quint16 port = kControlPort;
+    quint16 udpPort = kControlPort;
+    if ((parser.isSet(listenAddress) && !address.setAddress(parser.value(listenAddress))) ||
+        !portOption(parser, controlPort, port) || !portOption(parser, silentUdpPort, udpPort)) {
+        std::fprintf(stderr, "Invalid network option\n");
+        return 2;
+    }
+    linkSetListenAddress(address);
+    linkSetSilentUdpPort(udpPort);
+
+    const bool serverMode = parser.isSet(server);
+    if (serverMode || QSystemTrayIcon::isSystemTrayAvailable())
+        QApplication::setQuitOnLastWindowClosed(false);
+
+    MainWindow window;
+    window.setServerMode(serverMode);
+    if (!serverMode)
+        window.show();
+
+    auto *simServer = new SimServer(&app);
+    simServer->setAutoQuitWhenIdle(true);
+    QObject::connect(simServer, &SimServer::instanceCreated, &window, &MainWindow::addInstancePanel);
+    QObject::connect(simServer, &SimServer::instanceDestroyed, &window, &MainWindow::removeInstancePanel);
+
+    if (simServer->listen(port, address))
+        return app.exec();
+
+    const QString text =
+        QStringLiteral("Port %1 is already in use. The simulation program cannot be started.").arg(port);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Without a window there is nobody to close the box.
+    if (!serverMode) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("error"), text);
+        box.setWindowFlags(box.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        box.exec();
+    }
+    return -1;
+}

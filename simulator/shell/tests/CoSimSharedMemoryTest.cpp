@@ -1,0 +1,137 @@
+#include <CoSimSharedMemory.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// What a reader in another process sees: the section mapped by its name.
+std::vector<quint8> readSection(const QString &key)
+{
+    std::vector<quint8> bytes;
+    const int fd = shm_open(('/' + key.toUtf8()).constData(), O_RDONLY, 0);
+    if (fd < 0)
+        return bytes;
+    bytes.resize(CoSimSharedMemory::kSectionSize);
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    bytes.resize(n < 0 ? 0 : size_t(n));
+    return bytes;
+}
+
+quint32 le32(const std::vector<quint8> &b, int at)
+{
+    return quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24;
+}
+
+class CoSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        name = QStringLiteral("cosim-%1").arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(section.open(name, memory.data()));
+    }
+
+    // Files one write request into the slot and lets the simulator take it.
+    quint32 write(quint16 area, qint16 bit, quint32 element, std::initializer_list<quint8> value)
+    {
+        const int fd = shm_open(('/' + section.key().toUtf8()).constData(), O_RDWR, 0);
+        auto *view = static_cast<quint8 *>(
+            mmap(nullptr, CoSimSharedMemory::kSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        ::close(fd);
+        quint8 *slot = view + CoSimSharedMemory::kWriteSlotOffset;
+        std::memset(slot, 0, 32);
+        std::memcpy(slot + 8, &area, 2);
+        std::memcpy(slot + 10, &bit, 2);
+        std::memcpy(slot + 12, &element, 4);
+        std::copy(value.begin(), value.end(), slot + 24);
+        slot[0] = CoSimSharedMemory::SlotPending;
+        section.consumeWrite();
+        const quint32 state = slot[0];
+        munmap(view, CoSimSharedMemory::kSectionSize);
+        return state;
+    }
+
+    QString name;
+    std::vector<quint8> memory = std::vector<quint8>(124928, 0);
+    CoSimSharedMemory section;
+};
+
+} // namespace
+
+TEST(CoSimKey, ReplacesEveryCharacterButLettersAndDigits)
+{
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("PLC-1")), QStringLiteral("quorvantis_plc_local_PLC_1"));
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QString()), QStringLiteral("quorvantis_plc_local_plc"));
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("泵站 2")), QStringLiteral("quorvantis_plc_local_泵站_2"));
+}
+
+TEST_F(CoSimTest, HeaderAreaTableAndImageAsTheReaderSeesThem)
+{
+    memory[6144] = 0x34;
+    memory[6145] = 0x12;
+    section.publish();
+    const std::vector<quint8> b = readSection(section.key());
+    ASSERT_EQ(b.size(), size_t(27104));
+    EXPECT_EQ(std::memcmp(b.data(), "ZPLC", 4), 0);
+    const std::pair<int, quint32> header[] = {{8, 1},   {20, 11},   {24, 64},    {28, 448},
+                                              {32, 26624}, {36, 27072}, {40, 10000}};
+    for (const auto &[offset, value] : header)
+        EXPECT_EQ(le32(b, offset), value) << "offset " << offset;
+    EXPECT_EQ(b[4] | b[5] << 8, 1);
+    EXPECT_EQ(b[6] | b[7] << 8, 48);
+    EXPECT_EQ(le32(b, 12) % 2, 0u);
+    EXPECT_EQ(le32(b, 12), 4u);  // once at open, once here
+    EXPECT_EQ(le32(b, 16) & 1, 1u);
+    // Entry 8: SD, word area, 2240 elements of 2 bytes at 22144.
+    const quint8 *sd = b.data() + 64 + 8 * 32;
+    EXPECT_STREQ(reinterpret_cast<const char *>(sd), "SD");
+    EXPECT_EQ(sd[8], 1);
+    EXPECT_EQ(sd[11], 16);
+    EXPECT_EQ(le32(b, 64 + 8 * 32 + 12), 2240u);
+    EXPECT_EQ(le32(b, 64 + 8 * 32 + 20), 22144u);
+    EXPECT_EQ(b[64 + 32 + 10], 1);  // X is read-only
+    EXPECT_EQ(b[448 + 6144], 0x34);
+    EXPECT_EQ(b[448 + 6145], 0x12);
+}
+
+TEST_F(CoSimTest, WriteRequestsLandInTheDeviceMemoryOrAreRefused)
+{
+    EXPECT_EQ(write(1, -1, 0, {1}), 3u);            // X is read-only
+    EXPECT_EQ(memory[128], 0);
+    EXPECT_EQ(write(2, -1, 7, {1}), 2u);            // Y7
+    EXPECT_EQ(memory[256], 0x80);
+    EXPECT_EQ(write(2, -1, 7, {0}), 2u);
+    EXPECT_EQ(memory[256], 0);
+    EXPECT_EQ(write(7, -1, 0, {0x34, 0x12}), 2u);   // D0 = 0x1234
+    EXPECT_EQ(memory[6144] | memory[6145] << 8, 0x1234);
+    EXPECT_EQ(write(7, 15, 5, {1}), 2u);            // bit 15 of D5
+    EXPECT_EQ(memory[6144 + 11], 0x80);
+    EXPECT_EQ(write(7, 16, 5, {1}), 3u);
+    EXPECT_EQ(write(11, -1, 0, {1}), 3u);           // no such area
+    EXPECT_EQ(write(7, -1, 8000, {1}), 3u);         // beyond D7999
+    EXPECT_EQ(write(8, -1, 2239, {0xCD, 0xAB}), 2u);  // the last SD word
+    EXPECT_EQ(memory[22144 + 2 * 2239 + 1], 0xAB);
+}
+
+TEST_F(CoSimTest, NamesThatShareAKeyDoNotShareTheSection)
+{
+    CoSimSharedMemory other;
+    std::vector<quint8> otherMemory(124928, 0);
+    const QString clash = QString(name).replace(QLatin1Char('-'), QLatin1Char('.'));
+    EXPECT_FALSE(other.open(clash, otherMemory.data()));
+    // The first instance's section is left as it was.
+    EXPECT_EQ(le32(readSection(section.key()), 12), 2u);
+    section.close();
+    EXPECT_TRUE(readSection(CoSimSharedMemory::keyFor(name)).empty());
+    EXPECT_TRUE(other.open(clash, otherMemory.data()));
+}

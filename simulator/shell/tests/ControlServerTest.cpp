@@ -1,0 +1,233 @@
+#include "SimProcess.h"
+
+#include "../../firmware/tests/FirmwareFixture.h"
+#include "../../firmware/tests/LinkClient.h"
+
+#include <CoSimSharedMemory.h>
+#include <SimServer.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace SimTest;
+
+namespace {
+
+QByteArray program(const std::vector<quint16> &words)
+{
+    QByteArray bytes;
+    for (quint16 w : words)
+        bytes += Bytes::of({char(w & 0xFF), char(w >> 8)});
+    return bytes;
+}
+
+quint16 dataPortOf(const QByteArray &reply)
+{
+    return reply.startsWith("OK:") ? quint16(reply.mid(3).trimmed().toUInt()) : 0;
+}
+
+// Downloads a file through the class-128 transfer; the first result that is not 0, else 0.
+int download(TcpLink &link, const QByteArray &name, const QByteArray &content)
+{
+    int result = link.send(LinkClient::frame(128, 0x21, LinkClient::fileInfo(content) + name + '\0')).result();
+    for (int at = 0, first = 1; result == 0 && (at < content.size() || first); at += 512, first = 0)
+        result = link.send(LinkClient::frame(128, first ? 0x22 : 0x23, content.mid(at, 512))).result();
+    return result == 0 ? link.send(LinkClient::frame(128, 0x24, {})).result() : result;
+}
+
+qint64 readRegister(TcpLink &link, quint8 kind, quint16 address)
+{
+    const Reply r = link.send(LinkClient::frame(1, 0x14, Bytes::be16(1) + Bytes::of({char(kind), 1}) + Bytes::be16(address)));
+    if (r.payload.size() != 4)
+        return -1;
+    const auto *p = reinterpret_cast<const quint8 *>(r.payload.constData());
+    return qint64(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
+}
+
+// The section as a co-simulation reader in another process maps it.
+class SectionReader
+{
+public:
+    explicit SectionReader(const QString &instanceName)
+    {
+        const QByteArray name = '/' + CoSimSharedMemory::keyFor(instanceName).toUtf8();
+        const int fd = shm_open(name.constData(), O_RDWR, 0);
+        if (fd < 0)
+            return;
+        void *view = mmap(nullptr, CoSimSharedMemory::kSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (view != MAP_FAILED)
+            m_view = static_cast<quint8 *>(view);
+    }
+    ~SectionReader()
+    {
+        if (m_view)
+            munmap(m_view, CoSimSharedMemory::kSectionSize);
+    }
+    bool isOpen() const { return m_view; }
+    std::atomic<quint32> &u32(int offset) { return *reinterpret_cast<std::atomic<quint32> *>(m_view + offset); }
+    // A consistent copy of one image byte: equal, even sequence numbers around the read.
+    int imageByte(int offset)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const quint32 before = u32(12).load();
+            const quint8 value = m_view[CoSimSharedMemory::kImageOffset + offset];
+            if (before % 2 == 0 && u32(12).load() == before)
+                return value;
+        }
+        return -1;
+    }
+    quint8 *slot() { return m_view + CoSimSharedMemory::kWriteSlotOffset; }
+
+private:
+    quint8 *m_view = nullptr;
+};
+
+} // namespace
+
+class ControlServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim.start();
+        ASSERT_TRUE(sim.connectControl(control)) << sim.log().constData();
+    }
+
+    // A name no other test run on this machine uses, for the shared section.
+    static QString uniqueName(const char *base)
+    {
+        return QString::fromLatin1(base) + QString::number(QCoreApplication::applicationPid());
+    }
+
+    SimProcess sim;
+    QTcpSocket control;
+};
+
+TEST_F(ControlServerTest, CreateReplaceDestroyAndShutDown)
+{
+    const quint16 first = dataPortOf(command(control, "CREATE_INSTANCE:PLC1:5000\n"));
+    ASSERT_NE(first, 0);
+    // Recreating the name replaces the instance and its port.
+    const quint16 second = dataPortOf(command(control, "CREATE_INSTANCE:PLC1:5000\n"));
+    ASSERT_NE(second, 0);
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Replaced existing instance before recreate: \"PLC1\""); }));
+    TcpLink stale;
+    EXPECT_FALSE(first != second && stale.open(first));
+
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE\n"), "ERR:missing name\n");
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:never-made\n"), "OK\n");
+    // Lower-case and unknown commands, and a create without a name, get no reply.
+    EXPECT_EQ(command(control, "shutdown\nCREATE_INSTANCE\nHELLO\n"), QByteArray());
+    EXPECT_EQ(sim.process.state(), QProcess::Running);
+
+    // Two commands in one segment are answered in order; CR LF is trimmed.
+    control.write("DESTROY_INSTANCE:PLC1\r\nSHUTDOWN\r\n");
+    EXPECT_EQ(readLine(control), "OK\n");
+    EXPECT_EQ(readLine(control), "OK\n");
+    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process.exitCode(), 0);
+}
+
+TEST_F(ControlServerTest, QuitsByItselfAfterTheLastInstanceIsGone)
+{
+    ASSERT_NE(dataPortOf(command(control, "CREATE_INSTANCE:idle:0\n")), 0);
+    ASSERT_EQ(command(control, "DESTROY_INSTANCE:idle\n"), "OK\n");
+    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    EXPECT_EQ(sim.process.exitCode(), 0);
+    EXPECT_TRUE(sim.log().contains("Scheduling idle quit in 2 seconds"));
+    EXPECT_TRUE(sim.log().contains("No simulation instances, quitting QuorvantisSIM"));
+}
+
+TEST_F(ControlServerTest, AnOverlongControlLineEndsTheConnection)
+{
+    control.write(QByteArray(SimServer::kMaxLineLength + 10, 'A'));
+    EXPECT_TRUE(waitUntil([&] { return control.state() == QAbstractSocket::UnconnectedState; }));
+    QTcpSocket again;
+    ASSERT_TRUE(sim.connectControl(again));
+    EXPECT_EQ(command(again, "DESTROY_INSTANCE:x\n"), "OK\n");
+}
+
+TEST_F(ControlServerTest, ASecondStartExitsAtOnceAndATakenPortIsReported)
+{
+    SimProcess second(sim.tempPath());
+    second.start();
+    ASSERT_TRUE(second.process.waitForFinished(5000));
+    EXPECT_EQ(second.process.exitCode(), 1);
+
+    // Another temporary folder, the control port already taken.
+    SimProcess blocked;
+    blocked.start(sim.controlPort);
+    ASSERT_TRUE(blocked.process.waitForFinished(5000));
+    EXPECT_EQ(blocked.process.exitCode(), 255);
+    EXPECT_TRUE(blocked.log().contains(
+        QStringLiteral("Port %1 is already in use. The simulation program cannot be started.")
+            .arg(sim.controlPort).toUtf8()));
+}
+
+TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
+{
+    const QString name = uniqueName("link");
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:" + name.toUtf8() + ":0\n"));
+    ASSERT_NE(port, 0);
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+
+    // A good frame, split over two segments, gets one reply with a good check.
+    const QByteArray state = LinkClient::frame(1, 0x05, {});
+    link.sendRaw(state.left(5));
+    link.socket().waitForBytesWritten(1000);
+    const Reply reply = link.send(state.mid(5));
+    ASSERT_TRUE(reply.received);
+    EXPECT_EQ(reply.raw.left(4), QByteArray::fromHex("22010005"));
+    EXPECT_EQ(LinkClient::withChecksum(reply.raw.left(reply.raw.size() - 2)), reply.raw);
+    EXPECT_EQ(reply.result(), quint8(PlcStop));
+
+    // A broken check gets no reply and a log line; the stream goes on.
+    QByteArray broken = state;
+    broken[broken.size() - 1] = char(broken.at(broken.size() - 1) ^ 0x5A);
+    link.sendRaw(broken + QByteArray::fromHex("00ff") + LinkClient::frame(3, 0x05, {}) + state);
+    const Reply after = link.receive();
+    ASSERT_TRUE(after.received);
+    EXPECT_EQ(after.raw.left(4), QByteArray::fromHex("22010005"));
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : CRC Error"); }));
+    EXPECT_TRUE(sim.log().contains("Receive Message : INVALID"));
+
+    // LD SM0, MOV K42 D10, then Y0 := M0.
+    using namespace Code;
+    const std::vector<quint16> code = join({{LD, 12352, MOV}, K(42), D(10), {LD, M(0), OUT, Y(0), END}});
+    ASSERT_EQ(link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcStop)) + Bytes::zeros(16))).result(),
+              PlcStop);
+    QFile progCfg(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/ProgCfg.xml"));
+    ASSERT_TRUE(progCfg.open(QIODevice::ReadOnly));
+    ASSERT_EQ(download(link, "0:/APP", program(code)), 0);
+    ASSERT_EQ(download(link, "ProgCfg", progCfg.readAll()), 0);
+    ASSERT_EQ(link.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result(), 0);
+    link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+    EXPECT_TRUE(waitUntil([&] { return readRegister(link, 8, 6144 + 20) == 42; }));
+
+    // The co-simulation reader sees the scans and gets its write to Y1 applied.
+    SectionReader section(name);
+    ASSERT_TRUE(section.isOpen());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&section.u32(0)), 4), "ZPLC");
+    EXPECT_TRUE(waitUntil([&] { return section.imageByte(6144 + 20) == 42; }));
+    EXPECT_TRUE(waitUntil([&] { return section.imageByte(1544) & 1; }));  // SM0 while running
+    quint8 *slot = section.slot();
+    slot[8] = 2;  // area Y
+    slot[9] = 0;
+    slot[10] = slot[11] = 0xFF;
+    slot[12] = 1;
+    slot[13] = slot[14] = slot[15] = 0;
+    slot[24] = 1;
+    section.u32(CoSimSharedMemory::kWriteSlotOffset).store(CoSimSharedMemory::SlotPending);
+    EXPECT_TRUE(waitUntil([&] { return section.u32(CoSimSharedMemory::kWriteSlotOffset).load() != 1; }));
+    EXPECT_EQ(section.u32(CoSimSharedMemory::kWriteSlotOffset).load(), quint32(CoSimSharedMemory::SlotDone));
+    EXPECT_TRUE(waitUntil([&] { return readRegister(link, 1, 2049) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return section.imageByte(256) == 0x02; }));
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Test side of the simulator: the real program started as a process on free
+// loopback ports, with a temporary folder of its own (lock file, instance
+// folders), and the IDE's ends of the control line and the PLC link.
+namespace SimTest {
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class SimProcess
+{
+public:
+    explicit SimProcess(const QString &tempDir = QString())
+        : m_tempPath(tempDir.isEmpty() ? m_temp.path() : tempDir), controlPort(freePort())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_tempPath);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+    }
+    ~SimProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    void start(quint16 port = 0)
+    {
+        if (port)
+            controlPort = port;
+        process.start(QStringLiteral(QUORVANTIS_SIM_PROGRAM),
+                      {QStringLiteral("--server"), QStringLiteral("--control-port"), QString::number(controlPort),
+                       QStringLiteral("--udp-port"), QString::number(freePort())});
+    }
+
+    // Connects the control line once the program listens.
+    bool connectControl(QTcpSocket &socket) const
+    {
+        return waitUntil([&] {
+            if (process.state() == QProcess::NotRunning)
+                return true;
+            socket.abort();
+            socket.connectToHost(QHostAddress::LocalHost, controlPort);
+            return socket.waitForConnected(200);
+        }) && socket.state() == QAbstractSocket::ConnectedState;
+    }
+
+    // Everything the program logged so far.
+    QByteArray log()
+    {
+        m_log += process.readAllStandardError();
+        return m_log;
+    }
+
+    const QString &tempPath() const { return m_tempPath; }
+
+    QProcess process;
+
+private:
+    QTemporaryDir m_temp;
+    QString m_tempPath;
+    QByteArray m_log;
+
+public:
+    quint16 controlPort;
+};
+
+// One reply line, or an empty array when none came within the time-out.
+inline QByteArray readLine(QTcpSocket &socket, int timeoutMs = 5000)
+{
+    waitUntil([&] { return socket.canReadLine(); }, timeoutMs);
+    return socket.canReadLine() ? socket.readLine() : QByteArray();
+}
+
+inline QByteArray command(QTcpSocket &socket, const QByteArray &line)
+{
+    socket.write(line);
+    socket.flush();
+    return readLine(socket);
+}
+
+struct Reply {
+    bool received = false;
+    QByteArray raw;
+    QByteArray payload;
+    quint8 result() const { return payload.isEmpty() ? 0xFF : quint8(payload[0]); }
+};
+
+// The PLC link over TCP to a data port.
+class TcpLink
+{
+public:
+    bool open(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        return m_socket.waitForConnected(3000);
+    }
+
+    void sendRaw(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+
+    // The next reply frame, or none within the time-out.
+    Reply receive(int timeoutMs = 3000)
+    {
+        Reply reply;
+        waitUntil([&] { return frameLength() > 0; }, timeoutMs);
+        const int length = frameLength();
+        if (length == 0)
+            return reply;
+        reply.received = true;
+        reply.raw = m_buffer.left(length);
+        m_buffer.remove(0, length);
+        reply.payload = reply.raw.mid(8, length - 10);
+        return reply;
+    }
+
+    Reply send(const QByteArray &frame, int timeoutMs = 3000)
+    {
+        sendRaw(frame);
+        return receive(timeoutMs);
+    }
+
+    QTcpSocket &socket() { return m_socket; }
+
+private:
+    int frameLength()
+    {
+        m_buffer += m_socket.readAll();
+        if (m_buffer.size() < 8)
+            return 0;
+        const auto *p = reinterpret_cast<const quint8 *>(m_buffer.constData());
+        const int length = int(quint32(p[4]) << 24 | quint32(p[5]) << 16 | quint32(p[6]) << 8 | p[7]) + 10;
+        return m_buffer.size() >= length ? length : 0;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace SimTest
