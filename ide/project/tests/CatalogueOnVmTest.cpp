@@ -73,6 +73,7 @@ protected:
         ASSERT_FALSE(plc->codeWords.isEmpty());
         std::memcpy(vm->programBufferA, plc->codeWords.constData(), size_t(plc->codeWords.size()));
         vm->setProgram(vm->programBufferA);
+        scanProgramMarkers(*vm);  // the loader records the label markers
         vmRunScan(*vm, vm->programBegin);
         EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join("; ").toStdString();
     }
@@ -126,4 +127,40 @@ TEST_F(CatalogueOnVm, MovesArithmeticAndComparisonsReachDeviceMemory)
     EXPECT_TRUE(plcBitTest(4352 + 1));
     EXPECT_TRUE(plcBitTest(4352 + 0));
     EXPECT_TRUE(plcBitTest(4352 + 2));
+}
+
+TEST_F(CatalogueOnVm, JumpsCallsLoopsAndBlockMovesReachDeviceMemory)
+{
+    run({"LDI M100",
+         "MOV K9 D40",
+         "MOV K9 D41",
+         "MOV K9 D42",
+         "BMOV D40 D50 K3",
+         "ZRST D41 D42",
+         "FOR K3",
+         "INC D31",
+         "NEXT",
+         "CJ P2",
+         "MOV K1 D32",
+         "P2",
+         "LDI M100",
+         "CALL P1",
+         "ZCP K10 K20 K15 M10",
+         "FEND",
+         "P1",
+         "LDI M100",
+         "MOV K7 D30",
+         "SRET",
+         "END"});
+    EXPECT_EQ(d(40), 9);
+    EXPECT_EQ(d(41), 0);
+    EXPECT_EQ(d(42), 0);
+    EXPECT_EQ(d(50), 9);
+    EXPECT_EQ(d(52), 9);
+    EXPECT_EQ(d(31), 3);
+    EXPECT_EQ(d(32), 0);  // jumped over
+    EXPECT_EQ(d(30), 7);
+    EXPECT_FALSE(plcBitTest(4352 + 10));
+    EXPECT_TRUE(plcBitTest(4352 + 11));  // 15 lies inside 10..20
+    EXPECT_FALSE(plcBitTest(4352 + 12));
 }
