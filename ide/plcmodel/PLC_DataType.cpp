@@ -330,11 +330,16 @@ void PLC_DataType::writeXml(QDomDocument &document, QDomNode &parentNode, const 
 }
 
 PLC_DataType::PLC_DataType(const QDomNode &domNode)
-    : PLC_DataType(K::Invalid)
+    : PLC_DataType(readXml(domNode, 0))
 {
+}
+
+PLC_DataType PLC_DataType::readXml(const QDomNode &domNode, int depth)
+{
+    PLC_DataType type(K::Invalid);
     const QDomElement element = domNode.firstChildElement(QStringLiteral("DataType"));
-    if (element.isNull())
-        return;
+    if (element.isNull() || depth > MaxNesting)
+        return type;
     const qint32 kind = element.attribute(QStringLiteral("baseType")).toInt();
     const QString comment = element.attribute(QStringLiteral("comment"));
     const QString subTag = QStringLiteral("subType");
@@ -345,44 +350,44 @@ PLC_DataType::PLC_DataType(const QDomNode &domNode)
              sub = sub.nextSiblingElement(subTag))
             values.append({sub.attribute(QStringLiteral("name")),
                            sub.attribute(QStringLiteral("value")).toInt()});
-        *this = PLC_DataType(element.attribute(QStringLiteral("name")), values);
-        m_comment = comment;
-        return;
+        type = PLC_DataType(element.attribute(QStringLiteral("name")), values);
+        type.m_comment = comment;
+        return type;
     }
     case K::Array:
     case K::Struct: {
         PLC_NamedTypeList members;
         for (QDomElement sub = element.firstChildElement(subTag); !sub.isNull();
              sub = sub.nextSiblingElement(subTag)) {
-            PLC_DataType memberType(sub);
+            PLC_DataType memberType = readXml(sub, depth + 1);
             if (sub.hasAttribute(QStringLiteral("comment")))
                 memberType.setComment(sub.attribute(QStringLiteral("comment")));
             members.append({sub.attribute(QStringLiteral("name")), memberType});
         }
-        *this = PLC_DataType(element.attribute(QStringLiteral("name")), members, kind, true);
-        m_comment = comment;
-        return;
+        type = PLC_DataType(element.attribute(QStringLiteral("name")), members, kind, true);
+        type.m_comment = comment;
+        return type;
     }
     case K::Invalid:
-        return;
+        return type;
     case K::Pointer:
     case K::Reference: {
         if (!element.hasChildNodes()) {
-            *this = PLC_DataType(kind);
-            m_comment = comment;
-            return;
+            type = PLC_DataType(kind);
+            type.m_comment = comment;
+            return type;
         }
         const QDomNode first = element.firstChild();
         if (!first.isElement() || first.nodeName() != subTag)
-            return;
-        *this = PLC_DataType(kind, PLC_DataType(first));
-        m_comment = comment;
-        return;
+            return type;
+        type = PLC_DataType(kind, readXml(first, depth + 1));
+        type.m_comment = comment;
+        return type;
     }
     default:
-        *this = PLC_DataType(kind);
-        m_comment = comment;
-        return;
+        type = PLC_DataType(kind);
+        type.m_comment = comment;
+        return type;
     }
 }
 

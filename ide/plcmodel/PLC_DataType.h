@@ -80,6 +80,10 @@ public:
 
     static PLC_DataType invalid() { return PLC_DataType(PLC_TypeKind::Invalid); }
 
+    // Deeper nesting of element and base types than any real declaration
+    // uses; texts and files that nest deeper give the invalid type.
+    static constexpr int MaxNesting = 64;
+
     qint32 kind() const { return m_kind; }
     void setKind(qint32 kind) { m_kind = kind; }
     QString name() const { return m_name; }
@@ -135,6 +139,9 @@ public:
     bool isPointerToArray() const;
 
 private:
+    static PLC_DataType readXml(const QDomNode &domNode, int depth);
+    static PLC_DataType parseDeclaration(const QString &text, QString *error, int depth);
+
     QList<PLC_TypeMember> m_members;
     QString m_comment;
     qint32 m_kind = PLC_TypeKind::Bool;

@@ -115,11 +115,18 @@ PLC_DataType makeArrayType(const QString &boundsText, const PLC_DataType &elemen
 
 PLC_DataType PLC_DataType::fromDeclarationText(const QString &text, QString *error)
 {
+    return parseDeclaration(text, error, 0);
+}
+
+PLC_DataType PLC_DataType::parseDeclaration(const QString &text, QString *error, int depth)
+{
     const QString t = text.trimmed();
+    if (depth > MaxNesting)
+        return invalid();
     for (const auto &prefix : {qMakePair(QStringLiteral("POINTER TO"), qint32(K::Pointer)),
                                qMakePair(QStringLiteral("REFERENCE TO"), qint32(K::Reference))}) {
         if (startsWithWord(t, prefix.first)) {
-            const PLC_DataType base = fromDeclarationText(t.mid(prefix.first.size()).trimmed(), error);
+            const PLC_DataType base = parseDeclaration(t.mid(prefix.first.size()).trimmed(), error, depth + 1);
             return base.isValid() ? PLC_DataType(prefix.second, base) : invalid();
         }
     }
@@ -127,7 +134,7 @@ PLC_DataType PLC_DataType::fromDeclarationText(const QString &text, QString *err
         const int of = t.indexOf(QLatin1String(" OF "), 0, Qt::CaseInsensitive);
         if (of < 0)
             return invalid();
-        const PLC_DataType element = fromDeclarationText(t.mid(of + 4).trimmed(), error);
+        const PLC_DataType element = parseDeclaration(t.mid(of + 4).trimmed(), error, depth + 1);
         if (!element.isValid())
             return invalid();
         const QString head = t.left(of);

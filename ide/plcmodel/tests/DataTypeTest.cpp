@@ -181,6 +181,23 @@ TEST(DataTypeXmlRead, DamagedOrShortFormsReadSafely)
     EXPECT_EQ(damaged.kind(), K::Array);
 }
 
+TEST(DataTypeXmlRead, DeepNestingIsRefusedNotFollowed)
+{
+    QString xml;
+    for (int i = 0; i < 5000; ++i)
+        xml += QStringLiteral("<DataType baseType='36'><subType>");
+    xml += QStringLiteral("<DataType baseType='8'/>");
+    for (int i = 0; i < 5000; ++i)
+        xml += QStringLiteral("</subType></DataType>");
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral("<r>") + xml + QStringLiteral("</r>")));
+    const PLC_DataType deep(document.documentElement());
+    EXPECT_EQ(deep.kind(), K::Pointer);
+    EXPECT_EQ(PLC_DataType::innermostElementType(deep, true).kind(), K::Invalid);
+    EXPECT_EQ(parse("POINTER TO POINTER TO INT").toText(), QStringLiteral("POINTER TO POINTER TO INT"));
+    EXPECT_FALSE(PLC_DataType::fromDeclarationText(QStringLiteral("POINTER TO ").repeated(20000) + "INT").isValid());
+}
+
 TEST(DataType, MemberPathsAndLeaves)
 {
     const PLC_DataType inner(QStringLiteral("In"), {{QStringLiteral("b"), PLC_DataType(K::Int)}}, K::Struct, true);
