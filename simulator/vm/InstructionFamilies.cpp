@@ -2,6 +2,8 @@
 
 #include "arith/IntegerArithmetic.h"
 #include "arith/WordLogic.h"
+#include "bits/CodeConversion.h"
+#include "bits/ShiftRotate.h"
 #include "compare/Comparisons.h"
 #include "fb/FbCalls.h"
 #include "fb/StandardBlocks.h"
@@ -9,6 +11,9 @@
 #include "logic/BasicLogic.h"
 #include "logic/ExtendedBits.h"
 #include "move/DataMovement.h"
+#include "real/NumberConversions.h"
+#include "real/RealArithmetic.h"
+#include "typed/TypedFunctions.h"
 
 // Adding an instruction family: its files, and one line here.
 const std::vector<OpcodeFamily> &instructionFamilies()
@@ -24,6 +29,11 @@ const std::vector<OpcodeFamily> &instructionFamilies()
         kDataMovementFamily,
         kFbCallsFamily,
         kStandardBlocksFamily,
+        kRealArithmeticFamily,
+        kNumberConversionsFamily,
+        kShiftRotateFamily,
+        kCodeConversionFamily,
+        kTypedFunctionsFamily,
     };
     return families;
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Rotations and shifts of words and double words with the carry flag, and
+// the bit-string shifts.
+extern const OpcodeFamily kShiftRotateFamily;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// REAL arithmetic, exponential, logarithms, roots, trigonometry and the
+// degree/radian conversions.
+extern const OpcodeFamily kRealArithmeticFamily;
