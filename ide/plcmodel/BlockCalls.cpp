@@ -1,0 +1,32 @@
+#include "BlockCalls.h"
+
+#include "userFunInfo.h"
+#include "userfunbase.h"
+
+BlockCall makeBlockCall(const QString &instanceName, userfunbase *block, std::shared_ptr<userFunInfo> info)
+{
+    BlockCall call;
+    call.instanceName = instanceName.trimmed();
+    call.block = block;
+    call.info = std::move(info);
+    if (block)
+        call.members = block->variables();
+    call.instanceId = call.info ? call.info->callIndex : 0;
+    return call;
+}
+
+void addBlockCall(QList<BlockCall> &calls, const BlockCall &call)
+{
+    if (!call.block || call.instanceName.isEmpty())
+        return;
+    for (BlockCall &known : calls) {
+        if (known.instanceName.compare(call.instanceName, Qt::CaseInsensitive) == 0) {
+            if (!known.info && call.info) {
+                known.info = call.info;
+                known.instanceId = call.instanceId;
+            }
+            return;
+        }
+    }
+    calls.append(call);
+}
