@@ -231,3 +231,21 @@ TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
     EXPECT_TRUE(waitUntil([&] { return readRegister(link, 1, 2049) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return section.imageByte(256) == 0x02; }));
 }
+
+TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
+{
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:udp:0\n"));
+    ASSERT_NE(port, 0);
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray state = LinkClient::frame(1, 0x05, {});
+    const QByteArray reply = exchangeDatagram(udp, port, state, 3000);
+    ASSERT_EQ(reply.size(), 11);
+    EXPECT_EQ(reply.left(4), QByteArray::fromHex("22010005"));
+    EXPECT_EQ(LinkClient::withChecksum(reply.left(9)), reply);
+
+    // Neither an oversized datagram nor anything sent to the silent port is answered.
+    EXPECT_TRUE(exchangeDatagram(udp, port, QByteArray(1041, char(0x22)), 200).isEmpty());
+    EXPECT_TRUE(exchangeDatagram(udp, sim.silentUdpPort, state, 200).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : INVALID"); }));
+}

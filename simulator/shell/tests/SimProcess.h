@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <functional>
 
@@ -60,7 +61,7 @@ public:
             controlPort = port;
         process.start(QStringLiteral(QUORVANTIS_SIM_PROGRAM),
                       {QStringLiteral("--server"), QStringLiteral("--control-port"), QString::number(controlPort),
-                       QStringLiteral("--udp-port"), QString::number(freePort())});
+                       QStringLiteral("--udp-port"), QString::number(silentUdpPort)});
     }
 
     // Connects the control line once the program listens.
@@ -93,7 +94,20 @@ private:
 
 public:
     quint16 controlPort;
+    quint16 silentUdpPort = freePort();
 };
+
+// The one datagram that came back within the time-out, or an empty array.
+inline QByteArray exchangeDatagram(QUdpSocket &socket, quint16 port, const QByteArray &datagram, int timeoutMs)
+{
+    socket.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    waitUntil([&] { return socket.hasPendingDatagrams(); }, timeoutMs);
+    if (!socket.hasPendingDatagrams())
+        return {};
+    QByteArray reply(int(socket.pendingDatagramSize()), '\0');
+    socket.readDatagram(reply.data(), reply.size());
+    return reply;
+}
 
 // One reply line, or an empty array when none came within the time-out.
 inline QByteArray readLine(QTcpSocket &socket, int timeoutMs = 5000)
