@@ -194,7 +194,7 @@ private:
     void loadApiList(const QDomElement &root, const QString &tag, int family,
                      std::list<PLCFun *> &list);
     bool isProjectPlc(const QString &scope) const;
-    bool acceptsType(const PLC_DataType &type, const InstructionParam &param) const;
+    bool checkOperandType(const PLC_DataType &type, const InstructionParam &param, QStringList &messages) const;
     int limitedMapStart(int value, const QString &areaName) const;
     PLC_VAR_PTR makeVar(const QString &name, const PLC_DataType &type);
     bool matchesQualified(const QString &a, const QString &b) const;

@@ -1,7 +1,7 @@
 #include "PLC.h"
 
-#include "ConstantSyntax.h"
 #include "AccessPath.h"
+#include "ConstantSyntax.h"
 #include "InstructionLineChecks.h"
 #include "OperandSyntax.h"
 #include "PLCFun.h"
@@ -18,12 +18,13 @@ bool PLC::isProjectPlc(const QString &scope) const
 
 // A type passes a parameter when one of its accepted types takes it as the
 // same kind or through an allowed integer promotion.
-bool PLC::acceptsType(const PLC_DataType &actual, const InstructionParam &param) const
+bool PLC::checkOperandType(const PLC_DataType &actual, const InstructionParam &param, QStringList &messages) const
 {
     for (const PLC_DataType &accepted : param.acceptedTypes()) {
         if (checkImplicitIntegerConversion(actual.kind(), accepted.kind(), nullptr) != 0)
             return true;
     }
+    messages.append(tr("The instruction parameter type error"));
     return false;
 }
 
@@ -84,10 +85,8 @@ bool PLC::checkInstruction(const QString &line, QStringList &messages,
                 return false;
             }
             if (local == 1) {
-                if (!acceptsType(found, param)) {
-                    messages.append(tr("The instruction parameter type error"));
+                if (!checkOperandType(found, param, messages))
                     return false;
-                }
                 continue;
             }
         }
@@ -95,10 +94,8 @@ bool PLC::checkInstruction(const QString &line, QStringList &messages,
         if (member == -1)
             return false;
         if (member == 1) {
-            if (!acceptsType(found, param)) {
-                messages.append(tr("The instruction parameter type error"));
+            if (!checkOperandType(found, param, messages))
                 return false;
-            }
             continue;
         }
         if (!checkOperandForParam(operand, param, messages))
@@ -168,11 +165,7 @@ bool PLC::checkOperandForParam(const QString &operand, const InstructionParam &p
     PLC_DataType type = var->dataType();
     if (!resolveAccessPathType(operand.mid(base.size()), type, &messages))
         return false;
-    if (!acceptsType(type, param)) {
-        messages.append(tr("The instruction parameter type error"));
-        return false;
-    }
-    return true;
+    return checkOperandType(type, param, messages);
 }
 
 bool PLC::operandInRange(const QString &operandText) const
