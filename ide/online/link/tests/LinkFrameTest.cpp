@@ -245,3 +245,34 @@ TEST(LinkExchange, FramesOfOneSegmentStayBufferedUntilTheNextSend)
     ASSERT_EQ(link.readState(state), 0);
     EXPECT_EQ(state, 0); // the frame left over went with the send
 }
+
+TEST(LinkFrame, ArbitraryStreamsOnlyEverYieldWholeFrames)
+{
+    // Noise with real frames mixed in, fed in pieces of any size.
+    quint32 seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray stream;
+        for (int part = 0; part < 8; ++part) {
+            if (next() % 3 == 0) {
+                stream += PLCConnect::buildFrame(int(next() % 256), int(next()), QByteArray(int(next() % 40), 'x'));
+            } else {
+                const int n = int(next() % 30);
+                for (int i = 0; i < n; ++i)
+                    stream += char(next() % 4 == 0 ? 0x22 : next());
+            }
+        }
+        BufferLink link;
+        QByteArray out;
+        for (int pos = 0; pos < stream.size();) {
+            const int piece = 1 + int(next() % 17);
+            link.appendReceived(stream.mid(pos, piece));
+            pos += piece;
+            while (link.takeFrame(out, int(next() % 2) ? 0 : 50) > 0) {
+                ASSERT_GE(out.size(), 10);
+                ASSERT_EQ(quint8(out.at(0)), 0x22);
+                ASSERT_EQ(PLCConnect::frameLength(out), out.size());
+            }
+        }
+    }
+}

@@ -278,3 +278,41 @@ TEST_F(MonitorFixture, RunsOnTheOnlineThreadAndHandsTheLinkBack)
     online.wait();
     EXPECT_EQ(link.thread(), QThread::currentThread());
 }
+
+TEST_F(MonitorFixture, ArbitraryRepliesAreReadWithinTheirBounds)
+{
+    PLCMonitorVariants set;
+    std::vector<PLC_VAR_PTR> all;
+    for (int i = 0; i < 20; ++i)
+        set.vars.push_back(var(plc.get(), QStringLiteral("M%1").arg(i), PLC_TypeKind::Bool, QStringLiteral("M%1").arg(i)));
+    for (int i = 0; i < 3; ++i)
+        set.vars.push_back(var(plc.get(), QStringLiteral("D%1").arg(i), PLC_TypeKind::Dint, QStringLiteral("D%1").arg(i)));
+    set.fbInstances.push_back({{0, 1}, {var(plc.get(), "A", PLC_TypeKind::Int, ""), var(plc.get(), "B", PLC_TypeKind::Int, "")}});
+    set.fcInstances.push_back({{0, 2}, {var(plc.get(), "C", PLC_TypeKind::Dint, "")}});
+    monitor(set);
+    device.queue(QByteArray(5, '\0'));
+    worker.doMonitoring(); // configured
+
+    const QByteArray good = QByteArray(5, '\0') + be16(0xffff) + be16(0x000f)
+        + be16(0) + be16(PLC_TypeKind::Dint) + be32(0) + be16(4) + hex("01020304")
+        + be16(1) + be16(PLC_TypeKind::Dint) + be32(0) + be16(4) + hex("05060708")
+        + be16(2) + be16(PLC_TypeKind::Dint) + be32(0) + be16(4) + hex("090a0b0c")
+        + be16(2) + be16(0) + be16(2) + be32(4) + hex("0d0e0f10")
+        + be16(2) + be16(0) + be16(1) + be32(4) + hex("11121314");
+    quint32 seed = 777;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    for (int round = 0; round < 200; ++round) {
+        // At least the halt flag and step, so every round is a read that gets parsed.
+        QByteArray reply = good.left(5 + int(next() % (good.size() - 4)));
+        for (int flips = int(next() % 4); flips > 0 && !reply.isEmpty(); --flips)
+            reply[int(next() % reply.size())] = char(next());
+        device.queue(reply);
+        worker.doMonitoring();
+    }
+    set.vars.back()->setValueBytes(QByteArray(4, '\0'));
+    set.fcInstances[0].vars[0]->setValueBytes(QByteArray(4, '\0'));
+    device.queue(good);
+    worker.doMonitoring();
+    EXPECT_EQ(set.vars.back()->valueBytes(), hex("090a0b0c"));
+    EXPECT_EQ(set.fcInstances[0].vars[0]->valueBytes(), hex("0d0e0f10"));
+}
