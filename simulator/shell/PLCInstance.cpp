@@ -1,6 +1,7 @@
 #include "PLCInstance.h"
 
 #include "CoSimSharedMemory.h"
+#include "ComPortMap.h"
 #include "MangerConnectWorker.h"
 
 #include <AccessInfo.h>
@@ -133,6 +134,7 @@ void PLCInstance::shutdown()
 void PLCInstance::bindFirmwareContext()
 {
     fsSetRoot(m_fileRoot.toUtf8().constData());
+    setCurrentInstanceName(m_name.toUtf8().constData());
     bindMessageStore(m_messages.get());
     bindDiagnosisBuffer(&m_messages->diagnosis());
     setCurrentInstance(this);
@@ -412,6 +414,20 @@ QByteArray PLCInstance::handleFrame(const QByteArray &frame)
     std::memcpy(m_frameBuffer.get(), frame.constData(), size_t(frame.size()));
     const int n = linkFrameDispatch(m_frameBuffer.get(), frame.size(), m_handlers, this);
     return QByteArray(reinterpret_cast<const char *>(m_frameBuffer.get()), n);
+}
+
+QStringList PLCInstance::comPortNames() const
+{
+    QStringList names;
+    for (const QString &key : comPortMapKeys(m_name))
+        if (!names.contains(key))
+            names.append(key);
+    return names.isEmpty() ? QStringList{QStringLiteral("com0")} : names;
+}
+
+void PLCInstance::applyComPortMappings()
+{
+    bindFirmwareContext();
 }
 
 QStringList PLCInstance::diagnosisSnapshot() const

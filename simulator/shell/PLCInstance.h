@@ -65,6 +65,10 @@ public:
     PlcLinkHandler *linkHandler() const { return m_link.get(); }
     MessageStore *messageStore() const { return m_messages.get(); }
 
+    // The logical serial ports for the COM-port map: those mapped for this
+    // PLC, or "com0" when there are none.
+    QStringList comPortNames() const;
+
     // Copies taken under the stores' mutexes, for the windows.
     QStringList diagnosisSnapshot() const;
     QList<MonitorLine> takeModbusMonitorText(int type, quint64 since) const;
@@ -79,6 +83,8 @@ public slots:
     void startPLC() { applyRunState(1); }
     void stopPLC() { applyRunState(2); }
     void pausePLC() { applyRunState(0); }
+    // The serial modules read the COM-port map again when they (re)open a port.
+    void applyComPortMappings();
 
 signals:
     void finished();

@@ -1,5 +1,6 @@
 #include "PLCModuleForm.h"
 
+#include "SimComPortMapDialog.h"
 #include "SimDiagnosisDialog.h"
 #include "SimModbusMonitorForm.h"
 
@@ -117,6 +118,7 @@ PLCModuleForm::PLCModuleForm(QWidget *parent) : QWidget(parent)
     }
     menuButton->setMenu(m_menu);
     connect(m_diagnosisAction, &QAction::triggered, this, &PLCModuleForm::onOpenDiagnosis);
+    connect(m_comPortAction, &QAction::triggered, this, &PLCModuleForm::onOpenComPortMap);
     setLamp(m_runLamp, kLampOff);
     setLamp(m_errorLamp, kLampOff);
 }
@@ -184,6 +186,14 @@ void PLCModuleForm::onOpenDiagnosis()
     }
     m_diagnosis = new SimDiagnosisDialog(m_instance, window());
     m_diagnosis->show();
+}
+
+void PLCModuleForm::onOpenComPortMap()
+{
+    if (!m_instance)
+        return;
+    auto *dialog = new SimComPortMapDialog(m_instance, m_instance->comPortNames(), window());
+    dialog->show();
 }
 
 void PLCModuleForm::openMonitor(int index)

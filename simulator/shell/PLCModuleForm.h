@@ -40,6 +40,7 @@ public slots:
     void updateErrorCode(int code);
     void updateModbusMenu(quint32 configBits);
     void onOpenDiagnosis();
+    void onOpenComPortMap();
 
 private:
     void openMonitor(int index);

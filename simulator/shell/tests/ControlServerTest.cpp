@@ -249,3 +249,17 @@ TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
     EXPECT_TRUE(exchangeDatagram(udp, sim.silentUdpPort, state, 200).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : INVALID"); }));
 }
+
+TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
+{
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:watched:0\n"));
+    ASSERT_NE(port, 0);
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+    ASSERT_TRUE(link.send(LinkClient::frame(1, 0x10, {})).received);
+    // Three watchdog periods without a monitor request, then the idle quit.
+    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    EXPECT_EQ(sim.process.exitCode(), 0);
+    EXPECT_TRUE(sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""));
+    EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
+}
