@@ -102,6 +102,13 @@ PLC_DataType makeArrayType(const QString &boundsText, const PLC_DataType &elemen
         }
         dimensions.append({lower, upper});
     }
+    const qint64 elementBits = elementType.kind() == K::Bool ? 1 : elementType.bitSize();
+    if (elements * elementBits > kMaxArrayBits) {
+        if (error)
+            *error = tr("Array [%1] needs %2 bytes; at most %3 bytes fit in the PLC memory")
+                         .arg(bounds).arg((elements * elementBits + 7) / 8).arg(kMaxArrayBits / 8);
+        return PLC_DataType::invalid();
+    }
     PLC_DataType current = elementType;
     for (int d = dimensions.size() - 1; d >= 0; --d) {
         PLC_NamedTypeList members;

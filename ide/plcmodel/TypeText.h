@@ -6,9 +6,10 @@
 #include <QPair>
 #include <QStringList>
 
-// The largest number of elements an ARRAY may have in all its dimensions:
-// more than this does not fit in the data memory of any supported PLC.
+// Limits of one ARRAY, in all its dimensions together: no supported PLC
+// addresses more than 65536 data words, so larger arrays cannot exist there.
 constexpr qint64 kMaxArrayElements = 65536;
+constexpr qint64 kMaxArrayBits = 65536LL * 16;
 
 // Builds ARRAY[bounds] OF elementType; the invalid type, with a reason in
 // *error when given, for malformed bounds or an array that is too large.

@@ -252,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, DeclarationText, ::testing::Values(
     DeclCase{"ARRAY[0..99999999999999999999] OF INT", nullptr},
     DeclCase{"ARRAY[0..4294967296] OF INT", nullptr},
     DeclCase{"ARRAY[0..255,0..255] OF INT", "ARRAY[0..255,0..255] OF INT"},
-    DeclCase{"ARRAY[0..256,0..255] OF INT", nullptr}));
+    DeclCase{"ARRAY[0..256,0..255] OF INT", nullptr},
+    DeclCase{"ARRAY[0..65535] OF DINT", nullptr},
+    DeclCase{"ARRAY[0..65535] OF ARRAY[0..65535] OF INT", nullptr}));
 
 TEST(DeclarationText, OversizedArrayIsRefusedWithAMessage)
 {
@@ -262,6 +264,9 @@ TEST(DeclarationText, OversizedArrayIsRefusedWithAMessage)
     error.clear();
     EXPECT_FALSE(PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..99999999999] OF INT"), &error).isValid());
     EXPECT_EQ(error, QStringLiteral("Invalid array bounds '0..99999999999'"));
+    EXPECT_FALSE(makeArrayType(QStringLiteral("1..2"), makeArrayType(QStringLiteral("0..65535"), PLC_DataType(K::Int)),
+                               &error).isValid());
+    EXPECT_EQ(error, QStringLiteral("Array [1..2] needs 262144 bytes; at most 131072 bytes fit in the PLC memory"));
 }
 
 TEST(DeclarationText, HelpersOnTypeTexts)
