@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +52,30 @@ TEST(MainWindowTest, APanelOfTheSameNameIsReplaced)
     EXPECT_EQ(window.panels().at(1)->name(), QStringLiteral("PLC1"));
     window.removeInstancePanel(QStringLiteral("PLC2"));
     ASSERT_EQ(window.panels().size(), 1);
+}
+
+TEST(MainWindowTest, DraggingTheRightEdgeStopsAtTheMinimumWidth)
+{
+    MainWindow window;
+    window.setMinimumSize(400, 300);
+    window.setGeometry(100, 100, 694, 506);
+    window.show();
+    QWidget *surface = window.centralWidget();
+    auto send = [surface](QEvent::Type type, QPoint windowPos, Qt::MouseButtons buttons) {
+        const QPoint local = surface->mapFrom(surface->window(), windowPos);
+        QMouseEvent event(type, local, surface->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &event);
+    };
+    const QPoint edge(window.width() - 3, 200);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, edge - QPoint(100, 0), Qt::LeftButton);
+    EXPECT_EQ(window.width(), 594);
+    send(QEvent::MouseMove, edge - QPoint(500, 0), Qt::LeftButton);
+    EXPECT_EQ(window.width(), 400);
+    EXPECT_EQ(window.x(), 100);
+    send(QEvent::MouseButtonRelease, edge - QPoint(500, 0), Qt::NoButton);
+    // Without a tray, closing the window closes it for good.
+    EXPECT_TRUE(window.close());
 }
 
 TEST(PLCModuleFormTest, MenuFollowsTheConfigurationBitsAndLampsTheState)

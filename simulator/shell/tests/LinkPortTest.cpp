@@ -1,0 +1,103 @@
+#include "SimProcess.h"
+
+#include <MangerConnectWorker.h>
+#include <SimServer.h>
+
+#include <gtest/gtest.h>
+
+#include <QNetworkInterface>
+
+using namespace SimTest;
+
+namespace {
+
+QByteArray frame(quint8 frameClass, quint16 command, const QByteArray &payload)
+{
+    QByteArray f;
+    f.append(char(kLinkSync)).append(char(frameClass)).append(char(command >> 8)).append(char(command));
+    const quint32 n = quint32(payload.size());
+    f.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    f += payload + "..";
+    linkFrameFinish(reinterpret_cast<quint8 *>(f.data()), f.size() - 2);
+    return f;
+}
+
+// Answers with the request's payload and the context's first byte.
+int contextEcho(quint8 *body, unsigned length)
+{
+    const auto *context = static_cast<const char *>(linkCurrentContext());
+    const unsigned payload = length - 6;
+    body[5] = quint8(payload + 1);
+    body[6 + payload] = quint8(context ? context[0] : 0);
+    return int(payload + 7);
+}
+
+// A non-loopback address of this machine, or a null address when it has none.
+QHostAddress outsideAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    return {};
+}
+
+bool reachable(const QHostAddress &address, quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(address, port);
+    return probe.waitForConnected(1000);
+}
+
+} // namespace
+
+TEST(LinkPorts, PortsServeTheirOwnHandlersAndClientsApart)
+{
+    const int a = linkPortAllocate(0);
+    const int b = linkPortAllocate(0);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_NE(a, b);
+    static const char contextA[] = "A";
+    static const char contextB[] = "B";
+    linkPortSetContext(a, const_cast<char *>(contextA));
+    linkPortSetContext(b, const_cast<char *>(contextB));
+    EXPECT_EQ(linkPortRegisterHandler(a, 1, &contextEcho), 0);
+    EXPECT_EQ(linkPortRegisterHandler(a, 1, &contextEcho), -1);
+    EXPECT_EQ(linkPortRegisterHandler(b, 1, &contextEcho), 0);
+    EXPECT_EQ(linkPortRegisterHandler(0, 1, &contextEcho), -1);
+    EXPECT_EQ(linkPortRegisterHandler(a, 2, nullptr), -1);
+
+    TcpLink slow, first, second;
+    ASSERT_TRUE(slow.open(quint16(a)) && first.open(quint16(a)) && second.open(quint16(b)));
+    slow.sendRaw(frame(1, 7, "held").left(9));  // never completed
+    Reply r = first.send(frame(1, 7, "xy"));
+    ASSERT_TRUE(r.received);
+    EXPECT_EQ(r.payload, QByteArray("xyA"));
+    r = second.send(frame(1, 7, "z"));
+    EXPECT_EQ(r.payload, QByteArray("zB"));
+
+    linkPortRelease(a);
+    EXPECT_TRUE(waitUntil([&] { return first.socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(reachable(QHostAddress::LocalHost, quint16(a)));
+    EXPECT_EQ(linkPortRegisterHandler(a, 2, &contextEcho), -1);
+    EXPECT_EQ(second.send(frame(1, 7, "again")).payload, QByteArray("againB"));
+    linkPortRelease(b);
+}
+
+TEST(LinkPorts, DataAndControlPortsListenOnLoopbackOnly)
+{
+    const QHostAddress outside = outsideAddress();
+    if (outside.isNull())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const int port = linkPortAllocate(0);
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(reachable(QHostAddress::LocalHost, quint16(port)));
+    EXPECT_FALSE(reachable(outside, quint16(port)));
+    linkPortRelease(port);
+
+    SimServer server;
+    const quint16 controlPort = freePort();
+    ASSERT_TRUE(server.listen(controlPort));
+    EXPECT_TRUE(reachable(QHostAddress::LocalHost, controlPort));
+    EXPECT_FALSE(reachable(outside, controlPort));
+}
