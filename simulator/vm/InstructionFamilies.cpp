@@ -13,6 +13,12 @@
 #include "move/DataMovement.h"
 #include "real/NumberConversions.h"
 #include "real/RealArithmetic.h"
+#include "table/BlockArithmetic.h"
+#include "table/FillSearch.h"
+#include "table/TableSort.h"
+#include "table/WordTables.h"
+#include "text/StringInstructions.h"
+#include "typed/StringFunctions.h"
 #include "typed/TypedFunctions.h"
 
 // Adding an instruction family: its files, and one line here.
@@ -34,6 +40,12 @@ const std::vector<OpcodeFamily> &instructionFamilies()
         kShiftRotateFamily,
         kCodeConversionFamily,
         kTypedFunctionsFamily,
+        kStringFunctionsFamily,
+        kStringInstructionsFamily,
+        kWordTablesFamily,
+        kFillSearchFamily,
+        kBlockArithmeticFamily,
+        kTableSortFamily,
     };
     return families;
 }

@@ -31,6 +31,15 @@ void vmReportOperandError(VmContext &ctx, quint16 code = VmError::BadOperand);
 // count is outside [lo, hi].
 [[nodiscard]] bool vmCountInRange(VmContext &ctx, qint64 n, qint64 lo, qint64 hi);
 
+// System bits of these families beside the ones of Device.
+namespace VmFlag {
+constexpr quint16 SecondClock = Device::sm(13);
+constexpr quint16 RampHold = Device::sm(26);
+constexpr quint16 AllBlockComparisons = Device::sm(90);
+constexpr quint16 ByteMode = Device::sm(161);
+constexpr quint16 DescendingSort = Device::sm(165);
+} // namespace VmFlag
+
 inline void vmSetFlag(quint16 bit, bool on) { plcWriteBit(bit, on); }
 
 // A run of 16-bit elements: words, or the low words of cells in the T/C region.

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Element-wise block addition, subtraction and comparison, and the zone
+// comparison into result bits.
+extern const OpcodeFamily kBlockArithmeticFamily;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Table sums, byte and nibble packing, the table sorts and the decimal
+// digit move.
+extern const OpcodeFamily kTableSortFamily;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Counted word tables (take at, insert at, take last), the FIFO and the
+// word shift registers.
+extern const OpcodeFamily kWordTablesFamily;
