@@ -1,0 +1,137 @@
+// The first road through the suite: the process manager starts the real
+// simulator, the link downloads a program assembled from IL for the installed
+// model, runs it, reads what it computes and writes a register it uses.
+#include "InstructionCatalogue.h"
+#include "MonitorWorker.h"
+#include "PLC.h"
+#include "PLCEthConnect.h"
+#include "PathHelpers.h"
+#include "PlcHostServices.h"
+#include "SimProcessManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The simulator listens on fixed ports and keeps its lock file in the
+// temporary folder; this starts the real program on free ports with a
+// temporary folder of its own, as the installed program would be started.
+void installSimulator(const QTemporaryDir &programs, const QString &tempDir, quint16 controlPort)
+{
+    QFile script(programs.filePath("QuorvantisSIM"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nTMPDIR='%1' QT_QPA_PLATFORM=offscreen exec '%2' --server "
+                                "--control-port %3 --udp-port %4\n")
+                     .arg(tempDir, QStringLiteral(QUORVANTIS_SIM_PROGRAM))
+                     .arg(controlPort)
+                     .arg(freePort())
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Polls the monitor until the condition holds or five seconds have passed.
+bool monitorUntil(MonitorWorker &worker, const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        worker.doMonitoring();
+    }
+    return true;
+}
+
+qint16 valueOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? 0 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+} // namespace
+
+TEST(SimulatorEndToEnd, DownloadRunMonitorAndWriteOnTheRealSimulator)
+{
+    // The installed model with its instruction catalogue.
+    const QString listDir = QCoreApplication::applicationDirPath() + "/Devicelist/Eng";
+    ASSERT_TRUE(InstructionCatalogue::load(listDir, listDir).isEmpty());
+    PlcHostServices::setDescriptionLocator([listDir](const QString &family, const QString &type) {
+        return deviceDescriptionFile(family, type, listDir);
+    });
+    PLC plc(nullptr, "QV100", "QV110", 0x110);
+    ASSERT_TRUE(plc.assemble(QStringList({"LDI M100", "MOV K42 D10", "ADD D20 K1 D21", "FEND", "END"}).join('\r')
+                             + '\r'))
+        << plc.assemblyErrors.toStdString();
+    QFile progCfg(QUORVANTIS_TEST_DATA_DIR "/ProgCfg.xml");
+    ASSERT_TRUE(progCfg.open(QIODevice::ReadOnly));
+
+    // The manager starts the simulator because its control port is closed, and creates the instance.
+    QTemporaryDir programs;
+    QTemporaryDir simTemp;
+    const quint16 controlPort = freePort();
+    installSimulator(programs, simTemp.path(), controlPort);
+    SimProcessManager manager;
+    manager.setProgramDir(programs.path());
+    manager.setControlPort(controlPort);
+    const int port = manager.acquireInstancePort("Line1", "QV110");
+    ASSERT_GT(port, 0);
+
+    // Stop, download code and configuration, announce the end of the download, run.
+    PLCEthConnect link("127.0.0.1", port);
+    const QByteArray noPassword(16, '\0');
+    ASSERT_EQ(link.runStop(2, noPassword), 0);
+    ASSERT_EQ(link.downloadFile("APP", plc.codeWords, true, true, noPassword), 0);
+    ASSERT_EQ(link.downloadFile("ProgCfg", progCfg.readAll(), true, true, noPassword), 0);
+    QSignalSpy downloaded(&link, &PLCConnect::sigPLCMemoryCmdResult);
+    link.onPLCMemoryCmd(16, noPassword);
+    ASSERT_EQ(downloaded.size(), 1);
+    ASSERT_EQ(downloaded.at(0).at(0).toInt(), 0);
+    ASSERT_EQ(link.runStop(1, noPassword), 0);
+    int state = 0;
+    ASSERT_EQ(link.readState(state), 0);
+    EXPECT_EQ(state, 1);
+
+    // The monitor reads what the program computes.
+    auto d10 = std::make_shared<PLC_Var>(&plc, "D10", PLC_TypeKind::Int);
+    auto d21 = std::make_shared<PLC_Var>(&plc, "D21", PLC_TypeKind::Int);
+    d10->setAddress("D10");
+    d21->setAddress("D21");
+    MonitorWorker worker(&plc, &link, 200);
+    worker.modifyMonitorVars(QVariant::fromValue(PLCMonitorVariants{{d10, d21}, {}, {}}));
+    ASSERT_TRUE(monitorUntil(worker, [&] { return valueOf(d10) == 42 && valueOf(d21) == 1; }))
+        << "D10 " << valueOf(d10) << ", D21 " << valueOf(d21);
+
+    // A register write reaches the program: D21 follows D20.
+    auto d20 = std::make_shared<PLC_Var>(&plc, "D20", PLC_TypeKind::Int);
+    d20->setAddress("D20");
+    d20->setValueBytes(QByteArray::fromHex("0700"));
+    QByteArray write;
+    appendBE16(write, 1);
+    appendWriteRequest(d20, write);
+    link.onModfiyvalues(QVariant(write), 1);
+    EXPECT_TRUE(monitorUntil(worker, [&] { return valueOf(d21) == 8; })) << "D21 " << valueOf(d21);
+
+    // The instance goes, then the simulator.
+    link.close();
+    EXPECT_TRUE(manager.releaseInstance("Line1"));
+    manager.shutdown();
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, controlPort);
+    EXPECT_FALSE(probe.waitForConnected(500));
+
+    PlcHostServices::reset();
+    InstructionCatalogue::clear();
+}
