@@ -83,6 +83,15 @@ PLC_TypeMember PLC_TypeMember::named(const QString &name, const PLC_DataType &ty
     return member;
 }
 
+PLC_TypeMember PLC_TypeMember::named(const QString &name, std::shared_ptr<const PLC_DataType> type)
+{
+    PLC_TypeMember member;
+    member.m_alternative = Named;
+    member.m_name = name;
+    member.m_type = std::move(type);
+    return member;
+}
+
 PLC_TypeMember PLC_TypeMember::base(const PLC_DataType &type)
 {
     PLC_TypeMember member;
@@ -120,13 +129,33 @@ PLC_DataType::PLC_DataType(const QString &name, const PLC_NamedTypeList &members
                            bool packBools)
     : m_kind(kind), m_bitSize(0), m_name(name), m_packBools(packBools)
 {
-    QList<PLC_DataType> types;
-    for (const auto &member : members) {
+    for (const auto &member : members)
         m_members.append(PLC_TypeMember::named(member.first, member.second));
-        types.append(member.second);
+    computeCompoundSize();
+}
+
+PLC_DataType PLC_DataType::arrayOf(const PLC_DataType &elementType, qint64 lower, qint64 upper)
+{
+    PLC_DataType type(QString(), PLC_NamedTypeList(), K::Array, true);
+    const auto shared = std::make_shared<const PLC_DataType>(elementType);
+    type.m_members.reserve(int(upper - lower + 1));
+    for (qint64 i = lower; i <= upper; ++i)
+        type.m_members.append(PLC_TypeMember::named(QStringLiteral("ARRAY%1").arg(i), shared));
+    type.computeCompoundSize();
+    return type;
+}
+
+void PLC_DataType::computeCompoundSize()
+{
+    qint64 bits = 0;
+    if (m_kind == K::Array) {
+        bits = alignUp(arrayBitSize(m_members, m_packBools), 8);
+    } else {
+        QList<PLC_DataType> types;
+        for (const PLC_TypeMember &member : qAsConst(m_members))
+            types.append(member.type());
+        bits = memberLayout(types, m_packBools).totalBits;
     }
-    const qint64 bits = kind == K::Array ? alignUp(arrayBitSize(m_members, packBools), 8)
-                                         : memberLayout(types, packBools).totalBits;
     m_bitSize = qint32(qMin<qint64>(bits, std::numeric_limits<qint32>::max()));
 }
 

@@ -79,6 +79,9 @@ public:
     virtual ~PLC_DataType();
 
     static PLC_DataType invalid() { return PLC_DataType(PLC_TypeKind::Invalid); }
+    // An ARRAY whose elements ARRAY<lower>..ARRAY<upper> all share one copy
+    // of the element type.
+    static PLC_DataType arrayOf(const PLC_DataType &elementType, qint64 lower, qint64 upper);
 
     // Deeper nesting of element and base types than any real declaration
     // uses; texts and files that nest deeper give the invalid type.
@@ -140,6 +143,7 @@ public:
 
 private:
     static PLC_DataType readXml(const QDomNode &domNode, int depth);
+    void computeCompoundSize();
     static PLC_DataType parseDeclaration(const QString &text, QString *error, int depth);
 
     QList<PLC_TypeMember> m_members;
@@ -159,6 +163,7 @@ struct PLC_TypeMember
 
     static PLC_TypeMember enumValue(const QString &name, qint32 value);
     static PLC_TypeMember named(const QString &name, const PLC_DataType &type);
+    static PLC_TypeMember named(const QString &name, std::shared_ptr<const PLC_DataType> type);
     static PLC_TypeMember base(const PLC_DataType &type);
 
     int alternative() const { return m_alternative; }

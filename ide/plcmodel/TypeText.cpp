@@ -110,13 +110,8 @@ PLC_DataType makeArrayType(const QString &boundsText, const PLC_DataType &elemen
         return PLC_DataType::invalid();
     }
     PLC_DataType current = elementType;
-    for (int d = dimensions.size() - 1; d >= 0; --d) {
-        PLC_NamedTypeList members;
-        members.reserve(int(dimensions[d].second - dimensions[d].first + 1));
-        for (qint64 i = dimensions[d].first; i <= dimensions[d].second; ++i)
-            members.append({QStringLiteral("ARRAY%1").arg(i), current});
-        current = PLC_DataType(QString(), members, K::Array, true);
-    }
+    for (int d = dimensions.size() - 1; d >= 0; --d)
+        current = PLC_DataType::arrayOf(current, dimensions[d].first, dimensions[d].second);
     return current;
 }
 
@@ -309,18 +304,23 @@ ValueSlice subValue(const QByteArray &value, const PLC_DataType &type, const QSt
     if (!walkPath(type, path, &bitOffset, &last))
         return {QByteArray(), last.container};
     const PLC_DataType &memberType = last.member->type();
+    return {memberBytesAt(value, *last.container, memberType, bitOffset), &memberType};
+}
+
+QByteArray memberBytesAt(const QByteArray &value, const PLC_DataType &container, const PLC_DataType &memberType,
+                         qint64 bitOffset)
+{
     const qint64 p = bitOffset / 8;
     if (memberType.kind() == K::Bool) {
         if (p >= value.size())
-            return {QByteArray(), &memberType};
+            return QByteArray();
         const quint8 byte = quint8(value.at(int(p)));
-        const char bit = last.container->packBools() ? char((byte >> (bitOffset % 8)) & 1) : char(byte != 0);
-        return {QByteArray(1, bit), &memberType};
+        return QByteArray(1, container.packBools() ? char((byte >> (bitOffset % 8)) & 1) : char(byte != 0));
     }
     const qint64 n = (qint64(memberType.bitSize()) + 7) / 8;
     if (value.size() < p + n)
-        return {QByteArray(), &memberType};
-    return {value.mid(int(p), int(n)), &memberType};
+        return QByteArray();
+    return value.mid(int(p), int(n));
 }
 
 QByteArray withSubValue(const QByteArray &value, const PLC_DataType &type, const QStringList &path,

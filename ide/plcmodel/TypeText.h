@@ -28,6 +28,10 @@ struct ValueSlice
     const PLC_DataType *type = nullptr;
 };
 
+// The bytes of one member at a bit offset inside its container's value:
+// one byte 0 or 1 for a BOOL; empty when the value is too short.
+QByteArray memberBytesAt(const QByteArray &value, const PLC_DataType &container, const PLC_DataType &memberType,
+                         qint64 bitOffset);
 ValueSlice subValue(const QByteArray &value, const PLC_DataType &type, const QStringList &path);
 QByteArray withSubValue(const QByteArray &value, const PLC_DataType &type, const QStringList &path,
                         const QByteArray &memberBytes);

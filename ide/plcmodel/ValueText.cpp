@@ -1,6 +1,7 @@
 #include "ValueText.h"
 
 #include "ConstantSyntax.h"
+#include "MemberLayout.h"
 #include "TypeText.h"
 #include "ValueLiteral.h"
 
@@ -252,12 +253,24 @@ QString formatValueBytes(const QByteArray &bytes, const PLC_DataType &type, qint
         return formatScalarValue(bytes, type.kind(), format);
     if (bytes.isEmpty() || type.members().isEmpty())
         return QString();
+    // Offsets come from the layout once, not from a member lookup per element.
+    const MemberLayoutRules rules;
+    QList<PLC_DataType> memberTypes;
+    for (const PLC_TypeMember &member : type.members()) {
+        if (member.isNamed())
+            memberTypes.append(member.type());
+    }
+    const QList<qint64> structOffsets =
+        type.kind() == K::Struct ? memberLayout(memberTypes, type.packBools(), rules).offsets : QList<qint64>();
+    const qint64 elementBits = type.elementBitSize(rules);
     QStringList parts;
+    int k = 0;
     for (const PLC_TypeMember &member : type.members()) {
         if (!member.isNamed())
             continue;
-        const ValueSlice slice = subValue(bytes, type, {member.name()});
-        const QString text = formatValueBytes(slice.bytes, member.type(), format);
+        const qint64 offset = type.kind() == K::Struct ? structOffsets.at(k) : k * elementBits;
+        ++k;
+        const QString text = formatValueBytes(memberBytesAt(bytes, type, member.type(), offset), member.type(), format);
         parts.append(type.kind() == K::Struct ? member.name() + QStringLiteral(" := ") + text : text);
     }
     const QString joined = parts.join(QStringLiteral(", "));
