@@ -311,6 +311,8 @@ QByteArray memberBytesAt(const QByteArray &value, const PLC_DataType &container,
                          qint64 bitOffset)
 {
     const qint64 p = bitOffset / 8;
+    if (bitOffset < 0)
+        return QByteArray();  // elements out of order in a damaged type
     if (memberType.kind() == K::Bool) {
         if (p >= value.size())
             return QByteArray();
@@ -331,7 +333,7 @@ QByteArray withSubValue(const QByteArray &value, const PLC_DataType &type, const
     QByteArray result = value;
     qint64 bitOffset = 0;
     Step last;
-    if (!walkPath(type, path, &bitOffset, &last))
+    if (!walkPath(type, path, &bitOffset, &last) || bitOffset < 0)
         return result;
     const PLC_DataType &memberType = last.member->type();
     const qint64 p = bitOffset / 8;
@@ -362,6 +364,8 @@ QPair<int, int> memberByteBitOffset(int baseByteOffset, const PLC_DataType &type
     qint64 bitOffset = 0;
     Step last;
     walkPath(type, path, &bitOffset, &last);
+    if (bitOffset < 0)
+        bitOffset = 0;  // elements out of order in a damaged type
     return {int(baseByteOffset + bitOffset / 8), int(bitOffset % 8)};
 }
 

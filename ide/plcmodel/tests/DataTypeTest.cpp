@@ -198,6 +198,19 @@ TEST(DataTypeXmlRead, DeepNestingIsRefusedNotFollowed)
     EXPECT_FALSE(PLC_DataType::fromDeclarationText(QStringLiteral("POINTER TO ").repeated(20000) + "INT").isValid());
 }
 
+TEST(DataTypeXmlRead, ElementsOutOfOrderCutNoBytes)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<r><DataType baseType='127'><subType name='ARRAY5'><DataType baseType='8'/></subType>"
+        "<subType name='ARRAY2'><DataType baseType='8'/></subType></DataType></r>")));
+    const PLC_DataType damaged(document.documentElement());
+    const QByteArray value = QByteArray::fromHex("01000200");
+    EXPECT_TRUE(subValue(value, damaged, {QStringLiteral("ARRAY2")}).bytes.isEmpty());
+    EXPECT_EQ(withSubValue(value, damaged, {QStringLiteral("ARRAY2")}, QByteArray::fromHex("ffff")), value);
+    EXPECT_EQ(subValue(value, damaged, {QStringLiteral("ARRAY5")}).bytes.toHex(), QByteArray("0100"));
+}
+
 TEST(DataType, MemberPathsAndLeaves)
 {
     const PLC_DataType inner(QStringLiteral("In"), {{QStringLiteral("b"), PLC_DataType(K::Int)}}, K::Struct, true);
