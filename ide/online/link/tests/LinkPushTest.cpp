@@ -45,13 +45,18 @@ struct PushFixture : ::testing::Test
 {
     LinkTestPeer peer;
     QAtomicInt answerHeartbeats = 1;
+    QAtomicInt heartbeats = 0;
+    int answerEvery = 1; // answer every n-th heartbeat
     std::unique_ptr<RecordingEthLink> link;
     std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
 
     void SetUp() override
     {
         peer.setHandler([this](const LinkTestPeer::Request &r) -> QList<QByteArray> {
-            if (r.frameClass != 17 || (r.command == 0x8000 && !answerHeartbeats.loadRelaxed()))
+            if (r.frameClass != 17)
+                return {};
+            if (r.command == 0x8000
+                && (!answerHeartbeats.loadRelaxed() || heartbeats.fetchAndAddRelaxed(1) % answerEvery != answerEvery - 1))
                 return {};
             return {LinkTestPeer::reply(r, {})};
         });
@@ -154,6 +159,16 @@ TEST_F(PushFixture, ThreeMissedHeartbeatsLoseEverySubscription)
     EXPECT_FALSE(link->hasSubscriptions());
     EXPECT_EQ(peer.commands().last(), 0x0002);
     EXPECT_EQ(link->localPort(), 0);
+}
+
+TEST_F(PushFixture, TwoMissedHeartbeatsAndAnAnswerKeepTheSubscription)
+{
+    answerEvery = 3;
+    link->setHeartbeatInterval(20);
+    ASSERT_TRUE(subscribe(0x1001));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heartbeats.loadRelaxed() >= 7; }, 8000));
+    EXPECT_EQ(inbox->lost.loadRelaxed(), 0);
+    EXPECT_TRUE(link->hasSubscriptions());
 }
 
 TEST_F(PushFixture, ThreadMoveKeepsTheSubscriptions)
