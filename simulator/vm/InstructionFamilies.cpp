@@ -1,11 +1,16 @@
 #include "core/InstructionFamilies.h"
 
+#include "address/Addresses.h"
 #include "arith/IntegerArithmetic.h"
 #include "arith/WordLogic.h"
 #include "bits/CodeConversion.h"
 #include "bits/ShiftRotate.h"
+#include "clock/ScanStateInstructions.h"
+#include "clock/TimeClock.h"
 #include "compare/Comparisons.h"
+#include "control/SkipsAndAlternation.h"
 #include "fb/FbCalls.h"
+#include "fb/HalInstructions.h"
 #include "fb/StandardBlocks.h"
 #include "flow/ProgramFlow.h"
 #include "logic/BasicLogic.h"
@@ -17,6 +22,8 @@
 #include "table/FillSearch.h"
 #include "table/TableSort.h"
 #include "table/WordTables.h"
+#include "text/HexCheck.h"
+#include "text/NumberText.h"
 #include "text/StringInstructions.h"
 #include "typed/StringFunctions.h"
 #include "typed/TypedFunctions.h"
@@ -46,6 +53,13 @@ const std::vector<OpcodeFamily> &instructionFamilies()
         kFillSearchFamily,
         kBlockArithmeticFamily,
         kTableSortFamily,
+        kHexCheckFamily,
+        kNumberTextFamily,
+        kAddressesFamily,
+        kSkipsAndAlternationFamily,
+        kHalInstructionsFamily,
+        kTimeClockFamily,
+        kScanStateFamily,
     };
     return families;
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// ADR and LEA, the byte copy between two pointer variables and the
+// platform hooks.
+extern const OpcodeFamily kAddressesFamily;

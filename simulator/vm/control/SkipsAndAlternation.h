@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// The alternating bit, the conditional skips over code words and the
+// eightfold address arithmetic.
+extern const OpcodeFamily kSkipsAndAlternationFamily;

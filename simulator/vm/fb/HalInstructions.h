@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Instructions served by the firmware: the mid-scan refresh of the module
+// images, setting the calendar clock and the random number.
+extern const OpcodeFamily kHalInstructionsFamily;

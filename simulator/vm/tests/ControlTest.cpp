@@ -1,0 +1,132 @@
+#include "VmFixture.h"
+
+#include <HardwareServices.h>
+#include <ModuleImage.h>
+
+using namespace Asm;
+
+namespace {
+
+class Control : public VmFixture
+{
+protected:
+    void run(const Program &p)
+    {
+        host.errors.clear();
+        load(p);
+        setBit(SM(0), true);
+        scan();
+    }
+};
+
+constexpr quint16 JMP = 0x0424, JMPN = 0x0426, ALT = 0x0094, ALTP = 0x1094, ADD8 = 0x1200, SUB8 = 0x1202,
+                  ADR = 0x00A5, LEA = 0x00A4, PCOPY = 0x1212, HOOKIN = 0x0272, HOOKOUT = 0x0270, REF = 0x0074,
+                  REFF = 0x0076, MOV = 0x0028;
+
+TEST_F(Control, SkipsForwardWhenTheBitMatches)
+{
+    // JMP M0 +5 jumps over the MOV of 5 words; JMPN M0 continues.
+    for (bool on : {false, true}) {
+        setBit(M(0), on);
+        setD(0, 0);
+        setD(1, 0);
+        run(Program{w({LD, SM(0), JMP}), B(M(0)), k(5), w({MOV}), k(1), D(0), w({JMPN}), B(M(0)), k(5), w({MOV}),
+                    k(2), D(1), w({END})});
+        EXPECT_EQ(d(0), on ? 0 : 1);
+        EXPECT_EQ(d(1), on ? 2 : 0);
+        expectNoError();
+    }
+}
+
+TEST_F(Control, SkipsBackwardAndRefusesTargetsOutsideTheProgram)
+{
+    // [0] LD SM0, [2] ADD D0 K1 D0, [9] ALT M0, [12] JMP M0 -15, [17] END:
+    // the jump counts from its end back to the ADD, so two passes per scan.
+    setD(0, 0);
+    run(Program{w({LD, SM(0), 0x0038}), D(0), k(1), D(0), w({ALT}), B(M(0)), w({JMP}), B(M(0)), k(-15), w({END})});
+    EXPECT_EQ(d(0), 2);
+    EXPECT_FALSE(bit(M(0)));
+    expectNoError();
+    setBit(M(0), true);
+    run(Program{w({LD, SM(0), JMP}), B(M(0)), k(-100), w({END})});
+    expectOperandError();
+}
+
+TEST_F(Control, AlternateBitAndItsPulseForm)
+{
+    load(Program{w({LD, SM(0), ALT}), B(M(0)), w({LD, SM(0), ALTP}), B(M(1)), w({END})});
+    setBit(SM(0), true);
+    scan();
+    EXPECT_TRUE(bit(M(0)));
+    EXPECT_TRUE(bit(M(1)));
+    scan();
+    EXPECT_FALSE(bit(M(0)));
+    EXPECT_TRUE(bit(M(1))) << "the pulse form toggles once per rising edge";
+}
+
+TEST_F(Control, EightfoldArithmetic)
+{
+    run(Program{w({LD, SM(0), ADD8}), k32(100), k32(3), D(0), w({SUB8}), k32(0), k32(1), D(2), w({END})});
+    EXPECT_EQ(d32(0), 124);
+    EXPECT_EQ(d32(2), -8);
+    expectNoError();
+}
+
+TEST_F(Control, AddressesAndPointerCopies)
+{
+    run(Program{w({LD, SM(0), ADR}), D(0), D(100), w({ADR}), D(1), D(102), w({ADR}), B(M(5)), D(104),
+                w({LEA}), D(0), k(32), D(106), w({END})});
+    EXPECT_EQ(d32(100), 49152);
+    EXPECT_EQ(d32(102), 49168);
+    EXPECT_EQ(d32(104), 4352);
+    EXPECT_EQ(d32(106), 49184);
+    expectNoError();
+    run(Program{w({LEA}), D(0), k(0), B(M(0)), w({END})});
+    expectOperandError();
+
+    setD(10, 0x2211);
+    setD(11, 0x4433);
+    setD(20, 0xFFFF);
+    setD(21, 0xFFFF);
+    setD32(200, 49152 + 10 * 16);
+    setD32(202, 49152 + 20 * 16);
+    run(Program{w({LD, SM(0), PCOPY}), D(200), D(202), k(3), w({END})});
+    EXPECT_EQ(d(20), 0x2211);
+    EXPECT_EQ(d(21), 0xFF33);
+    run(Program{w({LD, SM(0), PCOPY}), D(200), D(202), k(-1), w({END})});
+    expectOperandError();
+    setD32(200, 0xFFFFFFF0u);
+    run(Program{w({LD, SM(0), PCOPY}), D(200), D(202), k(2), w({END})});
+    expectOperandError();
+
+    setD32(0, -1);
+    run(Program{w({LD, SM(0), HOOKOUT}), k(1), k32(5), w({HOOKIN}), D(0), w({END})});
+    EXPECT_EQ(d32(0), 0);
+    expectNoError();
+}
+
+TEST_F(Control, RefreshesTheModuleImagesMidScan)
+{
+    quint16 input[1] = {0x00A5};
+    quint16 output[1] = {0};
+    ASSERT_NE(registerModuleImage(ctx.get(), "D300", ModuleImage::Words, ModuleImage::Input, 1, input, 0), nullptr);
+    ASSERT_NE(registerModuleImage(ctx.get(), "D301", ModuleImage::Words, ModuleImage::Output, 1, output, 0),
+              nullptr);
+    setD(301, 0x5A5A);
+    run(Program{w({LD, SM(0), REF}), B(X(0)), w({REF}), B(Y(0)), w({END})});
+    EXPECT_EQ(d(300), 0x00A5);
+    EXPECT_EQ(output[0], 0x5A5A);
+    expectNoError();
+    input[0] = 7;
+    run(Program{w({LD, SM(0), REFF}), k(60), w({END})});
+    EXPECT_EQ(d(300), 7);
+    for (qint16 n : {qint16(61), qint16(-1)}) {
+        run(Program{w({LD, SM(0), REFF}), k(n), w({END})});
+        expectOperandError();
+    }
+    run(Program{w({LD, SM(0), REF}), B(M(0)), w({END})});
+    expectOperandError();
+    releaseModuleImages(*ctx);
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "../core/OpcodeTable.h"
+
+// Hexadecimal digits to ASCII and back, the byte sum and XOR check code and
+// the CRC-16 of Modbus RTU.
+extern const OpcodeFamily kHexCheckFamily;
