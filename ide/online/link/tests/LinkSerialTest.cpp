@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSerialPort>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -74,48 +76,92 @@ TEST(LinkSerial, ClosedPortFailsEveryCommandWithoutOpening)
     EXPECT_EQ(link.localPort(), 0);
 }
 
-TEST(LinkSerial, ExchangeOverAPseudoTerminal)
+// The device end of a pseudo-terminal: answers each state request with
+// "stopped", cut in two writes.
+class PtyDevice
 {
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
+public:
+    PtyDevice()
+    {
+        ok = openpty(&m_master, &m_slave, m_name, nullptr, nullptr) == 0;
+        termios raw{};
+        tcgetattr(m_master, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(m_master, TCSANOW, &raw);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PtyDevice()
+    {
+        m_done = true;
+        m_thread.join();
+        ::close(m_slave);
+        ::close(m_master);
+    }
+    const char *name() const { return m_name; }
+    bool ok = false;
 
-    // The device end answers each state request with "stopped", cut in two writes.
-    std::atomic<bool> done{false};
-    std::thread device([&] {
+private:
+    void serve()
+    {
         QByteArray in;
-        while (!done) {
-            pollfd p{master, POLLIN, 0};
+        while (!m_done) {
+            pollfd p{m_master, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0)
                 continue;
             char buf[256];
-            const ssize_t n = read(master, buf, sizeof buf);
+            const ssize_t n = read(m_master, buf, sizeof buf);
             if (n <= 0)
                 continue;
             in.append(buf, int(n));
             if (in.size() >= 10) {
                 const QByteArray reply = PLCConnect::buildFrame(1, 5, QByteArray(1, '\x02'));
-                (void)!write(master, reply.constData(), 4);
+                (void)!write(m_master, reply.constData(), 4);
                 usleep(5000);
-                (void)!write(master, reply.constData() + 4, size_t(reply.size() - 4));
+                (void)!write(m_master, reply.constData() + 4, size_t(reply.size() - 4));
                 in.clear();
             }
         }
-    });
+    }
 
-    PLCComConnect link(line(name, "115200", "8", "None", "1"));
+    int m_master = -1;
+    int m_slave = -1;
+    char m_name[128] = {};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+TEST(LinkSerial, ExchangeOverAPseudoTerminal)
+{
+    PtyDevice device;
+    ASSERT_TRUE(device.ok);
+    PLCComConnect link(line(device.name(), "115200", "8", "None", "1"));
     ASSERT_TRUE(link.open()) << link.serialPort()->errorString().toStdString();
     int state = -1;
     EXPECT_EQ(link.readState(state), 0);
     EXPECT_EQ(state, 2);
     link.close();
-    done = true;
-    device.join();
-    ::close(slave);
-    ::close(master);
+}
+
+TEST(LinkSerial, TheLinkAndItsPortWorkFromTheThreadTheyAreMovedTo)
+{
+    PtyDevice device;
+    ASSERT_TRUE(device.ok);
+    PLCComConnect link(line(device.name(), "115200", "8", "None", "1"));
+    QThread worker;
+    worker.start();
+    link.moveSocketsToThread(&worker);
+    EXPECT_EQ(link.serialPort()->thread(), &worker);
+    int result = -1;
+    int state = -1;
+    QMetaObject::invokeMethod(&link, [&] {
+        if (link.open())
+            result = link.readState(state);
+        link.close();
+        link.moveSocketsToThread(QCoreApplication::instance()->thread());
+    }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(link.thread(), QThread::currentThread());
 }
