@@ -57,6 +57,7 @@ PLCInstance::PLCInstance(const QString &name, const QString &fileRoot)
     : m_name(name), m_fileRoot(fileRoot), m_messages(std::make_unique<MessageStore>()),
       m_coSim(std::make_unique<CoSimSharedMemory>()), m_frameBuffer(new quint8[kLinkBufferSize])
 {
+    qRegisterMetaType<PLCRunState>("PLCRunState");
     if (m_fileRoot.isEmpty()) {
         m_ownRoot = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("virUvu-XXXXXX")));
         if (m_ownRoot->isValid()) {
@@ -98,7 +99,8 @@ void PLCInstance::start()
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(m_name);
     moveToThread(m_thread.get());
-    connect(this, &PLCInstance::finished, m_thread.get(), &QThread::quit);
+    // Direct: the thread object lives on the thread that waits for the end.
+    connect(this, &PLCInstance::finished, m_thread.get(), &QThread::quit, Qt::DirectConnection);
     m_thread->start();
     QMetaObject::invokeMethod(this, "startLoop", Qt::BlockingQueuedConnection);
 }
