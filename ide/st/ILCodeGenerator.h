@@ -5,6 +5,7 @@
 
 #include "PLC_DataType.h"
 #include "PLC_Var.h"
+#include "StCallArguments.h"
 #include "StDiagnostic.h"
 #include "TempFrameMark.h"
 #include "TypeMemberRecord.h"
@@ -21,8 +22,12 @@
 #include <vector>
 
 class PLC;
+class PLCFun;
 class ProjectMag;
+class userfunbase;
 struct userFunInfo;
+struct CaseEntry;
+struct CaseDispatch;
 
 namespace antlr4 {
 class BufferedTokenStream;
@@ -82,8 +87,36 @@ public:
     antlrcpp::Any visitStructDecl(STParser::StructDeclContext *ctx) override;
     antlrcpp::Any visitVarBlock(STParser::VarBlockContext *ctx) override;
     antlrcpp::Any visitVarDecl(STParser::VarDeclContext *ctx) override;
-    // Operands of expressions: literals and variable references.
+    // Statements.
+    antlrcpp::Any visitAssignmentStmt(STParser::AssignmentStmtContext *ctx) override;
+    antlrcpp::Any visitIfStmt(STParser::IfStmtContext *ctx) override;
+    antlrcpp::Any visitCaseStmt(STParser::CaseStmtContext *ctx) override;
+    antlrcpp::Any visitCaseElement(STParser::CaseElementContext *ctx) override;
+    antlrcpp::Any visitCaseLabel(STParser::CaseLabelContext *ctx) override;
+    antlrcpp::Any visitCaseLabelItem(STParser::CaseLabelItemContext *ctx) override;
+    antlrcpp::Any visitForStmt(STParser::ForStmtContext *ctx) override;
+    antlrcpp::Any visitWhileStmt(STParser::WhileStmtContext *ctx) override;
+    antlrcpp::Any visitRepeatStmt(STParser::RepeatStmtContext *ctx) override;
+    antlrcpp::Any visitCallStmt(STParser::CallStmtContext *ctx) override;
+    antlrcpp::Any visitExitStmt(STParser::ExitStmtContext *ctx) override;
+    antlrcpp::Any visitContinueStmt(STParser::ContinueStmtContext *ctx) override;
+    antlrcpp::Any visitReturnStmt(STParser::ReturnStmtContext *ctx) override;
+    antlrcpp::Any visitGotoStmt(STParser::GotoStmtContext *ctx) override;
+    antlrcpp::Any visitLabelStmt(STParser::LabelStmtContext *ctx) override;
+    antlrcpp::Any visitEmptyStmt(STParser::EmptyStmtContext *ctx) override;
+    // Expressions: operators, literals, conversions, function calls and variable references.
+    antlrcpp::Any visitExpression(STParser::ExpressionContext *ctx) override;
+    antlrcpp::Any visitLogicalAndExpr(STParser::LogicalAndExprContext *ctx) override;
+    antlrcpp::Any visitEqualityExpr(STParser::EqualityExprContext *ctx) override;
+    antlrcpp::Any visitRelationalExpr(STParser::RelationalExprContext *ctx) override;
+    antlrcpp::Any visitAdditiveExpr(STParser::AdditiveExprContext *ctx) override;
+    antlrcpp::Any visitMultiplicativeExpr(STParser::MultiplicativeExprContext *ctx) override;
+    antlrcpp::Any visitPowerExpr(STParser::PowerExprContext *ctx) override;
+    antlrcpp::Any visitUnaryExpr(STParser::UnaryExprContext *ctx) override;
     antlrcpp::Any visitPrimaryExpr(STParser::PrimaryExprContext *ctx) override;
+    antlrcpp::Any visitTypedLiteral(STParser::TypedLiteralContext *ctx) override;
+    antlrcpp::Any visitAnyToAnyConversion(STParser::AnyToAnyConversionContext *ctx) override;
+    antlrcpp::Any visitFunctionCall(STParser::FunctionCallContext *ctx) override;
     antlrcpp::Any visitConstant(STParser::ConstantContext *ctx) override;
 
     // Services of the visit operations.
@@ -98,6 +131,33 @@ public:
     PLC_VAR_PTR coerceToType(const PLC_VAR_PTR &value, const PLC_DataType &target, int stLine);
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
+
+    // Statements and expressions.
+    PLC_VAR_PTR spillForBound(const PLC_VAR_PTR &value, int line);
+    // The operand of a visit result; a result of another type is an internal fault.
+    PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
+    PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
+
+    // Calls.
+    bool collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,
+                              StNamedArguments &outputs, std::vector<PLC_VAR_PTR> &positional, bool &allNamed);
+    PLC_VAR_PTR emitStandardCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                 bool *handled, bool noResult);
+    PLC_VAR_PTR emitStandardCallFormal(const QString &name, const StNamedArguments &inputs,
+                                       const StNamedArguments &outputs, int stLine, bool *handled, bool noResult);
+    PLC_VAR_PTR emitUserFunctionCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                     bool *handled, bool noResult);
+    PLC_VAR_PTR emitUserFunctionCallFormal(const QString &name, const StNamedArguments &inputs,
+                                           const StNamedArguments &outputs, int stLine, bool *handled, bool noResult);
+    bool checkRecursiveCall(const QString &name, int stLine);
+    PLC_VAR_PTR writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target, bool inOut, int stLine);
+    void emitFbCallWithoutArguments(const QString &name, int stLine);
+    void emitUserFbCallFormal(const QString &name, const StNamedArguments &inputs, const StNamedArguments &outputs,
+                              int stLine, bool *handled);
+    void emitUserFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
+    void emitSystemFbCallFormal(const QString &name, const StNamedArguments &inputs, const StNamedArguments &outputs,
+                                int stLine, bool *handled);
+    void emitSystemFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
 
     // Variable access and address code.
     PLC_VAR_PTR resolveVariable(STParser::VariableContext *ctx);
@@ -134,6 +194,47 @@ public:
     std::vector<StDiagnostic> diagnostics;
 
 private:
+    // Statements.
+    int endLine(antlr4::ParserRuleContext *ctx) const;
+    bool retargetLastLine(const QString &move, const PLC_VAR_PTR &source, const QString &from, const QString &to);
+    void assignReference(const PLC_VAR_PTR &destination, STParser::ExpressionContext *expression, int line);
+    bool emitCaseTest(const char *name, const CaseDispatch &dispatch, const PLC_VAR_PTR &value,
+                      const QString &target, int line);
+    void emitCaseBody(const CaseEntry &entry, const CaseDispatch &dispatch);
+    void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
+    bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
+                     int line);
+    // Expressions.
+    antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
+    PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR sizeOrBound(STParser::PrimaryExprContext *ctx);
+    PLC_VAR_PTR addressOf(STParser::PrimaryExprContext *ctx);
+    // Calls.
+    PLCFun *findCatalogueDefinition(const QString &name, quint32 family) const;
+    PLC_VAR_PTR bindCatalogueInput(const PinTypes *table, const InstructionParam &parameter,
+                                   const PLC_VAR_PTR &argument, CallOperands &operands, int stLine);
+    bool bindCatalogueDefault(const PinTypes *table, const InstructionParam &parameter, const QString &missingMessage,
+                              CallOperands &operands, int stLine);
+    bool bindCatalogueOutput(const PinTypes *table, const InstructionParam &parameter, const PLC_VAR_PTR &target,
+                             CallOperands &operands, std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks,
+                             int stLine);
+    bool bindExtraInputs(const PLCFun &working, const PinTypes *table, const std::vector<PLC_VAR_PTR> &args,
+                         size_t next, CallOperands &operands, int stLine);
+    PLC_VAR_PTR emitCatalogueCallLine(const PLCFun &working, const PinTypes *table, const CallOperands &operands,
+                                      bool noResult, int stLine);
+    userfunbase *findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous);
+    TempFrameMark takeFrameMark() const;
+    PLC_VAR_PTR allocResultOfKind(qint32 kind, int stLine);
+    void emitFcCallLine(const userFunInfo &record, TempFrameMark &frame, const std::vector<PLC_VAR_PTR> &variables,
+                        bool withOutputs, const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result,
+                        int stLine);
+    std::shared_ptr<userFunInfo> findInstance(const QString &name) const;
+    void reportCallTargetNotFound(const QString &name, bool isInstance, int stLine);
+    userfunbase *startUserFbCall(const QString &name, int stLine, bool *handled, std::shared_ptr<userFunInfo> &record);
+    const PLCFun *systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record, bool *handled);
+    void emitSystemFbLine(const PLCFun &working, const std::shared_ptr<userFunInfo> &record,
+                          const CallOperands &operands, int stLine);
+
     int statementLineOf(antlr4::Token *token) const;
     QString declarationComment(antlr4::ParserRuleContext *ctx) const;
     bool resolveDeclaredType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type,

@@ -1,4 +1,4 @@
-// Literal tokens and variable references as the operands of expressions.
+// Literal tokens as the operands of expressions.
 #include "ILCodeGenerator.h"
 
 #include "StConstants.h"
@@ -86,15 +86,4 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     }
     reportError(QStringLiteral("Error"), tr("Unsupported constant type"), sourceLine(ctx));
     return makeValueResult(nullptr);
-}
-
-antlrcpp::Any ILCodeGenerator::visitPrimaryExpr(STParser::PrimaryExprContext *ctx)
-{
-    if (STParser::ConstantContext *constant = ctx->constant())
-        return visit(constant);
-    if (STParser::VariableContext *variable = ctx->variable(); variable && !ctx->ADR())
-        return makeValueResult(resolveVariable(variable));
-    if (ctx->children.size() == 3 && ctx->LPAREN() == ctx->children.front() && ctx->expression())
-        return visit(ctx->expression());
-    return visitChildren(ctx);
 }

@@ -307,14 +307,15 @@ TEST(GeneratorCore, ExceptionsDuringTheVisitBecomeCompileErrors)
 {
     QStringList shown;
     BuildMessageCapture capture(&shown, nullptr);
-    STParseSession session("x := 1; Foo(); y := 2;");
+    STParseSession session("; Foo(); ;");
     STParser::CodeSectionStrictContext *root = session.parser().codeSectionStrict();
     ThrowingGenerator generator(nullptr, nullptr, "Main", 0, true);
     EXPECT_FALSE(generator.compileTree(root));
     EXPECT_EQ(generator.errors().join('|').toStdString(), "Error: Parsing error: Index out of range line: 0");
     ASSERT_EQ(shown.size(), 1);
 
-    ILCodeGenerator clean(nullptr, nullptr, "Main", 0, true);
+    // Declarations only: the call statement compiles to nothing and reports nothing.
+    ILCodeGenerator clean(nullptr, nullptr, "Main", 0, false);
     EXPECT_TRUE(clean.compileTree(root));
 }
 

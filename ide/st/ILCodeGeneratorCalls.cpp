@@ -1,0 +1,723 @@
+// Function calls: the argument list, calls of the catalogue's functions (one line naming the
+// definition and its code) and of the project's user functions (an FC call frame line), with
+// the outputs written back after the call.
+#include "ILCodeGenerator.h"
+
+#include "StCallArguments.h"
+#include "PLC.h"
+#include "PLCFun.h"
+#include "ProjectMag.h"
+#include "StCallTypes.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+#include "userFunInfo.h"
+#include "userfunbase.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+constexpr qint32 kInput = 0;
+constexpr qint32 kOutput = 1;
+constexpr qint32 kInOut = 2;
+
+} // namespace
+
+PLCFun *ILCodeGenerator::findCatalogueDefinition(const QString &name, quint32 family) const
+{
+    return plc ? plc->findBlockInstruction(name, int(family)) : findInstruction(name, family);
+}
+
+// ---------------------------------------------------------------- argument lists
+
+bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,
+                                           StNamedArguments &outputs, std::vector<PLC_VAR_PTR> &positional,
+                                           bool &allNamed)
+{
+    if (!list)
+        return true;
+    bool sawNamed = false;
+    bool sawPositional = false;
+    for (STParser::ArgumentContext *argument : list->argument()) {
+        const QString name = argument->ID() ? QString::fromStdString(argument->ID()->getText()) : QString();
+        if ((name.isEmpty() && sawNamed) || (!name.isEmpty() && sawPositional)) {
+            reportError(kError, tr("Mixed named and positional arguments in function call"), stLine);
+            releaseTemps();
+            return false;
+        }
+        (name.isEmpty() ? sawPositional : sawNamed) = true;
+
+        PLC_VAR_PTR value;
+        if (argument->expression()) {
+            const antlrcpp::Any result = visit(argument->expression());
+            if (!result.isNull() && !result.is<PLC_VAR_PTR>())
+                reportError(kError, tr("Argument expression type conversion failed"), stLine);
+            else if (!result.isNull())
+                value = result.as<PLC_VAR_PTR>();
+        } else if (argument->variable()) {
+            value = resolveVariable(argument->variable());
+            if (!value)
+                reportError(kError, tr("Variable resolution failed"), stLine);
+        }
+        if (argument->ASSIGN() && argument->ASSIGN()->getText() == ":=") {
+            if (value)
+                inputs.emplace_back(name, value);
+        } else if (argument->ARROW() && argument->ARROW()->getText() == "=>") {
+            if (value)
+                outputs.emplace_back(name, value);
+        } else if (!name.isEmpty()) {
+            reportError(kError, tr("Invalid parameter syntax"), stLine);
+            releaseTemps();
+            return false;
+        } else if (value) {
+            positional.push_back(value);
+        }
+    }
+    allNamed = !sawPositional;
+    return true;
+}
+
+// ---------------------------------------------------------------- function call in an expression
+
+antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *ctx)
+{
+    if (!ctx) {
+        reportError(kError, tr("Null function call context"), 0);
+        return makeValueResult(nullptr);
+    }
+    if (!generateCode)
+        return makeValueResult(nullptr);
+    const int stLine = sourceLine(ctx);
+    const QString name = ctx->ID() ? upperTokenText(ctx->ID()->getSymbol()) : QString();
+    auto fail = [this]() {
+        releaseTemps();
+        return makeValueResult(nullptr);
+    };
+    if (name.isEmpty()) {
+        reportError(kError, tr("No function name found in function call"), stLine);
+        return fail();
+    }
+    if (const QString message = operatorCallMessage(name); !message.isEmpty()) {
+        reportError(kError, message, stLine);
+        return fail();
+    }
+    StNamedArguments inputs;
+    StNamedArguments outputs;
+    std::vector<PLC_VAR_PTR> positional;
+    bool allNamed = false;
+    if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
+        return fail();
+
+    bool handled = false;
+    PLC_VAR_PTR result = allNamed ? emitStandardCallFormal(name, inputs, outputs, stLine, &handled, false)
+                                  : emitStandardCall(name, positional, stLine, &handled, false);
+    if (!handled)
+        result = allNamed ? emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false)
+                          : emitUserFunctionCall(name, positional, stLine, &handled, false);
+    if (handled) {
+        if (result)
+            return makeValueResult(result);
+        reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
+        return fail();
+    }
+    const QString ladder = ladderInstructionMessage(name, plc);
+    reportError(kError, ladder.isEmpty() ? tr("Function not found: ") + name : ladder, stLine);
+    return fail();
+}
+
+// ---------------------------------------------------------------- catalogue calls
+
+PLC_VAR_PTR ILCodeGenerator::bindCatalogueInput(const PinTypes *table, const InstructionParam &parameter,
+                                                const PLC_VAR_PTR &argument, CallOperands &operands, int stLine)
+{
+    const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
+    const PLC_VAR_PTR bound = exact ? argument : coerceToType(argument, type, stLine);
+    if (bound)
+        appendArgument(operands.values, operands.types, bound, type);
+    return bound;
+}
+
+bool ILCodeGenerator::bindCatalogueDefault(const PinTypes *table, const InstructionParam &parameter,
+                                           const QString &missingMessage, CallOperands &operands, int stLine)
+{
+    const PLC_DataType type = resolveParameterType(table, parameter);
+    if (!type.isValid()) {
+        reportError(kError, missingMessage + parameter.name(), stLine);
+        return false;
+    }
+    const QString text = parameter.defaultValue().isEmpty() ? QStringLiteral("0") : parameter.defaultValue();
+    appendArgument(operands.values, operands.types, makeConstantFromText(text, type.kind()), type);
+    return true;
+}
+
+bool ILCodeGenerator::bindCatalogueOutput(const PinTypes *table, const InstructionParam &parameter,
+                                          const PLC_VAR_PTR &target, CallOperands &operands,
+                                          std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks, int stLine)
+{
+    if (!target) {
+        appendArgument(operands.values, operands.types, nullptr, resolveParameterType(table, parameter));
+        return true;
+    }
+    const auto [exact, type] = matchParameterType(table, parameter, target->dataType());
+    if (exact) {
+        appendArgument(operands.values, operands.types, target, type);
+        return true;
+    }
+    // A target of another type receives the output through a temporary of the parameter's type.
+    const PLC_VAR_PTR temporary = allocTemp(type, stLine);
+    if (!temporary)
+        return false;
+    appendArgument(operands.values, operands.types, temporary, type);
+    writeBacks.emplace_back(temporary, target);
+    return true;
+}
+
+bool ILCodeGenerator::bindExtraInputs(const PLCFun &working, const PinTypes *table,
+                                      const std::vector<PLC_VAR_PTR> &args, size_t next, CallOperands &operands,
+                                      int stLine)
+{
+    if (!working.extensible() || next >= args.size())
+        return true;
+    const QList<InstructionParam> parameters = working.inputParams();
+    const InstructionParam *target = nullptr;
+    for (const InstructionParam &parameter : parameters) {
+        if (parameter.attribute() == kInput)
+            target = &parameter;
+    }
+    for (size_t i = next; i < args.size(); ++i) {
+        if (!target) {
+            appendArgument(operands.values, operands.types, args[i], args[i]->dataType());
+        } else if (!bindCatalogueInput(table, *target, args[i], operands, stLine)) {
+            reportError(kError, tr("Parameter type mismatch for ") + args[i]->name(), stLine);
+            return false;
+        }
+    }
+    return true;
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitStandardCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                              bool *handled, bool noResult)
+{
+    *handled = false;
+    if (!generateCode)
+        return nullptr;
+    const PLCFun *definition = findCatalogueDefinition(name, InstructionFamily::Function);
+    if (!definition)
+        return nullptr;
+    *handled = true;
+    PLCFun working(*definition);
+    QStringList errors;
+    if (!matchPositionalCall(definition, args, &working, true, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return nullptr;
+    }
+    const PinTypes *table = callTypeTable(working);
+    CallOperands operands;
+    size_t next = 0;
+    for (const InstructionParam &parameter : working.inputParams()) {
+        if (parameter.attribute() == kInput) {
+            if (next < args.size()) {
+                if (!bindCatalogueInput(table, parameter, args[next++], operands, stLine))
+                    return nullptr;
+            } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
+                                             stLine)) {
+                return nullptr;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            if (next >= args.size()) {
+                reportError(kError, tr("Missing argument for VAR_IN_OUT parameter ") + parameter.name(), stLine);
+                return nullptr;
+            }
+            const PLC_VAR_PTR argument = args[next++];
+            const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
+            if (!exact) {
+                reportError(kError,
+                            tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch in positional call"),
+                            stLine);
+                return nullptr;
+            }
+            appendArgument(operands.values, operands.types, argument, type);
+        }
+    }
+    if (!bindExtraInputs(working, table, args, next, operands, stLine))
+        return nullptr;
+    return emitCatalogueCallLine(working, table, operands, noResult, stLine);
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitStandardCallFormal(const QString &name, const StNamedArguments &inputs,
+                                                    const StNamedArguments &outputs, int stLine, bool *handled,
+                                                    bool noResult)
+{
+    *handled = false;
+    if (!generateCode)
+        return nullptr;
+    const PLCFun *definition = findCatalogueDefinition(name, InstructionFamily::Function);
+    if (!definition)
+        return nullptr;
+    *handled = true;
+    PLCFun working(*definition);
+    QStringList errors;
+    if (!matchFormalCall(definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return nullptr;
+    }
+    const PinTypes *table = callTypeTable(working);
+    const QList<InstructionParam> parameters = working.inputParams();
+    int resultOutput = -1;
+    if (!noResult) {
+        for (int i = 0; i < parameters.size(); ++i) {
+            if (parameters.at(i).attribute() == kOutput)
+                resultOutput = i;
+        }
+    }
+    CallOperands operands;
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (int i = 0; i < parameters.size(); ++i) {
+        const InstructionParam &parameter = parameters.at(i);
+        if (parameter.attribute() == kInput) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (value && *value) {
+                if (!bindCatalogueInput(table, parameter, *value, operands, stLine))
+                    return nullptr;
+            } else if (!bindCatalogueDefault(table, parameter, tr("Cannot determine type for default value of parameter "),
+                                             operands, stLine)) {
+                return nullptr;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (!value || !*value) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" is missing"), stLine);
+                return nullptr;
+            }
+            const auto [exact, type] = matchParameterType(table, parameter, (*value)->dataType());
+            if (!exact) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch"), stLine);
+                return nullptr;
+            }
+            appendArgument(operands.values, operands.types, *value, type);
+        } else if (parameter.attribute() == kOutput) {
+            const PLC_VAR_PTR *target = findNamedArgument(outputs, parameter.name());
+            if ((target && *target) || i != resultOutput) {
+                if (!bindCatalogueOutput(table, parameter, target ? *target : nullptr, operands, writeBacks, stLine))
+                    return nullptr;
+            }
+        }
+    }
+    const PLC_VAR_PTR result = emitCatalogueCallLine(working, table, operands, noResult, stLine);
+    if (!result && !noResult && callResultTypeKind(parameters, table) != PLC_TypeKind::Invalid)
+        return nullptr;
+    for (const auto &pair : writeBacks)
+        (void)emitAssign(pair.first, pair.second, stLine);
+    return result;
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const PLCFun &working, const PinTypes *table,
+                                                   const CallOperands &operands, bool noResult, int stLine)
+{
+    QString line = QStringLiteral("%1@(id:%2)").arg(working.name()).arg(working.code());
+    if (working.extensible())
+        line += QStringLiteral(" K%1").arg(int(operands.values.size()) - (noResult ? 1 : 0));
+    for (size_t i = 0; i < operands.values.size(); ++i) {
+        const PLC_VAR_PTR &value = operands.values[i];
+        line += value ? QLatin1Char(' ') + argumentOperand(value, operands.types[i], stLine) : QStringLiteral(" 0");
+    }
+    PLC_VAR_PTR result;
+    if (!noResult) {
+        const qint32 kind = callResultTypeKind(working.inputParams(), table);
+        if (kind == PLC_TypeKind::Invalid) {
+            line += QStringLiteral(" 0");
+        } else {
+            result = kind == PLC_TypeKind::Bool ? allocTempFlag(stLine) : allocTempOfKind(kind, stLine);
+            if (!result)
+                return nullptr;
+            line += QLatin1Char(' ') + result->address();
+        }
+    }
+    emitLine(line, stLine);
+    return result;
+}
+
+// ---------------------------------------------------------------- user functions
+
+userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous)
+{
+    if (!project)
+        return nullptr;
+    QStringList names;
+    project->blockNamesOfType(names, name, 4, nullptr);
+    if (names.isEmpty())
+        return nullptr;
+    if (names.size() > 1) {
+        if (reportAmbiguous)
+            reportError(kError, tr("Multiple function definitions found for: ") + name, stLine);
+        return nullptr;
+    }
+    userfunbase *function = project->findFunction(name, false);
+    if (!function)
+        return nullptr;
+    *handled = true;
+    return checkRecursiveCall(name, stLine) ? nullptr : function;
+}
+
+TempFrameMark ILCodeGenerator::takeFrameMark() const
+{
+    TempFrameMark frame;
+    if (plc) {
+        frame.active = true;
+        frame.wordMark = plc->tempCursor();
+        frame.flagMark = plc->tempFlagCursor();
+    }
+    return frame;
+}
+
+PLC_VAR_PTR ILCodeGenerator::allocResultOfKind(qint32 kind, int stLine)
+{
+    return kind == PLC_TypeKind::Bool ? allocTempFlag(stLine) : allocTempOfKind(kind, stLine);
+}
+
+void ILCodeGenerator::emitFcCallLine(const userFunInfo &record, TempFrameMark &frame,
+                                     const std::vector<PLC_VAR_PTR> &variables, bool withOutputs,
+                                     const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result, int stLine)
+{
+    const int count = int(operands.size()) + (result ? 1 : 0);
+    QString line = callFrameLine(QStringLiteral("FC"), record.blockNumber, record.callIndex, frame, count);
+    size_t next = 0;
+    for (const PLC_VAR_PTR &variable : variables) {
+        const qint32 kind = variable->kind();
+        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::InOut && !(withOutputs && kind == PLC_VarKind::Output))
+            continue;
+        const PLC_VAR_PTR entry = next < operands.size() ? operands[next] : nullptr;
+        ++next;
+        line += entry ? QLatin1Char(' ') + argumentOperand(entry, variable->dataType(), stLine) : QStringLiteral(" 0");
+    }
+    if (result)
+        line += QLatin1Char(' ') + result->address();
+    emitLine(line, stLine);
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                                  bool *handled, bool noResult)
+{
+    *handled = false;
+    if (!generateCode)
+        return nullptr;
+    userfunbase *function = findUserFunction(name, stLine, handled, true);
+    if (!function)
+        return nullptr;
+    const std::vector<PLC_VAR_PTR> variables = function->variables();
+    int expected = 0;
+    for (const PLC_VAR_PTR &variable : variables)
+        expected += variable->kind() == PLC_VarKind::Input || variable->kind() == PLC_VarKind::InOut ? 1 : 0;
+    if (expected != int(args.size())) {
+        reportError(kError, tr("Argument count mismatch for Function %1 Expected %2, got %3, line: %4")
+                                .arg(name)
+                                .arg(expected)
+                                .arg(args.size())
+                                .arg(stLine),
+                    stLine);
+        return nullptr;
+    }
+    std::vector<PLC_VAR_PTR> operands;
+    std::vector<size_t> inOutSlots;
+    size_t next = 0;
+    int valueCount = 0;
+    qint32 returnKind = PLC_TypeKind::Invalid;
+    qint32 outputKind = PLC_TypeKind::Invalid;
+    for (const PLC_VAR_PTR &variable : variables) {
+        const qint32 kind = variable->kind();
+        if (kind == PLC_VarKind::Output || kind == PLC_VarKind::ReturnValue) {
+            (kind == PLC_VarKind::ReturnValue ? returnKind : outputKind) = variable->typeKind();
+            if (++valueCount > 1) {
+                reportError(kError, tr("VAR_OUTPUT parameter ") + variable->name() + tr(" requires strict type match"),
+                            stLine);
+                return nullptr;
+            }
+        } else if (kind == PLC_VarKind::InOut) {
+            const PLC_VAR_PTR argument = args[next++];
+            if (argument->typeKind() != variable->typeKind()) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + variable->name() + tr(" requires strict type match"),
+                            stLine);
+                return nullptr;
+            }
+            inOutSlots.push_back(operands.size());
+            operands.push_back(argument);
+        } else if (kind == PLC_VarKind::Input) {
+            const PLC_VAR_PTR argument = args[next++];
+            const PLC_VAR_PTR bound = argument->typeKind() == variable->typeKind()
+                                          ? argument
+                                          : coerceToType(argument, variable->dataType(), stLine);
+            if (!bound) {
+                reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                return nullptr;
+            }
+            operands.push_back(bound);
+        }
+    }
+    const std::shared_ptr<userFunInfo> record = takeCallInfo(name);
+    if (!record) {
+        reportError(kError, tr("Function ") + name + tr(" call info not found"), stLine);
+        return nullptr;
+    }
+    TempFrameMark frame = takeFrameMark();
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (const size_t slot : inOutSlots) {
+        const PLC_VAR_PTR argument = operands[slot];
+        const PLC_VAR_PTR op = writeBackOperand(frame, argument, true, stLine);
+        if (!op)
+            return nullptr;
+        if (op != argument) {
+            operands[slot] = op;
+            writeBacks.emplace_back(op, argument);
+        }
+    }
+    PLC_VAR_PTR result;
+    if (!noResult) {
+        const qint32 kind = returnKind != PLC_TypeKind::Invalid ? returnKind : outputKind;
+        if (kind == PLC_TypeKind::Invalid) {
+            reportError(kError, tr("Return type for function ") + name + tr(" not found in definition."), stLine);
+            return nullptr;
+        }
+        result = allocResultOfKind(kind, stLine);
+        if (!result)
+            return nullptr;
+    }
+    emitFcCallLine(*record, frame, variables, false, operands, result, stLine);
+    for (const auto &pair : writeBacks) {
+        if (!emitAssign(pair.first, pair.second, stLine))
+            result = nullptr;
+    }
+    return result;
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, const StNamedArguments &inputs,
+                                                        const StNamedArguments &outputs, int stLine, bool *handled,
+                                                        bool noResult)
+{
+    *handled = false;
+    if (!plc || !generateCode)
+        return nullptr;
+    userfunbase *function = findUserFunction(name, stLine, handled, false);
+    if (!function)
+        return nullptr;
+    const std::vector<PLC_VAR_PTR> variables = function->variables();
+    QHash<QString, PLC_VAR_PTR> byKey;
+    for (const PLC_VAR_PTR &variable : variables)
+        byKey.insert(parameterKey(variable->name()), variable);
+
+    for (const auto &input : inputs) {
+        const QString key = parameterKey(input.first);
+        const PLC_VAR_PTR variable = byKey.value(key);
+        QString message;
+        if (key.isEmpty())
+            message = tr("Missing parameter name in formal call");
+        else if (!variable)
+            message = tr("Parameter not found: ") + key;
+        else if (!isInputOrInOut(variable->kind()))
+            message = tr("Parameter ") + key + tr(" is not an input parameter");
+        if (!message.isEmpty()) {
+            reportError(kError, message, stLine);
+            return nullptr;
+        }
+    }
+    for (const auto &output : outputs) {
+        const QString key = parameterKey(output.first);
+        const PLC_VAR_PTR variable = byKey.value(key);
+        QString message;
+        if (key.isEmpty())
+            message = tr("Missing output parameter name in formal call");
+        else if (!variable)
+            message = tr("Output parameter not found: ") + key;
+        else if (variable->kind() != PLC_VarKind::Output)
+            message = tr("Parameter ") + key + tr(" is not an output parameter");
+        if (!message.isEmpty()) {
+            reportError(kError, message, stLine);
+            return nullptr;
+        }
+    }
+
+    struct OutputBinding
+    {
+        size_t slot;
+        PLC_VAR_PTR target;
+        bool convert;
+        qint32 kind;
+        bool inOut;
+    };
+    std::vector<PLC_VAR_PTR> operands;
+    std::vector<OutputBinding> bindings;
+    qint32 returnKind = PLC_TypeKind::Invalid;
+    qint32 lastOutputKind = PLC_TypeKind::Invalid;
+    for (const PLC_VAR_PTR &variable : variables) {
+        const QString key = parameterKey(variable->name());
+        const qint32 t = variable->typeKind();
+        switch (variable->kind()) {
+        case PLC_VarKind::ReturnValue:
+            returnKind = t;
+            break;
+        case PLC_VarKind::Output: {
+            lastOutputKind = t;
+            const auto *output = findArgumentByKey(outputs, key);
+            if (output) {
+                const PLC_VAR_PTR &target = output->second;
+                if (!target) {
+                    reportError(kError, tr("Invalid destination for parameter ") + key, stLine);
+                    return nullptr;
+                }
+                if (target->typeKind() != t) {
+                    QString message;
+                    if (checkTypeCompatibility(typeForKind(t), typeForKind(target->typeKind()), target->address(),
+                                               &message)
+                        == CompatibilityScore::Refused) {
+                        reportError(kError, message, stLine);
+                        return nullptr;
+                    }
+                    bindings.push_back({operands.size(), target, true, t, false});
+                } else {
+                    bindings.push_back({operands.size(), target, false, t, false});
+                }
+            }
+            operands.push_back(nullptr);
+            break;
+        }
+        case PLC_VarKind::InOut: {
+            const auto *input = findArgumentByKey(inputs, key);
+            if (!input || !input->second) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" must be provided"), stLine);
+                return nullptr;
+            }
+            if (input->second->typeKind() != t) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
+                return nullptr;
+            }
+            bindings.push_back({operands.size(), input->second, false, t, true});
+            operands.push_back(nullptr);
+            break;
+        }
+        case PLC_VarKind::Input: {
+            const auto *input = findArgumentByKey(inputs, key);
+            if (!input || !input->second) {
+                const QString initial = variable->initialValueText();
+                operands.push_back(makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, t));
+            } else if (input->second->typeKind() == t) {
+                operands.push_back(input->second);
+            } else {
+                const PLC_VAR_PTR converted = coerceToType(input->second, variable->dataType(), stLine);
+                if (!converted) {
+                    reportError(kError, tr("Parameter type mismatch for ") + input->second->name(), stLine);
+                    return nullptr;
+                }
+                operands.push_back(converted);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const std::shared_ptr<userFunInfo> record = takeCallInfo(name);
+    if (!record) {
+        reportError(kError, tr("Function ") + name + tr(" call info not found"), stLine);
+        return nullptr;
+    }
+    TempFrameMark frame = takeFrameMark();
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (const OutputBinding &binding : bindings) {
+        if (binding.convert) {
+            const PLC_VAR_PTR temporary = allocTempOfKind(binding.kind, stLine);
+            if (!temporary)
+                return nullptr;
+            writeBacks.emplace_back(temporary, binding.target);
+            operands[binding.slot] = temporary;
+            continue;
+        }
+        const PLC_VAR_PTR op = writeBackOperand(frame, binding.target, binding.inOut, stLine);
+        if (!op)
+            return nullptr;
+        if (op != binding.target)
+            writeBacks.emplace_back(op, binding.target);
+        operands[binding.slot] = op;
+    }
+    PLC_VAR_PTR result;
+    if (!noResult) {
+        const qint32 kind = returnKind != PLC_TypeKind::Invalid ? returnKind : lastOutputKind;
+        if (kind != PLC_TypeKind::Invalid) {
+            result = allocResultOfKind(kind, stLine);
+            if (!result)
+                return nullptr;
+        }
+    }
+    emitFcCallLine(*record, frame, variables, true, operands, result, stLine);
+    for (const auto &pair : writeBacks) {
+        PLC_VAR_PTR source = pair.first;
+        if (!source || !pair.second)
+            continue;
+        if (source->typeKind() != pair.second->typeKind()) {
+            source = coerceToType(source, pair.second->dataType(), stLine);
+            if (!source) {
+                reportError(kError, tr("Parameter type mismatch for ") + pair.first->name(), stLine);
+                result = nullptr;
+                continue;
+            }
+        }
+        if (!emitAssign(source, pair.second, stLine))
+            result = nullptr;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- shared with function block calls
+
+bool ILCodeGenerator::checkRecursiveCall(const QString &name, int stLine)
+{
+    if ((programType != 3 && programType != 4) || name.compare(pouPath, Qt::CaseInsensitive) != 0)
+        return false;
+    reportError(kError, tr("Recursive call to user function %1 is not allowed.").arg(name), stLine);
+    return true;
+}
+
+PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target, bool inOut,
+                                              int stLine)
+{
+    if (!frame.active || !target || !plc)
+        return target;
+    QString address = target->address();
+    while (address.startsWith(QLatin1Char('*')))
+        address.remove(0, 1);
+    const bool word = address.startsWith(QLatin1String("SD"), Qt::CaseInsensitive);
+    if (!word && !address.startsWith(QLatin1String("SM"), Qt::CaseInsensitive))
+        return target;
+    bool ok = false;
+    const int number = address.mid(2).toInt(&ok, 10);
+    if (!ok || number < plc->tempRangeBegin() || number >= plc->tempRangeEnd())
+        return target;
+    if (number >= (word ? frame.wordMark : frame.flagMark))
+        return target;
+    const QString saved = tr("Call write-back target %1 lies in the saved temporary range [start, bound); spill it to a "
+                             "temporary at or above the call bound, or pass a non-temporary variable.")
+                              .arg(target->address());
+    if (!word) {
+        reportError(kError, saved, stLine);
+        return nullptr;
+    }
+    const PLC_VAR_PTR temporary = allocTemp(target->dataType(), stLine);
+    if (!temporary) {
+        reportError(kError, saved, stLine);
+        return nullptr;
+    }
+    if (!inOut)
+        return temporary;
+    const qint32 kind = temporary->typeKind();
+    if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct)
+        return emitBlockCopy(target, temporary, stLine) ? temporary : nullptr;
+    const QString move = moveInstruction(target, temporary, stLine);
+    if (move.isEmpty())
+        return nullptr;
+    emitLine(move, stLine);
+    return temporary;
+}

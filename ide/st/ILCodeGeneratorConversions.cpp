@@ -1,0 +1,176 @@
+// Typed literals (TYPE#value, Enum#Member), the X_TO_Y conversion functions and the power
+// operator, which is the catalogue's EXPT function.
+#include "ILCodeGenerator.h"
+
+#include "PLCFun.h"
+#include "StCallArguments.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+PLC_DataType withoutReference(const PLC_DataType &type)
+{
+    return type.kind() == PLC_TypeKind::Reference ? type.referencedType() : type;
+}
+
+} // namespace
+
+antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *ctx)
+{
+    const int stLine = sourceLine(ctx);
+    const std::vector<antlr4::tree::TerminalNode *> ids = ctx->ID();
+    QString typeName;
+    if (ctx->builtinTypeName())
+        typeName = QString::fromStdString(ctx->builtinTypeName()->getText()).toUpper();
+    else if (!ids.empty())
+        typeName = QString::fromStdString(ids.front()->getText());
+    const PLC_DataType type = findTypeByName(typeName);
+
+    if (STParser::ConstantContext *constant = ctx->constant()) {
+        if (type.kind() == PLC_TypeKind::Enum) {
+            reportError(kError,
+                        tr("Enum type ") + typeName + tr(" requires a member name, not a numeric value (use ")
+                            + typeName + QStringLiteral("#MemberName"),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+        PLC_VAR_PTR value = valueOfResult(visit(constant));
+        if (value && type.isValid())
+            value->setDataType(type);
+        return makeValueResult(value);
+    }
+    if (ids.size() < 2) {
+        reportError(kError, tr("Invalid typed literal"), stLine);
+        return makeValueResult(nullptr);
+    }
+    const QString member = QString::fromStdString(ids[1]->getText());
+    if (type.kind() != PLC_TypeKind::Enum) {
+        reportError(kError, tr("Type ") + typeName + tr(" is not a valid enum type"), stLine);
+        return makeValueResult(makeIntConstant(0, PLC_TypeKind::Int));
+    }
+    bool found = false;
+    const qint32 value = type.enumValue(typeName + QLatin1Char('#') + member, &found);
+    if (!found) {
+        reportError(kError, tr("Enum value ") + member + tr(" not found in type ") + typeName, stLine);
+        return makeValueResult(makeIntConstant(0, PLC_TypeKind::Int));
+    }
+    return makeValueResult(makeIntConstant(value, PLC_TypeKind::Int));
+}
+
+antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConversionContext *ctx)
+{
+    if (!generateCode)
+        return makeValueResult(nullptr);
+    if (!ctx->ANY_TO_ANY_FUNC()) {
+        reportError(kError, tr("Invalid any_to_any conversion context"), 0);
+        return makeValueResult(nullptr);
+    }
+    const int stLine = sourceLine(ctx);
+    const QString name = QString::fromStdString(ctx->ANY_TO_ANY_FUNC()->getText()).toUpper();
+    auto fail = [this](const QString &message, int line) {
+        if (!message.isEmpty())
+            reportError(kError, message, line);
+        releaseTemps();
+        return makeValueResult(nullptr);
+    };
+    const QString missing = tr("Missing parameter for type conversion function: ") + name;
+    if (!ctx->parameterList())
+        return fail(missing, stLine);
+    StNamedArguments inputs;
+    StNamedArguments outputs;
+    std::vector<PLC_VAR_PTR> positional;
+    bool allNamed = false;
+    if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
+        return fail(QString(), stLine);
+
+    PLC_VAR_PTR source;
+    if (allNamed) {
+        const PLC_VAR_PTR *in = findNamedArgument(inputs, QStringLiteral("IN"));
+        source = in ? *in : (inputs.empty() ? nullptr : inputs.front().second);
+    } else if (!positional.empty()) {
+        source = positional.front();
+    }
+    if (!source)
+        return fail(missing, stLine);
+    if (!isConvertibleElementary(source->dataType()))
+        return fail(tr("Type conversion is not supported for composite or special variable type"), stLine);
+
+    const int at = name.indexOf(QLatin1String("_TO_"));
+    const PLC_DataType target = findTypeByName(name.mid(at + 4));
+    if (target.isValid()) {
+        QString reason;
+        const int answer = checkTypeCompatibility(source->dataType(), target, source->address(), &reason);
+        if (answer == CompatibilityScore::Exact)
+            return makeValueResult(source);
+        if (answer == CompatibilityScore::Implicit || answer == CompatibilityScore::Refused) {
+            const PLC_DataType resultType = withoutReference(elementTypeOf(target));
+            const PLC_VAR_PTR temporary = allocTemp(resultType, stLine);
+            if (!temporary)
+                return fail(QString(), stLine);
+            if (answer == CompatibilityScore::Implicit) {
+                if (!emitAssign(source, temporary, stLine))
+                    return fail(QString(), stLine);
+                return makeValueResult(temporary);
+            }
+            QString warning;
+            const QString line = buildAnyToConversion(source->dataType(), resultType, operandText(source, stLine),
+                                                      operandText(temporary, stLine), &warning);
+            if (!warning.isEmpty())
+                reportError(QStringLiteral("warning"), warning, stLine);
+            if (line.isEmpty())
+                return fail(reason, stLine);
+            emitLine(line, stLine);
+            return makeValueResult(temporary);
+        }
+    }
+    bool handled = false;
+    const PLC_VAR_PTR result = allNamed ? emitStandardCallFormal(name, inputs, outputs, stLine, &handled, false)
+                                        : emitStandardCall(name, positional, stLine, &handled, false);
+    if (handled && result)
+        return makeValueResult(result);
+    return fail(tr("Type conversion function not supported or mismatch: ") + name, stLine);
+}
+
+// a ** b: folded for two constants, otherwise the catalogue's EXPT on REAL operands.
+antlrcpp::Any ILCodeGenerator::visitPowerExpr(STParser::PowerExprContext *ctx)
+{
+    if (!ctx->POWER() || !ctx->powerExpr())
+        return ctx->unaryExpr() ? visit(ctx->unaryExpr()) : antlrcpp::Any();
+    const int stLine = sourceLine(ctx);
+    const antlrcpp::Any baseResult = visit(ctx->unaryExpr());
+    const antlrcpp::Any exponentResult = visit(ctx->powerExpr());
+    if (baseResult.isNull() || exponentResult.isNull())
+        return makeValueResult(nullptr);
+    PLC_VAR_PTR base = resultVariable(baseResult, stLine);
+    PLC_VAR_PTR exponent = resultVariable(exponentResult, stLine);
+    if (!base || !exponent)
+        return makeValueResult(nullptr);
+    if (hasConstantValue(base) && hasConstantValue(exponent)) {
+        const double value = std::pow(constRealValue(base), constRealValue(exponent));
+        if (!std::isfinite(value)) {
+            reportError(kError, tr("Power of constants has no finite value"), stLine);
+            return makeValueResult(nullptr);
+        }
+        return makeValueResult(makeRealConstant(value, PLC_TypeKind::Real));
+    }
+    // An integer literal has no REAL reading of its own; its value is written as a REAL constant.
+    auto asReal = [](const PLC_VAR_PTR &v) {
+        return hasConstantValue(v) && v->typeKind() != PLC_TypeKind::Real
+                   ? makeRealConstant(constRealValue(v), PLC_TypeKind::Real)
+                   : v;
+    };
+    bool handled = false;
+    const PLC_VAR_PTR result =
+        emitStandardCall(QStringLiteral("EXPT"), {asReal(base), asReal(exponent)}, stLine, &handled, false);
+    if (handled && result)
+        return makeValueResult(result);
+    reportError(kError, tr("Expression type conversion failed for EXPT"), stLine);
+    return makeValueResult(nullptr);
+}

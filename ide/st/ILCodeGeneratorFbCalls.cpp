@@ -1,0 +1,483 @@
+// Call statements: instances of the catalogue's function blocks become one line naming the
+// definition and the instance, instances of the project's function blocks an FB call frame line;
+// named calls of functions are statements whose value is dropped.
+#include "ILCodeGenerator.h"
+
+#include "StCallArguments.h"
+#include "PLC.h"
+#include "PLCFun.h"
+#include "ProjectMag.h"
+#include "StCallTypes.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "userFunInfo.h"
+#include "userfunbase.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+constexpr qint32 kInput = 0;
+constexpr qint32 kOutput = 1;
+constexpr qint32 kInOut = 2;
+
+QString typeNameOf(const userFunInfo &record)
+{
+    return record.funpath.split(QLatin1Char('/')).last();
+}
+
+} // namespace
+
+std::shared_ptr<userFunInfo> ILCodeGenerator::findInstance(const QString &name) const
+{
+    for (const std::shared_ptr<userFunInfo> &record : fbInstances) {
+        if (record && record->instname.compare(name, Qt::CaseInsensitive) == 0)
+            return record;
+    }
+    return nullptr;
+}
+
+void ILCodeGenerator::reportCallTargetNotFound(const QString &name, bool isInstance, int stLine)
+{
+    const QString ladder = isInstance ? QString() : ladderInstructionMessage(name, plc);
+    reportError(kError,
+                ladder.isEmpty()
+                    ? tr("Call target \"%1\" not found. If it is an FB, ensure the FB type is defined and an instance "
+                         "is declared in VAR (e.g. %1 : FB_Type;).")
+                          .arg(name)
+                    : ladder,
+                stLine);
+}
+
+antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!ctx) {
+        reportError(kError, tr("Null call statement context"), 0);
+        releaseTemps();
+        return done;
+    }
+    if (!generateCode)
+        return done;
+    const int stLine = sourceLine(ctx);
+    if (ctx->SUPER()) {
+        reportError(kError, tr("SUPER call is not supported"), stLine);
+        return done;
+    }
+    const QString name = ctx->ID() ? upperTokenText(ctx->ID()->getSymbol()) : QString();
+    if (name.isEmpty()) {
+        reportError(kError, tr("No function block name found in call statement"), stLine);
+        return done;
+    }
+    if (const QString message = operatorCallMessage(name); !message.isEmpty()) {
+        reportError(kError, message, stLine);
+        return done;
+    }
+    StNamedArguments inputs;
+    StNamedArguments outputs;
+    std::vector<PLC_VAR_PTR> positional;
+    bool allNamed = false;
+    if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
+        return done;
+    const bool isInstance = findInstance(name) != nullptr;
+    if (inputs.empty() && outputs.empty() && positional.empty()) {
+        emitFbCallWithoutArguments(name, stLine);
+        releaseTemps();
+        return done;
+    }
+    bool handled = false;
+    if (allNamed && isInstance)
+        emitSystemFbCallFormal(name, inputs, outputs, stLine, &handled);
+    else if (allNamed)
+        (void)emitStandardCallFormal(name, inputs, outputs, stLine, &handled, true);
+    else if (isInstance)
+        emitSystemFbCall(name, positional, stLine, &handled);
+    if (!handled) {
+        if (allNamed && isInstance)
+            emitUserFbCallFormal(name, inputs, outputs, stLine, &handled);
+        else if (allNamed)
+            (void)emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false);
+        else if (isInstance)
+            emitUserFbCall(name, positional, stLine, &handled);
+    }
+    if (!handled)
+        reportCallTargetNotFound(name, isInstance, stLine);
+    releaseTemps();
+    return done;
+}
+
+void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine)
+{
+    if (!generateCode)
+        return;
+    const std::shared_ptr<userFunInfo> record = findInstance(name);
+    if (!record) {
+        // A call statement that names nothing callable must not compile to nothing.
+        reportCallTargetNotFound(name, false, stLine);
+        return;
+    }
+    const QString typeName = typeNameOf(*record);
+    if (const PLCFun *definition = findCatalogueDefinition(typeName, InstructionFamily::FunctionBlock)) {
+        const int instance = instanceNumber(record);
+        emitLine(QStringLiteral("%1@(id:%2) K%3 K0").arg(definition->name()).arg(definition->code()).arg(instance),
+                 stLine);
+        return;
+    }
+    if (project && project->findFunctionBlock(typeNameOf(*record), false)) {
+        const int instance = instanceNumber(record);
+        TempFrameMark frame = takeFrameMark();
+        emitLine(callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, 0), stLine);
+        return;
+    }
+    reportError(kError, tr("Function Block Call not found: ") + name, stLine);
+}
+
+// ---------------------------------------------------------------- user function blocks
+
+userfunbase *ILCodeGenerator::startUserFbCall(const QString &name, int stLine, bool *handled,
+                                              std::shared_ptr<userFunInfo> &record)
+{
+    if (!generateCode || !project)
+        return nullptr;
+    record = findInstance(name);
+    userfunbase *block = record ? project->findFunctionBlock(typeNameOf(*record), false) : nullptr;
+    if (!block)
+        return nullptr;
+    *handled = true;
+    return checkRecursiveCall(typeNameOf(*record), stLine) ? nullptr : block;
+}
+
+void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArguments &inputs,
+                                           const StNamedArguments &outputs, int stLine, bool *handled)
+{
+    std::shared_ptr<userFunInfo> record;
+    userfunbase *block = startUserFbCall(name, stLine, handled, record);
+    if (!block)
+        return;
+    const std::vector<PLC_VAR_PTR> variables = block->variables();
+    QHash<QString, qint32> inputKeys;
+    QHash<QString, qint32> outputKeys;
+    for (const PLC_VAR_PTR &variable : variables) {
+        if (isInputOrInOut(variable->kind()))
+            inputKeys.insert(parameterKey(variable->name()), variable->kind());
+        else if (variable->kind() == PLC_VarKind::Output)
+            outputKeys.insert(parameterKey(variable->name()), variable->kind());
+    }
+    bool unknown = false;
+    for (const auto &input : inputs) {
+        if (!inputKeys.contains(parameterKey(input.first))) {
+            reportError(kError, tr("Input parameter not found: ") + input.first, stLine);
+            unknown = true;
+        }
+    }
+    for (const auto &output : outputs) {
+        if (!outputKeys.contains(parameterKey(output.first))) {
+            reportError(kError, tr("Output parameter not found: ") + output.first, stLine);
+            unknown = true;
+        }
+    }
+    if (unknown)
+        return;
+
+    struct Deferred
+    {
+        size_t slot;
+        PLC_VAR_PTR target;
+        bool convert;
+        qint32 kind;
+        bool inOut;
+    };
+    std::vector<PLC_VAR_PTR> operandSlots;
+    std::vector<const PLC_VAR_PTR *> slotVariables;
+    std::vector<Deferred> deferred;
+    for (const PLC_VAR_PTR &variable : variables) {
+        const QString key = variable->name().toUpper();
+        const qint32 k = variable->typeKind();
+        switch (variable->kind()) {
+        case PLC_VarKind::Input: {
+            const auto *input = findArgumentByKey(inputs, key);
+            PLC_VAR_PTR slot;
+            if (!input) {
+                const QString initial = variable->initialValueText();
+                slot = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, k);
+            } else if (!input->second) {
+                reportError(kError, tr("Invalid argument for parameter ") + key, stLine);
+                return;
+            } else if (input->second->typeKind() == k) {
+                slot = input->second;
+            } else {
+                slot = coerceToType(input->second, variable->dataType(), stLine);
+                if (!slot) {
+                    reportError(kError, tr("Parameter type mismatch for ") + input->second->name(), stLine);
+                    return;
+                }
+            }
+            operandSlots.push_back(slot);
+            slotVariables.push_back(&variable);
+            break;
+        }
+        case PLC_VarKind::InOut: {
+            const auto *input = findArgumentByKey(inputs, key);
+            if (!input) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" must be provided"), stLine);
+                return;
+            }
+            if (!input->second) {
+                reportError(kError, tr("Invalid argument for parameter ") + key, stLine);
+                return;
+            }
+            if (input->second->typeKind() != k) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
+                return;
+            }
+            deferred.push_back({operandSlots.size(), input->second, false, k, true});
+            operandSlots.push_back(nullptr);
+            slotVariables.push_back(&variable);
+            break;
+        }
+        case PLC_VarKind::Output: {
+            const auto *output = findArgumentByKey(outputs, key);
+            if (output && !output->second) {
+                reportError(kError, tr("Invalid destination for parameter ") + key, stLine);
+                return;
+            }
+            if (output)
+                deferred.push_back({operandSlots.size(), output->second, output->second->typeKind() != k, k, false});
+            operandSlots.push_back(nullptr);
+            slotVariables.push_back(&variable);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const int instance = instanceNumber(record);
+    TempFrameMark frame = takeFrameMark();
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (const Deferred &binding : deferred) {
+        if (binding.convert) {
+            const PLC_VAR_PTR temporary = allocTempOfKind(binding.kind, stLine);
+            if (!temporary)
+                return;
+            writeBacks.emplace_back(temporary, binding.target);
+            operandSlots[binding.slot] = temporary;
+            continue;
+        }
+        const PLC_VAR_PTR op = writeBackOperand(frame, binding.target, binding.inOut, stLine);
+        if (!op)
+            return;
+        if (op != binding.target)
+            writeBacks.emplace_back(op, binding.target);
+        operandSlots[binding.slot] = op;
+    }
+    QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
+    for (size_t i = 0; i < operandSlots.size(); ++i)
+        line += operandSlots[i] ? QLatin1Char(' ') + argumentOperand(operandSlots[i], (*slotVariables[i])->dataType(), stLine)
+                         : QStringLiteral(" 0");
+    emitLine(line, stLine);
+    for (const auto &pair : writeBacks)
+        (void)emitAssign(pair.first, pair.second, stLine);
+}
+
+void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                     bool *handled)
+{
+    std::shared_ptr<userFunInfo> record;
+    userfunbase *block = startUserFbCall(name, stLine, handled, record);
+    if (!block)
+        return;
+    const std::vector<PLC_VAR_PTR> variables = block->variables();
+    int expected = 0;
+    for (const PLC_VAR_PTR &variable : variables)
+        expected += isInputOrInOut(variable->kind()) ? 1 : 0;
+    if (expected != int(args.size())) {
+        reportError(kError, tr("Argument count mismatch for FB %1 Expected %2, got %3")
+                                .arg(name)
+                                .arg(expected)
+                                .arg(args.size()),
+                    stLine);
+        return;
+    }
+    std::vector<PLC_VAR_PTR> operandSlots(variables.size());
+    size_t next = 0;
+    for (size_t i = 0; i < variables.size(); ++i) {
+        const PLC_VAR_PTR &variable = variables[i];
+        if (variable->kind() == PLC_VarKind::Input) {
+            const PLC_VAR_PTR argument = args[next++];
+            operandSlots[i] = argument->typeKind() == variable->typeKind()
+                           ? argument
+                           : coerceToType(argument, variable->dataType(), stLine);
+            if (!operandSlots[i]) {
+                reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                return;
+            }
+        } else if (variable->kind() == PLC_VarKind::InOut) {
+            const PLC_VAR_PTR argument = args[next++];
+            if (argument->typeKind() != variable->typeKind()) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + variable->name()
+                                        + tr(" type mismatch. Strict match required"),
+                            stLine);
+                return;
+            }
+            operandSlots[i] = argument;
+        }
+    }
+    const int instance = instanceNumber(record);
+    TempFrameMark frame = takeFrameMark();
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i]->kind() != PLC_VarKind::InOut)
+            continue;
+        const PLC_VAR_PTR op = writeBackOperand(frame, operandSlots[i], true, stLine);
+        if (!op)
+            return;
+        if (op != operandSlots[i]) {
+            writeBacks.emplace_back(op, operandSlots[i]);
+            operandSlots[i] = op;
+        }
+    }
+    QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
+    for (size_t i = 0; i < operandSlots.size(); ++i)
+        line += operandSlots[i] ? QLatin1Char(' ') + argumentOperand(operandSlots[i], variables[i]->dataType(), stLine)
+                         : QStringLiteral(" 0");
+    emitLine(line, stLine);
+    for (const auto &pair : writeBacks) {
+        if (!emitAssign(pair.first, pair.second, stLine))
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- system function blocks
+
+const PLCFun *ILCodeGenerator::systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record,
+                                                  bool *handled)
+{
+    if (!generateCode)
+        return nullptr;
+    record = findInstance(name);
+    if (!record)
+        return nullptr;
+    const PLCFun *definition = findCatalogueDefinition(typeNameOf(*record), InstructionFamily::FunctionBlock);
+    if (definition)
+        *handled = true;
+    return definition;
+}
+
+void ILCodeGenerator::emitSystemFbLine(const PLCFun &working, const std::shared_ptr<userFunInfo> &record,
+                                       const CallOperands &operands, int stLine)
+{
+    QString line =
+        QStringLiteral("%1@(id:%2) K%3").arg(working.name()).arg(working.code()).arg(instanceNumber(record));
+    for (size_t i = 0; i < operands.values.size(); ++i) {
+        const PLC_VAR_PTR &value = operands.values[i];
+        line += value ? QLatin1Char(' ') + argumentOperand(value, operands.types[i], stLine) : QStringLiteral(" 0");
+    }
+    emitLine(line, stLine);
+}
+
+void ILCodeGenerator::emitSystemFbCallFormal(const QString &name, const StNamedArguments &inputs,
+                                             const StNamedArguments &outputs, int stLine, bool *handled)
+{
+    std::shared_ptr<userFunInfo> record;
+    const PLCFun *definition = systemFbDefinition(name, record, handled);
+    if (!definition)
+        return;
+    PLCFun working(*definition);
+    QStringList errors;
+    if (!matchFormalCall(definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return;
+    }
+    const PinTypes *table = callTypeTable(working);
+    CallOperands operands;
+    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    for (const InstructionParam &parameter : working.inputParams()) {
+        if (parameter.attribute() == kInput) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (value && *value) {
+                if (!bindCatalogueInput(table, parameter, *value, operands, stLine)) {
+                    reportError(kError, tr("Parameter type mismatch for ") + (*value)->name(), stLine);
+                    return;
+                }
+            } else if (!bindCatalogueDefault(table, parameter,
+                                             tr("Cannot determine type for default value of parameter "), operands,
+                                             stLine)) {
+                return;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (!value || !*value) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" is missing"), stLine);
+                return;
+            }
+            const auto [exact, type] = matchParameterType(table, parameter, (*value)->dataType());
+            if (!exact) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch"), stLine);
+                return;
+            }
+            appendArgument(operands.values, operands.types, *value, type);
+        } else if (parameter.attribute() == kOutput) {
+            const PLC_VAR_PTR *target = findNamedArgument(outputs, parameter.name());
+            if (!bindCatalogueOutput(table, parameter, target ? *target : nullptr, operands, writeBacks, stLine))
+                return;
+        }
+    }
+    emitSystemFbLine(working, record, operands, stLine);
+    for (const auto &pair : writeBacks)
+        (void)emitAssign(pair.first, pair.second, stLine);
+}
+
+void ILCodeGenerator::emitSystemFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                       bool *handled)
+{
+    std::shared_ptr<userFunInfo> record;
+    const PLCFun *definition = systemFbDefinition(name, record, handled);
+    if (!definition)
+        return;
+    PLCFun working(*definition);
+    QStringList errors;
+    if (!matchPositionalCall(definition, args, &working, true, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return;
+    }
+    const PinTypes *table = callTypeTable(working);
+    CallOperands operands;
+    size_t next = 0;
+    for (const InstructionParam &parameter : working.inputParams()) {
+        if (parameter.attribute() == kInput) {
+            if (next < args.size()) {
+                const PLC_VAR_PTR argument = args[next++];
+                if (!bindCatalogueInput(table, parameter, argument, operands, stLine)) {
+                    reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                    return;
+                }
+            } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
+                                             stLine)) {
+                return;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            if (next >= args.size()) {
+                reportError(kError, tr("Missing argument for VAR_IN_OUT parameter ") + parameter.name(), stLine);
+                return;
+            }
+            const PLC_VAR_PTR argument = args[next++];
+            const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
+            if (!exact) {
+                reportError(kError,
+                            tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch in positional call"),
+                            stLine);
+                return;
+            }
+            appendArgument(operands.values, operands.types, argument, type);
+        } else if (parameter.attribute() == kOutput) {
+            appendArgument(operands.values, operands.types, nullptr, resolveParameterType(table, parameter));
+        }
+    }
+    if (!bindExtraInputs(working, table, args, next, operands, stLine))
+        return;
+    emitSystemFbLine(working, record, operands, stLine);
+}

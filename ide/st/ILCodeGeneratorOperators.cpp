@@ -1,0 +1,431 @@
+// Operators and primary expressions. Constant operands fold at compile time; operators on other
+// operands are calls of the catalogue's operator functions, which choose the instruction and the
+// result type. Pointer comparison, pointer arithmetic, BOOL equality and ADR have lines of their own.
+#include "ILCodeGenerator.h"
+
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+bool isKind(const PLC_VAR_PTR &v, qint32 kind)
+{
+    return v->typeKind() == kind;
+}
+
+bool outside(qint64 value, qint64 low, qint64 high)
+{
+    return value < low || value > high;
+}
+
+qint32 bitwiseKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
+{
+    return isKind(l, PLC_TypeKind::Dint) || isKind(r, PLC_TypeKind::Dint) || outside(value, -32768, 32767)
+               ? PLC_TypeKind::Dint
+               : PLC_TypeKind::Int;
+}
+
+qint32 arithmeticKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
+{
+    auto small = [](const PLC_VAR_PTR &v) {
+        return isKind(v, PLC_TypeKind::Byte) || isKind(v, PLC_TypeKind::Sint) || isKind(v, PLC_TypeKind::Usint);
+    };
+    if (isKind(l, PLC_TypeKind::Dint) || isKind(r, PLC_TypeKind::Dint) || outside(value, -32768, 32767))
+        return PLC_TypeKind::Dint;
+    if (!small(l) || !small(r) || outside(value, -128, 255))
+        return PLC_TypeKind::Int;
+    if (isKind(l, PLC_TypeKind::Byte) || isKind(r, PLC_TypeKind::Byte))
+        return PLC_TypeKind::Byte;
+    if (isKind(l, PLC_TypeKind::Sint) || isKind(r, PLC_TypeKind::Sint))
+        return PLC_TypeKind::Sint;
+    return PLC_TypeKind::Usint;
+}
+
+bool isSignedKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
+           || kind == PLC_TypeKind::Lint;
+}
+
+// A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
+qint64 atWidth(qint64 value, qint32 kind)
+{
+    const int bits = kindStandardBits(kind);
+    if (bits <= 0 || bits >= 64)
+        return value;
+    const quint64 mask = (quint64(1) << bits) - 1;
+    const quint64 cut = quint64(value) & mask;
+    if (isSignedKind(kind) && (cut >> (bits - 1)) != 0)
+        return qint64(cut | ~mask);
+    return qint64(cut);
+}
+
+QString operatorCallName(size_t type)
+{
+    switch (type) {
+    case STParser::OR: return QStringLiteral("OR");
+    case STParser::XOR: return QStringLiteral("XOR");
+    case STParser::AND: return QStringLiteral("AND");
+    case STParser::EQ: return QStringLiteral("EQ");
+    case STParser::NEQ: return QStringLiteral("NE");
+    case STParser::LT: return QStringLiteral("LT");
+    case STParser::GT: return QStringLiteral("GT");
+    case STParser::LTE: return QStringLiteral("LE");
+    case STParser::GTE: return QStringLiteral("GE");
+    case STParser::PLUS: return QStringLiteral("ADD");
+    case STParser::MINUS: return QStringLiteral("SUB");
+    case STParser::MUL: return QStringLiteral("MUL");
+    case STParser::DIV: return QStringLiteral("DIV");
+    case STParser::MOD: return QStringLiteral("MOD");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::resultVariable(const antlrcpp::Any &result, int stLine)
+{
+    if (result.isNull())
+        return nullptr;
+    if (!result.is<PLC_VAR_PTR>()) {
+        reportError(kError, tr("Expression evaluation failed due to an internal type mismatch"), stLine);
+        return nullptr;
+    }
+    return result.as<PLC_VAR_PTR>();
+}
+
+PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
+{
+    const qint64 a = constIntValue(l);
+    const qint64 b = constIntValue(r);
+    const double x = constRealValue(l);
+    const double y = constRealValue(r);
+    const bool real = isKind(l, PLC_TypeKind::Real) || isKind(r, PLC_TypeKind::Real);
+    const bool booleans = isKind(l, PLC_TypeKind::Bool) && isKind(r, PLC_TypeKind::Bool);
+    auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
+    // Two BOOL operands give a BOOL: TRUE AND FALSE is FALSE, not the integer 0.
+    auto bitwise = [&](qint64 value) {
+        return booleans ? boolean((value & 1) != 0) : makeIntConstant(value, bitwiseKind(l, r, value));
+    };
+    auto arithmetic = [&](qint64 integer, double floating) {
+        return real ? makeRealConstant(floating, PLC_TypeKind::Real)
+                    : makeIntConstant(integer, arithmeticKind(l, r, integer));
+    };
+    switch (op) {
+    case STParser::OR: return bitwise(a | b);
+    case STParser::XOR: return bitwise(a ^ b);
+    case STParser::AND: return bitwise(a & b);
+    case STParser::EQ: return boolean(real ? x == y : a == b);
+    case STParser::NEQ: return boolean(real ? !(x == y) : a != b);
+    case STParser::LT: return boolean(real ? x < y : a < b);
+    case STParser::GT: return boolean(real ? x > y : a > b);
+    case STParser::LTE: return boolean(real ? x <= y : a <= b);
+    case STParser::GTE: return boolean(real ? x >= y : a >= b);
+    case STParser::PLUS: return arithmetic(qint64(quint64(a) + quint64(b)), x + y);
+    case STParser::MINUS: return arithmetic(qint64(quint64(a) - quint64(b)), x - y);
+    case STParser::MUL: return arithmetic(qint64(quint64(a) * quint64(b)), x * y);
+    case STParser::DIV:
+    case STParser::MOD:
+        if (real ? y == 0.0 : b == 0) {
+            reportError(kError, op == STParser::DIV ? tr("Division by zero") : tr("Modulo by zero"), stLine);
+            return nullptr;
+        }
+        // The one integer quotient that overflows wraps instead of trapping.
+        if (!real && b == -1)
+            return arithmetic(op == STParser::DIV ? qint64(0 - quint64(a)) : 0, 0);
+        return op == STParser::DIV ? arithmetic(a / b, x / y) : arithmetic(a % b, std::fmod(x, y));
+    default:
+        return nullptr;
+    }
+}
+
+PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine)
+{
+    auto negate = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
+        bool handled = false;
+        const PLC_VAR_PTR result = emitStandardCall(QStringLiteral("NOT"), {operand}, stLine, &handled, false);
+        if (!handled || !result)
+            reportError(kError, tr("NOT operation is not supported for BIT type"), stLine);
+        return handled ? result : nullptr;
+    };
+    if (hasConstantValue(left) || hasConstantValue(right)) {
+        const PLC_VAR_PTR constant = hasConstantValue(left) ? left : right;
+        const PLC_VAR_PTR other = hasConstantValue(left) ? right : left;
+        return (constIntValue(constant) != 0) == equal ? other : negate(other);
+    }
+    bool handled = false;
+    const PLC_VAR_PTR differ = emitStandardCall(QStringLiteral("XOR"), {left, right}, stLine, &handled, false);
+    if (!handled || !differ) {
+        reportError(kError, tr("Expression type conversion failed for XOR"), stLine);
+        return nullptr;
+    }
+    return equal ? negate(differ) : differ;
+}
+
+antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
+{
+    if (ctx->children.size() != 3)
+        return ctx->children.empty() ? antlrcpp::Any() : visit(ctx->children.back());
+    const int stLine = sourceLine(ctx);
+    const antlrcpp::Any leftResult = visit(ctx->children[0]);
+    const antlrcpp::Any rightResult = visit(ctx->children[2]);
+    if (leftResult.isNull() || rightResult.isNull())
+        return makeValueResult(nullptr);
+    const PLC_VAR_PTR left = resultVariable(leftResult, stLine);
+    const PLC_VAR_PTR right = resultVariable(rightResult, stLine);
+    if (!left || !right)
+        return makeValueResult(nullptr);
+    auto *opToken = dynamic_cast<antlr4::tree::TerminalNode *>(ctx->children[1]);
+    const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
+    if (hasConstantValue(left) && hasConstantValue(right))
+        return makeValueResult(foldConstants(left, op, right, stLine));
+
+    const QString name = operatorCallName(op);
+    const bool equality = op == STParser::EQ || op == STParser::NEQ;
+    if (equality && isKind(left, PLC_TypeKind::Pointer) && isKind(right, PLC_TypeKind::Pointer)) {
+        PLC_VAR_PTR flag = allocTempFlag(stLine);
+        if (!flag)
+            return makeValueResult(nullptr);
+        emitLine(QStringLiteral("%1 %2 %3 %4")
+                     .arg(op == STParser::EQ ? QStringLiteral("EQ@(id:1035) ") : QStringLiteral("NE@(id:1029) "),
+                          left->address(), right->address(), flag->address()),
+                 stLine);
+        return makeValueResult(flag);
+    }
+    if ((op == STParser::PLUS || op == STParser::MINUS)
+        && (isKind(left, PLC_TypeKind::Pointer) || isKind(right, PLC_TypeKind::Pointer))) {
+        PLC_VAR_PTR sum = allocTemp(left->dataType(), stLine);
+        if (!sum)
+            return makeValueResult(nullptr);
+        emitLine(QStringLiteral("%1_POINTER %2 %3 %4").arg(name, left->address(), right->address(), sum->address()),
+                 stLine);
+        return makeValueResult(sum);
+    }
+    if (equality && isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool))
+        return makeValueResult(compareBools(left, right, op == STParser::EQ, stLine));
+
+    bool handled = false;
+    const PLC_VAR_PTR result = emitStandardCall(name, {left, right}, stLine, &handled, false);
+    if (handled && result)
+        return makeValueResult(result);
+    reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
+    return makeValueResult(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitExpression(STParser::ExpressionContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitLogicalAndExpr(STParser::LogicalAndExprContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitEqualityExpr(STParser::EqualityExprContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitRelationalExpr(STParser::RelationalExprContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitAdditiveExpr(STParser::AdditiveExprContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitMultiplicativeExpr(STParser::MultiplicativeExprContext *ctx)
+{
+    return binaryOperation(ctx);
+}
+
+antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
+{
+    if (STParser::PrimaryExprContext *primary = ctx->primaryExpr())
+        return visit(primary);
+    const int stLine = sourceLine(ctx);
+    if (!ctx->unaryExpr())
+        return makeValueResult(nullptr);
+    const antlrcpp::Any result = visit(ctx->unaryExpr());
+    if (result.isNull())
+        return makeValueResult(nullptr);
+    const PLC_VAR_PTR operand = resultVariable(result, stLine);
+    if (!operand) {
+        reportError(kError, tr("Unary expression evaluation has no result"), stLine);
+        return makeValueResult(nullptr);
+    }
+    if (!isNumericOrBool(operand->dataType())) {
+        reportError(kError, tr("Unary operation is not supported for composite or special variable type"), stLine);
+        return makeValueResult(nullptr);
+    }
+    const bool boolean = isKind(operand, PLC_TypeKind::Bool);
+    if (hasConstantValue(operand)) {
+        if (ctx->PLUS())
+            return makeValueResult(operand);
+        if (ctx->MINUS()) {
+            if (isKind(operand, PLC_TypeKind::Real))
+                return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
+            const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
+            const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
+            return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
+        }
+        if (ctx->NOT()) {
+            const qint64 value = constIntValue(operand);
+            if (boolean)
+                return makeValueResult(makeIntConstant(value == 0 ? 1 : 0, PLC_TypeKind::Bool));
+            // The complement of the operand's own width: NOT 16#FFFF is 0, not -65536.
+            const qint32 kind = operand->typeKind();
+            return makeValueResult(makeIntConstant(atWidth(~atWidth(value, kind), kind), kind));
+        }
+    } else if (ctx->PLUS()) {
+        if (!boolean)
+            return makeValueResult(operand);
+        reportError(kError, tr("ADD operation is not supported for BIT type"), stLine);
+        return makeValueResult(nullptr);
+    } else if (ctx->MINUS() || ctx->NOT()) {
+        if (ctx->MINUS() && boolean) {
+            reportError(kError, tr("MINUS operation is not supported for BIT type"), stLine);
+            return makeValueResult(nullptr);
+        }
+        bool handled = false;
+        const PLC_VAR_PTR value = emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"),
+                                                   {operand}, stLine, &handled, false);
+        if (handled && value)
+            return makeValueResult(value);
+        reportError(kError,
+                    ctx->MINUS() ? tr("NEG2 operation is not supported for BIT type")
+                                 : tr("NOT operation is not supported for BIT type"),
+                    stLine);
+        return makeValueResult(nullptr);
+    }
+    if (!boolean)
+        reportError(kError, tr("Unsupported operation"), stLine);
+    return makeValueResult(nullptr);
+}
+
+// ---------------------------------------------------------------- primary expressions
+
+antlrcpp::Any ILCodeGenerator::visitPrimaryExpr(STParser::PrimaryExprContext *ctx)
+{
+    if (STParser::ConstantContext *constant = ctx->constant())
+        return visit(constant);
+    if (ctx->anyToAnyConversion())
+        return visit(ctx->anyToAnyConversion());
+    if (ctx->functionCall())
+        return visit(ctx->functionCall());
+    if (ctx->ADR()) {
+        if (!generateCode)
+            return visitChildren(ctx);
+        return makeValueResult(addressOf(ctx));
+    }
+    if (ctx->SIZEOF() || ctx->LOWER_BOUND() || ctx->UPPER_BOUND())
+        return makeValueResult(sizeOrBound(ctx));
+    if (ctx->typedLiteral())
+        return visit(ctx->typedLiteral());
+    if (STParser::VariableContext *variable = ctx->variable())
+        return makeValueResult(resolveVariable(variable));
+
+    std::vector<STParser::ExpressionContext *> elements;
+    if (STParser::ArrayLiteralContext *array = ctx->arrayLiteral()) {
+        elements = array->expression();
+    } else if (STParser::StructLiteralContext *structure = ctx->structLiteral()) {
+        if (structure->expression())
+            elements.push_back(structure->expression());
+        for (STParser::StructElementContext *element : structure->structElement())
+            elements.push_back(element->expression());
+    } else {
+        return ctx->expression() ? visit(ctx->expression()) : makeValueResult(nullptr);
+    }
+    QStringList texts;
+    for (STParser::ExpressionContext *element : elements) {
+        const PLC_VAR_PTR value = element ? valueOfResult(visit(element)) : nullptr;
+        texts << (value ? value->address() : QStringLiteral("0"));
+    }
+    PLC_VAR_PTR literal = newPlcVar(QString(), PLC_VarKind::Constant);
+    literal->setTypeKind(PLC_TypeKind::Int);
+    literal->setAddress(texts.join(QStringLiteral(", ")));
+    return makeValueResult(literal);
+}
+
+PLC_VAR_PTR ILCodeGenerator::addressOf(STParser::PrimaryExprContext *ctx)
+{
+    const int stLine = sourceLine(ctx);
+    if (!ctx->variable()) {
+        reportError(kError, tr("Invalid variable in ADR expression, line: ") + QString::number(stLine), stLine);
+        return nullptr;
+    }
+    const PLC_VAR_PTR variable = resolveVariable(ctx->variable());
+    if (!variable)
+        return nullptr;
+    if (hasConstantValue(variable)) {
+        reportError(kError, tr("Constant variable is not allowed to be used in ADR expression"), stLine);
+        return nullptr;
+    }
+    const PLC_VAR_PTR pointer = allocTemp(PLC_DataType(PLC_TypeKind::Pointer, variable->dataType()), stLine);
+    if (!pointer)
+        return nullptr;
+    if (isKind(variable, PLC_TypeKind::Reference)) {
+        emitLine(QStringLiteral("DMOV %1 %2").arg(variable->address(), pointer->address()), stLine);
+        return pointer;
+    }
+    return emitAddressOf(variable->address(), pointer->address(), stLine) ? pointer : nullptr;
+}
+
+PLC_VAR_PTR ILCodeGenerator::sizeOrBound(STParser::PrimaryExprContext *ctx)
+{
+    const int stLine = sourceLine(ctx);
+    const QString line = QString::number(stLine);
+    STParser::SizeofTargetContext *target = ctx->sizeofTarget();
+    if (!target)
+        return nullptr;
+    PLC_DataType type = PLC_DataType::invalid();
+    if (target->variable()) {
+        if (const PLC_VAR_PTR variable = resolveVariable(target->variable()))
+            type = variable->dataType();
+    } else if (target->builtinTypeName()) {
+        type = findTypeByName(QString::fromStdString(target->builtinTypeName()->getText()).toUpper());
+    }
+    if (ctx->SIZEOF()) {
+        if (!type.isValid()) {
+            reportError(kError,
+                        target->variable() ? tr("Invalid variable in SIZEOF expression, line: ") + line
+                                           : tr("Invalid type name in SIZEOF expression, line: ") + line,
+                        stLine);
+            return nullptr;
+        }
+        return makeIntConstant(type.byteSize(), PLC_TypeKind::Dint);
+    }
+    if (!type.isValid()) {
+        reportError(kError, tr("Invalid variable or type name in LOWER_BOUND or UPPER_BOUND expression, line: ") + line,
+                    stLine);
+        return nullptr;
+    }
+    qint64 dimension = 1;
+    if (ctx->expression()) {
+        const PLC_VAR_PTR value = valueOfResult(visit(ctx->expression()));
+        if (hasConstantValue(value))
+            dimension = constIntValue(value);
+    }
+    if (dimension <= 0)
+        return makeIntConstant(0, PLC_TypeKind::Dint);
+    for (qint64 d = 1; d < dimension; ++d) {
+        if (type.kind() != PLC_TypeKind::Array || type.members().isEmpty()) {
+            reportError(kError, tr("Not enough dimensions in LOWER_BOUND or UPPER_BOUND expression, line: ") + line,
+                        stLine);
+            return makeIntConstant(0, PLC_TypeKind::Dint);
+        }
+        type = type.members().first().type();
+    }
+    if (type.kind() != PLC_TypeKind::Array)
+        return makeIntConstant(0, PLC_TypeKind::Dint);
+    return makeIntConstant(ctx->LOWER_BOUND() ? type.arrayLowerBound() : type.arrayUpperBound(), PLC_TypeKind::Dint);
+}

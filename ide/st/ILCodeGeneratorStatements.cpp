@@ -1,0 +1,782 @@
+// Assignments and control flow: IF, CASE, the three loops, EXIT, CONTINUE, RETURN, GOTO and
+// labels become jumps between generated labels; the project build resolves the labels.
+#include "ILCodeGenerator.h"
+
+#include "ConstantSyntax.h"
+#include "PLCFun.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
+#include "TypeCompatibility.h"
+#include "TypeTable.h"
+#include "ValueLiteral.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+// One label item of a CASE: the value (or range) it selects and the body it runs.
+struct CaseEntry
+{
+    qint64 key = 0;
+    STParser::CaseStatementListContext *body = nullptr;
+    PLC_VAR_PTR low;
+    PLC_VAR_PTR high;
+    int line = 0;
+};
+
+// What every test of one CASE dispatch needs: the selector's copy and where to go when no label matches.
+struct CaseDispatch
+{
+    PLC_VAR_PTR selector;
+    QString end;
+    QString notFound;
+    bool chain = false;
+};
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+PLC_DataType withoutReference(const PLC_DataType &type)
+{
+    return type.kind() == PLC_TypeKind::Reference ? type.referencedType() : type;
+}
+
+bool isBlockKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+}
+
+// The value a CASE label stands for at compile time: a literal, or a named constant's value.
+bool caseLabelValue(const PLC_VAR_PTR &label, qint64 &value)
+{
+    if (!label)
+        return false;
+    if (parseIntegerLiteral(label->address(), &value))
+        return true;
+    return label->kind() == PLC_VarKind::Constant && parseIntegerLiteral(label->initialValueText(), &value);
+}
+
+} // namespace
+
+int ILCodeGenerator::endLine(antlr4::ParserRuleContext *ctx) const
+{
+    return ctx ? statementLineOf(ctx->getStop()) : 0;
+}
+
+// ---------------------------------------------------------------- assignment
+
+antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!ctx || !ctx->variable()) {
+        reportError(kError, tr("Invalid assignment statement context"), 0);
+        return done;
+    }
+    const int line = sourceLine(ctx);
+    static const QRegularExpression directAddress(QStringLiteral("^%[A-Za-z]?[IWQMXYDT]"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    STParser::ExpressionContext *expression = ctx->expression();
+    if (expression && directAddress.match(QString::fromStdString(expression->getText()).trimmed()).hasMatch()) {
+        reportError(kError,
+                    tr("Direct PLC address in assignment (:= %...) is forbidden. Use a named variable bound in the "
+                       "variable table instead."),
+                    line);
+        return done;
+    }
+    const PLC_VAR_PTR destination = resolveVariable(ctx->variable());
+    if (!destination)
+        return done;
+    if (ctx->REF_ASSIGN()) {
+        assignReference(destination, expression, line);
+        return done;
+    }
+
+    const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
+    if (result.isNull()) {
+        reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
+        return done;
+    }
+    const PLC_VAR_PTR source = valueOfResult(result);
+    if (!source) {
+        reportError(kError, tr("Expression type conversion failed, assigning to ") + destination->name(), line);
+        return done;
+    }
+    if (destination->typeKind() == PLC_TypeKind::Array || source->typeKind() == PLC_TypeKind::Array) {
+        reportError(kError, tr("Array assignment not supported, assigning to ") + destination->name(), line);
+        return done;
+    }
+    if (destination->typeKind() == PLC_TypeKind::Struct) {
+        if (source->typeKind() != PLC_TypeKind::Struct)
+            reportError(kError, tr("Structure assignment is on invalid type, assigning to ") + destination->name(),
+                        line);
+        else if (!source->dataType().equals(destination->dataType()))
+            reportError(kError,
+                        tr("Structure assignment is on invalid structure type, assigning to ") + destination->name(),
+                        line);
+        else
+            (void)emitBlockCopy(source, destination, line);
+        releaseTemps();
+        return done;
+    }
+    if (destination->typeKind() == PLC_TypeKind::Bool) {
+        qint64 value = 0;
+        if (source->typeKind() == PLC_TypeKind::Bool && parseIntegerLiteral(source->address(), &value))
+            emitLine((value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST ")) + destination->address(), line);
+        else if (source->typeKind() == PLC_TypeKind::Bool)
+            emitLine(QStringLiteral("BIT_T %1 %2").arg(source->address(), destination->address()), line);
+        else if (source->typeKind() == PLC_TypeKind::Reference
+                 && elementTypeOf(source->dataType()).kind() == PLC_TypeKind::Bool)
+            emitLine(QStringLiteral("BIT_T %1 %2").arg(operandText(source, line), destination->address()), line);
+        else
+            reportError(kError, tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()),
+                        line);
+        releaseTemps();
+        return done;
+    }
+
+    const QString move = moveInstruction(source, destination, line);
+    if (!move.isEmpty()) {
+        const QString from = operandText(source, line);
+        const QString to = operandText(destination, line);
+        if (!retargetLastLine(move, source, from, to))
+            emitLine(move, line);
+    }
+    releaseTemps();
+    return done;
+}
+
+// The value just stored into a temporary by the last line goes straight to the destination.
+bool ILCodeGenerator::retargetLastLine(const QString &move, const PLC_VAR_PTR &source, const QString &from,
+                                       const QString &to)
+{
+    static const char *const moves[] = {"DMOV", "MOV", "EMOV", "TMOV", "MOVE", "$MOV"};
+    if (std::none_of(std::begin(moves), std::end(moves),
+                     [&](const char *m) { return move.startsWith(QLatin1String(m)); })
+        || ilLines.isEmpty())
+        return false;
+    const QString last = ilLines.last().trimmed();
+    if (last.isEmpty() || last.endsWith(QLatin1Char(':')))
+        return false;
+    QStringList parts = last.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() <= 2)
+        return false;
+    const QString mnemonic = parts.first().toUpper().section(QLatin1Char('@'), 0, 0);
+    static const QStringList flowWords = {QStringLiteral("RET"), QStringLiteral("FBRET"), QStringLiteral("EXIT"),
+                                          QStringLiteral("CALL")};
+    if (mnemonic.startsWith(QLatin1String("JMP")) || mnemonic.startsWith(QLatin1String("CJ"))
+        || flowWords.contains(mnemonic))
+        return false;
+    if (const PLCFun *definition =
+            findInstruction(mnemonic, InstructionFamily::FunctionBlock | InstructionFamily::Function)) {
+        const int position = parts.size() - 2 - (definition->extensible() ? 1 : 0);
+        const QList<InstructionParam> inputs = definition->inputParams();
+        if (position < 0 || position >= definition->inputParamCount() || position >= inputs.size())
+            return false;
+        const qint32 attribute = inputs.at(position).attribute();
+        if (attribute != 1 && attribute != 7)
+            return false;
+    }
+    if (parts.last() != from)
+        return false;
+    if (!source->name().startsWith(QLatin1String("TEMP_")) && !from.startsWith(QLatin1String("SD")))
+        return false;
+    parts.last() = to;
+    ilLines.last() = parts.join(QLatin1Char(' '));
+    return true;
+}
+
+void ILCodeGenerator::assignReference(const PLC_VAR_PTR &destination, STParser::ExpressionContext *expression,
+                                      int line)
+{
+    if (destination->typeKind() != PLC_TypeKind::Reference) {
+        reportError(kError, tr("REF= assignment requires a REFERENCE  variable on the left side"), line);
+        return;
+    }
+    const PLC_VAR_PTR source = expression ? valueOfResult(visit(expression)) : nullptr;
+    if (!source) {
+        releaseTemps();
+        return;
+    }
+    if (hasConstantValue(source)) {
+        reportError(kError, tr("Constant assignment is not allowed"), line);
+        releaseTemps();
+        return;
+    }
+    QString reason;
+    if (checkTypeCompatibility(source->dataType(), destination->dataType().referencedType(), QString(), &reason)
+        != CompatibilityScore::Exact) {
+        reportError(kError, reason, line);
+        releaseTemps();
+        return;
+    }
+    if (source->typeKind() == PLC_TypeKind::Reference
+        || elementTypeOf(source->dataType()).kind() == PLC_TypeKind::Pointer)
+        emitLine(QStringLiteral("DMOV %1 %2").arg(source->address(), destination->address()), line);
+    else
+        (void)emitAddressOf(source->address(), destination->address(), line);
+    releaseTemps();
+}
+
+// ---------------------------------------------------------------- IF
+
+antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!generateCode || !ctx)
+        return done;
+    const int line = sourceLine(ctx);
+    const QString end = newLabel();
+    if (!ctx->expression(0) || !ctx->statementList(0)) {
+        reportError(kError, tr("IF statement has invalid context"), line);
+        return done;
+    }
+    std::vector<std::pair<STParser::ExpressionContext *, STParser::StatementListContext *>> branches;
+    branches.emplace_back(ctx->expression(0), ctx->statementList(0));
+    for (size_t i = 1; i <= ctx->ELSIF().size(); ++i) {
+        if (ctx->expression(i) && ctx->statementList(i))
+            branches.emplace_back(ctx->expression(i), ctx->statementList(i));
+        else
+            reportError(kError, tr("ELSIF statement has invalid context"), line);
+    }
+    for (const auto &branch : branches) {
+        const QString next = newLabel();
+        const int conditionLine = sourceLine(branch.first);
+        const PLC_VAR_PTR condition = resultVariable(visit(branch.first), conditionLine);
+        if (!condition) {
+            reportError(kError, tr("IF/ELSIF condition expression evaluation has no result"), conditionLine);
+            continue;
+        }
+        emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(condition, conditionLine), next), conditionLine);
+        visit(branch.second);
+        const int bodyEnd = endLine(branch.second);
+        emitLine(QStringLiteral("JMP SM0 ") + end, bodyEnd);
+        emitLine(next + QLatin1Char(':'), bodyEnd);
+        releaseTemps();
+    }
+    if (ctx->ELSE())
+        visit(ctx->statementList().back());
+    emitLine(end + QLatin1Char(':'), endLine(ctx));
+    releaseTemps();
+    return done;
+}
+
+// ---------------------------------------------------------------- CASE
+
+antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!ctx || !generateCode)
+        return done;
+    const int line = sourceLine(ctx);
+    const QString end = newLabel();
+    const QString elseLabel = newLabel();
+    if (!ctx->expression()) {
+        reportError(kError, tr("CASE expression is null"), line);
+        visitChildren(ctx);
+        return done;
+    }
+    const PLC_VAR_PTR selector = valueOfResult(visit(ctx->expression()));
+    if (!selector) {
+        reportError(kError, tr("CASE expression evaluation has no result"), line);
+        releaseTemps();
+        visitChildren(ctx);
+        return done;
+    }
+    const PLC_DataType selectorType = withoutReference(selector->dataType());
+    if (!isIntegerLike(selectorType)) {
+        reportError(kError, tr("CASE selector must be an integer or enum type;  other type not supported"), line);
+        releaseTemps();
+        visitChildren(ctx);
+        return done;
+    }
+    const PLC_VAR_PTR copy = allocTemp(selectorType, line);
+    if (!copy || !emitAssign(selector, copy, line)) {
+        // Without the copy no label can be tested; the compile must not pass silently.
+        reportError(kError, tr("CASE selector could not be copied into a temporary register"), line);
+        releaseTemps();
+        visitChildren(ctx);
+        return done;
+    }
+
+    std::vector<CaseEntry> entries;
+    bool ranges = false;
+    bool allKnown = true;
+    for (STParser::CaseElementContext *element : ctx->caseElement()) {
+        if (!element->caseLabel())
+            continue;
+        for (STParser::CaseLabelItemContext *item : element->caseLabel()->caseLabelItem()) {
+            const antlrcpp::Any value = visit(item);
+            CaseEntry entry;
+            entry.body = element->caseStatementList();
+            entry.line = sourceLine(item);
+            if (value.is<std::vector<PLC_VAR_PTR>>()) {
+                const auto bounds = value.as<std::vector<PLC_VAR_PTR>>();
+                if (bounds.size() != 2)
+                    continue;
+                entry.low = bounds[0];
+                entry.high = bounds[1];
+                ranges = true;
+            } else if (PLC_VAR_PTR single = valueOfResult(value)) {
+                entry.low = single;
+            } else {
+                continue;
+            }
+            // Bisection needs the labels' real values; a label known only at run time is tested in turn.
+            if (!caseLabelValue(entry.low, entry.key))
+                allKnown = false;
+            entries.push_back(entry);
+        }
+    }
+    const bool chain = ranges || !allKnown;
+    if (!chain)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const CaseEntry &a, const CaseEntry &b) { return a.key < b.key; });
+
+    CaseDispatch dispatch{copy, end, ctx->ELSE() ? elseLabel : end, chain};
+    if (entries.empty())
+        emitLine(QStringLiteral("JMP SM0 ") + dispatch.notFound, line);
+    else
+        emitCaseDispatch(entries, 0, int(entries.size()) - 1, dispatch);
+    if (ctx->ELSE()) {
+        emitLine(elseLabel + QLatin1Char(':'), line);
+        visit(ctx->caseStatementList());
+    }
+    emitLine(end + QLatin1Char(':'), endLine(ctx));
+    releaseTemps();
+    return done;
+}
+
+bool ILCodeGenerator::emitCaseTest(const char *name, const CaseDispatch &dispatch, const PLC_VAR_PTR &value,
+                                   const QString &target, int line)
+{
+    bool handled = false;
+    const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {dispatch.selector, value}, line, &handled,
+                                              false);
+    if (!handled || !flag) {
+        reportError(kError, tr("Failed to generate %1 comparison instruction for CASE stmt").arg(QLatin1String(name)),
+                    line);
+        return false;
+    }
+    emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), target), line);
+    return true;
+}
+
+void ILCodeGenerator::emitCaseBody(const CaseEntry &entry, const CaseDispatch &dispatch)
+{
+    if (entry.body)
+        visit(entry.body);
+    emitLine(QStringLiteral("JMP SM0 ") + dispatch.end, entry.body ? endLine(entry.body) : entry.line);
+}
+
+void ILCodeGenerator::emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi,
+                                       const CaseDispatch &dispatch)
+{
+    if (hi < lo) {
+        emitLine(QStringLiteral("JMP SM0 ") + dispatch.notFound, entries[size_t(qMax(lo - 1, 0))].line);
+        return;
+    }
+    if (dispatch.chain || hi - lo + 1 <= 3) {
+        for (int i = lo; i <= hi; ++i) {
+            const CaseEntry &entry = entries[size_t(i)];
+            const QString next = newLabel();
+            if (entry.high) {
+                if (!emitCaseTest("LT", dispatch, entry.low, next, entry.line)
+                    || !emitCaseTest("GT", dispatch, entry.high, next, entry.line))
+                    return;
+            } else if (!emitCaseTest("NE", dispatch, entry.low, next, entry.line)) {
+                return;
+            }
+            emitCaseBody(entry, dispatch);
+            emitLine(next + QLatin1Char(':'), entry.line);
+        }
+        emitLine(QStringLiteral("JMP SM0 ") + dispatch.notFound, entries[size_t(hi)].line);
+        return;
+    }
+    const QString less = newLabel();
+    const QString greater = newLabel();
+    const int mid = lo + (hi - lo) / 2;
+    const CaseEntry &pivot = entries[size_t(mid)];
+    if (!emitCaseTest("LT", dispatch, pivot.low, less, pivot.line)
+        || !emitCaseTest("GT", dispatch, pivot.low, greater, pivot.line))
+        return;
+    emitCaseBody(pivot, dispatch);
+    emitLine(less + QLatin1Char(':'), pivot.line);
+    emitCaseDispatch(entries, lo, mid - 1, dispatch);
+    emitLine(greater + QLatin1Char(':'), pivot.line);
+    emitCaseDispatch(entries, mid + 1, hi, dispatch);
+}
+
+antlrcpp::Any ILCodeGenerator::visitCaseElement(STParser::CaseElementContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    const int line = sourceLine(ctx);
+    const QString label = newLabel();
+    if (!ctx->caseLabel()) {
+        reportError(kError, tr("caseLabel is null"), line);
+        visitChildren(ctx);
+        return done;
+    }
+    const antlrcpp::Any value = visit(ctx->caseLabel());
+    if (value.isNull() || !valueOfResult(value)) {
+        reportError(kError, value.isNull() ? tr("caseLabel evaluation has no result") : tr("Case label variable is null"),
+                    line);
+        visitChildren(ctx);
+        return done;
+    }
+    emitLine(label + QLatin1Char(':'), line);
+    visit(ctx->caseStatementList());
+    // Reached only after the CASE failed: a jump to no label would be taken for a program.
+    if (caseEndLabel.isEmpty())
+        reportError(kError, tr("CASE branch outside a compiled CASE statement has no end label"), line);
+    else
+        emitLine(QStringLiteral("JMP SM0 ") + caseEndLabel, endLine(ctx->caseStatementList()));
+    return done;
+}
+
+antlrcpp::Any ILCodeGenerator::visitCaseLabel(STParser::CaseLabelContext *ctx)
+{
+    if (ctx->caseLabelItem().empty()) {
+        reportError(kError, tr("caseLabel has no valid label item"), sourceLine(ctx));
+        return antlrcpp::Any();
+    }
+    return visit(ctx->caseLabelItem(0));
+}
+
+antlrcpp::Any ILCodeGenerator::visitCaseLabelItem(STParser::CaseLabelItemContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    if (ctx->typedLiteral())
+        return visit(ctx->typedLiteral());
+    if (antlr4::tree::TerminalNode *id = ctx->ID()) {
+        const QString name = QString::fromStdString(id->getText());
+        for (const PLC_VAR_PTR &variable : variableList) {
+            if (variable && variable->name().compare(name, Qt::CaseInsensitive) == 0)
+                return makeValueResult(variable);
+        }
+        reportError(kError, tr("Unresolved case label ") + name + tr(" (use TypeName#Value for qualified enum)"), line);
+        return makeValueResult(makeIntConstant(0, PLC_TypeKind::Int));
+    }
+    // The sign of each constant is the terminal right before it.
+    std::vector<PLC_VAR_PTR> values;
+    bool negate = false;
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (auto *terminal = dynamic_cast<antlr4::tree::TerminalNode *>(child)) {
+            negate = terminal->getText() == "-";
+            continue;
+        }
+        auto *constant = dynamic_cast<STParser::ConstantContext *>(child);
+        if (!constant)
+            continue;
+        PLC_VAR_PTR value = valueOfResult(visit(constant));
+        if (!value || isRealLiteral(value->address())) {
+            reportError(kError, tr("caseLabelItem has no valid value"), line);
+            return antlrcpp::Any();
+        }
+        if (negate) {
+            const QString text = value->address();
+            if (text.startsWith(QLatin1Char('K')))
+                value->setAddress(QStringLiteral("K-") + text.mid(1));
+            else if (!text.startsWith(QLatin1Char('-')))
+                value->setAddress(QLatin1Char('-') + text);
+        }
+        negate = false;
+        values.push_back(value);
+    }
+    if (values.empty()) {
+        reportError(kError, tr("caseLabelItem has no valid value"), line);
+        return antlrcpp::Any();
+    }
+    if (ctx->DOTDOT() && values.size() == 2)
+        return antlrcpp::Any(values);
+    return makeValueResult(values.front());
+}
+
+// ---------------------------------------------------------------- loops
+
+PLC_VAR_PTR ILCodeGenerator::spillForBound(const PLC_VAR_PTR &value, int line)
+{
+    if (!value)
+        return nullptr;
+    if (hasConstantValue(value))
+        return value;
+    QString address = value->address();
+    if (address.startsWith(QLatin1Char('*')))
+        address.remove(0, 1);
+    PLC_VAR_PTR spill;
+    if (address.startsWith(QLatin1String("SD"), Qt::CaseInsensitive))
+        spill = allocTemp(value->dataType(), line);
+    else if (address.startsWith(QLatin1String("SM"), Qt::CaseInsensitive))
+        spill = allocTempFlag(line);
+    else
+        return value;
+    if (!spill) {
+        reportError(kError, tr("Failed to allocate temporary register for FOR loop bound"), line);
+        return nullptr;
+    }
+    bool copied = false;
+    if (isBlockKind(withoutReference(value->dataType()).kind())) {
+        copied = emitBlockCopy(value, spill, line);
+    } else {
+        const QString move = moveInstruction(value, spill, line);
+        copied = !move.isEmpty();
+        if (copied)
+            emitLine(move, line);
+    }
+    if (!copied) {
+        reportError(kError, tr("Failed to spill FOR loop bound to temporary register"), line);
+        return nullptr;
+    }
+    return spill;
+}
+
+bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                  const QString &target, int line)
+{
+    bool handled = false;
+    const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
+    if (!handled || !flag) {
+        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+        return false;
+    }
+    emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), target), line);
+    return true;
+}
+
+antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!ctx || !ctx->variable()) {
+        reportError(kError, tr("Invalid FOR statement context, no variable defined"), 0);
+        return done;
+    }
+    const int line = sourceLine(ctx);
+    if (!generateCode)
+        return done;
+    const PLC_VAR_PTR control = resolveVariable(ctx->variable());
+    if (!control || !ctx->expression(0) || !ctx->expression(1))
+        return done;
+    const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
+    PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));
+    if (!start || !last) {
+        reportError(kError, tr("FOR initial/end value evaluation has no result"), line);
+        return done;
+    }
+    PLC_VAR_PTR step;
+    if (ctx->BY()) {
+        step = ctx->expression(2) ? valueOfResult(visit(ctx->expression(2))) : nullptr;
+        if (!step) {
+            reportError(kError, tr("FOR step value evaluation has no result"), line);
+            return done;
+        }
+    }
+    last = spillForBound(last, line);
+    if (!last)
+        return done;
+    if (step) {
+        step = spillForBound(step, line);
+        if (!step)
+            return done;
+    }
+    beginTempScope();
+    const QString head = newLabel();
+    const QString exit = newLabel();
+    const QString cont = newLabel();
+    exitLabels.push_back(exit);
+    continueLabels.push_back(cont);
+    const QString counter = operandText(control, line);
+    if (!emitAssign(start, control, line))
+        return closeLoop();
+    emitLine(head + QLatin1Char(':'), line);
+
+    qint64 stepValue = 0;
+    if (!step) {
+        if (!emitForTest("GT", control, last, exit, line))
+            return closeLoop();
+    } else if (hasConstantValue(step) && parseIntegerLiteral(step->address(), &stepValue)) {
+        if (stepValue == 0) {
+            reportError(kError, tr("FOR step must not be zero"), line);
+            return closeLoop();
+        }
+        if (!emitForTest(stepValue < 0 ? "LT" : "GT", control, last, exit, line))
+            return closeLoop();
+    } else {
+        const QString doneLabel = newLabel();
+        const QString down = newLabel();
+        bool handled = false;
+        const PLC_VAR_PTR rising = emitStandardCall(QStringLiteral("GT"), {step, makeIntConstant(0, PLC_TypeKind::Int)},
+                                                    line, &handled, false);
+        if (!handled || !rising) {
+            reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+            return closeLoop();
+        }
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), down), line);
+        if (!emitForTest("GT", control, last, exit, line))
+            return closeLoop();
+        emitLine(QStringLiteral("JMP SM0 ") + doneLabel, line);
+        emitLine(down + QLatin1Char(':'), line);
+        if (!emitForTest("LT", control, last, exit, line))
+            return closeLoop();
+        emitLine(doneLabel + QLatin1Char(':'), line);
+    }
+
+    visit(ctx->statementList());
+    const int bodyEnd = endLine(ctx->statementList());
+    emitLine(cont + QLatin1Char(':'), bodyEnd);
+    QString increment = QStringLiteral("1");
+    const bool doubleWord = isDoubleWordVar(control);
+    if (step) {
+        PLC_VAR_PTR addend = step;
+        if (doubleWord && !isDoubleWordVar(step)) {
+            addend = coerceToType(step, typeForKind(PLC_TypeKind::Dint), line);
+            if (!addend) {
+                reportError(kError, tr("Failed to promote parameter type, assigning to ") + step->name(), line);
+                return closeLoop();
+            }
+        }
+        increment = operandText(addend, line);
+    }
+    emitLine(QStringLiteral("%1 %2 %3 %3").arg(doubleWord ? QStringLiteral("DADD") : QStringLiteral("ADD"), increment,
+                                               counter),
+             line);
+    emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd);
+    emitLine(exit + QLatin1Char(':'), endLine(ctx));
+    exitLabels.pop_back();
+    continueLabels.pop_back();
+    endTempScope();
+    releaseTemps();
+    return done;
+}
+
+antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!generateCode || !ctx)
+        return done;
+    const int line = sourceLine(ctx);
+    const QString head = newLabel();
+    const QString exit = newLabel();
+    exitLabels.push_back(exit);
+    continueLabels.push_back(head);
+    emitLine(head + QLatin1Char(':'), line);
+    const antlrcpp::Any result = ctx->expression() ? visit(ctx->expression()) : antlrcpp::Any();
+    if (result.isNull()) {
+        reportError(kError, tr("WHILE condition expression evaluation has no result"), line);
+        exitLabels.pop_back();
+        continueLabels.pop_back();
+        return done;
+    }
+    const PLC_VAR_PTR condition = valueOfResult(result);
+    if (!condition)
+        reportError(kError, tr("Condition variable is null"), line);
+    emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(condition, line), exit), line);
+    visit(ctx->statementList());
+    emitLine(QStringLiteral("JMP SM0 ") + head, endLine(ctx->statementList()));
+    emitLine(exit + QLatin1Char(':'), endLine(ctx));
+    exitLabels.pop_back();
+    continueLabels.pop_back();
+    releaseTemps();
+    return done;
+}
+
+antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
+{
+    const antlrcpp::Any done(nullptr);
+    if (!generateCode || !ctx)
+        return done;
+    const int line = sourceLine(ctx);
+    const QString head = newLabel();
+    const QString exit = newLabel();
+    const QString cont = newLabel();
+    exitLabels.push_back(exit);
+    continueLabels.push_back(cont);
+    emitLine(head + QLatin1Char(':'), line);
+    visit(ctx->statementList());
+    emitLine(cont + QLatin1Char(':'), line);
+    const PLC_VAR_PTR condition = ctx->expression() ? valueOfResult(visit(ctx->expression())) : nullptr;
+    if (!condition) {
+        reportError(kError, tr("REPEAT condition expression evaluation has no result"), line);
+        exitLabels.pop_back();
+        continueLabels.pop_back();
+        releaseTemps();
+        visitChildren(ctx);
+        return done;
+    }
+    const int untilLine = sourceLine(ctx->expression());
+    emitLine(QStringLiteral("JMP %1 %2").arg(operandText(condition, untilLine), exit), untilLine);
+    emitLine(QStringLiteral("JMP SM0 ") + head, untilLine);
+    emitLine(exit + QLatin1Char(':'), endLine(ctx));
+    exitLabels.pop_back();
+    continueLabels.pop_back();
+    releaseTemps();
+    return done;
+}
+
+antlrcpp::Any ILCodeGenerator::visitExitStmt(STParser::ExitStmtContext *ctx)
+{
+    if (exitLabels.empty())
+        reportError(kError, tr("EXIT statement not inside a loop"), sourceLine(ctx));
+    else
+        emitLine(QStringLiteral("JMP SM0 ") + exitLabels.back(), sourceLine(ctx));
+    releaseTemps();
+    return antlrcpp::Any(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitContinueStmt(STParser::ContinueStmtContext *ctx)
+{
+    if (continueLabels.empty())
+        reportError(kError, tr("CONTINUE statement not inside a loop"), sourceLine(ctx));
+    else
+        emitLine(QStringLiteral("JMP SM0 ") + continueLabels.back(), sourceLine(ctx));
+    releaseTemps();
+    return antlrcpp::Any(nullptr);
+}
+
+// ---------------------------------------------------------------- RETURN, GOTO, labels
+
+antlrcpp::Any ILCodeGenerator::visitReturnStmt(STParser::ReturnStmtContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    if (STParser::ExpressionContext *expression = ctx->expression(); expression && generateCode) {
+        // The value of RETURN x is the function's result: it is stored before the block returns.
+        const auto returnVariable = std::find_if(variableList.begin(), variableList.end(), [](const PLC_VAR_PTR &v) {
+            return v && v->kind() == PLC_VarKind::ReturnValue;
+        });
+        if (returnVariable == variableList.end()) {
+            reportError(kError, tr("RETURN with a value needs a function with a return type"), line);
+        } else if (const PLC_VAR_PTR value = valueOfResult(visit(expression))) {
+            (void)emitAssign(value, *returnVariable, line);
+        } else {
+            reportError(kError, tr("Expression evaluation has no result, assigning to ") + (*returnVariable)->name(),
+                        line);
+        }
+    }
+    emitLine(QStringLiteral("FBRET"), line);
+    releaseTemps();
+    return antlrcpp::Any(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitGotoStmt(STParser::GotoStmtContext *ctx)
+{
+    if (ctx->ID())
+        emitLine(QStringLiteral("JMP SM0 ") + QString::fromStdString(ctx->ID()->getText()), sourceLine(ctx));
+    else
+        reportError(kError, tr("GOTO statement missing label"), sourceLine(ctx));
+    releaseTemps();
+    return antlrcpp::Any(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitLabelStmt(STParser::LabelStmtContext *ctx)
+{
+    if (ctx->ID())
+        emitLine(QString::fromStdString(ctx->ID()->getText()) + QLatin1Char(':'), sourceLine(ctx));
+    else
+        reportError(kError, tr("Label statement missing label name"), sourceLine(ctx));
+    releaseTemps();
+    return antlrcpp::Any(nullptr);
+}
+
+antlrcpp::Any ILCodeGenerator::visitEmptyStmt(STParser::EmptyStmtContext *)
+{
+    return antlrcpp::Any(nullptr);
+}

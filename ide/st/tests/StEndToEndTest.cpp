@@ -1,0 +1,104 @@
+// ST programs compiled, their labels resolved, assembled and run on the virtual machine: the
+// device memory afterwards holds what the program computes.
+#include "StCompileFixture.h"
+
+#include "ILLabelResolver.h"
+#include "PLC.h"
+#include "IL_compiled.h"
+#include "tests/VmFixture.h"
+
+#include "core/OpcodeTable.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace {
+
+struct ProgramCase
+{
+    const char *name;
+    const char *code;
+    int scans;
+    std::vector<std::pair<int, qint32>> expected;  // D register (32-bit for DINT/REAL layout) and value
+    bool doubleWord = false;
+};
+
+class StOnVm : public VmFixture
+{
+protected:
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+
+    static bool machineHasJumps()
+    {
+        for (const quint16 opcode : {0x0424, 0x0426}) {
+            const OpcodeEntry *entry = opcodeLookup(opcode);
+            if (!entry || !entry->handler)
+                return false;
+        }
+        return true;
+    }
+
+    // Compiles, resolves and assembles; the code words are loaded.
+    void build(const QString &code)
+    {
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; i : INT AT %D3; "
+                                    "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
+                                    "x : BOOL AT %M0; y : BOOL AT %M1; END_VAR"));
+        ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
+        QString resolved;
+        QString error;
+        ASSERT_TRUE(ILLabelResolver::resolve(plc.get(), QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND"), &resolved, &error))
+            << error.toStdString() << "\n" << st.il.toStdString();
+        QByteArray bytes;
+        IL_compiled assembler(plc.get(), resolved, bytes, false);
+        ASSERT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString() << "\n"
+                                           << QString(resolved).replace('\r', '\n').toStdString();
+        Asm::Words words(size_t(bytes.size() / 2));
+        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+        load(words);
+        setBit(Asm::SM(0), true);  // the firmware keeps SM0 on
+    }
+};
+
+class StProgramsOnVm : public StOnVm, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(StProgramsOnVm, LeaveTheComputedValuesInDeviceMemory)
+{
+    const ProgramCase &c = GetParam();
+    if (!machineHasJumps() && QString(c.code).contains(QRegularExpression("IF|FOR|WHILE|REPEAT|CASE")))
+        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    build(QString::fromUtf8(c.code));
+    scan(c.scans);
+    for (const auto &[reg, value] : c.expected) {
+        if (c.doubleWord)
+            EXPECT_EQ(d32(reg), value) << "D" << reg;
+        else
+            EXPECT_EQ(qint16(d(reg)), value) << "D" << reg;
+    }
+    expectNoError();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
+    ProgramCase{"arithmetic_and_precedence", "a := 2 + 3 * 4; b := a - 4; c := (a + b) * 2 MOD 7; n := -b;", 1,
+                {{0, 14}, {1, 10}, {2, 6}, {4, -10}}},
+    ProgramCase{"if_elsif_else", "a := 2; IF a > 3 THEN b := 1; ELSIF a = 2 THEN b := 2; ELSE b := 3; END_IF;", 1,
+                {{1, 2}}},
+    ProgramCase{"for_sums", "a := 0; FOR i := 1 TO 10 DO a := a + i; END_FOR;", 1, {{0, 55}, {3, 11}}},
+    ProgramCase{"for_by_negative", "a := 0; FOR i := 10 TO 1 BY -3 DO a := a + 1; END_FOR;", 1, {{0, 4}}},
+    ProgramCase{"while_exit", "a := 1; WHILE a < 1000 DO a := a * 2; IF a = 64 THEN EXIT; END_IF; END_WHILE;", 1,
+                {{0, 64}}},
+    ProgramCase{"repeat_continue", "a := 0; b := 0; REPEAT a := a + 1; IF a MOD 2 = 0 THEN CONTINUE; END_IF; "
+                                   "b := b + 1; UNTIL a >= 9 END_REPEAT;", 1, {{0, 9}, {1, 5}}},
+    ProgramCase{"case_chain_and_range", "a := 6; CASE a OF 1: b := 1; 2, 3: b := 2; 5..7: b := 5; ELSE b := 0; "
+                                        "END_CASE;", 1, {{1, 5}}},
+    ProgramCase{"case_bisection", "c := 0; FOR i := 1 TO 6 DO CASE i OF 1: c := c + 1; 2: c := c + 10; "
+                                  "3: c := c + 100; 4: c := c + 1000; 5: c := c + 2000; ELSE c := c + 5000; "
+                                  "END_CASE; END_FOR;", 1, {{2, 8111}}},
+    ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
+    ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
