@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "PLCModuleForm.h"
+#include "SimStyledDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,13 +86,8 @@ void MainWindow::buildChrome()
     m_surface->setObjectName(QStringLiteral("windowSurface"));
     m_surface->setAttribute(Qt::WA_StyledBackground);
 
-    m_titleBar = new QWidget(m_surface);
-    m_titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_titleBar->setAttribute(Qt::WA_StyledBackground);
-    m_titleBar->setFixedHeight(36);
-    auto *titleLayout = new QHBoxLayout(m_titleBar);
-    titleLayout->setContentsMargins(12, 0, 6, 0);
-    titleLayout->setSpacing(8);
+    QHBoxLayout *titleLayout = nullptr;
+    m_titleBar = createSimTitleBar(m_surface, &titleLayout);
     auto *icon = new QLabel(m_titleBar);
     icon->setObjectName(QStringLiteral("titleIcon"));
     icon->setFixedSize(20, 20);

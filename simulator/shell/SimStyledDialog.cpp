@@ -34,6 +34,18 @@ const char kStyle[] =
     "#dialogContent QDialogButtonBox QPushButton { min-width: 72px; }";
 } // namespace
 
+QWidget *createSimTitleBar(QWidget *parent, QHBoxLayout **row)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(36);
+    *row = new QHBoxLayout(bar);
+    (*row)->setContentsMargins(12, 0, 6, 0);
+    (*row)->setSpacing(8);
+    return bar;
+}
+
 SimStyledDialog::SimStyledDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint)
 {
@@ -53,13 +65,8 @@ SimStyledDialog::SimStyledDialog(QWidget *parent)
     auto *surfaceLayout = new QVBoxLayout(m_surface);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
     surfaceLayout->setSpacing(0);
-    m_titleBar = new QWidget(m_surface);
-    m_titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_titleBar->setAttribute(Qt::WA_StyledBackground);
-    m_titleBar->setFixedHeight(36);
-    auto *titleLayout = new QHBoxLayout(m_titleBar);
-    titleLayout->setContentsMargins(12, 0, 6, 0);
-    titleLayout->setSpacing(8);
+    QHBoxLayout *titleLayout = nullptr;
+    m_titleBar = createSimTitleBar(m_surface, &titleLayout);
     m_titleLabel = new QLabel(m_titleBar);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_closeButton = new QToolButton(m_titleBar);

@@ -2,10 +2,15 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+
+// The simulator's title bar "titleBar": 36 px high, a row for the title and
+// the buttons, which the caller fills.
+QWidget *createSimTitleBar(QWidget *parent, QHBoxLayout **row);
 
 // The frameless base of every simulator dialog: rounded surface with a
 // shadow and a title bar of its own by which the dialog is dragged.

@@ -18,14 +18,6 @@ using namespace SimTest;
 
 namespace {
 
-QByteArray program(const std::vector<quint16> &words)
-{
-    QByteArray bytes;
-    for (quint16 w : words)
-        bytes += Bytes::of({char(w & 0xFF), char(w >> 8)});
-    return bytes;
-}
-
 quint16 dataPortOf(const QByteArray &reply)
 {
     return reply.startsWith("OK:") ? quint16(reply.mid(3).trimmed().toUInt()) : 0;

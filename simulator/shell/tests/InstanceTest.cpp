@@ -13,16 +13,6 @@
 
 using namespace SimTest;
 
-namespace {
-QByteArray program(const std::vector<quint16> &words)
-{
-    QByteArray bytes;
-    for (quint16 w : words)
-        bytes += Bytes::of({char(w & 0xFF), char(w >> 8)});
-    return bytes;
-}
-} // namespace
-
 TEST(PLCInstanceTest, ReportsItsRunStateAndHoldsSlowScans)
 {
     PLCInstance plc(QStringLiteral("states"));

@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include <functional>
+#include <vector>
 
 // Test side of the simulator: the real program started as a process on free
 // loopback ports, with a temporary folder of its own (lock file, instance
@@ -23,6 +24,15 @@ inline quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// Code words as the program file "APP" holds them, little-endian.
+inline QByteArray program(const std::vector<quint16> &words)
+{
+    QByteArray bytes;
+    for (quint16 w : words)
+        bytes.append(char(w & 0xFF)).append(char(w >> 8));
+    return bytes;
 }
 
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
