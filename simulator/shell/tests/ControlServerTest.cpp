@@ -112,6 +112,10 @@ TEST_F(ControlServerTest, CreateReplaceDestroyAndShutDown)
     TcpLink stale;
     EXPECT_FALSE(first != second && stale.open(first));
 
+    // An empty name field is a name like any other.
+    EXPECT_NE(dataPortOf(command(control, "CREATE_INSTANCE:\n")), 0);
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:\n"), "OK\n");
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Destroying instance: \"\""); }));
     EXPECT_EQ(command(control, "DESTROY_INSTANCE\n"), "ERR:missing name\n");
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:never-made\n"), "OK\n");
     // Lower-case and unknown commands, and a create without a name, get no reply.

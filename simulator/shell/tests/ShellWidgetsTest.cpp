@@ -103,6 +103,14 @@ TEST(PLCModuleFormTest, MenuFollowsTheConfigurationBitsAndLampsTheState)
     panel.updateErrorCode(0);
     EXPECT_TRUE(error->toolTip().isEmpty());
 
+    // The diagnosis window opens once and is brought forward after that.
+    panel.diagnosisAction()->trigger();
+    panel.diagnosisAction()->trigger();
+    int dialogs = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        dialogs += qobject_cast<SimDiagnosisDialog *>(w) && w->isVisible();
+    EXPECT_EQ(dialogs, 1);
+
     int runs = 0;
     QObject::connect(&panel, &PLCModuleForm::requestRun, [&runs] { ++runs; });
     panel.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
