@@ -29,7 +29,10 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -53,9 +56,18 @@ constexpr int kSlowScanWord = 39;
 
 } // namespace
 
+// Shared with the notification threads, which may outlive the instance: a
+// thread whose generation is no longer current does nothing, and stop()
+// waits for one that is inside.
+struct StateNotifyGuard {
+    std::mutex mutex;
+    std::atomic<int> generation{0};
+};
+
 PLCInstance::PLCInstance(const QString &name, const QString &fileRoot)
     : m_name(name), m_fileRoot(fileRoot), m_messages(std::make_unique<MessageStore>()),
-      m_coSim(std::make_unique<CoSimSharedMemory>()), m_frameBuffer(new quint8[kLinkBufferSize])
+      m_coSim(std::make_unique<CoSimSharedMemory>()), m_notifyGuard(std::make_shared<StateNotifyGuard>()),
+      m_frameBuffer(new quint8[kLinkBufferSize])
 {
     qRegisterMetaType<PLCRunState>("PLCRunState");
     if (m_fileRoot.isEmpty()) {
@@ -205,6 +217,8 @@ void PLCInstance::registerLinkHandlers()
 
 void PLCInstance::stop()
 {
+    ++m_notifyGuard->generation;
+    { std::lock_guard<std::mutex> wait(m_notifyGuard->mutex); }
     if (m_dataPort) {
         linkPortRelease(m_dataPort);
         m_dataPort = 0;
@@ -375,7 +389,29 @@ void PLCInstance::applyRunState(int state)
             m_link->downloadHandledCount = completed;
         }
         setState(*m_context, quint32(state));
+        refreshStatus();
+        notifyStateListenersDetached(quint32(state));
     });
+}
+
+// The modules react to a run-state change on a thread of their own, so that
+// a slow reaction never holds up the run step.
+void PLCInstance::notifyStateListenersDetached(quint32 state)
+{
+    const int generation = ++m_notifyGuard->generation;
+    std::thread([guard = m_notifyGuard, generation, self = this, state] {
+        if (guard->generation.load() != generation)
+            return;
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->generation.load() != generation)
+            return;
+        ensureConnectionContext();
+        self->bindFirmwareContext();
+        plcBindMemory(self->m_instanceContext->memory, self->m_instanceContext->memory);
+        notifyStateListeners(*self->m_context, state);
+        plcBindMemory(nullptr, nullptr);
+        setCurrentInstance(nullptr);
+    }).detach();
 }
 
 template <typename Handler>

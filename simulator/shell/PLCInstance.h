@@ -25,6 +25,7 @@ class RetainedImage;
 class CoSimSharedMemory;
 struct TickState;
 struct PsConfigRecord;
+struct StateNotifyGuard;
 
 // One simulated PLC on its own thread: its firmware, the 2 ms run step and
 // the 1 ms base tick, its PLC link data port and its co-simulation section.
@@ -98,6 +99,7 @@ private:
     bool reloadConfiguration();
     void refreshStatus();
     void restartTickClock();
+    void notifyStateListenersDetached(quint32 state);
     void bindFirmwareContext();
     void registerLinkHandlers();
     static void detached(void *instance);
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<PsConfigRecord> m_peerRecord;
     std::unique_ptr<TickState> m_tick;
     std::unique_ptr<CoSimSharedMemory> m_coSim;
+    std::shared_ptr<StateNotifyGuard> m_notifyGuard;
     LinkHandlerTable m_handlers;
     std::unique_ptr<quint8[]> m_frameBuffer;
     QTimer *m_runStepTimer = nullptr;

@@ -9,9 +9,35 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace SimTest;
+
+namespace {
+std::atomic<int> g_notified{-1};
+std::atomic<bool> g_notifiedOnInstanceThread{false};
+QThread *g_instanceThread = nullptr;
+void recordState(quint32 state)
+{
+    g_notifiedOnInstanceThread = QThread::currentThread() == g_instanceThread;
+    g_notified = int(state);
+}
+} // namespace
+
+TEST(PLCInstanceTest, RunStateRequestsReachTheModulesOnAThreadOfTheirOwn)
+{
+    PLCInstance plc(QStringLiteral("listeners"));
+    plc.start();
+    g_instanceThread = plc.thread();
+    plc.context()->stateListeners.append(&recordState);
+    plc.pausePLC();
+    EXPECT_TRUE(waitUntil([] { return g_notified.load() == 0; }));
+    EXPECT_FALSE(g_notifiedOnInstanceThread.load());
+    plc.stopPLC();
+    EXPECT_TRUE(waitUntil([] { return g_notified.load() == 2; }));
+}
 
 TEST(PLCInstanceTest, ReportsItsRunStateAndHoldsSlowScans)
 {
