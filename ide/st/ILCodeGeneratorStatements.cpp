@@ -121,7 +121,10 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
     if (destination->typeKind() == PLC_TypeKind::Bool) {
         qint64 value = 0;
-        if (source->typeKind() == PLC_TypeKind::Bool && parseIntegerLiteral(source->address(), &value))
+        // A constant 0 or 1 is a BOOL value whatever its literal type.
+        const bool literal = parseIntegerLiteral(source->address(), &value)
+                             && (source->typeKind() == PLC_TypeKind::Bool || (hasConstantValue(source) && (value == 0 || value == 1)));
+        if (literal)
             emitLine((value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST ")) + destination->address(), line);
         else if (source->typeKind() == PLC_TypeKind::Bool)
             emitLine(QStringLiteral("BIT_T %1 %2").arg(source->address(), destination->address()), line);

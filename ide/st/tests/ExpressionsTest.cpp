@@ -1,0 +1,147 @@
+// Expressions: constant folding, operator calls, typed literals and conversions, each giving
+// the operand that holds its value and the IL lines that load it.
+#include "StCompileFixture.h"
+
+#include "BuildMessage.h"
+#include "STParseSession.h"
+#include "TypeTable.h"
+
+namespace {
+
+const char *const kGlobals =
+    "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; d : DINT AT %D10; r : REAL AT %D20; x : BOOL AT %M0; "
+    "y : BOOL AT %M1; p : POINTER TO INT AT %D30; q : POINTER TO INT AT %D32; w : WORD AT %D40; "
+    "arr : ARRAY[1..10] OF INT AT %D100; tm : TIME AT %D50; s : STRING[10] AT %D60; col : Color AT %D70; END_VAR\n"
+    "VAR CONSTANT k : INT := 3; END_VAR";
+
+struct ExpressionCase
+{
+    const char *name;
+    const char *expression;
+    const char *result;  // "operand:TYPE", empty for no value
+    const char *il;
+    const char *errors;
+};
+
+class Expressions : public CatalogueTest, public ::testing::WithParamInterface<ExpressionCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CatalogueTest::SetUpTestSuite();
+        PLC_DataType::registerInTypeTable(PLC_DataType("Color", PLC_EnumValueList{{"Red", 2}, {"Green", 5}}));
+    }
+    static void TearDownTestSuite()
+    {
+        removeUserTypes();
+        CatalogueTest::TearDownTestSuite();
+    }
+};
+
+TEST_P(Expressions, GiveTheirOperandAndLines)
+{
+    const ExpressionCase &c = GetParam();
+    StCompile declared(kGlobals);
+    STParseSession session(QStringLiteral("a := %1;").arg(QString::fromUtf8(c.expression)));
+    STParser::CodeSectionStrictContext *root = session.parser().codeSectionStrict();
+    QStringList shown;
+    BuildMessageCapture capture(&shown, nullptr);
+    ILCodeGenerator generator(&declared.project, nullptr, "Main", 0, true);
+    generator.programType = 1;
+    generator.setVariables(declared.variables);
+    const PLC_VAR_PTR value = valueOfResult(
+        generator.visit(root->codeSection()->statementList()->statement(0)->assignmentStmt()->expression()));
+    const std::string result = value ? (value->address() + ":" + value->dataType().toText()).toStdString() : "";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(QString(generator.ilText()).replace('\r', '\n').toStdString(), c.il);
+    EXPECT_EQ(generator.errors().join(" | ").toStdString(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folding, Expressions, ::testing::Values(
+    ExpressionCase{"int_sum", "3 + 4", "K7:INT", "", ""},
+    ExpressionCase{"wide_sum", "30000 + 30000", "K60000:DINT", "", ""},
+    ExpressionCase{"usint_stays_small", "USINT#200 + USINT#50", "K250:USINT", "", ""},
+    ExpressionCase{"usint_overflows_to_int", "USINT#200 + USINT#60", "K260:INT", "", ""},
+    ExpressionCase{"precedence", "2 + 3 * 4 - 10 / 3 MOD 2", "K13:INT", "", ""},
+    ExpressionCase{"real_product", "1.5 * 2", "3.0:REAL", "", ""},
+    ExpressionCase{"truncating_quotient", "-7 / 2", "K-3:INT", "", ""},
+    ExpressionCase{"remainder_sign_of_dividend", "-7 MOD 2", "K-1:INT", "", ""},
+    ExpressionCase{"division_by_zero", "7 / 0", "", "", "Error: Division by zero line: 1"},
+    ExpressionCase{"real_modulo_by_zero", "7.0 MOD 0.0", "", "", "Error: Modulo by zero line: 1"},
+    ExpressionCase{"comparison", "2 < 3", "1:BOOL", "", ""},
+    ExpressionCase{"real_equality", "2.5 = 2.5", "1:BOOL", "", ""},
+    ExpressionCase{"bool_logic_stays_bool", "TRUE AND FALSE OR TRUE XOR TRUE", "0:BOOL", "", ""},
+    ExpressionCase{"integer_bitwise", "16#F0 OR 16#0F", "K255:INT", "", ""},
+    ExpressionCase{"not_at_the_operand_width", "NOT 16#FFFF", "K0:INT", "", ""},
+    ExpressionCase{"not_of_dint", "NOT DINT#0", "K-1:DINT", "", ""},
+    ExpressionCase{"not_of_bool", "NOT FALSE", "1:BOOL", "", ""},
+    ExpressionCase{"negation", "-(-32768)", "K32768:DINT", "", ""},
+    ExpressionCase{"named_constant_folds", "k * 2", "K6:INT", "", ""},
+    ExpressionCase{"power_of_constants", "2 ** 10", "1024.0:REAL", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
+    ExpressionCase{"add_call", "a + 1", "SD812:WORD", "ADD@(id:37187) K2 D0 1 SD812", ""},
+    ExpressionCase{"comparison_call", "d >= 5", "SM812:BOOL", "GE@(id:1033) D10 5 SM812", ""},
+    ExpressionCase{"power_calls_expt_on_reals", "r ** 2", "SD812:REAL", "EXPT@(id:37162) D20 2.0 SD812", ""},
+    ExpressionCase{"bool_equality_with_a_constant", "x = TRUE", "M0:BOOL", "", ""},
+    ExpressionCase{"bool_inequality_with_a_constant", "x <> TRUE", "SM812:BOOL", "NOT@(id:37243) M0 SM812", ""},
+    ExpressionCase{"bool_equality", "x = y", "SM813:BOOL", "XOR@(id:37241) K2 M0 M1 SM812\nNOT@(id:37243) SM812 SM813",
+                   ""},
+    ExpressionCase{"pointer_arithmetic", "p + 4", "SD812:POINTER TO INT", "ADD_POINTER D30 4 SD812", ""},
+    ExpressionCase{"pointer_comparison", "p = q", "SM812:BOOL", "EQ@(id:1035)  D30 D32 SM812", ""},
+    ExpressionCase{"negation_call", "-a", "SD812:WORD", "NEG@(id:37138) D0 SD812", ""},
+    ExpressionCase{"not_call", "NOT w", "SD812:WORD", "NOT@(id:37245) D40 SD812", ""},
+    ExpressionCase{"minus_of_a_bit", "-x", "", "", "Error: MINUS operation is not supported for BIT type line: 1"},
+    ExpressionCase{"minus_of_time", "-T#5s", "", "",
+                   "Error: Unary operation is not supported for composite or special variable type line: 1"},
+    // The overload match names every overload it tried; the operator adds its own line.
+    ExpressionCase{"no_overload", "s + 1", "", "",
+                   "Error: [Overload 37186] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "USINT, reason: Type conversion between STRING(10) and USINT is not allowed line: 1 | "
+                   "Error: [Overload 37187] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "UINT, reason: Type conversion between STRING(10) and UINT is not allowed line: 1 | "
+                   "Error: [Overload 37188] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "UDINT, reason: Type conversion between STRING(10) and UDINT is not allowed line: 1 | "
+                   "Error: [Overload 37189] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "REAL, reason: Type conversion between STRING(10) and REAL is not allowed line: 1 | "
+                   "Error: Expression type conversion failed for ADD line: 1"},
+    ExpressionCase{"address_of", "ADR(a)", "SD812:POINTER TO INT", "ADR D0 SD812", ""},
+    ExpressionCase{"address_of_a_constant", "ADR(k)", "", "",
+                   "Error: Constant variable is not allowed to be used in ADR expression line: 1"},
+    ExpressionCase{"size_of_type", "SIZEOF(INT)", "K2:DINT", "", ""},
+    ExpressionCase{"size_of_variable", "SIZEOF(arr)", "K20:DINT", "", ""},
+    ExpressionCase{"size_of_unknown_type", "SIZEOF(LTIME)", "", "",
+                   "Error: Invalid type name in SIZEOF expression, line: 1 line: 1"},
+    ExpressionCase{"bounds", "LOWER_BOUND(arr) + UPPER_BOUND(arr, 1) + UPPER_BOUND(arr, 2)", "K11:DINT", "", ""},
+    ExpressionCase{"bound_past_the_dimensions", "UPPER_BOUND(arr, 3)", "K0:DINT", "",
+                   "Error: Not enough dimensions in LOWER_BOUND or UPPER_BOUND expression, line: 1 line: 1"},
+    ExpressionCase{"array_literal", "[1, a, 3]", "1, D0, 3:INT", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Literals, Expressions, ::testing::Values(
+    ExpressionCase{"typed_real", "REAL#5", "5:REAL", "", ""},
+    ExpressionCase{"typed_hex", "INT#16#FF", "HFF:INT", "", ""},
+    ExpressionCase{"unknown_type_keeps_the_literal", "FOO#5", "5:INT", "", ""},
+    ExpressionCase{"enum_member", "color#RED", "K2:INT", "", ""},
+    ExpressionCase{"enum_member_missing", "Color#Blue", "K0:INT", "",
+                   "Error: Enum value Blue not found in type Color line: 1"},
+    ExpressionCase{"enum_needs_a_member", "Color#2", "", "",
+                   "Error: Enum type Color requires a member name, not a numeric value (use Color#MemberName line: 1"},
+    ExpressionCase{"member_after_builtin_type", "INT#Red", "", "", "Error: Invalid typed literal line: 1"},
+    ExpressionCase{"not_an_enum", "Foo#Red", "K0:INT", "", "Error: Type Foo is not a valid enum type line: 1"},
+    ExpressionCase{"widening_conversion", "INT_TO_DINT(a)", "SD812:DINT", "ANYTO 8 10 D0 SD812", ""},
+    ExpressionCase{"narrowing_conversion", "DINT_TO_INT(d)", "SD812:INT", "ANYTO 10 8 D10 SD812", ""},
+    ExpressionCase{"conversion_of_a_literal_that_fits", "INT_TO_DINT(5)", "5:INT", "", ""},
+    ExpressionCase{"named_source", "REAL_TO_INT(in := r)", "SD812:INT", "ANYTO 14 8 D20 SD812", ""},
+    ExpressionCase{"string_source", "STRING_TO_INT(s)", "", "",
+                   "Error: Type conversion is not supported for composite or special variable type line: 1"},
+    ExpressionCase{"no_argument", "INT_TO_REAL()", "", "",
+                   "Error: Missing parameter for type conversion function: INT_TO_REAL line: 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

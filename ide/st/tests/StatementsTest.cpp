@@ -1,0 +1,150 @@
+// Statements compiled to IL lines: the shapes of assignments and control flow, and their errors.
+#include "StCompileFixture.h"
+
+#include "TypeTable.h"
+
+namespace {
+
+const char *const kGlobals =
+    "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; c : INT AT %D4; i : INT AT %D6; d : DINT AT %D10; "
+    "r : REAL AT %D20; x : BOOL AT %M0; y : BOOL AT %M1; s : Pt AT %D40; t : Pt AT %D50; arr : ARRAY[0..3] OF INT "
+    "AT %D60; END_VAR\n"
+    "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR";
+
+struct StatementCase
+{
+    const char *name;
+    const char *code;
+    const char *il;      // lines joined with line feeds
+    const char *errors;  // error lines joined with " | "
+};
+
+class Statements : public CatalogueTest, public ::testing::WithParamInterface<StatementCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CatalogueTest::SetUpTestSuite();
+        const PLC_NamedTypeList members = {{"u", typeForKind(PLC_TypeKind::Int)},
+                                           {"v", typeForKind(PLC_TypeKind::Int)}};
+        PLC_DataType::registerInTypeTable(PLC_DataType("Pt", members, PLC_TypeKind::Struct, true));
+    }
+    static void TearDownTestSuite()
+    {
+        removeUserTypes();
+        CatalogueTest::TearDownTestSuite();
+    }
+};
+
+TEST_P(Statements, CompileToTheirShape)
+{
+    const StatementCase &c = GetParam();
+    StCompile st(kGlobals);
+    st.compile(QString::fromUtf8(c.code));
+    EXPECT_EQ(st.il.toStdString(), c.il);
+    EXPECT_EQ(st.errors.join(" | ").toStdString(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
+    StatementCase{"bool_from_constants_and_bits", "x := TRUE; x := 0; x := y;", "SET M0\nRST M0\nBIT_T M1 M0", ""},
+    StatementCase{"bool_from_integer_refused", "x := a;", "",
+                  "Error: Invalid data type assigning to x from a line: 1"},
+    // The call's result register is rewritten to the destination; a plain copy stays a move.
+    StatementCase{"result_retargeted", "a := MAX(b, c); a := b;", "MAX@(id:37259) K2 D2 D4 D0\nMOV D2 D0", ""},
+    StatementCase{"real_result_keeps_its_move", "r := r * 2.0;", "MUL@(id:37206) K2 D20 2.0 SD812\nDEMOV SD812 D20",
+                  ""},
+    StatementCase{"struct_copy_and_refusals", "s := t; s := a; arr := arr;",
+                  "LEA D50 0 SD812\nLEA D40 0 SD814\nMEMCPY SD812 SD814 K4",
+                  "Error: Structure assignment is on invalid type, assigning to s line: 1 | "
+                  "Error: Array assignment not supported, assigning to arr line: 1"},
+    StatementCase{"if_elsif_else",
+                  "IF x THEN a := 1; ELSIF y THEN a := 2; ELSE a := 3; END_IF;",
+                  "JMPN M0 Main_labels@1\nMOV 1 D0\nJMP SM0 Main_labels@0\nMain_labels@1:\n"
+                  "JMPN M1 Main_labels@2\nMOV 2 D0\nJMP SM0 Main_labels@0\nMain_labels@2:\nMOV 3 D0\nMain_labels@0:",
+                  ""},
+    StatementCase{"for_without_by_tests_gt_and_adds_one", "FOR i := 1 TO c DO a := i; END_FOR;",
+                  "MOV 1 D6\nMain_labels@0:\nGT@(id:1026) D6 D4 SM812\nJMP SM812 Main_labels@1\nMOV D6 D0\n"
+                  "Main_labels@2:\nADD 1 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@1:",
+                  ""},
+    StatementCase{"for_dint_negative_step", "FOR d := 10 TO 0 BY -2 DO ; END_FOR;",
+                  "DMOV 10 D10\nMain_labels@0:\nLT@(id:1025) D10 0 SM812\nJMP SM812 Main_labels@1\n"
+                  "Main_labels@2:\nDADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@1:",
+                  ""},
+    StatementCase{"for_variable_step_tests_its_sign", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
+                  "MOV 0 D6\nMain_labels@0:\nGT@(id:1026) D4 K0 SM812\nJMPN SM812 Main_labels@4\n"
+                  "GT@(id:1026) D6 9 SM813\nJMP SM813 Main_labels@1\nJMP SM0 Main_labels@3\nMain_labels@4:\n"
+                  "LT@(id:1024) D6 9 SM814\nJMP SM814 Main_labels@1\nMain_labels@3:\nMain_labels@2:\n"
+                  "ADD D4 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@1:",
+                  ""},
+    StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "MOV 0 D6\nMain_labels@0:",
+                  "Error: FOR step must not be zero line: 1"},
+    StatementCase{"while_exit_continue",
+                  "WHILE x DO IF y THEN EXIT; END_IF; CONTINUE; END_WHILE;",
+                  "Main_labels@0:\nJMPN M0 Main_labels@1\nJMPN M1 Main_labels@3\nJMP SM0 Main_labels@1\n"
+                  "JMP SM0 Main_labels@2\nMain_labels@3:\nMain_labels@2:\nJMP SM0 Main_labels@0\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@1:",
+                  ""},
+    StatementCase{"repeat_until", "REPEAT a := 1; UNTIL x END_REPEAT;",
+                  "Main_labels@0:\nMOV 1 D0\nMain_labels@2:\nJMP M0 Main_labels@1\nJMP SM0 Main_labels@0\n"
+                  "Main_labels@1:",
+                  ""},
+    StatementCase{"exit_and_continue_outside_loops", "EXIT; CONTINUE;", "",
+                  "Error: EXIT statement not inside a loop line: 1 | Error: CONTINUE statement not inside a loop line: 1"},
+    StatementCase{"goto_and_label", "GOTO done; a := 1; done: b := 2;", "JMP SM0 done\nMOV 1 D0\ndone:\nMOV 2 D2",
+                  ""},
+    StatementCase{"case_chain_with_range_in_source_order",
+                  "CASE a OF 7: b := 1; 1..3, -4: b := 2; END_CASE;",
+                  "MOV D0 SD812\nNE@(id:1028) SD812 7 SM812\nJMP SM812 Main_labels@2\nMOV 1 D2\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@2:\nLT@(id:1024) SD812 1 SM812\nJMP SM812 Main_labels@3\n"
+                  "GT@(id:1026) SD812 3 SM813\nJMP SM813 Main_labels@3\nMOV 2 D2\nJMP SM0 Main_labels@0\n"
+                  "Main_labels@3:\nNE@(id:1028) SD812 -4 SM812\nJMP SM812 Main_labels@4\nMOV 2 D2\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@4:\nJMP SM0 Main_labels@0\nMain_labels@0:",
+                  ""},
+    // A named constant sorts by its value: FOUR is the middle label of 1, 3, 4, 5, 8.
+    StatementCase{"case_bisection_sorts_named_constants_by_value",
+                  "CASE a OF 8: b := 8; 3: b := 3; FOUR: b := 4; 5: b := 5; ONE: b := 1; END_CASE;",
+                  "MOV D0 SD812\nLT@(id:1024) SD812 4 SM812\nJMP SM812 Main_labels@2\n"
+                  "GT@(id:1026) SD812 4 SM813\nJMP SM813 Main_labels@3\nMOV 4 D2\nJMP SM0 Main_labels@0\n"
+                  "Main_labels@2:\nNE@(id:1028) SD812 1 SM812\nJMP SM812 Main_labels@4\nMOV 1 D2\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@4:\nNE@(id:1028) SD812 3 SM812\nJMP SM812 Main_labels@5\n"
+                  "MOV 3 D2\nJMP SM0 Main_labels@0\nMain_labels@5:\nJMP SM0 Main_labels@0\nMain_labels@3:\n"
+                  "NE@(id:1028) SD812 5 SM812\nJMP SM812 Main_labels@6\nMOV 5 D2\nJMP SM0 Main_labels@0\n"
+                  "Main_labels@6:\nNE@(id:1028) SD812 8 SM812\nJMP SM812 Main_labels@7\nMOV 8 D2\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@7:\nJMP SM0 Main_labels@0\nMain_labels@0:",
+                  ""},
+    StatementCase{"case_label_errors", "CASE a OF 1.5: b := 1; nothing: b := 2; END_CASE;",
+                  "MOV D0 SD812\nNE@(id:1028) SD812 K0 SM812\nJMP SM812 Main_labels@2\nMOV 2 D2\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@2:\nJMP SM0 Main_labels@0\nMain_labels@0:",
+                  "Error: caseLabelItem has no valid value line: 1 | Error: Unresolved case label nothing (use "
+                  "TypeName#Value for qualified enum) line: 1"},
+    // After a refused selector the branches are still checked, but no jump to a missing label is written.
+    StatementCase{"case_on_real_selector", "CASE r OF 1: b := 1; END_CASE;", "Main_labels@2:\nMOV 1 D2",
+                  "Error: CASE selector must be an integer or enum type;  other type not supported line: 1 | "
+                  "Error: CASE branch outside a compiled CASE statement has no end label line: 1"},
+    StatementCase{"return_in_a_program", "RETURN; RETURN a;", "FBRET\nFBRET",
+                  "Error: RETURN with a value needs a function with a return type line: 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueTest, ReturnWithAValueStoresTheFunctionsResult)
+{
+    StCompile st("VAR_INPUT n : INT; END_VAR", nullptr, 4, "PLC1/Blocks/Twice");
+    auto result = std::make_shared<PLC_Var>("Twice", qint32(PLC_VarKind::ReturnValue));
+    result->setTypeKind(PLC_TypeKind::Int);
+    result->setAddress("#9");
+    st.variables.push_back(result);
+    ASSERT_TRUE(st.compile("IF n < 0 THEN RETURN 0; END_IF; RETURN n * 2;"))
+        << st.errors.join('\n').toStdString();
+    EXPECT_EQ(st.il.toStdString(),
+              "LT@(id:1024) #0 0 SM812\nJMPN SM812 PLC1/Blocks/Twice_labels@1\nMOV 0 #9\nFBRET\n"
+              "JMP SM0 PLC1/Blocks/Twice_labels@0\nPLC1/Blocks/Twice_labels@1:\nPLC1/Blocks/Twice_labels@0:\n"
+              "MUL@(id:37201) K2 #0 2 SD812\nANYTO 5 8 SD812 #9\nFBRET");
+}
+
+TEST_F(CatalogueTest, StatementsCompileToNothingInDeclarationMode)
+{
+    StCompile st(kGlobals);
+    EXPECT_TRUE(st.compile("IF x THEN a := 1; END_IF; FOR i := 1 TO 3 DO ; END_FOR; m();", false));
+    EXPECT_EQ(st.il.toStdString(), "");
+}
+
+} // namespace
