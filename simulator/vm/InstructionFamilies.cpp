@@ -9,8 +9,11 @@
 #include "clock/TimeClock.h"
 #include "compare/Comparisons.h"
 #include "control/SkipsAndAlternation.h"
+#include "fb/AxisBlocks.h"
 #include "fb/FbCalls.h"
 #include "fb/HalInstructions.h"
+#include "fb/HardwareBlocks.h"
+#include "fb/RequestBlocks.h"
 #include "fb/StandardBlocks.h"
 #include "flow/ProgramFlow.h"
 #include "logic/BasicLogic.h"
@@ -60,6 +63,9 @@ const std::vector<OpcodeFamily> &instructionFamilies()
         kHalInstructionsFamily,
         kTimeClockFamily,
         kScanStateFamily,
+        kAxisBlocksFamily,
+        kRequestBlocksFamily,
+        kHardwareBlocksFamily,
     };
     return families;
 }

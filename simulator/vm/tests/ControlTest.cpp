@@ -1,5 +1,7 @@
 #include "VmFixture.h"
 
+#include "core/OpcodeTable.h"
+
 #include <HardwareServices.h>
 #include <ModuleImage.h>
 
@@ -127,6 +129,23 @@ TEST_F(Control, RefreshesTheModuleImagesMidScan)
     run(Program{w({LD, SM(0), REF}), B(M(0)), w({END})});
     expectOperandError();
     releaseModuleImages(*ctx);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstructionSet, EveryOpcodeHasAHandler)
+{
+    // END and FEND end the scan inside the interpreter loop itself.
+    const OpcodeTable &t = OpcodeTable::instance();
+    for (int i = 0; i < t.size(); ++i) {
+        const OpcodeEntry &e = t.at(i);
+        if (e.opcode == 0x000F || e.opcode == 0x001C || OpcodeTable::isCompactCode(e.opcode))
+            continue;
+        EXPECT_NE(e.handler, nullptr) << std::hex << e.opcode;
+    }
+    EXPECT_TRUE(t.unlistedBindings().isEmpty());
 }
 
 } // namespace
