@@ -132,14 +132,17 @@ void PLCInstance::shutdown()
             qWarning() << "Timeout waiting for instance thread:" << m_name;
             m_thread->terminate();
             m_thread->wait(kTerminateWaitMs);
-            // The firmware objects of a thread killed mid-scan are in no state
-            // to be torn down; only the port and the section are given back.
+            // The memory and scan state of a thread killed mid-scan are in no
+            // state to be torn down and are left; the port, the section, the
+            // watchdog and pending notifications are ended.
+            ++m_notifyGuard->generation;
+            { std::lock_guard<std::mutex> wait(m_notifyGuard->mutex); }
             linkPortRelease(m_dataPort);
             m_dataPort = 0;
             m_coSim->close();
+            m_link.reset();
             (void)m_context.release();
             (void)m_instanceContext.release();
-            (void)m_link.release();
         }
     }
     m_thread.reset();
