@@ -165,6 +165,20 @@ TEST_F(ControlServerTest, ASecondStartExitsAtOnceAndATakenPortIsReported)
     EXPECT_TRUE(blocked.log().contains(
         QStringLiteral("Port %1 is already in use. The simulation program cannot be started.")
             .arg(sim.controlPort).toUtf8()));
+
+    // The lock goes with the program, also when it is killed.
+    SimProcess afterRefusal(blocked.tempPath());
+    afterRefusal.start();
+    QTcpSocket line;
+    ASSERT_TRUE(afterRefusal.connectControl(line));
+    sim.process.kill();
+    ASSERT_TRUE(sim.process.waitForFinished(5000));
+    SimProcess afterCrash(sim.tempPath());
+    afterCrash.start();
+    QTcpSocket again;
+    ASSERT_TRUE(afterCrash.connectControl(again));
+    EXPECT_EQ(command(again, "SHUTDOWN\n"), "OK\n");
+    EXPECT_EQ(command(line, "SHUTDOWN\n"), "OK\n");
 }
 
 TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
