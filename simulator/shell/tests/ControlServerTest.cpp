@@ -91,6 +91,16 @@ protected:
         ASSERT_TRUE(sim.connectControl(control)) << sim.log().constData();
     }
 
+    // Ended through its own control line, so that its instances give their
+    // shared sections back.
+    void TearDown() override
+    {
+        if (sim.process.state() == QProcess::NotRunning || control.state() != QAbstractSocket::ConnectedState)
+            return;
+        command(control, "SHUTDOWN\n");
+        sim.process.waitForFinished(5000);
+    }
+
     // A name no other test run on this machine uses, for the shared section.
     static QString uniqueName(const char *base)
     {
