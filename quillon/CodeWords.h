@@ -96,6 +96,7 @@ constexpr int Inv = 0xFFFD;
 constexpr int Nop = 0xFFFF;
 constexpr int Mep = 0x0264;
 constexpr int Mef = 0x0266;
+constexpr int Mcr = 0x000B;   // then the nesting level as one bare word
 constexpr int Jmp = 0x0424;
 constexpr int Jmpn = 0x0426;
 constexpr int CallFc = 0x0500;

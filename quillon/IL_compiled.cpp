@@ -128,6 +128,7 @@ std::map<QString, IL_compiled::Handler> IL_compiled::makeHandlerMap()
         {"__STDFBCALL", &IL_compiled::STDFBCALL},
         {"__FBCALL", &IL_compiled::FBCALL},
         {"ANYTO", &IL_compiled::ANY_TO_ANY},
+        {"MCR", &IL_compiled::masterControlReset},
     };
     std::map<QString, Handler> map;
     for (const auto &pair : pairs)
@@ -654,6 +655,26 @@ void IL_compiled::ANY_TO_ANY(QString &, std::vector<int> &words)
         return;
     if (generalOperand(m_tokens.at(3), Chain::General, words))
         generalOperand(m_tokens.at(4), Chain::General, words);
+}
+
+void IL_compiled::masterControlReset(QString &, std::vector<int> &words)
+{
+    // The device steps over exactly one word after the code, so the nesting
+    // level travels bare instead of as a two-word operand.
+    if (!needOperands(1))
+        return;
+    const QString &level = m_tokens.at(1);
+    qint64 n = 0;
+    if (!isConstant(level) || !parseIntegerConstant(level, &n)) {
+        invalidOperand(level);
+        return;
+    }
+    if (n < 0 || n > 0xFFFF) {
+        outOfRange(level);
+        return;
+    }
+    words.push_back(Mcr);
+    words.push_back(int(n));
 }
 
 // ---- catalogue instructions ------------------------------------------------

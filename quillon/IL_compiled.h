@@ -84,6 +84,7 @@ private:
     void STDFBCALL(QString &line, std::vector<int> &words);
     void FBCALL(QString &line, std::vector<int> &words);
     void ANY_TO_ANY(QString &line, std::vector<int> &words);
+    void masterControlReset(QString &line, std::vector<int> &words);
     void LDComparisonCmd(QString &line, std::vector<int> &words);
 
     void processGen(QString &line, std::vector<int> &words, const OpCodes &codes);

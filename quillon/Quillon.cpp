@@ -229,6 +229,11 @@ QString Quillon::fixedInstruction(int w, bool *handled)
         take(&highWord);
         return QStringLiteral("RST D%1").arg((low & 0xFF) | (highWord & 0xFF) << 8);
     }
+    case Mcr: {
+        int level = 0;
+        take(&level);
+        return QStringLiteral("MCR K%1").arg(level);
+    }
     case Jmp:
         return withOperands("JMP", 2);
     case Jmpn:

@@ -302,10 +302,12 @@ constexpr AddressRow bitRows[] = {
     {"OUT_C", "C", "C_OUT_StartAdd", 0},
 };
 
+// The strides are the device's: timer and counter values are 32-bit cells,
+// a B register is one byte.
 constexpr AddressRow wordRows[] = {
-    {"T", "T", "T_SET_StartAdd", 2},    {"CV_T", "T", "T_Value_StartAdd", 2},
-    {"C", "C", "C_SET_StartAdd", 2},    {"CV_C", "C", "C_Value_StartAdd", 2},
-    {"D", "D", "StartAdd", 2},          {"B", "B", "StartAdd", 4},
+    {"T", "T", "T_SET_StartAdd", 4},    {"CV_T", "T", "T_Value_StartAdd", 4},
+    {"C", "C", "C_SET_StartAdd", 4},    {"CV_C", "C", "C_Value_StartAdd", 4},
+    {"D", "D", "StartAdd", 2},          {"B", "B", "StartAdd", 1},
     {"SD", "SD", "StartAdd", 2},        {"S", "S", "StartAdd", 2},
     {"X", "X", "StartAdd", 2},          {"Y", "Y", "StartAdd", 2},
     {"M", "M", "StartAdd", 2},          {"SM", "SM", "StartAdd", 2},

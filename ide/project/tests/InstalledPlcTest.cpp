@@ -68,6 +68,6 @@ TEST_F(InstalledPlc, ModelIsBuiltFromItsDeviceDescription)
     EXPECT_EQ(plc.wordAddress("Z", 0), 22144 + 56);
     EXPECT_EQ(plc.bitAddress("X", 8), 1032);
     EXPECT_EQ(plc.bitAddress("T", 1), 3585);
-    EXPECT_EQ(plc.wordAddress("T", 3), 2054);
+    EXPECT_EQ(plc.wordAddress("T", 3), 2060);
     EXPECT_EQ(plc.bitAddress("C", 0), 4096);
 }
