@@ -102,3 +102,60 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Whole POUs of each kind assemble once the project build has put them into their blocks.
+TEST_F(StOnVm, ProgramFunctionAndFunctionBlockAssemble)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    struct Unit
+    {
+        int type;
+        const char *declarations;
+        const char *code;
+    };
+    const Unit units[] = {
+        {1, "VAR n : INT; t : DINT; f : BOOL; k : ARRAY[0..3] OF INT; END_VAR",
+         "FOR n := 0 TO 3 DO k[n] := n * 2; END_FOR;\n"
+         "CASE n OF 0..1: t := 1; 2, 3: t := 2; ELSE t := INT_TO_DINT(n) * 10; END_CASE;\n"
+         "f := t > 5 AND NOT f; WHILE n > 0 DO n := n - 1; END_WHILE;"},
+        {3, "VAR_INPUT run : BOOL; speed : INT; END_VAR VAR_OUTPUT q : BOOL; END_VAR VAR ramp : INT; END_VAR",
+         "IF run THEN ramp := MIN(ramp + 1, speed); ELSE ramp := 0; END_IF; q := ramp = speed;\n"
+         "REPEAT ramp := ramp - 1; UNTIL ramp < speed END_REPEAT;"},
+        {4, "VAR_INPUT v : INT; lo : INT; hi : INT; END_VAR",
+         "IF v < lo THEN RETURN lo; END_IF; IF v > hi THEN RETURN hi; END_IF; Clamp := v;"},
+    };
+    QStringList program = {QStringLiteral("LD SM0")};
+    QStringList blocks;
+    int block = 1;
+    for (const auto &[type, declarations, code] : units) {
+        StCompile st(QString::fromUtf8(declarations), plc.get(), type, QStringLiteral("PLC1/Blocks/U%1").arg(block));
+        if (type == 4) {
+            auto result = std::make_shared<PLC_Var>("Clamp", qint32(PLC_VarKind::ReturnValue));
+            result->setTypeKind(PLC_TypeKind::Int);
+            result->setId(40);
+            st.variables.push_back(result);
+        }
+        plc->resetTempAllocation();
+        ASSERT_TRUE(st.compile(QString::fromUtf8(code))) << st.errors.join('\n').toStdString();
+        if (type == 1) {
+            program << st.ilText << QStringLiteral("FEND");
+        } else {
+            blocks << QStringLiteral("%1%2@PLC1/Blocks/U%2").arg(type == 3 ? "FB" : "FC").arg(block) << st.ilText
+                   << QStringLiteral("FBRET");
+        }
+        ++block;
+    }
+    QString resolved;
+    QString error;
+    const QString il = (program + blocks + QStringList{QStringLiteral("END")}).join('\r');
+    ASSERT_TRUE(ILLabelResolver::resolve(plc.get(), il, &resolved, &error))
+        << error.toStdString() << "\n" << QString(il).replace('\r', '\n').toStdString();
+    QByteArray bytes;
+    IL_compiled assembler(plc.get(), resolved, bytes, false);
+    EXPECT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
+    EXPECT_FALSE(bytes.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// Calls: catalogue functions, user functions (FC call frames), user function blocks (FB call
+// frames) and the catalogue's function blocks, with their argument binding and errors.
+#include "StCompileFixture.h"
+
+#include "PLC.h"
+#include "userFunInfo.h"
+
+namespace {
+
+const char *const kGlobals =
+    "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; c : INT AT %D4; d : DINT AT %D10; r : REAL AT %D20; "
+    "x : BOOL AT %M0; y : BOOL AT %M1; tm : TIME AT %D30; END_VAR";
+
+struct CallCase
+{
+    const char *name;
+    const char *code;
+    const char *il;
+    const char *errors;
+};
+
+// Motor: FB with two INT inputs, an INT output and a local. Scale: FC (INT, DINT) -> DINT.
+// Swap: FC with two INT in-outs and a BOOL output. The POU holds instances m1 (Motor) and
+// t1 (TON), two call records of Scale and one of Swap.
+class Calls : public CatalogueTest, public ::testing::WithParamInterface<CallCase>
+{
+protected:
+    static void prepare(StCompile &st)
+    {
+        addUserBlock(st.project, "Motor", 3, {{"IN1", 0, 8}, {"IN2", 0, 8}, {"Q", 1, 8}, {"LOC", 3, 8}});
+        addUserBlock(st.project, "Scale", 4, {{"X", 0, 8}, {"K", 0, 10}, {"Scale", 7, 10}});
+        addUserBlock(st.project, "Swap", 4, {{"A", 2, 8}, {"B", 2, 8}, {"OK", 1, 1}});
+        st.instances.push_back(instanceRecord("m1", "Motor", true, -1, 1));
+        st.instances.push_back(instanceRecord("t1", "TON"));
+        st.instances.push_back(instanceRecord("f1", "Scale", false, 7, 2));
+        st.instances.push_back(instanceRecord("f2", "Scale", false, 8, 2));
+        st.instances.push_back(instanceRecord("f3", "Swap", false, 9, 3));
+    }
+};
+
+TEST_P(Calls, BindTheirArguments)
+{
+    const CallCase &c = GetParam();
+    StCompile st(kGlobals);
+    prepare(st);
+    st.compile(QString::fromUtf8(c.code));
+    EXPECT_EQ(st.il.toStdString(), c.il);
+    EXPECT_EQ(st.errors.join(" | ").toStdString(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
+    CallCase{"positional_and_named_catalogue_call", "a := MAX(b, c); a := MAX(IN1 := b, IN2 := c);",
+             "MAX@(id:37259) K2 D2 D4 D0\nMAX@(id:37259) K2 D2 D4 D0", ""},
+    // With its operand count in front, an extensible call's result is no longer retargeted.
+    CallCase{"extensible_call_counts_its_inputs", "a := MAX(b, c, 7);", "MAX@(id:37259) K3 D2 D4 7 SD812\nMOV SD812 D0",
+             ""},
+    CallCase{"catalogue_names_are_case_sensitive_in_named_calls", "a := MAX(in1 := b, IN2 := c);", "",
+             "Error: [Overload 37258] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37259] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37260] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37262] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37395] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37396] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: [Overload 37397] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
+             "Error: Function call evaluation has no result: MAX line: 1 | "
+             "Error: Expression type conversion failed, assigning to a line: 1"},
+    CallCase{"operator_keyword_as_function", "a := EQ(b, c);", "",
+             "Error: EQ is an operator, not a function; use \"A = B\" instead of \"EQ(A, B)\". line: 1 | "
+             "Error: Expression type conversion failed, assigning to a line: 1"},
+    CallCase{"mixed_arguments", "a := MAX(IN1 := b, c);", "",
+             "Error: Mixed named and positional arguments in function call line: 1 | "
+             "Error: Expression type conversion failed, assigning to a line: 1"},
+    CallCase{"unknown_function", "a := Nothing(b);", "",
+             "Error: Function not found: NOTHING line: 1 | "
+             "Error: Expression type conversion failed, assigning to a line: 1"},
+    // Each call of a user function takes the next record of that function.
+    CallCase{"user_function_positional", "d := Scale(a, 100); d := Scale(b, d);",
+             "FC K2 K7 K0 K0 K0 K0 K3 D0 100 D10\nFC K2 K8 K0 K0 K0 K0 K3 D2 D10 D10", ""},
+    CallCase{"user_function_records_run_out", "d := Scale(a, 1); d := Scale(a, 2); d := Scale(a, 3);",
+             "FC K2 K7 K0 K0 K0 K0 K3 D0 1 D10\nFC K2 K8 K0 K0 K0 K0 K3 D0 2 D10",
+             "Error: Function SCALE call info not found line: 1 | "
+             "Error: Function call evaluation has no result: SCALE line: 1 | "
+             "Error: Expression type conversion failed, assigning to d line: 1"},
+    CallCase{"user_function_argument_count", "d := Scale(a);", "",
+             "Error: Argument count mismatch for Function SCALE Expected 2, got 1, line: 1 line: 1 | "
+             "Error: Function call evaluation has no result: SCALE line: 1 | "
+             "Error: Expression type conversion failed, assigning to d line: 1"},
+    CallCase{"user_function_in_outs", "x := Swap(a, b);", "FC K3 K9 K0 K0 K0 K0 K3 D0 D2 SM812\nBIT_T SM812 M0", ""},
+    CallCase{"in_out_needs_its_exact_type", "x := Swap(a, d);", "",
+             "Error: VAR_IN_OUT parameter B requires strict type match line: 1 | "
+             "Error: Function call evaluation has no result: SWAP line: 1 | "
+             "Error: Expression type conversion failed, assigning to x line: 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
+    CallCase{"without_arguments_numbers_the_instance", "m1(); CALL m1();",
+             "FB K1 K1 K0 K0 K0 K0 K0\nFB K1 K1 K0 K0 K0 K0 K0", ""},
+    CallCase{"named_call_passes_defaults_and_outputs", "m1(IN1 := a, Q => c);", "FB K1 K1 K0 K0 K0 K0 K3 D0 0 D4", ""},
+    CallCase{"names_ignore_case_and_outputs_convert", "m1(in1 := a, q => d);",
+             "FB K1 K1 K0 K0 K0 K0 K3 D0 0 SD812\nANYTO 8 10 SD812 D10", ""},
+    CallCase{"positional_call_has_a_slot_per_variable", "m1(a, b);", "FB K1 K1 K0 K0 K0 K0 K4 D0 D2 0 0", ""},
+    CallCase{"unknown_parameter_still_evaluates_arguments", "m1(IN1 := a + b, z := 1);",
+             "ADD@(id:37187) K2 D0 D2 SD812", "Error: Input parameter not found: z line: 1"},
+    CallCase{"positional_count", "m1(a);", "", "Error: Argument count mismatch for FB M1 Expected 2, got 1 line: 1"},
+    CallCase{"system_block_named", "t1(IN := x, PT := T#5s, Q => y, ET => tm);",
+             "TON@(id:33633) K1 M0 T#5s M1 D30", ""},
+    CallCase{"system_block_positional_leaves_outputs", "t1(x, T#1s); t1();",
+             "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 K0", ""},
+    // Named calls of user functions need the target PLC's temporaries.
+    CallCase{"named_function_without_a_plc", "Scale(X := a, K := d);", "",
+             "Error: Call target \"SCALE\" not found. If it is an FB, ensure the FB type is defined and an instance "
+             "is declared in VAR (e.g. SCALE : FB_Type;). line: 1"},
+    CallCase{"positional_function_as_statement", "Scale(a, d);", "",
+             "Error: Call target \"SCALE\" not found. If it is an FB, ensure the FB type is defined and an instance "
+             "is declared in VAR (e.g. SCALE : FB_Type;). line: 1"},
+    // A call without arguments of a name that is no instance used to compile to nothing.
+    CallCase{"no_arguments_and_no_instance", "nothing();", "",
+             "Error: Call target \"NOTHING\" not found. If it is an FB, ensure the FB type is defined and an "
+             "instance is declared in VAR (e.g. NOTHING : FB_Type;). line: 1"},
+    CallCase{"super_is_refused", "SUPER();", "", "Error: SUPER call is not supported line: 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Calls, FunctionBlockCallsItselfIsRecursion)
+{
+    StCompile st(kGlobals, nullptr, 3, "Motor");
+    prepare(st);
+    EXPECT_FALSE(st.compile("m1(a, b);"));
+    EXPECT_EQ(st.il.toStdString(), "");
+    EXPECT_EQ(st.errors.join(" | ").toStdString(), "Error: Recursive call to user function Motor is not allowed. line: 1");
+}
+
+TEST_F(Calls, WithAPlcTheFrameCarriesTheTemporariesInUse)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile st(kGlobals, plc.get());
+    prepare(st);
+    // The argument registers lie below the frame mark; the result register above it is counted.
+    ASSERT_TRUE(st.compile("d := Scale(a + b, d); m1(IN1 := a, Q => c); Scale(X := a, K := d);"))
+        << st.errors.join('\n').toStdString();
+    EXPECT_EQ(st.il.toStdString(),
+              "ADD@(id:37187) K2 D0 D2 SD500\nANYTO 5 8 SD500 SD501\nFC K2 K7 K502 K500 K2 K0 K3 SD501 D10 D10\n"
+              "FB K1 K1 K500 K500 K0 K0 K3 D0 0 D4\nFC K2 K8 K500 K500 K2 K0 K3 D0 D10 SD500");
+}
+
+} // namespace
