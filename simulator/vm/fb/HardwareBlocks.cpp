@@ -112,10 +112,13 @@ void block8200(VmContext &ctx, quint16)
     vars.commit();
 }
 
+// Not run, every block steps over its operands one by one: a fixed count
+// of words would land inside the next instruction whenever a parameter is
+// a wide constant or a text.
 constexpr OpcodeBinding kBindings[] = {
-    {0x8100, block8100, vmGatedWords("HwBlock8100", 28)},
-    {0x8101, serviceBlock<7, k8101, false>, vmGatedWords("HwBlock8101", 20)},
-    {0x8102, serviceBlock<8, k8102, false>, vmGatedWords("HwBlock8102", 24)},
+    {0x8100, block8100, vmGatedOps("HwBlock8100", 10)},
+    {0x8101, serviceBlock<7, k8101, false>, vmGatedOps("HwBlock8101", 8)},
+    {0x8102, serviceBlock<8, k8102, false>, vmGatedOps("HwBlock8102", 9)},
     {0x8200, block8200, vmAlways("HwBlock8200")},
     {0x8500, serviceBlock<11, k8500, true>, vmGatedOps("HwBlock8500", 12)},
     {0x8501, serviceBlock<7, k8501, true>, vmAlways("HwBlock8501")},

@@ -353,11 +353,13 @@ void requestBlock(VmContext &ctx, quint16 word)
     vars.commit();
 }
 
+// Not run, a block steps over its operands one by one, which is two words
+// each except for wide constants (a TIME) and texts.
 template <size_t... I>
 constexpr std::array<OpcodeBinding, sizeof...(I)> bindingsOf(std::index_sequence<I...>)
 {
     return {{OpcodeBinding{kMembers[I].code, requestBlock,
-                           vmGatedWords(kMembers[I].name, quint8(2 * (kMembers[I].count + 1)))}...}};
+                           vmGatedOps(kMembers[I].name, quint8(kMembers[I].count + 1))}...}};
 }
 
 constexpr auto kBindings = bindingsOf(std::make_index_sequence<std::size(kMembers)>());
