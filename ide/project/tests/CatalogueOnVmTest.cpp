@@ -8,6 +8,9 @@
 
 #include <InstanceMemory.h>
 #include <ProgramImage.h>
+#include <ProgramModel.h>
+#include <ProgramVariable.h>
+#include <core/Operands.h>
 #include <core/Interpreter.h>
 #include <core/OpcodeTable.h>
 #include <core/PlcInstanceContext.h>
@@ -107,9 +110,17 @@ QString operandFor(int kind, const QStringList &range, bool output, bool constan
     return range.value(0);
 }
 
+// A line to walk and, for a function block call, the members (kind, storage
+// class) of the instance it names.
+struct WalkLine
+{
+    QString text;
+    QVector<QPair<int, int>> members;
+};
+
 // One line per variant: registers, literals where allowed, and the pulse
 // form; an overloaded block or function once per overload, by its number.
-QStringList representativeLines(const PLCFun &entry)
+QVector<WalkLine> representativeLines(const PLCFun &entry)
 {
     const bool block = entry.family() == InstructionFamily::FunctionBlock;
     QVector<const InstructionOverload *> overloads;
@@ -118,7 +129,7 @@ QStringList representativeLines(const PLCFun &entry)
     if (overloads.isEmpty())
         overloads << nullptr;
 
-    QStringList lines;
+    QVector<WalkLine> lines;
     for (const InstructionOverload *overload : overloads) {
         auto kindOf = [&](int j) {
             QList<PLC_DataType> types = entry.paramTypes(j);
@@ -135,11 +146,17 @@ QStringList representativeLines(const PLCFun &entry)
         const QString name = entry.family() == InstructionFamily::Instruction
             ? entry.name()
             : QStringLiteral("%1@(id:%2)").arg(entry.name()).arg(overload ? overload->code : entry.code());
+        const QList<InstructionParam> params = entry.inputParams();
+        QVector<QPair<int, int>> members;
+        if (block && !entry.extensible()) {
+            for (int j = 0; j < params.size(); ++j)
+                members.append({kindOf(j), std::min(params.at(j).attribute(), 2)});
+        }
+        QStringList variants;
         for (const bool constants : {false, true}) {
             QStringList parts{name};
             if (block)
                 parts << QStringLiteral("K1");
-            const QList<InstructionParam> params = entry.inputParams();
             if (entry.extensible() && entry.family() != InstructionFamily::Instruction) {
                 // A count of inputs leads them; the destination follows.
                 parts << QStringLiteral("K2");
@@ -147,20 +164,20 @@ QStringList representativeLines(const PLCFun &entry)
                     parts << operandFor(kindOf(0), params.value(0).rangeTokens(), false, constants, j);
                 parts << operandFor(kindOf(0), {}, true, false, 2);
             } else {
-                for (int j = 0; j < params.size(); ++j) {
-                    const QString range = params.at(j).rangeText();
-                    parts << operandFor(kindOf(j), range.isEmpty() ? QStringList() : params.at(j).rangeTokens(),
-                                        params.at(j).attribute() != 0, constants, j);
-                }
+                for (int j = 0; j < params.size(); ++j)
+                    parts << operandFor(kindOf(j), params.at(j).rangeTokens(), params.at(j).attribute() != 0,
+                                        constants, j);
             }
-            lines << parts.join(' ');
+            variants << parts.join(' ');
             if (!constants && entry.pulse() && !overload) {
                 parts[0] += QLatin1Char('P');
-                lines << parts.join(' ');
+                variants << parts.join(' ');
             }
         }
+        variants.removeDuplicates();
+        for (const QString &text : variants)
+            lines.append({text, members});
     }
-    lines.removeDuplicates();
     return lines;
 }
 
@@ -235,25 +252,24 @@ protected:
     }
 
     // Where the virtual machine lands after one line: the line is written
-    // twice, disabled (accumulator off) and enabled, and the positions the
-    // interpreter starts instructions at are recorded. "%L" in the line
-    // stands for a jump label that is placed right after it.
+    // twice, disabled (accumulator off) and enabled, each followed by a jump
+    // label, and the positions the interpreter starts instructions at are
+    // recorded. "%L" in the line stands for the label that follows it.
     struct Walk
     {
         int assemblerWords = 0;
         int disabledWords = -1;   // -1: the virtual machine never got past it
         int enabledWords = -1;
+        bool markersFound = false;   // the loader's marker scan found both labels
         QString errors;
     };
 
-    Walk walk(const QString &line)
+    Walk walk(const QString &line, const QVector<QPair<int, int>> &members = {})
     {
-        const bool label = line.contains(QLatin1String("%L"));
         QStringList il{"LD M100"};
         for (int pass = 1; pass <= 2; ++pass) {
-            il << QString(line).replace(QLatin1String("%L"), QStringLiteral("P%1").arg(pass));
-            if (label)
-                il << QStringLiteral("P%1").arg(pass);
+            il << QString(line).replace(QLatin1String("%L"), QStringLiteral("P%1").arg(pass))
+               << QStringLiteral("P%1").arg(pass);
             if (pass == 1)
                 il << "LDI M100";
         }
@@ -264,13 +280,22 @@ protected:
             result.errors = plc->assemblyErrors;
             return result;
         }
-        const int fixedWords = 2 + 2 + 1 + 1 + (label ? 2 : 0);
+        const int fixedWords = 2 + 1 + 2 + 1 + 1 + 1;
         result.assemblerWords = (plc->codeWords.size() / 2 - fixedWords) / 2;
 
         releaseProgram(*vm);
         vm = std::make_unique<VmContext>(instance, &host);
         vm->state = PlcRun;
         std::memset(instance.memory, 0, Device::kImageSize);
+        if (!members.isEmpty()) {
+            // The instance K1 of the main program that a block call names.
+            FbDefinition *type = defineFbType(*vm, "T", 1);
+            for (const auto &m : members) {
+                const int bits = m.first == PLC_TypeKind::Bool ? 1 : vmTypeBits(m.first);
+                type->members.append(internVarDescriptor(m.first, quint32(bits), false, m.second, nullptr, false));
+            }
+            addPouNode(*vm, createPouNode(createFbInstanceRecord(*vm, 1, 1), {1}));
+        }
         auto *recorder = new PositionRecorder;
         vm->breakpointEngine.reset(recorder);
         host.errors.clear();
@@ -286,12 +311,14 @@ protected:
             return i >= 0 && i + 1 < seen.size() ? seen.at(i + 1) - start : -1;
         };
         const int first = 2;
-        const int second = first + result.assemblerWords + (label ? 1 : 0) + 2;
+        const int second = first + result.assemblerWords + 1 + 2;
         result.disabledWords = landing(first);
         result.enabledWords = landing(second);
         // A jump taken lands on the word after the label's marker.
-        if (label && result.enabledWords == result.assemblerWords + 1)
+        if (line.contains(QLatin1String("%L")) && result.enabledWords == result.assemblerWords + 1)
             result.enabledWords = result.assemblerWords;
+        result.markersFound = vm->labelEntries[1] == vm->programBegin + first + result.assemblerWords
+            && vm->labelEntries[2] == vm->programBegin + second + result.assemblerWords;
         return result;
     }
 
@@ -444,7 +471,9 @@ TEST_F(CatalogueOnVm, MonitorAddressesReadWhatTheMachineWrote)
 // no handler for yet are listed and left out.
 TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
 {
-    QStringList lines = fixedMnemonicLines();
+    QVector<WalkLine> lines;
+    for (const QString &text : fixedMnemonicLines())
+        lines.append({text, {}});
     QStringList notOffered;
     for (const quint32 family : {InstructionFamily::Instruction, InstructionFamily::FunctionBlock,
                                  InstructionFamily::Function}) {
@@ -467,11 +496,13 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
     static const QSet<quint16> kMachineSkipsFixedWords{0x8322, 0x8323, 0x8332, 0x8333, 0x8342,
                                                        0x8360, 0x8361, 0x8362};
     QStringList machineFaults;
+    QStringList markerMisses;
     QStringList withoutHandler;
     QStringList refused;
     int walked = 0;
-    for (const QString &line : lines) {
-        const Walk w = walk(line);
+    for (const WalkLine &walkLine : lines) {
+        const QString &line = walkLine.text;
+        const Walk w = walk(line, walkLine.members);
         if (w.assemblerWords == 0 && !w.errors.isEmpty()) {
             refused << line + ": " + w.errors;
             continue;
@@ -489,6 +520,10 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
             continue;
         }
         ++walked;
+        // The loader finds the labels by stepping over instructions too; it
+        // is the firmware's, so its misses are listed for it.
+        if (!w.markersFound)
+            markerMisses << line;
         const bool agree = w.disabledWords == w.assemblerWords && w.enabledWords == w.assemblerWords;
         if (!agree && kMachineSkipsFixedWords.contains(code)) {
             machineFaults << QStringLiteral("%1: assembler %2 words, machine skips %3")
@@ -507,7 +542,8 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
     withoutHandler.removeDuplicates();
     EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
     EXPECT_GT(walked, 0);
-    std::printf("walked %d lines\nno handler yet: %s\nnot offered by the model: %s\nmachine skips fixed words:\n%s\n",
+    std::printf("walked %d lines\nno handler yet: %s\nnot offered by the model: %s\nmachine skips fixed words:\n%s\n"
+                "marker scan misses the label after: %s\n",
                 walked, qPrintable(withoutHandler.join(", ")), qPrintable(notOffered.join(", ")),
-                qPrintable(machineFaults.join('\n')));
+                qPrintable(machineFaults.join('\n')), qPrintable(markerMisses.join(", ")));
 }
