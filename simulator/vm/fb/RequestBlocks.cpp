@@ -199,9 +199,7 @@ int textLength(const BlockVariables &vars, int i, int maxDeclared)
     const int declared = vars.declaredBytes(i);
     if (declared < 1 || declared > maxDeclared)
         return -1;
-    const QByteArray bytes = vars.bytes(i).left(declared);
-    const int zero = bytes.indexOf('\0');
-    return zero;
+    return vars.bytes(i).left(declared).indexOf('\0');
 }
 
 bool bufferAccepted(VmContext &ctx, quint32 offset, int bytes)
@@ -222,14 +220,12 @@ bool inputsValid(VmContext &ctx, const RequestMember &m, const BlockVariables &v
         const InputCheck &k = m.checks[c];
         bool ok = true;
         switch (k.check) {
-        case Check::Text: {
-            const int n = textLength(vars, k.variable, 128);
-            ok = n >= 1;
-            break;
-        }
+        case Check::Text: ok = textLength(vars, k.variable, 128) >= 1; break;
         case Check::AnyText: ok = textLength(vars, k.variable, 128) >= 0; break;
         case Check::DataText: ok = textLength(vars, k.variable, 512) >= 0; break;
-        case Check::ResultText: ok = vars.declaredBytes(k.variable) >= 1 && vars.declaredBytes(k.variable) <= 256; break;
+        case Check::ResultText:
+            ok = vars.declaredBytes(k.variable) >= 1 && vars.declaredBytes(k.variable) <= 256;
+            break;
         case Check::Handle: ok = quint32(vars.get(k.variable, IecKind::Udint)) != 0; break;
         case Check::AtMost: ok = (vars.get(k.variable, IecKind::Uint) & 0xFFFF) <= k.limit; break;
         case Check::Buffer:

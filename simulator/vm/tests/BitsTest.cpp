@@ -13,13 +13,8 @@ const quint16 kC = Device::SM_Carry, kZ = Device::SM_Zero, kR = Device::SM_Borro
 InstructionCase row(const char *name, quint16 before, quint16 code, Words tail, quint32 expected,
                     std::vector<quint16> on = {}, std::vector<quint16> off = {}, quint16 error = 0)
 {
-    InstructionCase c = caseOf(name, dWords(10, {before, 0}),
-                               Program{w({code}), D(10), tail}.words(), 10);
-    c.expected = expected;
-    c.flagsOn = std::move(on);
-    c.flagsOff = std::move(off);
-    c.error = error;
-    return c;
+    return expecting(caseOf(name, dWords(10, {before, 0}), Program{w({code}), D(10), tail}.words(), 10), expected,
+                     16, std::move(on), std::move(off), error);
 }
 
 INSTRUCTION_TABLE(Rotations,
@@ -35,14 +30,8 @@ INSTRUCTION_TABLE(Rotations,
 InstructionCase code(const char *name, quint16 opcode, Words source, quint32 expected, int bits = 16,
                      std::vector<quint16> on = {}, std::vector<quint16> off = {}, quint16 error = 0)
 {
-    InstructionCase c = caseOf(name, dWords(10, {0xA5A5, 0xA5A5}),
-                               Program{w({opcode}), source, D(10)}.words(), 10);
-    c.expected = expected;
-    c.bits = bits;
-    c.flagsOn = std::move(on);
-    c.flagsOff = std::move(off);
-    c.error = error;
-    return c;
+    return expecting(caseOf(name, dWords(10, {0xA5A5, 0xA5A5}), Program{w({opcode}), source, D(10)}.words(), 10),
+                     expected, bits, std::move(on), std::move(off), error);
 }
 
 INSTRUCTION_TABLE(CodeConversion,

@@ -31,6 +31,18 @@ inline InstructionCase caseOf(const char *name, std::vector<std::pair<int, quint
     return c;
 }
 
+// The row's expectation: a value of `bits` bits and flags, or an error.
+inline InstructionCase expecting(InstructionCase c, quint32 expected, int bits = 16, std::vector<quint16> on = {},
+                                 std::vector<quint16> off = {}, quint16 error = 0)
+{
+    c.expected = expected;
+    c.bits = bits;
+    c.flagsOn = std::move(on);
+    c.flagsOff = std::move(off);
+    c.error = error;
+    return c;
+}
+
 inline std::ostream &operator<<(std::ostream &os, const InstructionCase &c) { return os << c.name; }
 
 inline std::vector<std::pair<int, quint16>> dWords(int first, std::initializer_list<quint16> values)

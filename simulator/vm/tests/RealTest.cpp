@@ -16,22 +16,15 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 InstructionCase real1(const char *name, quint16 code, float s, quint32 expected, quint16 error = 0)
 {
-    InstructionCase c = caseOf(name, dWords(10, {kSentinel, kSentinel}),
-                               Program{w({code}), real(s), D(10)}.words(), 10);
-    c.expected = expected;
-    c.bits = 32;
-    c.error = error;
-    return c;
+    return expecting(caseOf(name, dWords(10, {kSentinel, kSentinel}), Program{w({code}), real(s), D(10)}.words(), 10),
+                     expected, 32, {}, {}, error);
 }
 
 InstructionCase real2(const char *name, quint16 code, float a, float b, quint32 expected, quint16 error = 0)
 {
-    InstructionCase c = caseOf(name, dWords(10, {kSentinel, kSentinel}),
-                      Program{w({code}), real(a), real(b), D(10)}.words(), 10);
-    c.expected = expected;
-    c.bits = 32;
-    c.error = error;
-    return c;
+    return expecting(caseOf(name, dWords(10, {kSentinel, kSentinel}),
+                            Program{w({code}), real(a), real(b), D(10)}.words(), 10),
+                     expected, 32, {}, {}, error);
 }
 
 constexpr quint16 E = VmError::BadOperand;
@@ -56,13 +49,8 @@ INSTRUCTION_TABLE(RealArithmetic,
 InstructionCase conv(const char *name, std::vector<std::pair<int, quint16>> before, Words body, quint32 expected,
                      int bits = 16, std::vector<quint16> on = {}, std::vector<quint16> off = {}, quint16 error = 0)
 {
-    InstructionCase c = caseOf(name, std::move(before), std::move(body), 10);
-    c.expected = expected;
-    c.bits = bits;
-    c.flagsOn = std::move(on);
-    c.flagsOff = std::move(off);
-    c.error = error;
-    return c;
+    return expecting(caseOf(name, std::move(before), std::move(body), 10), expected, bits, std::move(on),
+                     std::move(off), error);
 }
 
 const quint16 kZ = Device::SM_Zero, kB = Device::SM_Borrow, kC = Device::SM_Carry;

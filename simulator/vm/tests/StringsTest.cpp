@@ -20,7 +20,10 @@ protected:
     {
         std::memcpy(vmImage() + Device::dOffset(n), text.c_str(), text.size() + 1);
     }
-    std::string text(int n) const { return std::string(reinterpret_cast<const char *>(vmImage() + Device::dOffset(n))); }
+    std::string text(int n) const
+    {
+        return std::string(reinterpret_cast<const char *>(vmImage() + Device::dOffset(n)));
+    }
 };
 
 constexpr quint16 SMOV = 0x01B2, SADD = 0x01A4, LEN = 0x01A6, LEFT = 0x01AA, RIGHT = 0x01A8, MIDR = 0x01AC,

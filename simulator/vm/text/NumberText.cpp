@@ -50,9 +50,11 @@ void realToText(VmContext &ctx, quint16)
     if (!vmCheckDestination(ctx, p.at(0), p.cells() ? 5 : 2))
         return;
     const int form = p.get(0), width = p.get(1), decimals = p.get(2);
-    const bool valid = form == 0   ? width >= 2 && width <= 24 && decimals <= 7 && (decimals <= 0 || width >= decimals + 3)
-                       : form == 1 ? width >= 6 && width <= 24 && decimals <= 7 && (decimals <= 0 || width >= decimals + 7)
-                                   : false;
+    // Decimal form: the digits, a point and a sign; exponent form also
+    // the exponent letter, its sign and two digits.
+    const int least = form == 0 ? 2 : 6, room = form == 0 ? 3 : 7;
+    const bool valid = (form == 0 || form == 1) && width >= least && width <= 24 && decimals <= 7
+                       && (decimals <= 0 || width >= decimals + room);
     if (!valid) {
         vmReportOperandError(ctx);
         return;

@@ -49,7 +49,8 @@ void part(VmContext &ctx, quint16)
 {
     TextBuffer s;
     qint16 n = 0;
-    OperandSlot slots[3] = {s.slot(), OperandSlot::locationOf(IecKind::String), OperandSlot::valueOf(IecKind::Word, &n)};
+    OperandSlot slots[3] = {s.slot(), OperandSlot::locationOf(IecKind::String),
+                            OperandSlot::valueOf(IecKind::Word, &n)};
     (void)vmDecodeEach(ctx, slots, 3);
     void *d = slots[1].value;
     if (!d)
