@@ -135,8 +135,9 @@ void shiftWords(VmContext &ctx, quint16)
     (void)vmDecodeEach(ctx, slots, 4);
     if (!slots[0].value || !slots[1].value)
         return;
-    // A negative N would move elements from outside the checked block.
-    if (!(n >= 0 && n <= length && length <= 512)) {
+    // A negative N would move elements from outside the checked block; an
+    // empty block fails its range check.
+    if (!(n >= 0 && n <= length && length >= 1 && length <= 512)) {
         vmReportOperandError(ctx);
         return;
     }

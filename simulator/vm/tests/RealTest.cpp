@@ -31,7 +31,8 @@ constexpr quint16 E = VmError::BadOperand;
 
 INSTRUCTION_TABLE(RealArithmetic,
     real2("Add", EADD, 1.5f, 2.25f, realBits(3.75f)),
-    real2("DivideByZeroRefused", EDIV, 1.0f, 0.0f, 0, E),
+    expecting(real2("DivideByZeroRefused", EDIV, 1.0f, 0.0f, 0, E), 0, 32, {},
+              {Device::SM_DivideByZero, Device::SM_DivideByZeroReal}, E),
     real2("DivideByMinusZeroRefused", EDIV, 1.0f, -0.0f, 0, E),
     real2("NanDivisorAccepted", EDIV, 1.0f, kNan, realBits(kNan)),
     real2("InfinityPropagates", EADD, kInf, 1.0f, realBits(kInf)),

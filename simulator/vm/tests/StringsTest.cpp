@@ -45,6 +45,15 @@ TEST_F(Strings, MoveConcatAndLength)
     expectOperandError();
 }
 
+TEST_F(Strings, TextFillingTheOperandBufferStillEnds)
+{
+    setText(0, std::string(200, 'z'));
+    run(Program{w({LD, SM(0), SMOV}), D(0), D(200), w({LEN}), D(0), D(400), w({END})});
+    EXPECT_EQ(text(200), std::string(128, 'z'));
+    EXPECT_EQ(d(400), 128);
+    expectNoError();
+}
+
 TEST_F(Strings, ConstantTextOperand)
 {
     run(Program{w({LD, SM(0), SMOV}), op(0x8A82, quint16('A' | 'B' << 8)), op(0x8A83, 0), D(10), w({END})});

@@ -137,10 +137,10 @@ TEST_F(Tables, WordShiftRegisters)
     run(Program{w({LD, SM(0), WSFL}), D(10), D(0), k(5), k(0), w({END})});
     EXPECT_EQ(words(0, 5), (V{3, 4, 5, 8, 9}));
     expectNoError();
-    for (qint16 n : {qint16(6), qint16(-1)}) {
-        run(Program{w({LD, SM(0), WSFL}), D(10), D(0), k(5), k(n), w({END})});
+    for (const auto &[length, n] : {std::pair<qint16, qint16>{5, 6}, {5, -1}, {0, 0}}) {
+        run(Program{w({LD, SM(0), WSFL}), D(10), D(0), k(length), k(n), w({END})});
         expectOperandError();
-        EXPECT_EQ(words(0, 5), (V{3, 4, 5, 8, 9})) << n;
+        EXPECT_EQ(words(0, 5), (V{3, 4, 5, 8, 9})) << length << " " << n;
     }
 }
 
