@@ -77,7 +77,9 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     static const QRegularExpression directAddress(QStringLiteral("^%[A-Za-z]?[IWQMXYDT]"),
                                                   QRegularExpression::CaseInsensitiveOption);
     STParser::ExpressionContext *expression = ctx->expression();
-    if (expression && directAddress.match(QString::fromStdString(expression->getText()).trimmed()).hasMatch()) {
+    // Only the start of the text matters; the whole text is built only when it starts with '%'.
+    if (expression && expression->getStart() && expression->getStart()->getText().rfind('%', 0) == 0
+        && directAddress.match(QString::fromStdString(expression->getText()).trimmed()).hasMatch()) {
         reportError(kError,
                     tr("Direct PLC address in assignment (:= %...) is forbidden. Use a named variable bound in the "
                        "variable table instead."),
