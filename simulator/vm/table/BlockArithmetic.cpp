@@ -32,7 +32,8 @@ void block(VmContext &ctx, quint16)
         return;
     if (!Wide)
         n = qint16(n);
-    if (n <= 0) {
+    // A 32-bit count too large for any region fails its range check.
+    if (n <= 0 || n > Device::kImageSize) {
         vmReportOperandError(ctx);
         return;
     }

@@ -229,6 +229,8 @@ TEST_F(Tables, BlockArithmeticAndComparisons)
     run(Program{w({LD, SM(0), DBKSUB}), D(0), D(10), D(20), k32(1), w({END})});
     EXPECT_EQ(quint32(d32(20)), 0xFFFFFFFFu);
     expectNoError();
+    run(Program{w({LD, SM(0), DBKSUB}), D(0), D(10), D(20), k32(0x7FFFFFFF), w({END})});
+    expectOperandError();
 }
 
 TEST_F(Tables, ZoneComparison)
