@@ -46,7 +46,9 @@ protected:
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
         StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; i : INT AT %D3; "
                                     "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
-                                    "x : BOOL AT %M0; y : BOOL AT %M1; END_VAR"));
+                                    "x : BOOL AT %M0; y : BOOL AT %M1; END_VAR\n"
+                                    "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR"),
+                     plc.get());
         ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
         QString resolved;
         QString error;
@@ -97,8 +99,18 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
     ProgramCase{"case_bisection", "c := 0; FOR i := 1 TO 6 DO CASE i OF 1: c := c + 1; 2: c := c + 10; "
                                   "3: c := c + 100; 4: c := c + 1000; 5: c := c + 2000; ELSE c := c + 5000; "
                                   "END_CASE; END_FOR;", 1, {{2, 8111}}},
+    // Named constants among the labels take their place in the bisection by value.
+    ProgramCase{"case_bisection_with_named_constants",
+                "c := 0; FOR i := 1 TO 9 DO CASE i OF 8: c := c + 1; 3: c := c + 10; FOUR: c := c + 100; "
+                "5: c := c + 1000; ONE: c := c + 2000; END_CASE; END_FOR;", 1, {{2, 3111}}},
+    ProgramCase{"bool_logic", "a := 5; x := a > 3 AND NOT y; IF x THEN b := 1; END_IF; y := x = y;", 1,
+                {{1, 1}}},
+    ProgramCase{"real_power_and_conversions", "r := INT_TO_REAL(3) ** 2.0; a := REAL_TO_INT(r) + 1;", 1,
+                {{0, 10}}},
     ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
-    ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}}),
+    ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}},
+    ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
+                                   "END_FOR;", 1, {{10, 100001}, {12, 300009}}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
