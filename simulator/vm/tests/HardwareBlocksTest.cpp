@@ -1,6 +1,4 @@
-#include "VmFixture.h"
-
-#include <ProgramModel.h>
+#include "BlockInstances.h"
 
 #include <string>
 #include <vector>
@@ -11,31 +9,13 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1, kInOut = 2;
 
-struct Var
-{
-    int kind;
-    int storageClass = kIn;
-    int bytes = 0;  // declared length of a STRING
-};
+using Var = InstanceVar;
 
 // Blocks whose instances are variables of the main program.
 class HardwareBlocks : public VmFixture
 {
 protected:
-    FbInstance *instance(int number, const std::vector<Var> &vars)
-    {
-        FbDefinition *type = defineFbType(*ctx, "HW", number);
-        for (const Var &v : vars) {
-            const quint32 bits = v.kind == IecKind::String ? quint32(8 * v.bytes)
-                                 : v.kind == IecKind::Bool    ? 1u
-                                 : v.kind == IecKind::Pointer ? 32u
-                                                              : quint32(vmTypeBits(v.kind));
-            type->members.append(internVarDescriptor(v.kind, bits, false, v.storageClass, nullptr, false));
-        }
-        FbInstance *record = createFbInstanceRecord(*ctx, number, number);
-        addPouNode(*ctx, createPouNode(record, {quint16(number)}));
-        return record;
-    }
+    FbInstance *instance(int number, const std::vector<Var> &vars) { return addBlockInstance(*ctx, number, vars); }
     // `count` variables of one kind and class.
     static std::vector<Var> many(int count, int kind, int storageClass = kIn)
     {

@@ -1,3 +1,4 @@
+#include "BlockInstances.h"
 #include "InstructionCase.h"
 
 #include <cmath>
@@ -232,6 +233,26 @@ TEST_F(BoolFunctions, WideComparisonsCheckTwoWordsBehindTheirBit)
     run(Program{w({LD, SM(0), 0x922D}), k32(1), k32(2), lastBitWord, w({END})});
     expectNoError();
     EXPECT_TRUE(plcReadU16(2046) & 1);
+}
+
+TEST_F(BoolFunctions, OperandOfAnotherSizeClassIsATypeMismatch)
+{
+    // Variables of the current unit: a WORD given to NEG_BYTE, a BYTE to NEG_BYTE.
+    addBlockInstance(*ctx, 1, {{IecKind::Word, 3}, {IecKind::Byte, 3}});
+    ctx->currentPou = 1;
+    ctx->pous[1] = ctx->pouNodes.last();
+    setD(10, 0x5A5A);
+    run(Program{w({LD, SM(0), 0x9111}), op(0xE480, 0), D(10), w({END})});
+    // The decoder refuses the wider variable first; the type check has the
+    // last word.
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back().code, VmError::TypeMismatch);
+    EXPECT_EQ(sdWord(Device::SD_ErrorCode), VmError::TypeMismatch);
+    EXPECT_EQ(d(10), 0x5A5A);
+    host.errors.clear();
+    run(Program{w({LD, SM(0), 0x9111}), op(0xE480, 1), D(10), w({END})});
+    expectNoError();
+    EXPECT_EQ(d(10), 0x5A00);
 }
 
 TEST_F(BoolFunctions, DivisionByZeroSetsItsFlag)
