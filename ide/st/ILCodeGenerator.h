@@ -196,6 +196,7 @@ public:
 private:
     // Statements.
     int endLine(antlr4::ParserRuleContext *ctx) const;
+    void visitPresent(antlr4::ParserRuleContext *ctx);
     bool retargetLastLine(const QString &move, const PLC_VAR_PTR &source, const QString &from, const QString &to);
     void assignReference(const PLC_VAR_PTR &destination, STParser::ExpressionContext *expression, int line);
     bool emitCaseTest(const char *name, const CaseDispatch &dispatch, const PLC_VAR_PTR &value,

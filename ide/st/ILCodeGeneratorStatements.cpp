@@ -64,6 +64,13 @@ int ILCodeGenerator::endLine(antlr4::ParserRuleContext *ctx) const
     return ctx ? statementLineOf(ctx->getStop()) : 0;
 }
 
+// A tree the parser recovered from an error may lack a part; there is nothing to visit then.
+void ILCodeGenerator::visitPresent(antlr4::ParserRuleContext *ctx)
+{
+    if (ctx)
+        visit(ctx);
+}
+
 // ---------------------------------------------------------------- assignment
 
 antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)
@@ -345,7 +352,7 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
         emitCaseDispatch(entries, 0, int(entries.size()) - 1, dispatch);
     if (ctx->ELSE()) {
         emitLine(elseLabel + QLatin1Char(':'), line);
-        visit(ctx->caseStatementList());
+        visitPresent(ctx->caseStatementList());
     }
     emitLine(end + QLatin1Char(':'), endLine(ctx));
     releaseTemps();
@@ -430,7 +437,7 @@ antlrcpp::Any ILCodeGenerator::visitCaseElement(STParser::CaseElementContext *ct
         return done;
     }
     emitLine(label + QLatin1Char(':'), line);
-    visit(ctx->caseStatementList());
+    visitPresent(ctx->caseStatementList());
     // Reached only after the CASE failed: a jump to no label would be taken for a program.
     if (caseEndLabel.isEmpty())
         reportError(kError, tr("CASE branch outside a compiled CASE statement has no end label"), line);
@@ -625,7 +632,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         emitLine(doneLabel + QLatin1Char(':'), line);
     }
 
-    visit(ctx->statementList());
+    visitPresent(ctx->statementList());
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
     QString increment = QStringLiteral("1");
@@ -675,7 +682,7 @@ antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
     if (!condition)
         reportError(kError, tr("Condition variable is null"), line);
     emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(condition, line), exit), line);
-    visit(ctx->statementList());
+    visitPresent(ctx->statementList());
     emitLine(QStringLiteral("JMP SM0 ") + head, endLine(ctx->statementList()));
     emitLine(exit + QLatin1Char(':'), endLine(ctx));
     exitLabels.pop_back();
@@ -696,7 +703,7 @@ antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
     exitLabels.push_back(exit);
     continueLabels.push_back(cont);
     emitLine(head + QLatin1Char(':'), line);
-    visit(ctx->statementList());
+    visitPresent(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), line);
     const PLC_VAR_PTR condition = ctx->expression() ? valueOfResult(visit(ctx->expression())) : nullptr;
     if (!condition) {
