@@ -1,4 +1,4 @@
-#include "VmFixture.h"
+#include "ProgramRun.h"
 
 #include <vector>
 
@@ -6,30 +6,8 @@ using namespace Asm;
 
 namespace {
 
-class Clock : public VmFixture
-{
-protected:
-    void run(const Program &p)
-    {
-        host.errors.clear();
-        load(p);
-        setBit(SM(0), true);
-        scan();
-    }
-    void setWords(int first, std::vector<quint16> values)
-    {
-        for (quint16 v : values)
-            setD(first++, v);
-    }
-    std::vector<quint16> words(int first, int count) const
-    {
-        std::vector<quint16> out;
-        for (int i = 0; i < count; ++i)
-            out.push_back(d(first + i));
-        return out;
-    }
-    using V = std::vector<quint16>;
-};
+class Clock : public ProgramRun
+{};
 
 constexpr quint16 TADD = 0x0155, TSUB = 0x0157, HTOS = 0x0158, DHTOS = 0x0159, STOH = 0x015A, DSTOH = 0x015B,
                   TRD = 0x015C, TWR = 0x015E, HOUR = 0x0162, DUTY = 0x0184, RAMP = 0x0096, INCD = 0x008E,

@@ -1,4 +1,4 @@
-#include "VmFixture.h"
+#include "ProgramRun.h"
 
 #include "core/OpcodeTable.h"
 
@@ -9,17 +9,8 @@ using namespace Asm;
 
 namespace {
 
-class Control : public VmFixture
-{
-protected:
-    void run(const Program &p)
-    {
-        host.errors.clear();
-        load(p);
-        setBit(SM(0), true);
-        scan();
-    }
-};
+class Control : public ProgramRun
+{};
 
 constexpr quint16 JMP = 0x0424, JMPN = 0x0426, ALT = 0x0094, ALTP = 0x1094, ADD8 = 0x1200, SUB8 = 0x1202,
                   ADR = 0x00A5, LEA = 0x00A4, PCOPY = 0x1212, HOOKIN = 0x0272, HOOKOUT = 0x0270, REF = 0x0074,

@@ -1,4 +1,5 @@
 #include "BlockInstances.h"
+#include "ProgramRun.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ constexpr int kIn = 0, kOut = 1, kInOut = 2;
 using Var = InstanceVar;
 
 // Blocks whose instances are variables of the main program.
-class HardwareBlocks : public VmFixture
+class HardwareBlocks : public ProgramRun
 {
 protected:
     FbInstance *instance(int number, const std::vector<Var> &vars) { return addBlockInstance(*ctx, number, vars); }
@@ -53,10 +54,6 @@ protected:
             w.insert(w.end(), z.begin(), z.end());
         }
         return w;
-    }
-    void setText(int n, const std::string &text)
-    {
-        std::memcpy(vmImage() + Device::dOffset(n), text.c_str(), text.size() + 1);
     }
 };
 

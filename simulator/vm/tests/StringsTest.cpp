@@ -1,4 +1,4 @@
-#include "VmFixture.h"
+#include "ProgramRun.h"
 
 #include <string>
 
@@ -6,25 +6,8 @@ using namespace Asm;
 
 namespace {
 
-class Strings : public VmFixture
-{
-protected:
-    void run(const Program &p)
-    {
-        host.errors.clear();
-        load(p);
-        setBit(SM(0), true);
-        scan();
-    }
-    void setText(int n, const std::string &text)
-    {
-        std::memcpy(vmImage() + Device::dOffset(n), text.c_str(), text.size() + 1);
-    }
-    std::string text(int n) const
-    {
-        return std::string(reinterpret_cast<const char *>(vmImage() + Device::dOffset(n)));
-    }
-};
+class Strings : public ProgramRun
+{};
 
 constexpr quint16 SMOV = 0x01B2, SADD = 0x01A4, LEN = 0x01A6, LEFT = 0x01AA, RIGHT = 0x01A8, MIDR = 0x01AC,
                   MIDW = 0x01AE, INSTR = 0x01B0;

@@ -1,4 +1,4 @@
-#include "VmFixture.h"
+#include "ProgramRun.h"
 
 #include <vector>
 
@@ -6,31 +6,8 @@ using namespace Asm;
 
 namespace {
 
-class Tables : public VmFixture
-{
-protected:
-    void run(const Program &p)
-    {
-        host.errors.clear();
-        vmClearEdgeMemory(*ctx);
-        load(p);
-        setBit(SM(0), true);
-        scan();
-    }
-    void setWords(int first, std::vector<quint16> values)
-    {
-        for (quint16 v : values)
-            setD(first++, v);
-    }
-    std::vector<quint16> words(int first, int count) const
-    {
-        std::vector<quint16> out;
-        for (int i = 0; i < count; ++i)
-            out.push_back(d(first + i));
-        return out;
-    }
-    using V = std::vector<quint16>;
-};
+class Tables : public ProgramRun
+{};
 
 constexpr quint16 TAKEAT = 0x01B4, INSERTAT = 0x01B6, TAKELAST = 0x01B8, FIFOW = 0x005C, FIFOR = 0x005E,
                   WSFL = 0x005A, WSFR = 0x0058, FILL = 0x0030, SEARCH = 0x008A, DSEARCH = 0x008B, MEAN = 0x006A,
@@ -321,9 +298,11 @@ TEST_F(Tables, ColumnSortIsStableAndClearsItsFlagWhenNotRun)
     scan();
     EXPECT_FALSE(bit(Device::SM_ExecutionComplete));
     setWords(0, {5, quint16(-1), 5, 1, 2, 3});
+    vmClearEdgeMemory(*ctx);
     run(Program{w({LD, SM(0), SORT}), D(0), k(3), k(2), D(10), k(1), w({END})});
     EXPECT_EQ(words(10, 6), (V{0xFFFF, 5, 5, 2, 1, 3}));
     for (const auto &[r, f, n] : {std::tuple<int, int, int>{33, 2, 1}, {3, 7, 1}, {3, 2, 0}}) {
+        vmClearEdgeMemory(*ctx);
         run(Program{w({LD, SM(0), SORT}), D(0), k(qint16(r)), k(qint16(f)), D(10), k(qint16(n)), w({END})});
         expectOperandError();
     }

@@ -1,4 +1,5 @@
 #include "InstructionCase.h"
+#include "ProgramRun.h"
 
 #include <limits>
 #include <string>
@@ -7,20 +8,9 @@ using namespace Asm;
 
 namespace {
 
-class TextConversion : public VmFixture
+class TextConversion : public ProgramRun
 {
 protected:
-    void run(const Program &p)
-    {
-        host.errors.clear();
-        load(p);
-        setBit(SM(0), true);
-        scan();
-    }
-    void setText(int n, const std::string &text)
-    {
-        std::memcpy(vmImage() + Device::dOffset(n), text.c_str(), text.size() + 1);
-    }
     std::string bytes(int n, int count) const
     {
         return std::string(reinterpret_cast<const char *>(vmImage() + Device::dOffset(n)), size_t(count));
