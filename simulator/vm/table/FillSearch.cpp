@@ -6,11 +6,14 @@
 
 namespace {
 
-void fillWord(VmContext &ctx, quint16)
+// A Kn destination is filled only as groups of the instruction's width.
+template <bool Wide>
+void fill(VmContext &ctx, quint16)
 {
-    quint16 s = 0, n = 0;
-    OperandSlot slots[3] = {OperandSlot::valueOf(IecKind::Word, &s), OperandSlot::locationOf(IecKind::Pointer),
-                            OperandSlot::valueOf(IecKind::Word, &n)};
+    quint32 s = 0;
+    quint16 n = 0;
+    OperandSlot slots[3] = {OperandSlot::valueOf(Wide ? IecKind::Dword : IecKind::Word, &s),
+                            OperandSlot::locationOf(IecKind::Pointer), OperandSlot::valueOf(IecKind::Word, &n)};
     (void)vmDecodeEach(ctx, slots, 3);
     const OperandSlot &d = slots[1];
     if (!d.value)
@@ -20,39 +23,21 @@ void fillWord(VmContext &ctx, quint16)
         return;
     }
     const WordRun run(d.value);
-    if (!vmCheckDestination(ctx, d.value, run.extraFor(n)))
+    if (!vmCheckDestination(ctx, d.value, Wide ? 2 * n - 1 : run.extraFor(n)))
         return;
-    if (run.cells()) {
+    if (!Wide && run.cells()) {
         for (int i = 0; i < n; ++i)
-            run.set(ctx, i, s, false);
+            run.set(ctx, i, quint16(s), false);
         return;
     }
-    if (d.bitInfo && (d.bitInfo >> 4) != 4)
+    if (d.bitInfo && (d.bitInfo >> 4) != (Wide ? 8 : 4))
         return;
-    for (int i = 0; i < n; ++i)
-        (void)vmStoreWord16(ctx, run.at(i), s, d.bitInfo);
-}
-
-void fillDoubleWord(VmContext &ctx, quint16)
-{
-    quint32 s = 0;
-    quint16 n = 0;
-    OperandSlot slots[3] = {OperandSlot::valueOf(IecKind::Dword, &s), OperandSlot::locationOf(IecKind::Pointer),
-                            OperandSlot::valueOf(IecKind::Word, &n)};
-    (void)vmDecodeEach(ctx, slots, 3);
-    const OperandSlot &d = slots[1];
-    if (!d.value)
-        return;
-    if (n == 0 || n > 512) {
-        vmReportOperandError(ctx);
-        return;
+    for (int i = 0; i < n; ++i) {
+        if (Wide)
+            (void)vmStoreWord32(ctx, d.address() + 4 * i, s, d.bitInfo);
+        else
+            (void)vmStoreWord16(ctx, run.at(i), quint16(s), d.bitInfo);
     }
-    if (!vmCheckDestination(ctx, d.value, 2 * n - 1))
-        return;
-    if (d.bitInfo && (d.bitInfo >> 4) != 8)
-        return;
-    for (int i = 0; i < n; ++i)
-        (void)vmStoreWord32(ctx, d.address() + 4 * i, s, d.bitInfo);
 }
 
 template <typename T>
@@ -184,8 +169,8 @@ void bitTest(VmContext &ctx, quint16)
 }
 
 constexpr OpcodeBinding kBindings[] = {
-    VM_WORDS_PAIR(0x0030, fillWord, "FillWord", 6),
-    VM_OPS_PAIR(0x0031, fillDoubleWord, "FillDoubleWord", 3),
+    VM_WORDS_PAIR(0x0030, fill<false>, "FillWord", 6),
+    VM_OPS_PAIR(0x0031, fill<true>, "FillDoubleWord", 3),
     VM_WORDS_PAIR(0x008A, search<qint16>, "SearchWord", 8),
     VM_OPS_PAIR(0x008B, search<qint32>, "SearchDoubleWord", 4),
     VM_WORDS_PAIR(0x006A, meanWord, "MeanWord", 6),

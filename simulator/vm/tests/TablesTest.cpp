@@ -139,6 +139,9 @@ TEST_F(Tables, FillSearchMeanCountAndTest)
     EXPECT_EQ(plcTimerValue(0), 65535);
     EXPECT_EQ(plcTimerValue(1), 65535);
     EXPECT_EQ(d(511), 7);
+    run(Program{w({LD, SM(0), 0x0031}), k32(0x12345678), D(600), k(2), w({0x0031}), k32(-1), tv(0), k(1), w({END})});
+    EXPECT_EQ(d32(602), 0x12345678);
+    EXPECT_EQ(plcReadU32(Device::kTimerValueBytes), 0xFFFFFFFFu) << "a 32-bit fill writes the whole cell";
     plcWriteU32(Device::kRelayBytes, 0);
     run(Program{w({LD, SM(0), FILL}), k(-1), kn(4, 2, 0), k(3), w({FILL}), k(5), kn(2, 2, 48), k(1), w({END})});
     EXPECT_EQ(plcReadU32(Device::kRelayBytes), 0xFFFFFFFFu);
