@@ -221,6 +221,12 @@ private:
                              int stLine);
     bool bindExtraInputs(const PLCFun &working, const PinTypes *table, const std::vector<PLC_VAR_PTR> &args,
                          size_t next, CallOperands &operands, int stLine);
+    bool bindPositionalCatalogueCall(const PLCFun &definition, const std::vector<PLC_VAR_PTR> &args,
+                                     bool functionBlock, PLCFun &working, CallOperands &operands, int stLine);
+    bool bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
+                                const StNamedArguments &outputs, bool functionBlock, int resultOutput,
+                                PLCFun &working, CallOperands &operands,
+                                std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks, int stLine);
     PLC_VAR_PTR emitCatalogueCallLine(const PLCFun &working, const PinTypes *table, const CallOperands &operands,
                                       bool noResult, int stLine);
     userfunbase *findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous);

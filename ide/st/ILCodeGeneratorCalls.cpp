@@ -199,6 +199,107 @@ bool ILCodeGenerator::bindExtraInputs(const PLCFun &working, const PinTypes *tab
     return true;
 }
 
+// The overload match of a positional catalogue call and the binding of its operands. A function
+// block's outputs take the operand 0 and its inputs report a failed conversion; a function's
+// outputs take no operand (the result stands for the last one).
+bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, const std::vector<PLC_VAR_PTR> &args,
+                                                  bool functionBlock, PLCFun &working, CallOperands &operands,
+                                                  int stLine)
+{
+    QStringList errors;
+    if (!matchPositionalCall(&definition, args, &working, true, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return false;
+    }
+    const PinTypes *table = callTypeTable(working);
+    size_t next = 0;
+    for (const InstructionParam &parameter : working.inputParams()) {
+        if (parameter.attribute() == kInput) {
+            if (next < args.size()) {
+                const PLC_VAR_PTR argument = args[next++];
+                if (!bindCatalogueInput(table, parameter, argument, operands, stLine)) {
+                    if (functionBlock)
+                        reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                    return false;
+                }
+            } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
+                                             stLine)) {
+                return false;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            if (next >= args.size()) {
+                reportError(kError, tr("Missing argument for VAR_IN_OUT parameter ") + parameter.name(), stLine);
+                return false;
+            }
+            const PLC_VAR_PTR argument = args[next++];
+            const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
+            if (!exact) {
+                reportError(kError,
+                            tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch in positional call"),
+                            stLine);
+                return false;
+            }
+            appendArgument(operands.values, operands.types, argument, type);
+        } else if (parameter.attribute() == kOutput && functionBlock) {
+            appendArgument(operands.values, operands.types, nullptr, resolveParameterType(table, parameter));
+        }
+    }
+    return bindExtraInputs(working, table, args, next, operands, stLine);
+}
+
+// The same for a named call: arguments by their exact parameter names; the output at
+// resultOutput (-1: none) takes an operand only when it is bound.
+bool ILCodeGenerator::bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
+                                             const StNamedArguments &outputs, bool functionBlock, int resultOutput,
+                                             PLCFun &working, CallOperands &operands,
+                                             std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks, int stLine)
+{
+    QStringList errors;
+    if (!matchFormalCall(&definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
+        for (const QString &error : qAsConst(errors))
+            reportError(kError, error, stLine);
+        return false;
+    }
+    const PinTypes *table = callTypeTable(working);
+    const QList<InstructionParam> parameters = working.inputParams();
+    for (int i = 0; i < parameters.size(); ++i) {
+        const InstructionParam &parameter = parameters.at(i);
+        if (parameter.attribute() == kInput) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (value && *value) {
+                if (!bindCatalogueInput(table, parameter, *value, operands, stLine)) {
+                    if (functionBlock)
+                        reportError(kError, tr("Parameter type mismatch for ") + (*value)->name(), stLine);
+                    return false;
+                }
+            } else if (!bindCatalogueDefault(table, parameter,
+                                             tr("Cannot determine type for default value of parameter "), operands,
+                                             stLine)) {
+                return false;
+            }
+        } else if (parameter.attribute() == kInOut) {
+            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
+            if (!value || !*value) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" is missing"), stLine);
+                return false;
+            }
+            const auto [exact, type] = matchParameterType(table, parameter, (*value)->dataType());
+            if (!exact) {
+                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch"), stLine);
+                return false;
+            }
+            appendArgument(operands.values, operands.types, *value, type);
+        } else if (parameter.attribute() == kOutput) {
+            const PLC_VAR_PTR *target = findNamedArgument(outputs, parameter.name());
+            if (((target && *target) || i != resultOutput)
+                && !bindCatalogueOutput(table, parameter, target ? *target : nullptr, operands, writeBacks, stLine))
+                return false;
+        }
+    }
+    return true;
+}
+
 PLC_VAR_PTR ILCodeGenerator::emitStandardCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
                                               bool *handled, bool noResult)
 {
@@ -210,42 +311,10 @@ PLC_VAR_PTR ILCodeGenerator::emitStandardCall(const QString &name, const std::ve
         return nullptr;
     *handled = true;
     PLCFun working(*definition);
-    QStringList errors;
-    if (!matchPositionalCall(definition, args, &working, true, &errors)) {
-        for (const QString &error : qAsConst(errors))
-            reportError(kError, error, stLine);
-        return nullptr;
-    }
-    const PinTypes *table = callTypeTable(working);
     CallOperands operands;
-    size_t next = 0;
-    for (const InstructionParam &parameter : working.inputParams()) {
-        if (parameter.attribute() == kInput) {
-            if (next < args.size()) {
-                if (!bindCatalogueInput(table, parameter, args[next++], operands, stLine))
-                    return nullptr;
-            } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
-                                             stLine)) {
-                return nullptr;
-            }
-        } else if (parameter.attribute() == kInOut) {
-            if (next >= args.size()) {
-                reportError(kError, tr("Missing argument for VAR_IN_OUT parameter ") + parameter.name(), stLine);
-                return nullptr;
-            }
-            const PLC_VAR_PTR argument = args[next++];
-            const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
-            if (!exact) {
-                reportError(kError,
-                            tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch in positional call"),
-                            stLine);
-                return nullptr;
-            }
-            appendArgument(operands.values, operands.types, argument, type);
-        }
-    }
-    if (!bindExtraInputs(working, table, args, next, operands, stLine))
+    if (!bindPositionalCatalogueCall(*definition, args, false, working, operands, stLine))
         return nullptr;
+    const PinTypes *table = callTypeTable(working);
     return emitCatalogueCallLine(working, table, operands, noResult, stLine);
 }
 
@@ -260,57 +329,23 @@ PLC_VAR_PTR ILCodeGenerator::emitStandardCallFormal(const QString &name, const S
     if (!definition)
         return nullptr;
     *handled = true;
-    PLCFun working(*definition);
-    QStringList errors;
-    if (!matchFormalCall(definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
-        for (const QString &error : qAsConst(errors))
-            reportError(kError, error, stLine);
-        return nullptr;
-    }
-    const PinTypes *table = callTypeTable(working);
-    const QList<InstructionParam> parameters = working.inputParams();
     int resultOutput = -1;
     if (!noResult) {
+        const QList<InstructionParam> parameters = definition->inputParams();
         for (int i = 0; i < parameters.size(); ++i) {
             if (parameters.at(i).attribute() == kOutput)
                 resultOutput = i;
         }
     }
+    PLCFun working(*definition);
     CallOperands operands;
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    for (int i = 0; i < parameters.size(); ++i) {
-        const InstructionParam &parameter = parameters.at(i);
-        if (parameter.attribute() == kInput) {
-            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
-            if (value && *value) {
-                if (!bindCatalogueInput(table, parameter, *value, operands, stLine))
-                    return nullptr;
-            } else if (!bindCatalogueDefault(table, parameter, tr("Cannot determine type for default value of parameter "),
-                                             operands, stLine)) {
-                return nullptr;
-            }
-        } else if (parameter.attribute() == kInOut) {
-            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
-            if (!value || !*value) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" is missing"), stLine);
-                return nullptr;
-            }
-            const auto [exact, type] = matchParameterType(table, parameter, (*value)->dataType());
-            if (!exact) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch"), stLine);
-                return nullptr;
-            }
-            appendArgument(operands.values, operands.types, *value, type);
-        } else if (parameter.attribute() == kOutput) {
-            const PLC_VAR_PTR *target = findNamedArgument(outputs, parameter.name());
-            if ((target && *target) || i != resultOutput) {
-                if (!bindCatalogueOutput(table, parameter, target ? *target : nullptr, operands, writeBacks, stLine))
-                    return nullptr;
-            }
-        }
-    }
+    if (!bindNamedCatalogueCall(*definition, inputs, outputs, false, resultOutput, working, operands, writeBacks,
+                                stLine))
+        return nullptr;
+    const PinTypes *table = callTypeTable(working);
     const PLC_VAR_PTR result = emitCatalogueCallLine(working, table, operands, noResult, stLine);
-    if (!result && !noResult && callResultTypeKind(parameters, table) != PLC_TypeKind::Invalid)
+    if (!result && !noResult && callResultTypeKind(working.inputParams(), table) != PLC_TypeKind::Invalid)
         return nullptr;
     for (const auto &pair : writeBacks)
         (void)emitAssign(pair.first, pair.second, stLine);

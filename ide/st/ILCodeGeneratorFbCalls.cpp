@@ -7,7 +7,6 @@
 #include "PLC.h"
 #include "PLCFun.h"
 #include "ProjectMag.h"
-#include "StCallTypes.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include "userFunInfo.h"
@@ -18,10 +17,6 @@
 namespace {
 
 const QString kError = QStringLiteral("Error");
-
-constexpr qint32 kInput = 0;
-constexpr qint32 kOutput = 1;
-constexpr qint32 kInOut = 2;
 
 QString typeNameOf(const userFunInfo &record)
 {
@@ -385,46 +380,10 @@ void ILCodeGenerator::emitSystemFbCallFormal(const QString &name, const StNamedA
     if (!definition)
         return;
     PLCFun working(*definition);
-    QStringList errors;
-    if (!matchFormalCall(definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
-        for (const QString &error : qAsConst(errors))
-            reportError(kError, error, stLine);
-        return;
-    }
-    const PinTypes *table = callTypeTable(working);
     CallOperands operands;
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    for (const InstructionParam &parameter : working.inputParams()) {
-        if (parameter.attribute() == kInput) {
-            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
-            if (value && *value) {
-                if (!bindCatalogueInput(table, parameter, *value, operands, stLine)) {
-                    reportError(kError, tr("Parameter type mismatch for ") + (*value)->name(), stLine);
-                    return;
-                }
-            } else if (!bindCatalogueDefault(table, parameter,
-                                             tr("Cannot determine type for default value of parameter "), operands,
-                                             stLine)) {
-                return;
-            }
-        } else if (parameter.attribute() == kInOut) {
-            const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter.name());
-            if (!value || !*value) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" is missing"), stLine);
-                return;
-            }
-            const auto [exact, type] = matchParameterType(table, parameter, (*value)->dataType());
-            if (!exact) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch"), stLine);
-                return;
-            }
-            appendArgument(operands.values, operands.types, *value, type);
-        } else if (parameter.attribute() == kOutput) {
-            const PLC_VAR_PTR *target = findNamedArgument(outputs, parameter.name());
-            if (!bindCatalogueOutput(table, parameter, target ? *target : nullptr, operands, writeBacks, stLine))
-                return;
-        }
-    }
+    if (!bindNamedCatalogueCall(*definition, inputs, outputs, true, -1, working, operands, writeBacks, stLine))
+        return;
     emitSystemFbLine(working, record, operands, stLine);
     for (const auto &pair : writeBacks)
         (void)emitAssign(pair.first, pair.second, stLine);
@@ -438,46 +397,8 @@ void ILCodeGenerator::emitSystemFbCall(const QString &name, const std::vector<PL
     if (!definition)
         return;
     PLCFun working(*definition);
-    QStringList errors;
-    if (!matchPositionalCall(definition, args, &working, true, &errors)) {
-        for (const QString &error : qAsConst(errors))
-            reportError(kError, error, stLine);
-        return;
-    }
-    const PinTypes *table = callTypeTable(working);
     CallOperands operands;
-    size_t next = 0;
-    for (const InstructionParam &parameter : working.inputParams()) {
-        if (parameter.attribute() == kInput) {
-            if (next < args.size()) {
-                const PLC_VAR_PTR argument = args[next++];
-                if (!bindCatalogueInput(table, parameter, argument, operands, stLine)) {
-                    reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
-                    return;
-                }
-            } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
-                                             stLine)) {
-                return;
-            }
-        } else if (parameter.attribute() == kInOut) {
-            if (next >= args.size()) {
-                reportError(kError, tr("Missing argument for VAR_IN_OUT parameter ") + parameter.name(), stLine);
-                return;
-            }
-            const PLC_VAR_PTR argument = args[next++];
-            const auto [exact, type] = matchParameterType(table, parameter, argument->dataType());
-            if (!exact) {
-                reportError(kError,
-                            tr("VAR_IN_OUT parameter ") + parameter.name() + tr(" type mismatch in positional call"),
-                            stLine);
-                return;
-            }
-            appendArgument(operands.values, operands.types, argument, type);
-        } else if (parameter.attribute() == kOutput) {
-            appendArgument(operands.values, operands.types, nullptr, resolveParameterType(table, parameter));
-        }
-    }
-    if (!bindExtraInputs(working, table, args, next, operands, stLine))
+    if (!bindPositionalCatalogueCall(*definition, args, true, working, operands, stLine))
         return;
     emitSystemFbLine(working, record, operands, stLine);
 }
