@@ -9,7 +9,7 @@ namespace {
 
 const char *const kGlobals =
     "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; c : INT AT %D4; d : DINT AT %D10; r : REAL AT %D20; "
-    "x : BOOL AT %M0; y : BOOL AT %M1; tm : TIME AT %D30; END_VAR";
+    "x : BOOL AT %M0; y : BOOL AT %M1; tm : TIME AT %D30; k : ARRAY[0..3] OF INT AT %D80; END_VAR";
 
 struct CallCase
 {
@@ -30,11 +30,13 @@ protected:
         addUserBlock(st.project, "Motor", 3, {{"IN1", 0, 8}, {"IN2", 0, 8}, {"Q", 1, 8}, {"LOC", 3, 8}});
         addUserBlock(st.project, "Scale", 4, {{"X", 0, 8}, {"K", 0, 10}, {"Scale", 7, 10}});
         addUserBlock(st.project, "Swap", 4, {{"A", 2, 8}, {"B", 2, 8}, {"OK", 1, 1}});
+        addUserBlock(st.project, "Count", 4, {{"X", 0, 8}, {"N", 1, 8}});
         st.instances.push_back(instanceRecord("m1", "Motor", true, -1, 1));
         st.instances.push_back(instanceRecord("t1", "TON"));
         st.instances.push_back(instanceRecord("f1", "Scale", false, 7, 2));
         st.instances.push_back(instanceRecord("f2", "Scale", false, 8, 2));
         st.instances.push_back(instanceRecord("f3", "Swap", false, 9, 3));
+        st.instances.push_back(instanceRecord("f4", "Count", false, 10, 4));
     }
 };
 
@@ -140,6 +142,18 @@ TEST_F(Calls, WithAPlcTheFrameCarriesTheTemporariesInUse)
     EXPECT_EQ(st.il.toStdString(),
               "ADD@(id:37187) K2 D0 D2 SD500\nANYTO 5 8 SD500 SD501\nFC K2 K7 K502 K500 K2 K0 K3 SD501 D10 D10\n"
               "FB K1 K1 K500 K500 K0 K0 K3 D0 0 D4\nFC K2 K8 K500 K500 K2 K0 K3 D0 D10 SD500");
+}
+
+TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile st(kGlobals, plc.get());
+    prepare(st);
+    // k[a] is addressed through SD500, which the callee may overwrite: the output goes to a
+    // register above the frame and is copied after the call.
+    ASSERT_TRUE(st.compile("Count(X := b, N => k[a]);")) << st.errors.join('\n').toStdString();
+    EXPECT_EQ(st.il.toStdString(), "MUL D0 K16 SD500\nLEA D80 SD500 SD502\nFC K4 K10 K504 K500 K2 K0 K3 D2 SD504 SD505\n"
+                                   "MOV SD504 *SD502");
 }
 
 } // namespace
