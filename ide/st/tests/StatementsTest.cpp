@@ -140,6 +140,18 @@ TEST_F(CatalogueTest, ReturnWithAValueStoresTheFunctionsResult)
               "MUL@(id:37201) K2 #0 2 SD812\nANYTO 5 8 SD812 #9\nFBRET");
 }
 
+TEST_F(CatalogueTest, CaseLabelsKnownOnlyAtRunTimeAreTestedInTurn)
+{
+    StCompile st(kGlobals);
+    ASSERT_TRUE(st.compile("CASE a OF 9: c := 1; b: c := 2; 1: c := 3; 5: c := 4; END_CASE;"))
+        << st.errors.join('\n').toStdString();
+    // No bisection: the variable b has no value to sort by, so every label is tested in source order.
+    EXPECT_FALSE(st.il.contains("LT@"));
+    const QStringList tests = st.il.split('\n').filter("NE@");
+    EXPECT_EQ(tests.join('|').toStdString(), "NE@(id:1028) SD812 9 SM812|NE@(id:1028) SD812 D2 SM812|"
+                                             "NE@(id:1028) SD812 1 SM812|NE@(id:1028) SD812 5 SM812");
+}
+
 TEST_F(CatalogueTest, StatementsCompileToNothingInDeclarationMode)
 {
     StCompile st(kGlobals);
