@@ -733,9 +733,10 @@ PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const 
         return target;
     if (number >= (word ? frame.wordMark : frame.flagMark))
         return target;
-    const QString saved = tr("Call write-back target %1 lies in the saved temporary range [start, bound); spill it to a "
-                             "temporary at or above the call bound, or pass a non-temporary variable.")
-                              .arg(target->address());
+    const QString saved =
+        tr("Call write-back target %1 lies in the saved temporary range [start, bound); spill it to a temporary at "
+           "or above the call bound, or pass a non-temporary variable.")
+            .arg(target->address());
     if (!word) {
         reportError(kError, saved, stLine);
         return nullptr;

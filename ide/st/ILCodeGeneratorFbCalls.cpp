@@ -268,9 +268,11 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
         operandSlots[binding.slot] = op;
     }
     QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
-    for (size_t i = 0; i < operandSlots.size(); ++i)
-        line += operandSlots[i] ? QLatin1Char(' ') + argumentOperand(operandSlots[i], (*slotVariables[i])->dataType(), stLine)
-                         : QStringLiteral(" 0");
+    for (size_t i = 0; i < operandSlots.size(); ++i) {
+        const PLC_VAR_PTR &slot = operandSlots[i];
+        line += slot ? QLatin1Char(' ') + argumentOperand(slot, (*slotVariables[i])->dataType(), stLine)
+                     : QStringLiteral(" 0");
+    }
     emitLine(line, stLine);
     for (const auto &pair : writeBacks)
         (void)emitAssign(pair.first, pair.second, stLine);

@@ -131,8 +131,9 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     if (destination->typeKind() == PLC_TypeKind::Bool) {
         qint64 value = 0;
         // A constant 0 or 1 is a BOOL value whatever its literal type.
-        const bool literal = parseIntegerLiteral(source->address(), &value)
-                             && (source->typeKind() == PLC_TypeKind::Bool || (hasConstantValue(source) && (value == 0 || value == 1)));
+        const bool literal =
+            parseIntegerLiteral(source->address(), &value)
+            && (source->typeKind() == PLC_TypeKind::Bool || (hasConstantValue(source) && (value == 0 || value == 1)));
         if (literal)
             emitLine((value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST ")) + destination->address(), line);
         else if (source->typeKind() == PLC_TypeKind::Bool)
@@ -141,8 +142,8 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
                  && elementTypeOf(source->dataType()).kind() == PLC_TypeKind::Bool)
             emitLine(QStringLiteral("BIT_T %1 %2").arg(operandText(source, line), destination->address()), line);
         else
-            reportError(kError, tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()),
-                        line);
+            reportError(kError,
+                        tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()), line);
         releaseTemps();
         return done;
     }
@@ -431,7 +432,8 @@ antlrcpp::Any ILCodeGenerator::visitCaseElement(STParser::CaseElementContext *ct
     }
     const antlrcpp::Any value = visit(ctx->caseLabel());
     if (value.isNull() || !valueOfResult(value)) {
-        reportError(kError, value.isNull() ? tr("caseLabel evaluation has no result") : tr("Case label variable is null"),
+        reportError(kError,
+                    value.isNull() ? tr("caseLabel evaluation has no result") : tr("Case label variable is null"),
                     line);
         visitChildren(ctx);
         return done;

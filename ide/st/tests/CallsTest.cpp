@@ -128,7 +128,8 @@ TEST_F(Calls, FunctionBlockCallsItselfIsRecursion)
     prepare(st);
     EXPECT_FALSE(st.compile("m1(a, b);"));
     EXPECT_EQ(st.il.toStdString(), "");
-    EXPECT_EQ(st.errors.join(" | ").toStdString(), "Error: Recursive call to user function Motor is not allowed. line: 1");
+    EXPECT_EQ(st.errors.join(" | ").toStdString(),
+              "Error: Recursive call to user function Motor is not allowed. line: 1");
 }
 
 TEST_F(Calls, WithAPlcTheFrameCarriesTheTemporariesInUse)
@@ -152,8 +153,8 @@ TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
     // k[a] is addressed through SD500, which the callee may overwrite: the output goes to a
     // register above the frame and is copied after the call.
     ASSERT_TRUE(st.compile("Count(X := b, N => k[a]);")) << st.errors.join('\n').toStdString();
-    EXPECT_EQ(st.il.toStdString(), "MUL D0 K16 SD500\nLEA D80 SD500 SD502\nFC K4 K10 K504 K500 K2 K0 K3 D2 SD504 SD505\n"
-                                   "MOV SD504 *SD502");
+    EXPECT_EQ(st.il.toStdString(),
+              "MUL D0 K16 SD500\nLEA D80 SD500 SD502\nFC K4 K10 K504 K500 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
 }
 
 } // namespace

@@ -52,7 +52,9 @@ protected:
         ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
         QString resolved;
         QString error;
-        ASSERT_TRUE(ILLabelResolver::resolve(plc.get(), QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND"), &resolved, &error))
+        // The block's power flow comes from the always-on SM0, as the project build starts it.
+        const QString program = QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND");
+        ASSERT_TRUE(ILLabelResolver::resolve(plc.get(), program, &resolved, &error))
             << error.toStdString() << "\n" << st.il.toStdString();
         QByteArray bytes;
         IL_compiled assembler(plc.get(), resolved, bytes, false);

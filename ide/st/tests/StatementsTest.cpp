@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "Main_labels@1:",
                   ""},
     StatementCase{"exit_and_continue_outside_loops", "EXIT; CONTINUE;", "",
-                  "Error: EXIT statement not inside a loop line: 1 | Error: CONTINUE statement not inside a loop line: 1"},
+                  "Error: EXIT statement not inside a loop line: 1 | "
+                  "Error: CONTINUE statement not inside a loop line: 1"},
     StatementCase{"goto_and_label", "GOTO done; a := 1; done: b := 2;", "JMP SM0 done\nMOV 1 D0\ndone:\nMOV 2 D2",
                   ""},
     StatementCase{"case_chain_with_range_in_source_order",
