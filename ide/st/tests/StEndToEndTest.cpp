@@ -135,10 +135,13 @@ TEST_F(StOnVm, ProgramFunctionAndFunctionBlockAssemble)
          "CASE n OF 0..1: t := 1; 2, 3: t := 2; ELSE t := INT_TO_DINT(n) * 10; END_CASE;\n"
          "f := t > 5 AND NOT f; WHILE n > 0 DO n := n - 1; END_WHILE;"},
         {3, "VAR_INPUT run : BOOL; speed : INT; END_VAR VAR_OUTPUT q : BOOL; END_VAR VAR ramp : INT; END_VAR",
-         "IF run THEN ramp := MIN(ramp + 1, speed); ELSE ramp := 0; END_IF; q := ramp = speed;\n"
-         "REPEAT ramp := ramp - 1; UNTIL ramp < speed END_REPEAT;"},
+         "IF run THEN ramp := MIN(ramp + 1, speed); ELSIF speed < 0 THEN GOTO done; ELSE ramp := 0; END_IF;\n"
+         "q := ramp = speed;\n"
+         "REPEAT ramp := ramp - 1; IF ramp = 3 THEN CONTINUE; END_IF; IF ramp < -5 THEN EXIT; END_IF;\n"
+         "UNTIL ramp < speed END_REPEAT;\ndone: ;"},
         {4, "VAR_INPUT v : INT; lo : INT; hi : INT; END_VAR",
-         "IF v < lo THEN RETURN lo; END_IF; IF v > hi THEN RETURN hi; END_IF; Clamp := v;"},
+         "IF v < lo THEN RETURN lo; END_IF; IF v > hi THEN RETURN hi; END_IF; Clamp := v;\n"
+         "FOR v := hi TO lo BY -2 DO Clamp := Clamp + 1; END_FOR;"},
     };
     QStringList program = {QStringLiteral("LD SM0")};
     QStringList blocks;
