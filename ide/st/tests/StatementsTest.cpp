@@ -8,7 +8,7 @@ namespace {
 const char *const kGlobals =
     "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; c : INT AT %D4; i : INT AT %D6; d : DINT AT %D10; "
     "r : REAL AT %D20; x : BOOL AT %M0; y : BOOL AT %M1; s : Pt AT %D40; t : Pt AT %D50; arr : ARRAY[0..3] OF INT "
-    "AT %D60; END_VAR\n"
+    "AT %D60; big : LINT AT %D70; END_VAR\n"
     "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR";
 
 struct StatementCase
@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
     // After a refused selector the branches are still checked, but no jump to a missing label is written.
     StatementCase{"case_on_real_selector", "CASE r OF 1: b := 1; END_CASE;", "Main_labels@2:\nMOV 1 D2",
                   "Error: CASE selector must be an integer or enum type;  other type not supported line: 1 | "
+                  "Error: CASE branch outside a compiled CASE statement has no end label line: 1"},
+    // LINT has no move of its own, so the selector cannot be copied: that fails the compile.
+    StatementCase{"case_selector_not_copied", "CASE big OF 1: b := 1; END_CASE;", "Main_labels@2:\nMOV 1 D2",
+                  "Error: Unsupported data type for move instruction line: 1 | "
+                  "Error: CASE selector could not be copied into a temporary register line: 1 | "
                   "Error: CASE branch outside a compiled CASE statement has no end label line: 1"},
     StatementCase{"return_in_a_program", "RETURN; RETURN a;", "FBRET\nFBRET",
                   "Error: RETURN with a value needs a function with a return type line: 1"}),
