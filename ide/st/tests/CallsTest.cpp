@@ -141,7 +141,7 @@ TEST_F(Calls, WithAPlcTheFrameCarriesTheTemporariesInUse)
     ASSERT_TRUE(st.compile("d := Scale(a + b, d); m1(IN1 := a, Q => c); Scale(X := a, K := d);"))
         << st.errors.join('\n').toStdString();
     EXPECT_EQ(st.il.toStdString(),
-              "ADD@(id:37187) K2 D0 D2 SD500\nANYTO 5 8 SD500 SD501\nFC K2 K7 K502 K500 K2 K0 K3 SD501 D10 D10\n"
+              "ADD@(id:37187) K2 D0 D2 SD500\nFC K2 K7 K501 K500 K2 K0 K3 SD500 D10 D10\n"
               "FB K1 K1 K500 K500 K0 K0 K3 D0 0 D4\nFC K2 K8 K500 K500 K2 K0 K3 D0 D10 SD500");
 }
 

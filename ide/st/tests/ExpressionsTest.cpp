@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Folding, Expressions, ::testing::Values(
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
-    ExpressionCase{"add_call", "a + 1", "SD812:WORD", "ADD@(id:37187) K2 D0 1 SD812", ""},
+    ExpressionCase{"add_call", "a + 1", "SD812:INT", "ADD@(id:37187) K2 D0 1 SD812", ""},
     ExpressionCase{"comparison_call", "d >= 5", "SM812:BOOL", "GE@(id:1033) D10 5 SM812", ""},
     ExpressionCase{"power_calls_expt_on_reals", "r ** 2", "SD812:REAL", "EXPT@(id:37162) D20 2.0 SD812", ""},
     ExpressionCase{"bool_equality_with_a_constant", "x = TRUE", "M0:BOOL", "", ""},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
                    ""},
     ExpressionCase{"pointer_arithmetic", "p + 4", "SD812:POINTER TO INT", "ADD_POINTER D30 4 SD812", ""},
     ExpressionCase{"pointer_comparison", "p = q", "SM812:BOOL", "EQ@(id:1035)  D30 D32 SM812", ""},
-    ExpressionCase{"negation_call", "-a", "SD812:WORD", "NEG@(id:37138) D0 SD812", ""},
+    ExpressionCase{"negation_call", "-a", "SD812:INT", "NEG@(id:37138) D0 SD812", ""},
     ExpressionCase{"not_call", "NOT w", "SD812:WORD", "NOT@(id:37245) D40 SD812", ""},
     ExpressionCase{"minus_of_a_bit", "-x", "", "", "Error: MINUS operation is not supported for BIT type line: 1"},
     ExpressionCase{"minus_of_time", "-T#5s", "", "",
@@ -99,10 +99,19 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
     ExpressionCase{"no_overload", "s + 1", "", "",
                    "Error: [Overload 37186] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
                    "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "SINT, reason: Type conversion between STRING(10) and SINT is not allowed line: 1 | "
+                   "Error: [Overload 37186] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
                    "USINT, reason: Type conversion between STRING(10) and USINT is not allowed line: 1 | "
                    "Error: [Overload 37187] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
                    "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "INT, reason: Type conversion between STRING(10) and INT is not allowed line: 1 | "
+                   "Error: [Overload 37187] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
                    "UINT, reason: Type conversion between STRING(10) and UINT is not allowed line: 1 | "
+                   "Error: [Overload 37188] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
+                   "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
+                   "DINT, reason: Type conversion between STRING(10) and DINT is not allowed line: 1 | "
                    "Error: [Overload 37188] Input parameter 'IN1' type mismatch in call to ADD: actual 's' "
                    "(STRING[10]), expected BYTE | WORD | DWORD | REAL for pin 'IN1'. Type mismatch: STRING(10) -> "
                    "UDINT, reason: Type conversion between STRING(10) and UDINT is not allowed line: 1 | "

@@ -143,7 +143,7 @@ TEST_F(CatalogueTest, ReturnWithAValueStoresTheFunctionsResult)
     EXPECT_EQ(st.il.toStdString(),
               "LT@(id:1024) #0 0 SM812\nJMPN SM812 PLC1/Blocks/Twice_labels@1\nMOV 0 #9\nFBRET\n"
               "JMP SM0 PLC1/Blocks/Twice_labels@0\nPLC1/Blocks/Twice_labels@1:\nPLC1/Blocks/Twice_labels@0:\n"
-              "MUL@(id:37201) K2 #0 2 SD812\nANYTO 5 8 SD812 #9\nFBRET");
+              "MUL@(id:37201) K2 #0 2 SD812\nMOV SD812 #9\nFBRET");
 }
 
 TEST_F(CatalogueTest, CaseLabelsKnownOnlyAtRunTimeAreTestedInTurn)
