@@ -101,43 +101,52 @@ void resolveDefinition(const PLCFun &definition, const InstructionOverload *winn
 
 // Runs the check once per overload (or once without one), keeps the best
 // strictly higher score, and on success fills the resolved copy.
-template <typename Check>
-bool resolveCall(const PLCFun &definition, Check check, const QString &fallback, PLCFun *resolved,
-                 QStringList *messages)
+// The checks run without messages first: most calls match, and the texts of the
+// overloads that lose are costly and thrown away. Only a call that fails is checked
+// again, collecting them.
+template <typename Check, typename Fallback>
+bool resolveCall(const PLCFun &definition, Check check, Fallback fallback, PLCFun *resolved, QStringList *messages)
 {
-    QStringList collected;
     const InstructionOverload *winner = nullptr;
     bool ok = false;
     if (definition.overloads().isEmpty()) {
         int score = 0;
-        ok = check(nullptr, &score, &collected);
+        ok = check(nullptr, &score, nullptr);
     } else {
         int best = -1;
         for (const InstructionOverload &overload : definition.overloads()) {
-            QStringList own;
             int score = 0;
-            if (check(&overload, &score, &own)) {
-                if (score > best) {
-                    best = score;
-                    winner = &overload;
-                }
-            } else {
-                for (const QString &message : qAsConst(own))
-                    addUniqueMessage(&collected, QStringLiteral("[Overload %1] %2").arg(overload.code).arg(message));
+            if (check(&overload, &score, nullptr) && score > best) {
+                best = score;
+                winner = &overload;
             }
         }
         ok = best >= 0;
     }
-    if (!ok) {
-        if (collected.isEmpty())
-            collected.append(fallback);
-        if (messages)
-            *messages = collected;
-        return false;
+    if (ok) {
+        if (resolved)
+            resolveDefinition(definition, winner, resolved);
+        return true;
     }
-    if (resolved)
-        resolveDefinition(definition, winner, resolved);
-    return true;
+    if (!messages)
+        return false;
+    QStringList collected;
+    if (definition.overloads().isEmpty()) {
+        int score = 0;
+        check(nullptr, &score, &collected);
+    } else {
+        for (const InstructionOverload &overload : definition.overloads()) {
+            QStringList own;
+            int score = 0;
+            check(&overload, &score, &own);
+            for (const QString &message : qAsConst(own))
+                addUniqueMessage(&collected, QStringLiteral("[Overload %1] %2").arg(overload.code).arg(message));
+        }
+    }
+    if (collected.isEmpty())
+        collected.append(fallback());
+    *messages = collected;
+    return false;
 }
 
 } // namespace
@@ -195,14 +204,15 @@ int checkArgumentType(const PLC_VAR_PTR &variable, const InstructionParam &pin,
     }
     int best = 0;
     QString reason;
+    QString *const wanted = detail ? &reason : nullptr;
     for (const PLC_DataType &accepted : acceptedTypes) {
         int score = 0;
         if (!allowConversions)
-            score = checkTypeCompatibility(type, accepted, variable->name(), &reason) == 10 ? 10 : 0;
+            score = checkTypeCompatibility(type, accepted, variable->name(), wanted) == 10 ? 10 : 0;
         else if (pin.attribute() == PLC_VarKind::Output)
-            score = checkTypeCompatibility(accepted, type, QString(), &reason);
+            score = checkTypeCompatibility(accepted, type, QString(), wanted);
         else
-            score = checkTypeCompatibility(type, accepted, address, &reason);
+            score = checkTypeCompatibility(type, accepted, address, wanted);
         best = qMax(best, score);
     }
     if (detail)
@@ -246,7 +256,7 @@ bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, cons
         const InstructionParam &pin = pins.inputs.at(index);
         QString detail;
         const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
-                                                    true, &detail);
+                                                    true, messages ? &detail : nullptr);
         if (argumentScore == 0) {
             const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
             return fail(inputMismatch(name, context, argument.variable, pin, detail));
@@ -291,7 +301,7 @@ bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, cons
         const InstructionParam &pin = pins.outputs.at(index);
         QString detail;
         const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
-                                                    true, &detail);
+                                                    true, messages ? &detail : nullptr);
         if (argumentScore == 0) {
             const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
             return fail(withDetail(tr("Output parameter '%1' type mismatch %2: destination type '%3', expected %4 for "
@@ -318,7 +328,8 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
             return checkFormalArguments(call, *definition, overload, score, own);
         },
-        tr("No matching overload found for formal call to %1.").arg(definition->name()), resolved, messages);
+        [definition] { return tr("No matching overload found for formal call to %1.").arg(definition->name()); },
+        resolved, messages);
     if (!ok)
         return false;
     for (const CallArgument &argument : outputs) {
@@ -331,21 +342,22 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
 // Walks positional arguments against the input pins under one overload (or
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
-                           const InstructionOverload *overload, bool allowConversions, int *score,
-                           QStringList *messages)
+                           const QList<InstructionParam> &pins, const InstructionOverload *overload,
+                           bool allowConversions, int *score, QStringList *messages)
 {
     *score = 0;
-    const QList<InstructionParam> pins = splitPins(definition).inputs;
-    const QString context = callContextText(definition.name());
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (pins.isEmpty())
             return false;
         const InstructionParam &pin = pins.at(qMin(int(i), pins.size() - 1));
         QString detail;
         const int argumentScore = checkArgumentType(arguments[i], pin, allowedPinTypes(pin.name(), overload, pin),
-                                                    allowConversions, &detail);
+                                                    allowConversions, messages ? &detail : nullptr);
         if (argumentScore == 0) {
-            addUniqueMessage(messages, inputMismatch(pin.name(), context, arguments[i], pin, detail));
+            if (messages) {
+                addUniqueMessage(messages, inputMismatch(pin.name(), callContextText(definition.name()), arguments[i],
+                                                         pin, detail));
+            }
             return false;
         }
         *score += argumentScore;
@@ -356,7 +368,8 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
 bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
                               bool allowConversions, int *score, QStringList *messages)
 {
-    return walkPositional(arguments, definition, nullptr, allowConversions, score, messages);
+    return walkPositional(arguments, definition, splitPins(definition).inputs, nullptr, allowConversions, score,
+                          messages);
 }
 
 bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
@@ -366,7 +379,8 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
         return false;
     if (messages)
         messages->clear();
-    const int p = splitPins(*definition).inputs.size();
+    const QList<InstructionParam> pins = splitPins(*definition).inputs;
+    const int p = pins.size();
     const int n = int(arguments.size());
     const bool extensible = definition->extensible() && p > 0;
     if (!(n == p || (extensible && n >= p))) {
@@ -380,7 +394,8 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
     return resolveCall(
         *definition,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
-            return walkPositional(arguments, *definition, overload, allowConversions, score, own);
+            return walkPositional(arguments, *definition, pins, overload, allowConversions, score, own);
         },
-        tr("No matching overload found for positional call to %1.").arg(definition->name()), resolved, messages);
+        [definition] { return tr("No matching overload found for positional call to %1.").arg(definition->name()); },
+        resolved, messages);
 }

@@ -131,7 +131,7 @@ const DurationUnit *durationUnit(const QString &name)
 bool isDecimalConstant(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    if (!decimalPattern().match(t).hasMatch())
+    if (!startsWithOneOf(t, QLatin1String("K+-0123456789")) || !decimalPattern().match(t).hasMatch())
         return false;
     bool ok = false;
     (t.startsWith(QLatin1Char('K')) ? t.mid(1) : t).toLongLong(&ok, 10);
@@ -141,7 +141,7 @@ bool isDecimalConstant(const QString &text)
 bool isHexConstant(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    if (!hexPattern().match(t).hasMatch())
+    if (!startsWithOneOf(t, QLatin1String("Hh1")) || !hexPattern().match(t).hasMatch())
         return false;
     const int prefix = t.startsWith(QLatin1String("16#")) ? 3 : 1;
     return convertsUnsigned32(t.mid(prefix), 16);
@@ -150,7 +150,7 @@ bool isHexConstant(const QString &text)
 bool isOctalConstant(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    if (!octalPattern().match(t).hasMatch())
+    if (!startsWithOneOf(t, QLatin1String("Oo8")) || !octalPattern().match(t).hasMatch())
         return false;
     const int prefix = t.startsWith(QLatin1String("8#")) ? 2 : 1;
     return convertsUnsigned32(t.mid(prefix), 8);
@@ -162,7 +162,7 @@ bool isBinaryConstant(const QString &text)
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
         || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return true;
-    if (!binaryPattern().match(t).hasMatch())
+    if (!startsWithOneOf(t, QLatin1String("20")) || !binaryPattern().match(t).hasMatch())
         return false;
     return convertsUnsigned32(t.mid(2), 2);
 }
@@ -219,9 +219,9 @@ bool isStringLiteral(const QString &text)
 
 bool isTypedConstant(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('#'));
-    if (parts.size() != 2)
+    if (text.count(QLatin1Char('#')) != 1)
         return false;
+    const QStringList parts = text.split(QLatin1Char('#'));
     const PLC_DataType type = findTypeByName(parts.at(0));
     if (type.kind() != PLC_TypeKind::Enum)
         return false;
@@ -315,6 +315,8 @@ QString formatTimeOfDay(quint32 milliseconds)
 bool isTimeLiteral(const QString &text)
 {
     const QString t = nameWithoutScope(text);
+    if (!startsWithOneOf(t, QLatin1String("Tt0123456789")))
+        return false;
     if (todPattern().match(t).hasMatch())
         return true;
     const QRegularExpressionMatch match = strictDurationPattern().match(t);

@@ -105,6 +105,11 @@ QString nameWithoutScope(const QString &text)
     return at < 0 ? text : text.mid(at + 2);
 }
 
+bool startsWithOneOf(const QString &text, QLatin1String firsts)
+{
+    return !text.isEmpty() && firsts.contains(text.front());
+}
+
 QString scopeOfName(const QString &text)
 {
     const int at = text.lastIndexOf(QLatin1String("::"));
@@ -191,12 +196,16 @@ QString stripOperandScopes(const QString &line)
 bool isBitOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
+    if (!startsWithOneOf(t, QLatin1String("SXYM")))
+        return false;
     return fullMatch(smPattern(), t) || fullMatch(xyPattern(), t) || fullMatch(msPattern(), t);
 }
 
 bool isWordOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
+    if (!startsWithOneOf(t, QLatin1String("SD")))
+        return false;
     return fullMatch(sdPattern(), t) || fullMatch(dPattern(), t);
 }
 
@@ -210,17 +219,21 @@ bool isWordBitOperand(const QString &text)
 
 bool isBRegisterOperand(const QString &text)
 {
-    return fullMatch(bPattern(), nameWithoutScope(text));
+    const QString t = nameWithoutScope(text);
+    return startsWithOneOf(t, QLatin1String("B")) && fullMatch(bPattern(), t);
 }
 
 bool isTimerCounterOperand(const QString &text)
 {
-    return fullMatch(tcPattern(), nameWithoutScope(text));
+    const QString t = nameWithoutScope(text);
+    return startsWithOneOf(t, QLatin1String("TC")) && fullMatch(tcPattern(), t);
 }
 
 bool isKnOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
+    if (!startsWithOneOf(t, QLatin1String("K")))
+        return false;
     return fullMatch(knXyPattern(), t) || fullMatch(knMsPattern(), t);
 }
 
@@ -238,12 +251,12 @@ bool isInterruptOperand(const QString &text)
 
 bool hasVIndex(const QString &text)
 {
-    return fullMatch(vIndexPattern(), text);
+    return text.contains(QLatin1Char('V')) && fullMatch(vIndexPattern(), text);
 }
 
 bool hasZIndex(const QString &text)
 {
-    return fullMatch(zIndexPattern(), text);
+    return text.contains(QLatin1Char('Z')) && fullMatch(zIndexPattern(), text);
 }
 
 bool isVarIdOperand(const QString &text)

@@ -10,6 +10,9 @@
 
 // Scoped names: scope::name, split at the last "::".
 QString nameWithoutScope(const QString &text);
+// Whether the text begins with one of the characters in firsts. Operand and literal tests run
+// it before their patterns: most texts are names, and a pattern match is far dearer.
+bool startsWithOneOf(const QString &text, QLatin1String firsts);
 QString scopeOfName(const QString &text);
 QString qualifyName(const QString &name, const QString &scope);
 QString joinScopedName(const QString &scope, const QString &name);

@@ -135,9 +135,14 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
         s = K::Word;
     if (d == K::Enum)
         d = K::Word;
-    const QString notAllowed = tr("Type conversion between %1 and %2 is not allowed")
-                                   .arg(typeDisplayName(source), typeDisplayName(target));
-    if (!isConstantLiteral(operand) && s != K::Const) {
+    // Built only when asked for: most checks succeed or go unexplained.
+    const auto refuse = [&] {
+        if (reason)
+            *reason = tr("Type conversion between %1 and %2 is not allowed")
+                          .arg(typeDisplayName(source), typeDisplayName(target));
+        return 0;
+    };
+    if (s != K::Const && !isConstantLiteral(operand)) {
         if (d == K::String && s == K::String) {
             if (sourceRef.byteSize() <= targetRef.byteSize())
                 return 10;
@@ -150,8 +155,7 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
             return r;
         if (s >= K::Bool && s <= K::Real && d >= K::Bool && d <= K::Real && source.bitSize() <= target.bitSize())
             return 5;
-        setText(reason, notAllowed);
-        return 0;
+        return refuse();
     }
     if (d == K::String) {
         if (operand.size() < 2 || !quoteChar(operand.front()) || !quoteChar(operand.back())) {
@@ -174,10 +178,8 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
     if (d >= K::Time && d <= K::Dt)
         return 10;
     qint64 value = 0;
-    if (!parseIntegerLiteral(operand, &value) || d < K::Bool || d > K::Udint) {
-        setText(reason, notAllowed);
-        return 0;
-    }
+    if (!parseIntegerLiteral(operand, &value) || d < K::Bool || d > K::Udint)
+        return refuse();
     if (!inConstantRange(value, d)) {
         setText(reason, tr("Constant value %1 is out of range for target type").arg(value));
         return 0;
@@ -218,36 +220,38 @@ int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString
     const qint32 d = normalizeTypeKind(targetKind);
     if (s == d)
         return 10;
-    const QString noRule = tr("No implicit numeric promotion rule for the given source/target types");
+    // The notes are translated only when asked for; callers that want just the score are many.
+    const auto answer = [note](int score, const char *text) {
+        if (note)
+            *note = tr(text);
+        return score;
+    };
+    const char *const noRule =
+        QT_TRANSLATE_NOOP("TypeCompatibility", "No implicit numeric promotion rule for the given source/target types");
+    const char *const unsafe = QT_TRANSLATE_NOOP(
+        "TypeCompatibility", "No safe integer promotion: requires narrowing or signed/unsigned-unsafe conversion");
+    const char *const toReal =
+        QT_TRANSLATE_NOOP("TypeCompatibility", "Implicit numeric promotion: integer source converted to REAL target");
+    const char *const signedWidened = QT_TRANSLATE_NOOP(
+        "TypeCompatibility", "Implicit integer promotion: signed source widened to wider signed target type");
+    const char *const unsignedWidened =
+        QT_TRANSLATE_NOOP("TypeCompatibility", "Implicit integer promotion: unsigned source widened to target type");
     IntegerClass source;
     IntegerClass target;
-    if (!integerClass(s, &source)) {
-        setText(note, noRule);
-        return 0;
-    }
-    if (!integerClass(d, &target)) {
-        if (d == K::Real) {
-            setText(note, tr("Implicit numeric promotion: integer source converted to REAL target"));
-            return 5;
-        }
-        setText(note, noRule);
-        return 0;
-    }
-    const QString unsafe = tr("No safe integer promotion: requires narrowing or signed/unsigned-unsafe conversion");
-    if (source.rank >= target.rank || (source.isSigned && !target.isSigned)) {
-        setText(note, unsafe);
-        return 0;
-    }
-    setText(note, source.isSigned ? tr("Implicit integer promotion: signed source widened to wider signed target type")
-                                  : tr("Implicit integer promotion: unsigned source widened to target type"));
-    return 5;
+    if (!integerClass(s, &source))
+        return answer(0, noRule);
+    if (!integerClass(d, &target))
+        return d == K::Real ? answer(5, toReal) : answer(0, noRule);
+    if (source.rank >= target.rank || (source.isSigned && !target.isSigned))
+        return answer(0, unsafe);
+    return answer(5, source.isSigned ? signedWidened : unsignedWidened);
 }
 
 int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
                            QString *reason)
 {
     QString detail;
-    const int score = scoreTypes(source, target, sourceOperand, &detail);
+    const int score = scoreTypes(source, target, sourceOperand, reason ? &detail : nullptr);
     if (reason) {
         *reason = score == 0 ? tr("Type mismatch: %1 -> %2, reason: %3")
                                    .arg(typeDisplayName(source), typeDisplayName(target), detail)
