@@ -6,8 +6,7 @@
 #include "ProgramModel.h"
 #include "StoredFiles.h"
 
-#include <core/OpcodeTable.h>
-#include <core/Operands.h>
+#include <core/Interpreter.h>
 #include <core/VmContext.h>
 
 #include <algorithm>
@@ -17,33 +16,6 @@ namespace {
 constexpr quint16 kEnd = 0x000F;
 constexpr quint16 kNop = 0xFFFF;
 constexpr int kCodeWords = PlcInstanceContext::kCodeWords;
-
-// Words the instruction at `p` occupies, stepped over as the interpreter does.
-int instructionLength(VmContext &ctx, const quint16 *p)
-{
-    const quint16 w = *p;
-    const int high = w >> 8;
-    if ((w >= 0x01C2 && w <= 0x01C7) || (w >= 0x01CA && w <= 0x01CF))
-        return 2;
-    if (high == 0x06 || high == 0x07 || high == 0x0E || high == 0x0F)
-        return 3;
-    if (high >= 0xF0 && high <= 0xF3)
-        return 1;
-    if (high == 0xFF && ((w >= 0xFFF8 && w <= 0xFFFD) || w == kNop))
-        return 1;
-    const OpcodeEntry *entry = OpcodeTable::isCompactCode(w) ? &OpcodeTable::instance().compact(w)
-                                                             : opcodeLookup(w);
-    if (!entry || !entry->traits.name)
-        return 1;
-    if (entry->traits.skipBy == SkipBy::Words)
-        return 1 + entry->traits.skipCount;
-    const quint16 *saved = ctx.codePointer;
-    ctx.codePointer = p + 1;
-    vmSkipOperands(ctx, entry->traits.skipCount);
-    const int length = int(ctx.codePointer - p);
-    ctx.codePointer = saved;
-    return std::max(1, length);
-}
 
 void clearEntryTables(VmContext &ctx)
 {
@@ -109,7 +81,7 @@ void scanProgramMarkers(VmContext &ctx)
             i += 2;
             continue;
         }
-        i += instructionLength(ctx, begin + i);
+        i += vmInstructionWords(ctx, begin + i);
     }
 }
 

@@ -16,7 +16,6 @@
 #include <core/PlcInstanceContext.h>
 
 #include <QCoreApplication>
-#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -489,14 +488,6 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
         }
     }
 
-    // Calls the machine steps over by a fixed number of words when they do
-    // not run, although their operands vary in length (a 32-bit register
-    // takes two words, a TIME constant four). They are the machine's to mend;
-    // until then their disagreements are listed instead of failed.
-    static const QSet<quint16> kMachineSkipsFixedWords{0x8322, 0x8323, 0x8332, 0x8333, 0x8342,
-                                                       0x8360, 0x8361, 0x8362};
-    QStringList machineFaults;
-    QStringList markerMisses;
     QStringList withoutHandler;
     QStringList refused;
     int walked = 0;
@@ -520,16 +511,8 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
             continue;
         }
         ++walked;
-        // The loader finds the labels by stepping over instructions too; it
-        // is the firmware's, so its misses are listed for it.
-        if (!w.markersFound)
-            markerMisses << line;
-        const bool agree = w.disabledWords == w.assemblerWords && w.enabledWords == w.assemblerWords;
-        if (!agree && kMachineSkipsFixedWords.contains(code)) {
-            machineFaults << QStringLiteral("%1: assembler %2 words, machine skips %3")
-                                 .arg(line).arg(w.assemblerWords).arg(w.disabledWords);
-            continue;
-        }
+        // The loader finds the labels by stepping over instructions too.
+        EXPECT_TRUE(w.markersFound) << line.toStdString() << ": the marker scan misses the label after it";
         EXPECT_EQ(w.disabledWords, w.assemblerWords)
             << line.toStdString() << ": assembler " << w.assemblerWords << " words, machine skips "
             << w.disabledWords << " when disabled " << w.errors.toStdString();
@@ -542,8 +525,6 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
     withoutHandler.removeDuplicates();
     EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
     EXPECT_GT(walked, 0);
-    std::printf("walked %d lines\nno handler yet: %s\nnot offered by the model: %s\nmachine skips fixed words:\n%s\n"
-                "marker scan misses the label after: %s\n",
-                walked, qPrintable(withoutHandler.join(", ")), qPrintable(notOffered.join(", ")),
-                qPrintable(machineFaults.join('\n')), qPrintable(markerMisses.join(", ")));
+    std::printf("walked %d lines\nno handler yet: %s\nnot offered by the model: %s\n", walked,
+                qPrintable(withoutHandler.join(", ")), qPrintable(notOffered.join(", ")));
 }

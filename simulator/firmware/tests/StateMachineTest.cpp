@@ -139,6 +139,20 @@ TEST_F(FirmwareTest, MarkerScanStepsOverOperandWords)
     EXPECT_EQ(ctx->labelEntries[5], nullptr);  // after END
 }
 
+TEST_F(FirmwareTest, MarkerScanStepsOverInstructionsThatAlwaysRun)
+{
+    // FOR K9, LD= K9 K15 and ADD_BYTE of two inputs run in every pass; the
+    // first word of K9 is also the code of a block call, whose operands
+    // would cover the labels if it were taken for code.
+    load(*ctx, join({{0x0020}, K(9), {0xB001, 0x01D0}, K(9), K(15), {0xB002, 0x9142}, K(2), K(9), K(9), D(0),
+                     {0xB003, END}}));
+    const int at[] = {3, 9, 19};
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(ctx->labelEntries[size_t(n)], nullptr) << "P" << n;
+        EXPECT_EQ(ctx->labelEntries[size_t(n)] - ctx->programBegin, at[n - 1]) << "P" << n;
+    }
+}
+
 TEST_F(FirmwareTest, ReloadWhileRunningFillsTheIdleBuffer)
 {
     storeFile("APP", codeBytes(copyM0ToY0()));

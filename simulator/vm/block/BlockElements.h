@@ -92,6 +92,13 @@ constexpr OpcodeTraits vmPulseWords(const char *n, quint8 w) { return {n, ExecFo
 constexpr OpcodeTraits vmGatedOps(const char *n, quint8 c) { return {n, ExecForm::Gated, SkipBy::Operands, c}; }
 constexpr OpcodeTraits vmPulseOps(const char *n, quint8 c) { return {n, ExecForm::Pulse, SkipBy::Operands, c}; }
 constexpr OpcodeTraits vmAlways(const char *n) { return {n, ExecForm::Unconditional, SkipBy::Words, 0}; }
+// Run in every pass; their operands are described for the loader's marker
+// scan: c operands, or a count of inputs, the inputs and one result.
+constexpr OpcodeTraits vmAlwaysOps(const char *n, quint8 c)
+{
+    return {n, ExecForm::Unconditional, SkipBy::Operands, c};
+}
+constexpr OpcodeTraits vmAlwaysInputs(const char *n) { return {n, ExecForm::Unconditional, SkipBy::Inputs, 1}; }
 
 // A normal form and its pulse form (code + 0x1000), stepping over words or
 // operands when they do not run.

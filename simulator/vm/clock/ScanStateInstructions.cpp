@@ -131,9 +131,9 @@ void onTimeRecorder(VmContext &ctx, quint16)
 
 constexpr OpcodeBinding kBindings[] = {
     {0x0184, scanDutyCycle, vmGatedWords("ScanDutyCycle", 8)},
-    {0x0096, ramp, vmAlways("Ramp")},
-    {0x008E, incrementalDrum, vmAlways("IncrementalDrum")},
-    {0x0090, onTimeRecorder, vmAlways("OnTimeRecorder")},
+    {0x0096, ramp, vmAlwaysOps("Ramp", 4)},
+    {0x008E, incrementalDrum, vmAlwaysOps("IncrementalDrum", 4)},
+    {0x0090, onTimeRecorder, vmAlwaysOps("OnTimeRecorder", 2)},
 };
 
 } // namespace

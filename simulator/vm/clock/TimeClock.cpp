@@ -160,8 +160,8 @@ constexpr OpcodeBinding kBindings[] = {
     VM_WORDS_PAIR(0x015A, secondsToHmsWord, "SecondsToHmsWord", 4),
     VM_OPS_PAIR(0x015B, secondsToHmsDoubleWord, "SecondsToHmsDoubleWord", 2),
     VM_WORDS_PAIR(0x015C, readClock, "ReadClock", 2),
-    {0x0162, hourMeter<qint16>, vmAlways("HourMeterWord")},
-    {0x0163, hourMeter<qint32>, vmAlways("HourMeterDoubleWord")},
+    {0x0162, hourMeter<qint16>, vmAlwaysOps("HourMeterWord", 3)},
+    {0x0163, hourMeter<qint32>, vmAlwaysOps("HourMeterDoubleWord", 3)},
 };
 
 } // namespace

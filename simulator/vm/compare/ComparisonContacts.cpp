@@ -140,7 +140,7 @@ void rangeTest(VmContext &ctx, quint16)
     vmStoreBit(ctx, slots[3].value, outsideRange<T>(v[0], v[1], v[2]), slots[3].bitInfo);
 }
 
-constexpr OpcodeTraits kContact{"LD/AND/OR compare"};
+constexpr OpcodeTraits kContact{"LD/AND/OR compare", ExecForm::Unconditional, SkipBy::Operands, 2};
 constexpr OpcodeTraits kRange{"ZONE", ExecForm::Gated, SkipBy::Operands, 4};
 
 #define INT_CONTACTS(hi) \

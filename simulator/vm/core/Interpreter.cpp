@@ -2,7 +2,10 @@
 
 #include "OpcodeTable.h"
 #include "Operands.h"
+#include "VariableOperands.h"
 #include "../logic/BasicLogic.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,10 +24,8 @@ inline void runEntry(VmContext &ctx, const OpcodeEntry &e, quint16 word)
     }
     if (run)
         e.handler(ctx, word);
-    else if (e.traits.skipBy == SkipBy::Words)
-        ctx.codePointer += e.traits.skipCount;
     else
-        vmSkipOperands(ctx, e.traits.skipCount);
+        vmSkipInstruction(ctx, e.traits);
 }
 
 inline bool isCompactContact(quint16 w)
@@ -32,7 +33,59 @@ inline bool isCompactContact(quint16 w)
     return (w >= 0x01C2 && w <= 0x01C7) || (w >= 0x01CA && w <= 0x01CF);
 }
 
+// The count operand at codePointer, consumed; 0 at the end of the program.
+int takeCount(VmContext &ctx)
+{
+    if (ctx.programEnd - ctx.codePointer < 2) {
+        ctx.codePointer = ctx.programEnd;
+        return 0;
+    }
+    return std::max(0, int(qint16(vmReadImmediate16(ctx))));
+}
+
 } // namespace
+
+void vmSkipInstruction(VmContext &ctx, const OpcodeTraits &traits)
+{
+    switch (traits.skipBy) {
+    case SkipBy::Words:
+        ctx.codePointer += traits.skipCount;
+        break;
+    case SkipBy::Operands:
+        vmSkipOperands(ctx, traits.skipCount);
+        break;
+    case SkipBy::Inputs:
+        vmSkipOperands(ctx, takeCount(ctx) + traits.skipCount);
+        break;
+    case SkipBy::Parameters:
+        if (traits.skipCount > 0) {
+            vmSkipOperands(ctx, traits.skipCount - 1);
+            vmSkipOperands(ctx, takeCount(ctx));
+        }
+        break;
+    }
+}
+
+int vmInstructionWords(VmContext &ctx, const quint16 *p)
+{
+    const quint16 w = *p;
+    const int high = w >> 8;
+    if (isCompactContact(w))
+        return 2;
+    if (high == 0x06 || high == 0x07 || high == 0x0E || high == 0x0F)
+        return 3;
+    const OpcodeEntry *e = high == 0 ? &OpcodeTable::instance().compact(w) : nullptr;
+    if (!e || !e->handler)
+        e = opcodeLookup(w);
+    if (!e || !e->handler)
+        return 1;  // run inline in one word, or a word the interpreter stops at
+    const quint16 *saved = ctx.codePointer;
+    ctx.codePointer = p + 1;
+    vmSkipInstruction(ctx, e->traits);
+    const int words = int(ctx.codePointer - p);
+    ctx.codePointer = saved;
+    return std::max(1, words);
+}
 
 void vmDispatch(VmContext &ctx)
 {

@@ -13,8 +13,15 @@ enum class ExecForm : quint8 {
     Pulse,          // rising edge of accumulator bit 0 at this instruction
 };
 
-// How an instruction that does not run steps over its operands.
-enum class SkipBy : quint8 { Words, Operands };
+// How an instruction's operands are stepped over: by the dispatch when the
+// instruction does not run, and by the loader's marker scan for every
+// instruction, including those that always run.
+enum class SkipBy : quint8 {
+    Words,       // skipCount code words
+    Operands,    // skipCount operands, each by its own length
+    Inputs,      // a count n, n inputs, then skipCount further operands
+    Parameters,  // skipCount operands, the last the number of operands that follow
+};
 
 struct OpcodeTraits
 {

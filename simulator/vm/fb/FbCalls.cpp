@@ -135,11 +135,14 @@ void blockReturn(VmContext &ctx, quint16)
     }
 }
 
+// The seven header operands end with the number of parameter operands.
+constexpr OpcodeTraits call(const char *name) { return {name, ExecForm::Unconditional, SkipBy::Parameters, 7}; }
+
 constexpr OpcodeBinding kBindings[] = {
-    {0x0502, fbCall, {"FB"}},
-    {0x1502, fbCall, {"FB"}},
-    {0x0500, fcCall, {"FC"}},
-    {0x1512, fcCall, {"FC"}},
+    {0x0502, fbCall, call("FB")},
+    {0x1502, fbCall, call("FB")},
+    {0x0500, fcCall, call("FC")},
+    {0x1512, fcCall, call("FC")},
     {0x0015, blockReturn, {"FBRET"}},
 };
 

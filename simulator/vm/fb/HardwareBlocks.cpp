@@ -119,11 +119,11 @@ constexpr OpcodeBinding kBindings[] = {
     {0x8100, block8100, vmGatedOps("HwBlock8100", 10)},
     {0x8101, serviceBlock<7, k8101, false>, vmGatedOps("HwBlock8101", 8)},
     {0x8102, serviceBlock<8, k8102, false>, vmGatedOps("HwBlock8102", 9)},
-    {0x8200, block8200, vmAlways("HwBlock8200")},
+    {0x8200, block8200, vmAlwaysOps("HwBlock8200", 17)},
     {0x8500, serviceBlock<11, k8500, true>, vmGatedOps("HwBlock8500", 12)},
-    {0x8501, serviceBlock<7, k8501, true>, vmAlways("HwBlock8501")},
-    {0x8700, serviceBlock<27, k8700, true>, vmAlways("HwBlock8700")},
-    {0x8701, serviceBlock<10, k8701, true>, vmAlways("HwBlock8701")},
+    {0x8501, serviceBlock<7, k8501, true>, vmAlwaysOps("HwBlock8501", 8)},
+    {0x8700, serviceBlock<27, k8700, true>, vmAlwaysOps("HwBlock8700", 28)},
+    {0x8701, serviceBlock<10, k8701, true>, vmAlwaysOps("HwBlock8701", 11)},
 };
 
 } // namespace

@@ -53,15 +53,11 @@ private:
     const QVector<ProgramVariable *> &m_vars;
 };
 
-// The block's own code words after its opcode: the instance operand and
-// one parameter per variable.
-int blockWords(quint16 opcode);
-
 // Resolves and binds; the clock inputs' values from before the binding are
-// their previous values. A refused call still ends after its own words, so
-// its operands never run as code.
+// their previous values. A refused call still ends after its instance
+// operand and its N parameters, so its operands never run as code.
 template <int N, typename Work>
-void runBlock(VmContext &ctx, quint16 opcode, int clockInputs, Work work)
+void runBlock(VmContext &ctx, int clockInputs, Work work)
 {
     const quint16 *start = ctx.codePointer;
     FbInstance *instance = nullptr;
@@ -77,31 +73,31 @@ void runBlock(VmContext &ctx, quint16 opcode, int clockInputs, Work work)
         }
     }
     ctx.codePointer = start;
-    (void)vmJumpRelative(ctx, blockWords(opcode));
+    vmSkipOperands(ctx, 1 + N);
 }
 
 template <bool resetDominant>
-void bistable(VmContext &ctx, quint16 word)
+void bistable(VmContext &ctx, quint16)
 {
-    runBlock<3>(ctx, word, 0, [](Vars &v, const bool *) {
+    runBlock<3>(ctx, 0, [](Vars &v, const bool *) {
         const bool s = v.b(0), r = v.b(1), q = v.b(2);
         v.setB(2, resetDominant ? !r && (s || q) : s || (!r && q));
     });
 }
 
 template <bool falling>
-void edgeTrigger(VmContext &ctx, quint16 word)
+void edgeTrigger(VmContext &ctx, quint16)
 {
-    runBlock<2>(ctx, word, 1, [](Vars &v, const bool *old) {
+    runBlock<2>(ctx, 1, [](Vars &v, const bool *old) {
         const bool now = v.b(0);
         v.setB(1, falling ? old[0] && !now : !old[0] && now);
     });
 }
 
 template <typename T>
-void counterUp(VmContext &ctx, quint16 word)
+void counterUp(VmContext &ctx, quint16)
 {
-    runBlock<5>(ctx, word, 1, [](Vars &v, const bool *old) {
+    runBlock<5>(ctx, 1, [](Vars &v, const bool *old) {
         const bool edge = !old[0] && v.b(0);
         T cv = v.get<T>(4);
         if (v.b(1))
@@ -114,9 +110,9 @@ void counterUp(VmContext &ctx, quint16 word)
 }
 
 template <typename T>
-void counterDown(VmContext &ctx, quint16 word)
+void counterDown(VmContext &ctx, quint16)
 {
-    runBlock<5>(ctx, word, 1, [](Vars &v, const bool *old) {
+    runBlock<5>(ctx, 1, [](Vars &v, const bool *old) {
         const bool edge = !old[0] && v.b(0);
         T cv = v.get<T>(4);
         if (v.b(1))
@@ -129,10 +125,10 @@ void counterDown(VmContext &ctx, quint16 word)
 }
 
 template <typename T>
-void counterUpDown(VmContext &ctx, quint16 word)
+void counterUpDown(VmContext &ctx, quint16)
 {
     // CU, CD, R, LD, PV, QU, QD, CV
-    runBlock<8>(ctx, word, 2, [](Vars &v, const bool *old) {
+    runBlock<8>(ctx, 2, [](Vars &v, const bool *old) {
         const bool up = !old[0] && v.b(0);
         const bool down = !old[1] && v.b(1);
         T cv = v.get<T>(7);
@@ -161,10 +157,10 @@ quint32 elapsedMs(const VmContext &ctx)
     return ctx.host ? ctx.host->tickMs() - ctx.scanEndMs : 0;
 }
 
-void timerPulse(VmContext &ctx, quint16 word)
+void timerPulse(VmContext &ctx, quint16)
 {
     const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
         const bool in = v.b(0);
         const qint32 pt = v.get<qint32>(1);
         bool q = v.b(2);
@@ -187,10 +183,10 @@ void timerPulse(VmContext &ctx, quint16 word)
     });
 }
 
-void timerOnDelay(VmContext &ctx, quint16 word)
+void timerOnDelay(VmContext &ctx, quint16)
 {
     const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
         const bool in = v.b(0);
         const quint32 pt = v.get<quint32>(1);
         quint32 et = 0;
@@ -209,10 +205,10 @@ void timerOnDelay(VmContext &ctx, quint16 word)
     });
 }
 
-void timerOffDelay(VmContext &ctx, quint16 word)
+void timerOffDelay(VmContext &ctx, quint16)
 {
     const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, word, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
         const bool in = v.b(0);
         const quint32 pt = v.get<quint32>(1);
         quint32 et = 0;
@@ -232,36 +228,33 @@ void timerOffDelay(VmContext &ctx, quint16 word)
     });
 }
 
-constexpr OpcodeTraits block(const char *name, quint8 words) { return {name, ExecForm::Gated, SkipBy::Words, words}; }
+// Not run, a block steps over its instance operand and one operand per
+// variable, each by its own length: a 32-bit register, a wide constant or a
+// TIME takes more words than a bit.
+constexpr OpcodeTraits block(const char *name, quint8 operands)
+{
+    return {name, ExecForm::Gated, SkipBy::Operands, operands};
+}
 
 constexpr OpcodeBinding kBindings[] = {
-    {0x8300, bistable<false>, block("BistableSetDominant", 8)},
-    {0x8301, bistable<true>, block("BistableResetDominant", 8)},
-    {0x8310, edgeTrigger<false>, block("RisingEdgeTrigger", 6)},
-    {0x8311, edgeTrigger<true>, block("FallingEdgeTrigger", 6)},
-    {0x8320, counterUp<qint16>, block("CounterUpInt", 12)},
-    {0x8321, counterUp<quint16>, block("CounterUpUInt", 12)},
-    {0x8322, counterUp<qint32>, block("CounterUpDInt", 16)},
-    {0x8323, counterUp<quint32>, block("CounterUpUDInt", 16)},
-    {0x8330, counterDown<qint16>, block("CounterDownInt", 12)},
-    {0x8331, counterDown<quint16>, block("CounterDownUInt", 12)},
-    {0x8332, counterDown<qint32>, block("CounterDownDInt", 16)},
-    {0x8333, counterDown<quint32>, block("CounterDownUDInt", 16)},
-    {0x8340, counterUpDown<qint16>, block("CounterUpDownInt", 18)},
-    {0x8342, counterUpDown<qint32>, block("CounterUpDownDInt", 22)},
-    {0x8360, timerPulse, block("TimerPulse", 10)},
-    {0x8361, timerOnDelay, block("TimerOnDelay", 10)},
-    {0x8362, timerOffDelay, block("TimerOffDelay", 10)},
+    {0x8300, bistable<false>, block("BistableSetDominant", 4)},
+    {0x8301, bistable<true>, block("BistableResetDominant", 4)},
+    {0x8310, edgeTrigger<false>, block("RisingEdgeTrigger", 3)},
+    {0x8311, edgeTrigger<true>, block("FallingEdgeTrigger", 3)},
+    {0x8320, counterUp<qint16>, block("CounterUpInt", 6)},
+    {0x8321, counterUp<quint16>, block("CounterUpUInt", 6)},
+    {0x8322, counterUp<qint32>, block("CounterUpDInt", 6)},
+    {0x8323, counterUp<quint32>, block("CounterUpUDInt", 6)},
+    {0x8330, counterDown<qint16>, block("CounterDownInt", 6)},
+    {0x8331, counterDown<quint16>, block("CounterDownUInt", 6)},
+    {0x8332, counterDown<qint32>, block("CounterDownDInt", 6)},
+    {0x8333, counterDown<quint32>, block("CounterDownUDInt", 6)},
+    {0x8340, counterUpDown<qint16>, block("CounterUpDownInt", 9)},
+    {0x8342, counterUpDown<qint32>, block("CounterUpDownDInt", 9)},
+    {0x8360, timerPulse, block("TimerPulse", 5)},
+    {0x8361, timerOnDelay, block("TimerOnDelay", 5)},
+    {0x8362, timerOffDelay, block("TimerOffDelay", 5)},
 };
-
-int blockWords(quint16 opcode)
-{
-    for (const OpcodeBinding &b : kBindings) {
-        if (b.opcode == opcode)
-            return b.traits.skipCount;
-    }
-    return 0;
-}
 
 } // namespace
 

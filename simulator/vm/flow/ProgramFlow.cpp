@@ -105,10 +105,10 @@ constexpr OpcodeBinding kBindings[] = {
     {0x0012, subroutineCall, {"CALL", ExecForm::Gated, SkipBy::Words, 2}},
     {0x1012, subroutineCall, {"CALL", ExecForm::Pulse, SkipBy::Words, 2}},
     {0x0014, subroutineReturn, {"SRET"}},
-    {0x0020, forLoop, {"FOR"}},
+    {0x0020, forLoop, {"FOR", ExecForm::Unconditional, SkipBy::Operands, 1}},
     {0x0022, nextLoop, {"NEXT"}},
-    {0x000A, masterControl, {"MC"}},
-    {0x000B, masterControlReset, {"MCR"}},
+    {0x000A, masterControl, {"MC", ExecForm::Unconditional, SkipBy::Words, 2}},
+    {0x000B, masterControlReset, {"MCR", ExecForm::Unconditional, SkipBy::Words, 1}},
     {0x001E, watchdogReset, {"WDT", ExecForm::Gated, SkipBy::Words, 0}},
     {0x101E, watchdogReset, {"WDT", ExecForm::Pulse, SkipBy::Words, 0}},
 };

@@ -241,9 +241,9 @@ void vmCompactCounterCoil(VmContext &ctx, quint16 word)
 
 namespace {
 constexpr OpcodeBinding kBindings[] = {
-    {0x0002, compactOut, {"OUT"}},
-    {0x0003, compactSet, {"SET"}},
-    {0x0004, compactReset, {"RST"}},
+    {0x0002, compactOut, {"OUT", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {0x0003, compactSet, {"SET", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {0x0004, compactReset, {"RST", ExecForm::Unconditional, SkipBy::Words, 1}},
     {0x000D, clearDataRegister, {"RST D", ExecForm::Gated, SkipBy::Words, 2}},
     {0xF7FF, stepSectionEnd, {"RET"}},
 };

@@ -113,30 +113,33 @@ void resetTimerCounter(VmContext &ctx, quint16)
     ++ctx.codePointer;
 }
 
-constexpr OpcodeTraits contact(const char *name) { return {name}; }
+constexpr OpcodeTraits contact(const char *name, quint8 words)
+{
+    return {name, ExecForm::Unconditional, SkipBy::Words, words};
+}
 
 constexpr OpcodeBinding kBindings[] = {
-    {0x03C2, wordBitContact, contact("LD")},   {0x03C3, wordBitContact, contact("LDI")},
-    {0x03C4, wordBitContact, contact("AND")},  {0x03C5, wordBitContact, contact("ANI")},
-    {0x03C6, wordBitContact, contact("OR")},   {0x03C7, wordBitContact, contact("ORI")},
-    {0x03CA, wordBitContact, contact("LDP")},  {0x03CB, wordBitContact, contact("LDF")},
-    {0x03CC, wordBitContact, contact("ANDP")}, {0x03CD, wordBitContact, contact("ANDF")},
-    {0x03CE, wordBitContact, contact("ORP")},  {0x03CF, wordBitContact, contact("ORF")},
-    {0x05C2, elementBitContact, contact("LD")},   {0x05C3, elementBitContact, contact("LDI")},
-    {0x05C4, elementBitContact, contact("AND")},  {0x05C5, elementBitContact, contact("ANI")},
-    {0x05C6, elementBitContact, contact("OR")},   {0x05C7, elementBitContact, contact("ORI")},
-    {0x05CA, elementBitContact, contact("LDP")},  {0x05CB, elementBitContact, contact("LDF")},
-    {0x05CC, elementBitContact, contact("ANDP")}, {0x05CD, elementBitContact, contact("ANDF")},
-    {0x05CE, elementBitContact, contact("ORP")},  {0x05CF, elementBitContact, contact("ORF")},
+    {0x03C2, wordBitContact, contact("LD", 2)},   {0x03C3, wordBitContact, contact("LDI", 2)},
+    {0x03C4, wordBitContact, contact("AND", 2)},  {0x03C5, wordBitContact, contact("ANI", 2)},
+    {0x03C6, wordBitContact, contact("OR", 2)},   {0x03C7, wordBitContact, contact("ORI", 2)},
+    {0x03CA, wordBitContact, contact("LDP", 2)},  {0x03CB, wordBitContact, contact("LDF", 2)},
+    {0x03CC, wordBitContact, contact("ANDP", 2)}, {0x03CD, wordBitContact, contact("ANDF", 2)},
+    {0x03CE, wordBitContact, contact("ORP", 2)},  {0x03CF, wordBitContact, contact("ORF", 2)},
+    {0x05C2, elementBitContact, contact("LD", 3)},   {0x05C3, elementBitContact, contact("LDI", 3)},
+    {0x05C4, elementBitContact, contact("AND", 3)},  {0x05C5, elementBitContact, contact("ANI", 3)},
+    {0x05C6, elementBitContact, contact("OR", 3)},   {0x05C7, elementBitContact, contact("ORI", 3)},
+    {0x05CA, elementBitContact, contact("LDP", 3)},  {0x05CB, elementBitContact, contact("LDF", 3)},
+    {0x05CC, elementBitContact, contact("ANDP", 3)}, {0x05CD, elementBitContact, contact("ANDF", 3)},
+    {0x05CE, elementBitContact, contact("ORP", 3)},  {0x05CF, elementBitContact, contact("ORF", 3)},
     {0x0264, risingEdgeOfResult, {"MEP"}},
     {0x0266, fallingEdgeOfResult, {"MEF"}},
-    {0x0202, outBit, {"OUT"}},
+    {0x0202, outBit, {"OUT", ExecForm::Unconditional, SkipBy::Words, 2}},
     {0x0203, setBit, {"SET", ExecForm::Gated, SkipBy::Words, 2}},
     {0x0204, resetBit, {"RST", ExecForm::Gated, SkipBy::Words, 2}},
-    {0x0008, pulsePlainBit<false>, {"PLS"}},
-    {0x0009, pulsePlainBit<true>, {"PLF"}},
-    {0x0208, pulseOperandBit<false>, {"PLS"}},
-    {0x0209, pulseOperandBit<true>, {"PLF"}},
+    {0x0008, pulsePlainBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {0x0009, pulsePlainBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {0x0208, pulseOperandBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 2}},
+    {0x0209, pulseOperandBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 2}},
     {0x000C, resetTimerCounter, {"RST", ExecForm::Gated, SkipBy::Words, 1}},
 };
 

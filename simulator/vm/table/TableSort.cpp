@@ -254,7 +254,7 @@ constexpr OpcodeBinding kBindings[] = {
     VM_WORDS_PAIR(0x0130, unpackNibbles, "UnpackNibbles", 6),
     {0x013A, sortRows<quint16>, vmPulseWords("SortTableWord", 10)},
     {0x013B, sortRows<quint32>, vmPulseOps("SortTableDoubleWord", 5)},
-    {0x009A, sortTable, vmAlways("SortTable")},
+    {0x009A, sortTable, vmAlwaysOps("SortTable", 5)},
     VM_WORDS_PAIR(0x002A, moveDigits, "MoveDigits", 10),
 };
 

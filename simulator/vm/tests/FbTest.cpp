@@ -2,6 +2,7 @@
 
 #include <ProgramModel.h>
 
+#include <string>
 #include <utility>
 
 using namespace Asm;
@@ -31,7 +32,7 @@ class FbFixture : public VmFixture
 protected:
     // A function-block variable number `number` of the main program with an
     // instance of the given members.
-    FbInstance *makeInstance(int number, std::initializer_list<Member> members)
+    FbInstance *makeInstance(int number, const std::vector<Member> &members)
     {
         FbDefinition *type = defineFbType(*ctx, "T", number);
         for (const Member &m : members)
@@ -224,6 +225,80 @@ TEST_F(Timers, OffDelayOfANewInstanceStartsOn)
                      {80, false, true, 0}});
 }
 
+// Blocks whose operands vary in length: a 32-bit register takes two words, a
+// 32-bit or TIME constant four. Whether the call runs, is refused or does
+// not run, the rung after it starts where its operands end.
+struct WideBlockCase
+{
+    const char *name;
+    quint16 opcode;
+    std::vector<int> kinds;  // inputs first, then outputs from `firstOutput`
+    size_t firstOutput;
+    Program operands;        // Q of every case is Y0
+};
+
+void PrintTo(const WideBlockCase &c, std::ostream *os) { *os << c.name; }
+
+class WideBlockOperands : public FbFixture, public ::testing::WithParamInterface<WideBlockCase>
+{
+protected:
+    void loadCall(int instance)
+    {
+        const WideBlockCase &c = GetParam();
+        std::vector<Member> members;
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            members.push_back({c.kinds[i], i < c.firstOutput ? kIn : kOut});
+        makeInstance(1, members);
+        load(Program{w({LD, X(7), c.opcode}), imm(quint16(instance)), c.operands.words(),
+                     w({LD, SM(0), OUT, M(0), END})});
+        setBit(SM(0), true);
+        setD32(10, 1);  // the preset or time of the register cases
+    }
+};
+
+TEST_P(WideBlockOperands, NextRungStaysAligned)
+{
+    loadCall(1);
+    scan();
+    EXPECT_TRUE(bit(M(0))) << "not run";
+    EXPECT_FALSE(bit(Y(0)));
+    expectNoError();
+
+    setBit(X(7), true);
+    setBit(X(0), true);
+    scan();
+    EXPECT_TRUE(bit(M(0))) << "run";
+    EXPECT_TRUE(bit(Y(0))) << "the call ran with the rising input";
+    expectNoError();
+}
+
+TEST_P(WideBlockOperands, RefusedCallStaysAligned)
+{
+    loadCall(9);  // no such instance
+    setBit(X(7), true);
+    scan();
+    expectOperandError();
+    EXPECT_EQ(ctx->state, PlcRun);
+    EXPECT_TRUE(bit(M(0)));
+}
+
+constexpr int kB = IecKind::Bool, kDint = IecKind::Dint, kUdint = IecKind::Udint, kTime = IecKind::Time;
+
+INSTANTIATE_TEST_SUITE_P(Blocks, WideBlockOperands, ::testing::Values(
+    WideBlockCase{"ctu_dint_register", 0x8322, {kB, kB, kDint, kB, kDint}, 3,
+                  {B(X(0)), k(0), D(10), B(Y(0)), D(20)}},
+    WideBlockCase{"ctu_udint_constant", 0x8323, {kB, kB, kUdint, kB, kUdint}, 3,
+                  {B(X(0)), k(0), k32(1), B(Y(0)), D(20)}},
+    WideBlockCase{"ctd_dint_constant", 0x8332, {kB, kB, kDint, kB, kDint}, 3,
+                  {B(X(0)), k(0), k32(1), B(Y(0)), D(20)}},
+    WideBlockCase{"ctud_dint_constant", 0x8342, {kB, kB, kB, kB, kDint, kB, kB, kDint}, 5,
+                  {B(X(0)), B(X(1)), k(0), k(0), k32(1), B(Y(0)), B(Y(1)), D(20)}},
+    WideBlockCase{"ctud_dint_register", 0x8342, {kB, kB, kB, kB, kDint, kB, kB, kDint}, 5,
+                  {B(X(0)), B(X(1)), k(0), k(0), D(10), B(Y(0)), B(Y(1)), D(20)}},
+    WideBlockCase{"tp_time_constant", 0x8360, {kB, kTime, kB, kTime}, 2, {B(X(0)), k32(100), B(Y(0)), D(20)}},
+    WideBlockCase{"tp_time_register", 0x8360, {kB, kTime, kB, kTime}, 2, {B(X(0)), D(10), B(Y(0)), D(20)}}),
+    [](const ::testing::TestParamInfo<WideBlockCase> &info) { return std::string(info.param.name); });
+
 TEST_F(StandardBlocks, InstanceErrors)
 {
     makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
@@ -263,7 +338,8 @@ TEST_F(Binding, ConstantsDevicesAndOutputs)
 TEST_F(Binding, UnknownTagFailsWithoutReport)
 {
     makeInstance(2, {{IecKind::Bool, kIn}, {IecKind::Bool, kOut}});
-    load(Program{w({LD, SM(0), 0x8310}), imm(2), op(0x8A82, 0x4142), B(M(0)), w({END})});
+    // A text, closed by its end pair, where the block takes a BOOL.
+    load(Program{w({LD, SM(0), 0x8310}), imm(2), op(0x8A82, 0x4142), op(0x8A83, 0), B(M(0)), w({END})});
     setBit(SM(0), true);
     scan();
     expectNoError();

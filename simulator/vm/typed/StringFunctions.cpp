@@ -141,7 +141,7 @@ constexpr OpcodeBinding kBindings[] = {
     {0x9201, left, vmGatedOps("LEFT", 3)},
     {0x9202, right, vmGatedOps("RIGHT", 3)},
     {0x9203, mid, vmGatedOps("MID", 4)},
-    {0x9204, concat, vmAlways("CONCAT")},
+    {0x9204, concat, vmAlwaysInputs("CONCAT")},
     {0x9205, insert, vmGatedOps("INSERT", 4)},
     {0x9206, remove, vmGatedOps("DELETE", 4)},
     {0x9207, replace, vmGatedOps("REPLACE", 5)},

@@ -442,7 +442,7 @@ constexpr bool isVariadic(Fn fn) { return fn >= Fn::Add; }
 
 constexpr OpcodeBinding bindingOf(const TypedFunction &f)
 {
-    return isVariadic(f.fn) ? OpcodeBinding{f.code, variadicFunction, vmAlways(f.name)}
+    return isVariadic(f.fn) ? OpcodeBinding{f.code, variadicFunction, vmAlwaysInputs(f.name)}
                             : OpcodeBinding{f.code, fixedFunction, vmGatedOps(f.name, quint8(operandCount(f.fn)))};
 }
 
