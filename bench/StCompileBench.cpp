@@ -66,7 +66,7 @@ public:
         STParseSession session(QString::fromLatin1(kDeclarations), &listener);
         ILCodeGenerator reader(&project, nullptr, QStringLiteral("Main"), 0, false);
         reader.programType = 2;
-        reader.visit(session.parser().varSectionStrict());
+        reader.visit(session.parse(&STParser::varSectionStrict));
         variables = reader.variables();
     }
     void TearDown(const benchmark::State &) override
@@ -91,7 +91,7 @@ QString compileBlocks(StCompileBench &fixture, const QStringList &sources)
         ILCodeGenerator generator(&fixture.project, fixture.plc.get(), QStringLiteral("PLC1/Main%1").arg(n), 0, true);
         generator.programType = 1;
         generator.setVariables(fixture.variables);
-        if (!generator.compileTree(session.parser().codeSectionStrict()))
+        if (!generator.compileTree(session.parse(&STParser::codeSectionStrict)))
             return QString();
         il << generator.ilText();
     }

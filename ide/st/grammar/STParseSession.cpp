@@ -52,6 +52,14 @@ bool chainsLevel(size_t type, size_t previous)
     return type == STLexer::NOT || type == STLexer::POWER || type == STLexer::POINTER || type == STLexer::REFERENCE;
 }
 
+// Gives up at the first syntax error without reporting or counting it; the full parse that
+// follows reports it.
+class SilentBail : public antlr4::BailErrorStrategy
+{
+public:
+    void reportError(antlr4::Parser *, const antlr4::RecognitionException &) override {}
+};
+
 } // namespace
 
 STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener)
@@ -77,6 +85,7 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
         m_lexer = std::make_unique<STLexer>(m_input.get());
         m_lexer->removeErrorListeners();
         m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
+        m_tokens->fill();
     }
 
     m_parser = std::make_unique<STParser>(m_tokens.get());
@@ -107,6 +116,21 @@ antlr4::Token *STParseSession::tooDeepToken()
         previous = type;
     }
     return nullptr;
+}
+
+// SLL prediction reports nothing to the listeners; only the error strategy would.
+void STParseSession::prepareFastParse()
+{
+    m_strategy = m_parser->getErrorHandler();
+    m_parser->setErrorHandler(std::make_shared<SilentBail>());
+    m_parser->getInterpreter<antlr4::atn::ParserATNSimulator>()->setPredictionMode(antlr4::atn::PredictionMode::SLL);
+}
+
+void STParseSession::prepareFullParse()
+{
+    m_parser->getInterpreter<antlr4::atn::ParserATNSimulator>()->setPredictionMode(antlr4::atn::PredictionMode::LL);
+    m_parser->setErrorHandler(m_strategy);
+    m_strategy.reset();
 }
 
 // Members go in reverse order: parser, token stream, lexer, input stream.

@@ -33,6 +33,27 @@ public:
     STParseSession(const STParseSession &) = delete;
     STParseSession &operator=(const STParseSession &) = delete;
 
+    // Parses the text with one entry rule, e.g. parse(&STParser::codeSectionStrict). SLL
+    // prediction is tried first and gives up silently at the first error; it is much cheaper
+    // and, where it succeeds, yields the tree full LL prediction would. Only a text it fails
+    // on is parsed again from the same token with full LL, so the listeners get exactly the
+    // errors (and the caller the recovered tree) of a single LL parse.
+    template <typename Context>
+    Context *parse(Context *(STParser::*rule)())
+    {
+        const size_t start = m_tokens->index();
+        prepareFastParse();
+        try {
+            Context *tree = (m_parser.get()->*rule)();
+            prepareFullParse();
+            return tree;
+        } catch (const antlr4::ParseCancellationException &) {
+        }
+        m_tokens->seek(start);
+        prepareFullParse();
+        return (m_parser.get()->*rule)();
+    }
+
     STLexer &lexer() { return *m_lexer; }
     antlr4::CommonTokenStream &tokens() { return *m_tokens; }
     STParser &parser() { return *m_parser; }
@@ -40,10 +61,14 @@ public:
 
 private:
     antlr4::Token *tooDeepToken();
+    void prepareFastParse();
+    void prepareFullParse();
 
     std::unique_ptr<antlr4::ANTLRInputStream> m_input;
     std::unique_ptr<STLexer> m_lexer;
     std::unique_ptr<antlr4::CommonTokenStream> m_tokens;
     std::unique_ptr<STParser> m_parser;
+    // The parser's own error strategy while a fast parse runs with a silent one.
+    std::shared_ptr<antlr4::ANTLRErrorStrategy> m_strategy;
     bool m_rejected = false;
 };

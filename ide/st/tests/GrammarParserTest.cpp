@@ -239,3 +239,74 @@ TEST(ParserLimits, TooDeepNestingIsRejected)
 }
 
 } // namespace
+
+namespace {
+
+struct ParseOutcome {
+    QStringList errors;
+    std::string tree;
+    size_t errorCount = 0;
+};
+
+// One text through an entry rule, with full LL prediction alone or through the two-stage parse.
+template <typename Context>
+ParseOutcome outcomeOf(const QString &text, Context *(STParser::*rule)(), bool twoStage)
+{
+    STErrorListener listener("Main", 0);
+    STParseSession session(text, &listener);
+    Context *tree = twoStage ? session.parse(rule) : (session.parser().*rule)();
+    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors()};
+}
+
+class TwoStageParse : public ::testing::TestWithParam<const char *> {};
+
+// The fast first stage is an optimisation only: errors, their count and the recovered tree are
+// those of a full LL parse, for good text and bad.
+TEST_P(TwoStageParse, GivesTheFullParsesTreeAndErrors)
+{
+    const QString text = QString::fromUtf8(GetParam());
+    const ParseOutcome full = outcomeOf(text, &STParser::codeSectionStrict, false);
+    const ParseOutcome twoStage = outcomeOf(text, &STParser::codeSectionStrict, true);
+    EXPECT_EQ(twoStage.errors, full.errors);
+    EXPECT_EQ(twoStage.tree, full.tree);
+    EXPECT_EQ(twoStage.errorCount, full.errorCount);
+
+    const QString program = "PROGRAM Main VAR a, b : INT; END_VAR\n" + text + "\nEND_PROGRAM";
+    const ParseOutcome fullProgram = outcomeOf(program, &STParser::program, false);
+    const ParseOutcome twoStageProgram = outcomeOf(program, &STParser::program, true);
+    EXPECT_EQ(twoStageProgram.errors, fullProgram.errors);
+    EXPECT_EQ(twoStageProgram.tree, fullProgram.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, TwoStageParse, ::testing::Values(
+    "a := b + 2 * c;\nIF a > 1 THEN b := 0; ELSIF a = 0 THEN b := 1; ELSE b := 2; END_IF;",
+    "CASE a OF 1: b := 1; 2, 3: b := 2; 4..9: b := 3; ELSE b := 0; END_CASE;\n"
+    "FOR i := 9 TO 0 BY -1 DO k[i] := MAX(a, b, c); END_FOR;\nskip: GOTO skip;",
+    "a := 1;\nb := 1 2;\nc := 3;",
+    "FOR i := 1 TO 2 DO IF a THEN b := 1; END_IF THEN END_FOR;",
+    "x := ;\ny := (a + ;\nWHILE DO END_WHILE;",
+    "x := int#(a+b);\nx := 1 ? 2;",
+    "x := 1"));
+
+// A second rule on the same session goes on from where the first one stopped, also when its
+// fast stage fails and it starts over.
+TEST(TwoStageParseSession, LaterRulesContinueAfterTheFirst)
+{
+    const QString text = "VAR a : INT; END_VAR\nb := 1 2;\nc := 3;";
+    auto parseBoth = [&text](bool twoStage) {
+        STErrorListener listener("Main", 0);
+        STParseSession session(text, &listener);
+        STParser::VarSectionContext *variables =
+            twoStage ? session.parse(&STParser::varSection) : session.parser().varSection();
+        STParser::CodeSectionStrictContext *code =
+            twoStage ? session.parse(&STParser::codeSectionStrict) : session.parser().codeSectionStrict();
+        return QStringList{QString::fromStdString(variables->toStringTree(&session.parser())),
+                           QString::fromStdString(code->toStringTree(&session.parser()))}
+               + listener.syntaxErrors;
+    };
+    const QStringList full = parseBoth(false);
+    ASSERT_EQ(full.size(), 3) << full.join('\n').toStdString();
+    EXPECT_EQ(parseBoth(true), full);
+}
+
+} // namespace
