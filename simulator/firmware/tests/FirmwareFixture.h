@@ -22,6 +22,22 @@
 #include <memory>
 #include <vector>
 
+// Stores a device file in the file root `root` with a valid attribute record, as a download does.
+inline void storeDeviceFile(const QTemporaryDir &root, const char *name, const QByteArray &content,
+                            quint16 flags = StoredFileInfo::FlagDigest)
+{
+    QFile file(root.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    StoredFileInfo info;
+    info.size = quint32(content.size());
+    info.flags = flags;
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+    std::memcpy(info.contentDigest, digest.constData(), 16);
+    ASSERT_TRUE(writeStoredFileInfo(name, info));
+}
+
 // One simulated PLC on the test thread: its instance context, heap, VM
 // context and a temporary instance folder as the file root.
 class FirmwareTest : public ::testing::Test
@@ -49,19 +65,9 @@ protected:
         fsSetRoot(nullptr);
     }
 
-    // Stores a device file with a valid attribute record, as a download does.
     void storeFile(const char *name, const QByteArray &content, quint16 flags = StoredFileInfo::FlagDigest)
     {
-        QFile file(m_root.filePath(QString::fromUtf8(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        StoredFileInfo info;
-        info.size = quint32(content.size());
-        info.flags = flags;
-        const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5);
-        std::memcpy(info.contentDigest, digest.constData(), 16);
-        ASSERT_TRUE(writeStoredFileInfo(name, info));
+        storeDeviceFile(m_root, name, content, flags);
     }
 
     static QByteArray codeBytes(const std::vector<quint16> &words)

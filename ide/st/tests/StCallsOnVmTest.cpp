@@ -1,0 +1,249 @@
+// ST calls of user function blocks, user functions, system function blocks and catalogue
+// functions, compiled with their block bodies, assembled, loaded with a program configuration
+// through the firmware's loaders and run on the virtual machine.
+#include "StCompileFixture.h"
+
+#include "ILLabelResolver.h"
+#include "IL_compiled.h"
+#include "PLC.h"
+#include "tests/VmFixture.h"
+
+#include <ConfigLoader.h>
+#include <tests/FirmwareFixture.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+// A block of the project: its interface for the callers and its body.
+struct Block
+{
+    const char *name;
+    int programType;  // 3 function block, 4 function
+    std::vector<std::tuple<QString, qint32, qint32>> variables;  // name, kind, type kind
+    const char *declarations;
+    const char *code;
+    std::vector<std::tuple<const char *, const char *, int>> instances = {};  // name, type, instance number
+};
+
+// Declaration order is the order of the "Var" rows of the fixture's FB and FC elements.
+const Block kBlocks[] = {
+    {"Motor", 3, {{"IN1", 0, 8}, {"IN2", 0, 8}, {"Q", 1, 8}, {"N", 1, 8}, {"LOC", 3, 8}},
+     "VAR_INPUT IN1 : INT; IN2 : INT; END_VAR VAR_OUTPUT Q : INT; N : INT; END_VAR VAR LOC : INT; END_VAR",
+     "LOC := LOC + 1; Q := IN1 * 10 + IN2; N := LOC;"},
+    {"Acc", 3, {{"TOTAL", 2, 8}, {"STEP", 0, 8}}, "VAR_IN_OUT TOTAL : INT; END_VAR VAR_INPUT STEP : INT; END_VAR",
+     "TOTAL := TOTAL + STEP;"},
+    {"Scale", 4, {{"X", 0, 8}, {"K", 0, 8}, {"Scale", 7, 8}},
+     "VAR_INPUT X : INT; K : INT; END_VAR", "Scale := X * K;"},
+    {"Swap", 4, {{"A", 2, 8}, {"B", 2, 8}, {"OK", 1, 1}, {"T", 4, 8}},
+     "VAR_IN_OUT A : INT; B : INT; END_VAR VAR_OUTPUT OK : BOOL; END_VAR VAR_TEMP T : INT; END_VAR",
+     "T := A; A := B; B := T; OK := TRUE;"},
+    {"Mix", 4, {{"R", 0, 14}, {"D", 0, 10}, {"HALF", 1, 8}, {"Mix", 7, 10}},
+     "VAR_INPUT R : REAL; D : DINT; END_VAR VAR_OUTPUT HALF : INT; END_VAR",
+     "Mix := REAL_TO_DINT(R) + D; HALF := DINT_TO_INT(D / 2);"},
+    // A block that calls an instance of its own and reads that instance's member.
+    {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
+     "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
+     "inner(IN1 := P, IN2 := 1, Q => R); S := inner.N;", {{"inner", "Motor", 1}}},
+};
+
+void addProjectBlocks(ProjectMag &project)
+{
+    for (const Block &block : kBlocks)
+        addUserBlock(project, QString::fromUtf8(block.name), block.programType, block.variables);
+}
+
+struct CallCase
+{
+    const char *name;
+    const char *code;
+    int scans;
+    std::vector<std::pair<int, qint16>> words;  // D register and value after the last scan
+    std::vector<std::pair<quint16, bool>> bits;
+    std::vector<bool> x0 = {};                   // X0 before each scan, when it changes
+    quint32 msPerScan = 0;                       // the base tick advanced between scans
+    std::vector<std::pair<int, qint32>> dwords = {};
+    const char *skip = nullptr;  // why the machine cannot run the case yet
+};
+
+void PrintTo(const CallCase &c, std::ostream *os) { *os << c.name; }
+
+class StCallsOnVm : public VmFixture, public ::testing::WithParamInterface<CallCase>
+{
+protected:
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        fsSetRoot(m_root.path().toUtf8().constData());
+    }
+    void TearDown() override { fsSetRoot(nullptr); }
+
+    // The main program and every block body, compiled, resolved and assembled.
+    QByteArray assemble(const QString &mainCode)
+    {
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        StCompile main(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; n : INT AT %D3; "
+                                      "x : BOOL AT %X0; y : BOOL AT %M1; z : BOOL AT %M2; "
+                                      "tm : TIME AT %D10; e : DINT AT %D12; r : REAL AT %D14; g : DINT AT %D16; END_VAR"),
+                       plc.get());
+        addProjectBlocks(main.project);
+        // Instance numbers and block numbers as the fixture's FBInstS lists them.
+        main.instances = {instanceRecord("m1", "Motor", true, 1, 1), instanceRecord("m2", "Motor", true, 2, 1),
+                          instanceRecord("t1", "TON", true, 3), instanceRecord("c1", "CTU", true, 4),
+                          instanceRecord("r1", "R_TRIG", true, 5), instanceRecord("s1", "SR", true, 6),
+                          instanceRecord("f1", "Scale", false, 7, 1), instanceRecord("f2", "Scale", false, 8, 1),
+                          instanceRecord("f3", "Swap", false, 9, 2), instanceRecord("acc", "Acc", true, 10, 2),
+                          instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
+                          instanceRecord("o1", "Outer", true, 13, 3)};
+        plc->resetTempAllocation();
+        EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
+        // The block's power flow comes from the always-on SM0, as the project build starts it.
+        QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND")};
+        int fb = 0;
+        int fc = 0;
+        for (const Block &block : kBlocks) {
+            const QString name = QString::fromUtf8(block.name);
+            StCompile body(QString::fromUtf8(block.declarations), plc.get(), block.programType,
+                           QStringLiteral("PLC1/Blocks/") + name);
+            if (block.programType == 4) {
+                auto result = std::make_shared<PLC_Var>(name, qint32(PLC_VarKind::ReturnValue));
+                result->setTypeKind(std::get<2>(block.variables.back()));
+                result->setId(int(body.variables.size()));
+                body.variables.push_back(result);
+            }
+            addProjectBlocks(body.project);
+            for (const auto &[instance, type, number] : block.instances)
+                body.instances.push_back(instanceRecord(instance, type, true, number, blockNumber(type)));
+            plc->resetTempAllocation();
+            EXPECT_TRUE(body.compile(QString::fromUtf8(block.code))) << body.errors.join('\n').toStdString();
+            il << QStringLiteral("%1%2@PLC1/Blocks/%3")
+                      .arg(block.programType == 3 ? "FB" : "FC")
+                      .arg(block.programType == 3 ? ++fb : ++fc)
+                      .arg(name)
+               << QStringLiteral("LD SM0") << body.ilText << QStringLiteral("FBRET");
+        }
+        il << QStringLiteral("END");
+        m_il = il.join('\r');
+        QString resolved;
+        QString error;
+        EXPECT_TRUE(ILLabelResolver::resolve(plc.get(), m_il, &resolved, &error)) << error.toStdString();
+        QByteArray bytes;
+        IL_compiled assembler(plc.get(), resolved, bytes, false);
+        EXPECT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString() << "\n" << ilLines();
+        return bytes;
+    }
+
+    // Loads the configuration first and the code after it, as the firmware does after a download.
+    void loadWithConfiguration(const QByteArray &code)
+    {
+        QFile progCfg(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/CallsProgCfg.xml"));
+        ASSERT_TRUE(progCfg.open(QIODevice::ReadOnly));
+        storeDeviceFile(m_root, "ProgCfg", progCfg.readAll());
+        storeDeviceFile(m_root, "APP", code);
+        ConfigLoader loader(ctx.get());
+        ASSERT_TRUE(loader.parsingProgramConfig());
+        ASSERT_TRUE(reloadProgram(*ctx));
+        // The marker scan steps over every instruction of the bodies before it finds each one.
+        int fb = 0;
+        int fc = 0;
+        for (const Block &block : kBlocks) {
+            if (block.programType == 3)
+                EXPECT_NE(ctx->fbEntries[size_t(++fb)], nullptr) << block.name;
+            else
+                EXPECT_NE(ctx->fcEntries[size_t(++fc)], nullptr) << block.name;
+        }
+        setBit(Asm::SM(0), true);  // the firmware keeps SM0 on
+    }
+
+    // Function blocks and functions are numbered apart, in table order.
+    static int blockNumber(const char *name)
+    {
+        int number[2] = {0, 0};
+        for (const Block &block : kBlocks) {
+            const int n = ++number[block.programType == 3 ? 0 : 1];
+            if (std::strcmp(block.name, name) == 0)
+                return n;
+        }
+        return 0;
+    }
+
+    std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
+
+private:
+    QTemporaryDir m_root;
+    QString m_il;
+};
+
+TEST_P(StCallsOnVm, LeaveTheCalleesResultsInDeviceMemory)
+{
+    const CallCase &c = GetParam();
+    if (c.skip)
+        GTEST_SKIP() << c.skip;
+    const QByteArray code = assemble(QString::fromUtf8(c.code));
+    ASSERT_FALSE(HasFailure());
+    loadWithConfiguration(code);
+    for (int i = 0; i < c.scans; ++i) {
+        if (size_t(i) < c.x0.size())
+            setBit(Asm::X(0), c.x0[size_t(i)]);
+        host.nowMs = quint32(i) * c.msPerScan;
+        scan();
+        ctx->scanEndMs = host.nowMs;  // the run step stamps the scan end
+    }
+    for (const auto &[reg, value] : c.words)
+        EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
+    for (const auto &[reg, value] : c.dwords)
+        EXPECT_EQ(d32(reg), value) << "D" << reg << "\n" << ilLines();
+    for (const auto &[address, on] : c.bits)
+        EXPECT_EQ(bit(address), on) << "bit " << address << "\n" << ilLines();
+    EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code)
+                                     << " at step " << sdWord(Device::SD_ErrorPosition) << "\n" << ilLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
+    CallCase{"user_fb_named", "a := 4; m1(IN1 := a, IN2 := 3, Q => c, N => n);", 3, {{2, 43}, {3, 3}}, {}},
+    CallCase{"user_fb_output_converted_into_a_dint", "a := 7; m1(IN1 := a, IN2 := 2, Q => e);", 1, {}, {}, {}, 0,
+             {{12, 72}}},
+    // Outputs and locals take the operand 0 in a positional call, which leaves the statics counting.
+    CallCase{"user_fb_positional", "a := 2; b := 5; m1(a, b); m1(IN1 := b, IN2 := a, Q => c, N => n);", 2,
+             {{2, 52}, {3, 4}}, {}},
+    CallCase{"user_fb_in_out_shares_the_callers_variable", "acc(TOTAL := a, STEP := 5); acc(a, -2);", 3,
+             {{0, 9}}, {}},
+    CallCase{"user_fb_instances_keep_their_own_statics",
+             "m1(IN1 := 1, IN2 := 0, N => a); m2(IN1 := 1, IN2 := 0, N => b); m2(IN1 := 1, IN2 := 0, N => b);",
+             2, {{0, 2}, {1, 4}}, {}},
+    CallCase{"user_fb_calls_an_instance_of_its_own", "a := 3; o1(P := a, R => c, S => n);", 2, {{2, 31}, {3, 2}},
+             {}},
+    CallCase{"user_function_positional", "a := 6; c := Scale(a, 7) + 1;", 1, {{2, 43}}, {}},
+    // The caller's temporary holding a * 2 survives the body's own use of the temporaries.
+    CallCase{"user_function_keeps_the_callers_temporaries", "a := 4; c := a * 2 + Scale(a, 3) + a * 5;", 1,
+             {{2, 40}}, {}},
+    CallCase{"user_function_named", "a := 6; c := Scale(X := a, K := -2);", 1, {{2, -12}}, {}},
+    CallCase{"user_function_writes_in_outs_back", "a := 1; b := 2; y := Swap(a, b);", 1, {{0, 2}, {1, 1}},
+             {{Asm::M(1), true}}},
+    CallCase{"user_function_real_and_dint_inputs_output_converted",
+             "r := 2.5; e := Mix(R := r * 2.0, D := 100000); Mix(R := 0.0, D := 7000, HALF => g);", 1, {}, {}, {}, 0,
+             {{12, 100005}, {16, 3500}}},
+    CallCase{"catalogue_function_as_a_statement_with_an_output", "a := 9; MAX(IN1 := a, IN2 := 3, OUT => c);"
+             "LIMIT(MN := 0, IN := a, MX := 5, OUT => e);", 1, {{2, 9}}, {}, {}, 0, {{12, 5}}},
+    CallCase{"catalogue_functions", "a := 9; b := LIMIT(MN := 0, IN := a, MX := 5); c := MAX(a, 12, b);", 1,
+             {{1, 5}, {2, 12}}, {}},
+    CallCase{"ton_delays_its_output", "t1(IN := x, PT := T#5ms, Q => y, ET => tm);", 4, {{10, 5}},
+             {{Asm::M(1), true}}, {true, true, true, true}, 3},
+    CallCase{"ton_not_yet_elapsed", "t1(IN := x, PT := T#50ms, Q => y, ET => tm);", 3, {{10, 4}},
+             {{Asm::M(1), false}}, {true, true, true}, 2},
+    CallCase{"ctu_counts_rising_edges", "c1(CU := x, R := FALSE, PV := 2, Q => y, CV => c);", 5, {{2, 2}},
+             {{Asm::M(1), true}}, {true, false, true, true, false}},
+    CallCase{"r_trig_positional", "r1(x);", 1, {}, {}, {true}},
+    CallCase{"member_read_in_the_main_program", "m1(IN1 := 2, IN2 := 1); c := m1.Q;", 1, {{2, 21}}, {}, {}, 0, {},
+             "the machine reads instance members only inside a block: the main program has no current unit"},
+    CallCase{"r_trig_on_the_edge", "r1(CLK := x, Q => y);", 2, {}, {{Asm::M(1), true}}, {false, true}},
+    CallCase{"sr_sets_and_holds", "s1(S1 := x, R := z, Q1 => y);", 2, {}, {{Asm::M(1), true}}, {true, false}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
