@@ -402,6 +402,18 @@ bool IL_compiled::needOperands(int count)
     return false;
 }
 
+// A catalogue instruction encodes every operand of its line, so one operand
+// too many would shift every word after it.
+bool IL_compiled::exactOperands(int count)
+{
+    if (!needOperands(count))
+        return false;
+    if (m_tokens.size() - 1 == count)
+        return true;
+    fail(tr("%1 takes only %n operand(s)", count).arg(m_tokens.value(0)));
+    return false;
+}
+
 // ---- fixed instructions ----------------------------------------------------
 
 template<int Direct, int Extended, int Offset, int Short>
@@ -681,7 +693,7 @@ void IL_compiled::masterControlReset(QString &, std::vector<int> &words)
 
 void IL_compiled::LDComparisonCmd(QString &, std::vector<int> &words)
 {
-    if (!needOperands(2))
+    if (!exactOperands(2))
         return;
     const QString &mnemonic = m_tokens.first();
     const PLCFun *entry = lookup(mnemonic, InstructionFamily::Instruction);
@@ -701,7 +713,8 @@ void IL_compiled::GetApicode(const PLCFun *entry, QString &, std::vector<int> &w
 {
     const QString &mnemonic = m_tokens.first();
     words.push_back(callCode(entry, mnemonic));
-    if (!needOperands(entry->inputParamCount()))
+    const int count = entry->inputParamCount();
+    if (entry->extensible() ? !needOperands(count) : !exactOperands(count))
         return;
     for (int i = 1; i < m_tokens.size(); ++i) {
         const QString &op = m_tokens.at(i);

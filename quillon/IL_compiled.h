@@ -121,6 +121,7 @@ private:
     const PLCFun *lookup(const QString &name, int families);
     int operandTypeKind(const PLCFun *entry, int index, const QString &operand);
     bool needOperands(int count);
+    bool exactOperands(int count);
     void fail(const QString &text);
     bool invalidOperand(const QString &op);
     bool outOfRange(const QString &op);
