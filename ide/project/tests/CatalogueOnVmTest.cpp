@@ -187,7 +187,7 @@ const QStringList &fixedMnemonicLines()
     static const QStringList lines = [] {
         QStringList l;
         for (const char *contact : {"LD", "LDI", "AND", "ANI", "OR", "ORI", "LDP", "LDF", "ANDP", "ANDF", "ORP", "ORF"})
-            for (const char *op : {"M10", "D10.F", "M10Z2", "X10V1", "*D20"})
+            for (const char *op : {"M10", "D10.F", "M10Z2", "X10V1", "*D20", "#1[3]"})
                 l << QStringLiteral("%1 %2").arg(QLatin1String(contact), QLatin1String(op));
         for (const char *coil : {"OUT", "SET", "RST"})
             for (const char *op : {"M10", "Y7", "D10.F", "M10Z2", "*D20"})
