@@ -785,8 +785,13 @@ bool IL_compiled::generalOperand(const QString &op, Chain chain, std::vector<int
             return GetKHTCode(op, 0, words);
         return GetRegcode(op, words);
     }
-    if (isConstant(op))
-        return GetKHTCode(op, 0, words);
+    if (isConstant(op)) {
+        // The machine widens a call argument's 2-word constant with zeros, so a negative argument
+        // carries its upper bits in the 4-word form.
+        qint64 v = 0;
+        const bool negativeArgument = chain == Chain::CallFrame && constantValue(op, &v) && v < 0;
+        return GetKHTCode(op, negativeArgument ? 2 : 0, words);
+    }
     if (isRealConstant(op))
         return GetECode(op, words);
     if (isKnOperand(op))

@@ -61,6 +61,10 @@ const std::vector<AssemblyCase> &assemblyCases()
         AssemblyCase{"fc_frame", "FC K3 K1 K0 K0 K0 K0 K1 D10.2",
                      {0x0500, 0x8003, 0x8000, 0x8001, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000,
                       0x8000, 0x8000, 0x8000, 0x8001, 0x8000, 0x8614, 0x9200}},
+        // A negative argument keeps its sign when the machine widens it to a 32-bit parameter.
+        AssemblyCase{"fc_frame_negative_argument", "FC K3 K1 K0 K0 K0 K0 K2 K-1 K5",
+                     {0x0500, 0x8003, 0x8000, 0x8001, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000,
+                      0x8000, 0x8000, 0x8000, 0x8002, 0x8000, 0x82FF, 0x80FF, 0x80FF, 0x80FF, 0x8005, 0x8000}},
         AssemblyCase{"std_fb_call", "__STDFBCALL K1 K2", {0x00A0, 0x0502, 0x8001, 0x8000, 0x8002, 0x8000}},
         AssemblyCase{"fb_call", "__FBCALL K3 K0", {0x00A1, 0x0502, 0x8003, 0x8000}, "__FBCALL K3", false},
         AssemblyCase{"fb_call_bare", "__FBCALL", {0x00A1}},

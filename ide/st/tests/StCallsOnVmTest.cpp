@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     CallCase{"user_function_real_and_dint_inputs_output_converted",
              "r := 2.5; e := Mix(R := r * 2.0, D := 100000); Mix(R := 0.0, D := 7000, HALF => g);", 1, {}, {}, {}, 0,
              {{12, 100005}, {16, 3500}}},
+    // Constants reach DINT and REAL inputs with their value, not their 16-bit pattern.
+    CallCase{"user_function_constants_of_wider_inputs", "e := Mix(R := 3.0, D := -1); g := Mix(R := -2.0, D := 0);", 1,
+             {}, {}, {}, 0, {{12, 2}, {16, -2}}},
     CallCase{"catalogue_function_as_a_statement_with_an_output", "a := 9; MAX(IN1 := a, IN2 := 3, OUT => c);"
              "LIMIT(MN := 0, IN := a, MX := 5, OUT => e);", 1, {{2, 9}}, {}, {}, 0, {{12, 5}}},
     CallCase{"catalogue_functions", "a := 9; b := LIMIT(MN := 0, IN := a, MX := 5); c := MAX(a, 12, b);", 1,
