@@ -26,7 +26,7 @@ struct Block
     std::vector<std::tuple<QString, qint32, qint32>> variables;  // name, kind, type kind
     const char *declarations;
     const char *code;
-    std::vector<std::tuple<const char *, const char *, int>> instances = {};  // name, type, instance number
+    std::vector<std::tuple<const char *, const char *, int>> instances = {};  // name, type, call number
 };
 
 // Declaration order is the order of the "Var" rows of the fixture's FB and FC elements.
@@ -47,7 +47,7 @@ const Block kBlocks[] = {
     // A block that calls an instance of its own and reads that instance's member.
     {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
-     "inner(IN1 := P, IN2 := 1, Q => R); S := inner.N;", {{"inner", "Motor", 1}}},
+     "inner(IN1 := P, IN2 := 1, Q => R); S := inner.N + Scale(P, 100);", {{"inner", "Motor", 1}, {"fs", "Scale", 2}}},
 };
 
 void addProjectBlocks(ProjectMag &project)
@@ -119,7 +119,7 @@ protected:
             }
             addProjectBlocks(body.project);
             for (const auto &[instance, type, number] : block.instances)
-                body.instances.push_back(instanceRecord(instance, type, true, number, blockNumber(type)));
+                body.instances.push_back(instanceRecord(instance, type, isFunctionBlock(type), number, blockNumber(type)));
             plc->resetTempAllocation();
             EXPECT_TRUE(body.compile(QString::fromUtf8(block.code))) << body.errors.join('\n').toStdString();
             il << QStringLiteral("%1%2@PLC1/Blocks/%3")
@@ -173,6 +173,15 @@ protected:
         return 0;
     }
 
+    static bool isFunctionBlock(const char *name)
+    {
+        for (const Block &block : kBlocks) {
+            if (std::strcmp(block.name, name) == 0)
+                return block.programType == 3;
+        }
+        return true;
+    }
+
     std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
 
 private:
@@ -214,10 +223,13 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {{2, 52}, {3, 4}}, {}},
     CallCase{"user_fb_in_out_shares_the_callers_variable", "acc(TOTAL := a, STEP := 5); acc(a, -2);", 3,
              {{0, 9}}, {}},
+    CallCase{"user_fb_called_in_a_loop_and_a_branch",
+             "FOR b := 1 TO 3 DO m1(IN1 := b, IN2 := 0, Q => c, N => n); END_FOR; "
+             "IF a > 0 THEN m1(IN1 := 9, IN2 := 9, Q => c); END_IF;", 2, {{2, 30}, {3, 6}}, {}},
     CallCase{"user_fb_instances_keep_their_own_statics",
              "m1(IN1 := 1, IN2 := 0, N => a); m2(IN1 := 1, IN2 := 0, N => b); m2(IN1 := 1, IN2 := 0, N => b);",
              2, {{0, 2}, {1, 4}}, {}},
-    CallCase{"user_fb_calls_an_instance_of_its_own", "a := 3; o1(P := a, R => c, S => n);", 2, {{2, 31}, {3, 2}},
+    CallCase{"user_fb_calls_an_instance_of_its_own", "a := 3; o1(P := a, R => c, S => n);", 2, {{2, 31}, {3, 302}},
              {}},
     CallCase{"user_function_positional", "a := 6; c := Scale(a, 7) + 1;", 1, {{2, 43}}, {}},
     // The caller's temporary holding a * 2 survives the body's own use of the temporaries.
@@ -242,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {{Asm::M(1), false}}, {true, true, true}, 2},
     CallCase{"ctu_counts_rising_edges", "c1(CU := x, R := FALSE, PV := 2, Q => y, CV => c);", 5, {{2, 2}},
              {{Asm::M(1), true}}, {true, false, true, true, false}},
+    CallCase{"ctu_resets", "c1(CU := x, R := z, PV := 5, CV => c); z := c >= 2;", 5, {{2, 1}}, {},
+             {true, false, true, false, true}},
     CallCase{"r_trig_positional", "r1(x);", 1, {}, {}, {true}},
     CallCase{"member_read_in_the_main_program", "m1(IN1 := 2, IN2 := 1); c := m1.Q;", 1, {{2, 21}}, {}, {}, 0, {},
              "the machine reads instance members only inside a block: the main program has no current unit"},
