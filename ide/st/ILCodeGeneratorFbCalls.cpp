@@ -116,8 +116,11 @@ void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine
     const QString typeName = typeNameOf(*record);
     if (const PLCFun *definition = findCatalogueDefinition(typeName, InstructionFamily::FunctionBlock)) {
         const int instance = instanceNumber(record);
-        emitLine(QStringLiteral("%1@(id:%2) K%3 K0").arg(definition->name()).arg(definition->code()).arg(instance),
-                 stLine);
+        // The machine reads one operand per parameter: inputs take their default, outputs keep their targets.
+        QString line = QStringLiteral("%1@(id:%2) K%3").arg(definition->name()).arg(definition->code()).arg(instance);
+        for (const InstructionParam &param : definition->inputParams())
+            line += QLatin1Char(' ') + (param.defaultValue().isEmpty() ? QStringLiteral("0") : param.defaultValue());
+        emitLine(line, stLine);
         return;
     }
     if (project && project->findFunctionBlock(typeNameOf(*record), false)) {

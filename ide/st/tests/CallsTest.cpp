@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
     CallCase{"system_block_named", "t1(IN := x, PT := T#5s, Q => y, ET => tm);",
              "TON@(id:33633) K1 M0 T#5s M1 D30", ""},
     CallCase{"system_block_positional_leaves_outputs", "t1(x, T#1s); t1();",
-             "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 K0", ""},
+             "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 0 0 0 0", ""},
     // Named calls of user functions need the target PLC's temporaries.
     CallCase{"named_function_without_a_plc", "Scale(X := a, K := d);", "",
              "Error: Call target \"SCALE\" not found. If it is an FB, ensure the FB type is defined and an instance "

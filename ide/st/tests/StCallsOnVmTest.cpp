@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     CallCase{"user_fb_called_in_a_loop_and_a_branch",
              "FOR b := 1 TO 3 DO m1(IN1 := b, IN2 := 0, Q => c, N => n); END_FOR; "
              "IF a > 0 THEN m1(IN1 := 9, IN2 := 9, Q => c); END_IF;", 2, {{2, 30}, {3, 6}}, {}},
+    CallCase{"user_fb_without_arguments_runs_on_its_last_inputs", "m1(); m1(IN1 := 0, IN2 := 0, N => n);", 1,
+             {{3, 2}}, {}},
     CallCase{"user_fb_instances_keep_their_own_statics",
              "m1(IN1 := 1, IN2 := 0, N => a); m2(IN1 := 1, IN2 := 0, N => b); m2(IN1 := 1, IN2 := 0, N => b);",
              2, {{0, 2}, {1, 4}}, {}},
@@ -256,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {{Asm::M(1), true}}, {true, false, true, true, false}},
     CallCase{"ctu_resets", "c1(CU := x, R := z, PV := 5, CV => c); z := c >= 2;", 5, {{2, 1}}, {},
              {true, false, true, false, true}},
+    // Without arguments every input takes its default and every output its last target.
+    CallCase{"r_trig_without_arguments", "r1(CLK := x, Q => y); r1(); a := 5;", 1, {{0, 5}}, {{Asm::M(1), false}},
+             {true}},
     CallCase{"r_trig_positional", "r1(x);", 1, {}, {}, {true}},
     CallCase{"member_read_in_the_main_program", "m1(IN1 := 2, IN2 := 1); c := m1.Q;", 1, {{2, 21}}, {}, {}, 0, {},
              "the machine reads instance members only inside a block: the main program has no current unit"},
