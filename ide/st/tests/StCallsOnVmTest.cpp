@@ -100,7 +100,7 @@ protected:
                           instanceRecord("f1", "Scale", false, 7, 1), instanceRecord("f2", "Scale", false, 8, 1),
                           instanceRecord("f3", "Swap", false, 9, 2), instanceRecord("acc", "Acc", true, 10, 2),
                           instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
-                          instanceRecord("o1", "Outer", true, 13, 3)};
+                          instanceRecord("o1", "Outer", true, 13, 3), instanceRecord("f6", "Scale", false, 14, 1)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -237,6 +237,10 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     // The caller's temporary holding a * 2 survives the body's own use of the temporaries.
     CallCase{"user_function_keeps_the_callers_temporaries", "a := 4; c := a * 2 + Scale(a, 3) + a * 5;", 1,
              {{2, 40}}, {}},
+    CallCase{"user_function_twice_in_one_expression", "a := 4; c := Scale(a, 2) - Scale(Scale(a, 1), 3);", 1,
+             {{2, -4}}, {}},
+    CallCase{"system_fb_input_from_a_comparison", "a := 5; s1(a > 3, FALSE); s1(S1 := FALSE, R := a < 3, Q1 => y);",
+             1, {}, {{Asm::M(1), true}}},
     CallCase{"user_function_named", "a := 6; c := Scale(X := a, K := -2);", 1, {{2, -12}}, {}},
     CallCase{"user_function_writes_in_outs_back", "a := 1; b := 2; y := Swap(a, b);", 1, {{0, 2}, {1, 1}},
              {{Asm::M(1), true}}},
