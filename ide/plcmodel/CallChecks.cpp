@@ -149,6 +149,78 @@ bool resolveCall(const PLCFun &definition, Check check, Fallback fallback, PLCFu
     return false;
 }
 
+// The operand text an argument's type check reads.
+QString checkedOperandText(const PLC_VAR_PTR &variable, const InstructionParam &pin, bool allowConversions)
+{
+    if (!variable)
+        return QString();
+    if (pin.attribute() == PLC_VarKind::InOut)
+        return variable->address();
+    if (!allowConversions)
+        return variable->name();
+    return pin.attribute() == PLC_VarKind::Output ? QString() : variable->address();
+}
+
+int scoreArgument(const PLC_VAR_PTR &variable, const SourceOperand &operand, const InstructionParam &pin,
+                  const QList<PLC_DataType> &acceptedTypes, bool allowConversions, QString *detail)
+{
+    if (detail)
+        detail->clear();
+    if (!variable) {
+        if (detail)
+            *detail = tr("No variable is bound to pin '%1'.").arg(pin.name());
+        return 0;
+    }
+    const PLC_DataType type = variable->dataType();
+    if (pin.attribute() == PLC_VarKind::InOut) {
+        if (hasConstantValue(variable)) {
+            if (detail)
+                *detail = tr("VAR_IN_OUT pin '%1' requires a variable (L-value), not a constant or literal.")
+                              .arg(pin.name());
+            return 0;
+        }
+        for (const PLC_DataType &accepted : acceptedTypes) {
+            if (checkTypeCompatibility(type, accepted, operand) == 10)
+                return 10;
+        }
+        if (detail)
+            *detail = tr("VAR_IN_OUT pin '%1' requires strict type match: actual '%2' (%3), expected %4.")
+                          .arg(pin.name(), variable->name(), type.toText(), typeListText(acceptedTypes));
+        return 0;
+    }
+    int best = 0;
+    QString reason;
+    QString *const wanted = detail ? &reason : nullptr;
+    for (const PLC_DataType &accepted : acceptedTypes) {
+        int score = 0;
+        if (!allowConversions)
+            score = checkTypeCompatibility(type, accepted, operand, wanted) == 10 ? 10 : 0;
+        else if (pin.attribute() == PLC_VarKind::Output)
+            score = checkTypeCompatibility(accepted, type, operand, wanted);
+        else
+            score = checkTypeCompatibility(type, accepted, operand, wanted);
+        best = qMax(best, score);
+    }
+    if (detail)
+        *detail = reason;
+    return best;
+}
+
+// The source operands of positional arguments, one per argument; the pin of an argument is the
+// same under every overload.
+std::vector<SourceOperand> positionalOperands(const std::vector<PLC_VAR_PTR> &arguments,
+                                              const QList<InstructionParam> &pins, bool allowConversions)
+{
+    std::vector<SourceOperand> operands;
+    if (pins.isEmpty())
+        return operands;
+    operands.reserve(arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i)
+        operands.emplace_back(
+            checkedOperandText(arguments[i], pins.at(qMin(int(i), pins.size() - 1)), allowConversions));
+    return operands;
+}
+
 } // namespace
 
 void addUniqueMessage(QStringList *messages, const QString &text)
@@ -177,47 +249,8 @@ QList<PLC_DataType> allowedPinTypes(const QString &pinName, const InstructionOve
 int checkArgumentType(const PLC_VAR_PTR &variable, const InstructionParam &pin,
                       const QList<PLC_DataType> &acceptedTypes, bool allowConversions, QString *detail)
 {
-    if (detail)
-        detail->clear();
-    if (!variable) {
-        if (detail)
-            *detail = tr("No variable is bound to pin '%1'.").arg(pin.name());
-        return 0;
-    }
-    const PLC_DataType type = variable->dataType();
-    const QString address = variable->address();
-    if (pin.attribute() == PLC_VarKind::InOut) {
-        if (hasConstantValue(variable)) {
-            if (detail)
-                *detail = tr("VAR_IN_OUT pin '%1' requires a variable (L-value), not a constant or literal.")
-                              .arg(pin.name());
-            return 0;
-        }
-        for (const PLC_DataType &accepted : acceptedTypes) {
-            if (checkTypeCompatibility(type, accepted, address) == 10)
-                return 10;
-        }
-        if (detail)
-            *detail = tr("VAR_IN_OUT pin '%1' requires strict type match: actual '%2' (%3), expected %4.")
-                          .arg(pin.name(), variable->name(), type.toText(), typeListText(acceptedTypes));
-        return 0;
-    }
-    int best = 0;
-    QString reason;
-    QString *const wanted = detail ? &reason : nullptr;
-    for (const PLC_DataType &accepted : acceptedTypes) {
-        int score = 0;
-        if (!allowConversions)
-            score = checkTypeCompatibility(type, accepted, variable->name(), wanted) == 10 ? 10 : 0;
-        else if (pin.attribute() == PLC_VarKind::Output)
-            score = checkTypeCompatibility(accepted, type, QString(), wanted);
-        else
-            score = checkTypeCompatibility(type, accepted, address, wanted);
-        best = qMax(best, score);
-    }
-    if (detail)
-        *detail = reason;
-    return best;
+    return scoreArgument(variable, SourceOperand(checkedOperandText(variable, pin, allowConversions)), pin,
+                         acceptedTypes, allowConversions, detail);
 }
 
 bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, const InstructionOverload *overload,
@@ -342,8 +375,9 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
 // Walks positional arguments against the input pins under one overload (or
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
-                           const QList<InstructionParam> &pins, const InstructionOverload *overload,
-                           bool allowConversions, int *score, QStringList *messages)
+                           const QList<InstructionParam> &pins, const std::vector<SourceOperand> &operands,
+                           const InstructionOverload *overload, bool allowConversions, int *score,
+                           QStringList *messages)
 {
     *score = 0;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -351,8 +385,9 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
             return false;
         const InstructionParam &pin = pins.at(qMin(int(i), pins.size() - 1));
         QString detail;
-        const int argumentScore = checkArgumentType(arguments[i], pin, allowedPinTypes(pin.name(), overload, pin),
-                                                    allowConversions, messages ? &detail : nullptr);
+        const int argumentScore = scoreArgument(arguments[i], operands[i], pin,
+                                                allowedPinTypes(pin.name(), overload, pin), allowConversions,
+                                                messages ? &detail : nullptr);
         if (argumentScore == 0) {
             if (messages) {
                 addUniqueMessage(messages, inputMismatch(pin.name(), callContextText(definition.name()), arguments[i],
@@ -368,8 +403,9 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
 bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
                               bool allowConversions, int *score, QStringList *messages)
 {
-    return walkPositional(arguments, definition, splitPins(definition).inputs, nullptr, allowConversions, score,
-                          messages);
+    const QList<InstructionParam> pins = splitPins(definition).inputs;
+    return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions), nullptr,
+                          allowConversions, score, messages);
 }
 
 bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
@@ -391,10 +427,11 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
                                        .arg(definition->name()).arg(p).arg(n));
         return false;
     }
+    const std::vector<SourceOperand> operands = positionalOperands(arguments, pins, allowConversions);
     return resolveCall(
         *definition,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
-            return walkPositional(arguments, *definition, pins, overload, allowConversions, score, own);
+            return walkPositional(arguments, *definition, pins, operands, overload, allowConversions, score, own);
         },
         [definition] { return tr("No matching overload found for positional call to %1.").arg(definition->name()); },
         resolved, messages);

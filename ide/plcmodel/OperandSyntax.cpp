@@ -22,9 +22,6 @@ bool fullMatch(const QRegularExpression &pattern, const QString &text)
 STATIC_PATTERN(xyPattern, "^[XY][0-7]{1,3}$")
 STATIC_PATTERN(msPattern, "^[MS][0-9]{1,4}$")
 STATIC_PATTERN(smPattern, "^SM\\d{1,4}$")
-STATIC_PATTERN(sdPattern, "^SD\\d{1,4}$")
-STATIC_PATTERN(dPattern, "^D\\d{1,4}$")
-STATIC_PATTERN(wordBitPattern, "^(D|SD)\\d{1,4}\\.[0-9a-fA-F]$")
 STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
 STATIC_PATTERN(tcPattern, "^[TC][0-9]{1,3}$")
 STATIC_PATTERN(knXyPattern, "^K[1-8](X|Y)[0-7]{1,3}$")
@@ -84,6 +81,35 @@ qint32 readTrailingNumber(const QString &text, bool *hasDigits, bool *converted)
     const bool octal = text.contains(QLatin1Char('X')) || text.contains(QLatin1Char('Y'));
     const qint32 value = text.mid(start).toInt(converted, octal ? 8 : 10);
     return *converted ? value : 0;
+}
+
+bool isAsciiHexDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+enum class RegisterShape { None, Word, WordBit };
+
+// A word register is D or SD with one to four digits, one of its bits adds '.' and a hex digit.
+// Read by hand rather than by pattern: every variable address is tested for both.
+RegisterShape registerShape(const QString &t)
+{
+    int at = t.startsWith(QLatin1String("SD")) ? 2 : t.startsWith(QLatin1Char('D')) ? 1 : 0;
+    if (at == 0)
+        return RegisterShape::None;
+    // '$' also matches before a final newline.
+    const int end = t.endsWith(QLatin1Char('\n')) ? t.size() - 1 : t.size();
+    const int digits = at;
+    while (at < end && isAsciiDigit(t.at(at)))
+        ++at;
+    if (at == digits || at - digits > 4)
+        return RegisterShape::None;
+    if (at == end)
+        return RegisterShape::Word;
+    if (at + 2 == end && t.at(at) == QLatin1Char('.') && isAsciiHexDigit(t.at(at + 1)))
+        return RegisterShape::WordBit;
+    return RegisterShape::None;
 }
 
 int addressingMode(const QString &operand)
@@ -203,18 +229,12 @@ bool isBitOperand(const QString &text)
 
 bool isWordOperand(const QString &text)
 {
-    const QString t = nameWithoutScope(text);
-    if (!startsWithOneOf(t, QLatin1String("SD")))
-        return false;
-    return fullMatch(sdPattern(), t) || fullMatch(dPattern(), t);
+    return registerShape(nameWithoutScope(text)) == RegisterShape::Word;
 }
 
 bool isWordBitOperand(const QString &text)
 {
-    const QString t = nameWithoutScope(text);
-    if (!t.startsWith(QLatin1Char('D')) && !t.startsWith(QLatin1String("SD")))
-        return false;
-    return fullMatch(wordBitPattern(), t);
+    return registerShape(nameWithoutScope(text)) == RegisterShape::WordBit;
 }
 
 bool isBRegisterOperand(const QString &text)

@@ -167,8 +167,11 @@ PLCFun *findInstruction(const QString &name, quint32 families)
 {
     if (isConversionName(name))
         return findAnyToDefinition();
+    // The name itself or its pulse form (name + "P"), compared without building that text.
     for (PLCFun *definition : instructionList(families)) {
-        if (definition->name() == name || definition->name() + QLatin1Char('P') == name)
+        const QString &own = definition->name();
+        const bool pulse = name.size() == own.size() + 1 && name.endsWith(QLatin1Char('P'));
+        if ((name.size() == own.size() || pulse) && name.startsWith(own))
             return definition;
     }
     return nullptr;

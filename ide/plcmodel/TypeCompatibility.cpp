@@ -86,8 +86,10 @@ bool quoteChar(QChar c)
 
 // The check without the "Type mismatch" wrapping: a score, and for a
 // refusal the specific reason.
-int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QString &operand, QString *reason)
+int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const SourceOperand &sourceOperand,
+               QString *reason)
 {
+    const QString &operand = sourceOperand.text();
     if (source.equals(target))
         return 10;
     if (source.kind() == K::Pointer) {
@@ -142,7 +144,7 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
                           .arg(typeDisplayName(source), typeDisplayName(target));
         return 0;
     };
-    if (s != K::Const && !isConstantLiteral(operand)) {
+    if (s != K::Const && !sourceOperand.isConstantLiteral()) {
         if (d == K::String && s == K::String) {
             if (sourceRef.byteSize() <= targetRef.byteSize())
                 return 10;
@@ -169,7 +171,7 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
                             .arg(length).arg(targetRef.byteSize()));
         return 0;
     }
-    if (isRealLiteral(operand)) {
+    if (sourceOperand.isRealLiteral()) {
         if (d == K::Real)
             return 10;
         setText(reason, tr("Floating point constants only support matching to REAL"));
@@ -178,7 +180,7 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const QSt
     if (d >= K::Time && d <= K::Dt)
         return 10;
     qint64 value = 0;
-    if (!parseIntegerLiteral(operand, &value) || d < K::Bool || d > K::Udint)
+    if (!sourceOperand.integerValue(&value) || d < K::Bool || d > K::Udint)
         return refuse();
     if (!inConstantRange(value, d)) {
         setText(reason, tr("Constant value %1 is out of range for target type").arg(value));
@@ -248,6 +250,12 @@ int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString
 }
 
 int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                           QString *reason)
+{
+    return checkTypeCompatibility(source, target, SourceOperand(sourceOperand), reason);
+}
+
+int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const SourceOperand &sourceOperand,
                            QString *reason)
 {
     QString detail;

@@ -2,6 +2,7 @@
 
 #include "PLC_DataType.h"
 #include "PLC_Var.h"
+#include "SourceOperand.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ qint32 normalizeTypeKind(qint32 kind);
 qint32 effectiveTypeKind(const PLC_DataType &type);
 int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString *note = nullptr);
 int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
+                           QString *reason = nullptr);
+int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const SourceOperand &sourceOperand,
                            QString *reason = nullptr);
 QString conversionWarnings(const PLC_DataType &source, const PLC_DataType &target);
 QString buildAnyToConversion(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,

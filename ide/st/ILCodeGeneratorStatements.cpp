@@ -174,6 +174,11 @@ bool ILCodeGenerator::retargetLastLine(const QString &move, const PLC_VAR_PTR &s
     QStringList parts = last.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() <= 2)
         return false;
+    // The cheap tests first: the catalogue lookup below is a scan.
+    if (parts.last() != from)
+        return false;
+    if (!source->name().startsWith(QLatin1String("TEMP_")) && !from.startsWith(QLatin1String("SD")))
+        return false;
     const QString mnemonic = parts.first().toUpper().section(QLatin1Char('@'), 0, 0);
     static const QStringList flowWords = {QStringLiteral("RET"), QStringLiteral("FBRET"), QStringLiteral("EXIT"),
                                           QStringLiteral("CALL")};
@@ -190,10 +195,6 @@ bool ILCodeGenerator::retargetLastLine(const QString &move, const PLC_VAR_PTR &s
         if (attribute != 1 && attribute != 7)
             return false;
     }
-    if (parts.last() != from)
-        return false;
-    if (!source->name().startsWith(QLatin1String("TEMP_")) && !from.startsWith(QLatin1String("SD")))
-        return false;
     parts.last() = to;
     ilLines.last() = parts.join(QLatin1Char(' '));
     return true;

@@ -98,6 +98,25 @@ INSTANTIATE_TEST_SUITE_P(Operands, OperandClassification, ::testing::Values(
     OperandCase{"D0.1", "symbol", false}, OperandCase{"T5", "symbol", false}, OperandCase{"P255", "symbol", false},
     OperandCase{"FC12", "symbol", false}, OperandCase{"FB998", "symbol", false}));
 
+// The word register shapes are read by hand and the literal tests skip their patterns on the
+// first character; the edges of both, as the patterns decide them.
+INSTANTIATE_TEST_SUITE_P(ShortCuts, OperandClassification, ::testing::Values(
+    OperandCase{"D", "word", false}, OperandCase{"SD", "word", false}, OperandCase{"D9999", "word", true},
+    OperandCase{"SD0", "word", true}, OperandCase{"D10000", "word", false}, OperandCase{"DS1", "word", false},
+    OperandCase{"d1", "word", false}, OperandCase{"D1.F", "word", false}, OperandCase{"D1\n", "word", true},
+    OperandCase{"D1\n\n", "word", false}, OperandCase{"D\u0661", "word", false},
+    OperandCase{"SD9999.0", "wordBit", true}, OperandCase{"D10000.1", "wordBit", false},
+    OperandCase{"D1.g", "wordBit", false}, OperandCase{"D1.FF", "wordBit", false},
+    OperandCase{"D.1", "wordBit", false}, OperandCase{"D1.a\n", "wordBit", true},
+    OperandCase{"SM10", "bit", true}, OperandCase{"S10", "bit", true}, OperandCase{"B1", "bit", false},
+    OperandCase{"C999", "timerCounter", true}, OperandCase{"GVL::B7", "b", true},
+    OperandCase{"Z7", "z", true}, OperandCase{"V", "v", false},
+    OperandCase{"", "decimal", false}, OperandCase{"K", "decimal", false}, OperandCase{"-", "decimal", false},
+    OperandCase{"GVL::12", "decimal", true}, OperandCase{"1F", "hex", false}, OperandCase{"16#", "hex", false},
+    OperandCase{"8#8", "octal", false}, OperandCase{"0b", "binary", false}, OperandCase{"FALSE", "binary", true},
+    OperandCase{"t#5s", "time", true}, OperandCase{"5s", "time", false}, OperandCase{"7:30:00", "time", true},
+    OperandCase{"AXIS_1", "typed", false}));
+
 TEST(OperandParts, NumbersAndAreas)
 {
     bool ok = false;
