@@ -420,18 +420,42 @@ void ILCodeGenerator::emitFcCallLine(const userFunInfo &record, TempFrameMark &f
                                      const std::vector<PLC_VAR_PTR> &variables, bool withOutputs,
                                      const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result, int stLine)
 {
-    const int count = int(operands.size()) + (result ? 1 : 0);
-    QString line = callFrameLine(QStringLiteral("FC"), record.blockNumber, record.callIndex, frame, count);
-    size_t next = 0;
-    for (const PLC_VAR_PTR &variable : variables) {
-        const qint32 kind = variable->kind();
-        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::InOut && !(withOutputs && kind == PLC_VarKind::Output))
-            continue;
-        const PLC_VAR_PTR entry = next < operands.size() ? operands[next] : nullptr;
-        ++next;
-        line += entry ? QLatin1Char(' ') + argumentOperand(entry, variable->dataType(), stLine) : QStringLiteral(" 0");
+    // The machine binds the operands to the function's variables by position: every variable up to
+    // the last one bound takes an operand, a local the placeholder 0 and the return value (or the
+    // single output of a positional call) the result.
+    const auto takesOperand = [withOutputs](qint32 kind) {
+        return kind == PLC_VarKind::Input || kind == PLC_VarKind::InOut
+               || (withOutputs && kind == PLC_VarKind::Output);
+    };
+    int resultAt = -1;
+    for (size_t i = 0; result && i < variables.size(); ++i) {
+        const qint32 kind = variables[i]->kind();
+        if (kind == PLC_VarKind::ReturnValue || (!withOutputs && kind == PLC_VarKind::Output && resultAt < 0))
+            resultAt = int(i);
     }
-    if (result)
+    int count = 0;
+    for (size_t i = 0; i < variables.size(); ++i) {
+        if (int(i) == resultAt || takesOperand(variables[i]->kind()))
+            count = int(i) + 1;
+    }
+    const bool resultAfter = result && resultAt < 0;
+    QString line = callFrameLine(QStringLiteral("FC"), record.blockNumber, record.callIndex, frame,
+                                 count + (resultAfter ? 1 : 0));
+    size_t next = 0;
+    for (int i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &variable = variables[size_t(i)];
+        if (i == resultAt) {
+            line += QLatin1Char(' ') + result->address();
+        } else if (takesOperand(variable->kind())) {
+            const PLC_VAR_PTR entry = next < operands.size() ? operands[next] : nullptr;
+            ++next;
+            line += entry ? QLatin1Char(' ') + argumentOperand(entry, variable->dataType(), stLine)
+                          : QStringLiteral(" 0");
+        } else {
+            line += QStringLiteral(" 0");
+        }
+    }
+    if (resultAfter)
         line += QLatin1Char(' ') + result->address();
     emitLine(line, stLine);
 }

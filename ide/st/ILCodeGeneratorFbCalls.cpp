@@ -190,6 +190,7 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
     std::vector<PLC_VAR_PTR> operandSlots;
     std::vector<const PLC_VAR_PTR *> slotVariables;
     std::vector<Deferred> deferred;
+    size_t parameterSlots = 0;
     for (const PLC_VAR_PTR &variable : variables) {
         const QString key = variable->name().toUpper();
         const qint32 k = variable->typeKind();
@@ -248,9 +249,15 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
             break;
         }
         default:
-            break;
+            // The machine binds by position: a local before a parameter keeps its place with 0.
+            operandSlots.push_back(nullptr);
+            slotVariables.push_back(&variable);
+            continue;
         }
+        parameterSlots = operandSlots.size();
     }
+    operandSlots.resize(parameterSlots);
+    slotVariables.resize(parameterSlots);
     const int instance = instanceNumber(record);
     TempFrameMark frame = takeFrameMark();
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;

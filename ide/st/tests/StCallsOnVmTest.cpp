@@ -44,6 +44,11 @@ const Block kBlocks[] = {
     {"Mix", 4, {{"R", 0, 14}, {"D", 0, 10}, {"HALF", 1, 8}, {"Mix", 7, 10}},
      "VAR_INPUT R : REAL; D : DINT; END_VAR VAR_OUTPUT HALF : INT; END_VAR",
      "Mix := REAL_TO_DINT(R) + D; HALF := DINT_TO_INT(D / 2);"},
+    // Locals declared before the parameters, and a function whose temporary precedes its return value.
+    {"Late", 3, {{"K", 3, 8}, {"A", 0, 8}, {"B", 1, 8}}, "VAR K : INT; END_VAR VAR_INPUT A : INT; END_VAR "
+     "VAR_OUTPUT B : INT; END_VAR", "K := K + 1; B := A + K;"},
+    {"Tmp", 4, {{"X", 0, 8}, {"T", 4, 8}, {"Tmp", 7, 8}}, "VAR_INPUT X : INT; END_VAR VAR_TEMP T : INT; END_VAR",
+     "T := X * 3; Tmp := T + 1;"},
     // A block that calls an instance of its own and reads that instance's member.
     {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
@@ -100,7 +105,8 @@ protected:
                           instanceRecord("f1", "Scale", false, 7, 1), instanceRecord("f2", "Scale", false, 8, 1),
                           instanceRecord("f3", "Swap", false, 9, 2), instanceRecord("acc", "Acc", true, 10, 2),
                           instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
-                          instanceRecord("o1", "Outer", true, 13, 3), instanceRecord("f6", "Scale", false, 14, 1)};
+                          instanceRecord("o1", "Outer", true, 13, 4), instanceRecord("f6", "Scale", false, 14, 1),
+                          instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -233,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              2, {{0, 2}, {1, 4}}, {}},
     CallCase{"user_fb_calls_an_instance_of_its_own", "a := 3; o1(P := a, R => c, S => n);", 2, {{2, 31}, {3, 302}},
              {}},
+    CallCase{"user_fb_with_locals_before_its_parameters", "late(A := 10, B => c); late(20);", 2, {{2, 24}}, {}},
+    CallCase{"user_function_with_a_temporary_before_its_return_value", "c := Tmp(5);", 1, {{2, 16}}, {}},
     CallCase{"user_function_positional", "a := 6; c := Scale(a, 7) + 1;", 1, {{2, 43}}, {}},
     // The caller's temporary holding a * 2 survives the body's own use of the temporaries.
     CallCase{"user_function_keeps_the_callers_temporaries", "a := 4; c := a * 2 + Scale(a, 3) + a * 5;", 1,
