@@ -421,18 +421,30 @@ void ILCodeGenerator::emitFcCallLine(const userFunInfo &record, TempFrameMark &f
                                      const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result, int stLine)
 {
     // The machine binds the operands to the function's variables by position: every variable up to
-    // the last one bound takes an operand, a local the placeholder 0 and the return value (or the
-    // single output of a positional call) the result.
+    // the last one bound takes an operand, a local the placeholder 0, and the return value, or else
+    // the last output when it has no target of its own, the result.
     const auto takesOperand = [withOutputs](qint32 kind) {
         return kind == PLC_VarKind::Input || kind == PLC_VarKind::InOut
                || (withOutputs && kind == PLC_VarKind::Output);
     };
     int resultAt = -1;
+    int lastOutput = -1;
+    bool lastOutputBound = false;
+    size_t entry = 0;
     for (size_t i = 0; result && i < variables.size(); ++i) {
         const qint32 kind = variables[i]->kind();
-        if (kind == PLC_VarKind::ReturnValue || (!withOutputs && kind == PLC_VarKind::Output && resultAt < 0))
+        const bool parameter = takesOperand(kind);
+        const bool bound = parameter && entry < operands.size() && operands[entry];
+        entry += parameter ? 1 : 0;
+        if (kind == PLC_VarKind::ReturnValue) {
             resultAt = int(i);
+        } else if (kind == PLC_VarKind::Output) {
+            lastOutput = int(i);
+            lastOutputBound = bound;
+        }
     }
+    if (resultAt < 0 && !lastOutputBound)
+        resultAt = lastOutput;
     int count = 0;
     for (size_t i = 0; i < variables.size(); ++i) {
         if (int(i) == resultAt || takesOperand(variables[i]->kind()))
@@ -444,16 +456,15 @@ void ILCodeGenerator::emitFcCallLine(const userFunInfo &record, TempFrameMark &f
     size_t next = 0;
     for (int i = 0; i < count; ++i) {
         const PLC_VAR_PTR &variable = variables[size_t(i)];
-        if (i == resultAt) {
+        const bool parameter = takesOperand(variable->kind());
+        const PLC_VAR_PTR entry = parameter && next < operands.size() ? operands[next] : nullptr;
+        next += parameter ? 1 : 0;
+        if (i == resultAt)
             line += QLatin1Char(' ') + result->address();
-        } else if (takesOperand(variable->kind())) {
-            const PLC_VAR_PTR entry = next < operands.size() ? operands[next] : nullptr;
-            ++next;
-            line += entry ? QLatin1Char(' ') + argumentOperand(entry, variable->dataType(), stLine)
-                          : QStringLiteral(" 0");
-        } else {
+        else if (entry)
+            line += QLatin1Char(' ') + argumentOperand(entry, variable->dataType(), stLine);
+        else
             line += QStringLiteral(" 0");
-        }
     }
     if (resultAfter)
         line += QLatin1Char(' ') + result->address();

@@ -106,7 +106,8 @@ protected:
                           instanceRecord("f3", "Swap", false, 9, 2), instanceRecord("acc", "Acc", true, 10, 2),
                           instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
                           instanceRecord("o1", "Outer", true, 13, 4), instanceRecord("f6", "Scale", false, 14, 1),
-                          instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4)};
+                          instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4),
+                          instanceRecord("f8", "Swap", false, 17, 2)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -258,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     // Constants reach DINT and REAL inputs with their value, not their 16-bit pattern.
     CallCase{"user_function_constants_of_wider_inputs", "e := Mix(R := 3.0, D := -1); g := Mix(R := -2.0, D := 0);", 1,
              {}, {}, {}, 0, {{12, 2}, {16, -2}}},
+    CallCase{"user_function_named_result_from_its_last_output", "a := 1; b := 2; y := Swap(A := a, B := b);", 1,
+             {{0, 2}, {1, 1}}, {{Asm::M(1), true}}},
     CallCase{"catalogue_function_as_a_statement_with_an_output", "a := 9; MAX(IN1 := a, IN2 := 3, OUT => c);"
              "LIMIT(MN := 0, IN := a, MX := 5, OUT => e);", 1, {{2, 9}}, {}, {}, 0, {{12, 5}}},
     CallCase{"catalogue_functions", "a := 9; b := LIMIT(MN := 0, IN := a, MX := 5); c := MAX(a, 12, b);", 1,
