@@ -2,7 +2,6 @@
 // words: the compile of each block, the label resolution and the assembly of the whole program.
 #include "ILCodeGenerator.h"
 #include "ILLabelResolver.h"
-#include "IL_compiled.h"
 #include "InstructionCatalogue.h"
 #include "PLC.h"
 #include "PathHelpers.h"
@@ -132,17 +131,13 @@ BENCHMARK_DEFINE_F(StCompileBench, TenThousandLinesToCodeWords)(benchmark::State
         const QString il = compileBlocks(*this, sources);
         QString resolved;
         QString error;
-        if (il.isEmpty() || !ILLabelResolver::resolve(plc.get(), il, &resolved, &error)) {
+        QByteArray code;
+        // The resolver's measuring assembly gives the code words as well.
+        if (il.isEmpty() || !ILLabelResolver::resolve(plc.get(), il, &resolved, &error, &code)) {
             state.SkipWithError("the generated program does not compile");
             return;
         }
-        QByteArray code;
-        const IL_compiled assembler(plc.get(), resolved, code, false);
         benchmark::DoNotOptimize(code.data());
-        if (!assembler.succeeded()) {
-            state.SkipWithError("the program does not assemble");
-            return;
-        }
     }
     state.counters["st_lines"] = lines;
 }

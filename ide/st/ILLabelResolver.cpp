@@ -1,5 +1,6 @@
 #include "ILLabelResolver.h"
 
+#include "CodeWords.h"
 #include "ConstantSyntax.h"
 #include "IL_compiled.h"
 
@@ -28,9 +29,28 @@ struct Jump
     QString prefix;  // mnemonic and condition
 };
 
+// A jump ends with its distance in two constant words, low byte first; measured with K0.
+bool putDistance(QByteArray &code, int jumpEnd, int distance)
+{
+    const int at = (jumpEnd - 2) * 2;
+    if (jumpEnd < 2 || jumpEnd * 2 > code.size())
+        return false;
+    const quint16 zero = CodeWord::word(CodeWord::TagConst, 0);
+    const quint16 words[] = {CodeWord::word(CodeWord::TagConst, distance),
+                             CodeWord::word(CodeWord::TagConst, distance >> 8)};
+    for (int i = 0; i < 2; ++i) {
+        char *p = code.data() + at + 2 * i;
+        if (quint8(p[0]) != (zero & 0xFF) || quint8(p[1]) != (zero >> 8))
+            return false;
+        p[0] = char(words[i] & 0xFF);
+        p[1] = char(words[i] >> 8);
+    }
+    return true;
+}
+
 } // namespace
 
-bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QString *error)
+bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QString *error, QByteArray *wantCode)
 {
     QStringList marked;
     QStringList output;
@@ -49,7 +69,9 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             marked << placeMarker(QStringLiteral("label%1").arg(labels.size() - 1));
             continue;
         }
-        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Only a jump line is split into its words.
+        const QStringList parts =
+            line.startsWith(QLatin1String("JMP")) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
         if (parts.size() == 3 && (parts[0] == QLatin1String("JMP") || parts[0] == QLatin1String("JMPN"))
             && !isDecimalConstant(parts[2])) {
             jumps.push_back({int(output.size()), parts[2], parts[0] + QLatin1Char(' ') + parts[1]});
@@ -68,6 +90,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         *error = measure.errorText();
         return false;
     }
+    bool patched = wantCode != nullptr;
     QHash<QString, int> places;
     for (const auto &block : measure.getStepMap()) {
         for (const auto &network : block.second.networks)
@@ -80,14 +103,27 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             *error = tr("Jump to label %1, which is not placed").arg(jump.label);
             return false;
         }
-        const int distance = places.value(QStringLiteral("Network_label%1").arg(label.value()))
-                             - places.value(QStringLiteral("Network_jump%1").arg(i));
+        const int jumpEnd = places.value(QStringLiteral("Network_jump%1").arg(i));
+        const int distance = places.value(QStringLiteral("Network_label%1").arg(label.value())) - jumpEnd;
         if (distance < -32768 || distance > 32767) {
             *error = tr("Jump to label %1 is too far").arg(jump.label);
             return false;
         }
         output[jump.line] = jump.prefix + QStringLiteral(" K%1").arg(distance);
+        patched = patched && putDistance(code, jumpEnd, distance);
     }
     *resolved = output.join(QLatin1Char('\r'));
+    if (!wantCode)
+        return true;
+    if (patched) {
+        *wantCode = code;
+        return true;
+    }
+    // A jump not laid out as measured: the resolved text is assembled after all.
+    const IL_compiled assembly(plc, *resolved, *wantCode, false);
+    if (!assembly.succeeded()) {
+        *error = assembly.errorText();
+        return false;
+    }
     return true;
 }

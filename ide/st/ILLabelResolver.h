@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
@@ -15,6 +16,10 @@ class ILLabelResolver
 
 public:
     // False, with the reason in *error, when a jump names a label that is not placed, a label
-    // is placed twice, a distance does not fit the jump, or the text does not assemble.
-    [[nodiscard]] static bool resolve(PLC *plc, const QString &il, QString *resolved, QString *error);
+    // is placed twice, a distance does not fit the jump, or the text does not assemble. When
+    // code is given it receives the code words of the resolved text, as its assembly would give
+    // them: the measuring assembly's words with the distances put into the jumps, which spares
+    // the caller a second assembly.
+    [[nodiscard]] static bool resolve(PLC *plc, const QString &il, QString *resolved, QString *error,
+                                      QByteArray *code = nullptr);
 };

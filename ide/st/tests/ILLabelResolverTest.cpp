@@ -1,4 +1,8 @@
+#include "StCompileFixture.h"
+
 #include "ILLabelResolver.h"
+#include "IL_compiled.h"
+#include "PLC.h"
 
 #include <gtest/gtest.h>
 
@@ -35,5 +39,56 @@ INSTANTIATE_TEST_SUITE_P(Il, LabelResolution, ::testing::Values(
     ResolveCase{"label_placed_twice", "L:\nLD X0\nL:\nEND", "Label L is placed twice"},
     ResolveCase{"text_that_does_not_assemble", "LD X0\nFROB D0\nEND", "line 2: Unknown instruction FROB"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The code words the resolver gives are those of assembling the text it gives; a text it
+// refuses gets the same reason.
+TEST_P(LabelResolution, GivesTheCodeWordsOfTheResolvedText)
+{
+    const QString il = QString::fromUtf8(GetParam().il).replace('\n', '\r');
+    QString resolved;
+    QString error;
+    const bool ok = ILLabelResolver::resolve(nullptr, il, &resolved, &error);
+    QString resolvedWithCode;
+    QString errorWithCode;
+    QByteArray code;
+    ASSERT_EQ(ILLabelResolver::resolve(nullptr, il, &resolvedWithCode, &errorWithCode, &code), ok);
+    if (!ok) {
+        EXPECT_EQ(errorWithCode, error);
+        return;
+    }
+    EXPECT_EQ(resolvedWithCode, resolved);
+    QByteArray assembled;
+    const IL_compiled assembler(nullptr, resolved, assembled, false);
+    ASSERT_TRUE(assembler.succeeded());
+    EXPECT_EQ(code.toHex().toStdString(), assembled.toHex().toStdString());
+}
+
+class LabelResolutionCode : public CatalogueTest {};
+
+TEST_F(LabelResolutionCode, CompiledProgramWithEveryJumpKindAssemblesAlike)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; i : INT AT %D3; k : ARRAY[0..9] OF INT "
+                                "AT %D100; END_VAR"),
+                 plc.get());
+    ASSERT_TRUE(st.compile(QStringLiteral(
+        "IF a > 10 THEN b := b - 1; ELSIF a = 5 THEN b := 0; ELSE b := b + 1; END_IF;\n"
+        "FOR i := 0 TO 9 DO k[i] := i * 3; IF k[i] > 100 THEN EXIT; END_IF; END_FOR;\n"
+        "WHILE b > 0 DO b := b - 3; IF b = 1 THEN CONTINUE; END_IF; END_WHILE;\n"
+        "REPEAT a := a + 1; UNTIL a >= 7 END_REPEAT;\n"
+        "CASE a OF 1: b := 1; 2, 3: b := 2; 4..9: b := 3; ELSE b := 0; END_CASE;\n"
+        "GOTO skip; a := 0; skip: b := -a;")))
+        << st.errors.join('\n').toStdString();
+    const QString il = QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND");
+    QString resolved;
+    QString error;
+    QByteArray code;
+    ASSERT_TRUE(ILLabelResolver::resolve(plc.get(), il, &resolved, &error, &code)) << error.toStdString();
+    QByteArray assembled;
+    const IL_compiled assembler(plc.get(), resolved, assembled, false);
+    ASSERT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
+    EXPECT_GT(resolved.count(QStringLiteral("JMP")), 10);
+    EXPECT_EQ(code.toHex().toStdString(), assembled.toHex().toStdString());
+}
 
 } // namespace
