@@ -49,6 +49,9 @@ const Block kBlocks[] = {
      "VAR_OUTPUT B : INT; END_VAR", "K := K + 1; B := A + K;"},
     {"Tmp", 4, {{"X", 0, 8}, {"T", 4, 8}, {"Tmp", 7, 8}}, "VAR_INPUT X : INT; END_VAR VAR_TEMP T : INT; END_VAR",
      "T := X * 3; Tmp := T + 1;"},
+    {"Clamp", 4, {{"V", 0, 8}, {"LO", 0, 8}, {"HI", 0, 8}, {"Clamp", 7, 8}},
+     "VAR_INPUT V : INT; LO : INT; HI : INT; END_VAR",
+     "IF V < LO THEN Clamp := LO; RETURN; END_IF; IF V > HI THEN RETURN HI; END_IF; Clamp := V;"},
     // A block that calls an instance of its own and reads that instance's member.
     {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
@@ -107,7 +110,8 @@ protected:
                           instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
                           instanceRecord("o1", "Outer", true, 13, 4), instanceRecord("f6", "Scale", false, 14, 1),
                           instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4),
-                          instanceRecord("f8", "Swap", false, 17, 2)};
+                          instanceRecord("f8", "Swap", false, 17, 2), instanceRecord("k1", "Clamp", false, 18, 5),
+                          instanceRecord("k2", "Clamp", false, 19, 5), instanceRecord("k3", "Clamp", false, 20, 5)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -261,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {}, {}, {}, 0, {{12, 2}, {16, -2}}},
     CallCase{"user_function_named_result_from_its_last_output", "a := 1; b := 2; y := Swap(A := a, B := b);", 1,
              {{0, 2}, {1, 1}}, {{Asm::M(1), true}}},
+    CallCase{"user_function_returns_early", "a := Clamp(-5, 0, 10); b := Clamp(50, 0, 10); c := Clamp(7, 0, 10);",
+             1, {{0, 0}, {1, 10}, {2, 7}}, {}},
     CallCase{"catalogue_function_as_a_statement_with_an_output", "a := 9; MAX(IN1 := a, IN2 := 3, OUT => c);"
              "LIMIT(MN := 0, IN := a, MX := 5, OUT => e);", 1, {{2, 9}}, {}, {}, 0, {{12, 5}}},
     CallCase{"catalogue_functions", "a := 9; b := LIMIT(MN := 0, IN := a, MX := 5); c := MAX(a, 12, b);", 1,
