@@ -52,6 +52,9 @@ const Block kBlocks[] = {
     {"Clamp", 4, {{"V", 0, 8}, {"LO", 0, 8}, {"HI", 0, 8}, {"Clamp", 7, 8}},
      "VAR_INPUT V : INT; LO : INT; HI : INT; END_VAR",
      "IF V < LO THEN Clamp := LO; RETURN; END_IF; IF V > HI THEN RETURN HI; END_IF; Clamp := V;"},
+    // An in-out of a nested call bound to the caller's own output.
+    {"Wrap", 3, {{"P", 0, 8}, {"R", 1, 8}, {"inc", 5, 128}}, "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; END_VAR",
+     "R := P; inc(TOTAL := R, STEP := 3);", {{"inc", "Acc", 1}}},
     // A block that calls an instance of its own and reads that instance's member.
     {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
@@ -108,10 +111,11 @@ protected:
                           instanceRecord("f1", "Scale", false, 7, 1), instanceRecord("f2", "Scale", false, 8, 1),
                           instanceRecord("f3", "Swap", false, 9, 2), instanceRecord("acc", "Acc", true, 10, 2),
                           instanceRecord("f4", "Mix", false, 11, 3), instanceRecord("f5", "Mix", false, 12, 3),
-                          instanceRecord("o1", "Outer", true, 13, 4), instanceRecord("f6", "Scale", false, 14, 1),
+                          instanceRecord("o1", "Outer", true, 13, 5), instanceRecord("f6", "Scale", false, 14, 1),
                           instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4),
                           instanceRecord("f8", "Swap", false, 17, 2), instanceRecord("k1", "Clamp", false, 18, 5),
-                          instanceRecord("k2", "Clamp", false, 19, 5), instanceRecord("k3", "Clamp", false, 20, 5)};
+                          instanceRecord("k2", "Clamp", false, 19, 5), instanceRecord("k3", "Clamp", false, 20, 5),
+                          instanceRecord("w1", "Wrap", true, 21, 4)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -246,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {}},
     CallCase{"user_fb_with_locals_before_its_parameters", "late(A := 10, B => c); late(20);", 2, {{2, 24}}, {}},
     CallCase{"user_function_with_a_temporary_before_its_return_value", "c := Tmp(5);", 1, {{2, 16}}, {}},
+    CallCase{"user_fb_nested_in_out_on_the_callers_output", "w1(P := 4, R => c);", 1, {{2, 7}}, {}},
     CallCase{"user_function_positional", "a := 6; c := Scale(a, 7) + 1;", 1, {{2, 43}}, {}},
     // The caller's temporary holding a * 2 survives the body's own use of the temporaries.
     CallCase{"user_function_keeps_the_callers_temporaries", "a := 4; c := a * 2 + Scale(a, 3) + a * 5;", 1,
