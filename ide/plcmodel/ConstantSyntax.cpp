@@ -12,12 +12,6 @@ namespace {
 
 using RE = QRegularExpression;
 
-const RE &decimalPattern()
-{
-    static const RE re(QStringLiteral("^(K)?[-+]?[0-9]+$"));
-    return re;
-}
-
 const RE &hexPattern()
 {
     static const RE re(QStringLiteral("^(H|16#)[0-9A-Fa-f_]+$"), RE::CaseInsensitiveOption);
@@ -92,6 +86,26 @@ const RE &bracketIndexPattern()
     return re;
 }
 
+// A decimal constant is an optional K, an optional sign and digits. Read by hand rather than by
+// pattern: it is the first literal test of every operand.
+bool hasDecimalShape(const QString &t)
+{
+    // As a pattern's '$' would, a final newline is let through.
+    const int end = t.endsWith(QLatin1Char('\n')) ? t.size() - 1 : t.size();
+    int at = 0;
+    if (at < end && t.at(at) == QLatin1Char('K'))
+        ++at;
+    if (at < end && (t.at(at) == QLatin1Char('+') || t.at(at) == QLatin1Char('-')))
+        ++at;
+    if (at == end)
+        return false;
+    for (; at < end; ++at) {
+        if (t.at(at) < QLatin1Char('0') || t.at(at) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 bool numberBelow(const QString &text, const RE &pattern, int prefixLength, int limit)
 {
     return pattern.match(text).hasMatch() && text.midRef(prefixLength).toInt() < limit;
@@ -131,7 +145,7 @@ const DurationUnit *durationUnit(const QString &name)
 bool isDecimalConstant(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    if (!startsWithOneOf(t, QLatin1String("K+-0123456789")) || !decimalPattern().match(t).hasMatch())
+    if (!hasDecimalShape(t))
         return false;
     bool ok = false;
     (t.startsWith(QLatin1Char('K')) ? t.mid(1) : t).toLongLong(&ok, 10);

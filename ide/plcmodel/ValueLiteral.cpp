@@ -146,7 +146,9 @@ bool parseIntegerLiteral(const QString &text, qint64 *value)
         *value = t == QLatin1String("TRUE") ? 1 : 0;
         return true;
     } else {
-        const QRegularExpressionMatch match = basedIntegerPattern().match(t);
+        // The based form has a '#'; most texts do not, and the pattern is dear.
+        const QRegularExpressionMatch match =
+            t.contains(QLatin1Char('#')) ? basedIntegerPattern().match(t) : QRegularExpressionMatch();
         if (match.hasMatch()) {
             base = match.captured(1).toInt();
             digits = match.captured(2);

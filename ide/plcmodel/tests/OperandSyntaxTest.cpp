@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(ShortCuts, OperandClassification, ::testing::Values(
     OperandCase{"C999", "timerCounter", true}, OperandCase{"GVL::B7", "b", true},
     OperandCase{"Z7", "z", true}, OperandCase{"V", "v", false},
     OperandCase{"", "decimal", false}, OperandCase{"K", "decimal", false}, OperandCase{"-", "decimal", false},
+    OperandCase{"K-", "decimal", false}, OperandCase{"KK1", "decimal", false}, OperandCase{"1K", "decimal", false},
     OperandCase{"GVL::12", "decimal", true}, OperandCase{"1F", "hex", false}, OperandCase{"16#", "hex", false},
     OperandCase{"8#8", "octal", false}, OperandCase{"0b", "binary", false}, OperandCase{"FALSE", "binary", true},
     OperandCase{"t#5s", "time", true}, OperandCase{"5s", "time", false}, OperandCase{"7:30:00", "time", true},
