@@ -11,10 +11,31 @@
 
 namespace {
 
-// The assembler files a comment line that names "Network_..." as a place in its step map.
-QString placeMarker(const QString &name)
+// The assembler files a comment line that names "Network_..." as a place in its step map; the
+// resolver's places are "Network_label<n>" and "Network_jump<n>".
+const QLatin1String kLabelPlace("Network_label");
+const QLatin1String kJumpPlace("Network_jump");
+
+QString placeMarker(QLatin1String kind, int number)
 {
-    return QStringLiteral("/*Network_%1*/").arg(name);
+    return QLatin1String("/*") + kind + QString::number(number) + QLatin1String("*/");
+}
+
+// The number of a network name the resolver wrote for that kind of place, or -1.
+int placeNumber(const QString &network, QLatin1String kind)
+{
+    const int digits = network.size() - kind.size();
+    if (digits < 1 || digits > 9 || !network.startsWith(kind)
+        || (digits > 1 && network.at(kind.size()) == QLatin1Char('0')))
+        return -1;
+    int number = 0;
+    for (int i = kind.size(); i < network.size(); ++i) {
+        const QChar c = network.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        number = number * 10 + (c.unicode() - '0');
+    }
+    return number;
 }
 
 bool isLabelLine(const QString &line)
@@ -66,7 +87,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
                 return false;
             }
             labels.insert(label, labels.size());
-            marked << placeMarker(QStringLiteral("label%1").arg(labels.size() - 1));
+            marked << placeMarker(kLabelPlace, labels.size() - 1);
             continue;
         }
         // Only a jump line is split into its words.
@@ -76,7 +97,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             && !isDecimalConstant(parts[2])) {
             jumps.push_back({int(output.size()), parts[2], parts[0] + QLatin1Char(' ') + parts[1]});
             marked << jumps.back().prefix + QStringLiteral(" K0")
-                   << placeMarker(QStringLiteral("jump%1").arg(jumps.size() - 1));
+                   << placeMarker(kJumpPlace, int(jumps.size()) - 1);
             output << QString();
             continue;
         }
@@ -91,10 +112,19 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         return false;
     }
     bool patched = wantCode != nullptr;
-    QHash<QString, int> places;
+    // Each place in code words from the start; 0 for one the assembler did not file.
+    std::vector<int> labelPlaces(size_t(labels.size()), 0);
+    std::vector<int> jumpEnds(jumps.size(), 0);
     for (const auto &block : measure.getStepMap()) {
-        for (const auto &network : block.second.networks)
-            places.insert(network.first, block.second.start + network.second.start);
+        for (const auto &network : block.second.networks) {
+            const int place = block.second.start + network.second.start;
+            const int label = placeNumber(network.first, kLabelPlace);
+            const int jump = label < 0 ? placeNumber(network.first, kJumpPlace) : -1;
+            if (label >= 0 && size_t(label) < labelPlaces.size())
+                labelPlaces[size_t(label)] = place;
+            else if (jump >= 0 && size_t(jump) < jumpEnds.size())
+                jumpEnds[size_t(jump)] = place;
+        }
     }
     for (size_t i = 0; i < jumps.size(); ++i) {
         const Jump &jump = jumps[i];
@@ -103,8 +133,8 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             *error = tr("Jump to label %1, which is not placed").arg(jump.label);
             return false;
         }
-        const int jumpEnd = places.value(QStringLiteral("Network_jump%1").arg(i));
-        const int distance = places.value(QStringLiteral("Network_label%1").arg(label.value())) - jumpEnd;
+        const int jumpEnd = jumpEnds[i];
+        const int distance = labelPlaces[size_t(label.value())] - jumpEnd;
         if (distance < -32768 || distance > 32767) {
             *error = tr("Jump to label %1 is too far").arg(jump.label);
             return false;
