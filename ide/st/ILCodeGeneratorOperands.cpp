@@ -28,7 +28,9 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         return makeValueResult(nullptr);
     }
     PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant);
-    const QString text = QString::fromStdString(ctx->getText());
+    // A literal is one token: its text is read without the rule's concatenation of its children.
+    const QString text = QString::fromStdString(ctx->children.size() == 1 ? ctx->children.front()->getText()
+                                                                          : ctx->getText());
     qint64 value = 0;
     bool ok = false;
 
