@@ -3,6 +3,7 @@
 #include "ConstantSyntax.h"
 #include "OperandSyntax.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,8 @@ QList<InstructionParam> PLCFun::inputParams() const
 
 int PLCFun::inputParamCount() const
 {
-    return inputParams().size();
+    return int(std::count_if(m_params.cbegin(), m_params.cend(),
+                             [](const InstructionParam &param) { return param.isPin(); }));
 }
 
 void PLCFun::addOverload(const QString &name, quint16 code, const QMap<QString, QList<PLC_DataType>> &pinTypes)
