@@ -208,6 +208,8 @@ private:
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                 qint32 kind, int stLine);
     PLC_VAR_PTR sizeOrBound(STParser::PrimaryExprContext *ctx);
     PLC_VAR_PTR addressOf(STParser::PrimaryExprContext *ctx);
     // Calls.

@@ -66,6 +66,39 @@ qint64 atWidth(qint64 value, qint32 kind)
     return qint64(cut);
 }
 
+bool isNarrowUnsigned(qint32 kind)
+{
+    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Usint || kind == PLC_TypeKind::Word
+           || kind == PLC_TypeKind::Uint;
+}
+
+bool isWideUnsignedVariable(const PLC_VAR_PTR &v)
+{
+    const qint32 kind = effectiveTypeKind(v->dataType());
+    return !hasConstantValue(v) && (kind == PLC_TypeKind::Dword || kind == PLC_TypeKind::Udint);
+}
+
+// The kind of an 8- or 16-bit unsigned quotient or remainder; Invalid unless both operands are
+// such variables or non-negative integer constants. A constant takes the other operand's kind
+// when it fits, and the wider kind of the two is the result's.
+qint32 narrowUnsignedKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r)
+{
+    auto kindOf = [](const PLC_VAR_PTR &v, const PLC_VAR_PTR &other) -> qint32 {
+        if (!hasConstantValue(v))
+            return effectiveTypeKind(v->dataType());
+        const qint64 value = constIntValue(v);
+        if (!isIntegerLike(v->dataType()) || outside(value, 0, 0xFFFF))
+            return PLC_TypeKind::Invalid;
+        const qint32 otherKind = effectiveTypeKind(other->dataType());
+        return value <= 0xFF || kindStandardBits(otherKind) == 16 ? otherKind : qint32(PLC_TypeKind::Uint);
+    };
+    const qint32 a = kindOf(l, r);
+    const qint32 b = kindOf(r, l);
+    if (!isNarrowUnsigned(a) || !isNarrowUnsigned(b))
+        return PLC_TypeKind::Invalid;
+    return kindStandardBits(b) > kindStandardBits(a) ? b : a;
+}
+
 QString operatorCallName(size_t type)
 {
     switch (type) {
@@ -210,12 +243,56 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
     if (equality && isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool))
         return makeValueResult(compareBools(left, right, op == STParser::EQ, stLine));
 
+    const bool divides = op == STParser::DIV || op == STParser::MOD;
+    if (const qint32 kind = divides ? narrowUnsignedKind(left, right) : qint32(PLC_TypeKind::Invalid);
+        kind != PLC_TypeKind::Invalid) {
+        if (const PLC_VAR_PTR result = unsignedDivision(name, left, right, kind, stLine))
+            return makeValueResult(result);
+        reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
+        return makeValueResult(nullptr);
+    }
+    if (divides && (isWideUnsignedVariable(left) || isWideUnsignedVariable(right)))
+        reportError(QStringLiteral("warning"),
+                    tr("Unsigned 32-bit division is computed as signed on this PLC; values above 2147483647 give "
+                       "wrong results"),
+                    stLine);
+
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(name, {left, right}, stLine, &handled, false);
     if (handled && result)
         return makeValueResult(result);
     reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
     return makeValueResult(nullptr);
+}
+
+// The catalogue divides 8- and 16-bit operands signed: unsigned ones are widened to DINT without
+// sign, divided there, and narrowed back, which is exact as the result never exceeds the dividend.
+PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR_PTR &left,
+                                              const PLC_VAR_PTR &right, qint32 kind, int stLine)
+{
+    auto widened = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
+        if (hasConstantValue(operand))
+            return makeIntConstant(constIntValue(operand), PLC_TypeKind::Dint);
+        const PLC_VAR_PTR wide = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+        if (wide)
+            emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),
+                                          wide->address()),
+                     stLine);
+        return wide;
+    };
+    const PLC_VAR_PTR dividend = widened(left);
+    const PLC_VAR_PTR divisor = widened(right);
+    if (!dividend || !divisor)
+        return nullptr;
+    bool handled = false;
+    const PLC_VAR_PTR wide = emitStandardCall(name, {dividend, divisor}, stLine, &handled, false);
+    if (!handled || !wide)
+        return nullptr;
+    const PLC_VAR_PTR result = allocTempOfKind(kind, stLine);
+    if (result)
+        emitLine(buildAnyToConversion(wide->dataType(), result->dataType(), wide->address(), result->address()),
+                 stLine);
+    return result;
 }
 
 antlrcpp::Any ILCodeGenerator::visitExpression(STParser::ExpressionContext *ctx)
@@ -296,9 +373,14 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             reportError(kError, tr("MINUS operation is not supported for BIT type"), stLine);
             return makeValueResult(nullptr);
         }
+        // The catalogue's NEG is integer only: a REAL is subtracted from 0.0 instead.
+        const bool real = ctx->MINUS() && effectiveTypeKind(operand->dataType()) == PLC_TypeKind::Real;
         bool handled = false;
-        const PLC_VAR_PTR value = emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"),
-                                                   {operand}, stLine, &handled, false);
+        const PLC_VAR_PTR value =
+            real ? emitStandardCall(QStringLiteral("SUB"), {makeRealConstant(0.0, PLC_TypeKind::Real), operand},
+                                    stLine, &handled, false)
+                 : emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"), {operand}, stLine,
+                                    &handled, false);
         if (handled && value)
             return makeValueResult(value);
         reportError(kError,

@@ -14,8 +14,8 @@
 namespace {
 
 // The signed types divide with the machine's signed quotient; the catalogue has no unsigned
-// division, so DIV and MOD are checked on signed operands only. REAL has no MOD, and its
-// negation is left out: the catalogue has no NEG of REAL. NEG stands for the unary minus.
+// division, so unsigned DIV and MOD go through DINT and have tables of their own below. REAL
+// has no MOD. NEG stands for the unary minus.
 const char *const kTypes[] = {"INT", "UINT", "DINT", "UDINT", "SINT", "USINT", "WORD", "DWORD", "BYTE", "REAL"};
 const char *const kOperators[] = {"+", "-", "*", "/", "MOD", "=", "<>", "<", ">", "<=", ">=", "NEG"};
 
@@ -46,7 +46,7 @@ std::vector<OperatorCase> operatorCases()
             const OperatorCase c{QLatin1String(type), QLatin1String(op)};
             if (isSignedDivisionOnly(c.op) && !hasSignedQuotient(c.type))
                 continue;
-            if ((c.op == QLatin1String("MOD") || c.op == QLatin1String("NEG")) && c.type == QLatin1String("REAL"))
+            if (c.op == QLatin1String("MOD") && c.type == QLatin1String("REAL"))
                 continue;
             cases.push_back(c);
         }
@@ -123,7 +123,7 @@ struct RunCase
     bool less, greaterOrEqual;
 };
 
-class TypedOperatorsOnVm : public VmFixture, public ::testing::WithParamInterface<RunCase>
+class OperatorsOnVm : public VmFixture
 {
 protected:
     static void SetUpTestSuite() { StCompile::loadCatalogue(); }
@@ -135,19 +135,37 @@ protected:
             return d32(reg);
         if (type == QLatin1String("UDINT"))
             return quint32(d32(reg));
-        if (type == QLatin1String("UINT"))
+        if (type == QLatin1String("UINT") || type == QLatin1String("WORD"))
             return d(reg);
+        if (type == QLatin1String("USINT") || type == QLatin1String("BYTE"))
+            return d(reg) & 0xFF;
         if (type == QLatin1String("SINT"))
             return qint8(d(reg) & 0xFF);
         return qint16(d(reg));
     }
+
+    // The code run once after LD SM0.
+    void run(PLC *plc, const QString &ilText)
+    {
+        QString error;
+        const QByteArray bytes = assemble(plc, ilText, &error);
+        ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+        Asm::Words words(size_t(bytes.size() / 2));
+        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+        load(words);
+        setBit(Asm::SM(0), true);
+        scan();
+    }
 };
+
+class TypedOperatorsOnVm : public OperatorsOnVm, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(TypedOperatorsOnVm, ComputeInTheOperandType)
 {
     const RunCase &c = GetParam();
     const QString type = QLatin1String(c.type);
-    const bool divides = hasSignedQuotient(type);
+    // The 32-bit unsigned quotient is signed on this machine.
+    const bool divides = type != QLatin1String("UDINT");
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
     StCompile st(declarations(type), plc.get());
     QString code = QStringLiteral("b := %1; c := %2; sum := b + c; dif := b - c; prd := b * c; "
@@ -156,14 +174,8 @@ TEST_P(TypedOperatorsOnVm, ComputeInTheOperandType)
     if (divides)
         code += QStringLiteral(" a := b / c; rem := b MOD c;");
     ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
-    QString error;
-    const QByteArray bytes = assemble(plc.get(), st.ilText, &error);
-    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
-    Asm::Words words(size_t(bytes.size() / 2));
-    std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
-    load(words);
-    setBit(Asm::SM(0), true);
-    scan();
+    run(plc.get(), st.ilText);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(read(type, 6), c.sum);
     EXPECT_EQ(read(type, 8), c.difference);
@@ -181,10 +193,104 @@ INSTANTIATE_TEST_SUITE_P(St, TypedOperatorsOnVm, ::testing::Values(
     RunCase{"INT", "-7", "2", -5, -9, -14, -3, -1, true, false},
     RunCase{"SINT", "-7", "2", -5, -9, -14, -3, -1, true, false},
     RunCase{"DINT", "-100000", "3", -99997, -100003, -300000, -33333, -1, true, false},
-    // Above the signed range: a signed comparison would call b the smaller.
-    RunCase{"UINT", "40000", "20000", 60000, 20000, 2048, 0, 0, false, true},
+    // Above the signed range: a signed comparison would call b the smaller, a signed quotient
+    // would be negative.
+    RunCase{"UINT", "40000", "20000", 60000, 20000, 2048, 2, 0, false, true},
+    RunCase{"WORD", "40000", "3", 40003, 39997, 54464, 13333, 1, false, true},
+    RunCase{"USINT", "200", "3", 203, 197, 88, 66, 2, false, true},
+    RunCase{"BYTE", "255", "16", 15, 239, 240, 15, 15, false, true},
     RunCase{"UDINT", "3000000000", "1", 3000000001, 2999999999, 3000000000, 0, 0, false, true}),
     [](const auto &info) { return std::string(info.param.type); });
 
-} // namespace
+// Division by a variable and by a constant: the 8- and 16-bit unsigned types divide exactly
+// through DINT, silently; the 32-bit ones keep the signed instruction and the build says so on
+// the line.
+struct DivisionCase
+{
+    const char *type;
+    const char *b;
+    qint64 quotient, remainder;  // of b by 7
+};
 
+class UnsignedDivisionOnVm : public OperatorsOnVm, public ::testing::WithParamInterface<DivisionCase> {};
+
+TEST_P(UnsignedDivisionOnVm, DividesWithoutSignOrWarns)
+{
+    const DivisionCase &c = GetParam();
+    const QString type = QLatin1String(c.type);
+    const bool wide = type == QLatin1String("UDINT") || type == QLatin1String("DWORD");
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile st(declarations(type), plc.get());
+    ASSERT_TRUE(st.compile(QStringLiteral("b := %1; c := 7; a := b / c; rem := b MOD 7;").arg(QLatin1String(c.b))))
+        << st.errors.join('\n').toStdString();
+
+    const QStringList signedQuotient = st.messages.filter(QLatin1String("Unsigned 32-bit division"));
+    if (wide) {
+        ASSERT_EQ(signedQuotient.size(), 2) << st.messages.join('\n').toStdString();
+        EXPECT_TRUE(signedQuotient[0].endsWith(QLatin1String("line:1"))) << signedQuotient[0].toStdString();
+    } else {
+        EXPECT_TRUE(st.messages.filter(QLatin1String("warning"), Qt::CaseInsensitive).isEmpty())
+            << st.messages.join('\n').toStdString();
+    }
+    run(plc.get(), st.ilText);
+    ASSERT_FALSE(HasFatalFailure());
+    if (!wide) {
+        EXPECT_EQ(read(type, 0), c.quotient);
+        EXPECT_EQ(read(type, 12), c.remainder);
+    }
+    expectNoError();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, UnsignedDivisionOnVm, ::testing::Values(
+    DivisionCase{"USINT", "200", 28, 4},
+    DivisionCase{"BYTE", "250", 35, 5},
+    DivisionCase{"UINT", "40000", 5714, 2},
+    DivisionCase{"WORD", "65535", 9362, 1},
+    DivisionCase{"UDINT", "3000000000", 0, 0},
+    DivisionCase{"DWORD", "3000000000", 0, 0}),
+    [](const auto &info) { return std::string(info.param.type); });
+
+// The unary minus of a variable, with no warning: REAL keeps its fraction.
+struct NegationCase
+{
+    const char *type;
+    const char *value;
+    double negated;
+};
+
+class NegationOnVm : public OperatorsOnVm, public ::testing::WithParamInterface<NegationCase> {};
+
+TEST_P(NegationOnVm, NegatesInTheOperandType)
+{
+    const NegationCase &c = GetParam();
+    const QString type = QLatin1String(c.type);
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile st(declarations(type), plc.get());
+    ASSERT_TRUE(st.compile(QStringLiteral("b := %1; a := -b;").arg(QLatin1String(c.value))))
+        << st.errors.join('\n').toStdString();
+    EXPECT_TRUE(st.messages.filter(QLatin1String("warning"), Qt::CaseInsensitive).isEmpty())
+        << st.messages.join('\n').toStdString();
+    run(plc.get(), st.ilText);
+    ASSERT_FALSE(HasFatalFailure());
+
+    if (type == QLatin1String("REAL")) {
+        const quint32 bits = quint32(d32(0));
+        float result = 0;
+        std::memcpy(&result, &bits, sizeof result);
+        EXPECT_EQ(double(result), c.negated);
+    } else {
+        EXPECT_EQ(read(type, 0), qint64(c.negated));
+    }
+    expectNoError();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, NegationOnVm, ::testing::Values(
+    NegationCase{"REAL", "1.5", -1.5},
+    NegationCase{"REAL", "-0.25", 0.25},
+    NegationCase{"INT", "-7", 7},
+    NegationCase{"DINT", "100000", -100000}),
+    [](const ::testing::TestParamInfo<NegationCase> &info) {
+        return std::string(info.param.type) + "_" + std::to_string(info.index);
+    });
+
+} // namespace
