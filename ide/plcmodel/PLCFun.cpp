@@ -169,12 +169,23 @@ PLCFun *findInstruction(const QString &name, quint32 families)
 {
     if (isConversionName(name))
         return findAnyToDefinition();
-    // The name itself or its pulse form (name + "P"), compared without building that text.
-    for (PLCFun *definition : instructionList(families)) {
-        const QString &own = definition->name();
-        const bool pulse = name.size() == own.size() + 1 && name.endsWith(QLatin1Char('P'));
-        if ((name.size() == own.size() || pulse) && name.startsWith(own))
-            return definition;
+    // In instructionList's order, without building that list; the name itself or its pulse form
+    // (name + "P"), compared without building that text.
+    const Catalogue &lists = catalogue();
+    const std::vector<std::unique_ptr<PLCFun>> *const searched[] = {
+        families & InstructionFamily::FunctionBlock ? &lists.functionBlocks : nullptr,
+        families & InstructionFamily::Function ? &lists.functions : nullptr,
+        families & InstructionFamily::Instruction ? &lists.instructions : nullptr,
+    };
+    for (const auto *list : searched) {
+        if (!list)
+            continue;
+        for (const auto &definition : *list) {
+            const QString &own = definition->name();
+            const bool pulse = name.size() == own.size() + 1 && name.endsWith(QLatin1Char('P'));
+            if ((name.size() == own.size() || pulse) && name.startsWith(own))
+                return definition.get();
+        }
     }
     return nullptr;
 }
