@@ -2,6 +2,8 @@
 
 #include "BuildMessage.h"
 #include "PLC.h"
+#include "StConstants.h"
+#include "StSemanticChecks.h"
 #include "TypeCompatibility.h"
 
 #include <BufferedTokenStream.h>
@@ -176,6 +178,9 @@ PLC_VAR_PTR ILCodeGenerator::coerceToType(const PLC_VAR_PTR &value, const PLC_Da
     if (!value)
         return nullptr;
     const PLC_DataType valueType = value->dataType();
+    // An integer literal has no REAL reading of its own; its value is written as a REAL constant.
+    if (target.kind() == PLC_TypeKind::Real && hasConstantValue(value) && isIntegerLike(valueType))
+        return makeRealConstant(constRealValue(value), PLC_TypeKind::Real);
     if (target.kind() == PLC_TypeKind::Reference && valueType.kind() != PLC_TypeKind::Reference) {
         if (checkTypeCompatibility(valueType, elementTypeOf(target), value->address()) != 10)
             return nullptr;

@@ -192,7 +192,7 @@ bool ILCodeGenerator::bindExtraInputs(const PLCFun &working, const PinTypes *tab
         if (!target) {
             appendArgument(operands.values, operands.types, args[i], args[i]->dataType());
         } else if (!bindCatalogueInput(table, *target, args[i], operands, stLine)) {
-            reportError(kError, tr("Parameter type mismatch for ") + args[i]->name(), stLine);
+            reportError(kError, tr("Parameter type mismatch for ") + target->name(), stLine);
             return false;
         }
     }
@@ -220,7 +220,7 @@ bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, cons
                 const PLC_VAR_PTR argument = args[next++];
                 if (!bindCatalogueInput(table, parameter, argument, operands, stLine)) {
                     if (functionBlock)
-                        reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                        reportError(kError, tr("Parameter type mismatch for ") + parameter.name(), stLine);
                     return false;
                 }
             } else if (!bindCatalogueDefault(table, parameter, tr("Missing argument for parameter "), operands,
@@ -270,7 +270,7 @@ bool ILCodeGenerator::bindNamedCatalogueCall(const PLCFun &definition, const StN
             if (value && *value) {
                 if (!bindCatalogueInput(table, parameter, *value, operands, stLine)) {
                     if (functionBlock)
-                        reportError(kError, tr("Parameter type mismatch for ") + (*value)->name(), stLine);
+                        reportError(kError, tr("Parameter type mismatch for ") + parameter.name(), stLine);
                     return false;
                 }
             } else if (!bindCatalogueDefault(table, parameter,
@@ -523,7 +523,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std
                                           ? argument
                                           : coerceToType(argument, variable->dataType(), stLine);
             if (!bound) {
-                reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
                 return nullptr;
             }
             operands.push_back(bound);
@@ -618,6 +618,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
         bool convert;
         qint32 kind;
         bool inOut;
+        QString parameter;
     };
     std::vector<PLC_VAR_PTR> operands;
     std::vector<OutputBinding> bindings;
@@ -647,9 +648,9 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
                         reportError(kError, message, stLine);
                         return nullptr;
                     }
-                    bindings.push_back({operands.size(), target, true, t, false});
+                    bindings.push_back({operands.size(), target, true, t, false, key});
                 } else {
-                    bindings.push_back({operands.size(), target, false, t, false});
+                    bindings.push_back({operands.size(), target, false, t, false, key});
                 }
             }
             operands.push_back(nullptr);
@@ -665,7 +666,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
                 reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
                 return nullptr;
             }
-            bindings.push_back({operands.size(), input->second, false, t, true});
+            bindings.push_back({operands.size(), input->second, false, t, true, key});
             operands.push_back(nullptr);
             break;
         }
@@ -679,7 +680,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
             } else {
                 const PLC_VAR_PTR converted = coerceToType(input->second, variable->dataType(), stLine);
                 if (!converted) {
-                    reportError(kError, tr("Parameter type mismatch for ") + input->second->name(), stLine);
+                    reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
                     return nullptr;
                 }
                 operands.push_back(converted);
@@ -696,13 +697,14 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
         return nullptr;
     }
     TempFrameMark frame = takeFrameMark();
-    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
+    // Each value to write back after the call, with the binding of its output.
+    std::vector<std::pair<PLC_VAR_PTR, const OutputBinding *>> writeBacks;
     for (const OutputBinding &binding : bindings) {
         if (binding.convert) {
             const PLC_VAR_PTR temporary = allocTempOfKind(binding.kind, stLine);
             if (!temporary)
                 return nullptr;
-            writeBacks.emplace_back(temporary, binding.target);
+            writeBacks.emplace_back(temporary, &binding);
             operands[binding.slot] = temporary;
             continue;
         }
@@ -710,7 +712,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
         if (!op)
             return nullptr;
         if (op != binding.target)
-            writeBacks.emplace_back(op, binding.target);
+            writeBacks.emplace_back(op, &binding);
         operands[binding.slot] = op;
     }
     PLC_VAR_PTR result;
@@ -723,19 +725,20 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
         }
     }
     emitFcCallLine(*record, frame, variables, true, operands, result, stLine);
-    for (const auto &pair : writeBacks) {
-        PLC_VAR_PTR source = pair.first;
-        if (!source || !pair.second)
+    for (const auto &[value, binding] : writeBacks) {
+        PLC_VAR_PTR source = value;
+        const PLC_VAR_PTR &target = binding->target;
+        if (!source || !target)
             continue;
-        if (source->typeKind() != pair.second->typeKind()) {
-            source = coerceToType(source, pair.second->dataType(), stLine);
+        if (source->typeKind() != target->typeKind()) {
+            source = coerceToType(source, target->dataType(), stLine);
             if (!source) {
-                reportError(kError, tr("Parameter type mismatch for ") + pair.first->name(), stLine);
+                reportError(kError, tr("Parameter type mismatch for ") + binding->parameter, stLine);
                 result = nullptr;
                 continue;
             }
         }
-        if (!emitAssign(source, pair.second, stLine))
+        if (!emitAssign(source, target, stLine))
             result = nullptr;
     }
     return result;

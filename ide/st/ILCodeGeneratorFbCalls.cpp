@@ -209,7 +209,7 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
             } else {
                 slot = coerceToType(input->second, variable->dataType(), stLine);
                 if (!slot) {
-                    reportError(kError, tr("Parameter type mismatch for ") + input->second->name(), stLine);
+                    reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
                     return;
                 }
             }
@@ -317,7 +317,7 @@ void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_
                            ? argument
                            : coerceToType(argument, variable->dataType(), stLine);
             if (!operandSlots[i]) {
-                reportError(kError, tr("Parameter type mismatch for ") + argument->name(), stLine);
+                reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
                 return;
             }
         } else if (variable->kind() == PLC_VarKind::InOut) {

@@ -87,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
              "Error: Argument count mismatch for Function SCALE Expected 2, got 1, line: 1 line: 1 | "
              "Error: Function call evaluation has no result: SCALE line: 1 | "
              "Error: Expression type conversion failed, assigning to d line: 1"},
+    // A constant has no name of its own: the message names the parameter.
+    CallCase{"user_function_input_not_convertible", "d := Scale(T#5s, 1);", "",
+             "Error: Parameter type mismatch for X line: 1 | "
+             "Error: Function call evaluation has no result: SCALE line: 1 | "
+             "Error: Expression type conversion failed, assigning to d line: 1"},
     CallCase{"user_function_in_outs", "x := Swap(a, b);", "FC K3 K9 K0 K0 K0 K0 K3 D0 D2 SM812\nBIT_T SM812 M0", ""},
     CallCase{"in_out_needs_its_exact_type", "x := Swap(a, d);", "",
              "Error: VAR_IN_OUT parameter B requires strict type match line: 1 | "

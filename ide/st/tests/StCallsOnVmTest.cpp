@@ -59,6 +59,7 @@ const Block kBlocks[] = {
     {"Outer", 3, {{"P", 0, 8}, {"R", 1, 8}, {"S", 1, 8}, {"inner", 5, 128}},
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
      "inner(IN1 := P, IN2 := 1, Q => R); S := inner.N + Scale(P, 100);", {{"inner", "Motor", 1}, {"fs", "Scale", 2}}},
+    {"Twice", 4, {{"R", 0, 14}, {"Twice", 7, 10}}, "VAR_INPUT R : REAL; END_VAR", "Twice := REAL_TO_DINT(R * 2.0);"},
 };
 
 void addProjectBlocks(ProjectMag &project)
@@ -115,7 +116,7 @@ protected:
                           instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4),
                           instanceRecord("f8", "Swap", false, 17, 2), instanceRecord("k1", "Clamp", false, 18, 5),
                           instanceRecord("k2", "Clamp", false, 19, 5), instanceRecord("k3", "Clamp", false, 20, 5),
-                          instanceRecord("w1", "Wrap", true, 21, 4)};
+                          instanceRecord("w1", "Wrap", true, 21, 4), instanceRecord("h1", "Twice", false, 22, 6)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -268,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     // Constants reach DINT and REAL inputs with their value, not their 16-bit pattern.
     CallCase{"user_function_constants_of_wider_inputs", "e := Mix(R := 3.0, D := -1); g := Mix(R := -2.0, D := 0);", 1,
              {}, {}, {}, 0, {{12, 2}, {16, -2}}},
+    // An integer constant reaches a REAL input as a REAL constant.
+    CallCase{"user_function_integer_constant_to_a_real_input", "e := Mix(R := 3, D := 4); g := Twice(-3);", 1,
+             {}, {}, {}, 0, {{12, 7}, {16, -6}}},
     CallCase{"user_function_named_result_from_its_last_output", "a := 1; b := 2; y := Swap(A := a, B := b);", 1,
              {{0, 2}, {1, 1}}, {{Asm::M(1), true}}},
     CallCase{"user_function_returns_early", "a := Clamp(-5, 0, 10); b := Clamp(50, 0, 10); c := Clamp(7, 0, 10);",
