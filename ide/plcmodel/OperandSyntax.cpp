@@ -19,9 +19,6 @@ bool fullMatch(const QRegularExpression &pattern, const QString &text)
         return pattern;                                     \
     }
 
-STATIC_PATTERN(xyPattern, "^[XY][0-7]{1,3}$")
-STATIC_PATTERN(msPattern, "^[MS][0-9]{1,4}$")
-STATIC_PATTERN(smPattern, "^SM\\d{1,4}$")
 STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
 STATIC_PATTERN(tcPattern, "^[TC][0-9]{1,3}$")
 STATIC_PATTERN(knXyPattern, "^K[1-8](X|Y)[0-7]{1,3}$")
@@ -87,6 +84,20 @@ bool isAsciiHexDigit(QChar c)
 {
     return isAsciiDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Whether the text goes on from 'from' with one to maxDigits digits no higher than 'highest' up
+// to its end (or a final newline, which a pattern's '$' lets through).
+bool digitRunToEnd(const QString &t, int from, int maxDigits, char highest)
+{
+    const int end = t.endsWith(QLatin1Char('\n')) ? t.size() - 1 : t.size();
+    if (end - from < 1 || end - from > maxDigits)
+        return false;
+    for (int i = from; i < end; ++i) {
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char(highest))
+            return false;
+    }
+    return true;
 }
 
 enum class RegisterShape { None, Word, WordBit };
@@ -221,10 +232,12 @@ QString stripOperandScopes(const QString &line)
 
 bool isBitOperand(const QString &text)
 {
+    // SM with up to four digits, X or Y with up to three octal ones, M or S with up to four; read
+    // by hand as every variable address is tested.
     const QString t = nameWithoutScope(text);
-    if (!startsWithOneOf(t, QLatin1String("SXYM")))
-        return false;
-    return fullMatch(smPattern(), t) || fullMatch(xyPattern(), t) || fullMatch(msPattern(), t);
+    return (t.startsWith(QLatin1String("SM")) && digitRunToEnd(t, 2, 4, '9'))
+           || (startsWithOneOf(t, QLatin1String("XY")) && digitRunToEnd(t, 1, 3, '7'))
+           || (startsWithOneOf(t, QLatin1String("MS")) && digitRunToEnd(t, 1, 4, '9'));
 }
 
 bool isWordOperand(const QString &text)

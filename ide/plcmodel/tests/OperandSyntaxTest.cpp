@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(ShortCuts, OperandClassification, ::testing::Values(
     OperandCase{"D1.g", "wordBit", false}, OperandCase{"D1.FF", "wordBit", false},
     OperandCase{"D.1", "wordBit", false}, OperandCase{"D1.a\n", "wordBit", true},
     OperandCase{"SM10", "bit", true}, OperandCase{"S10", "bit", true}, OperandCase{"B1", "bit", false},
+    OperandCase{"SM", "bit", false}, OperandCase{"SM12345", "bit", false}, OperandCase{"SX1", "bit", false},
+    OperandCase{"SM1\n", "bit", true}, OperandCase{"X1\n\n", "bit", false}, OperandCase{"Y", "bit", false},
     OperandCase{"C999", "timerCounter", true}, OperandCase{"GVL::B7", "b", true},
     OperandCase{"Z7", "z", true}, OperandCase{"V", "v", false},
     OperandCase{"", "decimal", false}, OperandCase{"K", "decimal", false}, OperandCase{"-", "decimal", false},
