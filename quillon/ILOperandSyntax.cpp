@@ -325,7 +325,8 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
     else if (rest.startsWith(QLatin1String("TIME_OF_DAY#"), Qt::CaseInsensitive))
         rest = rest.mid(12);
     if (timeOfDayPattern().match(rest).hasMatch()) {
-        const QStringList parts = rest.split(QRegularExpression(QStringLiteral("[:.]")));
+        static const QRegularExpression separators(QStringLiteral("[:.]"));
+        const QStringList parts = rest.split(separators);
         const int h = parts.value(0).toInt();
         const int m = parts.value(1).toInt();
         const int s = parts.value(2).toInt();
