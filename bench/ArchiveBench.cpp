@@ -1,6 +1,6 @@
-#include "ArchiveContainer.h"
-#include "FileBytes.h"
-#include "FolderArchive.h"
+#include <app/ArchiveContainer.h>
+#include <app/FileBytes.h>
+#include <app/FolderArchive.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "IL_compiled.h"
-#include "tests/TestCatalogue.h"
+#include <quillon/IL_compiled.h>
+#include <quillon/tests/TestCatalogue.h>
 
 #include <QStringList>
 

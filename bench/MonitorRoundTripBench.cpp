@@ -1,10 +1,10 @@
 // Monitor round trips of the PLC link on loopback: one configured read of
 // 500 variables per iteration, values parsed into the variables.
-#include "../ide/online/link/tests/LinkTestPeer.h"
-#include "MonitorWorker.h"
-#include "PLC.h"
-#include "PLCEthConnect.h"
-#include "PlcHostServices.h"
+#include <online/link/tests/LinkTestPeer.h>
+#include <online/link/MonitorWorker.h>
+#include <plcmodel/PLC.h>
+#include <online/link/PLCEthConnect.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <benchmark/benchmark.h>
 

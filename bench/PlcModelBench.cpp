@@ -1,9 +1,9 @@
-#include "ConstantSyntax.h"
-#include "OperandSyntax.h"
-#include "TypeTable.h"
-#include "TypeText.h"
-#include "ValueLiteral.h"
-#include "ValueText.h"
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueLiteral.h>
+#include <plcmodel/ValueText.h>
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // PLC link round trips on loopback against a simulated PLC's data port: one
 // read-register frame per iteration, from the write to the whole reply.
-#include "PLCInstance.h"
+#include <shell/PLCInstance.h>
 
-#include <LinkBytes.h>
+#include <firmware/LinkBytes.h>
 
 #include <benchmark/benchmark.h>
 

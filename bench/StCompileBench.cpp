@@ -1,14 +1,14 @@
 // Compiling generated ST programs (many blocks, every statement kind) to IL and then to code
 // words: the compile of each block, the label resolution and the assembly of the whole program.
-#include "ILCodeGenerator.h"
-#include "ILLabelResolver.h"
-#include "InstructionCatalogue.h"
-#include "PLC.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
-#include "ProjectMag.h"
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/ILCodeGenerator.h>
+#include <st/ILLabelResolver.h>
+#include <project/InstructionCatalogue.h>
+#include <plcmodel/PLC.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/ProjectMag.h>
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // One scan of generated programs on the PLC virtual machine, in ns per code
 // word: a 10,000-step program of contacts and coils, and a mixed program of
 // arithmetic, moves, comparisons and contacts.
-#include <core/Interpreter.h>
-#include <core/PlcInstanceContext.h>
-#include <core/VmContext.h>
+#include <vm/core/Interpreter.h>
+#include <vm/core/PlcInstanceContext.h>
+#include <vm/core/VmContext.h>
 
 #include <benchmark/benchmark.h>
 

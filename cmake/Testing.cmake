@@ -6,11 +6,16 @@ find_package(GTest REQUIRED)
 
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
 target_link_libraries(quorvantis_testmain PUBLIC GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
+# Readable GoogleTest output for Qt values (<PrintQt.h>).
+target_include_directories(quorvantis_testmain PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 function(quorvantis_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
+    quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
+    target_include_directories(${name} PRIVATE "${root}")
+    quorvantis_record_target(${name} test SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         QUORVANTIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QUORVANTIS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -31,4 +36,7 @@ function(quorvantis_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
+    quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
+    target_include_directories(${name} PRIVATE "${root}")
+    quorvantis_record_target(${name} benchmark SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})
 endfunction()

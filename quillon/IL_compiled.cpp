@@ -2,8 +2,8 @@
 
 #include "CodeWords.h"
 #include "ILOperandSyntax.h"
-#include "PLC.h"
-#include "PLCFun.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 #include "QuillonTables.h"
 
 #include <QCoreApplication>

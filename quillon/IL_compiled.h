@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuillonExport.h"
-#include "stepmap.h"
+#include <plcmodel/stepmap.h>
 
 #include <QHash>
 

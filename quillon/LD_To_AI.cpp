@@ -2,10 +2,10 @@
 
 #include "ILOperandSyntax.h"
 #include "LadderGraph.h"
-#include "PLC.h"
-#include "PLCFun.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 #include "QuillonTables.h"
-#include "UserCallCell.h"
+#include <ladder/UserCallCell.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Element.h"
-#include "Point.h"
+#include <ladder/Element.h>
+#include <ladder/Point.h>
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "QuillonExport.h"
 
-#include "PLC_Var.h"
+#include <plcmodel/PLC_Var.h>
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "Quillon.h"
 
 #include "CodeWords.h"
-#include "PLC.h"
-#include "PLCFun.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 
 #include <QApplication>
 #include <QMessageBox>

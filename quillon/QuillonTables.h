@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PLC_DataType.h"
+#include <plcmodel/PLC_DataType.h>
 
 #include <QRegularExpression>
 #include <QString>

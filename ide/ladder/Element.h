@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ElementCmdInfo.h"
-#include "InstructionLineChecks.h"
-#include "PLC_Var.h"
+#include <plcmodel/ElementCmdInfo.h>
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QDateTime>
 #include <QGraphicsRectItem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstructionLineChecks.h"
-#include "PLC_Var.h"
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ComparisonMnemonics.h"
 
-#include "MnemonicTables.h"
+#include <app/MnemonicTables.h>
 
 QString comparisonSymbol(const QString &mnemonic)
 {

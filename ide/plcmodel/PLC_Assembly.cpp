@@ -1,6 +1,6 @@
 #include "PLC.h"
 
-#include "IL_compiled.h"
+#include <quillon/IL_compiled.h>
 
 // Kept apart from the rest of the model: the compiler library links the
 // model's objects and this is the one place where the model calls back into

@@ -1,6 +1,6 @@
 #include "TypeDefineForm.h"
 
-#include "ModernMessageBox.h"
+#include <app/ModernMessageBox.h>
 #include "TypeText.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "IdePlcServices.h"
 
-#include "Global.h"
-#include "ModernMessageBox.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
 
 void installIdePlcServices()
 {

@@ -1,8 +1,8 @@
 #include "InstructionCatalogue.h"
 
-#include "PLCFun.h"
-#include "PathHelpers.h"
-#include "TypeText.h"
+#include <plcmodel/PLCFun.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/TypeText.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ProjectMag.h"
 
-#include "PLCFun.h"
-#include "userfunbase.h"
+#include <plcmodel/PLCFun.h>
+#include <frames/userfunbase.h>
 
 ProjectMag::ProjectMag() = default;
 

@@ -1,6 +1,6 @@
 #include "BuildMessage.h"
 
-#include "BulidOutMessage.h"
+#include <app/BulidOutMessage.h>
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "ILCodeGenerator.h"
 
 #include "BuildMessage.h"
-#include "PLC.h"
+#include <plcmodel/PLC.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
+#include <plcmodel/TypeCompatibility.h>
 
 #include <BufferedTokenStream.h>
 #include <Token.h>

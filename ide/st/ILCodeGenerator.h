@@ -3,8 +3,8 @@
 // The generated parser first: Qt's keyword macros (emit, METHOD) would break its declarations.
 #include "STBaseVisitor.h"
 
-#include "PLC_DataType.h"
-#include "PLC_Var.h"
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_Var.h>
 #include "StCallArguments.h"
 #include "StDiagnostic.h"
 #include "TempFrameMark.h"

@@ -2,14 +2,14 @@
 // with the address arithmetic they need; block copies, address loads and call frames.
 #include "ILCodeGenerator.h"
 
-#include "ConstantSyntax.h"
-#include "PLC.h"
-#include "ProjectMag.h"
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC.h>
+#include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 namespace {
 

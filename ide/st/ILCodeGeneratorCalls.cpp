@@ -4,16 +4,16 @@
 #include "ILCodeGenerator.h"
 
 #include "StCallArguments.h"
-#include "PLC.h"
-#include "PLCFun.h"
-#include "ProjectMag.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+#include <project/ProjectMag.h>
 #include "StCallTypes.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 #include <QHash>
 

@@ -2,12 +2,12 @@
 // operator, which is the catalogue's EXPT function.
 #include "ILCodeGenerator.h"
 
-#include "PLCFun.h"
+#include <plcmodel/PLCFun.h>
 #include "StCallArguments.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
 
 #include <cmath>
 

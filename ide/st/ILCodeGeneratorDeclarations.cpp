@@ -2,12 +2,12 @@
 // enumeration elements of TYPE texts.
 #include "ILCodeGenerator.h"
 
-#include "ConstantSyntax.h"
-#include "OperandSyntax.h"
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
 #include "StSemanticChecks.h"
-#include "TypeTable.h"
-#include "TypeText.h"
-#include "VarDeclarationText.h"
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/VarDeclarationText.h>
 
 #include <BufferedTokenStream.h>
 

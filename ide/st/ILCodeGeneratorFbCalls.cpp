@@ -4,13 +4,13 @@
 #include "ILCodeGenerator.h"
 
 #include "StCallArguments.h"
-#include "PLC.h"
-#include "PLCFun.h"
-#include "ProjectMag.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+#include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 #include <QHash>
 

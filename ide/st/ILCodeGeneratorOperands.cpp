@@ -2,9 +2,9 @@
 #include "ILCodeGenerator.h"
 
 #include "StConstants.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
-#include "ValueLiteral.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/ValueLiteral.h>
 
 namespace {
 

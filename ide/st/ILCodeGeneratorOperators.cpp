@@ -5,8 +5,8 @@
 
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
 
 #include <cmath>
 

@@ -2,13 +2,13 @@
 // labels become jumps between generated labels; the project build resolves the labels.
 #include "ILCodeGenerator.h"
 
-#include "ConstantSyntax.h"
-#include "PLCFun.h"
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLCFun.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
-#include "ValueLiteral.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/ValueLiteral.h>
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 // Temporary registers (SM bits, SD words) and the typed move of one value into another.
 #include "ILCodeGenerator.h"
 
-#include "OperandSyntax.h"
-#include "PLC.h"
+#include <plcmodel/OperandSyntax.h>
+#include <plcmodel/PLC.h>
 #include "StConstants.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
-#include "ValueLiteral.h"
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/ValueLiteral.h>
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "ILLabelResolver.h"
 
-#include "CodeWords.h"
-#include "ConstantSyntax.h"
-#include "IL_compiled.h"
+#include <quillon/CodeWords.h>
+#include <plcmodel/ConstantSyntax.h>
+#include <quillon/IL_compiled.h>
 
 #include <QHash>
 #include <QStringList>

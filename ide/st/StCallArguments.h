@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CallChecks.h"
-#include "PLCFun.h"
-#include "PLC_Var.h"
+#include <plcmodel/CallChecks.h>
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PLCFun.h"
-#include "PLC_DataType.h"
-#include "PLC_Var.h"
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "StConstants.h"
 
-#include "ConstantSyntax.h"
-#include "MemberLayout.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
-#include "ValueLiteral.h"
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/MemberLayout.h>
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/ValueLiteral.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "StSemanticChecks.h"
 
-#include "PLC.h"
-#include "PLCFun.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PLC_DataType.h"
-#include "PLC_Var.h"
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QString>
 #include <QStringList>

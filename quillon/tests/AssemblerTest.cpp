@@ -1,5 +1,5 @@
 #include "AssemblyCases.h"
-#include "IL_compiled.h"
+#include <quillon/IL_compiled.h>
 #include "TestCatalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AssemblyCases.h"
-#include "IL_compiled.h"
-#include "Quillon.h"
+#include <quillon/IL_compiled.h>
+#include <quillon/Quillon.h>
 #include "TestCatalogue.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "IL_compiled.h"
+#include <quillon/IL_compiled.h>
 #include "TestCatalogue.h"
 
-#include "core/OpcodeTable.h"
-#include "ProgramImage.h"
-#include "tests/VmFixture.h"
+#include <vm/core/OpcodeTable.h>
+#include <firmware/ProgramImage.h>
+#include <vm/tests/VmFixture.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "LD_To_AI.h"
+#include <quillon/LD_To_AI.h>
 #include "LadderNetwork.h"
-#include "LdAiJsonExporter.h"
+#include <quillon/LdAiJsonExporter.h>
 #include "TestCatalogue.h"
 
 #include <QFile>

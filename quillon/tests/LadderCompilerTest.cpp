@@ -1,5 +1,5 @@
-#include "IL_compiled.h"
-#include "LD_To_IL.h"
+#include <quillon/IL_compiled.h>
+#include <quillon/LD_To_IL.h>
 #include "LadderNetwork.h"
 #include "TestCatalogue.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Element.h"
-#include "Point.h"
-#include "UserCallCell.h"
+#include <ladder/Element.h>
+#include <ladder/Point.h>
+#include <ladder/UserCallCell.h>
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "TestCatalogue.h"
 
-#include "InstructionParam.h"
-#include "PlcHostServices.h"
+#include <plcmodel/InstructionParam.h>
+#include <plcmodel/PlcHostServices.h>
 
 namespace {
 

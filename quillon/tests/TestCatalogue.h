@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PLC.h"
-#include "PLCFun.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "ILOperandSyntax.h"
-#include "QuillonTables.h"
+#include <quillon/ILOperandSyntax.h>
+#include <quillon/QuillonTables.h>
 
 #include <gtest/gtest.h>
 

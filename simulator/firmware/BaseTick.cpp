@@ -2,7 +2,7 @@
 
 #include "HardwareServices.h"
 
-#include <core/PlcInstanceContext.h>
+#include <vm/core/PlcInstanceContext.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "OsLayer.h"
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 #include <QVector>
 

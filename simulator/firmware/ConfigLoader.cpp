@@ -11,7 +11,7 @@
 #include "RetainedImage.h"
 #include "StoredFiles.h"
 
-#include <core/Operands.h>
+#include <vm/core/Operands.h>
 
 #include <QtDebug>
 

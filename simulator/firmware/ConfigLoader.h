@@ -3,7 +3,7 @@
 #include "PeerExchangeConfig.h"
 #include "StoredFiles.h"
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 #include <QByteArray>
 #include <QVector>

@@ -2,7 +2,7 @@
 
 #include "SystemDeviceTables.h"
 
-#include <core/PlcInstanceContext.h>
+#include <vm/core/PlcInstanceContext.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -2,7 +2,7 @@
 
 #include "OperandText.h"
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 #include <cstring>
 

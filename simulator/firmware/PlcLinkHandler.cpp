@@ -10,7 +10,7 @@
 #include "ProgramModel.h"
 #include "SoftwareTimers.h"
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 #include <QMetaObject>
 #include <QObject>

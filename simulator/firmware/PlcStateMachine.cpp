@@ -7,8 +7,8 @@
 #include "ProgramModel.h"
 #include "SystemDeviceTables.h"
 
-#include <core/Interpreter.h>
-#include <core/Operands.h>
+#include <vm/core/Interpreter.h>
+#include <vm/core/Operands.h>
 
 #include <QtDebug>
 

@@ -2,7 +2,7 @@
 
 // Run state, run step and error reporting of a simulated PLC.
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 // State change; setStateNotify then calls every state listener, also when
 // the state did not change.

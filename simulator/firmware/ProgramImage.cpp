@@ -6,8 +6,8 @@
 #include "ProgramModel.h"
 #include "StoredFiles.h"
 
-#include <core/Interpreter.h>
-#include <core/VmContext.h>
+#include <vm/core/Interpreter.h>
+#include <vm/core/VmContext.h>
 
 #include <algorithm>
 

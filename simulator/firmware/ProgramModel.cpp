@@ -2,7 +2,7 @@
 
 #include "InstanceMemory.h"
 
-#include <core/VmContext.h>
+#include <vm/core/VmContext.h>
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "HexList.h"
 #include "InstanceMemory.h"
 
-#include <core/Operands.h>
+#include <vm/core/Operands.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -5,8 +5,8 @@
 #include "PlcStateMachine.h"
 #include "ProgramModel.h"
 
-#include <core/Operands.h>
-#include <core/VmContext.h>
+#include <vm/core/Operands.h>
+#include <vm/core/VmContext.h>
 
 #include <QCryptographicHash>
 #include <QFile>

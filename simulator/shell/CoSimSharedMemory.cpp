@@ -1,6 +1,6 @@
 #include "CoSimSharedMemory.h"
 
-#include <OsLayer.h>
+#include <firmware/OsLayer.h>
 
 #include <QMutex>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "LinkFrame.h"
 
-#include <LinkBytes.h>
+#include <firmware/LinkBytes.h>
 
 #include <QtDebug>
 

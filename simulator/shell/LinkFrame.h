@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <LinkBytes.h>
+#include <firmware/LinkBytes.h>
 
 #include <atomic>
 

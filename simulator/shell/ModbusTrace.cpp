@@ -1,7 +1,7 @@
 #include "ModbusTrace.h"
 
-#include <MessageStore.h>
-#include <OsLayer.h>
+#include <firmware/MessageStore.h>
+#include <firmware/OsLayer.h>
 
 #include <cstdio>
 

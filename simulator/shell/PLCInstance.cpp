@@ -4,23 +4,23 @@
 #include "ComPortMap.h"
 #include "MangerConnectWorker.h"
 
-#include <AccessInfo.h>
-#include <BaseTick.h>
-#include <BreakpointEngine.h>
-#include <ConfigLoader.h>
-#include <InstanceMemory.h>
-#include <LocalBusConfig.h>
-#include <MessageStore.h>
-#include <OsLayer.h>
-#include <PeerExchangeConfig.h>
-#include <PlcFileTransfer.h>
-#include <PlcLinkHandler.h>
-#include <PlcStateMachine.h>
-#include <ProgramImage.h>
-#include <RetainedImage.h>
+#include <firmware/AccessInfo.h>
+#include <firmware/BaseTick.h>
+#include <firmware/BreakpointEngine.h>
+#include <firmware/ConfigLoader.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/LocalBusConfig.h>
+#include <firmware/MessageStore.h>
+#include <firmware/OsLayer.h>
+#include <firmware/PeerExchangeConfig.h>
+#include <firmware/PlcFileTransfer.h>
+#include <firmware/PlcLinkHandler.h>
+#include <firmware/PlcStateMachine.h>
+#include <firmware/ProgramImage.h>
+#include <firmware/RetainedImage.h>
 
-#include <core/PlcInstanceContext.h>
-#include <core/VmContext.h>
+#include <vm/core/PlcInstanceContext.h>
+#include <vm/core/VmContext.h>
 
 #include <QDir>
 #include <QMetaObject>

@@ -2,7 +2,7 @@
 
 #include "PLCInstance.h"
 
-#include <MessageStore.h>
+#include <firmware/MessageStore.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "ArchiveContainer.h"
-#include "DigestHelpers.h"
-#include "FileBytes.h"
+#include <app/ArchiveContainer.h>
+#include <app/DigestHelpers.h>
+#include <app/FileBytes.h>
 #include "FileFaults.h"
 #include "QtPrinters.h"
 

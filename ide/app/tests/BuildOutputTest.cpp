@@ -1,7 +1,7 @@
-#include "BuildDockWidget.h"
-#include "BulidOutMessage.h"
+#include <app/BuildDockWidget.h>
+#include <app/BulidOutMessage.h>
 #include "QtPrinters.h"
-#include "buildMainwnd.h"
+#include <app/buildMainwnd.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ArchiveContainer.h"
+#include <app/ArchiveContainer.h>
 #include "FileFaults.h"
-#include "FolderArchive.h"
+#include <app/FolderArchive.h>
 #include "QtPrinters.h"
 #include "TreeFixture.h"
-#include "ZipHelper.h"
+#include <app/ZipHelper.h>
 
 #include <QFile>
 #include <QProcess>

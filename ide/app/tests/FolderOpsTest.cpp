@@ -1,4 +1,4 @@
-#include "FolderOps.h"
+#include <app/FolderOps.h>
 #include "QtPrinters.h"
 #include "TreeFixture.h"
 

@@ -1,5 +1,5 @@
-#include "Global.h"
-#include "Global_Param.h"
+#include <app/Global.h>
+#include <app/Global_Param.h>
 
 #include "QtPrinters.h"
 

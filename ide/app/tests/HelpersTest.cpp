@@ -1,8 +1,8 @@
-#include "DigestHelpers.h"
-#include "DomWriter.h"
-#include "Global.h"
-#include "PathHelpers.h"
-#include "WidgetHelpers.h"
+#include <app/DigestHelpers.h>
+#include <app/DomWriter.h>
+#include <app/Global.h>
+#include <app/PathHelpers.h>
+#include <app/WidgetHelpers.h>
 
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "ModernMessageBox.h"
+#include <app/ModernMessageBox.h>
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

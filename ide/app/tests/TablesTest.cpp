@@ -1,7 +1,7 @@
-#include "MnemonicTables.h"
-#include "SharedNames.h"
-#include "SharedPatterns.h"
-#include "StKeywordTables.h"
+#include <app/MnemonicTables.h>
+#include <app/SharedNames.h>
+#include <app/SharedPatterns.h>
+#include <app/StKeywordTables.h>
 
 #include "QtPrinters.h"
 

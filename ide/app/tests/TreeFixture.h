@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileBytes.h"
+#include <app/FileBytes.h>
 
 #include <gtest/gtest.h>
 

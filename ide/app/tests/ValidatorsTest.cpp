@@ -1,8 +1,8 @@
-#include "AddressIntValidator.h"
-#include "HexValidator.h"
-#include "ImproveIntValidator.h"
-#include "IpIntValidator.h"
-#include "NumberText.h"
+#include <app/AddressIntValidator.h>
+#include <app/HexValidator.h>
+#include <app/ImproveIntValidator.h>
+#include <app/IpIntValidator.h>
+#include <app/NumberText.h>
 
 #include "QtPrinters.h"
 

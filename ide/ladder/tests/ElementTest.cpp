@@ -1,6 +1,6 @@
-#include "Element.h"
-#include "ElementHost.h"
-#include "Point.h"
+#include <ladder/Element.h>
+#include <ladder/ElementHost.h>
+#include <ladder/Point.h>
 
 #include <QGraphicsScene>
 

@@ -1,8 +1,8 @@
 #include "MonitorWorker.h"
 
-#include "PLC.h"
+#include <plcmodel/PLC.h>
 #include "PLCConnect.h"
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "PLCConnect.h"
 
-#include "PLC_Var.h"
+#include <plcmodel/PLC_Var.h>
 
 #include <QCryptographicHash>
 #include <QDebug>

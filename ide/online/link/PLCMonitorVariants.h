@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PLC_Var.h"
+#include <plcmodel/PLC_Var.h>
 
 #include <QMetaType>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "PrintQt.h"
-#include "AccessPath.h"
-#include "TypeText.h"
+#include <PrintQt.h>
+#include <plcmodel/AccessPath.h>
+#include <plcmodel/TypeText.h>
 
 #include <gtest/gtest.h>
 

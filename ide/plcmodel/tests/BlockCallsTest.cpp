@@ -1,8 +1,8 @@
-#include "PrintQt.h"
-#include "BlockCalls.h"
+#include <PrintQt.h>
+#include <plcmodel/BlockCalls.h>
 
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 #include <gtest/gtest.h>
 

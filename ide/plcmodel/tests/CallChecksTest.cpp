@@ -1,5 +1,5 @@
-#include "PrintQt.h"
-#include "CallChecks.h"
+#include <PrintQt.h>
+#include <plcmodel/CallChecks.h>
 
 #include <gtest/gtest.h>
 

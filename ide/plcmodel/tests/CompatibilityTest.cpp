@@ -1,6 +1,6 @@
-#include "PrintQt.h"
-#include "TypeCompatibility.h"
-#include "TypeTable.h"
+#include <PrintQt.h>
+#include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PrintQt.h"
-#include "PLC_DataType.h"
-#include "TypeTable.h"
-#include "TypeText.h"
+#include <PrintQt.h>
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
 
 #include <QDomDocument>
 

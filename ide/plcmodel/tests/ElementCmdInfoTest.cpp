@@ -1,4 +1,4 @@
-#include "ElementCmdInfo.h"
+#include <plcmodel/ElementCmdInfo.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PrintQt.h"
-#include "ComparisonMnemonics.h"
-#include "PLCFun.h"
-#include "PLC_Var.h"
+#include <PrintQt.h>
+#include <plcmodel/ComparisonMnemonics.h>
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <gtest/gtest.h>
 

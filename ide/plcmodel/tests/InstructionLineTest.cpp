@@ -1,6 +1,6 @@
-#include "PrintQt.h"
-#include "InstructionLineChecks.h"
-#include "PLCFun.h"
+#include <PrintQt.h>
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLCFun.h>
 
 #include <gtest/gtest.h>
 

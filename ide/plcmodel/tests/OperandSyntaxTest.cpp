@@ -1,7 +1,7 @@
-#include "PrintQt.h"
-#include "ConstantSyntax.h"
-#include "OperandSyntax.h"
-#include "TypeTable.h"
+#include <PrintQt.h>
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "PLC.h"
+#include <plcmodel/PLC.h>
 
-#include "InstructionLineChecks.h"
-#include "PLCFun.h"
-#include "PlcHostServices.h"
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <QDir>
 #include <QFile>

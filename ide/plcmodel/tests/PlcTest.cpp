@@ -1,7 +1,7 @@
-#include "PLC.h"
+#include <plcmodel/PLC.h>
 
-#include "PLCFun.h"
-#include "PlcHostServices.h"
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PrintQt.h"
-#include "PLC_Var.h"
-#include "TypeTable.h"
+#include <PrintQt.h>
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/TypeTable.h>
 
 #include <QVariant>
 

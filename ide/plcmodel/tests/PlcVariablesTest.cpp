@@ -1,7 +1,7 @@
-#include "PLC.h"
+#include <plcmodel/PLC.h>
 
-#include "PlcHostServices.h"
-#include "TypeTable.h"
+#include <plcmodel/PlcHostServices.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "PrintQt.h"
-#include "ProgramListing.h"
-#include "TypeLists.h"
-#include "TypeTable.h"
-#include "TypeText.h"
+#include <PrintQt.h>
+#include <plcmodel/ProgramListing.h>
+#include <plcmodel/TypeLists.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PrintQt.h"
-#include "TypeTable.h"
+#include <PrintQt.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "PrintQt.h"
-#include "PLC_Var.h"
-#include "TypeTable.h"
-#include "TypeText.h"
-#include "ValueLiteral.h"
-#include "ValueText.h"
+#include <PrintQt.h>
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueLiteral.h>
+#include <plcmodel/ValueText.h>
 
 #include <QXmlStreamWriter>
 
@@ -284,8 +284,8 @@ TEST(VarValues, ProgramConfigurationRow)
 
 } // namespace
 
-#include "PLC.h"
-#include "PlcHostServices.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <QDir>
 #include <QFile>

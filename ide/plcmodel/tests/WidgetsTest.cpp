@@ -1,9 +1,9 @@
-#include "PrintQt.h"
-#include "PLCConstValueEdit.h"
-#include "TypeDefineCtrl.h"
-#include "TypeDefineForm.h"
-#include "TypeLists.h"
-#include "TypeTable.h"
+#include <PrintQt.h>
+#include <plcmodel/PLCConstValueEdit.h>
+#include <plcmodel/TypeDefineCtrl.h>
+#include <plcmodel/TypeDefineForm.h>
+#include <plcmodel/TypeLists.h>
+#include <plcmodel/TypeTable.h>
 
 #include <QCheckBox>
 #include <QComboBox>

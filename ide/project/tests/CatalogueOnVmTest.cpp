@@ -1,19 +1,19 @@
-#include "InstructionCatalogue.h"
+#include <project/InstructionCatalogue.h>
 
-#include "PLC.h"
-#include "PLCFun.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
-#include "Quillon.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <quillon/Quillon.h>
 
-#include <InstanceMemory.h>
-#include <ProgramImage.h>
-#include <ProgramModel.h>
-#include <ProgramVariable.h>
-#include <core/Operands.h>
-#include <core/Interpreter.h>
-#include <core/OpcodeTable.h>
-#include <core/PlcInstanceContext.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/ProgramImage.h>
+#include <firmware/ProgramModel.h>
+#include <firmware/ProgramVariable.h>
+#include <vm/core/Operands.h>
+#include <vm/core/Interpreter.h>
+#include <vm/core/OpcodeTable.h>
+#include <vm/core/PlcInstanceContext.h>
 
 #include <QCoreApplication>
 

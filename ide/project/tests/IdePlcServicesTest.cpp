@@ -1,9 +1,9 @@
-#include "IdePlcServices.h"
+#include <project/IdePlcServices.h>
 
-#include "Global.h"
-#include "PathHelpers.h"
-#include "PLC.h"
-#include "PlcHostServices.h"
+#include <app/Global.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "InstructionCatalogue.h"
+#include <project/InstructionCatalogue.h>
 
-#include "PLC.h"
-#include "PLCFun.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "InstructionCatalogue.h"
+#include <project/InstructionCatalogue.h>
 
-#include "PLCFun.h"
-#include "ProjectMag.h"
-#include "userfunbase.h"
+#include <plcmodel/PLCFun.h>
+#include <project/ProjectMag.h>
+#include <frames/userfunbase.h>
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
-#include "BuildMessage.h"
-#include "BulidOutMessage.h"
+#include <st/BuildMessage.h>
+#include <app/BulidOutMessage.h>
 
 #include <gtest/gtest.h>
 

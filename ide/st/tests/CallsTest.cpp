@@ -2,8 +2,8 @@
 // frames) and the catalogue's function blocks, with their argument binding and errors.
 #include "StCompileFixture.h"
 
-#include "PLC.h"
-#include "userFunInfo.h"
+#include <plcmodel/PLC.h>
+#include <ladder/userFunInfo.h>
 
 namespace {
 

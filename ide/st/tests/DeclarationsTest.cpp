@@ -1,10 +1,10 @@
-#include "ILCodeGenerator.h"
+#include <st/ILCodeGenerator.h>
 
-#include "BuildMessage.h"
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/BuildMessage.h>
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

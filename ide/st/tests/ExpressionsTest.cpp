@@ -2,9 +2,9 @@
 // the operand that holds its value and the IL lines that load it.
 #include "StCompileFixture.h"
 
-#include "BuildMessage.h"
-#include "STParseSession.h"
-#include "TypeTable.h"
+#include <st/BuildMessage.h>
+#include <st/grammar/STParseSession.h>
+#include <plcmodel/TypeTable.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ILCodeGenerator.h"
+#include <st/ILCodeGenerator.h>
 
-#include "BuildMessage.h"
-#include "BulidOutMessage.h"
-#include "STParseSession.h"
-#include "StCallTypes.h"
-#include "StConstants.h"
+#include <st/BuildMessage.h>
+#include <app/BulidOutMessage.h>
+#include <st/grammar/STParseSession.h>
+#include <st/StCallTypes.h>
+#include <st/StConstants.h>
 
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ILCodeGenerator.h"
+#include <st/ILCodeGenerator.h>
 
-#include "BuildMessage.h"
-#include "PLC.h"
-#include "PlcHostServices.h"
+#include <st/BuildMessage.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "STBaseVisitor.h"
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "StCompileFixture.h"
 
-#include "ILLabelResolver.h"
-#include "IL_compiled.h"
-#include "PLC.h"
+#include <st/ILLabelResolver.h>
+#include <quillon/IL_compiled.h>
+#include <plcmodel/PLC.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "STPurifier.h"
+#include <st/STPurifier.h>
 
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // through the firmware's loaders and run on the virtual machine.
 #include "StCompileFixture.h"
 
-#include "ILLabelResolver.h"
-#include "IL_compiled.h"
-#include "PLC.h"
-#include "tests/VmFixture.h"
+#include <st/ILLabelResolver.h>
+#include <quillon/IL_compiled.h>
+#include <plcmodel/PLC.h>
+#include <vm/tests/VmFixture.h>
 
-#include <ConfigLoader.h>
-#include <tests/FirmwareFixture.h>
+#include <firmware/ConfigLoader.h>
+#include <firmware/tests/FirmwareFixture.h>
 
 #include <QFile>
 #include <QTemporaryDir>

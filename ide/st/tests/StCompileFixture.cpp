@@ -1,16 +1,16 @@
 #include "StCompileFixture.h"
 
-#include "BuildMessage.h"
-#include "InstructionCatalogue.h"
-#include "PLC.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
-#include "STErrorListener.h"
-#include "STParseSession.h"
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <st/BuildMessage.h>
+#include <project/InstructionCatalogue.h>
+#include <plcmodel/PLC.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 namespace {
 

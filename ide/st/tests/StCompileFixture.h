@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ILCodeGenerator.h"
-#include "ProjectMag.h"
+#include <st/ILCodeGenerator.h>
+#include <project/ProjectMag.h>
 
 #include <gtest/gtest.h>
 

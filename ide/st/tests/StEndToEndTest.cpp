@@ -2,12 +2,12 @@
 // device memory afterwards holds what the program computes.
 #include "StCompileFixture.h"
 
-#include "ILLabelResolver.h"
-#include "PLC.h"
-#include "IL_compiled.h"
-#include "tests/VmFixture.h"
+#include <st/ILLabelResolver.h>
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+#include <vm/tests/VmFixture.h>
 
-#include "core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "StSemanticChecks.h"
+#include <st/StSemanticChecks.h>
 
-#include "PLCFun.h"
-#include "TypeTable.h"
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

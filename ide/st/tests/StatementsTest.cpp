@@ -1,7 +1,7 @@
 // Statements compiled to IL lines: the shapes of assignments and control flow, and their errors.
 #include "StCompileFixture.h"
 
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 namespace {
 

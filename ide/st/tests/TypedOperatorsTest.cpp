@@ -3,10 +3,10 @@
 // the build warns about nothing, and the program must assemble and compute in that type.
 #include "StCompileFixture.h"
 
-#include "ILLabelResolver.h"
-#include "IL_compiled.h"
-#include "PLC.h"
-#include "tests/VmFixture.h"
+#include <st/ILLabelResolver.h>
+#include <quillon/IL_compiled.h>
+#include <plcmodel/PLC.h>
+#include <vm/tests/VmFixture.h>
 
 #include <cstring>
 #include <string>

@@ -1,13 +1,13 @@
-#include "ILCodeGenerator.h"
+#include <st/ILCodeGenerator.h>
 
-#include "BuildMessage.h"
-#include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/BuildMessage.h>
+#include <st/STErrorListener.h>
+#include <st/grammar/STParseSession.h>
 
-#include "ProjectMag.h"
-#include "TypeTable.h"
-#include "userFunInfo.h"
-#include "userfunbase.h"
+#include <project/ProjectMag.h>
+#include <plcmodel/TypeTable.h>
+#include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 #include <gtest/gtest.h>
 

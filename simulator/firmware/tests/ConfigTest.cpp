@@ -1,12 +1,12 @@
 #include "FirmwareFixture.h"
 
-#include "ConfigLoader.h"
-#include "ConfigXmlDocument.h"
-#include "LocalBusConfig.h"
-#include "ProgramModel.h"
-#include "RetainedImage.h"
+#include <firmware/ConfigLoader.h>
+#include <firmware/ConfigXmlDocument.h>
+#include <firmware/LocalBusConfig.h>
+#include <firmware/ProgramModel.h>
+#include <firmware/RetainedImage.h>
 
-#include <core/Operands.h>
+#include <vm/core/Operands.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "FirmwareFixture.h"
 
-#include "BaseTick.h"
-#include "HardwareServices.h"
-#include "HexList.h"
-#include "ModuleImage.h"
-#include "OSThreadWrapper.h"
-#include "OperandText.h"
-#include "SystemDeviceTables.h"
+#include <firmware/BaseTick.h>
+#include <firmware/HardwareServices.h>
+#include <firmware/HexList.h>
+#include <firmware/ModuleImage.h>
+#include <firmware/OSThreadWrapper.h>
+#include <firmware/OperandText.h>
+#include <firmware/SystemDeviceTables.h>
 
 #include <QDate>
 #include <QDir>

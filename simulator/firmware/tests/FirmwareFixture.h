@@ -1,15 +1,15 @@
 #pragma once
 
-#include "BreakpointEngine.h"
-#include "InstanceMemory.h"
-#include "MessageStore.h"
-#include "OsLayer.h"
-#include "PlcStateMachine.h"
-#include "ProgramImage.h"
-#include "StoredFiles.h"
+#include <firmware/BreakpointEngine.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/MessageStore.h>
+#include <firmware/OsLayer.h>
+#include <firmware/PlcStateMachine.h>
+#include <firmware/ProgramImage.h>
+#include <firmware/StoredFiles.h>
 
-#include <core/PlcInstanceContext.h>
-#include <core/VmContext.h>
+#include <vm/core/PlcInstanceContext.h>
+#include <vm/core/VmContext.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>

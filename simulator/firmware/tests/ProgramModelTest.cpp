@@ -1,9 +1,9 @@
 #include "FirmwareFixture.h"
 
-#include "ProgramModel.h"
-#include "RetainedImage.h"
+#include <firmware/ProgramModel.h>
+#include <firmware/RetainedImage.h>
 
-#include <core/Operands.h>
+#include <vm/core/Operands.h>
 
 TEST_F(FirmwareTest, DescriptorsAreInternedAndCounted)
 {

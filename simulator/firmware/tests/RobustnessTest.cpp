@@ -1,10 +1,10 @@
 #include "FirmwareFixture.h"
 
-#include "ConfigLoader.h"
-#include "LinkBytes.h"
-#include "PlcFileTransfer.h"
-#include "PlcLinkHandler.h"
-#include "RetainedImage.h"
+#include <firmware/ConfigLoader.h>
+#include <firmware/LinkBytes.h>
+#include <firmware/PlcFileTransfer.h>
+#include <firmware/PlcLinkHandler.h>
+#include <firmware/RetainedImage.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "FirmwareFixture.h"
 
-#include <core/Interpreter.h>
+#include <vm/core/Interpreter.h>
 
 #include <QThread>
 

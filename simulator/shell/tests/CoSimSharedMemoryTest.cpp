@@ -1,4 +1,4 @@
-#include <CoSimSharedMemory.h>
+#include <shell/CoSimSharedMemory.h>
 
 #include <gtest/gtest.h>
 

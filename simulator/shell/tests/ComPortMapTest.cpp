@@ -1,6 +1,6 @@
-#include <ComPortMap.h>
-#include <PLCInstance.h>
-#include <SimComPortMapDialog.h>
+#include <shell/ComPortMap.h>
+#include <shell/PLCInstance.h>
+#include <shell/SimComPortMapDialog.h>
 
 #include <gtest/gtest.h>
 

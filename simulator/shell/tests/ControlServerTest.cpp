@@ -1,10 +1,10 @@
 #include "SimProcess.h"
 
-#include "../../firmware/tests/FirmwareFixture.h"
-#include "../../firmware/tests/LinkClient.h"
+#include <firmware/tests/FirmwareFixture.h>
+#include "LinkClient.h"
 
-#include <CoSimSharedMemory.h>
-#include <SimServer.h>
+#include <shell/CoSimSharedMemory.h>
+#include <shell/SimServer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "SimProcess.h"
 
-#include "../../firmware/tests/FirmwareFixture.h"
-#include "../../firmware/tests/LinkClient.h"
+#include <firmware/tests/FirmwareFixture.h>
+#include "LinkClient.h"
 
-#include <PLCInstance.h>
+#include <shell/PLCInstance.h>
 
 #include <gtest/gtest.h>
 

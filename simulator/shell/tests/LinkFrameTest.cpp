@@ -1,4 +1,4 @@
-#include <LinkFrame.h>
+#include <shell/LinkFrame.h>
 
 #include <gtest/gtest.h>
 

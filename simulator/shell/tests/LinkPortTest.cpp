@@ -1,7 +1,7 @@
 #include "SimProcess.h"
 
-#include <MangerConnectWorker.h>
-#include <SimServer.h>
+#include <shell/MangerConnectWorker.h>
+#include <shell/SimServer.h>
 
 #include <gtest/gtest.h>
 

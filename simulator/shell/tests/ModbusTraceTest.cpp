@@ -1,6 +1,6 @@
-#include <ModbusTrace.h>
+#include <shell/ModbusTrace.h>
 
-#include <MessageStore.h>
+#include <firmware/MessageStore.h>
 
 #include <gtest/gtest.h>
 

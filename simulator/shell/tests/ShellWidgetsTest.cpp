@@ -1,9 +1,9 @@
-#include <MainWindow.h>
-#include <MessageStore.h>
-#include <PLCInstance.h>
-#include <PLCModuleForm.h>
-#include <SimDiagnosisDialog.h>
-#include <SimModbusMonitorForm.h>
+#include <shell/MainWindow.h>
+#include <firmware/MessageStore.h>
+#include <shell/PLCInstance.h>
+#include <shell/PLCModuleForm.h>
+#include <shell/SimDiagnosisDialog.h>
+#include <shell/SimModbusMonitorForm.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // ADR and LEA, the byte copy between two pointer variables and the
 // platform hooks.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Add, subtract, multiply and divide of signed 16- and 32-bit values.
 extern const OpcodeFamily kIntegerArithmeticFamily;

@@ -1,6 +1,6 @@
 #include "WordLogic.h"
 
-#include "../core/Operands.h"
+#include <vm/core/Operands.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Increment, decrement, negation, inversion, AND/OR/XOR and exchange of
 // words and double words.

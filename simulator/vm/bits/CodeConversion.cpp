@@ -1,6 +1,6 @@
 #include "CodeConversion.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Gray code, seven-segment pattern, decoder, encoder and integer square roots.
 extern const OpcodeFamily kCodeConversionFamily;

@@ -1,6 +1,6 @@
 #include "ShiftRotate.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 namespace {
 

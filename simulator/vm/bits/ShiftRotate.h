@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Rotations and shifts of words and double words with the carry flag, and
 // the bit-string shifts.

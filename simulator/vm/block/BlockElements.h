@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
-#include "../core/Operands.h"
+#include <vm/core/OpcodeTable.h>
+#include <vm/core/Operands.h>
 
 // Helpers shared by the instruction families that work on runs of elements,
 // bit strings and flags.

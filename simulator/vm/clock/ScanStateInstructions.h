@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Instructions that keep their state in device memory from scan to scan:
 // duty cycle, ramp, incremental drum and on-time recorder.

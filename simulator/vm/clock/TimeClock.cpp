@@ -1,6 +1,6 @@
 #include "TimeClock.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <limits>
 

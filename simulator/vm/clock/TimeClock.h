@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Time-of-day arithmetic, hours-minutes-seconds conversions, reading the
 // calendar clock and the hour meters. Setting the clock calls the hardware

@@ -1,6 +1,6 @@
 #include "Comparisons.h"
 
-#include "../core/Operands.h"
+#include <vm/core/Operands.h>
 
 #include <cmath>
 

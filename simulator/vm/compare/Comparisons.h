@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Comparison contacts and range tests (results into the accumulator or one
 // bit), and the comparisons that write bits: compare-to-bit, three-bit

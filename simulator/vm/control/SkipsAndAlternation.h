@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // The alternating bit, the conditional skips over code words and the
 // eightfold address arithmetic.

@@ -3,7 +3,7 @@
 #include "OpcodeTable.h"
 #include "Operands.h"
 #include "VariableOperands.h"
-#include "../logic/BasicLogic.h"
+#include <vm/logic/BasicLogic.h>
 
 #include <algorithm>
 

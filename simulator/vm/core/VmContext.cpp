@@ -2,7 +2,7 @@
 
 #include "OpcodeTable.h"
 #include "Operands.h"
-#include "../fb/ProgramVariableAccess.h"
+#include <vm/fb/ProgramVariableAccess.h>
 
 VmContext::VmContext(PlcInstanceContext &instance, VmHost *vmHost)
     : host(vmHost)

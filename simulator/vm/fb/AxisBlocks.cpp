@@ -2,9 +2,9 @@
 
 #include "BlockVariables.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
-#include <HardwareServices.h>
+#include <firmware/HardwareServices.h>
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // The axis function blocks of family 0x80: inputs to the axis operation of
 // the hardware layer, its outputs back to the block.

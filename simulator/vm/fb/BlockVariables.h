@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/Operands.h"
+#include <vm/core/Operands.h>
 
 #include <QByteArray>
 

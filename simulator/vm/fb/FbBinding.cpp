@@ -2,8 +2,8 @@
 
 #include "ProgramVariableAccess.h"
 
-#include <InstanceMemory.h>
-#include <ProgramModel.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/ProgramModel.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/VmContext.h"
+#include <vm/core/VmContext.h>
 
 #include <utility>
 

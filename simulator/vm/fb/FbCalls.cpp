@@ -2,10 +2,10 @@
 
 #include "FbBinding.h"
 #include "ProgramVariableAccess.h"
-#include "../core/Operands.h"
-#include "../flow/ProgramFlow.h"
+#include <vm/core/Operands.h>
+#include <vm/flow/ProgramFlow.h>
 
-#include <ProgramModel.h>
+#include <firmware/ProgramModel.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Calls of user function blocks and functions, and their return.
 extern const OpcodeFamily kFbCallsFamily;

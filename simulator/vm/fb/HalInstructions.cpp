@@ -1,9 +1,9 @@
 #include "HalInstructions.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
-#include <HardwareServices.h>
-#include <ModuleImage.h>
+#include <firmware/HardwareServices.h>
+#include <firmware/ModuleImage.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Instructions served by the firmware: the mid-scan refresh of the module
 // images, setting the calendar clock and the random number.

@@ -1,7 +1,7 @@
 #include "ProgramVariableAccess.h"
 
-#include <InstanceMemory.h>
-#include <ProgramModel.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/ProgramModel.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/VariableOperands.h"
+#include <vm/core/VariableOperands.h>
 
 class ProgramVariable;
 struct FbInstance;

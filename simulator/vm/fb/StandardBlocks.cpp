@@ -1,9 +1,9 @@
 #include "StandardBlocks.h"
 
 #include "FbBinding.h"
-#include "../core/Operands.h"
+#include <vm/core/Operands.h>
 
-#include <ProgramModel.h>
+#include <firmware/ProgramModel.h>
 
 #include <limits>
 #include <type_traits>

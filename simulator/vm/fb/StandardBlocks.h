@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // The standard function blocks: bistables, edge triggers, counters, timers.
 extern const OpcodeFamily kStandardBlocksFamily;

@@ -1,7 +1,7 @@
 #include "ProgramFlow.h"
 
-#include "../core/Operands.h"
-#include "../core/VariableOperands.h"
+#include <vm/core/Operands.h>
+#include <vm/core/VariableOperands.h>
 
 namespace {
 

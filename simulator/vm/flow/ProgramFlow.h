@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Jumps, subroutine calls and returns, FOR/NEXT loops, master control and
 // the watchdog instruction.

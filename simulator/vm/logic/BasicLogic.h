@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Contacts, coils, block and branch operations, step sections and the
 // compact timer and counter coils: the bulk of a ladder program, most of it

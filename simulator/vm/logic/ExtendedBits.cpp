@@ -1,7 +1,7 @@
 #include "ExtendedBits.h"
 
 #include "BasicLogic.h"
-#include "../core/VariableOperands.h"
+#include <vm/core/VariableOperands.h>
 
 namespace {
 

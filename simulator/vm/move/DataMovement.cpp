@@ -1,6 +1,6 @@
 #include "DataMovement.h"
 
-#include "../core/Operands.h"
+#include <vm/core/Operands.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Word, double-word and REAL moves, byte swaps, block move, zone reset and
 // the inverting moves.

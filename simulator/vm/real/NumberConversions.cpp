@@ -1,6 +1,6 @@
 #include "NumberConversions.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // BCD, integer/REAL, REAL/scientific conversions and ANYTO.
 extern const OpcodeFamily kNumberConversionsFamily;

@@ -1,6 +1,6 @@
 #include "RealArithmetic.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // REAL arithmetic, exponential, logarithms, roots, trigonometry and the
 // degree/radian conversions.

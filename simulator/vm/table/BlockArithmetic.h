@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Element-wise block addition, subtraction and comparison, and the zone
 // comparison into result bits.

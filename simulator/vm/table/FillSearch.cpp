@@ -1,6 +1,6 @@
 #include "FillSearch.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <limits>
 

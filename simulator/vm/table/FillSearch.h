@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Fill, search with minimum and maximum, mean, bit count and bit test.
 extern const OpcodeFamily kFillSearchFamily;

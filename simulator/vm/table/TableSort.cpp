@@ -1,6 +1,6 @@
 #include "TableSort.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <utility>
 

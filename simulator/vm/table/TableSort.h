@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Table sums, byte and nibble packing, the table sorts and the decimal
 // digit move.

@@ -1,6 +1,6 @@
 #include "WordTables.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 namespace {
 

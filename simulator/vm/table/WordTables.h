@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Counted word tables (take at, insert at, take last), the FIFO and the
 // word shift registers.

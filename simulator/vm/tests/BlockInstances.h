@@ -2,7 +2,7 @@
 
 #include "VmFixture.h"
 
-#include <ProgramModel.h>
+#include <firmware/ProgramModel.h>
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "ProgramRun.h"
 
-#include "core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
-#include <HardwareServices.h>
-#include <ModuleImage.h>
+#include <firmware/HardwareServices.h>
+#include <firmware/ModuleImage.h>
 
 using namespace Asm;
 

@@ -1,7 +1,7 @@
 #include "VmFixture.h"
 
-#include "core/OpcodeTable.h"
-#include "core/VariableOperands.h"
+#include <vm/core/OpcodeTable.h>
+#include <vm/core/VariableOperands.h>
 
 using namespace Asm;
 

@@ -1,6 +1,6 @@
 #include "VmFixture.h"
 
-#include <ProgramModel.h>
+#include <firmware/ProgramModel.h>
 
 #include <string>
 #include <utility>

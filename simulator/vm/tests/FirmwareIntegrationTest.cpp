@@ -2,9 +2,9 @@
 // error reports), its base tick and its breakpoint engine.
 #include "VmFixture.h"
 
-#include <BaseTick.h>
-#include <BreakpointEngine.h>
-#include <PlcStateMachine.h>
+#include <firmware/BaseTick.h>
+#include <firmware/BreakpointEngine.h>
+#include <firmware/PlcStateMachine.h>
 
 #include <chrono>
 #include <thread>

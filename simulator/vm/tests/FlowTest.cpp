@@ -1,6 +1,6 @@
 #include "VmFixture.h"
 
-#include "flow/ProgramFlow.h"
+#include <vm/flow/ProgramFlow.h>
 
 using namespace Asm;
 

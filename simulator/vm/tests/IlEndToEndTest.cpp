@@ -2,7 +2,7 @@
 // one contract between the two.
 #include "VmFixture.h"
 
-#include "IL_compiled.h"
+#include <quillon/IL_compiled.h>
 
 using namespace Asm;
 

@@ -2,7 +2,7 @@
 // is relative to the end of the jump.
 #include "ProgramRun.h"
 
-#include "IL_compiled.h"
+#include <quillon/IL_compiled.h>
 
 using namespace Asm;
 

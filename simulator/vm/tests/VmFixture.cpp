@@ -1,7 +1,7 @@
 #include "VmFixture.h"
 
-#include <InstanceMemory.h>
-#include <ProgramImage.h>
+#include <firmware/InstanceMemory.h>
+#include <firmware/ProgramImage.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Interpreter.h"
-#include "core/Operands.h"
+#include <vm/core/Interpreter.h>
+#include <vm/core/Operands.h>
 
 #include <gtest/gtest.h>
 

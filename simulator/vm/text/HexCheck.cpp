@@ -2,7 +2,7 @@
 
 #include "TextBuffer.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 namespace {
 

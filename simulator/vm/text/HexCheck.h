@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Hexadecimal digits to ASCII and back, the byte sum and XOR check code and
 // the CRC-16 of Modbus RTU.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Numbers to fixed-width text and text back to numbers.
 extern const OpcodeFamily kNumberTextFamily;

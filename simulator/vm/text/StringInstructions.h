@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // Move, concatenation, length, left and right parts, middle read and write,
 // and search on NUL-terminated texts.

@@ -1,7 +1,7 @@
 #include "StringFunctions.h"
 
-#include "../block/BlockElements.h"
-#include "../text/TextBuffer.h"
+#include <vm/block/BlockElements.h>
+#include <vm/text/TextBuffer.h>
 
 #include <algorithm>
 #include <string>

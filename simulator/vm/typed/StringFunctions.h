@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/OpcodeTable.h"
+#include <vm/core/OpcodeTable.h>
 
 // The typed string functions LEN, LEFT, RIGHT, MID, CONCAT, INSERT, DELETE,
 // REPLACE and FIND.

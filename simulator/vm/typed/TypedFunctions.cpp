@@ -1,6 +1,6 @@
 #include "TypedFunctions.h"
 
-#include "../block/BlockElements.h"
+#include <vm/block/BlockElements.h>
 
 #include <algorithm>
 #include <array>

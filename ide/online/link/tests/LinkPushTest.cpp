@@ -1,5 +1,5 @@
 #include "LinkTestPeer.h"
-#include "PLCConnect.h"
+#include <online/link/PLCConnect.h>
 #include "RecordingEthLink.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PLCComConnect.h"
+#include <online/link/PLCComConnect.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LinkTestPeer.h"
 
-#include "PLCConnect.h"
+#include <online/link/PLCConnect.h>
 
 #include <QNetworkDatagram>
 #include <QPointer>

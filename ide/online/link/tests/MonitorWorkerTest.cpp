@@ -1,9 +1,9 @@
 #include "LinkTestPeer.h"
-#include "MonitorWorker.h"
-#include "PLC.h"
-#include "PlcHostServices.h"
+#include <online/link/MonitorWorker.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PlcHostServices.h>
 #include "RecordingEthLink.h"
-#include "TypeTable.h"
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PLCEthConnect.h"
+#include <online/link/PLCEthConnect.h>
 
 #include <QList>
 

@@ -1,5 +1,5 @@
 #include "ControlTestServer.h"
-#include "SimProcessManager.h"
+#include <online/link/SimProcessManager.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The first road through the suite: the process manager starts the real
 // simulator, the link downloads a program assembled from IL for the installed
 // model, runs it, reads what it computes and writes a register it uses.
-#include "InstructionCatalogue.h"
-#include "MonitorWorker.h"
-#include "PLC.h"
-#include "PLCEthConnect.h"
-#include "PathHelpers.h"
-#include "PlcHostServices.h"
-#include "SimProcessManager.h"
+#include <project/InstructionCatalogue.h>
+#include <online/link/MonitorWorker.h>
+#include <plcmodel/PLC.h>
+#include <online/link/PLCEthConnect.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <online/link/SimProcessManager.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarDeclarationText.h"
+#include <plcmodel/VarDeclarationText.h>
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "PrintQt.h"
-#include "VarDeclarationParser.h"
-#include "VarDeclarationText.h"
+#include <PrintQt.h>
+#include <st/VarDeclarationParser.h>
+#include <plcmodel/VarDeclarationText.h>
 
-#include "ProjectMag.h"
+#include <project/ProjectMag.h>
 
 #include <gtest/gtest.h>
 

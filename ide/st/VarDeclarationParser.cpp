@@ -1,7 +1,7 @@
 // The generated parser first: Qt's keyword macros would break its declarations.
 #include "ILCodeGenerator.h"
 #include "STErrorListener.h"
-#include "STParseSession.h"
+#include <st/grammar/STParseSession.h>
 
 #include "VarDeclarationParser.h"
 

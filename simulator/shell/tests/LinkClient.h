@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PLCInstance.h>
+#include <shell/PLCInstance.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>

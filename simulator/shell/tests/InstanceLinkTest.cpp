@@ -1,8 +1,8 @@
-#include "FirmwareFixture.h"
+#include <firmware/tests/FirmwareFixture.h>
 #include "LinkClient.h"
 
-#include <PLCInstance.h>
-#include <PlcLinkHandler.h>
+#include <shell/PLCInstance.h>
+#include <firmware/PlcLinkHandler.h>
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +67,7 @@ protected:
     quint32 state() const { return link.send(1, 0x05).result(); }
 
     // Downloads the program and the configuration and runs them.
-    void downloadAndRun(const std::vector<quint16> &code, const QByteArray &progCfg = dataFile("ProgCfg.xml"))
+    void downloadAndRun(const std::vector<quint16> &code, const QByteArray &progCfg = dataFile("LinkProgCfg.xml"))
     {
         ASSERT_EQ(link.runControl(PlcStop).result(), PlcStop);
         ASSERT_EQ(link.download("0:/APP", program(code)).back(), 0);
@@ -285,15 +285,15 @@ TEST_F(InstanceTest, RetainedVariablesSurviveARestart)
 TEST_F(InstanceTest, ScrambledDownloadsAreReadBackPlain)
 {
     ASSERT_EQ(link.download("APP", program(kMoveAndCopy), Bytes::zeros(16), true).back(), 0);
-    ASSERT_EQ(link.download("ProgCfg", dataFile("ProgCfg.xml"), Bytes::zeros(16), true).back(), 0);
+    ASSERT_EQ(link.download("ProgCfg", dataFile("LinkProgCfg.xml"), Bytes::zeros(16), true).back(), 0);
     QFile stored(rootPath("ProgCfg"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), LinkClient::scramble(dataFile("ProgCfg.xml")));  // kept as transferred
+    EXPECT_EQ(stored.readAll(), LinkClient::scramble(dataFile("LinkProgCfg.xml")));  // kept as transferred
     ASSERT_EQ(link.clear(0x0010), 0);
     link.runControl(PlcRun);
     ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
     EXPECT_EQ(link.readRegister(1, 12432), 1);  // the configuration was parsed: SM80
-    EXPECT_EQ(link.download("ProgCfg", dataFile("ProgCfg.xml"), Bytes::zeros(16), true), std::vector<int>{130});
+    EXPECT_EQ(link.download("ProgCfg", dataFile("LinkProgCfg.xml"), Bytes::zeros(16), true), std::vector<int>{130});
 }
 
 TEST_F(InstanceTest, DamagedConfigurationDoesNotKeepTheProgramFromRunning)

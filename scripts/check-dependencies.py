@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Checks the declared dependencies of the suite's targets.
+
+Reads the map that the configure step writes (dependency-map.json) and fails
+when the declared dependencies between our own targets form a cycle, when a
+source includes a header of a target its own target does not depend on, or
+when a header of another folder is included without its folder.
+"""
+import json
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def find_cycles(deps):
+    """Returns each dependency cycle once, as a list of target names."""
+    cycles, state, stack = [], {}, []
+
+    def visit(node):
+        state[node] = "open"
+        stack.append(node)
+        for nxt in deps.get(node, ()):
+            if state.get(nxt) == "open":
+                cycles.append(stack[stack.index(nxt):] + [nxt])
+            elif nxt not in state:
+                visit(nxt)
+        stack.pop()
+        state[node] = "done"
+
+    for node in sorted(deps):
+        if node not in state:
+            visit(node)
+    return cycles
+
+
+def closure(name, deps):
+    seen, todo = set(), [name]
+    while todo:
+        cur = todo.pop()
+        if cur in seen:
+            continue
+        seen.add(cur)
+        todo.extend(deps.get(cur, ()))
+    return seen
+
+
+class Owners:
+    """Which target a project file belongs to: the one listing it, else the
+    library of the deepest folder that holds it."""
+
+    def __init__(self, targets):
+        self.by_file = {}
+        self.by_dir = {}
+        for t in targets:
+            for src in t["sources"]:
+                self.by_file.setdefault(os.path.normpath(src), t["name"])
+            if t["kind"] == "library":
+                self.by_dir.setdefault(os.path.normpath(t["dir"]), []).append(t["name"])
+        self.tests_by_dir = {}
+        for t in targets:
+            if t["kind"] == "test":
+                self.tests_by_dir.setdefault(os.path.normpath(t["dir"]), t["name"])
+
+    def owners(self, path):
+        path = os.path.normpath(path)
+        if path in self.by_file:
+            return [self.by_file[path]]
+        parts = os.path.dirname(path).split(os.sep)
+        if "tests" in parts:
+            folder = os.sep.join(parts[: parts.index("tests")])
+            if folder in self.tests_by_dir:
+                return [self.tests_by_dir[folder]]
+        d = os.path.dirname(path)
+        while len(d) > 1:
+            if d in self.by_dir:
+                return self.by_dir[d]
+            d = os.path.dirname(d)
+        return []
+
+
+def include_root(root, trees, path):
+    rel = os.path.relpath(path, root)
+    tree = rel.split(os.sep)[0]
+    return os.path.join(root, tree) if tree in trees else root
+
+
+def main():
+    data = load(sys.argv[1])
+    root = os.path.normpath(data["sourceRoot"])
+    trees = data["includeTrees"]
+    targets = data["targets"]
+    names = {t["name"] for t in targets}
+    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
+    owners = Owners(targets)
+    problems = []
+
+    for cycle in find_cycles(deps):
+        problems.append("dependency cycle: " + " -> ".join(cycle))
+
+    roots = [os.path.join(root, t) for t in trees] + [root]
+    for t in targets:
+        allowed = closure(t["name"], deps)
+        for src in t["sources"]:
+            if not os.path.isfile(src) or not src.startswith(root + os.sep):
+                continue
+            with open(src, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            here = os.path.dirname(src)
+            for kind, inc in INCLUDE.findall(text):
+                target_file = None
+                if kind == '"':
+                    local = os.path.normpath(os.path.join(here, inc))
+                    if os.path.isfile(local):
+                        if os.path.dirname(local) != here:
+                            problems.append(f"{os.path.relpath(src, root)}: \"{inc}\" leaves its folder; "
+                                            f"write <{os.path.relpath(local, include_root(root, trees, local))}>")
+                        continue
+                    hits = [os.path.join(r, inc) for r in roots if os.path.isfile(os.path.join(r, inc))]
+                    if hits:
+                        problems.append(f"{os.path.relpath(src, root)}: \"{inc}\" is another folder's header; "
+                                        f"write <{os.path.relpath(hits[0], include_root(root, trees, hits[0]))}>")
+                    continue
+                for r in roots:
+                    cand = os.path.normpath(os.path.join(r, inc))
+                    if os.path.isfile(cand):
+                        target_file = cand
+                        expected = os.path.relpath(cand, include_root(root, trees, cand))
+                        if os.path.normpath(inc) != expected:
+                            problems.append(f"{os.path.relpath(src, root)}: <{inc}> should be written <{expected}>")
+                        break
+                if target_file is None:
+                    continue
+                owner = owners.owners(target_file)
+                if owner and not any(o in allowed for o in owner):
+                    problems.append(f"{os.path.relpath(src, root)} ({t['name']}) includes <{inc}> of "
+                                    f"{' or '.join(owner)}, which {t['name']} does not declare")
+
+    for p in sorted(set(problems)):
+        print(p)
+    checked = len(targets)
+    if problems:
+        print(f"{len(set(problems))} dependency problems in {checked} targets")
+        return 1
+    print(f"dependency map of {checked} targets: no cycle, every include declared")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
