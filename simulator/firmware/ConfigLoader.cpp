@@ -1,13 +1,14 @@
 #include "ConfigLoader.h"
 
 #include "ConfigXmlDocument.h"
-#include "HexList.h"
+#include <vm/program/HexList.h>
 #include "LocalBusConfig.h"
 #include "MessageStore.h"
 #include "OperandText.h"
+#include "OsLayer.h"
 #include "PlcStateMachine.h"
 #include "ProgramImage.h"
-#include "ProgramModel.h"
+#include <vm/program/ProgramModel.h>
 #include "RetainedImage.h"
 #include "StoredFiles.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The controller's hardware layer. The simulated PLC has no axes, counters or
-// request hardware: each service answers as if the hardware took no action,
-// and the clock and random numbers come from the host.
+// The controller's hardware layer as the firmware itself uses it (the
+// instructions reach theirs through the VM host). The simulated PLC has no
+// axes, counters or request hardware: each service answers as if the hardware
+// took no action, and the clock comes from the host.
 
 #include <QtGlobal>
 
@@ -16,17 +17,6 @@ int halStubZero();
 int halSetClock(const quint8 record[7]);
 bool halAxisDebug(quint32 channel, quint8 mode, quint8 option, float value, quint32 interval,
                   quint16 *errorWord);
-bool halBlock8020Service(quint16 *out);
-bool halBlock8021Service(quint8 *byte1, quint8 *byte2, quint32 *value1, quint32 *value2);
-bool halBlock801eService(quint8 *flag, quint16 *out, quint32 *value1, quint32 *value2);
-int halStubNotSupported();
-int halRequestStart(quint32 *requestHandle);
-int halRequestPoll(quint32 *outValue);
-void halBlock8200Service(quint16 *out, quint8 *flag1, quint8 *flag2, quint8 *flag3,
-                         quint16 *status);
-// Blocks 0x85xx and 0x87xx: every output cleared.
-void halClearOutputs(void *const *outputs, const int *sizes, int count);
-void halRandom(quint32 *out);
 int halReadClock(quint8 record[7]);
 
 

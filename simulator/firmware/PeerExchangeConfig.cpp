@@ -1,7 +1,7 @@
 #include "PeerExchangeConfig.h"
 
 #include "ConfigXmlDocument.h"
-#include "HexList.h"
+#include <vm/program/HexList.h>
 #include "MessageStore.h"
 #include "OperandText.h"
 

@@ -3,11 +3,11 @@
 #include "AccessInfo.h"
 #include "BreakpointEngine.h"
 #include "HardwareServices.h"
-#include "InstanceMemory.h"
+#include <vm/program/InstanceMemory.h>
 #include "LinkBytes.h"
 #include "PlcStateMachine.h"
 #include "ProgramImage.h"
-#include "ProgramModel.h"
+#include <vm/program/ProgramModel.h>
 #include "SoftwareTimers.h"
 
 #include <vm/core/VmContext.h>

@@ -4,8 +4,8 @@
 #include "MessageStore.h"
 #include "ModuleImage.h"
 #include "OsLayer.h"
-#include "ProgramModel.h"
-#include "SystemDeviceTables.h"
+#include <vm/program/ProgramModel.h>
+#include <vm/program/SystemDeviceTables.h>
 
 #include <vm/core/Interpreter.h>
 #include <vm/core/Operands.h>
@@ -170,6 +170,11 @@ int FirmwareHost::systemWordFlags(quint32 wordIndex) const
 {
     const SystemDeviceEntry *entry = systemWordEntry(wordIndex);
     return entry ? int(entry->flags) : -1;
+}
+
+void FirmwareHost::copyInputImages(VmContext &ctx)
+{
+    ::copyInputImages(ctx);
 }
 
 void FirmwareHost::copyOutputImages(VmContext &ctx)

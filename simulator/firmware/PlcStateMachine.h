@@ -23,6 +23,7 @@ public:
     void operationError(VmContext &ctx, quint16 errorBit, quint16 code, quint32 oldState) override;
     int systemBitFlags(quint16 bitAddress) const override;
     int systemWordFlags(quint32 wordIndex) const override;
+    void copyInputImages(VmContext &ctx) override;
     void copyOutputImages(VmContext &ctx) override;
     void timerCoilOn(int n) override;
     void timerCoilOff(int n) override;

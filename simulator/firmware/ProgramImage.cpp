@@ -1,9 +1,9 @@
 #include "ProgramImage.h"
 
 #include "BreakpointEngine.h"
-#include "InstanceMemory.h"
+#include <vm/program/InstanceMemory.h>
 #include "ModuleImage.h"
-#include "ProgramModel.h"
+#include <vm/program/ProgramModel.h>
 #include "StoredFiles.h"
 
 #include <vm/core/Interpreter.h>

@@ -3,7 +3,7 @@
 #include "MessageStore.h"
 #include "OsLayer.h"
 #include "PlcStateMachine.h"
-#include "ProgramModel.h"
+#include <vm/program/ProgramModel.h>
 
 #include <vm/core/Operands.h>
 #include <vm/core/VmContext.h>

@@ -8,7 +8,7 @@
 #include <firmware/BaseTick.h>
 #include <firmware/BreakpointEngine.h>
 #include <firmware/ConfigLoader.h>
-#include <firmware/InstanceMemory.h>
+#include <vm/program/InstanceMemory.h>
 #include <firmware/LocalBusConfig.h>
 #include <firmware/MessageStore.h>
 #include <firmware/OsLayer.h>

@@ -6,10 +6,11 @@
 #include <plcmodel/PlcHostServices.h>
 #include <quillon/Quillon.h>
 
-#include <firmware/InstanceMemory.h>
+#include <vm/program/InstanceMemory.h>
 #include <firmware/ProgramImage.h>
-#include <firmware/ProgramModel.h>
-#include <firmware/ProgramVariable.h>
+#include <vm/tests/VmFixture.h>
+#include <vm/program/ProgramModel.h>
+#include <vm/program/ProgramVariable.h>
 #include <vm/core/Operands.h>
 #include <vm/core/Interpreter.h>
 #include <vm/core/OpcodeTable.h>
@@ -35,24 +36,14 @@ public:
     QVector<int> positions;
 };
 
-// What the virtual machine needs of a firmware to run a scan; no system
-// device is protected and nothing is timed.
-class ScanHost : public VmHost
+// The operation errors of a scan as "SM<n> code <c>" texts.
+QString errorText(const TestHost &host)
 {
-public:
-    void operationError(VmContext &, quint16 errorBit, quint16 code, quint32) override
-    {
-        errors.append(QStringLiteral("SM%1 code %2").arg(errorBit - 12352).arg(code));
-    }
-    int systemBitFlags(quint16) const override { return -1; }
-    int systemWordFlags(quint32) const override { return -1; }
-    void copyOutputImages(VmContext &) override {}
-    void timerCoilOn(int) override {}
-    void timerCoilOff(int) override {}
-    quint32 tickMs() const override { return 0; }
-
-    QStringList errors;
-};
+    QStringList texts;
+    for (const TestHost::Error &e : host.errors)
+        texts << QStringLiteral("SM%1 code %2").arg(e.bit - 12352).arg(e.code);
+    return texts.join("; ");
+}
 
 // A representative operand for parameter i of a catalogue entry: a device or
 // register, or with `constants` a literal where the parameter takes one.
@@ -247,7 +238,7 @@ protected:
         vm->setProgram(vm->programBufferA);
         scanProgramMarkers(*vm);  // the loader records the label markers
         vmRunScan(*vm, vm->programBegin);
-        EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join("; ").toStdString();
+        EXPECT_TRUE(host.errors.empty()) << errorText(host).toStdString();
     }
 
     // Where the virtual machine lands after one line: the line is written
@@ -302,7 +293,7 @@ protected:
         vm->setProgram(vm->programBufferA);
         scanProgramMarkers(*vm);
         vmRunScan(*vm, vm->programBegin);
-        result.errors = host.errors.join("; ");
+        result.errors = errorText(host);
 
         const QVector<int> &seen = recorder->positions;
         auto landing = [&](int start) {
@@ -333,7 +324,7 @@ protected:
 
     std::unique_ptr<PLC> plc;
     PlcInstanceContext instance;
-    ScanHost host;
+    TestHost host;
     std::unique_ptr<VmContext> vm;
 };
 

@@ -3,7 +3,7 @@
 #include <firmware/ConfigLoader.h>
 #include <firmware/ConfigXmlDocument.h>
 #include <firmware/LocalBusConfig.h>
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 #include <firmware/RetainedImage.h>
 
 #include <vm/core/Operands.h>

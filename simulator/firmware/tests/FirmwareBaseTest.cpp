@@ -2,11 +2,12 @@
 
 #include <firmware/BaseTick.h>
 #include <firmware/HardwareServices.h>
-#include <firmware/HexList.h>
+#include <vm/core/VmHardware.h>
+#include <vm/program/HexList.h>
 #include <firmware/ModuleImage.h>
 #include <firmware/OSThreadWrapper.h>
 #include <firmware/OperandText.h>
-#include <firmware/SystemDeviceTables.h>
+#include <vm/program/SystemDeviceTables.h>
 
 #include <QDate>
 #include <QDir>
@@ -322,10 +323,11 @@ TEST(MessageStore, DiagnosisLinesCarryTheTimeStamp)
 
 TEST_F(FirmwareTest, HardwareServicesAnswerAsHardwareThatTakesNoAction)
 {
+    VmHardware &hardware = vmHardware(*ctx);
     quint32 handle = 5;
-    EXPECT_EQ(halRequestStart(&handle), 7001);
+    EXPECT_EQ(hardware.requestStart(&handle), 7001);
     EXPECT_EQ(handle, 0u);
-    EXPECT_EQ(halStubNotSupported(), 7001);
+    EXPECT_EQ(hardware.stubNotSupported(), 7001);
     quint16 error = 0;
     EXPECT_FALSE(halAxisDebug(1, 1, 0, 0.0f, 1, &error));
     EXPECT_EQ(error, 1001);

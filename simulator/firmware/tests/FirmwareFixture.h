@@ -1,7 +1,7 @@
 #pragma once
 
 #include <firmware/BreakpointEngine.h>
-#include <firmware/InstanceMemory.h>
+#include <vm/program/InstanceMemory.h>
 #include <firmware/MessageStore.h>
 #include <firmware/OsLayer.h>
 #include <firmware/PlcStateMachine.h>

@@ -1,6 +1,6 @@
 #include "FirmwareFixture.h"
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 #include <firmware/RetainedImage.h>
 
 #include <vm/core/Operands.h>

@@ -2,6 +2,7 @@
 
 #include "OpcodeTable.h"
 #include "Operands.h"
+#include "VmHardware.h"
 #include <vm/fb/ProgramVariableAccess.h>
 
 VmContext::VmContext(PlcInstanceContext &instance, VmHost *vmHost)
@@ -18,6 +19,24 @@ VmContext::VmContext(PlcInstanceContext &instance, VmHost *vmHost)
 }
 
 VmContext::~VmContext() = default;
+
+namespace {
+VmHardware &simulatedHardware()
+{
+    static VmHardware simulated;
+    return simulated;
+}
+} // namespace
+
+VmHardware &VmHost::hardware()
+{
+    return simulatedHardware();
+}
+
+VmHardware &vmHardware(VmContext &ctx)
+{
+    return ctx.host ? ctx.host->hardware() : simulatedHardware();
+}
 
 void VmContext::setProgram(const quint16 *begin)
 {

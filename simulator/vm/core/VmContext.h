@@ -38,6 +38,8 @@ constexpr quint16 Fatal = 0x8000;
 // What the firmware provides to the virtual machine. The VM itself records
 // an operation error in device memory and moves `state`; the host logs it,
 // does the work of leaving Run and tells the state listeners.
+class VmHardware;
+
 class VmHost
 {
 public:
@@ -49,13 +51,16 @@ public:
     // Flags of the system device tables: -1 when the device is not listed.
     virtual int systemBitFlags(quint16 bitAddress) const = 0;
     virtual int systemWordFlags(quint32 wordIndex) const = 0;
-    // Module output images, for IRET.
+    // Module input and output images, for the mid-scan refresh and IRET.
+    virtual void copyInputImages(VmContext &ctx) = 0;
     virtual void copyOutputImages(VmContext &ctx) = 0;
     // The timer side of the compact timer coil.
     virtual void timerCoilOn(int n) = 0;
     virtual void timerCoilOff(int n) = 0;
     // Milliseconds of the firmware clock (timers of the standard blocks).
     virtual quint32 tickMs() const = 0;
+    // The controller hardware; the simulated PLC's answers unless the host has its own.
+    virtual VmHardware &hardware();
 };
 
 // The breakpoint engine as the interpreter sees it. The firmware's engine
@@ -197,6 +202,8 @@ struct VmContext
 // error (SM67) keeps it running, any other error pauses it. Then the host
 // is told.
 void vmOperationError(VmContext &ctx, quint16 errorBit, quint16 code);
+// The hardware the context's host serves.
+VmHardware &vmHardware(VmContext &ctx);
 
 // Edge memory: one bit per code position.
 bool vmRisingEdge(VmContext &ctx);

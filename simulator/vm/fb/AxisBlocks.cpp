@@ -4,7 +4,7 @@
 
 #include <vm/block/BlockElements.h>
 
-#include <firmware/HardwareServices.h>
+#include <vm/core/VmHardware.h>
 
 #include <algorithm>
 #include <array>
@@ -137,16 +137,16 @@ void axisBlock(VmContext &ctx, quint16 word)
         slots[i] = vars[i].role == 'x' ? 0 : values.get(i, vars[i].kind);
     switch (m.service) {
     case Service::Ok:
-        (void)halStubOk();
+        (void)vmHardware(ctx).stubOk();
         break;
     case Service::Zero:
-        (void)halStubZero();
+        (void)vmHardware(ctx).stubZero();
         break;
     case Service::Block801e: {
         quint8 flag = 0;
         quint16 out = quint16(slots[10]);
         quint32 first = 0, second = 0;
-        (void)halBlock801eService(&flag, &out, &first, &second);
+        (void)vmHardware(ctx).block801eService(&flag, &out, &first, &second);
         slots[10] = out;
         slots[12] = first;
         slots[13] = second;
@@ -155,7 +155,7 @@ void axisBlock(VmContext &ctx, quint16 word)
     case Service::Block8021: {
         quint8 done = quint8(slots[13]), flag = quint8(slots[18]);
         quint32 first = 0, second = 0;
-        (void)halBlock8021Service(&done, &flag, &first, &second);
+        (void)vmHardware(ctx).block8021Service(&done, &flag, &first, &second);
         slots[13] = done;
         slots[18] = flag;
         slots[19] = first;
@@ -190,7 +190,7 @@ void axisTableBlock(VmContext &ctx, quint16)
     }
     quint16 out = 0;
     if (accepted) {
-        (void)halBlock8020Service(&out);
+        (void)vmHardware(ctx).block8020Service(&out);
     } else if (!v.b(6)) {
         v.setB(7, false);
         v.setB(9, false);

@@ -2,7 +2,7 @@
 
 #include "FbBinding.h"
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 
 quint64 BlockVariables::get(int i, int kind) const
 {

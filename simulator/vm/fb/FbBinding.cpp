@@ -2,8 +2,8 @@
 
 #include "ProgramVariableAccess.h"
 
-#include <firmware/InstanceMemory.h>
-#include <firmware/ProgramModel.h>
+#include <vm/program/InstanceMemory.h>
+#include <vm/program/ProgramModel.h>
 
 #include <cstring>
 
@@ -20,7 +20,7 @@ bool fail(VmContext &ctx, quint16 code = VmError::BadOperand)
 // Points an in-out variable at shared storage.
 void repoint(ProgramVariable *v, quint8 *value, quint8 bitPosition)
 {
-    OsMutexLocker lock(v->mutex);
+    QMutexLocker lock(v->mutex);
     v->value = value;
     v->bitPosition = bitPosition;
     v->deviceAddress = 0;
@@ -92,7 +92,7 @@ bool bindPointer(VmContext &ctx, ProgramVariable *v, quint16 value)
     if (own < 0 || own % 8 || p % 8)
         return true;
     quint8 *image = vmImage();
-    OsMutexLocker lock(v->mutex);
+    QMutexLocker lock(v->mutex);
     for (quint32 i = 0; i < v->byteLength; ++i) {
         const quint64 from = p / 8 + i, to = quint64(own) / 8 + i;
         if (from < quint64(Device::kInstanceMemorySize) && to < quint64(Device::kInstanceMemorySize))
@@ -113,13 +113,13 @@ bool bindVariable(VmContext &ctx, ProgramVariable *v, ProgramVariable *source)
             source->readAs(buffer, IecKind::Bool);
             bytes[0] = char(buffer[0]);
         } else if (const quint8 *data = variableData(source)) {
-            OsMutexLocker lock(source->mutex);
+            QMutexLocker lock(source->mutex);
             std::memcpy(bytes.data(), data, size_t(bytes.size()));
         }
         (void)v->writeRaw(reinterpret_cast<const quint8 *>(bytes.constData()), quint32(bytes.size()));
     } else if (isOutput(cls)) {
         if (source != v) {
-            OsMutexLocker lock(v->mutex);
+            QMutexLocker lock(v->mutex);
             v->linked = source;
             v->deviceAddress = 0;
             v->bitPosition = 0;
@@ -139,7 +139,7 @@ bool bindOne(VmContext &ctx, ProgramVariable *v)
             return fail(ctx, VmError::BindCountMismatch);
         // The variable's own length bounds the copy.
         if (quint8 *data = variableData(v)) {
-            OsMutexLocker lock(v->mutex);
+            QMutexLocker lock(v->mutex);
             std::memcpy(data, text, std::min<size_t>(v->byteLength, sizeof text));
         }
         return true;

@@ -5,7 +5,7 @@
 #include <vm/core/Operands.h>
 #include <vm/flow/ProgramFlow.h>
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 
 namespace {
 

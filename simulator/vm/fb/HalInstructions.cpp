@@ -2,8 +2,7 @@
 
 #include <vm/block/BlockElements.h>
 
-#include <firmware/HardwareServices.h>
-#include <firmware/ModuleImage.h>
+#include <vm/core/VmHardware.h>
 
 namespace {
 
@@ -14,11 +13,11 @@ void refreshImage(VmContext &ctx, quint16)
     if (!vmCheckDestination(ctx, slot.value, 0))
         return;
     const int at = vmImageOffset(slot.value);
-    if (at == Device::kInputBytes)
-        copyInputImages(ctx);
-    else if (at == Device::kOutputBytes)
-        copyOutputImages(ctx);
-    else
+    if (at == Device::kInputBytes && ctx.host)
+        ctx.host->copyInputImages(ctx);
+    else if (at == Device::kOutputBytes && ctx.host)
+        ctx.host->copyOutputImages(ctx);
+    else if (at != Device::kInputBytes && at != Device::kOutputBytes)
         vmReportOperandError(ctx);
 }
 
@@ -32,7 +31,8 @@ void refreshInputsFiltered(VmContext &ctx, quint16)
         vmReportOperandError(ctx);
         return;
     }
-    copyInputImages(ctx);
+    if (ctx.host)
+        ctx.host->copyInputImages(ctx);
 }
 
 // The calendar registers hold until the next refresh from the host clock.
@@ -62,7 +62,7 @@ void writeClock(VmContext &ctx, quint16)
     static constexpr int kRegisters[7] = {18, 17, 16, 15, 14, 13, 19};
     for (int i = 0; i < 7; ++i)
         plcWriteU16(Device::sdOffset(kRegisters[i]), record[i]);
-    (void)halSetClock(record);
+    (void)vmHardware(ctx).setClock(record);
 }
 
 void randomWord(VmContext &ctx, quint16)
@@ -72,7 +72,7 @@ void randomWord(VmContext &ctx, quint16)
     if (!slot.value || !vmCheckInside(ctx, slot.value, 0))
         return;
     quint32 v = 0;
-    halRandom(&v);
+    v = vmHardware(ctx).random();
     (void)vmStoreWord16(ctx, slot.value, quint16(v), slot.bitInfo);
 }
 

@@ -4,7 +4,7 @@
 
 #include <vm/block/BlockElements.h>
 
-#include <firmware/HardwareServices.h>
+#include <vm/core/VmHardware.h>
 
 
 namespace {
@@ -19,7 +19,7 @@ struct Output
 // none for the services that leave them) and writes what comes back; a
 // flag byte becomes TRUE when it is not 0.
 template <size_t N>
-void serveOutputs(BlockVariables &vars, const Output (&outputs)[N], bool clear)
+void serveOutputs(VmContext &ctx, BlockVariables &vars, const Output (&outputs)[N], bool clear)
 {
     quint64 slots[N] = {};
     void *pointers[N] = {};
@@ -30,7 +30,7 @@ void serveOutputs(BlockVariables &vars, const Output (&outputs)[N], bool clear)
         sizes[i] = outputs[i].kind == IecKind::Bool ? 1 : vmTypeBits(outputs[i].kind) / 8;
     }
     if (clear)
-        halClearOutputs(pointers, sizes, int(N));
+        vmHardware(ctx).clearOutputs(pointers, sizes, int(N));
     for (size_t i = 0; i < N; ++i) {
         if (outputs[i].kind == IecKind::Bool)
             vars.setB(outputs[i].variable, (slots[i] & 0xFF) != 0);
@@ -46,7 +46,7 @@ void block8100(VmContext &ctx, quint16)
     if (!block)
         return;
     BlockVariables vars(block.instance);
-    (void)halStubOk();
+    (void)vmHardware(ctx).stubOk();
     static constexpr int kOutputs[6] = {IecKind::Dword, IecKind::Dword, IecKind::Real,
                                         IecKind::Bool,  IecKind::Bool,  IecKind::Word};
     for (int i = 0; i < 6; ++i)
@@ -74,8 +74,8 @@ void serviceBlock(VmContext &ctx, quint16)
         return;
     BlockVariables vars(block.instance);
     if (!Clear)
-        (void)halStubOk();
-    serveOutputs(vars, Outputs, Clear);
+        (void)vmHardware(ctx).stubOk();
+    serveOutputs(ctx, vars, Outputs, Clear);
     vars.commit();
 }
 
@@ -101,7 +101,7 @@ void block8200(VmContext &ctx, quint16)
         return;
     quint16 out = 0, status = 0;
     quint8 flags[3] = {0, 0, quint8(vars.b(13))};
-    halBlock8200Service(&out, &flags[0], &flags[1], &flags[2], &status);
+    vmHardware(ctx).block8200Service(&out, &flags[0], &flags[1], &flags[2], &status);
     const bool keep = vars.b(14);
     vars.set(10, IecKind::Word, out);
     vars.setB(11, flags[0]);

@@ -1,7 +1,7 @@
 #include "ProgramVariableAccess.h"
 
-#include <firmware/InstanceMemory.h>
-#include <firmware/ProgramModel.h>
+#include <vm/program/InstanceMemory.h>
+#include <vm/program/ProgramModel.h>
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include <vm/block/BlockElements.h>
 
-#include <firmware/HardwareServices.h>
+#include <vm/core/VmHardware.h>
 
 #include <QMutex>
 
@@ -133,18 +133,18 @@ SlotTable &slotTable()
     return table;
 }
 
-void releasePending(RequestSlot &slot)
+void releasePending(VmContext &ctx, RequestSlot &slot)
 {
     if (slot.handle) {
         quint32 unused = 0;
-        (void)halRequestPoll(&unused);
+        (void)vmHardware(ctx).requestPoll(&unused);
     }
     slot.handle = 0;
     slot.kind = 0;
     slot.previousExecute = false;
 }
 
-RequestSlot &requestSlotFor(const void *node, int number, quint8 kind)
+RequestSlot &requestSlotFor(VmContext &ctx, const void *node, int number, quint8 kind)
 {
     auto &slots = slotTable().slots;
     RequestSlot *slot = nullptr;
@@ -165,7 +165,7 @@ RequestSlot &requestSlotFor(const void *node, int number, quint8 kind)
     if (!slot) {
         const quint64 h = (quint64(quint32(number)) * 2654435761u) ^ quint64(quintptr(node));
         slot = &slots[h % kSlotCount];
-        releasePending(*slot);
+        releasePending(ctx, *slot);
     }
     if (slot->node != node || slot->number != number) {
         slot->node = node;
@@ -173,7 +173,7 @@ RequestSlot &requestSlotFor(const void *node, int number, quint8 kind)
         slot->previousExecute = false;
     }
     if (slot->kind != kind) {
-        releasePending(*slot);
+        releasePending(ctx, *slot);
         slot->kind = kind;
     }
     return *slot;
@@ -271,7 +271,7 @@ void finish(VmContext &ctx, const RequestMember &m, BlockVariables &vars, Reques
                           || (quint32(size) >= record.length
                               && bufferAccepted(ctx, quint32(vars.get(m.checks[2].variable, IecKind::Pointer)),
                                                 int(record.length)));
-        (void)halRequestPoll(&unused);
+        (void)vmHardware(ctx).requestPoll(&unused);
         slot.handle = 0;
         if (!fits) {
             status.set(false, false, true, Code::DataTooLarge);
@@ -280,7 +280,7 @@ void finish(VmContext &ctx, const RequestMember &m, BlockVariables &vars, Reques
         vars.set(m.results[0].variable, IecKind::Uint, record.length & 0xFFFF);
         vars.setB(m.results[1].variable, record.flag);
     } else {
-        (void)halRequestPoll(&unused);
+        (void)vmHardware(ctx).requestPoll(&unused);
         slot.handle = 0;
         if (!m.onlyOnSuccess || record.code == 0)
             clearResults(m, vars);
@@ -302,7 +302,7 @@ void requestBlock(VmContext &ctx, quint16 word)
         return;
     BlockVariables vars(block.instance);
     QMutexLocker lock(&slotTable().mutex);
-    RequestSlot &slot = requestSlotFor(block.instance, block.number, m.kind);
+    RequestSlot &slot = requestSlotFor(ctx, block.instance, block.number, m.kind);
     Status status;
     status.done = vars.b(m.status);
     status.busy = vars.b(m.status + 1);
@@ -311,7 +311,7 @@ void requestBlock(VmContext &ctx, quint16 word)
     const bool execute = vars.b(0);
 
     if (word == 0x840A && vars.b(1) && slot.handle)
-        (void)halStubNotSupported();
+        (void)vmHardware(ctx).stubNotSupported();
     if (!execute && !slot.handle) {
         status.set(false, false, false, 0);
     } else if (execute && !slot.previousExecute && !slot.handle) {
@@ -319,7 +319,7 @@ void requestBlock(VmContext &ctx, quint16 word)
             status.set(false, false, true, Code::InvalidInputs);
         } else {
             quint32 handle = 0;
-            const int r = halRequestStart(&handle);
+            const int r = vmHardware(ctx).requestStart(&handle);
             if (r != 0) {
                 status.set(false, false, true, quint16(r));
             } else {
@@ -331,7 +331,7 @@ void requestBlock(VmContext &ctx, quint16 word)
     }
     if (slot.handle) {
         quint32 unused = 0;
-        const int state = halRequestPoll(&unused);
+        const int state = vmHardware(ctx).requestPoll(&unused);
         if (state == 1 || state == 2) {
             status.set(false, true, false, 0);
         } else if (state == 3) {

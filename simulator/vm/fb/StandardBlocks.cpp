@@ -3,7 +3,7 @@
 #include "FbBinding.h"
 #include <vm/core/Operands.h>
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 
 #include <limits>
 #include <type_traits>

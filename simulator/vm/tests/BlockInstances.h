@@ -2,7 +2,7 @@
 
 #include "VmFixture.h"
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "VmFixture.h"
 
-#include <firmware/ProgramModel.h>
+#include <vm/program/ProgramModel.h>
 
 #include <string>
 #include <utility>

@@ -1,6 +1,7 @@
 #include "VmFixture.h"
 
-#include <firmware/InstanceMemory.h>
+#include <firmware/ModuleImage.h>
+#include <vm/program/InstanceMemory.h>
 #include <firmware/ProgramImage.h>
 
 #include <algorithm>
@@ -56,4 +57,16 @@ void VmFixture::expectOperandError(quint16 code)
     EXPECT_EQ(host.errors[0].code, code);
     EXPECT_TRUE(plcBitTest(Device::SM_OperandError));
     EXPECT_EQ(sdWord(Device::SD_ErrorCode), code & 0x7FFF);
+}
+
+// The module images are the firmware's, as on the device.
+void TestHost::copyInputImages(VmContext &ctx)
+{
+    ::copyInputImages(ctx);
+}
+
+void TestHost::copyOutputImages(VmContext &ctx)
+{
+    ++outputCopies;
+    ::copyOutputImages(ctx);
 }

@@ -93,7 +93,8 @@ public:
     }
     int systemBitFlags(quint16 bitAddress) const override;
     int systemWordFlags(quint32 wordIndex) const override;
-    void copyOutputImages(VmContext &) override { ++outputCopies; }
+    void copyInputImages(VmContext &ctx) override;
+    void copyOutputImages(VmContext &ctx) override;
     void timerCoilOn(int n) override { timersOn.push_back(n); }
     void timerCoilOff(int n) override { timersOff.push_back(n); }
     quint32 tickMs() const override { return nowMs; }

@@ -11,7 +11,7 @@ namespace {
 FbInstance *newRecord(int number)
 {
     auto *record = new FbInstance;
-    record->mutex = osMutexCreate();
+    record->mutex = new QMutex;
     record->number = number;
     return record;
 }
@@ -25,7 +25,7 @@ void releaseRecord(FbInstance *record)
         releaseProgramVariable(v);
         releaseVarDescriptor(d);
     }
-    osMutexDelete(record->mutex);
+    delete record->mutex;
     delete record;
 }
 
@@ -198,11 +198,11 @@ void releaseProgramModel(VmContext &ctx)
         releaseRecord(group);
     ctx.variableGroups.clear();
     for (ProgramVariable *v : ctx.programVariables) {
-        OsMutex *ownMutex = v->mutex;
+        QMutex *ownMutex = v->mutex;
         VarDescriptor *d = v->descriptor;
         releaseProgramVariable(v);
         releaseVarDescriptor(d);
-        osMutexDelete(ownMutex);
+        delete ownMutex;
     }
     ctx.programVariables.clear();
     for (PouNode *node : ctx.pouNodes) {

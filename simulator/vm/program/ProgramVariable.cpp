@@ -141,7 +141,7 @@ bool ProgramVariable::readable(quint32 position, quint32 size) const
 
 int ProgramVariable::readBit(quint32 bytePosition, int bit) const
 {
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (!readable(bytePosition, 1))
         return 0;
     return (value[bytePosition] >> (bit & 7)) & 1;
@@ -150,7 +150,7 @@ int ProgramVariable::readBit(quint32 bytePosition, int bit) const
 #define PV_READ(NAME, TYPE)                                                                        \
     TYPE ProgramVariable::NAME(quint32 bytePosition) const                                         \
     {                                                                                              \
-        OsMutexLocker lock(mutex);                                                                 \
+        QMutexLocker lock(mutex);                                                                 \
         TYPE v = 0;                                                                                \
         if (readable(bytePosition, sizeof(TYPE)))                                                  \
             std::memcpy(&v, value + bytePosition, sizeof(TYPE));                                   \
@@ -193,7 +193,7 @@ void ProgramVariable::readAs(void *out, int kind) const
 {
     if (!out)
         return;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     readAsLocked(out, kind, 0, bitPosition);
 }
 
@@ -221,14 +221,14 @@ bool ProgramVariable::readElement(void *out, quint32 bitOffset, int kind) const
         if (kind != IecKind::Bool && widthOfKind(kind) == 0)
             return false;
     }
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     readAsLocked(out, readKind, bitOffset / 8, int(bitOffset % 8));
     return true;
 }
 
 QByteArray ProgramVariable::readValueBytes() const
 {
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (kind() == IecKind::Bool) {
         char on = 0;
         if (readable(0, 1))
@@ -245,7 +245,7 @@ QByteArray ProgramVariable::readValueBytes() const
 
 void ProgramVariable::writeBit(bool on, quint32 bytePosition, int bit)
 {
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (!readable(bytePosition, 1))
         return;
     const quint8 mask = quint8(1u << (bit & 7));
@@ -278,7 +278,7 @@ void ProgramVariable::writeAs(const void *data, int kind)
 {
     if (!data)
         return;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     writeAsLocked(data, kind);
 }
 
@@ -286,7 +286,7 @@ bool ProgramVariable::writeValueBytes(const quint8 *bytes, quint32 count)
 {
     if (!bytes || count == 0)
         return false;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (kind() == IecKind::Bool) {
         if (!readable(0, 1))
             return false;
@@ -313,7 +313,7 @@ bool ProgramVariable::writeRaw(const quint8 *bytes, quint32 count)
 {
     if (!bytes || count != byteLength)
         return false;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     writeAsLocked(bytes, kind());
     return true;
 }
@@ -322,7 +322,7 @@ void ProgramVariable::resetToInitial()
 {
     if (!descriptor)
         return;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     const QByteArray &initial = descriptor->defaultValue;
     if (kind() == IecKind::Bool && isDeviceMapped(*this) && deviceAddress != 0) {
         if (!readable(0, 1))
@@ -344,7 +344,7 @@ void ProgramVariable::resetToInitial()
 
 void ProgramVariable::loadFromDevice(quint32 address)
 {
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (!hasOwnBuffer(storageClass()))
         return;
     const quint8 *memory = plcBitMemory();
@@ -373,7 +373,7 @@ void ProgramVariable::storeToDevice()
     const int cls = storageClass();
     if (cls != StorageClass::CopiedOut && cls != StorageClass::CopiedOut7)
         return;
-    OsMutexLocker lock(mutex);
+    QMutexLocker lock(mutex);
     if (!readable(0, byteLength))
         return;
     if (deviceAddress == 0) {
@@ -477,7 +477,7 @@ void releaseProgramVariable(ProgramVariable *variable)
     if (!variable)
         return;
     {
-        OsMutexLocker lock(variable->mutex);
+        QMutexLocker lock(variable->mutex);
         if (hasOwnBuffer(variable->storageClass()))
             heapFree(variable->value);
         variable->value = nullptr;
@@ -490,7 +490,7 @@ void bindAddress(ProgramVariable *variable, quint32 address)
 {
     if (!variable)
         return;
-    OsMutexLocker lock(variable->mutex);
+    QMutexLocker lock(variable->mutex);
     variable->deviceAddress = address;
     variable->linked = nullptr;
     if (variable->storageClass() == StorageClass::Device) {

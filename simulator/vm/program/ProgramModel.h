@@ -19,7 +19,7 @@ struct FbDefinition {
 
 // A function-block instance record or a variable group: its variables share its mutex.
 struct FbInstance {
-    OsMutex *mutex = nullptr;
+    QMutex *mutex = nullptr;
     int number = -1;
     QVector<ProgramVariable *> variables;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "OsLayer.h"
-
 #include <QByteArray>
+#include <QMutex>
 #include <QtGlobal>
 
 // The type of a program variable; descriptors are shared (interned) and
@@ -37,7 +36,7 @@ public:
     VarDescriptor *descriptor = nullptr;
     quint8 *value = nullptr;
     ProgramVariable *linked = nullptr;
-    OsMutex *mutex = nullptr;
+    QMutex *mutex = nullptr;
     quint32 byteLength = 0;
     quint32 deviceAddress = 0;
     quint16 marker = 0xFFFF;
