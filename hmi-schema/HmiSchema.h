@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace Hmi {
+
+// A name and its value, as read from a "name=value" item.
+struct NameValue
+{
+    QString name;
+    QString value;
+};
+
+// The binding of one element prop to a variable.
+struct Binding
+{
+    QString prop;
+    QString var;
+    QString quality;
+    QString expr;
+};
+
+// One row of a state table: the state key and its look.
+struct StateRow
+{
+    QString value;
+    QString color;
+    QString image;
+    QString text;
+};
+
+// One script of the project's script library.
+struct ScriptLibDef
+{
+    QString id;
+    QString description;
+    QString source;
+};
+
+// The text split at every separator, each piece trimmed, empty pieces dropped.
+QStringList splitOptions(const QString &text, QChar separator);
+
+// "A=1; B = 2,C" gives A/1, B/2, C/C; ";" separates like ",".
+QVector<NameValue> parsePairs(const QString &text);
+
+// Not empty; letters and digits of any script and "_" only.
+bool isValidId(const QString &text);
+bool isValidScreenId(const QString &text);
+
+// The template screen drawn under a screen of the given kind, empty for none.
+QString resolveTemplateScreenId(const QString &kind, const QString &templateScreenId,
+                                const QString &defaultTemplateScreenId);
+
+} // namespace Hmi

@@ -1,0 +1,477 @@
+#pragma once
+
+// The HMI project as plain values and their JSON forms in the HMI pack.
+// Readers never fail: a value of the wrong JSON type, a fraction where an
+// integer is read or a missing key gives the field's default; bounded numbers
+// are clamped. Writers leave out keys that hold their default.
+
+#include <tavrel/TavrelExport.h>
+#include <hmi-schema/HmiSchema.h>
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct HmiRuntimeSettings;
+
+// ---------------------------------------------------------------- screens
+
+struct TAVREL_EXPORT HmiBinding
+{
+    QString prop;
+    QString var;
+    QString quality;
+    QString expr;
+
+    bool isEmpty() const;
+};
+
+struct TAVREL_EXPORT HmiAction
+{
+    QString event;
+    QString cmd;
+    QString var;
+    QJsonValue value; // null unless set; a missing key reads as undefined
+    QString screenId;
+    QString scriptId;
+};
+
+struct TAVREL_EXPORT HmiScript
+{
+    QString id;
+    QString event;
+    QString source;
+    QString scriptId;
+
+    static HmiScript fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct TAVREL_EXPORT HmiElement
+{
+    QString id;
+    QString type;
+    QString description;
+    int x = 0;
+    int y = 0;
+    int w = 80;
+    int h = 40;
+    int z = 1;
+    QString groupId;
+    QJsonObject props;
+    QJsonObject params;
+    QVector<HmiBinding> bindings;
+    QVector<HmiAction> actions;
+
+    static HmiElement fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+
+    double propNumber(const QString &key, double fallback) const;
+    QString propString(const QString &key, const QString &fallback = QString()) const;
+};
+
+struct TAVREL_EXPORT HmiDocument
+{
+    int schemaVersion = 1;
+    QString screenId;
+    QString name;
+    QString description;
+    QString kind = QStringLiteral("page");
+    QString templateScreenId;
+    QString themeId = QStringLiteral("default");
+    int width = 800;
+    int height = 480;
+    int minLevel = 0;
+    QString background = QStringLiteral("surface");
+    QVector<HmiElement> elements;
+    QVector<HmiScript> scripts;
+
+    static HmiDocument fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    static HmiDocument makeEmpty(const QString &screenId, int width, int height);
+
+    int indexOfId(const QString &elementId) const;
+    HmiElement *elementById(const QString &elementId);
+    const HmiElement *elementById(const QString &elementId) const;
+};
+
+TAVREL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
+TAVREL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);
+TAVREL_EXPORT HmiBinding hmiBindingFromJson(const QJsonObject &object);
+TAVREL_EXPORT QJsonObject hmiBindingToJson(const HmiBinding &binding);
+TAVREL_EXPORT void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out);
+TAVREL_EXPORT void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out);
+TAVREL_EXPORT bool hmiIsReservedElementKey(const QString &key);
+TAVREL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, bool overwrite);
+TAVREL_EXPORT QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value);
+TAVREL_EXPORT void hmiNormalizePensProp(QJsonObject *props);
+
+// ---------------------------------------------------------------- index and navigation
+
+struct TAVREL_EXPORT HmiScreenRef
+{
+    QString screenId;
+    QString file;
+};
+
+struct TAVREL_EXPORT HmiNavItem
+{
+    QString label;
+    QString screenId;
+};
+
+struct TAVREL_EXPORT HmiIndex
+{
+    int schemaVersion = 1;
+    QString mode = QStringLiteral("embedded");
+    QString startupScreenId;
+    QString themeId = QStringLiteral("default");
+    QVector<HmiScreenRef> screens;
+
+    static HmiIndex fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    int indexOfScreen(const QString &screenId) const;
+    QString fileForScreen(const QString &screenId) const;
+};
+
+struct TAVREL_EXPORT HmiNav
+{
+    QString title;
+    bool showClock = true;
+    QVector<HmiNavItem> items;
+
+    static HmiNav fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT HmiNav hmiNavFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonObject hmiNavToJson(const HmiNav &nav);
+TAVREL_EXPORT QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime);
+TAVREL_EXPORT bool hmiIsAiWriteSoftWarning(const QString &diagnostic);
+TAVREL_EXPORT QString hmiDiagnosticSeverity(const QString &diagnostic);
+TAVREL_EXPORT QString hmiElementIdFromDiagnostic(const QString &diagnostic);
+
+// ---------------------------------------------------------------- address schemas
+
+struct TAVREL_EXPORT HmiAddressArea
+{
+    QString prefix;
+    QString name;
+    QString kind;
+    int radix = 10;
+    int minAddr = 0;
+    int maxAddr = -1;
+    bool bitAddressing = false;
+    int bitWidth = 16;
+    QStringList dataTypes;
+    QString note;
+};
+
+struct TAVREL_EXPORT HmiAddressSchema
+{
+    QString family;
+    QString series;
+    QString description;
+    QStringList syntax;
+    QString addressJoiner;
+    QVector<HmiAddressArea> areas;
+
+    const HmiAddressArea *findArea(const QString &area) const;
+    bool isValid() const;
+};
+
+TAVREL_EXPORT HmiAddressSchema hmiLoadAddressSchema(const QString &path);
+TAVREL_EXPORT bool hmiSplitDeviceAddress(const QString &address, const HmiAddressSchema &schema,
+                                         QString *area = nullptr, QString *offset = nullptr,
+                                         int *bit = nullptr);
+TAVREL_EXPORT QString hmiComposeDeviceAddress(const QString &area, const QString &offset, int bit,
+                                              const QString &joiner);
+TAVREL_EXPORT bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tagType);
+
+// ---------------------------------------------------------------- tags
+
+struct TAVREL_EXPORT HmiTag
+{
+    QString id;
+    QString type = QStringLiteral("BOOL");
+    QString comment;
+    double min = 0;
+    double max = 100;
+    int decimals = 0;
+    QString unit;
+    bool scaleEnabled = false;
+    double rawMin = 0;
+    double rawMax = 100;
+    int cycleMs = 200;
+    QString rw = QStringLiteral("rw");
+    QString qualityVar;
+    bool confirmWrite = false;
+    QString connectionId;
+    QString addrType;
+    QString addrOffset;
+    int addrBit = -1;
+    QString address;
+    QString kind = QStringLiteral("plc");
+    QString scope = QStringLiteral("global");
+    bool persist = false;
+    bool scanAlways = false;
+    QVariant init;
+    QString scriptAccess = QStringLiteral("rw");
+    QString origin;
+    QString plcVarName;
+
+    static HmiTag fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT QVector<HmiTag> hmiTagsFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiTagsToJson(const QVector<HmiTag> &tags);
+TAVREL_EXPORT const HmiTag *hmiFindTag(const QVector<HmiTag> &tags, const QString &id);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiTag> &tags, const QString &id);
+TAVREL_EXPORT bool hmiTagTypeIsNumeric(const QString &type);
+TAVREL_EXPORT double hmiTagRawToEng(const HmiTag &tag, double raw);
+TAVREL_EXPORT double hmiTagEngToRaw(const HmiTag &tag, double eng);
+TAVREL_EXPORT bool hmiQualityIsGood(const QHash<QString, QString> *values, const QString &qualityVar);
+
+// ---------------------------------------------------------------- connections
+
+struct TAVREL_EXPORT HmiConnectionMap
+{
+    QString tag;
+    QString address;
+    QString rw = QStringLiteral("rw");
+};
+
+struct TAVREL_EXPORT HmiConnection
+{
+    QString id;
+    QString description;
+    QString driver = QStringLiteral("implicit");
+    QString driverVersion = QStringLiteral("1.0.0");
+    QString link = QStringLiteral("inproc");
+    QString interfaceName;
+    QString host;
+    int port = 502;
+    QString serialPort;
+    int baudRate = 9600;
+    int dataBits = 8;
+    int stopBits = 1;
+    QString parity = QStringLiteral("none");
+    int station = 1;
+    int timeoutMs = 1000;
+    int reconnectMs = 3000;
+    bool enabled = true;
+    QJsonObject driverOptions;
+    QVector<HmiConnectionMap> maps;
+
+    static HmiConnection fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT QVector<HmiConnection> hmiConnectionsFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiConnectionsToJson(const QVector<HmiConnection> &connections);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiConnection> &connections, const QString &id);
+TAVREL_EXPORT QString hmiDefaultLinkForDriver(const QString &driver);
+TAVREL_EXPORT bool hmiConnectionsShareEndpoint(const HmiConnection &a, const HmiConnection &b);
+TAVREL_EXPORT QString hmiFindDuplicateEndpointId(const QVector<HmiConnection> &connections,
+                                                 const HmiConnection &connection);
+TAVREL_EXPORT void hmiApplyConnectionMapsToTags(const QVector<HmiConnection> &connections, QVector<HmiTag> *tags);
+TAVREL_EXPORT void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> &tags,
+                                                    QVector<HmiConnection> *connections);
+
+// ---------------------------------------------------------------- alarms
+
+struct TAVREL_EXPORT HmiAlarmDef
+{
+    QString id;
+    QString description;
+    QString message;
+    QString messageKey;
+    QString severity = QStringLiteral("alarm");
+    QString var;
+    QString group;
+    QString mode = QStringLiteral("bool");
+    double limit = 0;
+    double min = 0;
+    double max = 100;
+    bool ackRequired = true;
+    bool sound = false;
+    bool retainHistory = true;
+
+    static HmiAlarmDef fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct TAVREL_EXPORT HmiAlarmRecord
+{
+    QString id;
+    QString message;
+    QString severity;
+    QString state;
+    qint64 raisedMs = 0;
+    qint64 goneMs = 0;
+    qint64 ackedMs = 0;
+
+    static HmiAlarmRecord fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT QVector<HmiAlarmDef> hmiAlarmsFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiAlarmsToJson(const QVector<HmiAlarmDef> &alarms);
+TAVREL_EXPORT QVector<HmiAlarmRecord> hmiAlarmHistoryFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiAlarmHistoryToJson(const QVector<HmiAlarmRecord> &history);
+TAVREL_EXPORT bool hmiAlarmIsActive(const HmiAlarmDef &alarm, const QHash<QString, QString> *values);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id);
+
+// ---------------------------------------------------------------- recipes and trends
+
+struct TAVREL_EXPORT HmiRecipeParam
+{
+    QString var;
+    QString value;
+};
+
+struct TAVREL_EXPORT HmiRecipe
+{
+    QString id;
+    QString name;
+    QString description;
+    bool persist = true;
+    QVector<HmiRecipeParam> params;
+
+    static HmiRecipe fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct TAVREL_EXPORT HmiTrendPen
+{
+    QString var;
+    QString color;
+};
+
+struct TAVREL_EXPORT HmiTrendDef
+{
+    QString id;
+    QString name;
+    QString description;
+    double min = 0;
+    double max = 100;
+    int intervalMs = 200;
+    int capacity = 80;
+    bool persist = false;
+    QVector<HmiTrendPen> pens;
+
+    static HmiTrendDef fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT QVector<HmiRecipe> hmiRecipesFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiRecipesToJson(const QVector<HmiRecipe> &recipes);
+TAVREL_EXPORT QVector<HmiTrendDef> hmiTrendsFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonArray hmiTrendsToJson(const QVector<HmiTrendDef> &trends);
+TAVREL_EXPORT const HmiTrendDef *hmiFindTrend(const QVector<HmiTrendDef> &trends, const QString &id);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiRecipe> &recipes, const QString &id);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiTrendDef> &trends, const QString &id);
+
+// ---------------------------------------------------------------- users
+
+struct TAVREL_EXPORT HmiUser
+{
+    QString id;
+    QString name;
+    QString description;
+    int level = 0;
+    QString secretKind = QStringLiteral("pin");
+    QString pin; // the secret as entered; memory only, never written
+    QString pinHash;
+
+    static HmiUser fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    QJsonObject toProjectJson() const;
+};
+
+struct TAVREL_EXPORT HmiUserSettings
+{
+    bool requireLogin = false;
+    int inactivityTimeoutSec = 0;
+    int guestLevel = 0;
+
+    static HmiUserSettings fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT QVector<HmiUser> hmiUsersFromJson(const QJsonValue &value, bool acceptPlainPin);
+TAVREL_EXPORT QJsonArray hmiUsersToJson(const QVector<HmiUser> &users, bool projectForm);
+TAVREL_EXPORT HmiUserSettings hmiUserSettingsFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonObject hmiUserSettingsToJson(const HmiUserSettings &settings);
+TAVREL_EXPORT QString hmiMakeSecretHash(const QString &secret);
+TAVREL_EXPORT bool hmiSecretHashLooksValid(const QString &stored);
+TAVREL_EXPORT bool hmiVerifySecretHash(const QString &stored, const QString &secret);
+TAVREL_EXPORT QString hmiNormalizeSecretKind(const QString &kind);
+TAVREL_EXPORT bool hmiSecretLooksValid(const QString &kind, const QString &secret, QString *error = nullptr);
+TAVREL_EXPORT bool hmiSetUserSecret(HmiUser *user, const QString &kind, const QString &secret);
+TAVREL_EXPORT void hmiSetUserPin(HmiUser *user, const QString &pin);
+TAVREL_EXPORT bool hmiUserHasPin(const HmiUser &user);
+TAVREL_EXPORT bool hmiVerifyUserPin(const HmiUser &user, const QString &secret);
+TAVREL_EXPORT const HmiUser *hmiFindUser(const QVector<HmiUser> &users, const QString &id);
+TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiUser> &users, const QString &id);
+TAVREL_EXPORT int hmiEffectiveUserLevel(const QVector<HmiUser> &users, const HmiUserSettings &settings,
+                                        const QString &userId);
+TAVREL_EXPORT QString hmiEffectiveUserName(const QVector<HmiUser> &users, const QString &userId);
+
+// ---------------------------------------------------------------- locales
+
+using HmiLocaleRow = QHash<QString, QString>;
+
+struct TAVREL_EXPORT HmiLocales
+{
+    QString defaultLang = QStringLiteral("en");
+    QStringList languages;
+    QHash<QString, HmiLocaleRow> strings;
+
+    static HmiLocales fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT HmiLocales hmiLocalesFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonObject hmiLocalesToJson(const HmiLocales &locales);
+TAVREL_EXPORT void hmiNormalizeLocales(HmiLocales *locales);
+TAVREL_EXPORT QStringList hmiEffectiveLocaleLanguages(const HmiLocales &locales);
+TAVREL_EXPORT QString hmiLookupLocale(const HmiLocales &locales, const QString &key, const QString &language,
+                                      const QString &fallback);
+TAVREL_EXPORT bool hmiIsLocaleLangCode(const QString &text);
+TAVREL_EXPORT bool hmiLocaleRowHasText(const HmiLocaleRow &row);
+TAVREL_EXPORT QStringList hmiLocalesWriteErrors(const QJsonValue &value);
+
+// ---------------------------------------------------------------- runtime settings
+
+struct TAVREL_EXPORT HmiRuntimeSettings
+{
+    int deviceWidth = 800;
+    int deviceHeight = 480;
+    QString historyLocale = QStringLiteral("startup");
+    QString startupLanguage = QStringLiteral("en");
+    QString templateScreenId;
+    QString projectId;
+    QString targetProfile = QStringLiteral("full");
+    int alarmHistoryMax = 200;
+    bool persistAlarmHistory = false;
+    int logIntervalMs = 1000;
+    int logCapacity = 3600;
+    bool persistLogs = false;
+    QString keyboard = QStringLiteral("numeric");
+    QString runtimeHost = QStringLiteral("127.0.0.1");
+    int runtimeHttpPort = 8080;
+    int transferPort = 47891; // not part of the JSON form
+
+    static HmiRuntimeSettings fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+TAVREL_EXPORT HmiRuntimeSettings hmiRuntimeFromJson(const QJsonValue &value);
+TAVREL_EXPORT QJsonObject hmiRuntimeToJson(const HmiRuntimeSettings &settings);
