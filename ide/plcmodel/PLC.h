@@ -24,6 +24,7 @@ struct BlockCall;
 class InstructionParam;
 class PLCConnect;
 class PLCFun;
+class PLC_Project;
 class ProjectMag;
 class QDomDocument;
 class QDomElement;
@@ -39,6 +40,9 @@ class PLC : public QObject
 public:
     PLC(ProjectMag *project, const QString &family, const QString &type, int productCode);
     ~PLC() override;
+
+    // The IDE's project PLC that this target model is part of; null for a bare target model.
+    virtual PLC_Project *projectPlc() const { return nullptr; }
 
     // Identity and device description.
     void setDeviceType(const QString &newType);

@@ -1,0 +1,95 @@
+#include "Framebase.h"
+
+#include <app/Global.h>
+#include <plcmodel/PLC.h>
+
+Framebase::Framebase(PLC *ownerPlc, QWidget *parent)
+    : QWidget(parent), m_ownerPlc(ownerPlc)
+{
+    m_frameFolder = collapsePath(ownerPlc ? ownerPlc->name : QStringLiteral("GLOBAL"));
+}
+
+Framebase::~Framebase() = default;
+
+QString Framebase::collapsePath(const QString &path)
+{
+    QString text = path;
+    while (text.contains(QLatin1String("//")))
+        text.replace(QLatin1String("//"), QLatin1String("/"));
+    return text;
+}
+
+PLC_Project *Framebase::ownerProject() const
+{
+    return m_ownerPlc ? m_ownerPlc->projectPlc() : nullptr;
+}
+
+QString Framebase::compile(bool *error, PLC_Project *, int)
+{
+    if (error)
+        *error = false;
+    return QString(QLatin1String(""));
+}
+
+int Framebase::uploadFromDevice() { return 0; }
+int Framebase::downloadToDevice() { return 0; }
+int Framebase::prepareDownloadData() { return 0; }
+int Framebase::queryDeviceFile() { return 0; }
+void Framebase::applyUploadedData() {}
+void Framebase::reloadDeviceData() {}
+void Framebase::releaseResources() {}
+void Framebase::setMonitor(bool) {}
+void Framebase::open(QDomElement &) {}
+void Framebase::save(QDomDocument *, QDomElement *) {}
+void Framebase::copy() {}
+void Framebase::paste() {}
+void Framebase::cut() {}
+void Framebase::print() {}
+void Framebase::deleteItem() {}
+void Framebase::refreshMonitorView(const std::vector<PLC_VAR_PTR> *) {}
+void Framebase::collectMonitorVars(std::vector<PLC_VAR_PTR> &) {}
+QWidget *Framebase::createDownloadOptionsWidget(QWidget *) { return nullptr; }
+bool Framebase::isDownloadable() const { return m_downloadable; }
+QString Framebase::protocolName() const { return m_kindText.toUpper(); }
+bool Framebase::isPasswordProtected() const { return false; }
+
+QString Framebase::displayPath() const
+{
+    return fullPath(false).trimmed() + QLatin1Char('/') + displayName();
+}
+
+void Framebase::setFolderPath(const QString &path)
+{
+    m_frameFolder = collapsePath(path);
+}
+
+QString Framebase::fullPath(bool withName) const
+{
+    return collapsePath(withName ? m_frameFolder + QLatin1Char('/') + m_frameName : m_frameFolder);
+}
+
+void Framebase::onActive(bool) {}
+void Framebase::onModyfiyTreeName(QTreeWidgetItem *) {}
+void Framebase::showFrame(const QString &) {}
+QString Framebase::name() const { return m_frameName; }
+QString Framebase::title() const { return m_frameTitle; }
+
+void Framebase::setNameAndTitle(const QString &name, const QString &title)
+{
+    m_frameName = name;
+    m_frameTitle = title;
+}
+
+QWidget *Framebase::paletteWidget() const { return nullptr; }
+QString Framebase::cursorPositionText() const { return QString(); }
+QString Framebase::statusInfoText() const { return QString(); }
+
+QString Framebase::displayName() const
+{
+    const bool showRemark = Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
+    if (showRemark && !m_remark.isEmpty())
+        return title() + QLatin1Char('(') + m_remark + QLatin1Char(')');
+    return title();
+}
+
+QString Framebase::auxText() const { return QString(QLatin1String("")); }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLC_Var.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class PLC_Project;
+class ProjectMag;
+class QUndoStack;
+class QWidget;
+
+// The program editor hosted by a program block frame. Editors inherit it
+// beside QWidget; the frame owns the editor through this interface. Every
+// operation an editor does not support keeps the neutral default.
+class IProgramEditor
+{
+public:
+    virtual ~IProgramEditor() = default;
+
+    virtual int isTextBased() const { return 0; }
+    virtual QWidget *widget() = 0;
+    virtual void save(const QString &path, bool omitUnbuilt) { (void)path; (void)omitUnbuilt; }
+    virtual void open(const QString &path) { (void)path; }
+    virtual QString compile(bool *error, PLC_Project *plc, int mode)
+    {
+        (void)plc;
+        (void)mode;
+        if (error)
+            *error = false;
+        return QString();
+    }
+    virtual int uploadFromDevice() { return 0; }
+    virtual int downloadToDevice() { return 0; }
+    virtual QString fullSourceText() const { return QString(); }
+    virtual int bodyStartLine() const { return 1; }
+    virtual bool hasLocation(int index) const { (void)index; return false; }
+    virtual void setMonitor(bool on) { (void)on; }
+    virtual void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) { (void)vars; }
+    virtual void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) { (void)values; }
+    virtual QWidget *varPanelSplitter() { return nullptr; }
+    virtual void setVariables(const std::vector<PLC_VAR_PTR> &vars) { (void)vars; }
+    virtual void copy() {}
+    virtual void paste() {}
+    virtual void cut() {}
+    virtual void deleteItem() {}
+    virtual void print() {}
+    virtual std::vector<PLC_VAR_PTR> variables() const { return {}; }
+    // The variable panel's current variables (a function's RETURN variable included).
+    virtual std::vector<PLC_VAR_PTR> panelVariables() const { return {}; }
+    virtual QList<BlockCall> blockCalls() const { return {}; }
+    virtual void clear() {}
+    virtual void resetContent() { clear(); }
+    virtual void gotoLocation(const QString &text) { (void)text; }
+    virtual void setReadOnly(bool on) { (void)on; }
+    virtual bool isReadOnly() const { return false; }
+    virtual void setToolsHidden(bool hide) { (void)hide; }
+    virtual void setProgramLines(const QStringList &lines) { (void)lines; }
+    virtual QList<QWidget *> toolBars() const { return {}; }
+    virtual QWidget *paletteWidget() const { return nullptr; }
+    // Whether the editor has a variable panel, its current page and the page to show.
+    virtual bool hasVarPanel() const { return false; }
+    virtual int varPanelIndex() const { return 0; }
+    virtual void setVarPanelIndex(int index) { (void)index; }
+    virtual void setUndoStack(QUndoStack *stack) { (void)stack; }
+    virtual QString variablesText() const { return QString(); }
+    virtual QString locationText() const { return QString(); }
+    virtual void setFcReturnType(int kind) { (void)kind; }
+    virtual int fcReturnType() const { return 0; }
+    virtual void clearCurrentStep() {}
+    virtual void setCurrentStep(int step) { (void)step; }
+    virtual int currentStep() const { return -1; }
+};
+
+// A factory of the editor of one language, registered at program start.
+class IEditorCreator
+{
+public:
+    virtual ~IEditorCreator() = default;
+    virtual std::unique_ptr<IProgramEditor> createEditor(QWidget *frame) = 0;
+    virtual int languageType() const = 0;
+    virtual QString name() const = 0;
+    virtual QString description() const = 0;
+};

@@ -1,0 +1,180 @@
+#include "ProgramEditorFrame.h"
+
+#include <app/ArchiveContainer.h>
+#include <app/DomWriter.h>
+#include <app/ModernMessageBox.h>
+#include <app/PathHelpers.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+int intAttribute(const QDomElement &root, const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = root.attribute(QString::fromLatin1(name)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
+{
+    const QString path = withSlash(baseFolder) + fullPath(true) + QStringLiteral(".info");
+    makeDirForFile(path);
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    root.setAttribute(QStringLiteral("IrqId"), int(irqId));
+    root.setAttribute(QStringLiteral("srcFile"), srcFile);
+    root.setAttribute(QStringLiteral("Language"), m_language);
+    root.setAttribute(QStringLiteral("comment"), comment);
+    root.setAttribute(QStringLiteral("locked"), m_locked ? QStringLiteral("1") : QStringLiteral("0"));
+    if (m_editor) {
+        root.setAttribute(QStringLiteral("FC_ReturnDataType"), m_editor->fcReturnType());
+        if (m_editor->hasVarPanel())
+            root.setAttribute(QStringLiteral("varIndex"), m_editor->varPanelIndex());
+    }
+    doc.appendChild(root);
+    const QByteArray bytes = serializeDomDocument(doc, false);
+    const bool written = isPasswordProtected() ? writeProtectedFile(path, bytes, passwordHash, publishInfoJson())
+                                               : writeProtectedFile(path, bytes, QString(), QString());
+    if (!written) {
+        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuilt)
+{
+    // Without its info file a block cannot be read back: its program file is
+    // not written either, and the save counts as failed.
+    if (!writeInfoFile(baseFolder))
+        return false;
+    const QString base = withSlash(baseFolder);
+    if (m_editor)
+        m_editor->save(base + filePath(), omitUnbuilt);
+    if (!isPasswordProtected())
+        return true;
+    const QString key = passwordFromDigestText(passwordHash);
+    if (key.isEmpty())
+        return true;
+    for (const QString &file : programFiles(base)) {
+        if (QFileInfo::exists(file) && !encryptFileInPlace(file, key)) {
+            ModernMessageBox::warning(nullptr, tr("File Open"),
+                                      tr("Failed to encrypt program file: %1").arg(file));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A protected block's program files are deciphered into a private temporary
+// folder that the editor reads from; the files in the project stay enciphered.
+bool ProgramEditorFrame::openProgram(const QString &baseFolder)
+{
+    const QString base = withSlash(baseFolder);
+    if (!m_editor)
+        initializeEditor();
+    if (!m_editor)
+        return true;
+    if (!isPasswordProtected()) {
+        m_editor->open(base + filePath());
+        return true;
+    }
+    const QString key = passwordFromDigestText(passwordHash);
+    if (key.isEmpty())
+        return false;
+    QTemporaryDir plainCopy;
+    if (!plainCopy.isValid())
+        return false;
+    const QString plainBase = withSlash(plainCopy.path());
+    const QString baseRoot = QDir(base).absolutePath() + QLatin1Char('/');
+    for (const QString &file : programFiles(base)) {
+        const QString relative = file.mid(baseRoot.size());
+        QByteArray bytes;
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        bytes = in.readAll();
+        const QString target = plainBase + relative;
+        makeDirForFile(target);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+        out.close();
+        if (!decryptFileInPlace(target, key))
+            return false;
+    }
+    m_editor->open(plainBase + filePath());
+    return true;
+}
+
+bool ProgramEditorFrame::loadFromFile(const QString &baseFolder)
+{
+    const QString infoPath = withSlash(baseFolder) + fullPath(true) + QStringLiteral(".info");
+    QByteArray content;
+    QString header;
+    bool container = false;
+    if (!readProtectedFile(infoPath, content, &header, &container)) {
+        ModernMessageBox::warning(nullptr, tr("file open"), tr("Can't open: %1").arg(infoPath));
+        return false;
+    }
+    if (container)
+        readPublishInfo(header);
+    else
+        clearPublishInfo();
+    QDomDocument doc;
+    if (!doc.setContent(content)) {
+        ModernMessageBox::warning(nullptr, tr("file open"), tr("Can't open: %1").arg(infoPath));
+        return false;
+    }
+    const QDomElement root = doc.documentElement();
+    irqId = qint16(intAttribute(root, "IrqId", 0));
+    srcFile = root.attribute(QStringLiteral("srcFile"));
+    m_language = intAttribute(root, "Language", 0);
+    comment = root.attribute(QStringLiteral("comment"));
+    const int fcReturn = intAttribute(root, "FC_ReturnDataType", 0);
+    const int varIndex = intAttribute(root, "varIndex", 0);
+
+    if (!openProgram(baseFolder)) {
+        ModernMessageBox::warning(nullptr, tr("file open"), tr("Failed to decrypt encrypted program files."));
+        return false;
+    }
+    if (m_editor) {
+        if (programType() == 4)
+            m_editor->setFcReturnType(fcReturn);
+        if (m_editor->hasVarPanel())
+            m_editor->setVarPanelIndex(varIndex);
+    }
+    setReadOnly(root.attribute(QStringLiteral("locked")) == QLatin1String("1"));
+    return true;
+}
+
+ProgramEditorFrame *ProgramEditorFrame::copyBlock() const
+{
+    auto *copy = new ProgramEditorFrame(m_plc, m_projectMag, programType());
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        delete copy;
+        return nullptr;
+    }
+    const_cast<ProgramEditorFrame *>(this)->saveToFolder(folder.path(), false);
+    copy->setFolderPath(m_folderPath);
+    copy->setNameAndTitle(m_name, m_name);
+    copy->loadFromFile(folder.path());
+    copy->setFolderPath(QString());
+    copy->setNameAndTitle(m_name, m_name);
+    return copy;
+}

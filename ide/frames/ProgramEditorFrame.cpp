@@ -1,0 +1,369 @@
+#include "ProgramEditorFrame.h"
+
+#include "EditorCreatorRegistry.h"
+
+#include <app/BulidOutMessage.h>
+#include <plcmodel/PLC.h>
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+constexpr int kDebounceMs = 200;
+constexpr int kReferenceKind = 37;
+constexpr int kConstantKind = 6;
+} // namespace
+
+ProgramEditorFrame::ProgramEditorFrame(PLC *plc, ProjectMag *projectMag, int programType, QWidget *parent)
+    : Framebase(plc, parent), userfunbase(QString(), QString(), programType)
+{
+    m_plc = plc;
+    m_projectMag = projectMag;
+    setStoredAsWorkspaceFrame(false);
+    m_runTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepRunAction);
+    m_stepOverTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepOverAction);
+    m_stepIntoTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepIntoAction);
+    m_stepOutTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepOutAction);
+}
+
+ProgramEditorFrame::~ProgramEditorFrame() = default;
+
+QTimer *ProgramEditorFrame::makeDebounceTimer(void (ProgramEditorFrame::*slot)())
+{
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(kDebounceMs);
+    connect(timer, &QTimer::timeout, this, slot);
+    return timer;
+}
+
+PLC_Project *ProgramEditorFrame::plcProject() const
+{
+    return m_plc ? m_plc->projectPlc() : nullptr;
+}
+
+void ProgramEditorFrame::setOwnerPlc(PLC *plc)
+{
+    m_plc = plc;
+    Framebase::setOwnerPlc(plc);
+    if (plc)
+        m_projectMag = plc->project;
+}
+
+QWidget *ProgramEditorFrame::editorWidget() const
+{
+    return m_editor ? m_editor->widget() : nullptr;
+}
+
+void ProgramEditorFrame::initializeEditor()
+{
+    auto *stack = new QUndoStack(this);
+    stack->setUndoLimit(100);
+    setUndoStack(stack);
+    try {
+        m_editor.reset();
+        m_editor = EditorCreatorRegistry::instance().createEditor(m_language, this);
+        if (!m_editor) {
+            qWarning() << "Failed to create editor for language type:" << m_language;
+            return;
+        }
+        if (!layout()) {
+            auto *box = new QVBoxLayout(this);
+            box->setContentsMargins(0, 0, 0, 0);
+        }
+        if (QWidget *view = m_editor->widget()) {
+            createDebugToolBar();
+            m_toolBars = m_editor->toolBars();
+            layout()->addWidget(view);
+        }
+        m_editor->setUndoStack(stack);
+    } catch (const std::exception &e) {
+        qWarning() << "Exception in ProgramEditorFrame::initializeEditor:" << e.what();
+    }
+}
+
+QString ProgramEditorFrame::compile(bool *error, PLC_Project *plc, int mode)
+{
+    PLC_Project *target = plc ? plc : plcProject();
+    if (!m_editor || !target) {
+        if (error)
+            *error = true;
+        return QString();
+    }
+    return m_editor->compile(error, target, mode);
+}
+
+int ProgramEditorFrame::uploadFromDevice() { return m_editor ? m_editor->uploadFromDevice() : -1; }
+int ProgramEditorFrame::downloadToDevice() { return m_editor ? m_editor->downloadToDevice() : -1; }
+
+void ProgramEditorFrame::releaseResources()
+{
+    std::unique_ptr<IProgramEditor> editor = std::move(m_editor);
+    editor.reset();
+}
+
+void ProgramEditorFrame::setMonitor(bool on)
+{
+    m_monitoring = on;
+    updateDebugActions();
+    if (m_editor)
+        m_editor->setMonitor(on);
+}
+
+void ProgramEditorFrame::copy() { if (m_editor) m_editor->copy(); }
+void ProgramEditorFrame::paste() { if (m_editor) m_editor->paste(); }
+void ProgramEditorFrame::cut() { if (m_editor) m_editor->cut(); }
+void ProgramEditorFrame::print() { if (m_editor) m_editor->print(); }
+void ProgramEditorFrame::deleteItem() { if (m_editor) m_editor->deleteItem(); }
+
+void ProgramEditorFrame::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
+{
+    if (m_editor)
+        m_editor->refreshMonitorView(values);
+}
+
+void ProgramEditorFrame::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
+{
+    if (m_editor)
+        m_editor->collectMonitorVars(vars);
+}
+
+void ProgramEditorFrame::showFrame(const QString &text)
+{
+    if (m_editor)
+        m_editor->gotoLocation(text);
+}
+
+void ProgramEditorFrame::setNameAndTitle(const QString &name, const QString &)
+{
+    m_name = name;
+}
+
+QWidget *ProgramEditorFrame::paletteWidget() const
+{
+    return m_editor ? m_editor->paletteWidget() : nullptr;
+}
+
+std::vector<PLC_VAR_PTR> ProgramEditorFrame::variables() const
+{
+    std::vector<PLC_VAR_PTR> source;
+    const int type = programType();
+    if (type == 1 || type == 2 || type == 5) {
+        if (m_plc)
+            source = m_plc->globalVars;
+    } else if (m_editor) {
+        source = m_editor->panelVariables();
+    }
+
+    std::vector<PLC_VAR_PTR> inputs, inOuts, outputs, others;
+    const QString blockPath = m_name.isEmpty() ? m_folderPath : m_folderPath + QLatin1Char('/') + m_name;
+    const QString plcName = m_plc ? m_plc->name : QStringLiteral("Global");
+    auto refuse = [&](const char *text, const PLC_VAR_PTR &var) {
+        const QString message = QStringLiteral("Error: ") + tr(text) + QLatin1Char(' ') + var->name();
+        emit BulidOutMessage::instance()->sendShowBuildInfo(plcName, blockPath, message);
+    };
+    for (const PLC_VAR_PTR &var : source) {
+        if (!var)
+            continue;
+        const bool reference = var->dataType().kind() == kReferenceKind;
+        switch (var->kind()) {
+        case 0:
+            inputs.push_back(var);
+            break;
+        case 2:
+            if (reference)
+                refuse("Pointer or reference type cannot be returned by IO parameter", var);
+            else
+                inOuts.push_back(var);
+            break;
+        case 1:
+        case 7:
+            if (reference)
+                refuse("Pointer or reference type cannot be returned by output parameter", var);
+            else
+                outputs.push_back(var);
+            break;
+        default:
+            others.push_back(var);
+            break;
+        }
+    }
+    std::vector<PLC_VAR_PTR> result = inputs;
+    result.insert(result.end(), inOuts.begin(), inOuts.end());
+    result.insert(result.end(), outputs.begin(), outputs.end());
+    result.insert(result.end(), others.begin(), others.end());
+    int index = 0;
+    for (const PLC_VAR_PTR &var : result) {
+        if (var->kind() != kConstantKind)
+            var->setId(index++);
+    }
+    return result;
+}
+
+QList<BlockCall> ProgramEditorFrame::blockCalls() const
+{
+    return m_editor ? m_editor->blockCalls() : QList<BlockCall>();
+}
+
+QString ProgramEditorFrame::languageExtension(int language)
+{
+    switch (language) {
+    case 0: return QStringLiteral(".xml");
+    case 1: return QStringLiteral(".st");
+    case 2: return QStringLiteral(".lt");
+    case 3: return QStringLiteral(".FB");
+    case 4: return QStringLiteral(".SF");
+    default: return QStringLiteral(".UNKNOWN");
+    }
+}
+
+QString ProgramEditorFrame::filePath() const
+{
+    return collapsePath(fullPath(true) + languageExtension(m_language));
+}
+
+QString ProgramEditorFrame::locationText() const
+{
+    return m_editor ? m_editor->locationText() : QString(QLatin1String(""));
+}
+
+void ProgramEditorFrame::setReadOnly(bool on)
+{
+    m_locked = on;
+    if (m_editor)
+        m_editor->setReadOnly(on);
+}
+
+void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (m_editor) m_editor->setToolsHidden(hide); }
+void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (m_editor) m_editor->setProgramLines(lines); }
+void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (m_editor) m_editor->setVariables(vars); }
+void ProgramEditorFrame::resetContent() { if (m_editor) m_editor->resetContent(); }
+void ProgramEditorFrame::clearCurrentStep() { if (m_editor) m_editor->clearCurrentStep(); }
+void ProgramEditorFrame::setCurrentStep(int step) { if (m_editor) m_editor->setCurrentStep(step); }
+
+int ProgramEditorFrame::fcReturnType() const
+{
+    return programType() == 4 && m_editor ? m_editor->fcReturnType() : 0xFFFF;
+}
+
+void ProgramEditorFrame::setFcReturnType(int kind)
+{
+    if (programType() == 4 && m_editor)
+        m_editor->setFcReturnType(kind);
+}
+
+PLC_VAR_PTR ProgramEditorFrame::findVariable(const QString &name, int typeKind) const
+{
+    for (const PLC_VAR_PTR &var : variables()) {
+        if (var->name() == name && var->dataType().kind() == typeKind)
+            return var;
+    }
+    return nullptr;
+}
+
+void ProgramEditorFrame::createDebugToolBar()
+{
+    if (m_debugToolBar)
+        return;
+    m_debugToolBar = new QToolBar(tr("Debug"), this);
+    m_debugToolBar->setObjectName(QStringLiteral("ProgramEditorDebugToolBar"));
+    m_debugToolBar->setIconSize(QSize(24, 24));
+    m_debugToolBar->setFixedHeight(34);
+    auto add = [this](const char *text, const char *shortcut, const char *tip, const char *icon,
+                      void (ProgramEditorFrame::*slot)()) {
+        QAction *action = m_debugToolBar->addAction(QIcon(QString::fromLatin1(icon)), tr(text));
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        action->setToolTip(tr(tip));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_stepAction = add("Step", "F10", "Step (F10)", ":/ambrel/images/step.png",
+                       &ProgramEditorFrame::onStepOverActionDebounced);
+    m_stepIntoAction = add("Step Into", "F11", "Step Into (F11)", ":/ambrel/images/stepover.png",
+                           &ProgramEditorFrame::onStepIntoActionDebounced);
+    m_stepOutAction = add("Step Out", "Shift+F11", "Step Out (Shift+F11)", ":/ambrel/images/stepout.png",
+                          &ProgramEditorFrame::onStepOutActionDebounced);
+    m_goOnAction = add("Go on", "F5", "Go on (F5)", ":/ambrel/images/stepRUN.png",
+                       &ProgramEditorFrame::onRunActionDebounced);
+    for (QAction *action : m_debugToolBar->actions())
+        action->setEnabled(false);
+    m_debugToolBar->setHidden(true);
+}
+
+void ProgramEditorFrame::updateDebugActions()
+{
+    const bool enabled = m_monitoring;
+    for (QAction *action : {m_stepAction, m_stepIntoAction, m_stepOutAction, m_goOnAction}) {
+        if (action)
+            action->setEnabled(enabled);
+    }
+    if (!m_debugToolBar)
+        return;
+    const bool insideMonitor = parentWidget() && parentWidget()->inherits("FBVarMonitorForm");
+    if (enabled && !insideMonitor) {
+        if (!m_toolBars.contains(m_debugToolBar))
+            m_toolBars.append(m_debugToolBar);
+    } else {
+        m_toolBars.removeAll(m_debugToolBar);
+    }
+    m_debugToolBar->setHidden(true);
+}
+
+void ProgramEditorFrame::onVarChanged() { update(); }
+
+void ProgramEditorFrame::emitStepRequest(void (ProgramEditorFrame::*request)())
+{
+    if (m_monitoring && m_editor)
+        emit(this->*request)();
+}
+
+void ProgramEditorFrame::onDebugStepOverAction() { emitStepRequest(&ProgramEditorFrame::debugStepOverRequested); }
+void ProgramEditorFrame::onDebugStepRunAction() { emitStepRequest(&ProgramEditorFrame::debugStepRunRequested); }
+void ProgramEditorFrame::onDebugStepIntoAction() { emitStepRequest(&ProgramEditorFrame::debugStepIntoRequested); }
+void ProgramEditorFrame::onDebugStepOutAction() { emitStepRequest(&ProgramEditorFrame::debugStepOutRequested); }
+
+void ProgramEditorFrame::onStepOverActionDebounced() { m_stepOverTimer->start(); }
+void ProgramEditorFrame::onRunActionDebounced() { m_runTimer->start(); }
+void ProgramEditorFrame::onStepIntoActionDebounced() { m_stepIntoTimer->start(); }
+void ProgramEditorFrame::onStepOutActionDebounced() { m_stepOutTimer->start(); }
+
+QStringList ProgramEditorFrame::programFiles(const QString &baseFolder) const
+{
+    QString base = baseFolder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString infoPath = QDir::cleanPath(base + fullPath(true) + QStringLiteral(".info"));
+    const QString program = filePath();
+    if (program.isEmpty())
+        return {};
+    const QFileInfo programInfo(QDir::cleanPath(base + program));
+    const QDir folder = programInfo.dir();
+    if (!folder.exists())
+        return {};
+    const QString baseName = programInfo.completeBaseName();
+    QStringList result;
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files, QDir::NoSort)) {
+        if (entry.fileName().endsWith(QStringLiteral(".info"), Qt::CaseInsensitive))
+            continue;
+        const QString path = QDir::cleanPath(entry.absoluteFilePath());
+        if (path.compare(QFileInfo(infoPath).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+            continue;
+        if ((entry.completeBaseName() == baseName || entry.fileName().startsWith(baseName + QStringLiteral("_var.")))
+            && !result.contains(path))
+            result.append(path);
+    }
+    return result;
+}
+
+QString infoFileName(const ProgramEditorFrame *frame)
+{
+    return frame ? frame->fullPath(true) + QStringLiteral(".info") : QString();
+}

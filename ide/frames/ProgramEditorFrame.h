@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Framebase.h"
+#include "IProgramEditor.h"
+#include "userfunbase.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QTimer;
+class QToolBar;
+
+// The frame of a program block (main program, sub-program, function block,
+// function, interrupt program). It hosts the editor of the block's language,
+// forwards the frame operations to it and stores the block in its info file
+// and program files.
+class ProgramEditorFrame : public Framebase, public userfunbase
+{
+    Q_OBJECT
+public:
+    ProgramEditorFrame(PLC *plc, ProjectMag *projectMag, int programType, QWidget *parent = nullptr);
+    ~ProgramEditorFrame() override;
+
+    void initializeEditor();
+    IProgramEditor *editor() const { return m_editor.get(); }
+    PLC_Project *plcProject() const;
+    void setOwnerPlc(PLC *plc);
+    QWidget *editorWidget() const;
+
+    // Framebase
+    QString compile(bool *error, PLC_Project *plc, int mode) override;
+    int uploadFromDevice() override;
+    int downloadToDevice() override;
+    void releaseResources() override;
+    void setMonitor(bool on) override;
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void print() override;
+    void deleteItem() override;
+    void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
+    bool isPasswordProtected() const override { return !passwordHash.isEmpty(); }
+    void setFolderPath(const QString &path) override { userfunbase::setFolderPath(path); }
+    QString fullPath(bool withName = true) const override { return userfunbase::fullPath(withName); }
+    void showFrame(const QString &text) override;
+    QString name() const override { return m_name; }
+    QString title() const override { return m_name; }
+    void setNameAndTitle(const QString &name, const QString &title) override;
+    QWidget *paletteWidget() const override;
+
+    // userfunbase
+    std::vector<PLC_VAR_PTR> variables() const override;
+    QList<BlockCall> blockCalls() const override;
+    QString compile(bool *error) override { return compile(error, nullptr, 0); }
+    void setName(const QString &text) override { m_name = text; }
+
+    QString filePath() const;
+    static QString languageExtension(int language);
+    QString locationText() const;
+    void setReadOnly(bool on);
+    bool isLocked() const { return m_locked; }
+    bool hasSourceFile() const { return !srcFile.isEmpty(); }
+    void setEditorToolsHidden(bool hide);
+    void setProgramLines(const QStringList &lines);
+    void setVariables(const std::vector<PLC_VAR_PTR> &vars);
+    void resetContent();
+    int fcReturnType() const;
+    void setFcReturnType(int kind);
+    PLC_VAR_PTR findVariable(const QString &name, int typeKind) const;
+    void clearCurrentStep();
+    void setCurrentStep(int step);
+    bool isMonitoring() const { return m_monitoring; }
+
+    // The block's program file, variable files and other files of the same
+    // base name below the base folder, never an info file.
+    QStringList programFiles(const QString &baseFolder) const;
+    // Block files: the info file, then the program files. A failure is shown
+    // to the user and answers false.
+    bool writeInfoFile(const QString &baseFolder);
+    bool saveToFolder(const QString &baseFolder, bool omitUnbuilt);
+    bool loadFromFile(const QString &baseFolder);
+    ProgramEditorFrame *copyBlock() const;
+
+    qint16 irqId = -1;
+    QString srcFile;
+
+signals:
+    void breakpointsChanged();
+    void signalModfiyFBvars_value(QString symbol, QString modifyvalue);
+    void debugStepOverRequested();
+    void debugStepRunRequested();
+    void debugStepIntoRequested();
+    void debugStepOutRequested();
+
+public slots:
+    void onVarChanged();
+    void onDebugStepOverAction();
+    void onDebugStepRunAction();
+    void onDebugStepIntoAction();
+    void onDebugStepOutAction();
+    void onStepOverActionDebounced();
+    void onRunActionDebounced();
+    void onStepIntoActionDebounced();
+    void onStepOutActionDebounced();
+
+public:
+    QToolBar *debugToolBar() const { return m_debugToolBar; }
+    QAction *stepAction() const { return m_stepAction; }
+
+private:
+    void createDebugToolBar();
+    void updateDebugActions();
+    void emitStepRequest(void (ProgramEditorFrame::*request)());
+    bool openProgram(const QString &baseFolder);
+    QTimer *makeDebounceTimer(void (ProgramEditorFrame::*slot)());
+
+    std::unique_ptr<IProgramEditor> m_editor;
+    bool m_locked = false;
+    bool m_monitoring = false;
+    QToolBar *m_debugToolBar = nullptr;
+    QAction *m_stepAction = nullptr;
+    QAction *m_stepIntoAction = nullptr;
+    QAction *m_stepOutAction = nullptr;
+    QAction *m_goOnAction = nullptr;
+    QTimer *m_runTimer = nullptr;
+    QTimer *m_stepOverTimer = nullptr;
+    QTimer *m_stepIntoTimer = nullptr;
+    QTimer *m_stepOutTimer = nullptr;
+};
+
+// The info file of a frame below a base folder: its full path and ".info".
+QString infoFileName(const ProgramEditorFrame *frame);

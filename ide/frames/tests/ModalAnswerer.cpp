@@ -1,0 +1,42 @@
+#include "ModalAnswerer.h"
+
+#include <app/ModernMessageBox.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QTimer>
+
+ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> handler)
+    : m_handler(std::move(handler)), m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer->start(10);
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal) {
+        m_last = nullptr;
+        return;
+    }
+    if (modal == m_last)
+        return;
+    m_last = modal;
+    ++dialogs;
+    if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
+        QString text;
+        if (auto *browser = box->findChild<QTextBrowser *>())
+            text = browser->toPlainText();
+        texts.append(box->windowTitle() + QLatin1Char('|') + text);
+    }
+    if (m_handler)
+        m_handler(modal);
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+// Answers the modal dialogs a test provokes: while it lives, every modal
+// widget that appears is handed to the handler (by default it is closed),
+// and the texts of message boxes are recorded.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QWidget *)> handler = {});
+    ~ModalAnswerer() override;
+
+    QStringList texts;  // "title|text" of each message box seen
+    int dialogs = 0;
+
+private:
+    void poll();
+    std::function<void(QWidget *)> m_handler;
+    QTimer *m_timer;
+    QWidget *m_last = nullptr;
+};

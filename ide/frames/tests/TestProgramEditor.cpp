@@ -1,0 +1,38 @@
+#include "TestProgramEditor.h"
+
+#include <frames/EditorCreatorRegistry.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+TestProgramEditor::TestProgramEditor(int language, QWidget *parent)
+    : QWidget(parent), m_language(language)
+{
+}
+
+void TestProgramEditor::save(const QString &path, bool)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(program.toUtf8());
+}
+
+void TestProgramEditor::open(const QString &path)
+{
+    QFile file(path);
+    program = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::unique_ptr<IProgramEditor> TestEditorCreator::createEditor(QWidget *frame)
+{
+    ++created;
+    return std::make_unique<TestProgramEditor>(m_language, frame);
+}
+
+void registerTestEditors()
+{
+    EditorCreatorRegistry::instance().registerCreator(0, std::make_unique<TestEditorCreator>(0));
+    EditorCreatorRegistry::instance().registerCreator(1, std::make_unique<TestEditorCreator>(1));
+}

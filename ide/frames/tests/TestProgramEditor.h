@@ -1,0 +1,64 @@
+#pragma once
+
+#include <frames/IProgramEditor.h>
+
+#include <QWidget>
+
+#include <functional>
+
+// A small program editor: its program is one text, saved and opened as a
+// file, and its variable panel a list the test fills.
+class TestProgramEditor : public QWidget, public IProgramEditor
+{
+public:
+    explicit TestProgramEditor(int language, QWidget *parent = nullptr);
+
+    int isTextBased() const override { return m_language == 1 ? 1 : 0; }
+    QWidget *widget() override { return this; }
+    void save(const QString &path, bool omitUnbuilt) override;
+    void open(const QString &path) override;
+    std::vector<PLC_VAR_PTR> panelVariables() const override { return panel; }
+    bool hasVarPanel() const override { return true; }
+    int varPanelIndex() const override { return panelIndex; }
+    void setVarPanelIndex(int index) override { panelIndex = index; }
+    void setFcReturnType(int kind) override { returnType = kind; }
+    int fcReturnType() const override { return returnType; }
+    void setReadOnly(bool on) override { readOnly = on; }
+    bool isReadOnly() const override { return readOnly; }
+    void setMonitor(bool on) override { monitoring = on; }
+
+    QString program;
+    std::vector<PLC_VAR_PTR> panel;
+    int panelIndex = 0;
+    int returnType = 0;
+    bool readOnly = false;
+    bool monitoring = false;
+
+private:
+    int m_language;
+};
+
+class TestEditorCreator : public IEditorCreator
+{
+public:
+    explicit TestEditorCreator(int language, std::function<void()> onDelete = {})
+        : m_language(language), m_onDelete(std::move(onDelete)) {}
+    ~TestEditorCreator() override
+    {
+        if (m_onDelete)
+            m_onDelete();
+    }
+    std::unique_ptr<IProgramEditor> createEditor(QWidget *frame) override;
+    int languageType() const override { return m_language; }
+    QString name() const override { return QStringLiteral("Test Editor"); }
+    QString description() const override { return QStringLiteral("editor of the tests"); }
+
+    int created = 0;
+
+private:
+    int m_language;
+    std::function<void()> m_onDelete;
+};
+
+// Registers test editors for ladder and Structured Text.
+void registerTestEditors();
