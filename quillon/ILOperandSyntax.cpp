@@ -3,6 +3,8 @@
 #include "CodeWords.h"
 #include "QuillonTables.h"
 
+#include <plcmodel/PlcVocabulary.h>
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -51,21 +53,6 @@ const QRegularExpression &timeOfDayPattern()
     static const QRegularExpression re(
         QStringLiteral("^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{3})?$"),
         QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression &durationPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^(T|TIME)#-?([0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s)(_?[0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s))*)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression &durationPartPattern()
-{
-    static const QRegularExpression re(QStringLiteral("([0-9]+(\\.[0-9]+)?)(ms|us|ns|d|h|m|s)"),
-                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -210,10 +197,10 @@ bool isTimeLiteral(const QString &text)
         return timeOfDayPattern().match(s).hasMatch();
     if (!s.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
         return false;
-    const QRegularExpressionMatch m = durationPattern().match(s);
+    const QRegularExpressionMatch m = PlcVocabulary::durationPattern().match(s);
     if (!m.hasMatch())
         return false;
-    return durationPartPattern().match(m.captured(2).remove(QLatin1Char('_'))).hasMatch();
+    return PlcVocabulary::durationPartPattern().match(m.captured(2).remove(QLatin1Char('_'))).hasMatch();
 }
 
 bool isConstant(const QString &text)
@@ -263,9 +250,9 @@ bool isFBDataOperand(const QString &text)
 
 bool isOffsetOperand(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^#\\d+\\[\\d+\\](\\.\\d+)?$"));
     const QString s = stripScope(text);
-    return s.startsWith(QLatin1Char('#')) && s.contains(QLatin1Char('[')) && re.match(s).hasMatch();
+    return s.startsWith(QLatin1Char('#')) && s.contains(QLatin1Char('['))
+        && PlcVocabulary::varIdElementPattern().match(s).hasMatch();
 }
 
 bool isRefAddressOperand(const QString &text)
@@ -325,8 +312,7 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
     else if (rest.startsWith(QLatin1String("TIME_OF_DAY#"), Qt::CaseInsensitive))
         rest = rest.mid(12);
     if (timeOfDayPattern().match(rest).hasMatch()) {
-        static const QRegularExpression separators(QStringLiteral("[:.]"));
-        const QStringList parts = rest.split(separators);
+        const QStringList parts = rest.split(PlcVocabulary::clockSeparatorPattern());
         const int h = parts.value(0).toInt();
         const int m = parts.value(1).toInt();
         const int s = parts.value(2).toInt();
@@ -336,31 +322,25 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
         *ms = quint32(((h * 3600 + m * 60 + s) * 1000) + milli);
         return true;
     }
-    static const QRegularExpression whole(QStringLiteral("^(T|TIME)#(-?)(.*)$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = whole.match(text);
+    const QRegularExpressionMatch m = PlcVocabulary::signedDurationPattern().match(text);
     if (!m.hasMatch() || m.captured(3).isEmpty() || !m.captured(2).isEmpty())
         return false;
     const QString body = m.captured(3).remove(QLatin1Char('_'));
-    static const QStringList units = {QStringLiteral("d"), QStringLiteral("h"), QStringLiteral("m"),
-                                      QStringLiteral("s"), QStringLiteral("ms"), QStringLiteral("us"),
-                                      QStringLiteral("ns")};
-    static const double factor[] = {86400000.0, 3600000.0, 60000.0, 1000.0, 1.0, 1e-3, 1e-6};
-    int lastRank = -1;
+    int lastRank = 0;
     qint64 sum = 0;
     bool any = false;
-    auto it = durationPartPattern().globalMatch(body);
+    auto it = PlcVocabulary::durationPartPattern().globalMatch(body);
     while (it.hasNext()) {
         const QRegularExpressionMatch part = it.next();
-        const int rank = units.indexOf(part.captured(3).toLower());
-        if (rank < lastRank)
+        const PlcVocabulary::DurationUnit *unit = PlcVocabulary::durationUnit(part.captured(3).toLower());
+        if (!unit || unit->rank < lastRank)
             return false;
-        lastRank = rank;
+        lastRank = unit->rank;
         bool ok = false;
         const double value = part.captured(1).toDouble(&ok);
         if (!ok)
             return false;
-        sum += qint64(value * factor[rank]);
+        sum += qint64(value * unit->milliseconds);
         if (sum > qint64(0xFFFFFFFFLL))
             return false;
         any = true;

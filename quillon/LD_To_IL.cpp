@@ -3,6 +3,8 @@
 #include "LadderGraph.h"
 #include "QuillonTables.h"
 
+#include <plcmodel/PlcVocabulary.h>
+
 #include <QStringList>
 
 // IL nodes of a reduced network. compile returns the node's text and tells in
@@ -60,18 +62,18 @@ public:
 
     bool toAnd(bool *converted) override
     {
-        static const QStringList loads = {QStringLiteral("LD"), QStringLiteral("LDI"), QStringLiteral("LDP"),
-                                          QStringLiteral("LDF")};
-        static const QStringList ands = {QStringLiteral("AND"), QStringLiteral("ANI"), QStringLiteral("ANDP"),
-                                         QStringLiteral("ANDF")};
+        using namespace PlcVocabulary;
         const QString word = wordOf(m_instruction);
-        const int simple = loads.indexOf(word);
         *converted = true;
-        if (simple >= 0) {
-            m_instruction = ands.at(simple) + m_instruction.mid(word.size());
-        } else if (loadMnemonicList().contains(word)
-                   && (word.contains(QLatin1Char('=')) || word.contains(QLatin1Char('>'))
-                       || word.contains(QLatin1Char('<')))) {
+        for (ContactKind kind : {Open, Closed, Rising, Falling}) {
+            if (word == contactMnemonic(kind, Load)) {
+                m_instruction = contactMnemonic(kind, Series) + m_instruction.mid(word.size());
+                return true;
+            }
+        }
+        if (loadMnemonicList().contains(word)
+            && (word.contains(QLatin1Char('=')) || word.contains(QLatin1Char('>'))
+                || word.contains(QLatin1Char('<')))) {
             QString andWord = word;
             andWord.replace(andWord.indexOf(QLatin1String("LD")), 2, QStringLiteral("AND"));
             m_instruction = andWord + m_instruction.mid(word.size());
@@ -224,6 +226,11 @@ public:
 private:
     enum class Position { First, Series, Parallel };
 
+    static QString contactAt(PlcVocabulary::ContactKind kind, Position position)
+    {
+        return PlcVocabulary::contactMnemonic(kind, PlcVocabulary::RungPosition(int(position)));
+    }
+
     NodePtr leaf(Element *cell, Position position)
     {
         const QString mnemonic = cell->cmd.mnemonic;
@@ -234,23 +241,21 @@ private:
         };
         switch (cell->type) {
         case LD_TYPE:
-            instruction = position == Position::First ? orDefault("LD")
-                : position == Position::Series        ? QStringLiteral("AND")
-                                                      : QStringLiteral("OR");
+            instruction = position == Position::First ? orDefault("LD") : contactAt(PlcVocabulary::Open, position);
             break;
         case LDI_TYPE:
-        case LDP_TYPE:
-        case LDF_TYPE: {
-            static const char *const names[3][3] = {{"LDI", "ANI", "ORI"}, {"LDP", "ANDP", "ORP"},
-                                                    {"LDF", "ANDF", "ORF"}};
-            instruction = QString::fromLatin1(names[cell->type - LDI_TYPE][int(position)]);
+            instruction = contactAt(PlcVocabulary::Closed, position);
             break;
-        }
+        case LDP_TYPE:
+            instruction = contactAt(PlcVocabulary::Rising, position);
+            break;
+        case LDF_TYPE:
+            instruction = contactAt(PlcVocabulary::Falling, position);
+            break;
         case CC_TYPE: {
-            static const char *const prefixes[] = {"LD", "AND", "OR"};
             // The operand text begins with the comparison symbol: the leaf
             // holds the whole line.
-            instruction = QString::fromLatin1(prefixes[int(position)]) + operand;
+            instruction = contactAt(PlcVocabulary::Open, position) + operand;
             operand.clear();
             break;
         }

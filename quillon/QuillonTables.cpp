@@ -2,15 +2,27 @@
 
 #include "CodeWords.h"
 
+#include <plcmodel/PlcVocabulary.h>
+
 namespace {
 
+// The 16- and 32-bit comparisons to their relation; the real ones are not in it.
 std::map<QString, QString> makeComparisonTable()
 {
     std::map<QString, QString> table;
-    for (const char *prefix : {"LD", "LDD", "AND", "ANDD", "OR", "ORD"}) {
-        for (const char *op : {"=", ">", "<", ">=", "<=", "<>"})
-            table.emplace(QString::fromLatin1(prefix) + QString::fromLatin1(op), QString::fromLatin1(op));
+    for (const PlcVocabulary::ComparisonMnemonic &c : PlcVocabulary::comparisonMnemonics()) {
+        if (c.width != PlcVocabulary::ComparisonMnemonic::Real)
+            table.emplace(c.mnemonic, c.relation);
     }
+    return table;
+}
+
+std::map<int, int> makeBitSizeTable()
+{
+    const QMap<qint32, qint32> &sizes = kindSizeTable();
+    std::map<int, int> table;
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        table.emplace(it.key(), it.value());
     return table;
 }
 
@@ -76,41 +88,24 @@ std::map<QString, std::pair<int, int>> makeIndexRegisterMap(QChar reg, int first
 }
 
 // Built in this order: the bit sizes before any type made from a kind code.
-const std::map<int, int> bitSizes = {
-    {0, 0}, {1, 1}, {2, 8}, {3, 8}, {4, 8}, {5, 16}, {6, 32}, {7, 64}, {8, 16}, {9, 16},
-    {10, 32}, {11, 32}, {12, 64}, {13, 64}, {14, 32}, {15, 64}, {16, 16}, {17, 1024}, {18, 0},
-    {19, 32}, {32, 32}, {33, 32}, {34, 32}, {35, 32}, {36, 32}, {37, 32}, {127, 0}, {128, 0},
-    {129, 32}, {65535, 0},
-};
+const std::map<int, int> bitSizes = makeBitSizeTable();
 const std::map<QString, QString> comparisons = makeComparisonTable();
-const QStringList loads = {
-    QStringLiteral("LD"), QStringLiteral("LDI"), QStringLiteral("LDP"), QStringLiteral("LDF"),
-    QStringLiteral("LD="), QStringLiteral("LDD="), QStringLiteral("LD>"), QStringLiteral("LDD>"),
-    QStringLiteral("LD<"), QStringLiteral("LDD<"), QStringLiteral("LD>="), QStringLiteral("LDD>="),
-    QStringLiteral("LD<="), QStringLiteral("LDD<="), QStringLiteral("LD<>"), QStringLiteral("LDD<>"),
-    QStringLiteral("FLDD="), QStringLiteral("FLDD>"), QStringLiteral("FLDD<"), QStringLiteral("FLDD>="),
-    QStringLiteral("FLDD<="), QStringLiteral("FLDD<>"),
-};
 const std::map<int, PLC_DataType> builtins = makeBuiltinCatalogue();
 const std::map<QString, std::pair<int, int>> vRegisters = makeIndexRegisterMap(QLatin1Char('V'), 8029, 1);
 const std::map<QString, std::pair<int, int>> zRegisters = makeIndexRegisterMap(QLatin1Char('Z'), 8028, 0);
-const QRegularExpression vIndexed(QStringLiteral("^(?:V[0-7]|[a-zA-Z]+[0-9]+V[0-7])$"));
-const QRegularExpression zIndexed(QStringLiteral("^(?:Z[0-7]|[a-zA-Z]+[0-9]+Z[0-7])$"));
-const QRegularExpression radixLiteral(QStringLiteral(".*(?:^|#)(2|8|10|16)#([0-9A-F_]+)$"));
-const QRegularExpression fbVariable(QStringLiteral("^#[0-9]{1,3}$"));
 
 } // namespace
 
 const std::map<QString, QString> &comparisonOperatorTable() { return comparisons; }
-const QStringList &loadMnemonicList() { return loads; }
+const QStringList &loadMnemonicList() { return PlcVocabulary::contactStartMnemonics(); }
 const std::map<int, int> &typeBitSizeTable() { return bitSizes; }
 const std::map<int, PLC_DataType> &builtinTypeCatalogue() { return builtins; }
 const std::map<QString, std::pair<int, int>> &vRegisterCodeMap() { return vRegisters; }
 const std::map<QString, std::pair<int, int>> &zRegisterCodeMap() { return zRegisters; }
-const QRegularExpression &vIndexedPattern() { return vIndexed; }
-const QRegularExpression &zIndexedPattern() { return zIndexed; }
-const QRegularExpression &radixLiteralPattern() { return radixLiteral; }
-const QRegularExpression &fbVariablePattern() { return fbVariable; }
+const QRegularExpression &vIndexedPattern() { return PlcVocabulary::vIndexPattern(); }
+const QRegularExpression &zIndexedPattern() { return PlcVocabulary::zIndexPattern(); }
+const QRegularExpression &radixLiteralPattern() { return PlcVocabulary::basedIntegerPattern(); }
+const QRegularExpression &fbVariablePattern() { return PlcVocabulary::varIdOperandPattern(); }
 
 const PLC_DataType &builtinTypeByKind(int kind)
 {

@@ -9,8 +9,9 @@
 #include <map>
 #include <utility>
 
-// The fixed vocabulary that the translators of the library share. Every table
-// is built while the library loads and only read afterwards.
+// The fixed vocabulary that the translators of the library share, as views of
+// the PLC model's vocabulary where the model holds it. Every table is built
+// while the library loads and only read afterwards.
 
 // Comparison mnemonic ("LD=", "ANDD<>" ...) to its relational operator.
 const std::map<QString, QString> &comparisonOperatorTable();

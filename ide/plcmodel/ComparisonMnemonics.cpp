@@ -1,13 +1,13 @@
 #include "ComparisonMnemonics.h"
 
-#include <app/MnemonicTables.h>
+#include "PlcVocabulary.h"
 
 QString comparisonSymbol(const QString &mnemonic)
 {
-    return comparisonMnemonicSymbols.value(mnemonic.toUpper());
+    return PlcVocabulary::comparisonSymbols().value(mnemonic.toUpper());
 }
 
 bool isComparisonMnemonic(const QString &mnemonic)
 {
-    return comparisonMnemonicSymbols.contains(mnemonic.toUpper());
+    return PlcVocabulary::comparisonSymbols().contains(mnemonic.toUpper());
 }

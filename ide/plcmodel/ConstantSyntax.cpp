@@ -1,6 +1,7 @@
 #include "ConstantSyntax.h"
 
 #include "OperandSyntax.h"
+#include "PlcVocabulary.h"
 #include "TypeTable.h"
 
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 namespace {
 
 using RE = QRegularExpression;
+using namespace PlcVocabulary;
 
 const RE &hexPattern()
 {
@@ -55,31 +57,6 @@ const RE &clockPattern()
     return re;
 }
 
-const RE &strictDurationPattern()
-{
-    static const RE re(QStringLiteral("^(T|TIME)#-?([0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s)(_?[0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s))*)$"),
-                       RE::CaseInsensitiveOption);
-    return re;
-}
-
-const RE &looseDurationPattern()
-{
-    static const RE re(QStringLiteral("^(T|TIME)#(-?)(.*)$"), RE::CaseInsensitiveOption);
-    return re;
-}
-
-const RE &durationPartPattern()
-{
-    static const RE re(QStringLiteral("([0-9]+(\\.[0-9]+)?)(ms|us|ns|d|h|m|s)"), RE::CaseInsensitiveOption);
-    return re;
-}
-
-const RE &clockSeparatorPattern()
-{
-    static const RE re(QStringLiteral("[:.]"));
-    return re;
-}
-
 const RE &bracketIndexPattern()
 {
     static const RE re(QStringLiteral("\\[([^\\]]+)\\]"));
@@ -117,27 +94,6 @@ bool convertsUnsigned32(QString digits, int base)
     bool ok = false;
     digits.toUInt(&ok, base);
     return ok;
-}
-
-struct DurationUnit
-{
-    const char *name;
-    int rank;
-    double milliseconds;
-};
-
-constexpr DurationUnit kDurationUnits[] = {
-    {"d", 1, 86400000.0}, {"h", 2, 3600000.0}, {"m", 3, 60000.0}, {"s", 4, 1000.0},
-    {"ms", 5, 1.0},       {"us", 6, 1e-3},     {"ns", 7, 1e-6},
-};
-
-const DurationUnit *durationUnit(const QString &name)
-{
-    for (const DurationUnit &unit : kDurationUnits) {
-        if (name == QLatin1String(unit.name))
-            return &unit;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -284,7 +240,7 @@ quint32 timeLiteralToMs(const QString &text)
         }
         return value;
     }
-    const QRegularExpressionMatch duration = looseDurationPattern().match(text);
+    const QRegularExpressionMatch duration = signedDurationPattern().match(text);
     if (!duration.hasMatch())
         return 0;
     QString body = duration.captured(3);
@@ -333,7 +289,7 @@ bool isTimeLiteral(const QString &text)
         return false;
     if (todPattern().match(t).hasMatch())
         return true;
-    const QRegularExpressionMatch match = strictDurationPattern().match(t);
+    const QRegularExpressionMatch match = durationPattern().match(t);
     if (!match.hasMatch())
         return false;
     QString body = match.captured(2);
@@ -356,7 +312,6 @@ bool hasVariableIndex(const QString &text)
 
 bool isSymbolName(const QString &text)
 {
-    static const RE labelPattern(QStringLiteral("^P[0-9]{1,3}$"));
     static const RE fcPattern(QStringLiteral("^FC[0-9]{1,3}$"));
     static const RE fbPattern(QStringLiteral("^FB[0-9]{1,3}$"));
     const QString u = nameWithoutScope(text);
@@ -368,7 +323,7 @@ bool isSymbolName(const QString &text)
     if (isNumericConstant(v) || isKnOperand(v) || isBitOperand(v) || isWordOperand(v)
         || isWordBitOperand(v) || isTimerCounterOperand(v))
         return false;
-    if (numberBelow(v, labelPattern, 1, 256))
+    if (numberBelow(v, labelPattern(), 1, 256))
         return false;
     if (numberBelow(v, fcPattern, 2, 999) || numberBelow(v, fbPattern, 2, 999))
         return false;

@@ -1,11 +1,14 @@
 #include "OperandSyntax.h"
 
 #include "PLC_DataType.h"
+#include "PlcVocabulary.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
+
+using namespace PlcVocabulary;
 
 bool fullMatch(const QRegularExpression &pattern, const QString &text)
 {
@@ -23,12 +26,7 @@ STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
 STATIC_PATTERN(tcPattern, "^[TC][0-9]{1,3}$")
 STATIC_PATTERN(knXyPattern, "^K[1-8](X|Y)[0-7]{1,3}$")
 STATIC_PATTERN(knMsPattern, "^K[1-8](M|S)[0-9]{1,4}$")
-STATIC_PATTERN(labelPattern, "^P[0-9]{1,3}$")
 STATIC_PATTERN(interruptPattern, "^I[0-9]{1,3}$")
-STATIC_PATTERN(vIndexPattern, "^(?:V[0-7]|[a-zA-Z]+[0-9]+V[0-7])$")
-STATIC_PATTERN(zIndexPattern, "^(?:Z[0-7]|[a-zA-Z]+[0-9]+Z[0-7])$")
-STATIC_PATTERN(varIdOperandPattern, "^#[0-9]{1,3}$")
-STATIC_PATTERN(varIdElementPattern, "^#\\d+\\[\\d+\\](\\.\\d+)?$")
 STATIC_PATTERN(fbMemberPattern, "^@([0-9]{1,3})\\.([0-9]{1,3})$")
 STATIC_PATTERN(wordBitPartsPattern, "^(D8|SD|D)(\\d+)\\.([0-9a-fA-F])$")
 
@@ -467,17 +465,12 @@ bool isZrstOrDeco(const QString &mnemonic)
 
 bool isEdgeModifierMnemonic(const QString &mnemonic)
 {
-    static const QStringList modifiers = {QStringLiteral("INV"), QStringLiteral("MEP"), QStringLiteral("MEF")};
-    return modifiers.contains(mnemonic.toUpper());
+    return edgeModifierMnemonics().contains(mnemonic.toUpper());
 }
 
 bool isUnconditionalMnemonic(const QString &mnemonic)
 {
-    static const QStringList unconditional = {
-        QStringLiteral("FOR"), QStringLiteral("NEXT"), QStringLiteral("EI"),   QStringLiteral("LDI_"),
-        QStringLiteral("DI"),  QStringLiteral("SRET"), QStringLiteral("IRET"), QStringLiteral("FEND"),
-        QStringLiteral("NOP"), QStringLiteral("END")};
-    return unconditional.contains(mnemonic.toUpper());
+    return unconditionalMnemonics().contains(mnemonic.toUpper());
 }
 
 bool checkSameAddressingMode(const QStringList &operands, QString *first, QString *other)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PLC_TypeKind.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QMap>
@@ -15,44 +17,6 @@ class QDomNode;
 class PLC_DataType;
 struct PLC_TypeMember;
 struct MemberLayoutRules;
-
-// Kind codes; they travel as plain integers in files and on the wire.
-namespace PLC_TypeKind {
-enum : qint32 {
-    Const = 0,
-    Bool = 1,
-    Byte = 2,
-    Sint = 3,
-    Usint = 4,
-    Word = 5,
-    Dword = 6,
-    Lword = 7,
-    Int = 8,
-    Uint = 9,
-    Dint = 10,
-    Udint = 11,
-    Lint = 12,
-    Ulint = 13,
-    Real = 14,
-    Lreal = 15,
-    Bcd = 16,
-    String = 17,
-    POperand = 18,
-    Kn = 19,
-    Time = 32,
-    Date = 33,
-    Tod = 34,
-    Dt = 35,
-    Pointer = 36,
-    Reference = 37,
-    Array = 127,
-    Struct = 128,
-    Enum = 129,
-    Deref = 0xfffd,
-    Wildcard = 0xfffe,
-    Invalid = 0xffff,
-};
-}
 
 // Name and standard bit size of every kind code that has one.
 const QMap<qint32, QString> &kindNameTable();

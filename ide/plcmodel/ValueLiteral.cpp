@@ -1,6 +1,7 @@
 #include "ValueLiteral.h"
 
 #include "ConstantSyntax.h"
+#include "PlcVocabulary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,11 +14,7 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
-const QRegularExpression &basedIntegerPattern()
-{
-    static const QRegularExpression re(QStringLiteral(".*(?:^|#)(2|8|10|16)#([0-9A-F_]+)$"));
-    return re;
-}
+using namespace PlcVocabulary;
 
 const QRegularExpression &datePattern()
 {
@@ -30,14 +27,6 @@ const QRegularExpression &dateTimePattern()
 {
     static const QRegularExpression re(
         QStringLiteral("^(DT|DATE_AND_TIME)#([0-9]{4})-([0-9]{2})-([0-9]{2})-([0-9]{2}):([0-9]{2}):([0-9]{2})(\\.[0-9]{3})?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression &timePattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^(T|TIME)#-?([0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s)(_?[0-9]+(\\.[0-9]+)?(ms|us|ns|d|h|m|s))*)$"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -448,7 +437,7 @@ bool PLC_DataType::validateValueText(const QString &text, QString *message) cons
         failure = "The input must be a LREAL type value";
         break;
     case K::Time:
-        ok = timePattern().match(text).hasMatch();
+        ok = durationPattern().match(text).hasMatch();
         failure = "The input must be a TIME type value (T#... or TIME#...)";
         break;
     case K::Date: {

@@ -1,3 +1,4 @@
+#include <plcmodel/PlcVocabulary.h>
 #include <quillon/ILOperandSyntax.h>
 #include <quillon/QuillonTables.h>
 
@@ -36,6 +37,19 @@ TEST(VocabularyTables, MnemonicsAndIndexRegisters)
     EXPECT_EQ(vRegisterCodeMap().at(QStringLiteral("V0")), std::make_pair(0x86BA, 0x863E));
     EXPECT_EQ(vRegisterCodeMap().at(QStringLiteral("V7")), std::make_pair(0x8606, 0x8640));
     EXPECT_EQ(typeBitSizeTable().size(), 30u);
+}
+
+// The library's tables are views of the PLC model's vocabulary, not copies of it.
+TEST(VocabularyTables, AreViewsOfTheModelsVocabulary)
+{
+    EXPECT_EQ(&loadMnemonicList(), &PlcVocabulary::contactStartMnemonics());
+    EXPECT_EQ(&vIndexedPattern(), &PlcVocabulary::vIndexPattern());
+    EXPECT_EQ(&radixLiteralPattern(), &PlcVocabulary::basedIntegerPattern());
+    const std::map<qint32, qint32> model = kindSizeTable().toStdMap();
+    const std::map<int, int> sizes(model.begin(), model.end());
+    EXPECT_EQ(typeBitSizeTable(), sizes);
+    for (const auto &[mnemonic, relation] : comparisonOperatorTable())
+        EXPECT_TRUE(PlcVocabulary::comparisonSymbols().value(mnemonic).endsWith(relation)) << mnemonic.toStdString();
 }
 
 struct SyntaxCase

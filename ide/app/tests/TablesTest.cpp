@@ -1,5 +1,4 @@
 #include <app/MnemonicTables.h>
-#include <app/SharedNames.h>
 #include <app/SharedPatterns.h>
 #include <app/StKeywordTables.h>
 
@@ -93,17 +92,7 @@ INSTANTIATE_TEST_SUITE_P(SharedPattern, SharedPatternsMatch, ::testing::Values(
     PatternCase{"typed_hex", &basedIntegerPattern, "WORD#16#FF", true},
     PatternCase{"binary_bad_digit", &basedIntegerPattern, "2#1071", true},
     PatternCase{"base3", &basedIntegerPattern, "3#12", false},
-    PatternCase{"lower_hex_digits", &basedIntegerPattern, "16#ff", false},
-    PatternCase{"ip_leading_zeros", &ipv4AddressPattern, "192.168.001.010", true},
-    PatternCase{"ip_256", &ipv4AddressPattern, "192.168.1.256", false},
-    PatternCase{"ip_four_digits", &ipv4AddressPattern, "1.2.3.0004", false},
-    PatternCase{"mask_24", &subnetMaskPattern, "255.255.255.0", true},
-    PatternCase{"mask_17", &subnetMaskPattern, "255.255.128.0", true},
-    PatternCase{"mask_zero", &subnetMaskPattern, "0.0.0.0", true},
-    PatternCase{"mask_all", &subnetMaskPattern, "255.255.255.255", true},
-    PatternCase{"mask_gap", &subnetMaskPattern, "255.0.255.0", false},
-    PatternCase{"mask_one", &subnetMaskPattern, "255.255.255.1", false},
-    PatternCase{"mask_leading_zero", &subnetMaskPattern, "255.255.255.000", false}),
+    PatternCase{"lower_hex_digits", &basedIntegerPattern, "16#ff", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SharedPatterns, BasedIntegerCapturesBaseAndDigits)
@@ -114,22 +103,9 @@ TEST(SharedPatterns, BasedIntegerCapturesBaseAndDigits)
     EXPECT_EQ(match.captured(2), "FF");
 }
 
-TEST(SharedPatterns, ConfigSectionsAndSignatures)
+TEST(SharedPatterns, ArchiveSignatures)
 {
-    EXPECT_EQ(PlcConfigSection.size(), 5);
-    EXPECT_EQ(PlcConfigSection.value("MBMASTER"), "SM80");
-    EXPECT_EQ(PlcConfigSection.value("EIPSCAN"), "SM84");
-    EXPECT_FALSE(PlcConfigSection.contains("HARD"));
-    EXPECT_FALSE(PlcConfigSection.contains("mbmaster"));
     EXPECT_EQ(archiveMagic, QByteArray("REVERIVAR1"));
     EXPECT_EQ(archiveMagic.size(), 10);
     EXPECT_EQ(archiveMetaTag, QByteArray("META"));
-}
-
-TEST(SharedNames, UnassignedAddress)
-{
-    for (const char *text : {"", "  ", "D8000", " d8000 ", "%D8000", "%d8000"})
-        EXPECT_TRUE(SharedNames::isUnassignedAddress(text)) << text;
-    for (const char *text : {"D8001", "%%D8000", "D80000"})
-        EXPECT_FALSE(SharedNames::isUnassignedAddress(text)) << text;
 }

@@ -9,7 +9,7 @@ quint32 pointerValueOf(const void *p) { return quint32(vmImageOffset(p)) * 8; }
 
 void addressOf(VmContext &ctx, quint16)
 {
-    OperandSlot slots[2] = {OperandSlot::locationOf(IecKind::Any, 2), OperandSlot::locationOf(IecKind::Dword)};
+    OperandSlot slots[2] = {OperandSlot::locationOf(IecKind::Wildcard, 2), OperandSlot::locationOf(IecKind::Dword)};
     (void)vmDecodeEach(ctx, slots, 2);
     if (!vmCheckDestination(ctx, slots[1].value, 1) || !vmCheckDestination(ctx, slots[0].value, 1))
         return;
@@ -31,7 +31,7 @@ void loadEffectiveAddress(VmContext &ctx, quint16)
     }
     void *base = nullptr;
     if (baseKind == DataWord || baseKind == PouVariable || baseKind == ChildVariable || baseKind == WordPointer) {
-        OperandSlot slot = OperandSlot::locationOf(IecKind::Any, 2);
+        OperandSlot slot = OperandSlot::locationOf(IecKind::Wildcard, 2);
         (void)vmDecodeEach(ctx, &slot, 1);
         base = slot.value;
     } else {

@@ -12,7 +12,7 @@ int copyWidth(int type)
     switch (type) {
     case IecKind::Byte: case IecKind::Sint: case IecKind::Usint:
         return 1;
-    case IecKind::Word: case IecKind::Int: case IecKind::Uint: case IecKind::Bcd: case IecKind::P:
+    case IecKind::Word: case IecKind::Int: case IecKind::Uint: case IecKind::Bcd: case IecKind::POperand:
     case IecKind::Pointer:
         return 2;
     case IecKind::Dword: case IecKind::Dint: case IecKind::Udint: case IecKind::Real: case IecKind::Kn:

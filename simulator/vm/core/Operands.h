@@ -2,13 +2,10 @@
 
 #include "VmContext.h"
 
-// IEC kinds an instruction asks an operand for.
-namespace IecKind {
-constexpr int Bool = 1, Byte = 2, Sint = 3, Usint = 4, Word = 5, Dword = 6, Lword = 7, Int = 8,
-              Uint = 9, Dint = 10, Udint = 11, Lint = 12, Ulint = 13, Real = 14, Bcd = 16,
-              String = 17, P = 18, Kn = 19, Time = 32, Date = 33, Tod = 34, Dt = 35,
-              Pointer = 36, Reference = 37, Array = 127, Struct = 128, Enum = 129, Any = 0xFFFE;
-}
+#include <plcmodel/PLC_TypeKind.h>
+
+// The kinds an instruction asks an operand for are the data type kinds.
+namespace IecKind = PLC_TypeKind;
 
 // Operand kinds: (G & 0xFF00) | (H >> 8) of an operand's two code words.
 namespace OperandKind {

@@ -223,7 +223,7 @@ quint16 vmReadImmediate16(VmContext &ctx)
 int vmKindCompatibility(int v, int k)
 {
     if (v == k || v == IecKind::Enum || v == IecKind::Reference || v == IecKind::Array || k == IecKind::Array
-        || k == IecKind::Any)
+        || k == IecKind::Wildcard)
         return 10;
     if (v == IecKind::Pointer)
         v = IecKind::Dword;
