@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PrintQt.h>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
