@@ -58,7 +58,7 @@ void MessageStore::clearMonitorLog(int channelType)
     m_logs[index].clear();
 }
 
-QList<MonitorLine> MessageStore::monitorLinesAfter(int channelType, quint64 id) const
+QList<MonitorLine> MessageStore::monitorLinesAfter(int channelType, quint64 id, bool inclusive) const
 {
     QList<MonitorLine> result;
     const int index = logIndex(channelType);
@@ -66,7 +66,7 @@ QList<MonitorLine> MessageStore::monitorLinesAfter(int channelType, quint64 id) 
         return result;
     QMutexLocker lock(&m_mutex);
     for (const MonitorLine &line : m_logs[index]) {
-        if (line.id > id)
+        if (line.id > id || (inclusive && line.id == id))
             result.append(line);
     }
     return result;
@@ -118,9 +118,9 @@ void clearMonitorLog(MessageStore *store, int channelType)
         store->clearMonitorLog(channelType);
 }
 
-QList<MonitorLine> monitorLinesAfter(const MessageStore *store, int channelType, quint64 id)
+QList<MonitorLine> monitorLinesAfter(const MessageStore *store, int channelType, quint64 id, bool inclusive)
 {
-    return store ? store->monitorLinesAfter(channelType, id) : QList<MonitorLine>();
+    return store ? store->monitorLinesAfter(channelType, id, inclusive) : QList<MonitorLine>();
 }
 
 void appendDiagnosisLine(DiagnosisBuffer *buffer, const QString &text)

@@ -34,7 +34,8 @@ public:
 
     void appendMonitorLine(int channelType, const QString &text);
     void clearMonitorLog(int channelType);
-    QList<MonitorLine> monitorLinesAfter(int channelType, quint64 id) const;
+    // Lines numbered above `id`; with `inclusive`, from `id` on.
+    QList<MonitorLine> monitorLinesAfter(int channelType, quint64 id, bool inclusive = false) const;
 
     DiagnosisBuffer &diagnosis() { return m_diagnosis; }
 
@@ -56,7 +57,7 @@ DiagnosisBuffer *currentDiagnosisBuffer();
 void appendMonitorLine(MessageStore *store, int channelType, const QString &text);
 void recordMonitorFrame(const quint8 *data, int length);
 void clearMonitorLog(MessageStore *store, int channelType);
-QList<MonitorLine> monitorLinesAfter(const MessageStore *store, int channelType, quint64 id);
+QList<MonitorLine> monitorLinesAfter(const MessageStore *store, int channelType, quint64 id, bool inclusive = false);
 void appendDiagnosisLine(DiagnosisBuffer *buffer, const QString &text);
 QStringList diagnosisLines(const DiagnosisBuffer *buffer);
 

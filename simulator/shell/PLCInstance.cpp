@@ -2,6 +2,7 @@
 
 #include "CoSimSharedMemory.h"
 #include "ComPortMap.h"
+#include "InstanceModules.h"
 #include "MangerConnectWorker.h"
 
 #include <firmware/AccessInfo.h>
@@ -183,6 +184,8 @@ void PLCInstance::startLoop()
     m_retained = std::make_unique<RetainedImage>();
     m_peerRecord = std::make_unique<PsConfigRecord>();
     m_tick = std::make_unique<TickState>();
+    m_modules = std::make_unique<InstanceModules>(
+        ModuleBinding{m_instanceContext->memory, m_messages.get(), m_context.get(), m_name.toUtf8()});
     resetConfiguredSections(*m_context);
     m_retained->load();
     // Files kept in the folder from an earlier run come back with the instance.
@@ -238,6 +241,7 @@ void PLCInstance::stop()
     m_coSim->close();
     linkTableClear(m_handlers);
     bindFirmwareContext();
+    m_modules.reset();
     (void)m_retained->persist();
     m_link.reset();
     m_axisLink.reset();
@@ -259,6 +263,8 @@ bool PLCInstance::reloadConfiguration()
     loader.localBus = &localBus;
     loader.retained = m_retained.get();
     loader.peerRecord = m_peerRecord.get();
+    if (m_modules)
+        m_modules->attach(loader);
     if (!loader.parsingProgramConfig())
         return false;
     emit configBitsChanged(m_context->configuredSections);
@@ -459,7 +465,7 @@ QByteArray PLCInstance::handleFrame(const QByteArray &frame)
 
 QStringList PLCInstance::comPortNames() const
 {
-    QStringList names;
+    QStringList names = m_modules ? m_modules->serialPortNames() : QStringList();
     for (const QString &key : comPortMapKeys(m_name))
         if (!names.contains(key))
             names.append(key);
@@ -469,6 +475,14 @@ QStringList PLCInstance::comPortNames() const
 void PLCInstance::applyComPortMappings()
 {
     bindFirmwareContext();
+    if (m_modules)
+        m_modules->applyPortMapping();
+}
+
+void PLCInstance::setModbusMonitorEnabled(int type, bool on)
+{
+    if (m_modules)
+        m_modules->setModbusMonitorEnabled(type, on);
 }
 
 QStringList PLCInstance::diagnosisSnapshot() const
@@ -476,9 +490,9 @@ QStringList PLCInstance::diagnosisSnapshot() const
     return diagnosisLines(&m_messages->diagnosis());
 }
 
-QList<MonitorLine> PLCInstance::takeModbusMonitorText(int type, quint64 since) const
+QList<MonitorLine> PLCInstance::takeModbusMonitorText(int type, quint64 since, bool inclusive) const
 {
-    return monitorLinesAfter(m_messages.get(), type, since);
+    return monitorLinesAfter(m_messages.get(), type, since, inclusive);
 }
 
 void PLCInstance::clearModbusMonitor(int type)

@@ -23,6 +23,7 @@ class MessageStore;
 struct MonitorLine;
 class RetainedImage;
 class CoSimSharedMemory;
+class InstanceModules;
 struct TickState;
 struct PsConfigRecord;
 struct StateNotifyGuard;
@@ -72,8 +73,12 @@ public:
 
     // Copies taken under the stores' mutexes, for the windows.
     QStringList diagnosisSnapshot() const;
-    QList<MonitorLine> takeModbusMonitorText(int type, quint64 since) const;
+    // Entries numbered above `since`; with `inclusive`, from `since` on.
+    QList<MonitorLine> takeModbusMonitorText(int type, quint64 since, bool inclusive = false) const;
     void clearModbusMonitor(int type);
+    // Types 16, 32 (TCP, RTU master) and 17, 33 (TCP, RTU slave); the windows switch them.
+    void setModbusMonitorEnabled(int type, bool on);
+    InstanceModules *modules() const { return m_modules.get(); }
 
 public slots:
     void startLoop();
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<PsConfigRecord> m_peerRecord;
     std::unique_ptr<TickState> m_tick;
     std::unique_ptr<CoSimSharedMemory> m_coSim;
+    std::unique_ptr<InstanceModules> m_modules;
     std::shared_ptr<StateNotifyGuard> m_notifyGuard;
     LinkHandlerTable m_handlers;
     std::unique_ptr<quint8[]> m_frameBuffer;

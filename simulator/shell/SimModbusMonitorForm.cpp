@@ -46,19 +46,27 @@ SimModbusMonitorForm::SimModbusMonitorForm(PLCInstance *instance, int type, cons
     contentLayout()->addLayout(row);
     connect(m_refreshButton, &QPushButton::toggled, this, &SimModbusMonitorForm::onStopRefreshToggled);
     connect(clear, &QPushButton::clicked, this, &SimModbusMonitorForm::onClear);
+    if (m_instance)
+        m_instance->setModbusMonitorEnabled(m_type, true);
     onPoll();
     m_timer->start(100);
     connect(m_timer, &QTimer::timeout, this, &SimModbusMonitorForm::onPoll);
 }
 
-SimModbusMonitorForm::~SimModbusMonitorForm() = default;
+SimModbusMonitorForm::~SimModbusMonitorForm()
+{
+    if (m_instance)
+        m_instance->setModbusMonitorEnabled(m_type, false);
+}
 
 void SimModbusMonitorForm::onPoll()
 {
     if (m_paused || !m_instance)
         return;
-    for (const MonitorLine &line : m_instance->takeModbusMonitorText(m_type, m_lastSequence)) {
+    const QList<MonitorLine> lines = m_instance->takeModbusMonitorText(m_type, m_lastSequence, !m_shownAny);
+    for (const MonitorLine &line : lines) {
         m_lastSequence = line.id;
+        m_shownAny = true;
         appendMonitorLine(line.text);
     }
 }
@@ -69,7 +77,6 @@ void SimModbusMonitorForm::onClear()
     if (!m_instance)
         return;
     m_instance->clearModbusMonitor(m_type);
-    m_lastSequence = 0;
 }
 
 void SimModbusMonitorForm::onStopRefreshToggled(bool paused)

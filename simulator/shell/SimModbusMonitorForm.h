@@ -38,6 +38,8 @@ private:
     QPointer<PLCInstance> m_instance;
     int m_type;
     quint64 m_lastSequence = 0;
+    // The store numbers lines from 0: nothing shown yet means line 0 is still to come.
+    bool m_shownAny = false;
     bool m_paused = false;
     QPlainTextEdit *m_view;
     QLineEdit *m_hideSlots = nullptr;

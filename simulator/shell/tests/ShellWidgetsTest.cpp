@@ -143,13 +143,13 @@ TEST(SimModbusMonitorFormTest, ShowsNewLinesColouredAndHidesChosenSlots)
 {
     PLCInstance instance(QStringLiteral("mb"));
     MessageStore *store = instance.messageStore();
-    // The store numbers a type's lines from 0, and the window asks for the
-    // lines after the last one shown, 0 at the start: the first never shows.
-    appendMonitorLine(store, 16, QStringLiteral("0ms: Slot=1: unseen"));
+    // The store numbers a type's lines from 0; the window shows line 0 too.
+    appendMonitorLine(store, 16, QStringLiteral("0ms: Slot=1: first"));
     appendMonitorLine(store, 16, QStringLiteral("5s 007ms: Slot=1: Tx 00 01"));
     SimModbusMonitorForm form(&instance, 16, QStringLiteral("mb - Modbus TCP Master"));
-    ASSERT_EQ(form.view()->blockCount(), 1);
-    EXPECT_EQ(blockColour(form.view(), 0), QColor(0, 128, 128));
+    ASSERT_EQ(form.view()->blockCount(), 2);
+    EXPECT_TRUE(form.view()->document()->findBlockByNumber(0).text().contains(QLatin1String("first")));
+    EXPECT_EQ(blockColour(form.view(), 1), QColor(0, 128, 128));
 
     form.hideSlots()->setText(QStringLiteral("1, 3"));
     appendMonitorLine(store, 16, QStringLiteral("6s 000ms: Slot=1: Rx 00 01"));
@@ -157,17 +157,24 @@ TEST(SimModbusMonitorFormTest, ShowsNewLinesColouredAndHidesChosenSlots)
     appendMonitorLine(store, 16, QStringLiteral("6s 002ms: Slot=3: Rx 00"));
     appendMonitorLine(store, 17, QStringLiteral("6s 003ms: Rx other type"));
     form.onPoll();
-    ASSERT_EQ(form.view()->blockCount(), 2);
-    EXPECT_TRUE(form.view()->document()->findBlockByNumber(1).text().contains(QLatin1String("Slot=2")));
-    EXPECT_EQ(blockColour(form.view(), 1), QColor(0xff, 0, 0));
+    ASSERT_EQ(form.view()->blockCount(), 3);
+    EXPECT_TRUE(form.view()->document()->findBlockByNumber(2).text().contains(QLatin1String("Slot=2")));
+    EXPECT_EQ(blockColour(form.view(), 2), QColor(0xff, 0, 0));
 
     form.refreshButton()->click();
     EXPECT_EQ(form.refreshButton()->text(), QStringLiteral("Start Refresh"));
     appendMonitorLine(store, 16, QStringLiteral("7s 000ms: Slot=2: Rx 01"));
     form.onPoll();
-    EXPECT_EQ(form.view()->blockCount(), 2);
+    EXPECT_EQ(form.view()->blockCount(), 3);
     form.refreshButton()->click();
     form.onPoll();
-    EXPECT_EQ(form.view()->blockCount(), 3);
-    EXPECT_EQ(blockColour(form.view(), 2), QColor(60, 179, 113));
+    EXPECT_EQ(form.view()->blockCount(), 4);
+    EXPECT_EQ(blockColour(form.view(), 3), QColor(60, 179, 113));
+
+    // After Clear the store keeps counting: only newer lines come.
+    form.onClear();
+    appendMonitorLine(store, 16, QStringLiteral("8s 000ms: Slot=2: Tx 02"));
+    form.onPoll();
+    EXPECT_EQ(form.view()->blockCount(), 1);
+    EXPECT_TRUE(form.view()->document()->findBlockByNumber(0).text().contains(QLatin1String("Tx 02")));
 }

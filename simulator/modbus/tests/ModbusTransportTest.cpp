@@ -1,0 +1,262 @@
+#include "ModbusPeers.h"
+
+#include <modbus/ModbusContext.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(ModbusContext *ctx) const
+    {
+        mb_close(ctx);
+        mb_free(ctx);
+    }
+};
+using ContextPtr = std::unique_ptr<ModbusContext, ContextDeleter>;
+
+QByteArray withCrc(const char *hex)
+{
+    QByteArray frame = hexBytes(hex);
+    const quint16 crc = mb_crc16(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
+}
+
+ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
+{
+    ContextPtr ctx(mb_new_serial(path.constData(), 9600, 'N', 8, 1));
+    if (!ctx)
+        return ctx;
+    EXPECT_EQ(mb_set_slave(ctx.get(), slave), 0);
+    EXPECT_EQ(mb_set_ascii_mode(ctx.get(), ascii ? 1 : 0), 0);
+    EXPECT_EQ(mb_set_response_timeout(ctx.get(), 0, 200000), 0);
+    EXPECT_EQ(mb_connect(ctx.get()), 0);
+    return ctx;
+}
+
+} // namespace
+
+TEST(ModbusFraming, CrcAndAsciiLines)
+{
+    const QByteArray rtu = hexBytes("01 03 00 00 00 01 84 0A");
+    EXPECT_EQ(mb_crc16(reinterpret_cast<const quint8 *>(rtu.constData()), 6), 0x0A84);
+
+    const char line[] = ":010300000001FB\r\n";
+    quint8 decoded[16] = {};
+    ASSERT_EQ(mb_ascii_decode(line, 17, decoded, sizeof decoded), 8);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(decoded), 8), rtu);
+
+    for (const char *bad : {":010300000001FC\r\n", ":010300000001F\r\n", ":010300000001FB\n\n", ":0103000000G1FB\r\n"})
+        EXPECT_EQ(mb_ascii_decode(bad, int(std::strlen(bad)), decoded, sizeof decoded), -1) << bad;
+
+    char out[40];
+    ASSERT_EQ(mb_ascii_encode(reinterpret_cast<const quint8 *>(rtu.constData()), 8, out, sizeof out), 17);
+    EXPECT_EQ(QByteArray(out, 17), QByteArray(line));
+}
+
+TEST(ModbusTransport, SetUpLimits)
+{
+    ContextPtr serial(mb_new_serial("/dev/null", 0, 'X', 9, 3));
+    ContextPtr tcp(mb_new_tcp("127.0.0.1", 502));
+    ASSERT_TRUE(serial && tcp);
+    EXPECT_EQ(serial->slave, -1);
+    EXPECT_EQ(tcp->slave, 255);
+    for (ModbusContext *ctx : {serial.get(), tcp.get()}) {
+        ASSERT_EQ(mb_set_slave(ctx, 7), 0);
+        EXPECT_EQ(mb_set_slave(ctx, 250), -1);
+        EXPECT_EQ(errno, 22);
+        EXPECT_EQ(ctx->slave, 7);
+        EXPECT_EQ(mb_set_response_timeout(ctx, 0, 0), -1);
+        EXPECT_EQ(mb_set_response_timeout(ctx, 0, 1000000), -1);
+        EXPECT_EQ(mb_set_indication_timeout(ctx, 0, 0), 0);
+        EXPECT_TRUE(ctx->indicationTimeout.unlimited());
+    }
+    EXPECT_EQ(mb_set_slave(serial.get(), 255), -1);
+    EXPECT_EQ(mb_set_slave(tcp.get(), 255), 0);
+    EXPECT_EQ(mb_set_ascii_mode(tcp.get(), 1), -1);
+    EXPECT_EQ(mb_new_tcp("", 502), nullptr);
+    EXPECT_EQ(mb_new_tcp("1234567890.123456", 502), nullptr);
+    EXPECT_EQ(mb_new_serial("", 9600, 'N', 8, 1), nullptr);
+    EXPECT_EQ(errno, 22);
+    EXPECT_STREQ(mb_strerror(138), "Connection timed out");
+    EXPECT_STREQ(mb_strerror(112345680), "Illegal data address");
+}
+
+// One request for holding register 0 of the given slave, answered with exact bytes.
+TEST(ModbusTransport, SerialRepliesAndTheirResults)
+{
+    struct Case {
+        const char *name;
+        int slave;
+        QByteArray reply;
+        int result;
+        int error;
+    };
+    const Case cases[] = {
+        {"good reply", 1, withCrc("01 03 02 12 34"), 1, 0},
+        {"silent slave", 1, QByteArray(), -1, 138},
+        {"exception 2", 1, withCrc("01 83 02"), -1, 112345680},
+        {"exception 12", 1, withCrc("01 83 0C"), -1, 112345692},
+        {"other slave", 3, withCrc("05 03 02 00 07"), -1, 112345695},
+        {"broadcast accepts any", 0, withCrc("05 03 02 12 34"), 1, 0},
+        {"bad crc", 1, hexBytes("01 03 02 12 34 00 00"), -1, 112345690},
+    };
+    for (const Case &c : cases) {
+        PtyPeer peer;
+        ASSERT_TRUE(peer.valid());
+        ContextPtr ctx = serialContext(peer.path, c.slave);
+        ASSERT_TRUE(ctx);
+        peer.answerOnce(c.reply);
+        quint16 value = 0;
+        errno = 0;
+        const int result = mb_read_holding_registers(ctx.get(), 0, 1, &value);
+        const int error = errno;
+        peer.join();
+        EXPECT_EQ(peer.request, withCrc(QByteArray::number(c.slave, 16).rightJustified(2, '0') + " 03 00 00 00 01"))
+            << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        if (c.result < 0)
+            EXPECT_EQ(error, c.error) << c.name << " " << mb_strerror(error);
+        else
+            EXPECT_EQ(value, 0x1234) << c.name;
+    }
+}
+
+TEST(ModbusTransport, AsciiLinesOnTheWire)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    ContextPtr ctx = serialContext(peer.path, 1, true);
+    ASSERT_TRUE(ctx);
+
+    quint8 frame[16] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+    EXPECT_EQ(mb_send_frame(ctx.get(), frame, 6), 8);
+    EXPECT_EQ(peer.read(), QByteArray(":010300000001FB\r\n"));
+
+    // Damaged lines and noise before the good one are dropped; the good one answers.
+    peer.answerOnce(QByteArray("noise:0103021234B5\r\n"       // wrong LRC
+                               ":0103021234B\r\n"             // even length
+                               ":0103021234B4\n"              // no CR LF
+                               ":01030212G4B4\r\n"            // not hexadecimal
+                               "xx:0103021234B4\r\n"));
+    quint16 value = 0;
+    EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), 1);
+    peer.join();
+    EXPECT_EQ(peer.request, QByteArray(":010300000001FB\r\n"));
+    EXPECT_EQ(value, 0x1234);
+}
+
+TEST(ModbusTransport, LimitsFailWithoutSending)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    ContextPtr ctx = serialContext(peer.path, 1);
+    ASSERT_TRUE(ctx);
+    quint8 states[2100];
+    quint16 words[130];
+    EXPECT_EQ(mb_read_coils(ctx.get(), 0, 0, states), -1);
+    EXPECT_EQ(errno, 112345694);
+    EXPECT_EQ(mb_read_coils(ctx.get(), 0, 2001, states), -1);
+    EXPECT_EQ(errno, 112345694);
+    EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 126, words), -1);
+    EXPECT_EQ(mb_write_registers(ctx.get(), 0, 124, words), -1);
+    EXPECT_EQ(mb_write_coils(ctx.get(), 0, 1969, states), -1);
+    EXPECT_EQ(errno, 112345694);
+    EXPECT_TRUE(peer.read(100).isEmpty());
+}
+
+TEST(ModbusTransport, TcpRepliesMustMatchTheRequest)
+{
+    struct Case {
+        const char *name;
+        int transactionDelta;
+        int protocol;
+        int result;
+    };
+    const Case cases[] = {{"matching", 0, 0, 1}, {"other transaction", 1, 0, -1}, {"protocol 1", 0, 1, -1}};
+    for (const Case &c : cases) {
+        ScriptedTcpPeer peer([&c](const QByteArray &request) {
+            QByteArray reply = request.left(4);
+            const int id = ((quint8(request[0]) << 8) | quint8(request[1])) + c.transactionDelta;
+            reply[0] = char(id >> 8);
+            reply[1] = char(id);
+            reply[3] = char(c.protocol);
+            return reply + hexBytes("00 05 01 03 02 00 2A");
+        });
+        ContextPtr ctx(mb_new_tcp("127.0.0.1", peer.port));
+        ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+        ASSERT_EQ(mb_connect(ctx.get()), 0) << c.name;
+        quint16 value = 0;
+        EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), c.result) << c.name;
+        if (c.result < 0)
+            EXPECT_EQ(errno, 112345691) << c.name;
+        else
+            EXPECT_EQ(value, 42);
+    }
+}
+
+TEST(ModbusTransport, TcpSilentServerTimesOutAndRefusedConnect)
+{
+    ScriptedTcpPeer silent([](const QByteArray &) { return QByteArray(); });
+    ContextPtr ctx(mb_new_tcp("127.0.0.1", silent.port));
+    ASSERT_EQ(mb_set_response_timeout(ctx.get(), 0, 100000), 0);
+    ASSERT_EQ(mb_connect(ctx.get()), 0);
+    quint16 value = 0;
+    EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), -1);
+    EXPECT_EQ(errno, 138);
+    EXPECT_STREQ(mb_strerror(errno), "Connection timed out");
+
+    int closedPort = 0;
+    {
+        ScriptedTcpPeer gone([](const QByteArray &) { return QByteArray(); });
+        closedPort = gone.port;
+    }
+    ContextPtr refused(mb_new_tcp("127.0.0.1", closedPort));
+    EXPECT_EQ(mb_connect(refused.get()), -1);
+    EXPECT_EQ(errno, 107);
+    EXPECT_FALSE(mb_is_connected(refused.get()));
+}
+
+// The transport as a client of an independent server, over TCP and both serial framings.
+TEST(ModbusTransport, ExchangesWithPymodbus)
+{
+    auto exercise = [](ModbusContext *ctx, PythonModbusServer &server, const char *name) {
+        const quint16 written[3] = {11, 2222, 65535};
+        EXPECT_EQ(mb_write_registers(ctx, 10, 3, written), 3) << name << " " << mb_strerror(errno);
+        EXPECT_EQ(server.registers(10, 3), (QList<int>{11, 2222, 65535})) << name;
+        EXPECT_EQ(mb_write_register(ctx, 20, 77), 1) << name;
+        quint16 read[4] = {};
+        EXPECT_EQ(mb_read_holding_registers(ctx, 10, 4, read), 4) << name;
+        EXPECT_EQ(read[1], 2222);
+        const quint8 coils[10] = {1, 0, 1, 1, 0, 0, 0, 0, 1, 1};
+        EXPECT_EQ(mb_write_coils(ctx, 3, 10, coils), 10) << name;
+        EXPECT_EQ(mb_write_coil(ctx, 0, 1), 1) << name;
+        quint8 states[13] = {};
+        EXPECT_EQ(mb_read_coils(ctx, 0, 13, states), 13) << name;
+        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(states), 13), hexBytes("01 00 00 01 00 01 01 00 00 00 00 01 01"))
+            << name;
+    };
+
+    PythonModbusServer tcp;
+    ASSERT_TRUE(tcp.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    ContextPtr ctx(mb_new_tcp("127.0.0.1", tcp.port));
+    ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+    ASSERT_EQ(mb_connect(ctx.get()), 0);
+    exercise(ctx.get(), tcp, "tcp");
+
+    for (const char *framing : {"rtu", "ascii"}) {
+        SocatPair pair;
+        ASSERT_TRUE(pair.start());
+        PythonModbusServer serial;
+        ASSERT_TRUE(serial.start({QString::fromUtf8(framing), pair.a, QStringLiteral("1")}));
+        ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0);
+        ASSERT_TRUE(line);
+        ASSERT_EQ(mb_set_response_timeout(line.get(), 1, 0), 0);
+        exercise(line.get(), serial, framing);
+    }
+}

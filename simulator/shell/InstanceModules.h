@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ModuleBinding.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class ConfigLoader;
+namespace PLC_MODULE {
+class plc_modbusTcpSlave;
+class plc_modbusRtuSlave;
+} // namespace PLC_MODULE
+
+// The communication modules of one simulated PLC: created with the PLC's
+// binding, handed to every configuration load and stopped with the PLC.
+class InstanceModules
+{
+public:
+    explicit InstanceModules(const ModuleBinding &binding);
+    ~InstanceModules();
+
+    const ModuleBinding &binding() const { return m_binding; }
+    // Gives the loader the modules and their state-change routines.
+    void attach(ConfigLoader &loader);
+    void setModbusMonitorEnabled(int type, bool on);
+    void applyPortMapping();
+    // Serial port names the modules use, for the COM-port map dialog.
+    QStringList serialPortNames() const;
+    void stopAll();
+
+    PLC_MODULE::plc_modbusTcpSlave *tcpSlave() const { return m_tcpSlave.get(); }
+    PLC_MODULE::plc_modbusRtuSlave *rtuSlave() const { return m_rtuSlave.get(); }
+
+private:
+    ModuleBinding m_binding;
+    std::unique_ptr<PLC_MODULE::plc_modbusTcpSlave> m_tcpSlave;
+    std::unique_ptr<PLC_MODULE::plc_modbusRtuSlave> m_rtuSlave;
+};
