@@ -1,0 +1,127 @@
+// The HMI model's pack round trip against bare QJsonDocument parsing and
+// serialising of the same bytes, and a merge import of a large tag sheet.
+// Targets: the round trip under 1 s and within 3x of the baseline; the merge under 1 s.
+
+#include <tavrel/model/HmiTableSheets.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QJsonDocument>
+
+namespace {
+
+struct PackBytes
+{
+    QVector<QByteArray> screens;
+    QByteArray tags;
+    QByteArray connections;
+};
+
+const PackBytes &largePack()
+{
+    static const PackBytes pack = [] {
+        PackBytes p;
+        for (int s = 0; s < 200; ++s) {
+            HmiDocument d = HmiDocument::makeEmpty(QStringLiteral("screen%1").arg(s), 800, 480);
+            for (int e = 0; e < 200; ++e) {
+                HmiElement el;
+                el.id = QStringLiteral("el%1").arg(e);
+                el.type = QStringLiteral("button");
+                el.x = e;
+                el.props.insert(QStringLiteral("text"), QStringLiteral("Button %1").arg(e));
+                el.bindings.append(HmiBinding{QStringLiteral("value"), QStringLiteral("T%1").arg(e * 50 + s), {}, {}});
+                HmiAction a;
+                a.event = QStringLiteral("click");
+                a.cmd = QStringLiteral("toggle");
+                a.var = el.bindings.first().var;
+                el.actions.append(a);
+                d.elements.append(el);
+            }
+            p.screens.append(QJsonDocument(d.toJson()).toJson(QJsonDocument::Compact));
+        }
+        QVector<HmiTag> tags;
+        for (int t = 0; t < 10000; ++t) {
+            HmiTag tag;
+            tag.id = QStringLiteral("T%1").arg(t);
+            tag.type = t % 2 ? QStringLiteral("INT") : QStringLiteral("BOOL");
+            tag.connectionId = QStringLiteral("plc%1").arg(t % 50);
+            // Half the tags get their address from the connection maps on load.
+            if (t % 2 == 0)
+                tag.address = QStringLiteral("D%1.%2").arg(t / 16).arg(t % 16);
+            tags.append(tag);
+        }
+        QVector<HmiConnection> connections;
+        for (int c = 0; c < 50; ++c) {
+            HmiConnection conn;
+            conn.id = QStringLiteral("plc%1").arg(c);
+            conn.driver = QStringLiteral("modbus-tcp");
+            conn.host = QStringLiteral("10.0.0.%1").arg(c);
+            connections.append(conn);
+        }
+        QVector<HmiTag> mapped = tags;
+        for (int t = 1; t < mapped.size(); t += 2)
+            mapped[t].address = QStringLiteral("D%1").arg(5000 + t);
+        hmiRebuildConnectionMapsFromTags(mapped, &connections);
+        p.tags = QJsonDocument(QJsonObject{{QStringLiteral("tags"), hmiTagsToJson(tags)}}).toJson(QJsonDocument::Compact);
+        p.connections = QJsonDocument(QJsonObject{{QStringLiteral("connections"), hmiConnectionsToJson(connections)}})
+                            .toJson(QJsonDocument::Compact);
+        return p;
+    }();
+    return pack;
+}
+
+void BM_ModelRoundTrip(benchmark::State &state)
+{
+    const PackBytes &p = largePack();
+    for (auto _ : state) {
+        qint64 written = 0;
+        for (const QByteArray &bytes : p.screens) {
+            const HmiDocument d = HmiDocument::fromJson(QJsonDocument::fromJson(bytes).object());
+            written += QJsonDocument(d.toJson()).toJson(QJsonDocument::Compact).size();
+        }
+        QVector<HmiTag> tags = hmiTagsFromJson(QJsonDocument::fromJson(p.tags).object());
+        QVector<HmiConnection> connections = hmiConnectionsFromJson(QJsonDocument::fromJson(p.connections).object());
+        hmiApplyConnectionMapsToTags(connections, &tags);
+        hmiRebuildConnectionMapsFromTags(tags, &connections);
+        written += QJsonDocument(hmiTagsToJson(tags)).toJson(QJsonDocument::Compact).size();
+        written += QJsonDocument(hmiConnectionsToJson(connections)).toJson(QJsonDocument::Compact).size();
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_ModelRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_BareJsonRoundTrip(benchmark::State &state)
+{
+    const PackBytes &p = largePack();
+    for (auto _ : state) {
+        qint64 written = 0;
+        for (const QByteArray &bytes : p.screens)
+            written += QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact).size();
+        written += QJsonDocument::fromJson(p.tags).toJson(QJsonDocument::Compact).size();
+        written += QJsonDocument::fromJson(p.connections).toJson(QJsonDocument::Compact).size();
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_BareJsonRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_TagSheetMerge(benchmark::State &state)
+{
+    QVector<HmiTag> tags;
+    for (int t = 0; t < 10000; ++t) {
+        HmiTag tag;
+        tag.id = QStringLiteral("Tag%1").arg(t);
+        tags.append(tag);
+    }
+    const HmiTableSheet sheet = hmiTagsToRows(tags);
+    QVector<QStringList> rows = sheet.rows;
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r][0] = QStringLiteral("tag%1").arg(r * 2); // half update, half add
+    for (auto _ : state) {
+        QVector<HmiTag> destination = tags;
+        const HmiTableApplyResult result = hmiApplyTagRows(sheet.header, rows, &destination, false, QString(), {});
+        benchmark::DoNotOptimize(result.updated);
+    }
+}
+BENCHMARK(BM_TagSheetMerge)->Unit(benchmark::kMillisecond);
+
+} // namespace
