@@ -151,6 +151,14 @@ public:
                                            const StNamedArguments &outputs, int stLine, bool *handled, bool noResult);
     bool checkRecursiveCall(const QString &name, int stLine);
     PLC_VAR_PTR writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target, bool inOut, int stLine);
+    // The named arguments of a formal call of a user block bound to its variables; false after
+    // reporting an unknown name or an argument that cannot be bound.
+    bool bindFormalUserCall(const std::vector<PLC_VAR_PTR> &variables, const StNamedArguments &inputs,
+                            const StNamedArguments &outputs, FormalCallBinding &binding, int stLine);
+    // Once the frame mark is taken: the operands of the outputs and in-outs and what to copy back.
+    bool prepareFormalWriteBacks(const TempFrameMark &frame, FormalCallBinding &binding, int stLine);
+    // After the call line: every value copied to its target; false when one could not be.
+    bool emitFormalWriteBacks(const FormalCallBinding &binding, int stLine);
     void emitFbCallWithoutArguments(const QString &name, int stLine);
     void emitUserFbCallFormal(const QString &name, const StNamedArguments &inputs, const StNamedArguments &outputs,
                               int stLine, bool *handled);

@@ -576,6 +576,37 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
     if (!function)
         return nullptr;
     const std::vector<PLC_VAR_PTR> variables = function->variables();
+    FormalCallBinding binding;
+    if (!bindFormalUserCall(variables, inputs, outputs, binding, stLine))
+        return nullptr;
+    const std::shared_ptr<userFunInfo> record = takeCallInfo(name);
+    if (!record) {
+        reportError(kError, tr("Function ") + name + tr(" call info not found"), stLine);
+        return nullptr;
+    }
+    TempFrameMark frame = takeFrameMark();
+    if (!prepareFormalWriteBacks(frame, binding, stLine))
+        return nullptr;
+    PLC_VAR_PTR result;
+    if (!noResult) {
+        const qint32 kind = binding.returnKind != PLC_TypeKind::Invalid ? binding.returnKind : binding.lastOutputKind;
+        if (kind != PLC_TypeKind::Invalid) {
+            result = allocResultOfKind(kind, stLine);
+            if (!result)
+                return nullptr;
+        }
+    }
+    emitFcCallLine(*record, frame, variables, true, binding.operands, result, stLine);
+    if (!emitFormalWriteBacks(binding, stLine))
+        result = nullptr;
+    return result;
+}
+
+// ---------------------------------------------------------------- shared with function block calls
+
+bool ILCodeGenerator::bindFormalUserCall(const std::vector<PLC_VAR_PTR> &variables, const StNamedArguments &inputs,
+                                         const StNamedArguments &outputs, FormalCallBinding &binding, int stLine)
+{
     QHash<QString, PLC_VAR_PTR> byKey;
     for (const PLC_VAR_PTR &variable : variables)
         byKey.insert(parameterKey(variable->name()), variable);
@@ -592,7 +623,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
             message = tr("Parameter ") + key + tr(" is not an input parameter");
         if (!message.isEmpty()) {
             reportError(kError, message, stLine);
-            return nullptr;
+            return false;
         }
     }
     for (const auto &output : outputs) {
@@ -607,38 +638,26 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
             message = tr("Parameter ") + key + tr(" is not an output parameter");
         if (!message.isEmpty()) {
             reportError(kError, message, stLine);
-            return nullptr;
+            return false;
         }
     }
 
-    struct OutputBinding
-    {
-        size_t slot;
-        PLC_VAR_PTR target;
-        bool convert;
-        qint32 kind;
-        bool inOut;
-        QString parameter;
-    };
-    std::vector<PLC_VAR_PTR> operands;
-    std::vector<OutputBinding> bindings;
-    qint32 returnKind = PLC_TypeKind::Invalid;
-    qint32 lastOutputKind = PLC_TypeKind::Invalid;
+    std::vector<PLC_VAR_PTR> &operands = binding.operands;
     for (const PLC_VAR_PTR &variable : variables) {
         const QString key = parameterKey(variable->name());
         const qint32 t = variable->typeKind();
         switch (variable->kind()) {
         case PLC_VarKind::ReturnValue:
-            returnKind = t;
+            binding.returnKind = t;
             break;
         case PLC_VarKind::Output: {
-            lastOutputKind = t;
+            binding.lastOutputKind = t;
             const auto *output = findArgumentByKey(outputs, key);
             if (output) {
                 const PLC_VAR_PTR &target = output->second;
                 if (!target) {
                     reportError(kError, tr("Invalid destination for parameter ") + key, stLine);
-                    return nullptr;
+                    return false;
                 }
                 if (target->typeKind() != t) {
                     QString message;
@@ -646,11 +665,11 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
                                                &message)
                         == CompatibilityScore::Refused) {
                         reportError(kError, message, stLine);
-                        return nullptr;
+                        return false;
                     }
-                    bindings.push_back({operands.size(), target, true, t, false, key});
+                    binding.outputs.push_back({operands.size(), target, true, t, false, key});
                 } else {
-                    bindings.push_back({operands.size(), target, false, t, false, key});
+                    binding.outputs.push_back({operands.size(), target, false, t, false, key});
                 }
             }
             operands.push_back(nullptr);
@@ -660,13 +679,13 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
             const auto *input = findArgumentByKey(inputs, key);
             if (!input || !input->second) {
                 reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" must be provided"), stLine);
-                return nullptr;
+                return false;
             }
             if (input->second->typeKind() != t) {
                 reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
-                return nullptr;
+                return false;
             }
-            bindings.push_back({operands.size(), input->second, false, t, true, key});
+            binding.outputs.push_back({operands.size(), input->second, false, t, true, key});
             operands.push_back(nullptr);
             break;
         }
@@ -681,7 +700,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
                 const PLC_VAR_PTR converted = coerceToType(input->second, variable->dataType(), stLine);
                 if (!converted) {
                     reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
-                    return nullptr;
+                    return false;
                 }
                 operands.push_back(converted);
             }
@@ -691,60 +710,51 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCallFormal(const QString &name, con
             break;
         }
     }
-    const std::shared_ptr<userFunInfo> record = takeCallInfo(name);
-    if (!record) {
-        reportError(kError, tr("Function ") + name + tr(" call info not found"), stLine);
-        return nullptr;
-    }
-    TempFrameMark frame = takeFrameMark();
-    // Each value to write back after the call, with the binding of its output.
-    std::vector<std::pair<PLC_VAR_PTR, const OutputBinding *>> writeBacks;
-    for (const OutputBinding &binding : bindings) {
-        if (binding.convert) {
-            const PLC_VAR_PTR temporary = allocTempOfKind(binding.kind, stLine);
+    return true;
+}
+
+bool ILCodeGenerator::prepareFormalWriteBacks(const TempFrameMark &frame, FormalCallBinding &binding, int stLine)
+{
+    for (const FormalCallBinding::Output &output : binding.outputs) {
+        if (output.convert) {
+            const PLC_VAR_PTR temporary = allocTempOfKind(output.kind, stLine);
             if (!temporary)
-                return nullptr;
-            writeBacks.emplace_back(temporary, &binding);
-            operands[binding.slot] = temporary;
+                return false;
+            binding.writeBacks.emplace_back(temporary, &output);
+            binding.operands[output.slot] = temporary;
             continue;
         }
-        const PLC_VAR_PTR op = writeBackOperand(frame, binding.target, binding.inOut, stLine);
+        const PLC_VAR_PTR op = writeBackOperand(frame, output.target, output.inOut, stLine);
         if (!op)
-            return nullptr;
-        if (op != binding.target)
-            writeBacks.emplace_back(op, &binding);
-        operands[binding.slot] = op;
+            return false;
+        if (op != output.target)
+            binding.writeBacks.emplace_back(op, &output);
+        binding.operands[output.slot] = op;
     }
-    PLC_VAR_PTR result;
-    if (!noResult) {
-        const qint32 kind = returnKind != PLC_TypeKind::Invalid ? returnKind : lastOutputKind;
-        if (kind != PLC_TypeKind::Invalid) {
-            result = allocResultOfKind(kind, stLine);
-            if (!result)
-                return nullptr;
-        }
-    }
-    emitFcCallLine(*record, frame, variables, true, operands, result, stLine);
-    for (const auto &[value, binding] : writeBacks) {
+    return true;
+}
+
+bool ILCodeGenerator::emitFormalWriteBacks(const FormalCallBinding &binding, int stLine)
+{
+    bool written = true;
+    for (const auto &[value, output] : binding.writeBacks) {
         PLC_VAR_PTR source = value;
-        const PLC_VAR_PTR &target = binding->target;
+        const PLC_VAR_PTR &target = output->target;
         if (!source || !target)
             continue;
         if (source->typeKind() != target->typeKind()) {
             source = coerceToType(source, target->dataType(), stLine);
             if (!source) {
-                reportError(kError, tr("Parameter type mismatch for ") + binding->parameter, stLine);
-                result = nullptr;
+                reportError(kError, tr("Parameter type mismatch for ") + output->parameter, stLine);
+                written = false;
                 continue;
             }
         }
         if (!emitAssign(source, target, stLine))
-            result = nullptr;
+            written = false;
     }
-    return result;
+    return written;
 }
-
-// ---------------------------------------------------------------- shared with function block calls
 
 bool ILCodeGenerator::checkRecursiveCall(const QString &name, int stLine)
 {

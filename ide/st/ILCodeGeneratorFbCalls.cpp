@@ -12,7 +12,6 @@
 #include <ladder/userFunInfo.h>
 #include <frames/userfunbase.h>
 
-#include <QHash>
 
 namespace {
 
@@ -155,137 +154,34 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
     if (!block)
         return;
     const std::vector<PLC_VAR_PTR> variables = block->variables();
-    QHash<QString, qint32> inputKeys;
-    QHash<QString, qint32> outputKeys;
-    for (const PLC_VAR_PTR &variable : variables) {
-        if (isInputOrInOut(variable->kind()))
-            inputKeys.insert(parameterKey(variable->name()), variable->kind());
-        else if (variable->kind() == PLC_VarKind::Output)
-            outputKeys.insert(parameterKey(variable->name()), variable->kind());
-    }
-    bool unknown = false;
-    for (const auto &input : inputs) {
-        if (!inputKeys.contains(parameterKey(input.first))) {
-            reportError(kError, tr("Input parameter not found: ") + input.first, stLine);
-            unknown = true;
-        }
-    }
-    for (const auto &output : outputs) {
-        if (!outputKeys.contains(parameterKey(output.first))) {
-            reportError(kError, tr("Output parameter not found: ") + output.first, stLine);
-            unknown = true;
-        }
-    }
-    if (unknown)
+    FormalCallBinding binding;
+    if (!bindFormalUserCall(variables, inputs, outputs, binding, stLine))
         return;
-
-    struct Deferred
-    {
-        size_t slot;
-        PLC_VAR_PTR target;
-        bool convert;
-        qint32 kind;
-        bool inOut;
-    };
-    std::vector<PLC_VAR_PTR> operandSlots;
-    std::vector<const PLC_VAR_PTR *> slotVariables;
-    std::vector<Deferred> deferred;
-    size_t parameterSlots = 0;
-    for (const PLC_VAR_PTR &variable : variables) {
-        const QString key = variable->name().toUpper();
-        const qint32 k = variable->typeKind();
-        switch (variable->kind()) {
-        case PLC_VarKind::Input: {
-            const auto *input = findArgumentByKey(inputs, key);
-            PLC_VAR_PTR slot;
-            if (!input) {
-                const QString initial = variable->initialValueText();
-                slot = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, k);
-            } else if (!input->second) {
-                reportError(kError, tr("Invalid argument for parameter ") + key, stLine);
-                return;
-            } else if (input->second->typeKind() == k) {
-                slot = input->second;
-            } else {
-                slot = coerceToType(input->second, variable->dataType(), stLine);
-                if (!slot) {
-                    reportError(kError, tr("Parameter type mismatch for ") + variable->name(), stLine);
-                    return;
-                }
-            }
-            operandSlots.push_back(slot);
-            slotVariables.push_back(&variable);
-            break;
-        }
-        case PLC_VarKind::InOut: {
-            const auto *input = findArgumentByKey(inputs, key);
-            if (!input) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" must be provided"), stLine);
-                return;
-            }
-            if (!input->second) {
-                reportError(kError, tr("Invalid argument for parameter ") + key, stLine);
-                return;
-            }
-            if (input->second->typeKind() != k) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
-                return;
-            }
-            deferred.push_back({operandSlots.size(), input->second, false, k, true});
-            operandSlots.push_back(nullptr);
-            slotVariables.push_back(&variable);
-            break;
-        }
-        case PLC_VarKind::Output: {
-            const auto *output = findArgumentByKey(outputs, key);
-            if (output && !output->second) {
-                reportError(kError, tr("Invalid destination for parameter ") + key, stLine);
-                return;
-            }
-            if (output)
-                deferred.push_back({operandSlots.size(), output->second, output->second->typeKind() != k, k, false});
-            operandSlots.push_back(nullptr);
-            slotVariables.push_back(&variable);
-            break;
-        }
-        default:
-            // The machine binds by position: a local before a parameter keeps its place with 0.
-            operandSlots.push_back(nullptr);
-            slotVariables.push_back(&variable);
-            continue;
-        }
-        parameterSlots = operandSlots.size();
-    }
-    operandSlots.resize(parameterSlots);
-    slotVariables.resize(parameterSlots);
     const int instance = instanceNumber(record);
     TempFrameMark frame = takeFrameMark();
-    std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    for (const Deferred &binding : deferred) {
-        if (binding.convert) {
-            const PLC_VAR_PTR temporary = allocTempOfKind(binding.kind, stLine);
-            if (!temporary)
-                return;
-            writeBacks.emplace_back(temporary, binding.target);
-            operandSlots[binding.slot] = temporary;
-            continue;
-        }
-        const PLC_VAR_PTR op = writeBackOperand(frame, binding.target, binding.inOut, stLine);
-        if (!op)
-            return;
-        if (op != binding.target)
-            writeBacks.emplace_back(op, binding.target);
-        operandSlots[binding.slot] = op;
+    if (!prepareFormalWriteBacks(frame, binding, stLine))
+        return;
+    // The machine binds by position: every variable up to the last parameter takes an operand, a
+    // local the placeholder 0.
+    std::vector<const PLC_VAR_PTR *> slotVariables;
+    size_t parameterSlots = 0;
+    for (const PLC_VAR_PTR &variable : variables) {
+        const qint32 kind = variable->kind();
+        const bool parameter = isInputOrInOut(kind) || kind == PLC_VarKind::Output;
+        slotVariables.push_back(parameter ? &variable : nullptr);
+        if (parameter)
+            parameterSlots = slotVariables.size();
     }
-    QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
-    for (size_t i = 0; i < operandSlots.size(); ++i) {
-        const PLC_VAR_PTR &slot = operandSlots[i];
-        line += slot ? QLatin1Char(' ') + argumentOperand(slot, (*slotVariables[i])->dataType(), stLine)
-                     : QStringLiteral(" 0");
+    slotVariables.resize(parameterSlots);
+    QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(slotVariables.size()));
+    size_t next = 0;
+    for (const PLC_VAR_PTR *variable : slotVariables) {
+        const PLC_VAR_PTR operand = variable ? binding.operands[next++] : nullptr;
+        line += operand ? QLatin1Char(' ') + argumentOperand(operand, (*variable)->dataType(), stLine)
+                        : QStringLiteral(" 0");
     }
     emitLine(line, stLine);
-    for (const auto &pair : writeBacks)
-        (void)emitAssign(pair.first, pair.second, stLine);
+    emitFormalWriteBacks(binding, stLine);
 }
 
 void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,

@@ -21,6 +21,28 @@ struct CallOperands
     std::vector<PLC_DataType> types;
 };
 
+// A formal call of a user function or function block bound to the block's parameters: one
+// operand per input, in-out and output in declaration order. An output's operand is null until
+// its write-back operand is known, and stays null for an output without a target.
+struct FormalCallBinding
+{
+    struct Output
+    {
+        size_t slot;
+        PLC_VAR_PTR target;
+        bool convert;  // the target has another type: the call writes a temporary of the parameter's
+        qint32 kind;
+        bool inOut;
+        QString parameter;
+    };
+    std::vector<PLC_VAR_PTR> operands;
+    std::vector<Output> outputs;
+    // Each value to copy after the call, with the output it goes to.
+    std::vector<std::pair<PLC_VAR_PTR, const Output *>> writeBacks;
+    qint32 returnKind = PLC_TypeKind::Invalid;
+    qint32 lastOutputKind = PLC_TypeKind::Invalid;
+};
+
 // The pin types of the overload a call resolved to; null for a definition without overloads.
 const PinTypes *callTypeTable(const PLCFun &working);
 QList<CallArgument> callArgumentList(const StNamedArguments &named);

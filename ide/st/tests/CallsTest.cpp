@@ -25,6 +25,15 @@ struct CallCase
 class Calls : public CatalogueTest, public ::testing::WithParamInterface<CallCase>
 {
 protected:
+    static void expectCompiled(const CallCase &c, PLC *plc)
+    {
+        StCompile st(kGlobals, plc);
+        prepare(st);
+        st.compile(QString::fromUtf8(c.code));
+        EXPECT_EQ(st.il.toStdString(), c.il);
+        EXPECT_EQ(st.errors.join(" | ").toStdString(), c.errors);
+    }
+
     static void prepare(StCompile &st)
     {
         addUserBlock(st.project, "Motor", 3, {{"IN1", 0, 8}, {"IN2", 0, 8}, {"Q", 1, 8}, {"LOC", 3, 8}});
@@ -42,12 +51,7 @@ protected:
 
 TEST_P(Calls, BindTheirArguments)
 {
-    const CallCase &c = GetParam();
-    StCompile st(kGlobals);
-    prepare(st);
-    st.compile(QString::fromUtf8(c.code));
-    EXPECT_EQ(st.il.toStdString(), c.il);
-    EXPECT_EQ(st.errors.join(" | ").toStdString(), c.errors);
+    expectCompiled(GetParam(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
@@ -104,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
              "FB K1 K1 K0 K0 K0 K0 K0\nFB K1 K1 K0 K0 K0 K0 K0", ""},
     CallCase{"named_call_passes_defaults_and_outputs", "m1(IN1 := a, Q => c);", "FB K1 K1 K0 K0 K0 K0 K3 D0 0 D4", ""},
     CallCase{"names_ignore_case_and_outputs_convert", "m1(in1 := a, q => d);",
-             "FB K1 K1 K0 K0 K0 K0 K3 D0 0 SD812\nANYTO 8 10 SD812 D10", ""},
+             "FB K1 K1 K0 K0 K0 K0 K3 D0 0 SD812\nANYTO 8 10 SD812 SD813\nDMOV SD813 D10", ""},
     CallCase{"positional_call_has_a_slot_per_variable", "m1(a, b);", "FB K1 K1 K0 K0 K0 K0 K4 D0 D2 0 0", ""},
     CallCase{"unknown_parameter_still_evaluates_arguments", "m1(IN1 := a + b, z := 1);",
-             "ADD@(id:37187) K2 D0 D2 SD812", "Error: Input parameter not found: z line: 1"},
+             "ADD@(id:37187) K2 D0 D2 SD812", "Error: Parameter not found: Z line: 1"},
     CallCase{"positional_count", "m1(a);", "", "Error: Argument count mismatch for FB M1 Expected 2, got 1 line: 1"},
     CallCase{"system_block_named", "t1(IN := x, PT := T#5s, Q => y, ET => tm);",
              "TON@(id:33633) K1 M0 T#5s M1 D30", ""},
@@ -125,6 +129,62 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
              "Error: Call target \"NOTHING\" not found. If it is an FB, ensure the FB type is defined and an "
              "instance is declared in VAR (e.g. NOTHING : FB_Type;). line: 1"},
     CallCase{"super_is_refused", "SUPER();", "", "Error: SUPER call is not supported line: 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Formal calls of user function blocks and user functions bind their names alike: names ignore
+// case, an unknown or misplaced name is refused by its key, and an output that cannot take the
+// parameter's value is refused before any code is written. Motor's Q and Count's N are INT outputs.
+class FormalCalls : public Calls {};
+
+TEST_P(FormalCalls, BindAlikeForBlocksAndFunctions)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    expectCompiled(GetParam(), plc.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(UserBlocks, FormalCalls, ::testing::Values(
+    CallCase{"block_mixed_case_names", "m1(In1 := a, iN2 := b, q => c);",
+             "FB K1 K1 K500 K500 K0 K0 K3 D0 D2 D4",
+             ""},
+    CallCase{"function_mixed_case_names", "Count(x := a, n => c);",
+             "FC K4 K10 K500 K500 K1 K0 K3 D0 D4 SD500",
+             ""},
+    CallCase{"block_unknown_name", "m1(Speed := a);",
+             "",
+             "Error: Parameter not found: SPEED line: 1"},
+    CallCase{"function_unknown_name", "Count(Speed := a);",
+             "",
+             "Error: Parameter not found: SPEED line: 1"},
+    CallCase{"block_output_given_as_input", "m1(q := a);",
+             "",
+             "Error: Parameter Q is not an input parameter line: 1"},
+    CallCase{"function_output_given_as_input", "Count(n := a);",
+             "",
+             "Error: Parameter N is not an input parameter line: 1"},
+    CallCase{"block_input_given_as_output", "m1(in1 => c);",
+             "",
+             "Error: Parameter IN1 is not an output parameter line: 1"},
+    CallCase{"function_input_given_as_output", "Count(x => c);",
+             "",
+             "Error: Parameter X is not an output parameter line: 1"},
+    CallCase{"block_output_into_bool", "m1(IN1 := a, Q => x);",
+             "",
+             "Error: Type mismatch: INT -> BOOL, reason: Type conversion between INT and BOOL is not allowed line: 1"},
+    CallCase{"function_output_into_bool", "Count(X := a, N => x);",
+             "",
+             "Error: Type mismatch: INT -> BOOL, reason: Type conversion between INT and BOOL is not allowed line: 1"},
+    CallCase{"block_output_into_time", "m1(IN1 := a, Q => tm);",
+             "",
+             "Error: Type mismatch: INT -> TIME, reason: Type conversion between INT and TIME is not allowed line: 1"},
+    CallCase{"function_output_into_time", "Count(X := a, N => tm);",
+             "",
+             "Error: Type mismatch: INT -> TIME, reason: Type conversion between INT and TIME is not allowed line: 1"},
+    CallCase{"block_output_widened", "m1(IN1 := a, Q => d);",
+             "FB K1 K1 K500 K500 K1 K0 K3 D0 0 SD500\nANYTO 8 10 SD500 SD501\nDMOV SD501 D10",
+             ""},
+    CallCase{"function_output_widened", "Count(X := a, N => d);",
+             "FC K4 K10 K500 K500 K2 K0 K3 D0 SD500 SD501\nANYTO 8 10 SD500 SD502\nDMOV SD502 D10",
+             ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Calls, FunctionBlockCallsItselfIsRecursion)
