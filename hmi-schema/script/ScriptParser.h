@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ScriptAst.h"
+#include "ScriptVocabulary.h"
+
+#include <QVector>
+
+namespace Hmi {
+
+struct ScriptParseResult
+{
+    ScriptAstNode root;
+    QVector<ScriptDiag> diagnostics;
+};
+
+// Lexes and parses one script. Never fails: every problem is an SCR-001
+// diagnostic and a placeholder node, and parsing goes on. Nesting of
+// statements and of prefix operators is bounded, so no input of any length
+// exhausts the stack.
+ScriptParseResult parseScript(const QString &source);
+
+// Bounds of the parse.
+constexpr int scriptMaxExpressionDepth = 24;
+constexpr int scriptMaxIdentifierLength = 32;
+constexpr int scriptMaxNesting = 256;
+
+} // namespace Hmi
