@@ -25,8 +25,15 @@ const QStringList stFunctionBlockKeywords =
     unitKeywords("FUNCTION_BLOCK", "END_FUNCTION_BLOCK", {"THIS", "SUPER"});
 const QStringList stFunctionKeywords = unitKeywords("FUNCTION", "END_FUNCTION");
 
-const QStringList stTypeKeywords = {
+const QStringList stTypeDeclKeywords = {
     "TYPE", "END_TYPE", "STRUCT", "END_STRUCT", "ENUM", "ARRAY", "OF", "POINTER", "TO", "REFERENCE",
+};
+
+// Some names stand twice, as the completion list has always shown them.
+const QStringList stDataTypeNames = {
+    "BOOL",  "SINT",  "USINT", "INT",   "UINT",   "DINT",   "UDINT", "LINT", "ULINT", "REAL", "LREAL", "TIME",
+    "LTIME", "DATE",  "TIME_OF_DAY", "DT", "LDT", "TOD",    "STRING", "WSTRING", "BYTE", "WORD", "DWORD", "LWORD",
+    "ANY",   "CHAR",  "WCHAR", "LWORD", "LREAL", "LTIME", "LDT",  "LTOD", "LDATE", "POINTER", "REFERENCE", "TO",
 };
 
 const QStringList stVarKeywords = {

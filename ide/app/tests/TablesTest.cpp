@@ -38,7 +38,8 @@ TEST(StKeywordTables, ListsHaveTheirSizesAndSharedMiddle)
     EXPECT_EQ(stProgramKeywords.size(), 32);
     EXPECT_EQ(stFunctionBlockKeywords.size(), 34);
     EXPECT_EQ(stFunctionKeywords.size(), 32);
-    EXPECT_EQ(stTypeKeywords.size(), 10);
+    EXPECT_EQ(stTypeDeclKeywords.size(), 10);
+    EXPECT_EQ(stDataTypeNames.size(), 36);
     EXPECT_EQ(stVarKeywords.size(), 12);
     EXPECT_EQ(stOperatorWords.size(), 24);
 
@@ -50,7 +51,7 @@ TEST(StKeywordTables, ListsHaveTheirSizesAndSharedMiddle)
     EXPECT_FALSE(stProgramKeywords.contains("THIS"));
     EXPECT_FALSE(stProgramKeywords.contains("MOD"));
     EXPECT_TRUE(stOperatorWords.contains("MOD"));
-    for (const QStringList *list : {&stProgramKeywords, &stTypeKeywords, &stVarKeywords, &stOperatorWords})
+    for (const QStringList *list : {&stProgramKeywords, &stTypeDeclKeywords, &stVarKeywords, &stOperatorWords})
         for (const QString &word : *list)
             EXPECT_EQ(word, word.toUpper());
 }

@@ -1,0 +1,181 @@
+// The parsing service: parse results and their signals, syntax diagnostics, the semicolon
+// repair, word queries, vocabulary, completions and breakpoints.
+#include <st/editor/TreeSitterParser.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+QString messages(const QList<SyntaxDiagnostic> &list)
+{
+    QStringList out;
+    for (const SyntaxDiagnostic &d : list)
+        out << QStringLiteral("%1:%2+%3 %4").arg(d.line).arg(d.column).arg(d.length).arg(d.message);
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(TreeSitterParser, EmptyTextParsesCleanAndSignalsInOrder)
+{
+    TreeSitterParser p(1);
+    QStringList order;
+    QObject::connect(&p, &TreeSitterParser::parseCompleted, [&] { order << "parsed"; });
+    QObject::connect(&p, &TreeSitterParser::diagnosticsChanged, [&] { order << "diagnostics"; });
+    EXPECT_TRUE(p.parseDocument(QString()));
+    EXPECT_TRUE(p.diagnostics().isEmpty());
+    EXPECT_EQ(order, QStringList({"parsed", "diagnostics"}));
+    EXPECT_EQ(p.documentKindValue(), 1);
+
+    EXPECT_TRUE(p.parseDocument(QStringLiteral("PROGRAM Main\nVAR x : INT; END_VAR\nx := 1;\nEND_PROGRAM\n")));
+    EXPECT_FALSE(p.parseDocument(QStringLiteral("x := ;")));
+    EXPECT_EQ(p.diagnostics().value(0).severity, QStringLiteral("error"));
+}
+
+TEST(TreeSitterParser, DiagnosticsNameWhatIsMissingAndWhere)
+{
+    TreeSitterParser p;
+    EXPECT_FALSE(p.parseDocument(QStringLiteral("a := 1;\nb := 2;\nc := 3;\nx := 1\n")));
+    EXPECT_EQ(messages(p.diagnostics()), QStringLiteral("4:7+1 Missing ';' in: x := 1"));
+
+    EXPECT_FALSE(p.parseDocument(QStringLiteral("IF a THEN\n  x := 1;\nEND_IF\n")));
+    EXPECT_EQ(messages(p.diagnostics()),
+              QStringLiteral("3:1+6 Missing ';' after END_IF. Change \"END_IF\" to \"END_IF;\" on this line. in: END_IF"));
+
+    const QString longLine = QStringLiteral("x := ") + QStringLiteral("a + ").repeated(40) + QStringLiteral("1");
+    EXPECT_FALSE(p.parseDocument(longLine));
+    ASSERT_EQ(p.diagnostics().size(), 1);
+    EXPECT_EQ(p.diagnostics().at(0).message,
+              QStringLiteral("Missing ';' in: ") + longLine.left(120) + QStringLiteral("..."));
+
+    EXPECT_FALSE(p.parseDocument(QStringLiteral("x := 1;\ny := 2 ! 3;")));
+    ASSERT_EQ(p.diagnostics().size(), 1);
+    EXPECT_EQ(p.diagnostics().at(0).line, 2);
+    EXPECT_TRUE(p.diagnostics().at(0).message.startsWith(QStringLiteral("Syntax error near \"")))
+        << messages(p.diagnostics()).toStdString();
+    EXPECT_TRUE(p.diagnostics().at(0).message.endsWith(QStringLiteral("\" in: y := 2 ! 3;")));
+}
+
+TEST(TreeSitterParser, ArrayLineErrorsAreDroppedAndTheFallbackRemains)
+{
+    TreeSitterParser p;
+    const QString text = QStringLiteral("x : ARRAY[1..10] OF INT;");
+    EXPECT_FALSE(p.parseDocument(text));
+    EXPECT_EQ(messages(p.diagnostics()), QStringLiteral("1:1+%1 Syntax error detected").arg(text.size()));
+
+    // The same error off the array line is reported.
+    EXPECT_FALSE(p.parseDocument(QStringLiteral("y := 1;\nx : INT OF;")));
+    EXPECT_NE(p.diagnostics().value(0).message, QStringLiteral("Syntax error detected"));
+}
+
+TEST(TreeSitterParser, InsertMissingSemicolonsAfterEndKeywordsOnly)
+{
+    TreeSitterParser p;
+    const struct
+    {
+        const char *before;
+        const char *after;
+    } cases[] = {
+        {"IF a THEN\n  x := 1;\nEND_IF\nx := 1;", "IF a THEN\n  x := 1;\nEND_IF;\nx := 1;"},
+        {"IF a THEN x := 1; END_IF // done\n", "IF a THEN x := 1; END_IF; // done\n"},
+        {"IF a THEN x := 1; end_if;", "IF a THEN x := 1; end_if;"},
+        {"IF a THEN x := 1; END_IF (* c *) ;", "IF a THEN x := 1; END_IF (* c *) ;"},
+        {"WHILE a DO\nEND_WHILE\nFOR i := 1 TO 2 DO\nEND_FOR", "WHILE a DO\nEND_WHILE;\nFOR i := 1 TO 2 DO\nEND_FOR;"},
+        {"x := END_IFX; y := MY_END_IF; s := 'END_IF'; // END_IF\n(* END_IF *)",
+         "x := END_IFX; y := MY_END_IF; s := 'END_IF'; // END_IF\n(* END_IF *)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(p.insertMissingSemicolons(QString::fromUtf8(c.before)).toStdString(), c.after) << c.before;
+}
+
+TEST(TreeSitterParser, WordsAtColumnsAndWholeWordOccurrences)
+{
+    const QString line = QStringLiteral("x := abc;");
+    const struct
+    {
+        int column;
+        const char *word;
+    } cases[] = {{8, "abc"}, {9, "abc"}, {10, "abc"}, {6, "abc"}, {2, "x"}, {1, "x"}, {0, ""}, {11, ""}, {4, ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TreeSitterParser::wordAtColumn(line, c.column), QString::fromLatin1(c.word)) << c.column;
+    EXPECT_EQ(TreeSitterParser::wordAtColumn(QString(), 1), QString());
+
+    TreeSitterParser p;
+    p.parseDocument(QStringLiteral("abc := abcd + x_abc;\n  y := abc + 1;"));
+    EXPECT_EQ(p.wordAt(2, 9), QStringLiteral("abc"));
+    EXPECT_EQ(p.wordAt(3, 1), QString());
+    EXPECT_EQ(p.symbolOccurrences(1, 2), (QList<QPair<int, int>>{{1, 1}, {2, 8}}));
+    EXPECT_TRUE(p.symbolOccurrences(1, 5).isEmpty());
+}
+
+TEST(TreeSitterParser, VocabularyDeclarationsAndCalls)
+{
+    EXPECT_TRUE(TreeSitterParser::isKeyword(QStringLiteral("end_if")));
+    EXPECT_FALSE(TreeSitterParser::isKeyword(QStringLiteral("THIS")));
+    EXPECT_TRUE(TreeSitterParser::isFunctionBlockKeyword(QStringLiteral("Super")));
+    EXPECT_TRUE(TreeSitterParser::isFunctionKeyword(QStringLiteral("END_FUNCTION")));
+    EXPECT_TRUE(TreeSitterParser::isVarKeyword(QStringLiteral("var_in_out")));
+    EXPECT_TRUE(TreeSitterParser::isTypeWord(QStringLiteral("struct")));
+    EXPECT_TRUE(TreeSitterParser::isTypeWord(QStringLiteral("Lreal")));
+    EXPECT_FALSE(TreeSitterParser::isTypeWord(QStringLiteral("MyType")));
+
+    TreeSitterParser p;
+    const QList<StCompletionItem> items = p.keywordCompletions();
+    ASSERT_EQ(items.size(), 32 + 36);
+    EXPECT_EQ(items.first().label, QStringLiteral("PROGRAM"));
+    EXPECT_EQ(items.first().kind, QStringLiteral("keyword"));
+    EXPECT_EQ(items.at(32).label, QStringLiteral("BOOL"));
+    EXPECT_EQ(items.last().kind, QStringLiteral("type"));
+    EXPECT_EQ(p.snippetCompletions(QStringLiteral("WHILE")).size(), 1);
+    EXPECT_TRUE(p.isSnippetPrefix(QStringLiteral("while")));
+
+    p.parseDocument(QStringLiteral("VAR a, b : INT; t : MyTimer; s : STRING[8]; END_VAR\n"
+                                   "t(IN := a); x := MAX(a, b) + MAX(1, 2); CALL Reset();"));
+    EXPECT_EQ(p.variableDeclarations(), (QList<QPair<QString, QString>>{
+                                            {"a", "INT"}, {"t", "MyTimer"}, {"s", "STRING[8]"}}));
+    EXPECT_EQ(p.calledNames(), QStringList({"t", "MAX", "MAX", "Reset"}));
+}
+
+TEST(TreeSitterParser, BreakpointsChangeAndSignal)
+{
+    TreeSitterParser p;
+    QSignalSpy spy(&p, &TreeSitterParser::breakpointsChanged);
+    p.toggleBreakpoint(3);
+    ASSERT_TRUE(p.hasBreakpoint(3));
+    const int id = p.breakpoints().at(0).id;
+    p.toggleBreakpoint(3);
+    EXPECT_FALSE(p.hasBreakpoint(3));
+    EXPECT_EQ(spy.count(), 2);
+
+    BreakpointEntry e;
+    e.line = 5;
+    e.conditionVariable = QStringLiteral("x");
+    p.setBreakpoint(e);
+    BreakpointEntry again;
+    again.line = 5;
+    again.enabled = false;
+    again.hitCount = 3;
+    p.setBreakpoint(again);
+    ASSERT_EQ(p.breakpoints().size(), 1);
+    EXPECT_EQ(p.breakpoints().at(0).id, e.id);
+    EXPECT_NE(e.id, id);
+    EXPECT_FALSE(p.breakpoints().at(0).enabled);
+    EXPECT_EQ(p.breakpoints().at(0).hitCount, 3);
+    EXPECT_EQ(p.breakpoints().at(0).conditionVariable, QString());
+    EXPECT_EQ(spy.count(), 4);
+
+    p.disableAllBreakpoints();  // already disabled: nothing changes
+    p.setBreakpointEnabled(5, false);
+    p.removeBreakpoint(9);
+    EXPECT_EQ(spy.count(), 4);
+    p.enableAllBreakpoints();
+    EXPECT_TRUE(p.breakpoints().at(0).enabled);
+    p.clearBreakpoints();
+    p.clearBreakpoints();
+    EXPECT_TRUE(p.breakpoints().isEmpty());
+    EXPECT_EQ(spy.count(), 7);
+}
