@@ -1,6 +1,6 @@
 #include "ILOperandSyntax.h"
 
-#include "CodeWords.h"
+#include <quillon/codewords/CodeWords.h>
 #include "QuillonTables.h"
 
 #include <plcmodel/PlcVocabulary.h>

@@ -1,6 +1,7 @@
 #include "IL_compiled.h"
 
-#include "CodeWords.h"
+#include <quillon/codewords/FixedInstructions.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include "ILOperandSyntax.h"
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
@@ -8,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <array>
 
 using namespace CodeWord;
 using namespace ILSyntax;
@@ -23,7 +26,8 @@ QString tr(const char *text, int n = -1)
 bool isWideKind(int kind)
 {
     switch (kind) {
-    case 6: case 10: case 11: case 32: case 33: case 34: case 35:
+    case PLC_TypeKind::Dword: case PLC_TypeKind::Dint: case PLC_TypeKind::Udint: case PLC_TypeKind::Time: case PLC_TypeKind::Date:
+    case PLC_TypeKind::Tod: case PLC_TypeKind::Dt:
         return true;
     default:
         return false;
@@ -76,67 +80,59 @@ int parameterTypeKind(const PLCFun *entry, const InstructionOverload *overload, 
 
 } // namespace
 
-const std::map<QString, IL_compiled::Handler> IL_compiled::basefunmap = IL_compiled::makeHandlerMap();
-
-std::map<QString, IL_compiled::Handler> IL_compiled::makeHandlerMap()
+struct IL_compiled::FixedEntry
 {
-    const std::pair<const char *, Handler> pairs[] = {
-        {"LD", &IL_compiled::contact<0x01C2, 0x03C2, 0x05C2, 0x2000>},
-        {"LDI", &IL_compiled::contact<0x01C3, 0x03C3, 0x05C3, 0x3000>},
-        {"AND", &IL_compiled::contact<0x01C4, 0x03C4, 0x05C4, 0x4000>},
-        {"ANI", &IL_compiled::contact<0x01C5, 0x03C5, 0x05C5, 0x5000>},
-        {"OR", &IL_compiled::contact<0x01C6, 0x03C6, 0x05C6, 0x6000>},
-        {"ORI", &IL_compiled::contact<0x01C7, 0x03C7, 0x05C7, 0x7000>},
-        {"LDP", &IL_compiled::contact<0x01CA, 0x03CA, 0x05CA, 0x01CA>},
-        {"LDF", &IL_compiled::contact<0x01CB, 0x03CB, 0x05CB, 0x01CB>},
-        {"ANDP", &IL_compiled::contact<0x01CC, 0x03CC, 0x05CC, 0x01CC>},
-        {"ANDF", &IL_compiled::contact<0x01CD, 0x03CD, 0x05CD, 0x01CD>},
-        {"ORP", &IL_compiled::contact<0x01CE, 0x03CE, 0x05CE, 0x01CE>},
-        {"ORF", &IL_compiled::contact<0x01CF, 0x03CF, 0x05CF, 0x01CF>},
-        {"OUT", &IL_compiled::output<Output::Out, 0x0002>},
-        {"SET", &IL_compiled::output<Output::Set, 0x0003>},
-        {"RST", &IL_compiled::output<Output::Rst, 0x0004>},
-        {"PLS", &IL_compiled::output<Output::Pls, 0x0008>},
-        {"PLF", &IL_compiled::output<Output::Plf, 0x0009>},
-        {"ANB", &IL_compiled::singleWord<Anb>},
-        {"ORB", &IL_compiled::singleWord<Orb>},
-        {"MPS", &IL_compiled::singleWord<Mps>},
-        {"MRD", &IL_compiled::singleWord<Mrd>},
-        {"MPP", &IL_compiled::singleWord<Mpp>},
-        {"INV", &IL_compiled::singleWord<Inv>},
-        {"MEP", &IL_compiled::singleWord<Mep>},
-        {"MEF", &IL_compiled::singleWord<Mef>},
-        {"NOP", &IL_compiled::singleWord<Nop>},
-        {"END", &IL_compiled::singleWord<End>},
-        {"RET", &IL_compiled::singleWord<Ret>},
-        {"SRET", &IL_compiled::singleWord<Sret>},
-        {"IRET", &IL_compiled::singleWord<Iret>},
-        {"EI", &IL_compiled::singleWord<Ei>},
-        {"DI", &IL_compiled::singleWord<Di>},
-        {"FEND", &IL_compiled::singleWord<Fend>},
-        {"WDT", &IL_compiled::singleWord<Wdt>},
-        {"FBRET", &IL_compiled::singleWord<Fbret>},
-        {"STL", &IL_compiled::PLCPLF},
-        {"FB", &IL_compiled::callFrame<CallFb>},
-        {"FC", &IL_compiled::callFrame<CallFc>},
-        {"JMP", &IL_compiled::jump<Jmp>},
-        {"JMPN", &IL_compiled::jump<Jmpn>},
-        {"LEA", &IL_compiled::dataInstruction<Lea, 3>},
-        {"ADR", &IL_compiled::dataInstruction<Adr, 2>},
-        {"LDRB", &IL_compiled::pointerInstruction<Ldrb>},
-        {"LDRSB", &IL_compiled::pointerInstruction<Ldrsb>},
-        {"__STDFBCALL", &IL_compiled::STDFBCALL},
-        {"__FBCALL", &IL_compiled::FBCALL},
-        {"ANYTO", &IL_compiled::ANY_TO_ANY},
-        {"MCR", &IL_compiled::masterControlReset},
-    };
-    std::map<QString, Handler> map;
-    for (const auto &pair : pairs)
-        map.emplace(QString::fromLatin1(pair.first), pair.second);
-    for (const char *prefix : {"LD", "LDD", "AND", "ANDD", "OR", "ORD"}) {
-        for (const char *op : {"=", ">", "<", ">=", "<=", "<>"})
-            map.emplace(QString::fromLatin1(prefix) + QString::fromLatin1(op), &IL_compiled::LDComparisonCmd);
-    }
+    Handler handler = nullptr;
+    // The mnemonic's row in each operand form it is written in.
+    std::array<const FixedInstruction *, OperandFormCount> forms{};
+
+    bool has(OperandForm form) const { return forms[std::size_t(form)] != nullptr; }
+    const FixedInstruction &row(OperandForm form) const { return *forms[std::size_t(form)]; }
+    int code(OperandForm form) const { return row(form).code; }
+};
+
+// Built from the instruction set's fixed rows: a mnemonic's handler follows
+// from the forms it is written in; the bit outputs differ only in the
+// operands each accepts.
+const std::map<QString, IL_compiled::FixedEntry> &IL_compiled::fixedHandlers()
+{
+    static const std::map<QString, FixedEntry> map = [] {
+        std::map<QString, FixedEntry> m;
+        for (const FixedInstruction &row : kFixedInstructions)
+            m[QString::fromLatin1(row.mnemonic)].forms[std::size_t(row.form)] = &row;
+        const std::pair<const char *, Handler> outputs[] = {
+            {"OUT", &IL_compiled::output<Output::Out>}, {"SET", &IL_compiled::output<Output::Set>},
+            {"RST", &IL_compiled::output<Output::Rst>}, {"PLS", &IL_compiled::output<Output::Pls>},
+            {"PLF", &IL_compiled::output<Output::Plf>},
+        };
+        const std::pair<OperandForm, Handler> byForm[] = {
+            {OperandForm::Element, &IL_compiled::contact},
+            {OperandForm::None, &IL_compiled::singleWord},
+            {OperandForm::Level, &IL_compiled::masterControlReset},
+            {OperandForm::Jump, &IL_compiled::jump},
+            {OperandForm::CallFrame, &IL_compiled::callFrame},
+            {OperandForm::BlockCall, &IL_compiled::blockCall},
+            {OperandForm::Operands, &IL_compiled::dataInstruction},
+            {OperandForm::Pointers, &IL_compiled::pointerInstruction},
+            {OperandForm::Conversion, &IL_compiled::ANY_TO_ANY},
+        };
+        for (auto &named : m) {
+            FixedEntry &entry = named.second;
+            for (const auto &form : byForm) {
+                if (!entry.handler && entry.has(form.first))
+                    entry.handler = form.second;
+            }
+            for (const auto &output : outputs) {
+                if (!entry.handler && named.first == QLatin1String(output.first))
+                    entry.handler = output.second;
+            }
+            Q_ASSERT(entry.handler);
+        }
+        m[QStringLiteral("STL")].handler = &IL_compiled::PLCPLF;
+        for (const auto &comparison : comparisonOperatorTable())
+            m[comparison.first].handler = &IL_compiled::LDComparisonCmd;
+        return m;
+    }();
     return map;
 }
 
@@ -171,6 +167,7 @@ int IL_compiled::compiled(QString il, QByteArray &out)
     m_endMarker = QStringLiteral("FEND");
     m_endSeen = false;
 
+    const std::map<QString, FixedEntry> &handlers = fixedHandlers();
     const QStringList lines = il.split(QLatin1Char('\r'));
     m_lineNumber = 0;
     for (const QString &raw : lines) {
@@ -212,9 +209,9 @@ int IL_compiled::compiled(QString il, QByteArray &out)
             continue;
         const QString mnemonic = m_tokens.first();
         bool reached = true;
-        const auto handler = basefunmap.find(mnemonic);
-        if (handler != basefunmap.end()) {
-            (this->*(handler->second))(line, m_words);
+        const auto handler = handlers.find(mnemonic);
+        if (handler != handlers.end()) {
+            (this->*(handler->second.handler))(handler->second, m_words);
         } else if (const PLCFun *entry = lookup(mnemonic, InstructionFamily::All)) {
             switch (entry->family()) {
             case InstructionFamily::Instruction:
@@ -320,8 +317,12 @@ bool IL_compiled::headerLine(const QString &line)
         break;
     case 2:
     case 3:
-        if (n < 1 || n > BlockNumberMax)
+        if (n < 1)
             return outOfRange(line), true;
+        // The machine's entry tables and marker scan know no higher number.
+        if (n > BlockNumberMax)
+            return fail(tr("Number out of range: %1 (FB and FC numbers go up to %2)").arg(line).arg(BlockNumberMax)),
+                   true;
         beginBlock(name, QStringLiteral("FBRET"), {(form == 2 ? HeaderFbBase : HeaderFcBase) + n});
         break;
     }
@@ -416,19 +417,13 @@ bool IL_compiled::exactOperands(int count)
 
 // ---- fixed instructions ----------------------------------------------------
 
-template<int Direct, int Extended, int Offset, int Short>
-void IL_compiled::contact(QString &line, std::vector<int> &words)
-{
-    processGen(line, words, OpCodes{Direct, Extended, Offset, Short});
-}
-
-void IL_compiled::processGen(QString &, std::vector<int> &words, const OpCodes &codes)
+void IL_compiled::contact(const FixedEntry &entry, std::vector<int> &words)
 {
     if (!needOperands(1))
         return;
     const QString &op = m_tokens.at(1);
     auto extended = [&](bool (IL_compiled::*encoder)(const QString &, std::vector<int> &)) {
-        words.push_back(codes.extended);
+        words.push_back(entry.code(OperandForm::BitOperand));
         (this->*encoder)(op, words);
     };
     if (isDataBitOperand(op))
@@ -442,19 +437,19 @@ void IL_compiled::processGen(QString &, std::vector<int> &words, const OpCodes &
     if (isFBDataOperand(op))
         return extended(&IL_compiled::GetFBDataCode);
     if (isOffsetOperand(op)) {
-        words.push_back(codes.offset);
+        words.push_back(entry.code(OperandForm::Element));
         GetOffsetCode(op, words);
         return;
     }
     int address = 0;
     if (Get_bit_code(op, &address)) {
-        words.push_back(codes.direct);
+        words.push_back(entry.code(OperandForm::BitAddress));
         words.push_back(address);
     }
 }
 
-template<IL_compiled::Output Kind, int Direct>
-void IL_compiled::output(QString &, std::vector<int> &words)
+template<IL_compiled::Output Kind>
+void IL_compiled::output(const FixedEntry &entry, std::vector<int> &words)
 {
     if (!needOperands(1))
         return;
@@ -473,17 +468,17 @@ void IL_compiled::output(QString &, std::vector<int> &words)
         }
         const QString &preset = m_tokens.at(2);
         if (isConstant(preset)) {
-            words.push_back((timer ? OutTimerConst : OutCounterConst) + int(n));
+            words.push_back(entry.code(timer ? OperandForm::TimerConstant : OperandForm::CounterConstant) + int(n));
             GetKHT32Code(preset, words);
         } else {
-            words.push_back((timer ? OutTimerReg : OutCounterReg) + int(n));
+            words.push_back(entry.code(timer ? OperandForm::TimerRegister : OperandForm::CounterRegister) + int(n));
             GetRegcode(preset, words);
         }
         return;
     }
 
     const bool pulse = Kind == Output::Pls || Kind == Output::Plf;
-    const int extendedCode = Direct + OutputExtendedDelta;
+    const int extendedCode = entry.code(OperandForm::BitOperand);
     auto extended = [&](bool (IL_compiled::*encoder)(const QString &, std::vector<int> &)) {
         words.push_back(extendedCode);
         (this->*encoder)(op, words);
@@ -506,12 +501,12 @@ void IL_compiled::output(QString &, std::vector<int> &words)
             outOfRange(op);
             return;
         }
-        words.push_back(RstTimerCounter);
+        words.push_back(entry.code(OperandForm::ResetNumber));
         words.push_back((op.startsWith(QLatin1Char('T')) ? RstTimerOperand : RstCounterOperand) + int(n));
         return;
     }
     if (Kind == Output::Rst && op.startsWith(QLatin1Char('D')) && readNumber(op, 1, 4, 10, &n)) {
-        words.push_back(RstRegister);
+        words.push_back(entry.code(OperandForm::RegisterNumber));
         words.push_back(word(TagReg, int(n)));
         words.push_back(word(TagReg, int(n >> 8)));
         return;
@@ -528,29 +523,27 @@ void IL_compiled::output(QString &, std::vector<int> &words)
     }
     int address = 0;
     if (Get_bit_code(op, &address)) {
-        words.push_back(Direct);
+        words.push_back(entry.code(OperandForm::BitAddress));
         words.push_back(address);
     }
 }
 
-template<int Word>
-void IL_compiled::singleWord(QString &, std::vector<int> &words)
+void IL_compiled::singleWord(const FixedEntry &entry, std::vector<int> &words)
 {
-    words.push_back(Word);
+    words.push_back(entry.code(OperandForm::None));
 }
 
-void IL_compiled::PLCPLF(QString &, std::vector<int> &)
+void IL_compiled::PLCPLF(const FixedEntry &, std::vector<int> &)
 {
 }
 
-template<int Opcode>
-void IL_compiled::jump(QString &, std::vector<int> &words)
+void IL_compiled::jump(const FixedEntry &entry, std::vector<int> &words)
 {
     if (!needOperands(2))
         return;
     const QString &condition = m_tokens.at(1);
     const QString &target = m_tokens.at(2);
-    words.push_back(Opcode);
+    words.push_back(entry.code(OperandForm::Jump));
     if (isConstant(condition)) {
         qint64 v = 0;
         if (!parseIntegerConstant(condition, &v)) {
@@ -585,12 +578,11 @@ void IL_compiled::jump(QString &, std::vector<int> &words)
     words.push_back(word(TagConst, int(t >> 8)));
 }
 
-template<int Opcode>
-void IL_compiled::callFrame(QString &, std::vector<int> &words)
+void IL_compiled::callFrame(const FixedEntry &entry, std::vector<int> &words)
 {
     if (!needOperands(CallFrameConstants))
         return;
-    words.push_back(Opcode);
+    words.push_back(entry.code(OperandForm::CallFrame));
     for (int i = 1; i <= CallFrameConstants; ++i) {
         if (!GetKHTCode(m_tokens.at(i), 0, words))
             return;
@@ -609,50 +601,45 @@ void IL_compiled::callFrame(QString &, std::vector<int> &words)
     }
 }
 
-template<int Opcode, int Operands>
-void IL_compiled::dataInstruction(QString &, std::vector<int> &words)
+void IL_compiled::dataInstruction(const FixedEntry &entry, std::vector<int> &words)
 {
-    if (!needOperands(Operands))
+    const FixedInstruction &row = entry.row(OperandForm::Operands);
+    if (!needOperands(row.operands))
         return;
-    words.push_back(Opcode);
-    for (int i = 1; i <= Operands; ++i) {
+    words.push_back(row.code);
+    for (int i = 1; i <= row.operands; ++i) {
         if (!generalOperand(m_tokens.at(i), Chain::General, words))
             return;
     }
 }
 
-template<int Opcode>
-void IL_compiled::pointerInstruction(QString &, std::vector<int> &words)
+void IL_compiled::pointerInstruction(const FixedEntry &entry, std::vector<int> &words)
 {
-    words.push_back(Opcode);
-    if (!needOperands(2))
+    const FixedInstruction &row = entry.row(OperandForm::Pointers);
+    words.push_back(row.code);
+    if (!needOperands(row.operands))
         return;
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= row.operands; ++i) {
         if (!generalOperand(m_tokens.at(i), Chain::Pointer, words))
             return;
     }
 }
 
-void IL_compiled::STDFBCALL(QString &, std::vector<int> &words)
+// The call frame's code follows only when the line carries two operands.
+void IL_compiled::blockCall(const FixedEntry &entry, std::vector<int> &words)
 {
-    words.push_back(StdFbCall);
+    const FixedInstruction &row = entry.row(OperandForm::BlockCall);
+    words.push_back(row.code);
     if (m_tokens.size() < 3)
         return;
     words.push_back(CallFb);
-    if (GetKHTCode(m_tokens.at(1), 0, words))
-        GetKHTCode(m_tokens.at(2), 0, words);
+    for (int i = 1; i <= row.operands; ++i) {
+        if (!GetKHTCode(m_tokens.at(i), 0, words))
+            return;
+    }
 }
 
-void IL_compiled::FBCALL(QString &, std::vector<int> &words)
-{
-    words.push_back(FbCall);
-    if (m_tokens.size() < 3)
-        return;
-    words.push_back(CallFb);
-    GetKHTCode(m_tokens.at(1), 0, words);
-}
-
-void IL_compiled::ANY_TO_ANY(QString &, std::vector<int> &words)
+void IL_compiled::ANY_TO_ANY(const FixedEntry &entry, std::vector<int> &words)
 {
     if (!needOperands(4))
         return;
@@ -662,14 +649,14 @@ void IL_compiled::ANY_TO_ANY(QString &, std::vector<int> &words)
             return;
         }
     }
-    words.push_back(AnyTo);
+    words.push_back(entry.code(OperandForm::Conversion));
     if (!GetKHTCode(m_tokens.at(1), 1, words) || !GetKHTCode(m_tokens.at(2), 1, words))
         return;
     if (generalOperand(m_tokens.at(3), Chain::General, words))
         generalOperand(m_tokens.at(4), Chain::General, words);
 }
 
-void IL_compiled::masterControlReset(QString &, std::vector<int> &words)
+void IL_compiled::masterControlReset(const FixedEntry &entry, std::vector<int> &words)
 {
     // The device steps over exactly one word after the code, so the nesting
     // level travels bare instead of as a two-word operand.
@@ -685,13 +672,13 @@ void IL_compiled::masterControlReset(QString &, std::vector<int> &words)
         outOfRange(level);
         return;
     }
-    words.push_back(Mcr);
+    words.push_back(entry.code(OperandForm::Level));
     words.push_back(int(n));
 }
 
 // ---- catalogue instructions ------------------------------------------------
 
-void IL_compiled::LDComparisonCmd(QString &, std::vector<int> &words)
+void IL_compiled::LDComparisonCmd(const FixedEntry &, std::vector<int> &words)
 {
     if (!exactOperands(2))
         return;

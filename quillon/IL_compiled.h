@@ -49,45 +49,31 @@ public:
     QString errorText() const;
 
 private:
-    struct OpCodes
-    {
-        int direct;
-        int extended;
-        int offset;
-        int shortForm;   // the one-word form; carried, never emitted
-    };
+    struct FixedEntry;
     enum class Output { Out, Set, Rst, Pls, Plf };
     enum class Chain { General, CallFrame, Pointer };
-    using Handler = void (IL_compiled::*)(QString &line, std::vector<int> &words);
+    using Handler = void (IL_compiled::*)(const FixedEntry &entry, std::vector<int> &words);
 
     int compiled(QString il, QByteArray &out);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
 
-    // Handlers of the fixed mnemonics.
-    static std::map<QString, Handler> makeHandlerMap();
-    template<int Direct, int Extended, int Offset, int Short>
-    void contact(QString &line, std::vector<int> &words);
-    template<Output Kind, int Direct>
-    void output(QString &line, std::vector<int> &words);
-    template<int Word>
-    void singleWord(QString &line, std::vector<int> &words);
-    void PLCPLF(QString &line, std::vector<int> &words);
-    template<int Opcode>
-    void callFrame(QString &line, std::vector<int> &words);
-    template<int Opcode>
-    void jump(QString &line, std::vector<int> &words);
-    template<int Opcode, int Operands>
-    void dataInstruction(QString &line, std::vector<int> &words);
-    template<int Opcode>
-    void pointerInstruction(QString &line, std::vector<int> &words);
-    void STDFBCALL(QString &line, std::vector<int> &words);
-    void FBCALL(QString &line, std::vector<int> &words);
-    void ANY_TO_ANY(QString &line, std::vector<int> &words);
-    void masterControlReset(QString &line, std::vector<int> &words);
-    void LDComparisonCmd(QString &line, std::vector<int> &words);
+    // Handlers of the fixed mnemonics, each with the rows of its mnemonic.
+    static const std::map<QString, FixedEntry> &fixedHandlers();
+    void contact(const FixedEntry &entry, std::vector<int> &words);
+    template<Output Kind>
+    void output(const FixedEntry &entry, std::vector<int> &words);
+    void singleWord(const FixedEntry &entry, std::vector<int> &words);
+    void PLCPLF(const FixedEntry &entry, std::vector<int> &words);
+    void callFrame(const FixedEntry &entry, std::vector<int> &words);
+    void jump(const FixedEntry &entry, std::vector<int> &words);
+    void dataInstruction(const FixedEntry &entry, std::vector<int> &words);
+    void pointerInstruction(const FixedEntry &entry, std::vector<int> &words);
+    void blockCall(const FixedEntry &entry, std::vector<int> &words);
+    void ANY_TO_ANY(const FixedEntry &entry, std::vector<int> &words);
+    void masterControlReset(const FixedEntry &entry, std::vector<int> &words);
+    void LDComparisonCmd(const FixedEntry &entry, std::vector<int> &words);
 
-    void processGen(QString &line, std::vector<int> &words, const OpCodes &codes);
     void GetApicode(const PLCFun *entry, QString &line, std::vector<int> &words);
     void GetApiFbcode(const PLCFun *entry, QString &line, std::vector<int> &words);
     void GetApiFccode(const PLCFun *entry, QString &line, std::vector<int> &words);
@@ -125,8 +111,6 @@ private:
     void fail(const QString &text);
     bool invalidOperand(const QString &op);
     bool outOfRange(const QString &op);
-
-    static const std::map<QString, Handler> basefunmap;
 
     bool recordLines = false;
     std::list<QString> generatedLines;

@@ -1,6 +1,6 @@
 #include "Quillon.h"
 
-#include "CodeWords.h"
+#include <quillon/codewords/FixedInstructions.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 
@@ -16,43 +16,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Quillon", text);
-}
-
-struct Mnemonic
-{
-    int code;
-    const char *name;
-};
-
-// Bit instructions by direct opcode; the extended and offset forms follow.
-constexpr Mnemonic contactCodes[] = {
-    {0x01C2, "LD"}, {0x01C3, "LDI"}, {0x01C4, "AND"}, {0x01C5, "ANI"}, {0x01C6, "OR"}, {0x01C7, "ORI"},
-    {0x01CA, "LDP"}, {0x01CB, "LDF"}, {0x01CC, "ANDP"}, {0x01CD, "ANDF"}, {0x01CE, "ORP"}, {0x01CF, "ORF"},
-};
-constexpr Mnemonic outputCodes[] = {
-    {0x0002, "OUT"}, {0x0003, "SET"}, {0x0004, "RST"}, {0x0008, "PLS"}, {0x0009, "PLF"},
-};
-constexpr Mnemonic singleWords[] = {
-    {Fend, "FEND"}, {Sret, "SRET"}, {Fbret, "FBRET"}, {Iret, "IRET"}, {Ei, "EI"}, {Di, "DI"},
-    {Wdt, "WDT"}, {Ret, "RET"}, {Mep, "MEP"}, {Mef, "MEF"},
-};
-// Data instructions and their number of operands.
-constexpr Mnemonic dataCodes[] = {{Lea, "LEA"}, {Adr, "ADR"}, {Ldrb, "LDRB"}, {Ldrsb, "LDRSB"}, {AnyTo, "ANYTO"}};
-constexpr int dataOperands[] = {3, 2, 2, 2, 4};
-
-const char *nameOf(const Mnemonic *table, std::size_t n, int code)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        if (table[i].code == code)
-            return table[i].name;
-    }
-    return nullptr;
-}
-
-template<std::size_t N>
-const char *nameOf(const Mnemonic (&table)[N], int code)
-{
-    return nameOf(table, N, code);
 }
 
 QString octal(int n)
@@ -171,122 +134,94 @@ QString Quillon::fixedInstruction(int w, bool *handled)
             line += QLatin1Char(' ') + operand();
         return line;
     };
-    if (const char *name = nameOf(singleWords, w))
-        return QString::fromLatin1(name);
-    const QString stack = other_function(w);
-    if (!stack.isEmpty())
-        return stack;
-    if (const char *name = nameOf(contactCodes, w)) {
-        int address = 0;
-        take(&address);
-        return QString::fromLatin1(name) + QLatin1Char(' ') + Get_bit_data(address);
-    }
-    if (const char *name = nameOf(contactCodes, w - ContactExtendedDelta))
-        return withOperands(name, 1);
-    if (const char *name = nameOf(contactCodes, w - ContactOffsetDelta))
-        return withOperands(name, 1);
-    if (const char *name = nameOf(outputCodes, w)) {
-        int address = 0;
-        take(&address);
-        return QString::fromLatin1(name) + QLatin1Char(' ') + Get_bit_data(address);
-    }
-    if (const char *name = nameOf(outputCodes, w - OutputExtendedDelta))
-        return withOperands(name, 1);
-    for (std::size_t i = 0; i < std::size(dataCodes); ++i) {
-        if (dataCodes[i].code == w)
-            return withOperands(dataCodes[i].name, dataOperands[i]);
-    }
-
-    const int high = w >> 8;
-    const int n = w & 0xFF;
-    if (high == (OutTimerConst >> 8) || high == (OutCounterConst >> 8)) {
-        int low = 0;
-        int highWord = 0;
-        take(&low);
-        take(&highWord);
-        return QStringLiteral("OUT %1%2 K%3")
-            .arg(high == (OutTimerConst >> 8) ? QLatin1Char('T') : QLatin1Char('C'))
-            .arg(n)
-            .arg(qint32(quint32(low) | quint32(highWord) << 16));
-    }
-    if (high == (OutTimerReg >> 8) || high == (OutCounterReg >> 8))
-        return QStringLiteral("OUT %1%2 ").arg(high == (OutTimerReg >> 8) ? QLatin1Char('T') : QLatin1Char('C')).arg(n)
-            + operand();
-    switch (w) {
-    case RstTimerCounter: {
-        int op = 0;
-        take(&op);
-        if ((op & 0xFF00) == RstTimerOperand)
-            return QStringLiteral("RST T%1").arg(op & 0xFF);
-        if ((op & 0xFF00) == RstCounterOperand)
-            return QStringLiteral("RST C%1").arg(op & 0xFF);
-        return QString();
-    }
-    case RstRegister: {
-        int low = 0;
-        int highWord = 0;
-        take(&low);
-        take(&highWord);
-        return QStringLiteral("RST D%1").arg((low & 0xFF) | (highWord & 0xFF) << 8);
-    }
-    case Mcr: {
-        int level = 0;
-        take(&level);
-        return QStringLiteral("MCR K%1").arg(level);
-    }
-    case Jmp:
-        return withOperands("JMP", 2);
-    case Jmpn:
-        return withOperands("JMPN", 2);
-    case CallFb:
-    case CallFc:
-        return FB(w);
-    case StdFbCall:
-    case FbCall: {
-        QString line = QString::fromLatin1(w == StdFbCall ? "__STDFBCALL" : "__FBCALL");
-        if (peek() == CallFb) {
-            cursor += 2;
-            line += QLatin1Char(' ') + operand();
-            if (w == StdFbCall)
-                line += QLatin1Char(' ') + operand();
+    auto bareWord = [this] {
+        int v = 0;
+        take(&v);
+        return v;
+    };
+    if (const FixedInstruction *row = CodeWord::fixedInstruction(quint16(w))) {
+        const QString name = QString::fromLatin1(row->mnemonic);
+        const int n = w & 0xFF;
+        switch (row->form) {
+        case OperandForm::None:
+            return name;
+        case OperandForm::BitAddress:
+            return name + QLatin1Char(' ') + Get_bit_data(bareWord());
+        case OperandForm::BitOperand:
+        case OperandForm::Element:
+            return withOperands(row->mnemonic, 1);
+        case OperandForm::TimerConstant:
+        case OperandForm::CounterConstant: {
+            const int low = bareWord();
+            const int highWord = bareWord();
+            return QStringLiteral("%1 %2%3 K%4")
+                .arg(name)
+                .arg(row->form == OperandForm::TimerConstant ? QLatin1Char('T') : QLatin1Char('C'))
+                .arg(n)
+                .arg(qint32(quint32(low) | quint32(highWord) << 16));
         }
-        return line;
+        case OperandForm::TimerRegister:
+        case OperandForm::CounterRegister:
+            return QStringLiteral("%1 %2%3 ")
+                       .arg(name)
+                       .arg(row->form == OperandForm::TimerRegister ? QLatin1Char('T') : QLatin1Char('C'))
+                       .arg(n)
+                + operand();
+        case OperandForm::ResetNumber: {
+            const int op = bareWord();
+            if ((op & 0xFF00) == RstTimerOperand)
+                return QStringLiteral("%1 T%2").arg(name).arg(op & 0xFF);
+            if ((op & 0xFF00) == RstCounterOperand)
+                return QStringLiteral("%1 C%2").arg(name).arg(op & 0xFF);
+            return QString();
+        }
+        case OperandForm::RegisterNumber: {
+            const int low = bareWord();
+            const int highWord = bareWord();
+            return QStringLiteral("%1 D%2").arg(name).arg((low & 0xFF) | (highWord & 0xFF) << 8);
+        }
+        case OperandForm::Level:
+            return QStringLiteral("%1 K%2").arg(name).arg(bareWord());
+        case OperandForm::Jump:
+            return withOperands(row->mnemonic, 2);
+        case OperandForm::CallFrame:
+            return FB(w);
+        case OperandForm::BlockCall: {
+            QString line = name;
+            if (peek() == CallFb) {
+                cursor += 2;
+                for (int i = 0; i < row->operands; ++i)
+                    line += QLatin1Char(' ') + operand();
+            }
+            return line;
+        }
+        case OperandForm::Operands:
+        case OperandForm::Pointers:
+            return withOperands(row->mnemonic, row->operands);
+        case OperandForm::Conversion:
+            return withOperands(row->mnemonic, 4);
+        }
     }
-    default:
-        break;
-    }
-    if (high == (HeaderP >> 8))
+    const int n = w & 0xFF;
+    if (isLabelMarker(quint16(w)))
         return QStringLiteral("P%1").arg(n);
-    if (w > HeaderFbBase && w <= HeaderFbBase + BlockNumberMax)
-        return QStringLiteral("FB%1").arg(w - HeaderFbBase);
-    if (w > HeaderFcBase && w <= HeaderFcBase + BlockNumberMax)
-        return QStringLiteral("FC%1").arg(w - HeaderFcBase);
-    if (w >= HeaderInterrupt && w < HeaderInterrupt + InterruptCount) {
-        int further = 0;
-        take(&further);
-        return QStringLiteral("I%1").arg(FirstInterrupt + w - HeaderInterrupt);
+    if (const int fb = fbHeaderNumber(quint16(w)))
+        return QStringLiteral("FB%1").arg(fb);
+    if (const int fc = fcHeaderNumber(quint16(w)))
+        return QStringLiteral("FC%1").arg(fc);
+    const int k = interruptIndex(quint16(w));
+    if (k >= 0) {
+        for (int i = 1; i < InterruptHeaderWords; ++i)
+            bareWord();
+        return QStringLiteral("I%1").arg(FirstInterrupt + k);
     }
     *handled = false;
     return QString();
 }
 
-QString Quillon::other_function(int w) const
-{
-    switch (w) {
-    case Anb: return QStringLiteral("ANB");
-    case Orb: return QStringLiteral("ORB");
-    case Mps: return QStringLiteral("MPS");
-    case Mrd: return QStringLiteral("MRD");
-    case Mpp: return QStringLiteral("MPP");
-    case Inv: return QStringLiteral("INV");
-    case Nop: return QStringLiteral("NOP");
-    default: return QString();
-    }
-}
-
 QString Quillon::FB(int opcode)
 {
-    QStringList parts{QString::fromLatin1(opcode == CallFb ? "FB" : "FC")};
+    QStringList parts{QString::fromLatin1(CodeWord::fixedInstruction(quint16(opcode))->mnemonic)};
     for (int i = 0; i < CallFrameConstants; ++i)
         parts << operand();
     bool ok = false;

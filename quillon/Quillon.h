@@ -32,7 +32,6 @@ private:
     QString FNC_AppInstruct(int w);
     QString FB(int opcode);
     QString _FBC(int count);
-    QString other_function(int w) const;
     QString Get_bit_data(int address) const;
     QString decodeVZOperand(int w0, int w1) const;
 

@@ -1,6 +1,6 @@
 #include "QuillonTables.h"
 
-#include "CodeWords.h"
+#include <quillon/codewords/CodeWords.h>
 
 #include <plcmodel/PlcVocabulary.h>
 

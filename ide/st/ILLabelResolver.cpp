@@ -1,6 +1,6 @@
 #include "ILLabelResolver.h"
 
-#include <quillon/CodeWords.h>
+#include <quillon/codewords/FixedInstructions.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <quillon/IL_compiled.h>
 
@@ -41,6 +41,29 @@ int placeNumber(const QString &network, QLatin1String kind)
 bool isLabelLine(const QString &line)
 {
     return line.size() > 1 && line.endsWith(QLatin1Char(':')) && !line.contains(QLatin1Char(' '));
+}
+
+// The mnemonics whose operands end with a distance in code words.
+const QStringList &jumpMnemonics()
+{
+    static const QStringList names = [] {
+        QStringList l;
+        for (const CodeWord::FixedInstruction &row : CodeWord::kFixedInstructions) {
+            if (row.form == CodeWord::OperandForm::Jump)
+                l << QString::fromLatin1(row.mnemonic);
+        }
+        return l;
+    }();
+    return names;
+}
+
+bool isJumpLine(const QString &line)
+{
+    for (const QString &name : jumpMnemonics()) {
+        if (line.startsWith(name))
+            return true;
+    }
+    return false;
 }
 
 struct Jump
@@ -91,10 +114,8 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             continue;
         }
         // Only a jump line is split into its words.
-        const QStringList parts =
-            line.startsWith(QLatin1String("JMP")) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
-        if (parts.size() == 3 && (parts[0] == QLatin1String("JMP") || parts[0] == QLatin1String("JMPN"))
-            && !isDecimalConstant(parts[2])) {
+        const QStringList parts = isJumpLine(line) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
+        if (parts.size() == 3 && jumpMnemonics().contains(parts[0]) && !isDecimalConstant(parts[2])) {
             jumps.push_back({int(output.size()), parts[2], parts[0] + QLatin1Char(' ') + parts[1]});
             marked << jumps.back().prefix + QStringLiteral(" K0")
                    << placeMarker(kJumpPlace, int(jumps.size()) - 1);

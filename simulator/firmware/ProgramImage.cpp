@@ -9,12 +9,14 @@
 #include <vm/core/Interpreter.h>
 #include <vm/core/VmContext.h>
 
+#include <quillon/codewords/CodeWords.h>
+
 #include <algorithm>
 
 namespace {
 
-constexpr quint16 kEnd = 0x000F;
-constexpr quint16 kNop = 0xFFFF;
+constexpr quint16 kEnd = CodeWord::End;
+constexpr quint16 kNop = CodeWord::Nop;
 constexpr int kCodeWords = PlcInstanceContext::kCodeWords;
 
 void clearEntryTables(VmContext &ctx)
@@ -68,17 +70,20 @@ void scanProgramMarkers(VmContext &ctx)
         const quint16 w = begin[i];
         if (w == kEnd)
             break;
-        const int high = w >> 8;
-        if (high == 0xB0) {
-            ctx.labelEntries[w & 0xFF] = begin + i;
-        } else if (high == 0xB2) {
-            ctx.fbEntries[size_t((w & 0xFF) + 1)] = begin + i;
-        } else if (high == 0xB4) {
-            ctx.fcEntries[size_t((w & 0xFF) + 1)] = begin + i;
-        } else if (w >= 0xB810 && w < 0xB830) {
-            if (i + 2 < kCodeWords)
-                ctx.interruptEntries[size_t(w - 0xB810)] = begin + i + 2;
-            i += 2;
+        const int fb = CodeWord::fbHeaderNumber(w);
+        const int fc = CodeWord::fcHeaderNumber(w);
+        const int interrupt = CodeWord::interruptIndex(w);
+        if (CodeWord::isLabelMarker(w)) {
+            ctx.labelEntries[size_t(CodeWord::labelOf(w))] = begin + i;
+        } else if (fb) {
+            ctx.fbEntries[size_t(fb)] = begin + i;
+        } else if (fc) {
+            ctx.fcEntries[size_t(fc)] = begin + i;
+        } else if (interrupt >= 0) {
+            const int words = CodeWord::InterruptHeaderWords;
+            if (i + words < kCodeWords)
+                ctx.interruptEntries[size_t(interrupt)] = begin + i + words;
+            i += words;
             continue;
         }
         i += vmInstructionWords(ctx, begin + i);

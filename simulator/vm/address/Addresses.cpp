@@ -107,8 +107,8 @@ void hookInput(VmContext &ctx, quint16)
 }
 
 constexpr OpcodeBinding kBindings[] = {
-    {0x00A5, addressOf, vmGatedOps("ADR", 2)},
-    {0x00A4, loadEffectiveAddress, vmGatedOps("LEA", 3)},
+    {CodeWord::Adr, addressOf, vmGatedOps("ADR", 2)},
+    {CodeWord::Lea, loadEffectiveAddress, vmGatedOps("LEA", 3)},
     {0x1212, copyBytesByPointer, vmGatedOps("CopyBytesByPointer", 3)},
     {0x0270, hookOutput, vmGatedOps("HookOutput", 2)},
     {0x0272, hookInput, vmGatedWords("HookInput", 2)},

@@ -42,8 +42,8 @@ void eightfold(VmContext &ctx, quint16)
 
 constexpr OpcodeBinding kBindings[] = {
     VM_WORDS_PAIR(0x0094, alternateBit, "AlternateBit", 2),
-    {0x0424, skipIf<true>, vmGatedWords("SkipIfBitOn", 4)},
-    {0x0426, skipIf<false>, vmGatedWords("SkipIfBitOff", 4)},
+    {CodeWord::Jmp, skipIf<true>, vmGatedWords("SkipIfBitOn", 4)},
+    {CodeWord::Jmpn, skipIf<false>, vmGatedWords("SkipIfBitOff", 4)},
     {0x1200, eightfold<true>, vmGatedOps("AddEightfold", 3)},
     {0x1202, eightfold<false>, vmGatedOps("SubtractEightfold", 3)},
 };

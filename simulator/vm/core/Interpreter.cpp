@@ -28,11 +28,6 @@ inline void runEntry(VmContext &ctx, const OpcodeEntry &e, quint16 word)
         vmSkipInstruction(ctx, e.traits);
 }
 
-inline bool isCompactContact(quint16 w)
-{
-    return (w >= 0x01C2 && w <= 0x01C7) || (w >= 0x01CA && w <= 0x01CF);
-}
-
 // The count operand at codePointer, consumed; 0 at the end of the program.
 int takeCount(VmContext &ctx)
 {
@@ -70,9 +65,9 @@ int vmInstructionWords(VmContext &ctx, const quint16 *p)
 {
     const quint16 w = *p;
     const int high = w >> 8;
-    if (isCompactContact(w))
+    if (CodeWord::isDirectContact(w))
         return 2;
-    if (high == 0x06 || high == 0x07 || high == 0x0E || high == 0x0F)
+    if (CodeWord::isTimerCoil(w) || CodeWord::isCounterCoil(w))
         return 3;
     const OpcodeEntry *e = high == 0 ? &OpcodeTable::instance().compact(w) : nullptr;
     if (!e || !e->handler)
@@ -115,9 +110,9 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
             if (e.handler) {
                 ++ctx.codePointer;
                 runEntry(ctx, e, w);
-            } else if (w == 0x000F || w == 0x001C) {
+            } else if (w == CodeWord::End || w == CodeWord::Fend) {
                 return;
-            } else if (w == 0x0016) {
+            } else if (w == CodeWord::Iret) {
                 if (ctx.host)
                     ctx.host->copyOutputImages(ctx);
                 return;
@@ -126,37 +121,38 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
             }
             break;
         }
-        case 0x01:
-            if (isCompactContact(w)) {
+        case CodeWord::Ld >> 8:
+            if (CodeWord::isDirectContact(w)) {
                 ++ctx.codePointer;
                 vmCompactContact(ctx, w);
             } else {
                 vmDispatch(ctx);
             }
             break;
-        case 0x06:
-        case 0x07:
+        case CodeWord::OutTimerConst >> 8:
+        case CodeWord::OutTimerReg >> 8:
             ++ctx.codePointer;
             vmCompactTimerCoil(ctx, w);
             break;
-        case 0x0E:
-        case 0x0F:
+        case CodeWord::OutCounterConst >> 8:
+        case CodeWord::OutCounterReg >> 8:
             ++ctx.codePointer;
             vmCompactCounterCoil(ctx, w);
             break;
-        case 0xB0:
+        case CodeWord::HeaderP >> 8:
             ++ctx.codePointer;
             break;
-        case 0xF0:
-        case 0xF1:
-        case 0xF2:
-        case 0xF3:
+        case (CodeWord::StepLoad >> 8) + 0:
+        case (CodeWord::StepLoad >> 8) + 1:
+        case (CodeWord::StepLoad >> 8) + 2:
+        case (CodeWord::StepLoad >> 8) + 3:
+            static_assert(CodeWord::StepLoadLast >> 8 == (CodeWord::StepLoad >> 8) + 3, "four step pages");
             ++ctx.codePointer;
             vmStepLoad(ctx, w);
             break;
-        case 0xFF:
+        case CodeWord::Nop >> 8:
             ++ctx.codePointer;
-            if ((w >= 0xFFF8 && w <= 0xFFFD) || w == 0xFFFF)
+            if (CodeWord::isBlockOperation(w))
                 vmBlockOperation(ctx, w);
             else
                 vmOperationError(ctx, Device::SM_InvalidCode, VmError::InvalidCode);

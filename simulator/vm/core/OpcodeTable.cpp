@@ -2,12 +2,14 @@
 
 #include "InstructionFamilies.h"
 
+#include <quillon/codewords/FixedInstructions.h>
+
 #include <algorithm>
 
 namespace {
 
-// Every opcode of the instruction set, by high byte: low bytes and ranges
-// of low bytes in hex.
+// Every opcode of the instruction set beside the fixed instructions, by high
+// byte: low bytes and ranges of low bytes in hex.
 struct OpcodeRow
 {
     quint8 high;
@@ -15,15 +17,13 @@ struct OpcodeRow
 };
 
 constexpr OpcodeRow kOpcodeList[] = {
-    {0x00, "08-0D,0F-10,12,14-15,1C,1E,20,22,24-27,2A,2C-2E,30-37,3C-54,56,58,5A,5C,5E,60,62,64,66-6B,70-74,76,"
-           "8A-8E,90,94,96,9A,A2,A4-A5,A9,B4,B6,B8,ED,EF,F1,F9,FB,FD,FF"},
+    {0x00, "0A,10,12,20,22,24-27,2A,2C-2E,30-37,3C-54,56,58,5A,5C,5E,60,62,64,66-6B,70-74,76,"
+           "8A-8E,90,94,96,9A,A2,B4,B6,B8,ED,EF,F1,F9,FB,FD,FF"},
     {0x01, "01,03,05,07,09,0B,0D,0F,11-13,15,17,19,1B,1D,1F,21,23,28-2A,2C,2E,30,36-37,3A-3B,51,53,55,57-5C,5E,"
            "62-67,80,84,88,90-A4,A6,A8,AA,AC,AE,B0,B2,B4,B6,B8,BA,BC,D0-D5,D8-DD,E0-E5,E8-ED,F0-F5,F8-FD"},
-    {0x02, "02-04,08-09,64,66,70,72,80-91"},
-    {0x03, "C2-C7,CA-CF"},
-    {0x04, "00-0B,11,13,15,17,19,1B,20,22,24,26"},
-    {0x05, "00,02,C2-C7,CA-CF"},
-    {0x10, "10,12,1E,24-2A,2C-2E,30-54,56,58,5A,5C,5E,60,62,64,66-6B,70-74,76,8A-8B,94,A2,B4,B6,B8,ED,EF,F1,F9,FB,"
+    {0x02, "70,72,80-91"},
+    {0x04, "00-0B,11,13,15,17,19,1B,20,22"},
+    {0x10, "10,12,24-2A,2C-2E,30-54,56,58,5A,5C,5E,60,62,64,66-6B,70-74,76,8A-8B,94,A2,B4,B6,B8,ED,EF,F1,F9,FB,"
            "FD,FF"},
     {0x11, "01,03,05,07,09,0B,0D,0F,11-13,15,17,19,1B,1D,1F,21,23,28-2A,2C,2E,30,36-37,51,53,55,57-5C,5E,64-67,80,"
            "88,90-A4,A6,A8,AA,AC,AE,B0,B2,B4,B6,B8,BA,BC"},
@@ -39,7 +39,6 @@ constexpr OpcodeRow kOpcodeList[] = {
     {0x91, "00-03,11-13,24-26,2A,2D-2F,31-33,38-3A,3D-3F,42-45,48,50-52,56,58,60,62,67-69,6B,70-76,79,7B-7E,82-84,"
            "86,8A-8C,8E,92-94,96,9A-9C,9E,A2-A4,A6,AA,B2,BA-BB,C2,CA,D2"},
     {0x92, "00-08,10-2D"},
-    {0xF7, "FF"},
 };
 
 int hexByte(const char *&p)
@@ -50,9 +49,33 @@ int hexByte(const char *&p)
     return v;
 }
 
+// The fixed instructions the table dispatches: the interpreter loop runs the
+// direct contacts, the numbered coils, the stack words and the compact codes
+// itself, and the device has no code of its own for the others left out.
+bool dispatchedFixed(const CodeWord::FixedInstruction &row)
+{
+    using namespace CodeWord;
+    if (isDirectContact(row.code) || isBlockOperation(row.code) || addsNumber(row.form)
+        || OpcodeTable::isCompactCode(row.code))
+        return false;
+    switch (row.code) {
+    case Iret: case Ei: case Di: case StdFbCall: case FbCall: case Ldrb: case Ldrsb:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QVector<quint16> listedOpcodes()
 {
     QVector<quint16> codes;
+    for (const CodeWord::FixedInstruction &row : CodeWord::kFixedInstructions) {
+        if (!dispatchedFixed(row))
+            continue;
+        codes.append(row.code);
+        if (row.pulseCode)
+            codes.append(row.pulseCode);
+    }
     for (const OpcodeRow &row : kOpcodeList) {
         const char *p = row.lows;
         while (*p) {
@@ -68,6 +91,8 @@ QVector<quint16> listedOpcodes()
                 ++p;
         }
     }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;
 }
 
@@ -110,8 +135,10 @@ OpcodeTable::OpcodeTable()
 bool OpcodeTable::isCompactCode(quint16 word)
 {
     switch (word) {
-    case 0x0002: case 0x0003: case 0x0004: case 0x0028: case 0x0029:
-    case 0x0038: case 0x0039: case 0x003A: case 0x003B:
+    case CodeWord::Out: case CodeWord::Set: case CodeWord::Rst:
+        return true;
+    case 0x0028: case 0x0029:                            // the word moves
+    case 0x0038: case 0x0039: case 0x003A: case 0x003B:  // the word adds and subtracts
         return true;
     default:
         return false;

@@ -76,7 +76,7 @@ public:
     // Index of the first entry with high byte >= h, h = 0..256.
     quint16 firstOfHighByte(int h) const { return m_index[h]; }
     // The compact codes the interpreter runs without a table lookup
-    // (0x0002-0x0004, the moves 0x0028/0x0029 and the adds and subtracts
+    // (OUT, SET and RST direct, the moves 0x0028/0x0029 and the adds and subtracts
     // 0x0038-0x003B); an entry without handler for other words below 0x100.
     const OpcodeEntry &compact(quint16 word) const { return m_compact[word & 0xFF]; }
     static bool isCompactCode(quint16 word);

@@ -3,37 +3,10 @@
 #include "VmContext.h"
 
 #include <plcmodel/PLC_TypeKind.h>
+#include <quillon/codewords/CodeWords.h>
 
 // The kinds an instruction asks an operand for are the data type kinds.
 namespace IecKind = PLC_TypeKind;
-
-// Operand kinds: (G & 0xFF00) | (H >> 8) of an operand's two code words.
-namespace OperandKind {
-constexpr quint16 Const16 = 0x8080;
-constexpr quint16 ConstReal = 0x8090;
-constexpr quint16 Const32 = 0x8280;
-constexpr quint16 Bit = 0x8480;
-constexpr quint16 KnFirst = 0x8482;
-constexpr quint16 KnLast = 0x8490;
-constexpr quint16 TimerValue = 0x8682;
-constexpr quint16 CounterValue = 0x8684;
-constexpr quint16 DataWord = 0x8686;
-constexpr quint16 WordBitFirst = 0x8690;
-constexpr quint16 WordBitLast = 0x869F;
-constexpr quint16 IndexedBit = 0x9000;
-constexpr quint16 IndexedWord = 0x9100;
-constexpr quint16 IndexedTimer = 0x9200;
-constexpr quint16 IndexedCounter = 0x9300;
-constexpr quint16 ByteRegister = 0x9696;
-constexpr quint16 CharConst = 0x8A80;
-constexpr quint16 StringConst = 0x8A82;
-constexpr quint16 StringEnd = 0x8A83;
-constexpr quint16 ChildVariable = 0xE380;
-constexpr quint16 PouVariable = 0xE480;
-constexpr quint16 WordPointer = 0xE580;
-constexpr quint16 ReferenceVariable = 0xE680;
-constexpr quint16 Element = 0xE780;
-} // namespace OperandKind
 
 // Sources the decoder reports.
 namespace OperandSource {
@@ -53,9 +26,6 @@ struct OperandSlot
     static OperandSlot locationOf(int type, quint8 mode = 1) { return {type, mode, 0, nullptr, 0}; }
     quint8 *address() const { return static_cast<quint8 *>(value); }
 };
-
-inline quint16 operandKind(quint16 g, quint16 h) { return quint16((g & 0xFF00) | (h >> 8)); }
-inline quint16 operandValue(quint16 g, quint16 h) { return quint16((g & 0xFF) | ((h & 0xFF) << 8)); }
 
 // Relocated byte offset of a D/SD operand whose unrelocated image offset is
 // `raw` (word-aligned), or -1 when raw does not fit the 16-bit space.

@@ -1,5 +1,7 @@
 #include "PlcInstanceContext.h"
 
+#include <quillon/codewords/CodeWords.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -8,7 +10,7 @@ thread_local PlcInstanceContext *t_current = nullptr;
 }
 
 namespace {
-constexpr quint16 kEndWord = 0x000F;
+constexpr quint16 kEndWord = CodeWord::End;
 }
 
 PlcInstanceContext::PlcInstanceContext()

@@ -2,6 +2,8 @@
 
 #include "PlcInstanceContext.h"
 
+#include <quillon/codewords/CodeWords.h>
+
 #include <QVector>
 
 #include <array>
@@ -146,7 +148,7 @@ struct VmContext
     // its lists as the VM reads them.
     QVector<ProgramVariable *> programVariables;
     std::unique_ptr<VmBreakpointHook> breakpointEngine;
-    std::array<const quint16 *, 32> interruptEntries{};
+    std::array<const quint16 *, CodeWord::InterruptCount> interruptEntries{};
     quint8 accumulator = 0;
     const quint16 *codePointer = nullptr;
     const quint16 *operandPointer = nullptr;
@@ -158,9 +160,9 @@ struct VmContext
     std::array<quint16, 256> stepResetList{};
     quint8 branchStack = 0;
     std::array<quint8, kEdgePositions / 8> edgeMemory{};
-    std::array<const quint16 *, 256> labelEntries{};
-    std::array<const quint16 *, 257> fbEntries{};  // slot = FB number 1..256
-    std::array<const quint16 *, 257> fcEntries{};  // slot = FC number 1..256
+    std::array<const quint16 *, CodeWord::LabelCount> labelEntries{};
+    std::array<const quint16 *, CodeWord::BlockNumberMax + 1> fbEntries{};  // slot = FB number
+    std::array<const quint16 *, CodeWord::BlockNumberMax + 1> fcEntries{};  // slot = FC number
     QVector<std::pair<quint64, qint32>> addressMap;
     std::array<FbDefinition *, 257> fbTypes{};     // slot = type number 1..256
     QVector<FbInstance *> fbInstances;

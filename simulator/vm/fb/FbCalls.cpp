@@ -139,11 +139,11 @@ void blockReturn(VmContext &ctx, quint16)
 constexpr OpcodeTraits call(const char *name) { return {name, ExecForm::Unconditional, SkipBy::Parameters, 7}; }
 
 constexpr OpcodeBinding kBindings[] = {
-    {0x0502, fbCall, call("FB")},
+    {CodeWord::CallFb, fbCall, call("FB")},
     {0x1502, fbCall, call("FB")},
-    {0x0500, fcCall, call("FC")},
+    {CodeWord::CallFc, fcCall, call("FC")},
     {0x1512, fcCall, call("FC")},
-    {0x0015, blockReturn, {"FBRET"}},
+    {CodeWord::Fbret, blockReturn, {"FBRET"}},
 };
 
 } // namespace

@@ -104,13 +104,13 @@ constexpr OpcodeBinding kBindings[] = {
     {0x1010, conditionalJump, {"CJ", ExecForm::Pulse, SkipBy::Words, 2}},
     {0x0012, subroutineCall, {"CALL", ExecForm::Gated, SkipBy::Words, 2}},
     {0x1012, subroutineCall, {"CALL", ExecForm::Pulse, SkipBy::Words, 2}},
-    {0x0014, subroutineReturn, {"SRET"}},
+    {CodeWord::Sret, subroutineReturn, {"SRET"}},
     {0x0020, forLoop, {"FOR", ExecForm::Unconditional, SkipBy::Operands, 1}},
     {0x0022, nextLoop, {"NEXT"}},
     {0x000A, masterControl, {"MC", ExecForm::Unconditional, SkipBy::Words, 2}},
-    {0x000B, masterControlReset, {"MCR", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x001E, watchdogReset, {"WDT", ExecForm::Gated, SkipBy::Words, 0}},
-    {0x101E, watchdogReset, {"WDT", ExecForm::Pulse, SkipBy::Words, 0}},
+    {CodeWord::Mcr, masterControlReset, {"MCR", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::Wdt, watchdogReset, {"WDT", ExecForm::Gated, SkipBy::Words, 0}},
+    {CodeWord::Wdt + CodeWord::PulseFlag, watchdogReset, {"WDT", ExecForm::Pulse, SkipBy::Words, 0}},
 };
 
 } // namespace

@@ -160,15 +160,15 @@ void vmBlockOperation(VmContext &ctx, quint16 word)
 {
     quint8 &acc = ctx.accumulator;
     switch (word) {
-    case 0xFFF8: acc = quint8((acc >> 1 & 0xFE) | ((acc >> 1) & acc & 1)); break;
-    case 0xFFF9: acc = quint8((acc >> 1 & 0xFE) | (((acc >> 1) | acc) & 1)); break;
-    case 0xFFFA: ctx.branchStack = quint8(ctx.branchStack << 1 | (acc & 1)); break;
-    case 0xFFFB: acc = quint8((acc & 0xFE) | (ctx.branchStack & 1)); break;
-    case 0xFFFC:
+    case CodeWord::Anb: acc = quint8((acc >> 1 & 0xFE) | ((acc >> 1) & acc & 1)); break;
+    case CodeWord::Orb: acc = quint8((acc >> 1 & 0xFE) | (((acc >> 1) | acc) & 1)); break;
+    case CodeWord::Mps: ctx.branchStack = quint8(ctx.branchStack << 1 | (acc & 1)); break;
+    case CodeWord::Mrd: acc = quint8((acc & 0xFE) | (ctx.branchStack & 1)); break;
+    case CodeWord::Mpp:
         acc = quint8((acc & 0xFE) | (ctx.branchStack & 1));
         ctx.branchStack >>= 1;
         break;
-    case 0xFFFD: acc ^= 1; break;
+    case CodeWord::Inv: acc ^= 1; break;
     default: break;  // NOP
     }
 }
@@ -241,11 +241,11 @@ void vmCompactCounterCoil(VmContext &ctx, quint16 word)
 
 namespace {
 constexpr OpcodeBinding kBindings[] = {
-    {0x0002, compactOut, {"OUT", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x0003, compactSet, {"SET", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x0004, compactReset, {"RST", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x000D, clearDataRegister, {"RST D", ExecForm::Gated, SkipBy::Words, 2}},
-    {0xF7FF, stepSectionEnd, {"RET"}},
+    {CodeWord::Out, compactOut, {"OUT", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::Set, compactSet, {"SET", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::Rst, compactReset, {"RST", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::RstRegister, clearDataRegister, {"RST D", ExecForm::Gated, SkipBy::Words, 2}},
+    {CodeWord::Ret, stepSectionEnd, {"RET"}},
 };
 } // namespace
 

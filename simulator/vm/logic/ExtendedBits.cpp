@@ -94,13 +94,13 @@ void resetTimerCounter(VmContext &ctx, quint16)
     const quint16 named = *ctx.codePointer;
     const int n = named & 0xFF;
     switch (named >> 8) {
-    case 0x86:
+    case CodeWord::RstTimerOperand >> 8:
         plcBitReset(quint16(Device::kTimerContactBit + n));
         plcBitReset(quint16(Device::kTimerCoilBit + n));
         plcBitReset(quint16(Device::kTimerRestartBit + n));
         plcSetTimerValue(n, 0);
         break;
-    case 0x8E:
+    case CodeWord::RstCounterOperand >> 8:
         plcSetCounterValue(n, 0);
         plcBitReset(quint16(Device::kCounterContactBit + n));
         // The input memory follows the accumulator, so a count input that is
@@ -118,29 +118,35 @@ constexpr OpcodeTraits contact(const char *name, quint8 words)
     return {name, ExecForm::Unconditional, SkipBy::Words, words};
 }
 
+constexpr OpcodeBinding extendedContact(int direct, const char *name)
+{
+    return {quint16(direct + CodeWord::ContactExtendedDelta), wordBitContact, contact(name, 2)};
+}
+
+constexpr OpcodeBinding elementContact(int direct, const char *name)
+{
+    return {quint16(direct + CodeWord::ContactOffsetDelta), elementBitContact, contact(name, 4)};
+}
+
 constexpr OpcodeBinding kBindings[] = {
-    {0x03C2, wordBitContact, contact("LD", 2)},   {0x03C3, wordBitContact, contact("LDI", 2)},
-    {0x03C4, wordBitContact, contact("AND", 2)},  {0x03C5, wordBitContact, contact("ANI", 2)},
-    {0x03C6, wordBitContact, contact("OR", 2)},   {0x03C7, wordBitContact, contact("ORI", 2)},
-    {0x03CA, wordBitContact, contact("LDP", 2)},  {0x03CB, wordBitContact, contact("LDF", 2)},
-    {0x03CC, wordBitContact, contact("ANDP", 2)}, {0x03CD, wordBitContact, contact("ANDF", 2)},
-    {0x03CE, wordBitContact, contact("ORP", 2)},  {0x03CF, wordBitContact, contact("ORF", 2)},
-    {0x05C2, elementBitContact, contact("LD", 4)},   {0x05C3, elementBitContact, contact("LDI", 4)},
-    {0x05C4, elementBitContact, contact("AND", 4)},  {0x05C5, elementBitContact, contact("ANI", 4)},
-    {0x05C6, elementBitContact, contact("OR", 4)},   {0x05C7, elementBitContact, contact("ORI", 4)},
-    {0x05CA, elementBitContact, contact("LDP", 4)},  {0x05CB, elementBitContact, contact("LDF", 4)},
-    {0x05CC, elementBitContact, contact("ANDP", 4)}, {0x05CD, elementBitContact, contact("ANDF", 4)},
-    {0x05CE, elementBitContact, contact("ORP", 4)},  {0x05CF, elementBitContact, contact("ORF", 4)},
-    {0x0264, risingEdgeOfResult, {"MEP"}},
-    {0x0266, fallingEdgeOfResult, {"MEF"}},
-    {0x0202, outBit, {"OUT", ExecForm::Unconditional, SkipBy::Words, 2}},
-    {0x0203, setBit, {"SET", ExecForm::Gated, SkipBy::Words, 2}},
-    {0x0204, resetBit, {"RST", ExecForm::Gated, SkipBy::Words, 2}},
-    {0x0008, pulsePlainBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x0009, pulsePlainBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 1}},
-    {0x0208, pulseOperandBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 2}},
-    {0x0209, pulseOperandBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 2}},
-    {0x000C, resetTimerCounter, {"RST", ExecForm::Gated, SkipBy::Words, 1}},
+    extendedContact(CodeWord::Ld, "LD"), extendedContact(CodeWord::Ldi, "LDI"), extendedContact(CodeWord::And, "AND"),
+    extendedContact(CodeWord::Ani, "ANI"), extendedContact(CodeWord::Or, "OR"), extendedContact(CodeWord::Ori, "ORI"),
+    extendedContact(CodeWord::Ldp, "LDP"), extendedContact(CodeWord::Ldf, "LDF"), extendedContact(CodeWord::Andp, "ANDP"),
+    extendedContact(CodeWord::Andf, "ANDF"), extendedContact(CodeWord::Orp, "ORP"), extendedContact(CodeWord::Orf, "ORF"),
+    elementContact(CodeWord::Ld, "LD"), elementContact(CodeWord::Ldi, "LDI"), elementContact(CodeWord::And, "AND"),
+    elementContact(CodeWord::Ani, "ANI"), elementContact(CodeWord::Or, "OR"), elementContact(CodeWord::Ori, "ORI"),
+    elementContact(CodeWord::Ldp, "LDP"), elementContact(CodeWord::Ldf, "LDF"), elementContact(CodeWord::Andp, "ANDP"),
+    elementContact(CodeWord::Andf, "ANDF"), elementContact(CodeWord::Orp, "ORP"), elementContact(CodeWord::Orf, "ORF"),
+    {CodeWord::Mep, risingEdgeOfResult, {"MEP"}},
+    {CodeWord::Mef, fallingEdgeOfResult, {"MEF"}},
+    {CodeWord::Out + CodeWord::OutputExtendedDelta, outBit, {"OUT", ExecForm::Unconditional, SkipBy::Words, 2}},
+    {CodeWord::Set + CodeWord::OutputExtendedDelta, setBit, {"SET", ExecForm::Gated, SkipBy::Words, 2}},
+    {CodeWord::Rst + CodeWord::OutputExtendedDelta, resetBit, {"RST", ExecForm::Gated, SkipBy::Words, 2}},
+    {CodeWord::Pls, pulsePlainBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::Plf, pulsePlainBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 1}},
+    {CodeWord::Pls + CodeWord::OutputExtendedDelta, pulseOperandBit<false>, {"PLS", ExecForm::Unconditional, SkipBy::Words, 2}},
+    {CodeWord::Plf + CodeWord::OutputExtendedDelta, pulseOperandBit<true>, {"PLF", ExecForm::Unconditional, SkipBy::Words, 2}},
+    {CodeWord::RstTimerCounter, resetTimerCounter, {"RST", ExecForm::Gated, SkipBy::Words, 1}},
 };
 
 } // namespace

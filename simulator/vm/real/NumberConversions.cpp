@@ -255,7 +255,7 @@ constexpr OpcodeBinding kBindings[] = {
     VM_OPS_PAIR(0x0113, realToInteger<true>, "RealToDint", 2),
     VM_OPS_PAIR(0x00FD, realToScientific, "RealToScientific", 2),
     VM_OPS_PAIR(0x00FF, scientificToReal, "ScientificToReal", 2),
-    {0x00A9, anyTo, vmGatedOps("ANYTO", 4)},
+    {CodeWord::AnyTo, anyTo, vmGatedOps("ANYTO", 4)},
 };
 
 } // namespace

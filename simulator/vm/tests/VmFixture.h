@@ -14,14 +14,11 @@ namespace Asm {
 using Words = std::vector<quint16>;
 
 // An operand of two code words.
-inline Words op(quint16 kind, quint16 value)
-{
-    return {quint16((kind & 0xFF00) | (value & 0xFF)), quint16(((kind & 0xFF) << 8) | (value >> 8))};
-}
-inline Words k(qint16 v) { return op(0x8080, quint16(v)); }
+inline Words op(quint16 kind, quint16 value) { return {operandFirstWord(kind, value), operandSecondWord(kind, value)}; }
+inline Words k(qint16 v) { return op(OperandKind::Const16, quint16(v)); }
 inline Words k32(qint32 v)
 {
-    Words w = op(0x8280, quint16(v));
+    Words w = op(OperandKind::Const32, quint16(v));
     w.push_back(quint16((quint32(v) >> 16) & 0xFF));
     w.push_back(quint16((quint32(v) >> 24) & 0xFF));
     return w;
@@ -30,36 +27,41 @@ inline Words real(float f)
 {
     quint32 bits;
     std::memcpy(&bits, &f, 4);
-    Words w = op(0x8090, quint16(bits));
+    Words w = op(OperandKind::ConstReal, quint16(bits));
     w.push_back(quint16((bits >> 16) & 0xFF));
     w.push_back(quint16((bits >> 24) & 0xFF));
     return w;
 }
-inline Words D(int n) { return op(0x8686, quint16(2 * n)); }
-inline Words SD(int n) { return op(0x8686, quint16(16000 + 2 * n)); }
-inline Words dbit(int n, int b) { return op(quint16(0x8690 + b), quint16(2 * n)); }
-inline Words tv(int n) { return op(0x8682, quint16(4 * n)); }
-inline Words cv(int n) { return op(0x8684, quint16(4 * n)); }
-inline Words B(quint16 address) { return op(0x8480, address); }
+inline Words D(int n) { return op(OperandKind::DataWord, quint16(2 * n)); }
+inline Words SD(int n) { return op(OperandKind::DataWord, quint16(CodeWord::SdByteBase + 2 * n)); }
+inline Words dbit(int n, int b) { return op(quint16(OperandKind::WordBitFirst + b), quint16(2 * n)); }
+inline Words tv(int n) { return op(OperandKind::TimerValue, quint16(4 * n)); }
+inline Words cv(int n) { return op(OperandKind::CounterValue, quint16(4 * n)); }
+inline Words B(quint16 address) { return op(OperandKind::Bit, address); }
 // KnM/X/Y/S: area 0 X, 1 Y, 2 M, 3 S.
-inline Words kn(int n, int area, int first) { return op(quint16(0x8480 + 2 * n), quint16(area << 14 | first)); }
+inline Words kn(int n, int area, int first)
+{
+    return op(OperandKind::kn(n), quint16(area << CodeWord::KnAreaShift | first));
+}
 
 // Bit addresses.
-inline quint16 X(int octal) { return quint16(1024 + octal); }
-inline quint16 Y(int octal) { return quint16(2048 + octal); }
-inline quint16 M(int n) { return quint16(4352 + n); }
-inline quint16 S(int n) { return quint16(n); }
-inline quint16 SM(int n) { return quint16(12352 + n); }
-inline quint16 T(int n) { return quint16(3584 + n); }
-inline quint16 C(int n) { return quint16(4096 + n); }
+inline quint16 X(int octal) { return quint16(CodeWord::BitBaseX + octal); }
+inline quint16 Y(int octal) { return quint16(CodeWord::BitBaseY + octal); }
+inline quint16 M(int n) { return quint16(CodeWord::BitBaseM + n); }
+inline quint16 S(int n) { return quint16(CodeWord::BitBaseS + n); }
+inline quint16 SM(int n) { return quint16(CodeWord::BitBaseSM + n); }
+inline quint16 T(int n) { return quint16(CodeWord::BitBaseT + n); }
+inline quint16 C(int n) { return quint16(CodeWord::BitBaseC + n); }
 
 // Octal digits written as a decimal literal: oct(17) == 15.
 constexpr int oct(int digits) { return digits < 10 ? digits : oct(digits / 10) * 8 + digits % 10; }
 
-constexpr quint16 LD = 0x01C2, LDI = 0x01C3, AND = 0x01C4, ANI = 0x01C5, OR = 0x01C6, ORI = 0x01C7,
-                  LDP = 0x01CA, LDF = 0x01CB, ANDP = 0x01CC, ANDF = 0x01CD, ORP = 0x01CE, ORF = 0x01CF,
-                  OUT = 0x0002, SET = 0x0003, RST = 0x0004, END = 0x000F, FEND = 0x001C, ANB = 0xFFF8,
-                  ORB = 0xFFF9, MPS = 0xFFFA, MRD = 0xFFFB, MPP = 0xFFFC, INV = 0xFFFD, NOP = 0xFFFF;
+constexpr quint16 LD = CodeWord::Ld, LDI = CodeWord::Ldi, AND = CodeWord::And, ANI = CodeWord::Ani,
+                  OR = CodeWord::Or, ORI = CodeWord::Ori, LDP = CodeWord::Ldp, LDF = CodeWord::Ldf,
+                  ANDP = CodeWord::Andp, ANDF = CodeWord::Andf, ORP = CodeWord::Orp, ORF = CodeWord::Orf,
+                  OUT = CodeWord::Out, SET = CodeWord::Set, RST = CodeWord::Rst, END = CodeWord::End,
+                  FEND = CodeWord::Fend, ANB = CodeWord::Anb, ORB = CodeWord::Orb, MPS = CodeWord::Mps,
+                  MRD = CodeWord::Mrd, MPP = CodeWord::Mpp, INV = CodeWord::Inv, NOP = CodeWord::Nop;
 
 // Joins words and word groups into one program.
 class Program
