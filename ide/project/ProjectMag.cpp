@@ -1,11 +1,62 @@
 #include "ProjectMag.h"
 
-#include <plcmodel/PLCFun.h>
+#include "HmiDevice.h"
+#include "IdePlcServices.h"
+#include "InstructionCatalogue.h"
+#include "PLC_Project.h"
+#include "ShadowManager.h"
+#include "SubsManager.h"
+
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/userfunbase.h>
+#include <plcmodel/PLCFun.h>
 
-ProjectMag::ProjectMag() = default;
+#include <QDebug>
+#include <QDomDocument>
 
-ProjectMag::~ProjectMag() = default;
+ProjectMag::ProjectMag()
+{
+    createGlobalManagers();
+}
+
+ProjectMag::ProjectMag(QWidget *window)
+    : mainWindow(window)
+{
+    installIdePlcServices();
+    const QStringList problems = InstructionCatalogue::loadInstalled();
+    for (const QString &problem : problems)
+        qWarning().noquote() << problem;
+    m_ownsCatalogue = true;
+    createGlobalManagers();
+}
+
+void ProjectMag::createGlobalManagers()
+{
+    globalSubs = new SubsManager(this, 2);
+    globalFBs = new SubsManager(this, 3);
+    globalFCs = new SubsManager(this, 4);
+    globalInterrupts = new SubsManager(this, 5);
+}
+
+ProjectMag::~ProjectMag()
+{
+    delete globalSubs;
+    delete globalFBs;
+    delete globalFCs;
+    delete globalInterrupts;
+    globalSubs = globalFBs = globalFCs = globalInterrupts = nullptr;
+    innerFunctionBlocks.clear();
+    innerFunctions.clear();
+    while (!hmiDevices.empty())
+        removeHmiDevice(hmiDevices.front());
+    while (!plcs.empty())
+        removePlc(plcs.front());
+    delete m_keptElements;
+    if (m_ownsCatalogue)
+        InstructionCatalogue::clear();
+}
 
 userfunbase *ProjectMag::addBlock(std::unique_ptr<userfunbase> block)
 {
@@ -15,17 +66,171 @@ userfunbase *ProjectMag::addBlock(std::unique_ptr<userfunbase> block)
     return m_blocks.back().get();
 }
 
+void ProjectMag::setFolder(const QString &path)
+{
+    folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString ProjectMag::projectName() const
+{
+    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+PLC_Project *ProjectMag::addPlc(const QString &name, const QString &family, const QString &type, int productCode)
+{
+    auto *plc = new PLC_Project(this, name, family, type, productCode);
+    plc->projectPlcNames = [this] { return plcNames(); };
+    plcs.push_back(plc);
+    return plc;
+}
+
+void ProjectMag::appendHmiDevice(HmiDevice *device)
+{
+    if (device)
+        hmiDevices.push_back(device);
+}
+
+void ProjectMag::removePlc(PLC_Project *plc)
+{
+    if (!plc)
+        return;
+    if (plc->online)
+        plc->closeconnect();
+    plcs.remove(plc);
+    delete plc;
+}
+
+void ProjectMag::removeHmiDevice(HmiDevice *device)
+{
+    if (!device)
+        return;
+    hmiDevices.remove(device);
+    delete device;
+}
+
+void ProjectMag::refreshShadows()
+{
+    for (PLC_Project *plc : plcs) {
+        if (plc->shadowManager())
+            plc->shadowManager()->refresh();
+    }
+}
+
+PLC_Project *ProjectMag::findPlc(const QString &name) const
+{
+    for (PLC_Project *plc : plcs) {
+        if (plc->name == name)
+            return plc;
+    }
+    return nullptr;
+}
+
+QStringList ProjectMag::plcNames() const
+{
+    QStringList names;
+    for (PLC_Project *plc : plcs)
+        names.append(plc->name);
+    return names;
+}
+
+HmiDevice *ProjectMag::findHmiDevice(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (HmiDevice *device : hmiDevices) {
+        if (device->name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return device;
+    }
+    return nullptr;
+}
+
+QStringList ProjectMag::hmiDeviceNames() const
+{
+    QStringList names;
+    for (HmiDevice *device : hmiDevices) {
+        if (!device->name.isEmpty())
+            names.append(device->name);
+    }
+    return names;
+}
+
+SubsManager *ProjectMag::globalManager(int blockType) const
+{
+    switch (blockType) {
+    case 2: return globalSubs;
+    case 3: return globalFBs;
+    case 4: return globalFCs;
+    case 5: return globalInterrupts;
+    default: return nullptr;
+    }
+}
+
+QList<SubsManager *> ProjectMag::allManagers() const
+{
+    QList<SubsManager *> managers{globalSubs, globalFBs, globalFCs, globalInterrupts};
+    for (PLC_Project *plc : plcs)
+        managers << plc->getSubPrograms() << plc->getFBs() << plc->getFCs() << plc->getInterrupts();
+    return managers;
+}
+
+SubsManager *ProjectMag::managerForPath(const QString &path) const
+{
+    const QString text = path.toLower() + QLatin1Char('/');
+    for (SubsManager *manager : allManagers()) {
+        if (text.startsWith(manager->pathPrefix().toLower() + QLatin1Char('/')))
+            return manager;
+    }
+    return nullptr;
+}
+
+SubsManager *ProjectMag::managerForFolder(const QString &folderPath) const
+{
+    return managerForPath(folderPath);
+}
+
+userfunbase *ProjectMag::findProgramBlock(const QString &path) const
+{
+    for (SubsManager *manager : {globalFBs, globalFCs, globalSubs, globalInterrupts}) {
+        if (ProgramEditorFrame *block = manager->findBlockByPath(path))
+            return block;
+    }
+    for (const auto *list : {&innerFunctionBlocks, &innerFunctions}) {
+        for (const auto &block : *list) {
+            if (block->fullPath() == path)
+                return block.get();
+        }
+    }
+    for (PLC_Project *plc : plcs) {
+        for (SubsManager *manager : {plc->getFBs(), plc->getFCs(), plc->getSubPrograms(), plc->getInterrupts()}) {
+            if (ProgramEditorFrame *block = manager->findBlockByPath(path))
+                return block;
+        }
+    }
+    return nullptr;
+}
+
 userfunbase *ProjectMag::findBlock(const QString &name, int type, bool alsoByPath) const
 {
     for (const auto &block : m_blocks) {
         if (block->programType() == type && block->name().compare(name, Qt::CaseInsensitive) == 0)
             return block.get();
     }
+    const QList<userfunbase *> managed = type == 3 ? functionBlockDefs() : functionDefs();
+    for (userfunbase *block : managed) {
+        if (block->name().compare(name, Qt::CaseInsensitive) == 0)
+            return block;
+    }
     if (!alsoByPath)
         return nullptr;
     for (const auto &block : m_blocks) {
         if (block->programType() == type && block->fullPath().compare(name, Qt::CaseInsensitive) == 0)
             return block.get();
+    }
+    for (userfunbase *block : managed) {
+        if (block->fullPath().compare(name, Qt::CaseInsensitive) == 0)
+            return block;
     }
     return nullptr;
 }
@@ -40,12 +245,80 @@ userfunbase *ProjectMag::findFunction(const QString &key, bool alsoByPath) const
     return findBlock(key, 4, alsoByPath);
 }
 
-void ProjectMag::blockNamesOfType(QStringList &names, const QString &name, int type, PLC *) const
+QStringList ProjectMag::blockPathsOfType(const QString &name, int type, PLC *plc) const
 {
+    QStringList paths;
+    if (type != 3 && type != 4)
+        return paths;
     for (const auto &block : m_blocks) {
         if (block->programType() == type && block->name().compare(name, Qt::CaseInsensitive) == 0)
-            names.append(block->fullPath());
+            paths.append(block->fullPath());
     }
+    for (PLC_Project *candidate : plcs) {
+        if (plc && candidate != plc)
+            continue;
+        paths += (type == 3 ? candidate->getFBs() : candidate->getFCs())->pathsOfName(name);
+    }
+    paths += globalManager(type)->pathsOfName(name);
+    return paths;
+}
+
+void ProjectMag::blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const
+{
+    names += blockPathsOfType(name, type, plc);
+}
+
+QStringList ProjectMag::fbFcPathsByName(const QString &name, PLC *plc) const
+{
+    QStringList paths;
+    for (PLC_Project *candidate : plcs) {
+        if (plc && candidate != plc)
+            continue;
+        paths += candidate->getFBs()->pathsOfName(name);
+        paths += candidate->getFCs()->pathsOfName(name);
+    }
+    paths += globalFBs->pathsOfName(name);
+    paths += globalFCs->pathsOfName(name);
+    return paths;
+}
+
+QList<userfunbase *> ProjectMag::blocksOfType(int type) const
+{
+    QList<userfunbase *> list;
+    for (ProgramEditorFrame *block : globalManager(type)->blockList())
+        list.append(block);
+    for (PLC_Project *plc : plcs) {
+        for (ProgramEditorFrame *block : (type == 3 ? plc->getFBs() : plc->getFCs())->blockList())
+            list.append(block);
+    }
+    return list;
+}
+
+QList<userfunbase *> ProjectMag::functionBlockDefs() const
+{
+    return blocksOfType(3);
+}
+
+QList<userfunbase *> ProjectMag::functionDefs() const
+{
+    return blocksOfType(4);
+}
+
+Framebase *ProjectMag::findFrameByFullPath(const QString &path) const
+{
+    for (PLC_Project *plc : plcs) {
+        if (Framebase *frame = plc->findFrameByFullPath(path))
+            return frame;
+    }
+    for (SubsManager *manager : {globalFBs, globalFCs, globalSubs, globalInterrupts}) {
+        if (ProgramEditorFrame *block = manager->findBlockByPath(path))
+            return block;
+    }
+    for (HmiDevice *device : hmiDevices) {
+        if (Framebase *frame = device->findFrame(path))
+            return frame;
+    }
+    return nullptr;
 }
 
 userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool functionBlock)
@@ -74,4 +347,20 @@ userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool func
     block->setVariables(variables);
     list.push_back(std::move(block));
     return list.back().get();
+}
+
+bool ProjectMag::takePeerExchangeChanged()
+{
+    const bool changed = peerExchangeChanged;
+    peerExchangeChanged = false;
+    return changed;
+}
+
+QStringList ProjectMag::refreshUserTypes(TypeDefinitionMap &entries)
+{
+    if (!typeRefreshEnabled)
+        return {};
+    const QStringList failed = registerTypeDefinitions(entries);
+    emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
+    return failed;
 }

@@ -1,44 +1,144 @@
 #pragma once
 
+#include "UserTypeRegistration.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 #include <vector>
 
+class Framebase;
+class HmiDevice;
 class PLC;
 class PLCFun;
+class PLC_Project;
+class SubsManager;
+class QDomDocument;
+class QDomElement;
+class QWidget;
 class userfunbase;
 
-// The project container, as far as the compilers need it so far: the global function
-// blocks and functions that calls and instance members are resolved against.
-class ProjectMag
+// The open project in memory: its PLCs and HMI devices, the global program
+// block managers, the catalogue blocks, the project folder, password and
+// publish information, and the lookups that editors, compilers and dialogs
+// need. Opening and saving go through a temporary folder so that a failed
+// save never leaves the project folder without a complete project.
+class ProjectMag : public QObject
 {
 public:
+    // A container for compilers and tools: the caller manages the instruction catalogue.
     ProjectMag();
-    ~ProjectMag();
+    // The IDE's project: loads the installed instruction catalogue and the
+    // IDE's services for the target model, and empties the catalogue again
+    // when it is destroyed.
+    explicit ProjectMag(QWidget *mainWindow);
+    ~ProjectMag() override;
     ProjectMag(const ProjectMag &) = delete;
     ProjectMag &operator=(const ProjectMag &) = delete;
 
-    // Takes ownership; the block's program type files it (3 function block, 4 function).
+    // Blocks that live outside the managers (compiler tests, tools); owned.
     userfunbase *addBlock(std::unique_ptr<userfunbase> block);
 
-    // The block of that type whose name equals the name without regard to case; with
-    // alsoByPath also one whose full path does.
+    void setFolder(const QString &path);
+    QString projectName() const;
+
+    // Devices.
+    PLC_Project *addPlc(const QString &name, const QString &family, const QString &type, int productCode);
+    void appendHmiDevice(HmiDevice *device);
+    void removePlc(PLC_Project *plc);
+    void removeHmiDevice(HmiDevice *device);
+    void refreshShadows();
+
+    // Lookups.
+    PLC_Project *findPlc(const QString &name) const;
+    QStringList plcNames() const;
+    HmiDevice *findHmiDevice(const QString &name) const;
+    QStringList hmiDeviceNames() const;
+    SubsManager *globalManager(int blockType) const;
+    SubsManager *managerForPath(const QString &path) const;
+    SubsManager *managerForFolder(const QString &folder) const;
+    userfunbase *findProgramBlock(const QString &path) const;
+    // By name ignoring case, blocks outside the managers first; with
+    // alsoByPath also by full path.
     userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const;
     userfunbase *findFunction(const QString &key, bool alsoByPath) const;
-    // Appends the full paths of the blocks of a type whose name equals the name, ignoring case.
+    QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const;
     void blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const;
+    QStringList fbFcPathsByName(const QString &name, PLC *plc) const;
+    QList<userfunbase *> functionBlockDefs() const;
+    QList<userfunbase *> functionDefs() const;
+    Framebase *findFrameByFullPath(const QString &path) const;
 
     // The catalogue block of a system function block (functionBlock true) or
     // function definition, made on the first request so that its instances
     // and calls are handled like user blocks; null for no definition.
     userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock);
 
-private:
-    userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
+    // Data sharing settings.
+    void markPeerExchangeChanged() { peerExchangeChanged = true; }
+    bool takePeerExchangeChanged();
 
+    // User data types: the type frames hand their tabs in; the result names
+    // the tabs that turn red.
+    QStringList refreshUserTypes(TypeDefinitionMap &entries);
+
+    // The project file and folder.
+    bool openProjectFile(const QString &path);
+    bool readProject(const QDomElement &root);
+    void readDevices(const QDomElement &devices);
+    PLC_Project *loadPlc(const QDomElement &device, const QString &name);
+    HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
+    bool readGlobalElement(const QDomElement &element);
+    bool saveProjectFile(const QString &folder);
+    bool writeProject(QDomDocument &document, QDomElement &root, const QString &folder);
+    // The problems met while the project was read (blocks that could not be read).
+    QStringList readProblems() const { return m_readProblems; }
+
+    // Archive and password.
+    bool openProject(const QString &folder);
+    bool openProjectFolder(const QString &folder, const QString &temporaryPath);
+    bool saveProject();
+    bool exportArchive(const QString &target);
+    QString publishInfoJson() const;
+    void setPublishInfoJson(const QString &text);
+
+    std::list<PLC_Project *> plcs;
+    std::list<HmiDevice *> hmiDevices;
+    QString folder = QStringLiteral("d:/Temp Project");
+    QString comment;
+    SubsManager *globalSubs = nullptr;
+    SubsManager *globalFBs = nullptr;
+    SubsManager *globalFCs = nullptr;
+    SubsManager *globalInterrupts = nullptr;
+    QString author;
+    QString publish;
+    QDate date;
+    QWidget *mainWindow = nullptr;
+    bool typeRefreshEnabled = true;
+    QString password;
+    bool peerExchangeChanged = false;
+
+private:
+    void createGlobalManagers();
+    userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
+    QList<SubsManager *> allManagers() const;
+    QList<userfunbase *> blocksOfType(int type) const;
+
+    QStringList ownEntryNames() const;
+    bool swapInSavedProject(const QString &staging);
+
+    // Elements whose owners come with later parts of the IDE are kept as
+    // read and written back unchanged, so a save loses none of them.
+    QDomDocument *m_keptElements = nullptr;
     std::vector<std::unique_ptr<userfunbase>> m_blocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctionBlocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctions;
+    bool m_ownsCatalogue = false;
+    bool m_reading = false;
+    QStringList m_readProblems;
 };

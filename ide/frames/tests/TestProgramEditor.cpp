@@ -17,12 +17,21 @@ void TestProgramEditor::save(const QString &path, bool)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(program.toUtf8());
+    if (varText.isEmpty())
+        return;
+    const QFileInfo info(path);
+    QFile vars(info.path() + '/' + info.completeBaseName() + "_var.txt");
+    if (vars.open(QIODevice::WriteOnly))
+        vars.write(varText.toUtf8());
 }
 
 void TestProgramEditor::open(const QString &path)
 {
     QFile file(path);
     program = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const QFileInfo info(path);
+    QFile vars(info.path() + '/' + info.completeBaseName() + "_var.txt");
+    varText = vars.open(QIODevice::ReadOnly) ? QString::fromUtf8(vars.readAll()) : QString();
 }
 
 std::unique_ptr<IProgramEditor> TestEditorCreator::createEditor(QWidget *frame)

@@ -28,6 +28,7 @@ public:
     void setMonitor(bool on) override { monitoring = on; }
 
     QString program;
+    QString varText;  // written beside the program as its variable file when set
     std::vector<PLC_VAR_PTR> panel;
     int panelIndex = 0;
     int returnType = 0;

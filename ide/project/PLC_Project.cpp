@@ -1,0 +1,225 @@
+#include "PLC_Project.h"
+
+#include "ShadowManager.h"
+
+#include <frames/FBVarMonitorForm.h>
+#include <frames/ILShowForm.h>
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCConnect.h>
+
+PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QString &familyText,
+                         const QString &typeText, int code)
+    : PLC(owner, familyText, typeText, code)
+{
+    name = plcName;
+    qRegisterMetaType<Framebase *>();
+    // Classes of later parts of the IDE take the places of these plain frames.
+    addStandardFrame(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
+    if (supportsHmi)
+        m_hmiFrame = addStandardFrame(QStringLiteral("HMI"), tr("HMI"));
+
+    m_mainFrame = new ProgramEditorFrame(this, owner, 1);
+    m_mainFrame->setLanguage(0);
+    m_mainFrame->initializeEditor();
+    m_mainFrame->setNameAndTitle(QStringLiteral("Main"), QStringLiteral("Main"));
+    m_mainFrame->setFolderPath(name);
+    registerFrame(m_mainFrame);
+
+    m_ilFrame = new ILShowForm(this);
+    registerFrame(m_ilFrame);
+    addStandardFrame(QStringLiteral("User variable"), tr("User variables"));
+    addStandardFrame(QStringLiteral("Program variable"), tr("Program variable"));
+    addStandardFrame(QStringLiteral("Const Variables"), tr("Define Variables"));
+    addStandardFrame(QStringLiteral("Var monitor"), tr("Monitor Variables"));
+    addStandardFrame(QStringLiteral("Remote Variables"), tr("Remote Variables"));
+
+    m_subPrograms = new SubsManager(this, 2);
+    m_fbs = new SubsManager(this, 3);
+    m_fcs = new SubsManager(this, 4);
+    m_interrupts = new SubsManager(this, 5);
+    attachProgramEditorFrameDebug(m_mainFrame);
+}
+
+PLC_Project::~PLC_Project()
+{
+    if (online)
+        closeconnect();
+    if (activeLink) {
+        activeLink->close();
+        activeLink = nullptr;
+    }
+    delete link;
+    link = nullptr;
+    clearPasswordCaches();
+
+    std::vector<Framebase *> frames;
+    for (auto &entry : m_frameMap)
+        frames.push_back(entry.second);
+    m_frameMap.clear();
+    m_registrationOrder.clear();
+    for (Framebase *frame : frames) {
+        frame->releaseResources();
+        delete frame;
+    }
+    m_mainFrame = nullptr;
+    m_ilFrame = nullptr;
+    m_hmiFrame = nullptr;
+    delete m_subPrograms;
+    delete m_fbs;
+    delete m_fcs;
+    delete m_interrupts;
+    delete m_shadowManager;
+}
+
+Framebase *PLC_Project::addStandardFrame(const QString &frameName, const QString &title)
+{
+    auto *frame = new Framebase(this);
+    frame->setNameAndTitle(frameName, title);
+    registerFrame(frame);
+    return frame;
+}
+
+void PLC_Project::registerFrame(Framebase *frame)
+{
+    if (!frame)
+        return;
+    // A path already taken keeps its frame; the caller keeps the new one.
+    if (m_frameMap.emplace(frame->fullPath(true), frame).second)
+        m_registrationOrder.append(frame);
+    emit frameAdded(frame);
+}
+
+void PLC_Project::unregisterFrame(Framebase *frame)
+{
+    if (!frame)
+        return;
+    const auto it = m_frameMap.find(frame->fullPath(true));
+    if (it != m_frameMap.end() && it->second == frame) {
+        m_frameMap.erase(it);
+        m_registrationOrder.removeAll(frame);
+    }
+}
+
+QList<Framebase *> PLC_Project::frames() const
+{
+    QList<Framebase *> list;
+    for (const auto &entry : m_frameMap)
+        list.append(entry.second);
+    return list;
+}
+
+Framebase *PLC_Project::findFrameByFullPath(const QString &path) const
+{
+    const auto it = m_frameMap.find(path);
+    if (it != m_frameMap.end())
+        return it->second;
+    for (SubsManager *manager : {m_subPrograms, m_fbs, m_fcs, m_interrupts}) {
+        if (ProgramEditorFrame *block = manager ? manager->findBlockByPath(path) : nullptr)
+            return block;
+    }
+    if (m_shadowManager)
+        return m_shadowManager->findShadow(path);
+    return nullptr;
+}
+
+Framebase *PLC_Project::findSimpleFrame(const QString &frameName) const
+{
+    return findFrameByFullPath(name + QLatin1Char('/') + frameName);
+}
+
+FBVarMonitorForm *PLC_Project::fbMonitorFrame(const QString &monitorName)
+{
+    if (monitorName.isEmpty())
+        return nullptr;
+    if (Framebase *present = findSimpleFrame(monitorName))
+        return qobject_cast<FBVarMonitorForm *>(present);
+    auto *frame = new FBVarMonitorForm(monitorName, this);
+    registerFrame(frame);
+    return frame;
+}
+
+ShadowManager *PLC_Project::ensureShadowManager()
+{
+    if (!m_shadowManager)
+        m_shadowManager = new ShadowManager(this);
+    return m_shadowManager;
+}
+
+QList<Framebase *> PLC_Project::getInqrFrames() const
+{
+    QList<Framebase *> list;
+    for (ProgramEditorFrame *block : m_interrupts->blockList())
+        list.append(block);
+    if (m_shadowManager) {
+        for (Shadow *shadow : m_shadowManager->shadows())
+            list.append(shadow);
+    }
+    return list;
+}
+
+QStringList PLC_Project::getInqrNames() const
+{
+    QStringList names;
+    for (Framebase *frame : getInqrFrames())
+        names.append(frame->name());
+    return names;
+}
+
+quint16 PLC_Project::irqIdOfName(const QString &irqName) const
+{
+    for (ProgramEditorFrame *block : m_interrupts->blockList()) {
+        if (block->name() == irqName)
+            return quint16(block->irqId);
+    }
+    if (m_shadowManager) {
+        for (Shadow *shadow : m_shadowManager->shadows()) {
+            if (shadow->name() == irqName)
+                return quint16(shadow->irqId());
+        }
+    }
+    return 0xFFFF;
+}
+
+QString PLC_Project::irqNameOfId(quint16 id) const
+{
+    for (ProgramEditorFrame *block : m_interrupts->blockList()) {
+        if (quint16(block->irqId) == id)
+            return block->name();
+    }
+    if (m_shadowManager) {
+        for (Shadow *shadow : m_shadowManager->shadows()) {
+            if (quint16(shadow->irqId()) == id)
+                return shadow->name();
+        }
+    }
+    return QString();
+}
+
+short PLC_Project::makeIrqID()
+{
+    short id = 0;
+    while (!irqNameOfId(quint16(id)).isEmpty())
+        ++id;
+    return id;
+}
+
+ProgramEditorFrame *PLC_Project::addinterruptsubld(const QString &)
+{
+    return nullptr;
+}
+
+void PLC_Project::attachProgramEditorFrameDebug(ProgramEditorFrame *frame)
+{
+    if (!frame || (frame->parentWidget() && frame->parentWidget()->inherits("FBVarMonitorForm")))
+        return;
+    connect(frame, &ProgramEditorFrame::breakpointsChanged, this, &PLC_Project::onProgramEditorBreakpointsChanged,
+            Qt::UniqueConnection);
+    connect(frame, &ProgramEditorFrame::debugStepOverRequested, this, &PLC_Project::onProgramEditorStepOver,
+            Qt::UniqueConnection);
+    connect(frame, &ProgramEditorFrame::debugStepRunRequested, this, &PLC_Project::onProgramEditorStepRun,
+            Qt::UniqueConnection);
+    connect(frame, &ProgramEditorFrame::debugStepIntoRequested, this, &PLC_Project::onProgramEditorStepInto,
+            Qt::UniqueConnection);
+    connect(frame, &ProgramEditorFrame::debugStepOutRequested, this, &PLC_Project::onProgramEditorStepOut,
+            Qt::UniqueConnection);
+}

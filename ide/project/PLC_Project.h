@@ -1,0 +1,137 @@
+#pragma once
+
+#include "SubsManager.h"
+
+#include <plcmodel/PLC.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+class FBVarMonitorForm;
+class Framebase;
+class ILShowForm;
+class PLCConnect;
+class ProgramEditorFrame;
+class ProjectMag;
+class ShadowManager;
+class QDomDocument;
+class QDomElement;
+
+// One PLC of the open project: the target model together with its frames,
+// found by full path, its four program block managers, its links and the
+// passwords the user typed for its device during this session.
+class PLC_Project : public PLC
+{
+    Q_OBJECT
+    Q_PROPERTY(SubsManager *SubPrograms READ getSubPrograms CONSTANT)
+    Q_PROPERTY(SubsManager *FBs READ getFBs CONSTANT)
+    Q_PROPERTY(SubsManager *FCs READ getFCs CONSTANT)
+    Q_PROPERTY(SubsManager *Interrupts READ getInterrupts CONSTANT)
+
+public:
+    PLC_Project(ProjectMag *project, const QString &name, const QString &family, const QString &type,
+                int productCode);
+    ~PLC_Project() override;
+
+    PLC_Project *projectPlc() const override { return const_cast<PLC_Project *>(this); }
+
+    // Frames.
+    void registerFrame(Framebase *frame);
+    void unregisterFrame(Framebase *frame);
+    Q_INVOKABLE Framebase *findFrameByFullPath(const QString &strPath) const;
+    Q_INVOKABLE Framebase *findSimpleFrame(const QString &strFrameName) const;
+    FBVarMonitorForm *fbMonitorFrame(const QString &name);
+    QList<Framebase *> frames() const;
+    // The frames in the order they were registered.
+    QList<Framebase *> registrationOrder() const { return m_registrationOrder; }
+    ProgramEditorFrame *mainFrame() const { return m_mainFrame; }
+    ILShowForm *ilFrame() const { return m_ilFrame; }
+    Framebase *hmiFrame() const { return m_hmiFrame; }
+
+    // Program blocks and interrupts.
+    SubsManager *getSubPrograms() const { return m_subPrograms; }
+    SubsManager *getFBs() const { return m_fbs; }
+    SubsManager *getFCs() const { return m_fcs; }
+    SubsManager *getInterrupts() const { return m_interrupts; }
+    ShadowManager *shadowManager() const { return m_shadowManager; }
+    ShadowManager *ensureShadowManager();
+    Q_INVOKABLE QList<Framebase *> getInqrFrames() const;
+    Q_INVOKABLE QStringList getInqrNames() const;
+    quint16 irqIdOfName(const QString &name) const;
+    QString irqNameOfId(quint16 id) const;
+    Q_INVOKABLE short makeIrqID();
+    Q_INVOKABLE ProgramEditorFrame *addinterruptsubld(const QString &cmd);
+
+    // Link and memory commands.
+    void setConnection(int type, const QStringList &params);
+    PLCConnect *configuredLink() const { return link; }
+    int plcMemoryCommand(int type, PLCConnect *link);
+    int notifyDownloadComplete(PLCConnect *link);
+    Q_INVOKABLE void closeconnect();
+    // The password digests live in memory only; they are wiped when the
+    // project closes.
+    void clearPasswordCaches();
+
+    // The project file.
+    Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold);
+    Q_INVOKABLE QStringList open(QDomElement &domnod);
+
+    PLCConnect *activeLink = nullptr;  // not owned
+    QByteArray readPasswordCache;
+    QByteArray writePasswordCache;
+    QByteArray controlPasswordCache;
+    bool online = false;
+    int monitorRefreshInterval = 200;
+    int monitorTimerId = -1;
+    int simulationPort = 47890;
+    QString mainIL;
+    int accessLevel = 0;
+    bool requirePwdForRunStop = false;
+    bool requirePwdForResetWarm = false;
+    bool requirePwdForClearMemory = false;
+    bool requirePwdForSetClock = false;
+    bool requirePwdForModifyIp = false;
+    bool requirePwdForResetFactory = false;
+
+    // How long one memory command waits for its answer.
+    static int memoryCommandTimeoutMs;
+
+signals:
+    void stopMonitorThread();
+    void updataMonitorBuf(QVariant Variants);
+    void signalUpdataMonitorBuf();
+    void modfiyVarsValue(QVariant Variants, int varNum);
+    void modfiyBreakpoints(QVariant Variants);
+    void setStepOverBreakpoints(QVariant Variants);
+    void sigStepRunPLC();
+    void modbusAdded(bool bMaster);
+    void frameAdded(Framebase *frame);
+
+public slots:
+    void attachProgramEditorFrameDebug(ProgramEditorFrame *frame);
+    void onProgramEditorBreakpointsChanged() {}
+    void onProgramEditorStepOver() {}
+    void onProgramEditorStepRun() {}
+    void onProgramEditorStepInto() {}
+    void onProgramEditorStepOut() {}
+    void onModfiyFBMonitorName(bool) {}
+
+private:
+    Framebase *addStandardFrame(const QString &name, const QString &title);
+    int memoryCommandTry(int type, PLCConnect *target, const QByteArray &password);
+
+    std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
+    QList<Framebase *> m_registrationOrder;
+    ProgramEditorFrame *m_mainFrame = nullptr;
+    ILShowForm *m_ilFrame = nullptr;
+    Framebase *m_hmiFrame = nullptr;
+    SubsManager *m_subPrograms = nullptr;
+    SubsManager *m_fbs = nullptr;
+    SubsManager *m_fcs = nullptr;
+    SubsManager *m_interrupts = nullptr;
+    ShadowManager *m_shadowManager = nullptr;
+};

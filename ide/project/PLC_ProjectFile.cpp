@@ -1,0 +1,143 @@
+#include "PLC_Project.h"
+
+#include "ProjectMag.h"
+#include "ShadowManager.h"
+
+#include <app/Global.h>
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCConnect.h>
+
+#include <QDebug>
+#include <QDomDocument>
+
+namespace {
+
+QDomElement appendElement(QDomDocument *doc, QDomElement &parent, const QString &tag)
+{
+    QDomElement element = doc->createElement(tag);
+    parent.appendChild(element);
+    return element;
+}
+
+bool flagOf(const QDomElement &element, const char *name)
+{
+    return element.attribute(QString::fromLatin1(name)).toInt() != 0;
+}
+
+} // namespace
+
+bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString &folder)
+{
+    bool ok = true;
+    QDomElement device = appendElement(domdoc, *devices, QStringLiteral("device"));
+    device.setAttribute(QStringLiteral("family"), family);
+    device.setAttribute(QStringLiteral("type"), type);
+    device.setAttribute(QStringLiteral("productcode"), productCode);
+    device.setAttribute(QStringLiteral("name"), name);
+    device.setAttribute(QStringLiteral("label"), label);
+
+    QDomElement access = appendElement(domdoc, device, QStringLiteral("AccessProtection"));
+    access.setAttribute(QStringLiteral("accessLevel"), accessLevel);
+    access.setAttribute(QStringLiteral("requirePwdForRunStop"), int(requirePwdForRunStop));
+    access.setAttribute(QStringLiteral("requirePwdForResetWarm"), int(requirePwdForResetWarm));
+    access.setAttribute(QStringLiteral("requirePwdForClearMemory"), int(requirePwdForClearMemory));
+    access.setAttribute(QStringLiteral("requirePwdForSetClock"), int(requirePwdForSetClock));
+    access.setAttribute(QStringLiteral("requirePwdForModifyIp"), int(requirePwdForModifyIp));
+    access.setAttribute(QStringLiteral("requirePwdForResetFactory"), int(requirePwdForResetFactory));
+
+    QDomElement map = appendElement(domdoc, device, QStringLiteral("FieldbusMapSettings"));
+    map.setAttribute(QStringLiteral("mStart"), mapMStart);
+    map.setAttribute(QStringLiteral("dStart"), mapDStart);
+
+    appendElement(domdoc, device, QStringLiteral("comment")).appendChild(domdoc->createTextNode(comment));
+
+    if (link) {
+        QDomElement connect = appendElement(domdoc, device, QStringLiteral("connect"));
+        connect.setAttribute(QStringLiteral("type"), link->connectionKind());
+        connect.appendChild(domdoc->createTextNode(link->connectParams().join(QLatin1Char(','))));
+    }
+
+    const std::pair<const char *, SubsManager *> managers[] = {
+        {"SubFuns", m_subPrograms}, {"FBs", m_fbs}, {"FCs", m_fcs}, {"inqrs", m_interrupts}};
+    for (const auto &manager : managers) {
+        QDomElement list = appendElement(domdoc, device, QString::fromLatin1(manager.first));
+        if (!manager.second->saveBlocks(domdoc, list, folder))
+            ok = false;
+    }
+    QDomElement shadow = appendElement(domdoc, device, QStringLiteral("Shadow"));
+    if (m_shadowManager)
+        m_shadowManager->save(domdoc, shadow);
+    appendElement(domdoc, device, QStringLiteral("Modbus"));
+
+    if (m_hmiFrame) {
+        QDomElement hmi = appendElement(domdoc, device, QStringLiteral("HMI"));
+        hmi.setAttribute(QStringLiteral("mode"), QStringLiteral("embedded"));
+        hmi.setAttribute(QStringLiteral("path"), name + QStringLiteral("/HMI"));
+    }
+
+    for (const auto &entry : m_frameMap) {
+        Framebase *frame = entry.second;
+        if (!frame->storedAsWorkspaceFrame())
+            continue;
+        QDomElement element = domdoc->createElement(frame->isPluginFrame() ? QStringLiteral("plugin_frame")
+                                                                            : QStringLiteral("workspace_frame"));
+        element.setAttribute(QStringLiteral("name"), entry.first);
+        frame->save(domdoc, &element);
+        device.appendChild(element);
+    }
+    if (!m_mainFrame->saveToFolder(folder, false))
+        ok = false;
+    return ok;
+}
+
+QStringList PLC_Project::open(QDomElement &domnod)
+{
+    QStringList problems;
+    for (QDomElement child = domnod.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("comment")) {
+            comment = child.text();
+        } else if (tag == QLatin1String("AccessProtection")) {
+            if (child.hasAttribute(QStringLiteral("accessLevel")))
+                accessLevel = child.attribute(QStringLiteral("accessLevel")).toInt();
+            requirePwdForRunStop = flagOf(child, "requirePwdForRunStop");
+            requirePwdForResetWarm = flagOf(child, "requirePwdForResetWarm");
+            requirePwdForClearMemory = flagOf(child, "requirePwdForClearMemory");
+            requirePwdForSetClock = flagOf(child, "requirePwdForSetClock");
+            requirePwdForModifyIp = flagOf(child, "requirePwdForModifyIp");
+            requirePwdForResetFactory = flagOf(child, "requirePwdForResetFactory");
+        } else if (tag == QLatin1String("FieldbusMapSettings")) {
+            if (child.hasAttribute(QStringLiteral("mStart")))
+                setMapMStart(child.attribute(QStringLiteral("mStart")).toInt());
+            if (child.hasAttribute(QStringLiteral("dStart")))
+                setMapDStart(child.attribute(QStringLiteral("dStart")).toInt());
+        } else if (tag == QLatin1String("connect")) {
+            setConnection(child.attribute(QStringLiteral("type")).toInt(), child.text().split(QLatin1Char(',')));
+        } else if (tag == QLatin1String("SubFuns")) {
+            problems += m_subPrograms->openBlocks(child);
+        } else if (tag == QLatin1String("FBs")) {
+            problems += m_fbs->openBlocks(child);
+        } else if (tag == QLatin1String("FCs")) {
+            problems += m_fcs->openBlocks(child);
+        } else if (tag == QLatin1String("inqrs")) {
+            problems += m_interrupts->openBlocks(child);
+        } else if (tag == QLatin1String("Shadow")) {
+            ensureShadowManager()->open(child);
+        } else if (tag == QLatin1String("workspace_frame")) {
+            QStringList parts = child.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
+            parts[0] = name;
+            const auto it = m_frameMap.find(parts.join(QLatin1Char('/')));
+            if (it != m_frameMap.end() && it->second->storedAsWorkspaceFrame())
+                it->second->open(child);
+        } else if (tag == QLatin1String("plugin_frame")) {
+            const auto it = m_frameMap.find(child.attribute(QStringLiteral("name")));
+            if (it != m_frameMap.end())
+                it->second->open(child);
+        }
+    }
+    if (!m_mainFrame->loadFromFile(project ? project->folder : QString()))
+        problems.append(tr("The Main program of %1 could not be read.").arg(name));
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
+    emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
+    return problems;
+}

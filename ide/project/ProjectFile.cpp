@@ -1,0 +1,186 @@
+#include "ProjectMag.h"
+
+#include "HmiDevice.h"
+#include "PLC_Project.h"
+#include "SubsManager.h"
+
+#include <app/DomWriter.h>
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <app/PathHelpers.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+
+namespace {
+
+void showError(const QString &text)
+{
+    ModernMessageBox::information(nullptr, QObject::tr("Error"), text, QMessageBox::Ok);
+}
+
+QString normalisedFolder(const QString &path)
+{
+    QString text = QDir::fromNativeSeparators(path);
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    return text;
+}
+
+const char *const kGlobalLists[] = {"Global_Subs", "Global_FBs", "Global_FCs", "Global_Inqr"};
+const char *const kKeptElements[] = {"DefTypes", "peer_exchange"};
+
+} // namespace
+
+bool ProjectMag::openProjectFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(tr("open file fail"));
+        return false;
+    }
+    QDomDocument document;
+    if (!document.setContent(file.readAll())) {
+        showError(tr("Open file format error"));
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.firstChildElement(QStringLiteral("project_info")).isNull()) {
+        showError(tr("Open file format error"));
+        return false;
+    }
+    readProject(root);
+    return true;
+}
+
+bool ProjectMag::readProject(const QDomElement &root)
+{
+    m_reading = true;
+    m_readProblems.clear();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull())
+            continue;
+        if (element.tagName() == QLatin1String("project_info")) {
+            const QDomElement first = element.firstChildElement(QStringLiteral("comment"));
+            if (!first.isNull())
+                comment = first.text();
+        } else if (element.tagName() == QLatin1String("devices")) {
+            readDevices(element);
+        } else {
+            readGlobalElement(element);
+        }
+    }
+    m_reading = false;
+    emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
+    refreshShadows();
+    if (!m_readProblems.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Warning"), m_readProblems.join(QLatin1Char('\n')), QMessageBox::Ok);
+    return true;
+}
+
+void ProjectMag::readDevices(const QDomElement &devices)
+{
+    for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
+         device = device.nextSiblingElement(QStringLiteral("device"))) {
+        const QString name = device.attribute(QStringLiteral("name"));
+        if (device.attribute(QStringLiteral("kind")).simplified().compare(QLatin1String("hmi"), Qt::CaseInsensitive) == 0)
+            loadHmiDevice(device, name);
+        else
+            loadPlc(device, name);
+    }
+}
+
+PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
+{
+    PLC_Project *plc = addPlc(name, device.attribute(QStringLiteral("family")), device.attribute(QStringLiteral("type")),
+                              device.attribute(QStringLiteral("productcode")).toInt());
+    plc->label = device.attribute(QStringLiteral("label"));
+    QDomElement element = device;
+    m_readProblems += plc->open(element);
+    return plc;
+}
+
+HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &name)
+{
+    auto *hmi = new HmiDevice(this, name, device.attribute(QStringLiteral("family")),
+                              device.attribute(QStringLiteral("type")),
+                              device.attribute(QStringLiteral("productcode")).toUInt());
+    hmi->label = device.attribute(QStringLiteral("label"));
+    appendHmiDevice(hmi);
+    hmi->open(device);
+    return hmi;
+}
+
+bool ProjectMag::readGlobalElement(const QDomElement &element)
+{
+    const QString tag = element.tagName();
+    for (int i = 0; i < 4; ++i) {
+        if (tag == QLatin1String(kGlobalLists[i])) {
+            m_readProblems += globalManager(i + 2)->openBlocks(element);
+            return true;
+        }
+    }
+    for (const char *kept : kKeptElements) {
+        if (tag == QLatin1String(kept)) {
+            if (!m_keptElements)
+                m_keptElements = new QDomDocument;
+            QDomElement old = m_keptElements->firstChildElement(tag);
+            if (!old.isNull())
+                m_keptElements->removeChild(old);
+            m_keptElements->appendChild(m_keptElements->importNode(element, true));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProjectMag::writeProject(QDomDocument &document, QDomElement &root, const QString &target)
+{
+    bool ok = true;
+    auto keptOrEmpty = [&](const char *tag) {
+        const QString name = QString::fromLatin1(tag);
+        const QDomElement kept = m_keptElements ? m_keptElements->firstChildElement(name) : QDomElement();
+        return kept.isNull() ? document.createElement(name) : document.importNode(kept, true).toElement();
+    };
+    root.appendChild(keptOrEmpty("DefTypes"));
+    QDomElement info = document.createElement(QStringLiteral("project_info"));
+    QDomElement text = document.createElement(QStringLiteral("comment"));
+    text.appendChild(document.createTextNode(comment));
+    info.appendChild(text);
+    root.appendChild(info);
+    for (int i = 0; i < 4; ++i) {
+        QDomElement list = document.createElement(QString::fromLatin1(kGlobalLists[i]));
+        if (!globalManager(i + 2)->saveBlocks(&document, list, target))
+            ok = false;
+        root.appendChild(list);
+    }
+    root.appendChild(keptOrEmpty("peer_exchange"));
+    return ok;
+}
+
+bool ProjectMag::saveProjectFile(const QString &targetFolder)
+{
+    const QString target = normalisedFolder(targetFolder);
+    const QString path = target + QStringLiteral("PRJ/Project.xml");
+    ensureDirOfPath(path);
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    bool ok = writeProject(document, root, target);
+    QDomElement devices = document.createElement(QStringLiteral("devices"));
+    root.appendChild(devices);
+    for (PLC_Project *plc : plcs) {
+        if (!plc->save(&document, &devices, target))
+            ok = false;
+    }
+    for (HmiDevice *device : hmiDevices)
+        device->save(&document, devices, target);
+    if (!saveDomToFile(path, document, false)) {
+        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return false;
+    }
+    return ok;
+}

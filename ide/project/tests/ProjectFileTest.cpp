@@ -1,0 +1,285 @@
+#include "ProjectFixture.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/TestProgramEditor.h>
+#include <online/link/PLCConnect.h>
+#include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
+#include <project/PasswordDialogs.h>
+#include <project/SubsManager.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <PrintQt.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList childTags(const QDomElement &element)
+{
+    QStringList tags;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        tags.append(child.tagName());
+    return tags;
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    list.sort();
+    return list;
+}
+
+QDomElement projectRoot(const QString &folder)
+{
+    static QDomDocument doc;
+    doc.setContent(readAll(folder + "PRJ/Project.xml"));
+    return doc.documentElement();
+}
+
+QString xmllint(const QStringList &arguments)
+{
+    QProcess lint;
+    lint.start("xmllint", arguments);
+    if (!lint.waitForFinished(10000) || lint.exitCode() != 0)
+        return "xmllint failed: " + QString::fromUtf8(lint.readAllStandardError());
+    return QString::fromUtf8(lint.readAllStandardOutput()).trimmed();
+}
+
+TestProgramEditor *testEditor(ProgramEditorFrame *frame)
+{
+    return dynamic_cast<TestProgramEditor *>(frame->editor());
+}
+
+class ProjectFile : public ProjectFixture
+{
+protected:
+    PLC_Project *buildSample()
+    {
+        PLC_Project *plc = addPlc(*project, "PLC1");
+        plc->accessLevel = 2;
+        plc->requirePwdForRunStop = true;
+        plc->requirePwdForClearMemory = true;
+        plc->requirePwdForResetFactory = true;
+        plc->setMapMStart(6000);
+        plc->setMapDStart(7000);
+        plc->comment = "Press line";
+        plc->label = "Press";
+        plc->setConnection(1, {"192.168.0.5"});
+        project->comment = "Sample project";
+        ProgramEditorFrame *motor = addBlock(project->globalFBs, "Motor");
+        testEditor(motor)->program = "<motor/>";
+        testEditor(motor)->varText = "VAR speed END_VAR";
+        ProgramEditorFrame *scale = addBlock(plc->getFCs(), "Scale", 1, "PLC1/FC/Math");
+        testEditor(scale)->program = "Scale := In * 2;";
+        testEditor(plc->mainFrame())->program = "<main/>";
+        auto *hmi = new HmiDevice(project.get(), "HMI1", "HMI", "Panel7", 7);
+        hmi->comment = "Operator panel";
+        project->appendHmiDevice(hmi);
+        return plc;
+    }
+};
+
+TEST_F(ProjectFile, RoundTripKeepsOrderContentAndBlockFiles)
+{
+    buildSample();
+    writeAll(temp.filePath("docs/readme.txt"), "mine");
+    ASSERT_TRUE(project->saveProject());
+    const QString folder = project->folder;
+    const QByteArray first = readAll(folder + "PRJ/Project.xml");
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(readAll(folder + "PRJ/Project.xml"), first);
+    EXPECT_EQ(readAll(folder + "docs/readme.txt"), "mine");
+    EXPECT_TRUE(QFile::exists(folder + "GLOBAL/FB/Motor.info"));
+    EXPECT_TRUE(QFile::exists(folder + "PLC1/FC/Math/Scale.st"));
+    EXPECT_EQ(entries(folder),
+              QStringList({"GLOBAL", "PLC1", "PRJ", "docs"}));
+
+    // An independent reader agrees.
+    EXPECT_EQ(xmllint({"--noout", folder + "PRJ/Project.xml"}), "");
+    EXPECT_EQ(xmllint({"--xpath", "string(/root/devices/device[1]/@name)", folder + "PRJ/Project.xml"}), "PLC1");
+    EXPECT_EQ(xmllint({"--xpath", "string(/root/devices/device[2]/@kind)", folder + "PRJ/Project.xml"}), "hmi");
+
+    const QDomElement root = projectRoot(folder);
+    EXPECT_EQ(childTags(root), QStringList({"DefTypes", "project_info", "Global_Subs", "Global_FBs", "Global_FCs",
+                                            "Global_Inqr", "peer_exchange", "devices"}));
+    const QDomElement plcElement = root.firstChildElement("devices").firstChildElement("device");
+    QStringList plcChildren = childTags(plcElement);
+    plcChildren.removeAll("workspace_frame");
+    EXPECT_EQ(plcChildren, QStringList({"AccessProtection", "FieldbusMapSettings", "comment", "connect", "SubFuns",
+                                        "FBs", "FCs", "inqrs", "Shadow", "Modbus", "HMI"}));
+    EXPECT_EQ(root.firstChildElement("Global_FBs").firstChildElement("SubFun").attribute("file"), "GLOBAL/FB/Motor");
+
+    auto reopened = newProject();
+    ModalAnswerer answerer;
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("; ").toStdString();
+    EXPECT_EQ(reopened->comment, "Sample project");
+    PLC_Project *plc = reopened->findPlc("PLC1");
+    ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(plc->accessLevel, 2);
+    EXPECT_TRUE(plc->requirePwdForRunStop);
+    EXPECT_FALSE(plc->requirePwdForResetWarm);
+    EXPECT_TRUE(plc->requirePwdForClearMemory);
+    EXPECT_FALSE(plc->requirePwdForSetClock);
+    EXPECT_FALSE(plc->requirePwdForModifyIp);
+    EXPECT_TRUE(plc->requirePwdForResetFactory);
+    EXPECT_EQ(plc->mapMStart, 6000);
+    EXPECT_EQ(plc->mapDStart, 7000);
+    EXPECT_EQ(plc->comment, "Press line");
+    EXPECT_EQ(plc->label, "Press");
+    ASSERT_NE(plc->configuredLink(), nullptr);
+    EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
+    EXPECT_EQ(plc->configuredLink()->connectParams(), QStringList({"192.168.0.5"}));
+    EXPECT_EQ(testEditor(plc->mainFrame())->program, "<main/>");
+    ASSERT_NE(reopened->findHmiDevice("HMI1"), nullptr);
+    EXPECT_EQ(reopened->findHmiDevice("HMI1")->comment, "Operator panel");
+
+    auto *motor = dynamic_cast<ProgramEditorFrame *>(reopened->findProgramBlock("GLOBAL/FB/Motor"));
+    ASSERT_NE(motor, nullptr);
+    EXPECT_EQ(testEditor(motor)->program, "<motor/>");
+    auto *scale = dynamic_cast<ProgramEditorFrame *>(reopened->findProgramBlock("PLC1/FC/Math/Scale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->language(), 1);
+    EXPECT_EQ(testEditor(scale)->program, "Scale := In * 2;");
+
+    const QString motorInfo = folder + "GLOBAL/FB/Motor.info";
+    EXPECT_TRUE(blockFilesUnchanged(motor, motorInfo));
+    writeAll(folder + "GLOBAL/FB/Motor_var.txt", "VAR speed, torque END_VAR");
+    EXPECT_FALSE(blockFilesUnchanged(motor, motorInfo));
+}
+
+TEST_F(ProjectFile, BlockNamesOnDiskAreThoseOfTheBlock)
+{
+    ProgramEditorFrame *motor = addBlock(project->globalFBs, "Motor");
+    EXPECT_EQ(addBlock(project->globalFBs, "motor"), nullptr);
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(QDir(project->folder + "GLOBAL/FB").entryList(QDir::Files), QStringList({"Motor.info", "Motor.xml"}));
+    EXPECT_NE(motor, nullptr);
+    auto reopened = newProject();
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    ASSERT_EQ(reopened->globalFBs->blockList().size(), 1);
+    EXPECT_EQ(reopened->globalFBs->blockList().first()->fullPath(true), "GLOBAL/FB/Motor");
+}
+
+TEST_F(ProjectFile, SmallAndUnusualProjectFiles)
+{
+    writeAll(temp.filePath("PRJ/Project.xml"),
+             "<?xml version=\"1.0\"?><root><project_info><comment>first</comment><comment>second</comment>"
+             "</project_info><devices><device kind=\" HMI \" name=\"Panel\" productcode=\"x\"/></devices>"
+             "<Unknown/></root>");
+    auto opened = newProject();
+    ASSERT_TRUE(opened->openProject(temp.path()));
+    EXPECT_EQ(opened->comment, "first");
+    EXPECT_TRUE(opened->plcs.empty());
+    ASSERT_EQ(opened->hmiDevices.size(), 1u);
+    EXPECT_EQ(opened->hmiDevices.front()->productCode, 0u);
+
+    struct BrokenCase { const char *content; const char *message; };
+    const BrokenCase broken[] = {
+        {"<root><devices/></root>", "Error|Open file format error"},
+        {"<root><project_info>", "Error|Open file format error"},
+    };
+    for (const BrokenCase &c : broken) {
+        writeAll(temp.filePath("PRJ/Project.xml"), c.content);
+        ModalAnswerer answerer;
+        auto failed = newProject();
+        EXPECT_FALSE(failed->openProject(temp.path()));
+        EXPECT_EQ(answerer.texts, QStringList({c.message}));
+    }
+    QDir(temp.filePath("PRJ")).removeRecursively();
+    ModalAnswerer answerer;
+    auto missing = newProject();
+    EXPECT_FALSE(missing->openProject(temp.path()));
+    EXPECT_EQ(answerer.texts, QStringList({"Error|open file fail"}));
+}
+
+TEST_F(ProjectFile, FailedSaveKeepsThePreviousProject)
+{
+    buildSample();
+    ASSERT_TRUE(project->saveProject());
+    const QByteArray before = readAll(project->folder + "PRJ/Project.xml");
+    // A block whose info file cannot be written fails the whole save.
+    ProgramEditorFrame *broken = addBlock(project->globalSubs, "Broken");
+    broken->setFolderPath("GLOBAL/SUB/\x01/");
+    broken->setNameAndTitle(QString(300, 'x'), QString());
+    ModalAnswerer answerer;
+    EXPECT_FALSE(project->saveProject());
+    EXPECT_FALSE(answerer.texts.isEmpty());
+    EXPECT_EQ(readAll(project->folder + "PRJ/Project.xml"), before);
+    EXPECT_TRUE(QFile::exists(project->folder + "GLOBAL/FB/Motor.info"));
+    EXPECT_EQ(entries(project->folder),
+              QStringList({"GLOBAL", "PLC1", "PRJ"}));
+}
+
+TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
+{
+    buildSample();
+    project->password = "abc123";
+    project->author = "Ada";
+    project->publish = "v1.2";
+    project->date = QDate(2026, 12, 1);
+    ASSERT_TRUE(project->saveProject());
+    const QString folder = project->folder;
+    EXPECT_EQ(entries(folder),
+              QStringList({"prj.data"}));
+    const QByteArray archive = readAll(folder + "prj.data");
+    EXPECT_TRUE(archive.startsWith("REVERIVAR1META"));
+    EXPECT_TRUE(archive.contains("{\"author\":\"Ada\",\"date\":\"2026-12-01\",\"publish\":\"v1.2\"}"));
+    // A plain project file beside the archive is not what opens.
+    writeAll(folder + "PRJ/Project.xml", "<root><project_info/></root>");
+
+    QStringList typed{"wrong", "abc123"};
+    QStringList shownInfo;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<unEncryptDlg *>(modal)) {
+            shownInfo.append(dialog->metaInfoText());
+            dialog->findChild<QLineEdit *>("lineEditInput")->setText(typed.takeFirst());
+            dialog->accept();
+        } else if (auto *box = qobject_cast<QDialog *>(modal)) {
+            box->reject();
+        }
+    });
+    auto reopened = newProject();
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    EXPECT_EQ(answerer.texts, QStringList({QString::fromUtf8("Error|Please input correct\u200C password")}));
+    ASSERT_EQ(shownInfo.size(), 2);
+    EXPECT_EQ(shownInfo.first(), "Author:  Ada\nVersion description:  v1.2\nEncrypt date:  2026-12-01");
+    ASSERT_NE(reopened->findPlc("PLC1"), nullptr);
+    EXPECT_EQ(reopened->password, "abc123");
+    EXPECT_EQ(reopened->folder, folder);
+
+    reopened->password.clear();
+    ASSERT_TRUE(reopened->saveProject());
+    EXPECT_FALSE(QFile::exists(folder + "prj.data"));
+    EXPECT_TRUE(QFile::exists(folder + "PLC1/Main.info"));
+    EXPECT_NE(readAll(folder + "PRJ/Project.xml").indexOf("PLC1"), -1);
+
+    // Cancelling the prompt fails the open.
+    reopened->password = "abc123";
+    ASSERT_TRUE(reopened->saveProject());
+    ModalAnswerer cancel;
+    auto refused = newProject();
+    EXPECT_FALSE(refused->openProject(temp.path()));
+}
+
+} // namespace
