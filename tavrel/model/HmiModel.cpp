@@ -1680,10 +1680,8 @@ HmiUser HmiUser::fromJson(const QJsonObject &object)
                                                           : readText(object, QLatin1String("kind")));
     QString plain;
     if (plainPinOf(object, &plain)) {
-        if (!plain.isEmpty()) {
-            u.pin = plain;
-            u.pinHash = Hmi::makeSecretHash(plain);
-        }
+        // Only the hash is kept: the plain secret lives no longer than this reading.
+        u.pinHash = Hmi::makeSecretHash(plain);
     } else {
         const QString stored = readText(object, QLatin1String("pinHash"));
         if (Hmi::secretHashLooksValid(stored))
@@ -1824,8 +1822,8 @@ bool hmiSetUserSecret(HmiUser *user, const QString &kind, const QString &secret)
     if (!hmiSecretLooksValid(normalized, secret))
         return false;
     user->secretKind = normalized;
-    user->pin = secret;
     user->pinHash = Hmi::makeSecretHash(secret);
+    user->pin.clear(); // the plain secret is not kept once it is hashed
     return true;
 }
 
@@ -1834,8 +1832,8 @@ void hmiSetUserPin(HmiUser *user, const QString &pin)
     if (!user)
         return;
     user->secretKind = QStringLiteral("pin");
-    user->pin = pin;
     user->pinHash = Hmi::makeSecretHash(pin);
+    user->pin.clear();
 }
 
 bool hmiUserHasPin(const HmiUser &user)

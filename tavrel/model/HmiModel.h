@@ -387,7 +387,7 @@ struct TAVREL_EXPORT HmiUser
     QString description;
     int level = 0;
     QString secretKind = QStringLiteral("pin");
-    QString pin; // the secret as entered; memory only, never written
+    QString pin; // a secret being entered; cleared once hashed, never written
     QString pinHash;
 
     static HmiUser fromJson(const QJsonObject &object);

@@ -1,7 +1,6 @@
 #include "HmiTableSheets.h"
 
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>

@@ -110,7 +110,9 @@ TEST(UserSecrets, KindsRulesAndSetting)
 
     HmiUser user;
     user.id = QStringLiteral("op");
-    ASSERT_TRUE(hmiSetUserSecret(&user, QStringLiteral("pin"), QStringLiteral("1234")));
+    user.pin = QStringLiteral("1234"); // as an editor holds it while the secret is set
+    ASSERT_TRUE(hmiSetUserSecret(&user, QStringLiteral("pin"), user.pin));
+    EXPECT_TRUE(user.pin.isEmpty());
     const HmiUser before = user;
     EXPECT_FALSE(hmiSetUserSecret(&user, QStringLiteral("password"), QStringLiteral("1234")));
     EXPECT_EQ(user.secretKind, before.secretKind);
@@ -143,7 +145,7 @@ TEST(UserSecrets, UsersFileReadingAndWriting)
 
     const QVector<HmiUser> users = hmiUsersFromJson(value, true);
     ASSERT_EQ(users.size(), 5);
-    EXPECT_EQ(users.at(0).pin, "1234");
+    EXPECT_TRUE(users.at(0).pin.isEmpty()); // only the hash is kept
     EXPECT_TRUE(hmiVerifyUserPin(users.at(0), QStringLiteral("1234")));
     EXPECT_EQ(users.at(0).level, 9);
     EXPECT_TRUE(hmiVerifyUserPin(users.at(1), QStringLiteral("1234")));
