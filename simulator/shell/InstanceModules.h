@@ -10,6 +10,8 @@ class ConfigLoader;
 namespace PLC_MODULE {
 class plc_modbusTcpSlave;
 class plc_modbusRtuSlave;
+class plc_modbusTcpMaster;
+class plc_modbusRtuMaster;
 } // namespace PLC_MODULE
 
 // The communication modules of one simulated PLC: created with the PLC's
@@ -31,9 +33,17 @@ public:
 
     PLC_MODULE::plc_modbusTcpSlave *tcpSlave() const { return m_tcpSlave.get(); }
     PLC_MODULE::plc_modbusRtuSlave *rtuSlave() const { return m_rtuSlave.get(); }
+    PLC_MODULE::plc_modbusTcpMaster *tcpMaster() const { return m_tcpMaster.get(); }
+    PLC_MODULE::plc_modbusRtuMaster *rtuMaster() const { return m_rtuMaster.get(); }
 
 private:
+    // State-change routines: each finds its module through the calling thread's instance.
+    static void tcpMasterStateChanged(quint32 state);
+    static void rtuMasterStateChanged(quint32 state);
+
     ModuleBinding m_binding;
+    std::unique_ptr<PLC_MODULE::plc_modbusTcpMaster> m_tcpMaster;
+    std::unique_ptr<PLC_MODULE::plc_modbusRtuMaster> m_rtuMaster;
     std::unique_ptr<PLC_MODULE::plc_modbusTcpSlave> m_tcpSlave;
     std::unique_ptr<PLC_MODULE::plc_modbusRtuSlave> m_rtuSlave;
 };

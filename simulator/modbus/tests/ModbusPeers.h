@@ -27,6 +27,20 @@
 #include <functional>
 #include <thread>
 
+// Polls until the condition holds; false after the time limit.
+template <typename Predicate>
+bool waitFor(Predicate done, int timeoutMs = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 inline QString modbusTestScript(const char *name)
 {
     return QStringLiteral(MODBUS_TEST_DATA "/") + QString::fromUtf8(name);
@@ -274,6 +288,29 @@ private:
     int m_listen = -1;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// A loopback port that refuses connections and stays taken: bound, never listening.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() { ::close(m_fd); }
+
+    int port = 0;
+
+private:
+    int m_fd = -1;
 };
 
 inline QByteArray hexBytes(const char *text)

@@ -1,6 +1,6 @@
-#include "ModbusPeers.h"
+#include <modbus/tests/ModbusPeers.h>
 
-#include <firmware/tests/FirmwareFixture.h>
+#include <modbus/tests/ModuleFixture.h>
 #include <modbus/ModbusContext.h>
 #include <modbus/ModbusSlave.h>
 #include <vm/program/ProgramVariable.h>
@@ -28,37 +28,19 @@ QByteArray hexOf(const quint8 *data, int n)
     return QByteArray(reinterpret_cast<const char *>(data), n).toHex(' ');
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
-class ModbusSlaveTest : public FirmwareTest
+class ModbusSlaveTest : public ModuleTest
 {
 protected:
     void SetUp() override
     {
-        FirmwareTest::SetUp();
-        bindMessageStore(&store);
-        binding.memory = PlcInstanceContext::current()->memory;
-        binding.store = &store;
-        binding.firmware = ctx.get();
-        binding.instanceName = "PLC_A";
+        ModuleTest::SetUp();
         tcp = mb_new_tcp(nullptr, 502);
     }
     void TearDown() override
     {
         mb_free(tcp);
-        bindMessageStore(nullptr);
-        FirmwareTest::TearDown();
+        ModuleTest::TearDown();
     }
 
     // The reply's PDU (function onwards) to a TCP request PDU.
@@ -78,8 +60,6 @@ protected:
 
     void storeSection(const char *name, const QByteArray &xml) { storeFile(name, xml); }
 
-    MessageStore store;
-    ModuleBinding binding;
     ModbusContext *tcp = nullptr;
 };
 
@@ -193,7 +173,7 @@ TEST_F(ModbusSlaveTest, TcpSlaveServesTwoClients)
     PLC_MODULE::plc_modbusTcpSlave slave(binding);
     plcBitSet(Device::sm(83));
     ASSERT_TRUE(slave.loadConfig("MTSLAVE"));
-    ASSERT_TRUE(waitUntil([&] { return slave.listening(); }));
+    ASSERT_TRUE(waitFor([&] { return slave.listening(); }));
     EXPECT_FALSE(plcBitTest(Device::sm(83)));
     slave.setMonitor(1);
 
@@ -233,7 +213,7 @@ TEST_F(ModbusSlaveTest, InvalidFrameLengthIsLogged)
     storeSection("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\"/>");
     PLC_MODULE::plc_modbusTcpSlave slave(binding);
     ASSERT_TRUE(slave.loadConfig("MTSLAVE"));
-    ASSERT_TRUE(waitUntil([&] { return slave.listening(); }));
+    ASSERT_TRUE(waitFor([&] { return slave.listening(); }));
     QStringList logged;
     static QStringList *sink = nullptr;
     sink = &logged;
@@ -247,7 +227,7 @@ TEST_F(ModbusSlaveTest, InvalidFrameLengthIsLogged)
     ASSERT_TRUE(socket.waitForConnected(3000));
     socket.write(hexBytes("00 01 00 00 00 ff 01 03"));
     socket.waitForBytesWritten(1000);
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         QMutexLocker lock(&sinkMutex);
         return logged.join('|').contains(QStringLiteral("Invalid frame length 261 from"));
     }));
@@ -271,9 +251,9 @@ TEST_F(ModbusSlaveTest, SecondTcpSlaveTakesOverAndTheFirstReportsIt)
     PLC_MODULE::plc_modbusTcpSlave first(otherBinding);
     PLC_MODULE::plc_modbusTcpSlave second(binding);
     ASSERT_TRUE(first.loadConfig("MTSLAVE"));
-    ASSERT_TRUE(waitUntil([&] { return first.listening(); }));
+    ASSERT_TRUE(waitFor([&] { return first.listening(); }));
     ASSERT_TRUE(second.loadConfig("MTSLAVE"));
-    ASSERT_TRUE(waitUntil([&] { return second.listening(); }));
+    ASSERT_TRUE(waitFor([&] { return second.listening(); }));
     EXPECT_FALSE(first.listening());
     EXPECT_TRUE((other.memory[Device::sm(83) / 8] >> (Device::sm(83) % 8)) & 1);
     EXPECT_TRUE(otherStore.diagnosis().lines().join('\n').contains(QStringLiteral("another PLC took over")));
@@ -296,7 +276,7 @@ TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
     plcBitSet(Device::sm(81));
     ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
-    ASSERT_TRUE(waitUntil([&] { return !plcBitTest(Device::sm(81)); }));
+    ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
     plcWriteU16(Device::dOffset(40), 0x0A0B);
 
     ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);

@@ -1,4 +1,4 @@
-#include "ModbusPeers.h"
+#include <modbus/tests/ModbusPeers.h>
 
 #include <modbus/ModbusContext.h>
 
@@ -211,12 +211,8 @@ TEST(ModbusTransport, TcpSilentServerTimesOutAndRefusedConnect)
     EXPECT_EQ(errno, 138);
     EXPECT_STREQ(mb_strerror(errno), "Connection timed out");
 
-    int closedPort = 0;
-    {
-        ScriptedTcpPeer gone([](const QByteArray &) { return QByteArray(); });
-        closedPort = gone.port;
-    }
-    ContextPtr refused(mb_new_tcp("127.0.0.1", closedPort));
+    RefusingPort closed;
+    ContextPtr refused(mb_new_tcp("127.0.0.1", closed.port));
     EXPECT_EQ(mb_connect(refused.get()), -1);
     EXPECT_EQ(errno, 107);
     EXPECT_FALSE(mb_is_connected(refused.get()));

@@ -4,6 +4,7 @@
 #include "LinkClient.h"
 
 #include <modbus/ModbusContext.h>
+#include <modbus/tests/ModbusPeers.h>
 #include <shell/InstanceModules.h>
 #include <shell/PLCInstance.h>
 
@@ -64,4 +65,34 @@ TEST(InstanceModulesTest, ModbusTcpSlaveFeedsTheNextScan)
     mb_free(client);
     EXPECT_TRUE(waitUntil([&] { return !plc.takeModbusMonitorText(17, 0, true).isEmpty(); }));
     EXPECT_TRUE(plc.takeModbusMonitorText(17, 0, true).first().text.contains(QStringLiteral("Rx 00")));
+}
+
+// A master table downloaded like the IDE does: the server's holding registers
+// show in the mapped D words, and D words the program writes reach the server.
+TEST(InstanceModulesTest, ModbusTcpMasterMovesRegistersWhileRunning)
+{
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    ASSERT_EQ(server.command("set 0 314 2718"), QByteArray("ok"));
+    PLCInstance plc(QStringLiteral("mbmaster"));
+    plc.start();
+    LinkClient link(&plc);
+    using namespace Code;
+    const QByteArray port = QByteArray::number(server.port);
+    ASSERT_EQ(link.download("0:/APP", program(join({{LD, 12352, MOV}, K(4242), D(20), {END}}))).back(), 0);
+    ASSERT_EQ(link.download("MTMASTER",
+                            "<modubus_TCP>"
+                            "<config IP=\"127.0.0.1\" PORT=\"" + port + "\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" "
+                            "REG=\"0\" QUANTITY=\"2\" MAP=\"D10\" STE=\"D30\" TRIG_COND=\"20\"/>"
+                            "<config IP=\"127.0.0.1\" PORT=\"" + port + "\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"16\" "
+                            "REG=\"50\" QUANTITY=\"1\" MAP=\"D20\" TRIG_COND=\"20\"/>"
+                            "</modubus_TCP>").back(), 0);
+    ASSERT_EQ(link.download("ProgCfg", progCfg("<MTMASTER/>")).back(), 0);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    plc.startPLC();
+    ASSERT_TRUE(waitUntil([&] { return plc.configBits() & 0x08; }));
+    EXPECT_TRUE(waitUntil([&] { return link.readRegister(8, 6144 + 20) == 314 && link.readRegister(8, 6144 + 22) == 2718; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return server.registers(50, 1) == QList<int>{4242}; }, 8000));
+    EXPECT_EQ(link.readRegister(1, 12352 + 82) & 0xFF, 0);
+    plc.stopPLC();
 }

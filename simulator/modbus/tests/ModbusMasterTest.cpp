@@ -1,0 +1,274 @@
+#include <modbus/tests/ModbusPeers.h>
+
+#include <firmware/ModuleImage.h>
+#include <modbus/tests/ModuleFixture.h>
+#include <modbus/ModbusMaster.h>
+#include <shell/ComPortMap.h>
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using PLC_MODULE::modbussolt;
+using PLC_MODULE::plc_modbusRtuMaster;
+using PLC_MODULE::plc_modbusTcpMaster;
+
+namespace {
+
+
+QByteArray slotXml(const QByteArray &attributes)
+{
+    return "<config " + attributes + "/>";
+}
+
+class ModbusMasterTest : public ModuleTest
+{
+protected:
+    void storeTcp(const QByteArray &entries) { storeFile("MTMASTER", "<modubus_TCP>" + entries + "</modubus_TCP>"); }
+
+    // One scan's worth of data movement between the slots' buffers and device memory.
+    void scan()
+    {
+        copyOutputImages(*ctx);
+        copyInputImages(*ctx);
+    }
+
+    void enterRun(plc_modbusTcpMaster &master)
+    {
+        ctx->state = PlcRun;
+        master.onPlcStateChange(PlcRun);
+    }
+
+};
+
+QByteArray tcpSlot(int port, const QByteArray &more)
+{
+    return slotXml("IP=\"127.0.0.1\" PORT=\"" + QByteArray::number(port) + "\" ID=\"1\" " + more);
+}
+
+} // namespace
+
+TEST(ModbusMasterHelpers, IpTextsAndConnectionErrors)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"192.168.001.010", "192.168.1.10"},
+        {"192.168.0001.10", "192.168.0.10"},
+        {"127.000.000.001", "127.0.0.1"},
+        {"10.0.0.000", "10.0.0.0"},
+    };
+    for (const auto &[text, expected] : cases) {
+        char out[16];
+        ASSERT_TRUE(PLC_MODULE::normalizeIpText(text, out)) << text;
+        EXPECT_STREQ(out, expected) << text;
+    }
+    char out[16];
+    EXPECT_FALSE(PLC_MODULE::normalizeIpText("1.2.3.4.5.6.7.8.9", out));
+    for (int e : {9, 32, 106, 107, 108, 110, 116, 117, 118, 126, 138})
+        EXPECT_TRUE(PLC_MODULE::isConnectionError(e)) << e;
+    EXPECT_FALSE(PLC_MODULE::isConnectionError(112345680));
+}
+
+TEST_F(ModbusMasterTest, SlotsAreCheckedAtLoadAndShareConnections)
+{
+    storeTcp(tcpSlot(1502, "SLOT=\"1\" FUN_CODE=\"3\" QUANTITY=\"4\" MAP=\"D100\"")
+             + tcpSlot(1502, "SLOT=\"2\" FUN_CODE=\"3\" QUANTITY=\"0\" MAP=\"D110\"")
+             + tcpSlot(1502, "SLOT=\"3\" FUN_CODE=\"7\" QUANTITY=\"1\" MAP=\"D120\"")
+             + tcpSlot(1502, "SLOT=\"4\" FUN_CODE=\"3\" QUANTITY=\"1\"")
+             + tcpSlot(1502, "SLOT=\"5\" FUN_CODE=\"0\" QUANTITY=\"2\" MAP=\"D130\"")
+             + slotXml("IP=\"127.000.000.001\" PORT=\"1502\" SLOT=\"6\" FUN_CODE=\"6\" QUANTITY=\"1\" MAP=\"D140\"")
+             + slotXml("PORT=\"1502\" SLOT=\"7\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D150\"")
+             + tcpSlot(1503, "SLOT=\"8\" FUN_CODE=\"4\" QUANTITY=\"1\" MAP=\"D160\""));
+    plc_modbusTcpMaster master(binding);
+    ASSERT_TRUE(master.loadConfig("MTMASTER"));
+    ASSERT_EQ(master.ports().size(), 2);
+    QList<int> numbers;
+    for (const auto &slot : master.ports()[0]->slotList)
+        numbers.append(slot->slotNumber);
+    EXPECT_EQ(numbers, (QList<int>{1, 5, 6}));
+    EXPECT_STREQ(master.ports()[0]->ip, "127.0.0.1");
+    EXPECT_EQ(ctx->inputImages.size() + ctx->outputImages.size(), 4);
+
+    // A slot with FUN_CODE 0 fails at every execution; TIME_OUT 0 keeps the context's 500 ms.
+    ModbusContext *fresh = mb_new_tcp("127.0.0.1", 1);
+    modbussolt &zero = *master.ports()[0]->slotList[1];
+    zero.timeout = 0;
+    EXPECT_EQ(PLC_MODULE::executeSlot(fresh, zero), -1);
+    EXPECT_EQ(fresh->responseTimeout.microseconds, 500000);
+    mb_free(fresh);
+    EXPECT_FALSE(master.loadConfig("NONE"));
+}
+
+TEST_F(ModbusMasterTest, RegistersMoveBetweenServerAndDeviceMemory)
+{
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    ASSERT_EQ(server.command("set 0 11 22 33 44"), QByteArray("ok"));
+    storeTcp(tcpSlot(server.port, "SLOT=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"4\" MAP=\"D100\" STE=\"D200\" "
+                                  "TRIG_MODE=\"0\" TRIG_COND=\"20\"")
+             + tcpSlot(server.port, "SLOT=\"2\" FUN_CODE=\"16\" REG=\"10\" QUANTITY=\"2\" MAP=\"D110\" TRIG_MODE=\"1\" "
+                                    "TRIG_COND=\"M5\"")
+             + tcpSlot(server.port, "SLOT=\"3\" FUN_CODE=\"15\" REG=\"20\" QUANTITY=\"3\" MAP=\"D120\" TRIG_MODE=\"5\""));
+    plcWriteU16(Device::dOffset(110), 0x1234);
+    plcWriteU16(Device::dOffset(111), 77);
+    plcWriteU16(Device::dOffset(120), 0b101);
+    plcWriteU16(Device::dOffset(200), 0xFFFF);
+    plcBitSet(Device::sm(82));
+    plcBitSet(Device::kRelayBit + 5);
+    plc_modbusTcpMaster master(binding);
+    ASSERT_TRUE(master.loadConfig("MTMASTER"));
+    scan();
+    enterRun(master);
+    EXPECT_FALSE(plcBitTest(Device::sm(82)));
+    EXPECT_EQ(server.registers(20, 3, "coils"), (QList<int>{1, 0, 1}));
+    EXPECT_TRUE(waitFor([&] {
+        scan();
+        return plcReadU16(Device::dOffset(103)) == 44;
+    }));
+    EXPECT_EQ(plcReadU16(Device::dOffset(100)), 11);
+    EXPECT_EQ(plcReadU16(Device::dOffset(200)), 0);
+    EXPECT_TRUE(waitFor([&] { return server.registers(10, 2) == QList<int>{0x1234, 77}; }));
+    master.onPlcStateChange(PlcStop);
+    master.removeAll();
+}
+
+TEST_F(ModbusMasterTest, FifthFailureInARowShowsInTheStatusWord)
+{
+    struct Case {
+        const char *name;
+        bool answerException;
+        int status;
+    };
+    const Case cases[] = {{"silent slave", false, 138}, {"exception 2", true, 16976}};
+    for (const Case &c : cases) {
+        std::atomic<int> failuresLeft{7};
+        ScriptedTcpPeer peer([&](const QByteArray &request) {
+            QByteArray reply = request.left(4);
+            if (failuresLeft-- > 0)
+                return c.answerException ? reply + hexBytes("00 03 01 83 02") : QByteArray();
+            return reply + hexBytes("00 05 01 03 02 00 09");
+        });
+        storeTcp(tcpSlot(peer.port, "SLOT=\"9\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D10\" STE=\"D11\" TIMEOUT=\"30\" "
+                                    "TRIG_COND=\"0\""));
+        plc_modbusTcpMaster master(binding);
+        ASSERT_TRUE(master.loadConfig("MTMASTER"));
+        const int linesBefore = store.diagnosis().lines().size();
+        enterRun(master);
+        EXPECT_TRUE(waitFor([&] { return plcReadU16(Device::dOffset(11)) == c.status; })) << c.name;
+        EXPECT_TRUE(waitFor([&] { return plcReadU16(Device::dOffset(11)) == 0; })) << c.name;
+        master.onPlcStateChange(PlcStop);
+        const QStringList lines = store.diagnosis().lines().mid(linesBefore);
+        ASSERT_EQ(lines.size(), 1) << c.name << " " << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Modbus Err Slot=9, Err=%1, SlaveID=1, FunCode=3")
+                                          .arg(c.answerException ? 112345680 : 138)))
+            << lines[0].toStdString();
+        master.removeAll();
+        ctx->state = PlcStop;
+    }
+}
+
+TEST_F(ModbusMasterTest, TriggersOfTheSlots)
+{
+    modbussolt slot;
+    slot.triggerMode = 2;
+    slot.triggerBit = Device::kRelayBit + 7;
+    plcBitSet(slot.triggerBit);
+    EXPECT_TRUE(slot.isTriggered());
+    EXPECT_FALSE(slot.isTriggered());
+    plcBitReset(slot.triggerBit);
+    EXPECT_FALSE(slot.isTriggered());
+    plcBitSet(slot.triggerBit);
+    EXPECT_TRUE(slot.isTriggered());
+
+    slot.triggerMode = 3;
+    EXPECT_FALSE(slot.isTriggered());
+    plcBitReset(slot.triggerBit);
+    EXPECT_TRUE(slot.isTriggered());
+    EXPECT_FALSE(slot.isTriggered());
+
+    slot.triggerMode = 0;
+    slot.triggerPeriod = 1000;
+    slot.lastTriggerTime = quint32(osGetTickMs());
+    EXPECT_FALSE(slot.isTriggered());
+    slot.lastTriggerTime -= 1000;
+    EXPECT_TRUE(slot.isTriggered());
+    EXPECT_FALSE(slot.isTriggered());
+
+    slot.triggerMode = 4;
+    slot.functionCode = 6;
+    slot.quantity = 1;
+    ASSERT_TRUE(slot.sizeBuffers());
+    EXPECT_FALSE(slot.isTriggered());
+    slot.writeBuffer[0] = 3;
+    EXPECT_TRUE(slot.isTriggered());
+}
+
+TEST_F(ModbusMasterTest, OnceAtRunEntryAndRefusedServers)
+{
+    std::atomic<int> writes{0};
+    ScriptedTcpPeer peer([&](const QByteArray &request) {
+        ++writes;
+        return request.left(4) + hexBytes("00 06") + request.mid(6, 6);
+    });
+    RefusingPort refused;
+    const int refusedPort = refused.port;
+    storeTcp(tcpSlot(peer.port, "SLOT=\"1\" FUN_CODE=\"6\" REG=\"3\" QUANTITY=\"1\" MAP=\"D50\" TRIG_MODE=\"5\"")
+             + tcpSlot(refusedPort, "SLOT=\"2\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D60\""));
+    plc_modbusTcpMaster master(binding);
+    master.setMonitor(1);
+    ASSERT_TRUE(master.loadConfig("MTMASTER"));
+    master.setMonitor(1);
+    enterRun(master);
+    EXPECT_EQ(writes.load(), 1);
+    EXPECT_TRUE(waitFor([&] { return plcBitTest(Device::sm(82)); }));
+    EXPECT_TRUE(waitFor([&] {
+        for (const MonitorLine &line : store.monitorLinesAfter(16, 0, true)) {
+            if (line.text.endsWith(QStringLiteral("Modbus Tcp Connection failed: IP:127.0.0.1 Port: %1").arg(refusedPort)))
+                return true;
+        }
+        return false;
+    }));
+    master.onPlcStateChange(PlcStop);
+    ctx->state = PlcStop;
+    enterRun(master);
+    EXPECT_EQ(writes.load(), 2);
+    master.removeAll();
+}
+
+TEST_F(ModbusMasterTest, RtuPortsFollowTheComPortMap)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    storeFile("MBMASTER", "<modubus_MB>"
+                          "<config COM_ID=\"com2\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" QUANTITY=\"2\" MAP=\"D100\" "
+                          "TRIG_COND=\"20\" FORMAT=\"1\"/>"
+                          "<config COM_ID=\"com2\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"6\" REG=\"5\" QUANTITY=\"1\" "
+                          "MAP=\"D110\" FORMAT=\"0\"/>"
+                          "</modubus_MB>");
+    plc_modbusRtuMaster master(binding);
+    ASSERT_TRUE(master.loadConfig("MBMASTER"));
+    ASSERT_EQ(master.ports().size(), 1);
+    EXPECT_EQ(master.ports()[0]->ascii, 1);
+    EXPECT_EQ(master.ports()[0]->task, nullptr);
+    EXPECT_TRUE(plcBitTest(Device::sm(80)));
+
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("ascii"), pair.a, QStringLiteral("1")}));
+    ASSERT_EQ(server.command("set 0 5 6"), QByteArray("ok"));
+    comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com2"), QFileInfo(pair.b).canonicalFilePath());
+    master.applyPortMapping();
+    ASSERT_NE(master.ports()[0]->task, nullptr);
+    plcWriteU16(Device::dOffset(110), 99);
+    scan();
+    ctx->state = PlcRun;
+    master.onPlcStateChange(PlcRun);
+    EXPECT_FALSE(plcBitTest(Device::sm(80)));
+    EXPECT_TRUE(waitFor([&] {
+        scan();
+        return plcReadU16(Device::dOffset(101)) == 6;
+    }));
+    EXPECT_TRUE(waitFor([&] { return server.registers(5, 1) == QList<int>{99}; }));
+    master.onPlcStateChange(PlcStop);
+    master.removeAll();
+}
