@@ -166,9 +166,9 @@ private:
                 }
             }
             if (!covered) {
-                const int line = 1 + m_src.leftRef(at).count(QLatin1Char('\n'));
-                const int lastFeed = at > 0 ? m_src.lastIndexOf(QLatin1Char('\n'), at - 1) : -1;
-                const int column = at - lastFeed;
+                int line = 1;
+                int column = 1;
+                scriptSourcePosition(m_src, at, &line, &column);
                 m_result.errors.append(make(QStringLiteral("SCR-081"),
                     m_ctx.allowPlaceholders ? QStringLiteral("$placeholder$ is not a whole string literal")
                                             : QStringLiteral("unexpanded '$' placeholder in script"),
@@ -519,6 +519,13 @@ bool looksLikeJsSubset(const QString &source)
     return false;
 }
 
+void scriptSourcePosition(const QString &source, int offset, int *line, int *column)
+{
+    *line = 1 + source.leftRef(offset).count(QLatin1Char('\n'));
+    const int lastFeed = offset > 0 ? source.lastIndexOf(QLatin1Char('\n'), offset - 1) : -1;
+    *column = offset - lastFeed;
+}
+
 bool isWholePlaceholder(const QString &text, QString *name)
 {
     const int n = text.size();
@@ -538,10 +545,8 @@ QString tagIdRuleError(const TagDef &tag)
     const QString &id = tag.id;
     if (id.isEmpty())
         return QString();
-    for (QChar c : id) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
-            return QStringLiteral("tag id '%1' is invalid; use letters, digits, and underscore only").arg(id);
-    }
+    if (!isValidId(id))
+        return QStringLiteral("tag id '%1' is invalid; use letters, digits, and underscore only").arg(id);
     const bool session = tag.scope.compare(QLatin1String("session"), Qt::CaseInsensitive) == 0;
     const bool internal = tag.kind.compare(QLatin1String("internal"), Qt::CaseInsensitive) == 0;
     if (session && !internal)

@@ -60,6 +60,9 @@ ScriptAnalyzeResult analyzeScript(const QString &source, const ScriptAnalyzeCont
 // Whether a text is script-language source rather than an old line command.
 bool looksLikeJsSubset(const QString &source);
 
+// The 1-based line and column of a UTF-16 offset into a source.
+void scriptSourcePosition(const QString &source, int offset, int *line, int *column);
+
 // "$name$" with a name of 1 to 32 ASCII letters, digits or "_", not starting with a digit.
 bool isWholePlaceholder(const QString &text, QString *name = nullptr);
 

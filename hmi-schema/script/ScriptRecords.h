@@ -1,10 +1,43 @@
 #pragma once
 
+#include <hmi-schema/HmiSchema.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
+#include <QVector>
 
 namespace Hmi {
+
+// One action of an element event.
+struct Action
+{
+    QString event;
+    QString cmd;
+    QString var;
+    QVariant value;
+    QString screenId;
+    QString scriptId;
+};
+
+// One element of a screen as scripts and the runtime see it; the fields are
+// the keys of the element object in a screen file.
+struct Element
+{
+    QString id;
+    QString type;
+    int x = 0;
+    int y = 0;
+    int w = 80;
+    int h = 40;
+    int z = 0;
+    QString groupId;
+    QVariantMap props;
+    QVariantMap params;
+    QVector<Binding> bindings;
+    QVector<Action> actions;
+};
 
 // One tag of the runtime's tag table and of script analysis; the fields follow
 // the keys of a tag object in tags.json.
