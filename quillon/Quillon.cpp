@@ -281,6 +281,15 @@ QString Quillon::FNC_AppInstruct(int w)
     }
     if (!entry)
         return QString();
+    if (entry->family() != InstructionFamily::Instruction && name == entry->name()) {
+        // A block or function whose name is a fixed mnemonic or finds another
+        // entry first (an instruction of that name) is written by its number,
+        // so that the line assembles to these words again.
+        const PLCFun *byName = plc ? plc->findBlockInstruction(name, InstructionFamily::All)
+                                   : findInstruction(name, quint32(InstructionFamily::All));
+        if (byName != entry || isFixedMnemonic(name.toLatin1().constData()))
+            name = QStringLiteral("%1@(id:%2)").arg(name).arg(w);
+    }
 
     QStringList parts{name};
     if (entry->family() == InstructionFamily::FunctionBlock)

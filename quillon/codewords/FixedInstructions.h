@@ -149,4 +149,14 @@ inline const FixedInstruction *fixedInstruction(const char *mnemonic, OperandFor
     return nullptr;
 }
 
+// Whether a mnemonic is written with rows of its own.
+inline bool isFixedMnemonic(const char *mnemonic)
+{
+    for (const FixedInstruction &row : kFixedInstructions) {
+        if (std::strcmp(row.mnemonic, mnemonic) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace CodeWord

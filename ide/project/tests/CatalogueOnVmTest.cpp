@@ -5,6 +5,7 @@
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
 #include <quillon/Quillon.h>
+#include <quillon/codewords/FixedInstructions.h>
 
 #include <vm/program/InstanceMemory.h>
 #include <firmware/ProgramImage.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -172,7 +174,8 @@ QVector<WalkLine> representativeLines(const PLCFun &entry)
 }
 
 // The fixed mnemonics in each operand form that runs without a program
-// unit; the returns and program ends stop a scan and are left out.
+// unit; the returns and program ends stop a scan and are left out (see
+// scanEndLines).
 const QStringList &fixedMnemonicLines()
 {
     static const QStringList lines = [] {
@@ -196,6 +199,33 @@ const QStringList &fixedMnemonicLines()
         return l;
     }();
     return lines;
+}
+
+// The fixed instructions that end a scan or a block.
+const QStringList &scanEndLines()
+{
+    static const QStringList lines{"END", "FEND", "SRET", "FBRET", "IRET", "RET"};
+    return lines;
+}
+
+// Codes the interpreter loop runs itself, without the opcode table.
+bool runByLoop(quint16 code)
+{
+    return CodeWord::isDirectContact(code) || CodeWord::isTimerCoil(code) || CodeWord::isCounterCoil(code)
+        || CodeWord::isBlockOperation(code);
+}
+
+// The opcode table's entry of a code, compact codes included; nullptr when
+// the table does not list it.
+const OpcodeEntry *tableEntry(quint16 code)
+{
+    return OpcodeTable::isCompactCode(code) ? &OpcodeTable::instance().compact(code) : opcodeLookup(code);
+}
+
+bool hasHandler(quint16 code)
+{
+    const OpcodeEntry *op = tableEntry(code);
+    return runByLoop(code) || (op && op->handler);
 }
 
 // IL written against the installed catalogue, assembled for the installed
@@ -310,6 +340,48 @@ protected:
         result.markersFound = vm->labelEntries[1] == vm->programBegin + first + result.assemblerWords
             && vm->labelEntries[2] == vm->programBegin + second + result.assemblerWords;
         return result;
+    }
+
+    // One line assembled alone, read back by the decoder and measured by the
+    // machine the way its loader steps over instructions. "%L" stands for a
+    // label operand.
+    struct RoundTrip
+    {
+        QVector<quint16> words;
+        int machineWords = 0;
+        QString problem;   // empty when the decoder gives the words back
+    };
+
+    RoundTrip roundTrip(const QString &text)
+    {
+        RoundTrip r;
+        const QString line = QString(text).replace(QLatin1String("%L"), QStringLiteral("P1"));
+        if (!plc->assemble(line + '\r')) {
+            r.problem = "refused: " + plc->assemblyErrors;
+            return r;
+        }
+        const QByteArray code = plc->codeWords;
+        for (int i = 0; i + 1 < code.size(); i += 2)
+            r.words.append(quint16(quint8(code.at(i)) | quint8(code.at(i + 1)) << 8));
+        if (r.words.isEmpty()) {
+            r.problem = "no code words";
+            return r;
+        }
+        QStringList decoded;
+        const Quillon decoder(plc.get(), code, decoded);
+        if (!decoder.errorText().isEmpty() || decoded.size() != 1) {
+            r.problem = QStringLiteral("decoded to [%1] %2").arg(decoded.join(" | "), decoder.errorText());
+            return r;
+        }
+        if (!plc->assemble(decoded.first() + '\r') || plc->codeWords != code) {
+            r.problem = QStringLiteral("decoded as \"%1\", which assembles to other words").arg(decoded.first());
+            return r;
+        }
+        std::copy(r.words.begin(), r.words.end(), vm->programBufferA);
+        vm->programBufferA[r.words.size()] = CodeWord::End;
+        vm->setProgram(vm->programBufferA);
+        r.machineWords = vmInstructionWords(*vm, vm->programBegin);
+        return r;
     }
 
     static qint16 d(int n) { return qint16(plcReadU16(Device::dOffset(n))); }
@@ -490,20 +562,20 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
             continue;
         }
         const quint16 code = quint16(quint8(plc->codeWords.at(4)) | quint8(plc->codeWords.at(5)) << 8);
-        const OpcodeEntry *op = OpcodeTable::isCompactCode(code) ? &OpcodeTable::instance().compact(code)
-                                                                 : opcodeLookup(code);
+        // The decoder reads every line back to its words.
+        const RoundTrip trip = roundTrip(line);
+        EXPECT_TRUE(trip.problem.isEmpty()) << line.toStdString() << ": " << trip.problem.toStdString();
         // Contacts, timer and counter coils and the stack words are run by
         // the interpreter loop itself.
-        const int high = code >> 8;
-        const bool byLoop = (code >= 0x01C2 && code <= 0x01CF) || high == 0x06 || high == 0x07 || high == 0x0E
-            || high == 0x0F || high == 0xFF;
-        if (!byLoop && (!op || !op->handler)) {
+        if (!hasHandler(code)) {
             withoutHandler << QStringLiteral("%1 (%2)").arg(line.section(' ', 0, 0)).arg(code, 4, 16, QChar('0'));
             continue;
         }
         ++walked;
         // The loader finds the labels by stepping over instructions too.
         EXPECT_TRUE(w.markersFound) << line.toStdString() << ": the marker scan misses the label after it";
+        EXPECT_EQ(trip.machineWords, w.assemblerWords)
+            << line.toStdString() << ": the loader steps " << trip.machineWords << " words";
         EXPECT_EQ(w.disabledWords, w.assemblerWords)
             << line.toStdString() << ": assembler " << w.assemblerWords << " words, machine skips "
             << w.disabledWords << " when disabled " << w.errors.toStdString();
@@ -518,4 +590,65 @@ TEST_F(CatalogueOnVm, EveryInstructionLengthAgreesWithTheMachine)
     EXPECT_GT(walked, 0);
     std::printf("walked %d lines\nno handler yet: %s\nnot offered by the model: %s\n", walked,
                 qPrintable(withoutHandler.join(", ")), qPrintable(notOffered.join(", ")));
+}
+
+// Every fixed row of the instruction set is walked: one of the lines above, or
+// a return or program end, starts with its code; the decoder gives its words
+// back, and the machine steps over exactly those words. A fixed instruction
+// the machine has no handler for is listed where its length differs.
+TEST_F(CatalogueOnVm, EveryFixedRowAssemblesDecodesAndKeepsItsLengthOnTheMachine)
+{
+    std::map<const CodeWord::FixedInstruction *, int> walked;
+    QStringList withoutHandler;
+    for (const QStringList *lines : {&fixedMnemonicLines(), &scanEndLines()}) {
+        for (const QString &line : *lines) {
+            const RoundTrip r = roundTrip(line);
+            if (!r.problem.isEmpty()) {
+                ADD_FAILURE() << line.toStdString() << ": " << r.problem.toStdString();
+                continue;
+            }
+            const CodeWord::FixedInstruction *row = CodeWord::fixedInstruction(r.words.first());
+            ASSERT_NE(row, nullptr) << line.toStdString() << " starts with no fixed code";
+            EXPECT_EQ(QString::fromLatin1(row->mnemonic), line.section(' ', 0, 0)) << line.toStdString();
+            ++walked[row];
+            if (r.machineWords != r.words.size() && !hasHandler(r.words.first())) {
+                withoutHandler << line.section(' ', 0, 0);
+                continue;
+            }
+            EXPECT_EQ(r.machineWords, r.words.size())
+                << line.toStdString() << ": assembler " << r.words.size() << " words, the machine steps "
+                << r.machineWords;
+        }
+    }
+    for (const CodeWord::FixedInstruction &row : CodeWord::kFixedInstructions) {
+        EXPECT_TRUE(walked.count(&row)) << row.mnemonic << " " << std::hex << row.code << ": no line walks this row";
+        if (!row.pulseCode)
+            continue;
+        // The pulse form is the catalogue's: its P name gives that code, and
+        // the machine runs it on a rising edge with the normal form's length.
+        const RoundTrip pulse = roundTrip(QLatin1String(row.mnemonic) + QLatin1Char('P'));
+        ASSERT_TRUE(pulse.problem.isEmpty()) << row.mnemonic << "P: " << pulse.problem.toStdString();
+        EXPECT_EQ(pulse.words.first(), row.pulseCode) << row.mnemonic;
+        const OpcodeEntry *normal = tableEntry(row.code);
+        const OpcodeEntry *onEdge = tableEntry(row.pulseCode);
+        ASSERT_TRUE(normal && onEdge && onEdge->handler) << row.mnemonic << "P has no handler";
+        EXPECT_EQ(onEdge->traits.form, ExecForm::Pulse) << row.mnemonic;
+        EXPECT_EQ(onEdge->traits.skipBy, normal->traits.skipBy) << row.mnemonic;
+        EXPECT_EQ(onEdge->traits.skipCount, normal->traits.skipCount) << row.mnemonic;
+    }
+    withoutHandler.removeDuplicates();
+    std::printf("fixed rows without handler: %s\n", qPrintable(withoutHandler.join(", ")));
+}
+
+// The highest block numbers the assembler accepts are the last slots of the
+// machine's entry tables.
+TEST_F(CatalogueOnVm, TheLastBlockNumbersReachTheEntryTables)
+{
+    run({"LDI M100", "FEND", "FB256@lib/FB/last", "FBRET", "FC256@lib/FC/last", "FBRET", "END"});
+    ASSERT_NE(vm->fbEntries[CodeWord::BlockNumberMax], nullptr);
+    ASSERT_NE(vm->fcEntries[CodeWord::BlockNumberMax], nullptr);
+    EXPECT_EQ(*vm->fbEntries[CodeWord::BlockNumberMax], CodeWord::HeaderFbBase + CodeWord::BlockNumberMax);
+    EXPECT_EQ(*vm->fcEntries[CodeWord::BlockNumberMax], CodeWord::HeaderFcBase + CodeWord::BlockNumberMax);
+    EXPECT_FALSE(plc->assemble("FEND\rFB257@lib/FB/beyond\rFBRET\rEND\r"));
+    EXPECT_FALSE(plc->assemble("FEND\rFC257@lib/FC/beyond\rFBRET\rEND\r"));
 }
