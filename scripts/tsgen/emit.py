@@ -17,6 +17,16 @@ def c_string(s):
     return '"' + ''.join(out) + '"'
 
 
+def number_array(out, declaration, values, per_line):
+    """A C array of numbers; an empty one holds a single 0."""
+    values = values or [0]
+    out.append(declaration + ' = {')
+    for i in range(0, len(values), per_line):
+        out.append('  ' + ', '.join(str(v) for v in values[i:i + per_line]) + ',')
+    out.append('};')
+    out.append('')
+
+
 class Emitter:
     def __init__(self, b, t):
         self.b = b
@@ -92,7 +102,8 @@ class Emitter:
         self.lex_modes = []
         all_main = set(starts)
         self.lex_modes.append(lex_state_for(all_main, True))
-        for acts in self.t.actions:
+        for st in self.order:
+            acts = self.t.actions[st]
             valid = set(acts) | set(extras)
             eof = 0 in valid
             valid.discard(0)
@@ -167,7 +178,27 @@ class Emitter:
         return ' || '.join(parts)
 
     # ---------------------------------------------------------------- tables
+    # States with many entries go into the large table, read by direct index; the others
+    # into the small table, which keeps the tables compact. State 0 is the runtime's error
+    # recovery state and state 1 the start state; the large states come first.
+    LARGE_STATE_ENTRIES = 48
+
+    def order_states(self):
+        extras = [self.b.by_name[n].id for n in self.b.g.extras]
+        count = []
+        for st, acts in enumerate(self.t.actions):
+            n = len(set(acts) | set(extras)) + sum(1 for s in self.t.gotos[st] if s >= self.T)
+            count.append(n)
+        large = [0] + [st for st in range(1, len(count)) if count[st] > self.LARGE_STATE_ENTRIES]
+        small = [st for st in range(1, len(count)) if count[st] <= self.LARGE_STATE_ENTRIES]
+        self.new_id = {}
+        for i, st in enumerate(large + small):
+            self.new_id[st] = i + 1
+        self.order = large + small
+        self.large_count = 1 + len(large)
+
     def action_lists(self):
+        self.order_states()
         extras = [self.b.by_name[n].id for n in self.b.g.extras]
         index = {}
         entries = []   # list of (count, actions)
@@ -187,13 +218,14 @@ class Emitter:
         for s in range(self.T):
             row[s] = intern((('extra',),) if s in extras else (('recover',),))
         rows.append((row, {}))
-        for st, acts in enumerate(self.t.actions):
+        for st in self.order:
+            acts = self.t.actions[st]
             row = {}
             for s, lst in acts.items():
                 conv = []
                 for a in lst:
                     if a[0] == 'shift':
-                        conv.append(('shift', a[1] + 1))
+                        conv.append(('shift', self.new_id[a[1]]))
                     elif a[0] == 'reduce':
                         conv.append(('reduce', a[1]))
                     else:
@@ -202,7 +234,7 @@ class Emitter:
             for e in extras:
                 if e not in row:
                     row[e] = intern((('extra',),))
-            gotos = {s: tgt + 1 for s, tgt in self.t.gotos[st].items() if s >= self.T}
+            gotos = {s: self.new_id[tgt] for s, tgt in self.t.gotos[st].items() if s >= self.T}
             rows.append((row, gotos))
         self.rows = rows
         self.entries = entries
@@ -240,7 +272,7 @@ class Emitter:
         out.append('#endif')
         out.append('')
         defs = [('LANGUAGE_VERSION', 14), ('STATE_COUNT', state_count),
-                ('LARGE_STATE_COUNT', state_count), ('SYMBOL_COUNT', len(syms)),
+                ('LARGE_STATE_COUNT', self.large_count), ('SYMBOL_COUNT', len(syms)),
                 ('ALIAS_COUNT', sum(1 for s in syms if s.kind == 'alias')),
                 ('TOKEN_COUNT', self.T), ('EXTERNAL_TOKEN_COUNT', 0),
                 ('FIELD_COUNT', len(self.field_names)),
@@ -300,17 +332,7 @@ class Emitter:
         out.append('  0,')
         out.append('};')
         out.append('')
-        out.append('static const TSStateId ts_primary_state_ids[STATE_COUNT] = {')
-        line = []
-        for i in range(state_count):
-            line.append('%d' % i)
-            if len(line) == 20:
-                out.append('  ' + ', '.join(line) + ',')
-                line = []
-        if line:
-            out.append('  ' + ', '.join(line) + ',')
-        out.append('};')
-        out.append('')
+        number_array(out, 'static const TSStateId ts_primary_state_ids[STATE_COUNT]', list(range(state_count)), 20)
         self.lex_function('ts_lex', self.dfa, out)
         self.lex_function('ts_lex_keywords', self.kdfa, out)
         out.append('static const TSLexMode ts_lex_modes[STATE_COUNT] = {')
@@ -319,15 +341,28 @@ class Emitter:
         out.append('};')
         out.append('')
         out.append('static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {')
-        for st, (row, gotos) in enumerate(self.rows):
+        for st, (row, gotos) in enumerate(self.rows[:self.large_count]):
             cells = sorted(list(row.items()) + list(gotos.items()))
             cells = [(s, v) for s, v in cells if v]
             out.append('  [%d] = {%s},' % (st, ', '.join('[%d] = %d' % c for c in cells)))
         out.append('};')
         out.append('')
-        out.append('static const uint16_t ts_small_parse_table[] = {0};')
-        out.append('static const uint32_t ts_small_parse_table_map[] = {0};')
-        out.append('')
+        # Small states: groups of symbols sharing one value (an action list or a state).
+        small = []
+        offsets = []
+        for row, gotos in self.rows[self.large_count:]:
+            offsets.append(len(small))
+            groups = {}
+            for s_, v in sorted(list(row.items()) + list(gotos.items())):
+                if v:
+                    groups.setdefault(v, []).append(s_)
+            small.append(len(groups))
+            for v in sorted(groups, key=lambda v: (groups[v][0], v)):
+                small.append(v)
+                small.append(len(groups[v]))
+                small.extend(groups[v])
+        number_array(out, 'static const uint16_t ts_small_parse_table[]', small, 24)
+        number_array(out, 'static const uint32_t ts_small_parse_table_map[]', offsets, 16)
         out.append('static const TSParseActionEntry ts_parse_actions[] = {')
         pos = 0
         for key in self.entries:

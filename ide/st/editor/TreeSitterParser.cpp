@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -186,6 +187,28 @@ QString nearTokenText(const QString &lineText, int column, const QString &errorT
     return t;
 }
 
+enum class WordClass { None, Keyword, Type, Operator };
+
+// The word lists in one table, looked up once per leaf: a keyword list wins over the type
+// names, and both over the operator words.
+const QHash<QString, WordClass> &vocabulary()
+{
+    static const QHash<QString, WordClass> table = [] {
+        QHash<QString, WordClass> t;
+        for (const QString &w : stOperatorWords)
+            t.insert(w.toUpper(), WordClass::Operator);
+        for (const QString &w : stDataTypeNames)
+            t.insert(w.toUpper(), WordClass::Type);
+        for (const QStringList *list : {&stProgramKeywords, &stFunctionKeywords, &stFunctionBlockKeywords,
+                                        &stVarKeywords, &stTypeDeclKeywords}) {
+            for (const QString &w : *list)
+                t.insert(w.toUpper(), WordClass::Keyword);
+        }
+        return t;
+    }();
+    return table;
+}
+
 bool containsWord(const QStringList &list, const QString &word)
 {
     return list.contains(word, Qt::CaseInsensitive);
@@ -194,6 +217,16 @@ bool containsWord(const QStringList &list, const QString &word)
 QString leadingTrimmedUpper(const QString &line)
 {
     return line.trimmed().toUpper();
+}
+
+bool containsWholeWord(const QString &text, QLatin1String word)
+{
+    for (int i = text.indexOf(word); i >= 0; i = text.indexOf(word, i + 1)) {
+        const int after = i + word.size();
+        if ((i == 0 || !isWordChar(text.at(i - 1))) && (after >= text.size() || !isWordChar(text.at(after))))
+            return true;
+    }
+    return false;
 }
 
 bool isCodeLine(const QString &line)
@@ -584,7 +617,7 @@ QString TreeSitterParser::insertMissingSemicolons(const QString &input)
             if (offset <= bytes.size())
                 bytes.insert(offset, ';');
         }
-        const QString result = QString::fromUtf8(bytes);
+        const QString result = QString::fromUtf8(bytes.constData(), bytes.size());
         if (result == current)
             return result;
         current = result;
@@ -642,8 +675,7 @@ void TreeSitterParser::rebuildFoldRanges()
                 continue;
             // A block that closes on its own line (IF a THEN b := 1; END_IF;) folds nothing
             // and must not take the closer of an enclosing block.
-            const QRegularExpression closer(QStringLiteral("\\b%1\\b").arg(QLatin1String(o.closer)));
-            if (!closer.match(t).hasMatch())
+            if (!containsWholeWord(t, QLatin1String(o.closer)))
                 stack.append({n + 1, QString::fromLatin1(o.keyword)});
             break;
         }
@@ -881,16 +913,62 @@ QList<HighlightRange> TreeSitterParser::highlightRanges() const
     QList<HighlightRange> out;
     if (!tree)
         return out;
-    static const char *const numbers[] = {"boolean", "integer", "floating_point", "binary", "octal",
-                                          "hexidecimal", "time", "date", "time_of_day", "date_and_time"};
-    static const char *const brackets[] = {"(", ")", "[", "]"};
+    // What each node type is for highlighting, read from the type names once per language.
+    // Anonymous tokens are spelled as their type, so their word class is known up front;
+    // the text of other leaves (identifiers, type names) is read.
+    enum : uint8_t { Other, StringNode, NumberNode, Bracket, Identifier, FixedKeyword, FixedType, FixedOperator,
+                     FixedNone };
+    static const std::vector<uint8_t> classOf = [](const TSLanguage *lang) {
+        static const char *const numbers[] = {"boolean", "integer", "floating_point", "binary", "octal",
+                                              "hexidecimal", "time", "date", "time_of_day", "date_and_time"};
+        std::vector<uint8_t> out(lang ? ts_language_symbol_count(lang) : 0, Other);
+        for (TSSymbol sym = 0; sym < out.size(); ++sym) {
+            const QByteArray name(ts_language_symbol_name(lang, sym));
+            if (name == "string" || name == "wstring")
+                out[sym] = StringNode;
+            else if (std::any_of(std::begin(numbers), std::end(numbers), [&](const char *n) { return name == n; }))
+                out[sym] = NumberNode;
+            else if (name == "(" || name == ")" || name == "[" || name == "]")
+                out[sym] = Bracket;
+            else if (name == "identifier")
+                out[sym] = Identifier;
+            else if (ts_language_symbol_type(lang, sym) == TSSymbolTypeAnonymous) {
+                switch (vocabulary().value(QString::fromUtf8(name).toUpper(), WordClass::None)) {
+                case WordClass::Keyword:
+                    out[sym] = FixedKeyword;
+                    break;
+                case WordClass::Type:
+                    out[sym] = FixedType;
+                    break;
+                case WordClass::Operator:
+                    out[sym] = FixedOperator;
+                    break;
+                case WordClass::None:
+                    out[sym] = FixedNone;
+                    break;
+                }
+            }
+        }
+        return out;
+    }(language);
     walkTree(ts_tree_root_node(tree), [&](TSNode node) {
+        const TSSymbol sym = ts_node_symbol(node);
+        const uint8_t kind = sym < classOf.size() ? classOf[sym] : uint8_t(Other);
         const QTextCharFormat *format = nullptr;
-        if (typeIs(node, "string") || typeIs(node, "wstring")) {
+        if (kind == FixedKeyword || kind == FixedType || kind == FixedOperator || kind == FixedNone) {
+            if (ts_node_child_count(node) != 0 || ts_node_end_byte(node) > uint32_t(utf8.size()))
+                return;
+            if (kind == FixedKeyword)
+                format = &keywordFormat;
+            else if (kind == FixedType)
+                format = &typeFormat;
+            else if (kind == FixedOperator)
+                format = &operatorFormat;
+        } else if (kind == StringNode) {
             format = &stringFormat;
-        } else if (typeIn(node, numbers)) {
+        } else if (kind == NumberNode) {
             format = &numberFormat;
-        } else if (typeIn(node, brackets)) {
+        } else if (kind == Bracket) {
             format = &keywordFormat;
         } else if (ts_node_child_count(node) == 0) {
             const uint32_t start = ts_node_start_byte(node);
@@ -898,16 +976,21 @@ QList<HighlightRange> TreeSitterParser::highlightRanges() const
             if (start >= uint32_t(utf8.size()) || end > uint32_t(utf8.size()))
                 return;
             const QString word = QString::fromUtf8(utf8.constData() + start, int(end - start)).toUpper();
-            if (containsWord(stProgramKeywords, word) || containsWord(stFunctionKeywords, word)
-                || containsWord(stFunctionBlockKeywords, word) || containsWord(stVarKeywords, word)
-                || containsWord(stTypeDeclKeywords, word))
+            switch (vocabulary().value(word, WordClass::None)) {
+            case WordClass::Keyword:
                 format = &keywordFormat;
-            else if (containsWord(stDataTypeNames, word))
+                break;
+            case WordClass::Type:
                 format = &typeFormat;
-            else if (containsWord(stOperatorWords, word))
+                break;
+            case WordClass::Operator:
                 format = &operatorFormat;
-            else if (typeIs(node, "identifier"))
-                format = &identifierFormat;
+                break;
+            case WordClass::None:
+                if (kind == Identifier)
+                    format = &identifierFormat;
+                break;
+            }
         }
         if (!format)
             return;

@@ -179,3 +179,31 @@ TEST(TreeSitterParser, BreakpointsChangeAndSignal)
     EXPECT_TRUE(p.breakpoints().isEmpty());
     EXPECT_EQ(spy.count(), 7);
 }
+
+TEST(TreeSitterParser, HostileTextsAreAnsweredWithoutHarm)
+{
+    const QString texts[] = {
+        QStringLiteral("x := ") + QString(20000, QLatin1Char('(')) + QStringLiteral("1;"),
+        QStringLiteral("IF a THEN\n").repeated(3000),
+        QStringLiteral("x := 'never closed\n(* nor this {"),
+        QString::fromUtf8("x := 1;\0y := 2;", 15) + QChar(0xD800) + QStringLiteral("END_IF"),
+        QStringLiteral("END_IF END_CASE END_FOR\r\nEND_WHILE\rEND_REPEAT"),
+    };
+    TreeSitterParser p;
+    for (const QString &text : texts) {
+        EXPECT_FALSE(p.parseDocument(text));
+        EXPECT_FALSE(p.diagnostics().isEmpty());
+        p.highlightRanges();
+        p.foldRanges();
+        int target = 0;
+        p.ifStepTarget(2, 2, &target);
+        p.caseStepTarget(1, 1, &target);
+        p.statementKindAt(1);
+        p.symbolOccurrences(1, 1);
+        const QString repaired = p.insertMissingSemicolons(text);
+        EXPECT_GE(repaired.size(), text.size());
+    }
+    // Text after a NUL character is kept.
+    EXPECT_EQ(p.insertMissingSemicolons(QString::fromUtf8("x := 1;\0y := 2; END_IF", 23)),
+              QString::fromUtf8("x := 1;\0y := 2; END_IF;", 24));
+}
