@@ -1,10 +1,11 @@
 #include "ModernMessageBox.h"
 
+#include <app/widgets/FramelessWindowDrag.h>
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -155,8 +156,9 @@ void ModernMessageBox::build(int kind, const QString &title, const QString &text
     titleLayout->addWidget(m_closeButton, 0, Qt::AlignVCenter);
     panelLayout->addWidget(m_titleBar);
     connect(m_closeButton, &QToolButton::clicked, this, &ModernMessageBox::reject);
+    auto *drag = new FramelessWindowDrag(this);
     for (QWidget *handle : {m_titleBar, static_cast<QWidget *>(m_iconLabel), static_cast<QWidget *>(m_titleLabel)})
-        handle->installEventFilter(this);
+        drag->addHandle(handle);
 
     auto *body = new QWidget(m_panel);
     auto *bodyLayout = new QVBoxLayout(body);
@@ -265,37 +267,6 @@ void ModernMessageBox::adjustTextHeight()
     m_text->document()->setTextWidth(width);
     const int height = int(m_text->document()->size().height()) + kTextHeightExtra;
     m_text->setFixedHeight(qBound(kMinTextHeight, height, kMaxTextHeight));
-}
-
-bool ModernMessageBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleBar || watched == m_iconLabel || watched == m_titleLabel) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = true;
-                m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
-                return true;
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
-                move(mouse->globalPos() - m_dragOffset);
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = false;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void ModernMessageBox::resizeEvent(QResizeEvent *event)

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPoint>
 
 class QAbstractButton;
 class QLabel;
@@ -54,7 +53,6 @@ public:
     static bool isRichText(const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void reject() override;
@@ -76,6 +74,4 @@ private:
     QDialogButtonBox *m_buttons = nullptr;
     QMessageBox::StandardButton m_result = QMessageBox::NoButton;
     QAbstractButton *m_clickedButton = nullptr;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };

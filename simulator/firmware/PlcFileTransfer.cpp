@@ -1,8 +1,9 @@
 #include "PlcFileTransfer.h"
 
-#include "LinkBytes.h"
 #include "MessageStore.h"
 #include "OsLayer.h"
+
+#include <linkprotocol/LinkReplyWriter.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,35 +14,16 @@
 
 namespace {
 
-enum SubCommand : quint16 {
-    DownloadPrepare = 0x21,
-    DownloadStart = 0x22,
-    DownloadData = 0x23,
-    DownloadComplete = 0x24,
-    UploadPrepare = 0x31,
-    UploadStart = 0x32,
-    UploadData = 0x33,
-    UploadComplete = 0x34,
-};
-
-enum Result : quint8 {
-    Done = 0,
-    NoFile = 128,
-    Mismatch = 129,
-    NotModified = 130,
-    DownloadFailed = 131,
-    BadName = 133,
-    UploadFailed = 134,
-};
+using namespace Link;
 
 // The longest name whose attribute file name fits its 256-byte buffer.
 constexpr int kMaxNameLength = 251;
 
+// The sub-operations see the request from its length field on (p), two bytes
+// after the command.
 int result(quint8 *p, quint8 code)
 {
-    linkPutBe32(p, 1);
-    p[4] = code;
-    return 5;
+    return LinkReplyWriter::result(p - 2, code) - 2;
 }
 
 void logCritical(const char *format, const char *argument = nullptr)
@@ -74,7 +56,7 @@ quint8 readPrepare(const quint8 *p, quint32 n, quint8 badRequest, StoredFileInfo
         return badRequest;
     if (!takeName(p, length, name)) {
         qInfo("The file name is too long or empty \n");
-        return BadName;
+        return ResultBadFileName;
     }
     *info = StoredFileInfo::fromBytes(p + 4);
     return 0;
@@ -91,19 +73,6 @@ QString hostPathOf(const QByteArray &name)
     if (QDir(info.absolutePath()).canonicalPath() != QDir(root).canonicalPath())
         return {};
     return info.absoluteFilePath();
-}
-
-const char *operationName(quint16 sub)
-{
-    switch (sub) {
-    case DownloadPrepare: return "download-prepare";
-    case DownloadStart: return "download-start";
-    case DownloadComplete: return "download-complete";
-    case UploadPrepare: return "upload-prepare";
-    case UploadStart: return "upload-start";
-    case UploadComplete: return "upload-complete";
-    default: return nullptr;
-    }
 }
 
 // The u8 result of a reply of that form, or 0 for a payload reply.
@@ -123,23 +92,23 @@ int PlcFileTransfer::dispatch(quint8 *command, quint32 count)
     const quint32 n = count - 2;
     int length;
     switch (sub) {
-    case DownloadPrepare: length = downloadPrepare(p, n); break;
-    case DownloadStart: length = downloadChunk(p, n, true); break;
-    case DownloadData: length = downloadChunk(p, n, false); break;
-    case DownloadComplete: length = downloadComplete(p, n); break;
-    case UploadPrepare: length = uploadPrepare(p, n); break;
-    case UploadStart: length = uploadChunk(p, n, true); break;
-    case UploadData: length = uploadChunk(p, n, false); break;
-    case UploadComplete: length = uploadComplete(p, n); break;
-    case 0xFFFF:
+    case FileDownloadPrepare: length = downloadPrepare(p, n); break;
+    case FileDownloadStart: length = downloadChunk(p, n, true); break;
+    case FileDownloadData: length = downloadChunk(p, n, false); break;
+    case FileDownloadComplete: length = downloadComplete(p, n); break;
+    case FileUploadPrepare: length = uploadPrepare(p, n); break;
+    case FileUploadStart: length = uploadChunk(p, n, true); break;
+    case FileUploadData: length = uploadChunk(p, n, false); break;
+    case FileUploadComplete: length = uploadComplete(p, n); break;
+    case CmdUnknown:
         qWarning("PLC upper operation=file-transfer-data status=failed command=0x%04X\n", sub);
         return -1;
     default:
         return -1;
     }
     const quint8 code = replyResult(p, length);
-    const bool failed = code != Done && code != NotModified;
-    if (const char *name = operationName(sub)) {
+    const bool failed = code != ResultOk && code != ResultFileNotModified;
+    if (const char *name = fileCommandName(sub)) {
         if (failed)
             qWarning("PLC upper operation=%s status=failed\n", name);
         else
@@ -155,7 +124,7 @@ int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
     qInfo(" start handleDownFileCrc \n");
     StoredFileInfo request;
     QByteArray name;
-    if (const quint8 refused = readPrepare(p, n, DownloadFailed, &request, &name))
+    if (const quint8 refused = readPrepare(p, n, ResultFileWriteFailed, &request, &name))
         return result(p, refused);
     const int access = checkDownload(m_access, request.passwordDigest);
     if (access != AccessResult::Ok) {
@@ -171,7 +140,7 @@ int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
         && request.reserved2 == stored.reserved2
         && digestsEqual(request.contentDigest, stored.contentDigest, 16)) {
         qInfo(" The file: %s  has not been modified \n", name.constData());
-        return result(p, NotModified);
+        return result(p, ResultFileNotModified);
     }
     m_download.reset();
     auto state = std::make_unique<DownloadState>();
@@ -192,15 +161,15 @@ int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
     }
     qInfo("Start down file name: %s Size %d \n", name.constData(), int(request.size));
     if (!state->file)
-        return result(p, DownloadFailed);
+        return result(p, ResultFileWriteFailed);
     m_download = std::move(state);
-    return result(p, Done);
+    return result(p, ResultOk);
 }
 
 int PlcFileTransfer::downloadChunk(quint8 *p, quint32 n, bool start)
 {
     if (!m_download || n < 4)
-        return result(p, DownloadFailed);
+        return result(p, ResultFileWriteFailed);
     DownloadState &d = *m_download;
     if (start) {
         if (d.md5)
@@ -211,7 +180,7 @@ int PlcFileTransfer::downloadChunk(quint8 *p, quint32 n, bool start)
     }
     const quint32 length = linkBe32(p);
     if (length != n - 4 || !d.file || (d.info.hasDigest() && !d.md5))
-        return result(p, DownloadFailed);
+        return result(p, ResultFileWriteFailed);
     quint8 *chunk = p + 4;
     if (d.file->write(reinterpret_cast<const char *>(chunk), length) != qint64(length)) {
         const QByteArray error = d.file->errorString().toUtf8();
@@ -219,7 +188,7 @@ int PlcFileTransfer::downloadChunk(quint8 *p, quint32 n, bool start)
         logCritical(start ? "Failed to write application data: %s\n"
                           : "Failed to write application data: %s \n",
                     error.constData());
-        return result(p, DownloadFailed);
+        return result(p, ResultFileWriteFailed);
     }
     if (d.info.isScrambled())
         descrambleChunk(chunk, length, &d.received);
@@ -227,13 +196,13 @@ int PlcFileTransfer::downloadChunk(quint8 *p, quint32 n, bool start)
         d.received += length;
     if (d.md5)
         d.md5->addData(reinterpret_cast<const char *>(chunk), int(length));
-    return result(p, Done);
+    return result(p, ResultOk);
 }
 
 int PlcFileTransfer::downloadComplete(quint8 *p, quint32 n)
 {
     if (!m_download || n < 4 || linkBe32(p) != 0)
-        return result(p, DownloadFailed);
+        return result(p, ResultFileWriteFailed);
     std::unique_ptr<DownloadState> d = std::move(m_download);
     bool ok = d->file != nullptr;
     if (ok && d->md5) {
@@ -257,7 +226,7 @@ int PlcFileTransfer::downloadComplete(quint8 *p, quint32 n)
         ok = false;
     }
     qInfo("Down file end \n");
-    return result(p, ok ? Done : Mismatch);
+    return result(p, ok ? ResultOk : ResultFileMismatch);
 }
 
 int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
@@ -265,17 +234,17 @@ int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
     qInfo(" start handleReadFileCrc \n");
     StoredFileInfo request;
     QByteArray name;
-    if (const quint8 refused = readPrepare(p, n, UploadFailed, &request, &name))
+    if (const quint8 refused = readPrepare(p, n, ResultFileReadFailed, &request, &name))
         return result(p, refused);
     StoredFileInfo info;
     if (!verifyStoredFile(name.constData(), &info)) {
         if (readStoredFileInfo(name.constData(), &info)) {
             if (info.hasDigest())
-                return result(p, Mismatch);
+                return result(p, ResultFileMismatch);
         } else {
             FsFileInfo stat;
             if (fsStat(name.constData(), &stat) != FR_OK)
-                return result(p, NoFile);
+                return result(p, ResultFileEmpty);
             info = StoredFileInfo();
             info.size = stat.size;
         }
@@ -292,7 +261,7 @@ int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
     if (hostPathOf(name).isEmpty()) {
         logCritical("File path is too long for reading\n");
         m_upload.reset();
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     }
     m_upload = std::make_unique<UploadState>();
     m_upload->name = name;
@@ -305,7 +274,7 @@ int PlcFileTransfer::uploadPrepare(quint8 *p, quint32 n)
 int PlcFileTransfer::uploadChunk(quint8 *p, quint32 n, bool start)
 {
     if (!m_upload || n < 4 || linkBe32(p) != n - 4 || n - 4 < 4)
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     if (start)
         m_upload->offset = 0;
     const quint32 capacity = kLinkReplyCapacity - 2 - 4;
@@ -313,16 +282,16 @@ int PlcFileTransfer::uploadChunk(quint8 *p, quint32 n, bool start)
     QFile file(hostPathOf(m_upload->name));
     if (!file.open(QIODevice::ReadOnly)) {
         logCritical("Failed to open file for reading: %s\n", file.errorString().toUtf8().constData());
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     }
     if (!file.seek(m_upload->offset)) {
         logCritical("Failed to read file data: %s\n", file.errorString().toUtf8().constData());
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     }
     const qint64 got = file.read(reinterpret_cast<char *>(p + 4), want);
     if (got < 0) {
         logCritical("Failed to read file data: %s\n", file.errorString().toUtf8().constData());
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     }
     m_upload->offset += quint32(got);
     linkPutBe32(p, quint32(got));
@@ -332,8 +301,8 @@ int PlcFileTransfer::uploadChunk(quint8 *p, quint32 n, bool start)
 int PlcFileTransfer::uploadComplete(quint8 *p, quint32 n)
 {
     if (!m_upload || n < 4 || linkBe32(p) != 0)
-        return result(p, UploadFailed);
+        return result(p, ResultFileReadFailed);
     m_upload.reset();
     qInfo("Down file end \n");
-    return result(p, Done);
+    return result(p, ResultOk);
 }

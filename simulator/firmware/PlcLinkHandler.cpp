@@ -4,12 +4,13 @@
 #include "BreakpointEngine.h"
 #include "HardwareServices.h"
 #include <vm/program/InstanceMemory.h>
-#include "LinkBytes.h"
 #include "PlcStateMachine.h"
 #include "ProgramImage.h"
 #include <vm/program/ProgramModel.h>
 #include "SoftwareTimers.h"
 
+#include <linkprotocol/LinkReplyWriter.h>
+#include <linkprotocol/LinkRequestReader.h>
 #include <vm/core/VmContext.h>
 
 #include <QMetaObject>
@@ -18,6 +19,8 @@
 
 #include <cstring>
 #include <memory>
+
+using namespace Link;
 
 namespace {
 
@@ -29,128 +32,10 @@ constexpr int kMaxListedUnits = 16;
 constexpr int kMaxPathLength = 64;
 constexpr quint32 kBitWriteLimit = 0x1A000;
 
-enum Command : quint16 {
-    Connect = 0x00,
-    ClearOrComplete = 0x01,
-    ReadInfo = 0x02,
-    RunControl = 0x04,
-    ReadState = 0x05,
-    ConfigureMonitor = 0x10,
-    ReadMonitor = 0x11,
-    WriteRegister = 0x13,
-    ReadRegister = 0x14,
-    WriteFbVariable = 0x15,
-    SetBreakpoint = 0x20,
-    ClearBreakpoint = 0x21,
-    SetStepOver = 0x22,
-    StepRun = 0x23,
-    StepOut = 0x24,
-    ReadDatetime = 0x40,
-    WriteDatetime = 0x41,
-};
-
 bool lengthMatches(const quint8 *command, quint32 count)
 {
     return count >= 6 && linkBe32(command + 2) == count - 6;
 }
-
-// Writes a reply payload after the u32 length field, never past the buffer.
-class ReplyWriter
-{
-public:
-    explicit ReplyWriter(quint8 *command) : m_payload(command + 6) {}
-    void u8(quint8 v) { bytes(&v, 1); }
-    void be16(quint16 v)
-    {
-        quint8 b[2];
-        linkPutBe16(b, v);
-        bytes(b, 2);
-    }
-    void be32(quint32 v)
-    {
-        quint8 b[4];
-        linkPutBe32(b, v);
-        bytes(b, 4);
-    }
-    void le16(quint16 v) { quint8 b[2] = {quint8(v), quint8(v >> 8)}; bytes(b, 2); }
-    void le32(quint32 v)
-    {
-        quint8 b[4] = {quint8(v), quint8(v >> 8), quint8(v >> 16), quint8(v >> 24)};
-        bytes(b, 4);
-    }
-    void bytes(const void *data, quint32 n)
-    {
-        if (m_length + n > kLinkReplyCapacity - 6) {
-            m_overflow = true;
-            return;
-        }
-        std::memcpy(m_payload + m_length, data, n);
-        m_length += n;
-    }
-    bool overflow() const { return m_overflow; }
-    // Finishes the reply: u32 length, payload; reply length from the command field.
-    int finish()
-    {
-        if (m_overflow)
-            return -1;
-        linkPutBe32(m_payload - 4, m_length);
-        return 6 + int(m_length);
-    }
-
-private:
-    quint8 *m_payload;
-    quint32 m_length = 0;
-    bool m_overflow = false;
-};
-
-int emptyReply(quint8 *command)
-{
-    linkPutBe32(command + 2, 0);
-    return 6;
-}
-
-// A bounded reader over a request payload.
-class RequestReader
-{
-public:
-    RequestReader(const quint8 *data, quint32 size) : m_p(data), m_end(data + size) {}
-    quint32 left() const { return quint32(m_end - m_p); }
-    bool be16(quint16 &v)
-    {
-        if (left() < 2)
-            return false;
-        v = linkBe16(m_p);
-        m_p += 2;
-        return true;
-    }
-    bool be32(quint32 &v)
-    {
-        if (left() < 4)
-            return false;
-        v = linkBe32(m_p);
-        m_p += 4;
-        return true;
-    }
-    bool u8(quint8 &v)
-    {
-        if (left() < 1)
-            return false;
-        v = *m_p++;
-        return true;
-    }
-    const quint8 *take(quint32 n)
-    {
-        if (left() < n)
-            return nullptr;
-        const quint8 *at = m_p;
-        m_p += n;
-        return at;
-    }
-
-private:
-    const quint8 *m_p;
-    const quint8 *m_end;
-};
 
 // Bytes of a byte-offset range inside the device image.
 bool inDeviceImage(quint32 offset, quint32 width)
@@ -178,26 +63,7 @@ void setCurrentInstance(QObject *instance)
 
 const char *linkOperationName(quint16 command)
 {
-    switch (command) {
-    case Connect: return "connect";
-    case ClearOrComplete: return "clear/download-complete";
-    case ReadInfo: return "read-info";
-    case RunControl: return "run-control";
-    case ReadState: return "read-state";
-    case ConfigureMonitor: return "configure-monitor";
-    case ReadMonitor: return "read-monitor";
-    case WriteRegister: return "write-register";
-    case ReadRegister: return "read-register";
-    case WriteFbVariable: return "write-fb-variable";
-    case SetBreakpoint: return "set-breakpoint";
-    case ClearBreakpoint: return "clear-breakpoint";
-    case SetStepOver: return "set-step-over";
-    case StepRun: return "step-run";
-    case StepOut: return "step-out";
-    case ReadDatetime: return "read-datetime";
-    case WriteDatetime: return "write-datetime";
-    default: return "unknown";
-    }
+    return controlCommandName(command);
 }
 
 PlcLinkHandler::PlcLinkHandler(VmContext &context)
@@ -255,32 +121,32 @@ int PlcLinkHandler::dispatch(quint8 *command, quint32 count)
     const quint16 code = linkBe16(command);
     int length;
     switch (code) {
-    case Connect: length = 2; break;
-    case ClearOrComplete: length = clearOrComplete(command, count); break;
-    case ReadInfo: length = lengthMatches(command, count) ? readInfo(command) : -1; break;
-    case RunControl: length = runControl(command, count); break;
-    case ReadState: length = lengthMatches(command, count) ? readState(command) : -1; break;
-    case ConfigureMonitor: length = configureMonitor(command, count); break;
-    case ReadMonitor: length = lengthMatches(command, count) ? readMonitor(command) : -1; break;
-    case WriteRegister: length = writeRegister(command, count); break;
-    case ReadRegister: length = readRegister(command, count); break;
-    case WriteFbVariable: length = writeFbVariable(command, count); break;
-    case SetBreakpoint: length = setBreakpoint(command, count); break;
-    case ClearBreakpoint: length = clearBreakpoint(command, count); break;
-    case SetStepOver: length = setStepOver(command, count); break;
-    case StepRun:
-    case StepOut:
+    case CmdConnect: length = 2; break;
+    case CmdMemory: length = clearOrComplete(command, count); break;
+    case CmdReadInfo: length = lengthMatches(command, count) ? readInfo(command) : -1; break;
+    case CmdRunControl: length = runControl(command, count); break;
+    case CmdReadState: length = lengthMatches(command, count) ? readState(command) : -1; break;
+    case CmdConfigureMonitor: length = configureMonitor(command, count); break;
+    case CmdReadMonitor: length = lengthMatches(command, count) ? readMonitor(command) : -1; break;
+    case CmdWriteRegisters: length = writeRegister(command, count); break;
+    case CmdReadRegisters: length = readRegister(command, count); break;
+    case CmdWriteFbValues: length = writeFbVariable(command, count); break;
+    case CmdSetBreakpoints: length = setBreakpoint(command, count); break;
+    case CmdClearBreakpoints: length = clearBreakpoint(command, count); break;
+    case CmdStepOver: length = setStepOver(command, count); break;
+    case CmdStepRun:
+    case CmdStepOut:
         if (!lengthMatches(command, count) || !engine()) {
             length = -1;
             break;
         }
-        code == StepRun ? engine()->stepRun() : engine()->stepOut();
-        length = emptyReply(command);
+        code == CmdStepRun ? engine()->stepRun() : engine()->stepOut();
+        length = LinkReplyWriter::empty(command);
         break;
-    case ReadDatetime: length = lengthMatches(command, count) ? readDatetime(command) : -1; break;
-    case WriteDatetime: length = writeDatetime(command, count); break;
+    case CmdReadClock: length = lengthMatches(command, count) ? readDatetime(command) : -1; break;
+    case CmdWriteClock: length = writeDatetime(command, count); break;
     default:
-        linkPutBe16(command, 0xFFFF);
+        linkPutBe16(command, CmdUnknown);
         length = 2;
         break;
     }
@@ -294,60 +160,60 @@ int PlcLinkHandler::dispatch(quint8 *command, quint32 count)
 int PlcLinkHandler::clearOrComplete(quint8 *command, quint32 count)
 {
     if (count < 6 || !lengthMatches(command, count) || linkBe32(command + 2) < 18)
-        return linkResultReply(command, 1);
+        return LinkReplyWriter::result(command, ResultError);
     const quint16 flags = linkBe16(command + 6);
-    quint8 digest[16];
-    std::memcpy(digest, command + 8, 16);
+    quint8 digest[kLinkDigestSize];
+    std::memcpy(digest, command + 8, kLinkDigestSize);
     AccessRecord &access = m_context.accessInfo;
     VmContext &ctx = m_context;
-    auto failed = [command](int result) { return linkResultReply(command, quint8(result)); };
-    if (flags & 0x0001) {
+    auto failed = [command](int result) { return LinkReplyWriter::result(command, quint8(result)); };
+    if (flags & MemClearProgram) {
         if (const int r = checkClearProgram(access, digest))
             return failed(r);
         qInfo("clean PLC APP \n");
         deferToRunStep([&ctx] { clearProgram(ctx); });
     }
-    if (flags & 0x0002) {
+    if (flags & MemClearData) {
         if (const int r = checkClearMemory(access, digest))
             return failed(r);
         qInfo("clean PLC Data \n");
         deferToRunStep([&ctx] { clearVolatileData(ctx); });
     }
-    if (flags & 0x0004) {
+    if (flags & MemClearRetained) {
         if (const int r = checkClearMemory(access, digest))
             return failed(r);
         qInfo("clean PLC EEPROM\n");
         deferToRunStep([&ctx] { resetRetainedData(ctx); });
     }
-    if (flags & 0x0010) {
+    if (flags & MemDownloadEnd) {
         qInfo("Down End\n");
         // Behind the writes queued above, so a clear is done before the reload.
         deferToRunStep([this] { downloadCompleteCount.fetch_add(1); });
     }
-    if (flags & 0x0020) {
+    if (flags & MemSecurityDone) {
         if (const int r = checkLoadedOnly(access))
             return failed(r);
         const int loaded = loadAccessInfo(access);
         // A factory reset zeroes the record anyway; a PLC that never had one is not at fault.
-        if (loaded != 0 && !(flags == 0xFFFF && loaded == 1)) {
+        if (loaded != 0 && !(flags == MemFactoryReset && loaded == 1)) {
             hardwareError(ctx, 0x9A33);
-            return failed(1);
+            return failed(ResultError);
         }
         qInfo("System Security Done\n");
     }
-    if (flags & 0x0100) {
+    if (flags & MemClearHardwareConfig) {
         if (const int r = checkClearMemory(access, digest))
             return failed(r);
         qInfo("clean Hardware Config\n");
     }
-    if (flags == 0xFFFF) {
+    if (flags == MemFactoryReset) {
         if (const int r = checkFactoryReset(access, digest))
             return failed(r);
         access.fill(0);
         deferToRunStep([&ctx] { clearVolatileData(ctx); });
         qInfo("clean Hardware Config\n");
     }
-    return linkResultReply(command, 0);
+    return LinkReplyWriter::result(command, ResultOk);
 }
 
 int PlcLinkHandler::readInfo(quint8 *command)
@@ -373,7 +239,7 @@ int PlcLinkHandler::readInfo(quint8 *command)
     text += "#MK:" + quad(mask);
     text += "#GW:0:0:0:0";
     text += "#SV:V1.20#HV:V1.20";
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     reply.bytes(text.constData(), quint32(text.size()));
     return reply.finish();
 }
@@ -394,11 +260,11 @@ int PlcLinkHandler::runControl(quint8 *command, quint32 count)
     const int access = checkRunStop(m_context.accessInfo, command + 7);
     if (access == AccessResult::NotLoaded) {
         qCritical("PLC Connect Control: security not ok\n");
-        return linkResultReply(command, quint8(access));
+        return LinkReplyWriter::result(command, quint8(access));
     }
     if (access != AccessResult::Ok) {
         qCritical("PLC Connect Control: password denied\n");
-        return linkResultReply(command, quint8(access));
+        return LinkReplyWriter::result(command, quint8(access));
     }
     if (requested > PlcStop)
         return -1;
@@ -418,12 +284,12 @@ int PlcLinkHandler::runControl(quint8 *command, quint32 count)
     osMsleep(10);
     const quint8 state = quint8(m_context.state);
     qInfo("PLC Connect Control done, run=%u\n", state);
-    return linkResultReply(command, state);
+    return LinkReplyWriter::result(command, state);
 }
 
 int PlcLinkHandler::readState(quint8 *command)
 {
-    return linkResultReply(command, quint8(m_context.state));
+    return LinkReplyWriter::result(command, quint8(m_context.state));
 }
 
 int PlcLinkHandler::configureMonitor(quint8 *command, quint32 count)
@@ -442,7 +308,7 @@ int PlcLinkHandler::configureMonitor(quint8 *command, quint32 count)
         updateMonitoredUnits();
     }
     rearmWatchdog();
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     reply.be32(length);
     return reply.finish();
 }
@@ -513,7 +379,7 @@ void PlcLinkHandler::updateMonitoredUnits()
 
 int PlcLinkHandler::readMonitor(quint8 *command)
 {
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     {
         OsMutexLocker lock(m_mutex);
         const QVector<quint16> &config = m_monitorConfig;
@@ -671,7 +537,7 @@ int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
 {
     if (!lengthMatches(command, count) || count - 6 < 2)
         return -1;
-    RequestReader in(command + 6, count - 6);
+    LinkRequestReader in(command + 6, count - 6);
     quint16 entries = 0;
     (void)in.be16(entries);
     QVector<std::function<void()>> writes;
@@ -755,7 +621,7 @@ int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
         deferToRunStep(std::move(w));
     if (failed)
         return -1;
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     reply.be16(entries);
     return reply.finish();
 }
@@ -764,7 +630,7 @@ int PlcLinkHandler::readRegister(quint8 *command, quint32 count)
 {
     if (!lengthMatches(command, count) || count - 6 < 2)
         return -1;
-    RequestReader in(command + 6, count - 6);
+    LinkRequestReader in(command + 6, count - 6);
     quint16 entries = 0;
     (void)in.be16(entries);
     QVector<quint32> values;
@@ -804,7 +670,7 @@ int PlcLinkHandler::readRegister(quint8 *command, quint32 count)
         }
         values.append(value);
     }
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     for (quint32 v : values)
         reply.be32(v);
     return reply.finish();
@@ -814,7 +680,7 @@ int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
 {
     if (!lengthMatches(command, count) || count - 6 < 2)
         return -1;
-    RequestReader in(command + 6, count - 6);
+    LinkRequestReader in(command + 6, count - 6);
     quint16 k = 0;
     (void)in.be16(k);
     QVector<quint16> path;
@@ -861,19 +727,19 @@ int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
     }
     if (failed)
         return -1;
-    return emptyReply(command);
+    return LinkReplyWriter::empty(command);
 }
 
 int PlcLinkHandler::setBreakpoint(quint8 *command, quint32 count)
 {
     if (!lengthMatches(command, count) || count - 6 < 4 || !engine())
         return -1;
-    RequestReader in(command + 6, count - 6);
+    LinkRequestReader in(command + 6, count - 6);
     quint32 records = 0;
     (void)in.be32(records);
     if (records == 0) {
         engine()->clearBreakpoints();
-        return emptyReply(command);
+        return LinkReplyWriter::empty(command);
     }
     // The whole request is read before anything is applied: a truncated
     // record leaves the breakpoints as they were.
@@ -915,7 +781,7 @@ int PlcLinkHandler::setBreakpoint(quint8 *command, quint32 count)
             engine()->addBreakpoint(std::make_unique<BreakpointRecord>(record));
     }
     engine()->removeNotInIds(ids);
-    return emptyReply(command);
+    return LinkReplyWriter::empty(command);
 }
 
 int PlcLinkHandler::clearBreakpoint(quint8 *command, quint32 count)
@@ -923,14 +789,14 @@ int PlcLinkHandler::clearBreakpoint(quint8 *command, quint32 count)
     if (!engine() || (count - 2 >= 4 && !lengthMatches(command, count)))
         return -1;
     engine()->clearAll();
-    return emptyReply(command);
+    return LinkReplyWriter::empty(command);
 }
 
 int PlcLinkHandler::setStepOver(quint8 *command, quint32 count)
 {
     if (!lengthMatches(command, count) || count - 6 < 4 || !engine())
         return -1;
-    RequestReader in(command + 6, count - 6);
+    LinkRequestReader in(command + 6, count - 6);
     quint32 n = 0;
     (void)in.be32(n);
     if (n > in.left() / 4)
@@ -942,14 +808,14 @@ int PlcLinkHandler::setStepOver(quint8 *command, quint32 count)
         positions.append(position);
     }
     engine()->setStepTargets(positions);
-    return emptyReply(command);
+    return LinkReplyWriter::empty(command);
 }
 
 int PlcLinkHandler::readDatetime(quint8 *command)
 {
     quint8 clock[7] = {};
     (void)halReadClock(clock);
-    ReplyWriter reply(command);
+    LinkReplyWriter reply(command);
     reply.bytes(clock, 6);
     return reply.finish();
 }
@@ -959,10 +825,10 @@ int PlcLinkHandler::writeDatetime(quint8 *command, quint32 count)
     if (!lengthMatches(command, count) || count - 6 < 22)
         return -1;
     if (checkClock(m_context.accessInfo, command + 6) != AccessResult::Ok)
-        return linkResultReply(command, AccessResult::ControlDenied);
+        return LinkReplyWriter::result(command, AccessResult::ControlDenied);
     quint8 record[7] = {};
     std::memcpy(record, command + 22, 6);
-    return linkResultReply(command, halSetClock(record) == 0 ? 0 : 1);
+    return LinkReplyWriter::result(command, halSetClock(record) == 0 ? ResultOk : ResultError);
 }
 
 int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
@@ -970,16 +836,16 @@ int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
     if (!command || count < 2)
         return -1;
     const quint16 code = linkBe16(command);
-    if (code == 0x10) {
+    if (code == CmdLocalBusScan) {
         qWarning("PLC upper operation=%s status=failed\n", "localbus-device-scan");
         return -1;
     }
     if (code != 0x11) {
-        linkPutBe16(command, 0xFFFF);
+        linkPutBe16(command, CmdUnknown);
         qInfo("PLC upper operation=%s status=ok\n", "unknown");
         return 2;
     }
-    quint8 result = 80;
+    quint8 result = ResultAxisBadPayload;
     if (count >= 6 && lengthMatches(command, count) && linkBe32(command + 2) == 14) {
         const quint8 *p = command + 6;
         const quint8 mode = p[0];
@@ -993,16 +859,16 @@ int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
         const quint32 channel = le32(p + 6);
         const quint32 interval = le32(p + 10);
         if (channel < 1 || channel > 4) {
-            result = 82;
+            result = ResultAxisBadChannel;
         } else if (mode == 2) {
-            result = interval >= 1 && interval <= 4294967u ? 0 : 81;
+            result = interval >= 1 && interval <= 4294967u ? ResultOk : ResultAxisBadInterval;
         } else {
             quint16 error = 0;
-            result = halAxisDebug(channel, mode, option, value, interval, &error) ? 0
-                     : error == 1029                                         ? 84
-                                                                             : 83;
+            result = halAxisDebug(channel, mode, option, value, interval, &error) ? ResultOk
+                     : error == 1029 ? ResultAxisRejected
+                                     : ResultAxisControlError;
         }
     }
     qInfo("PLC upper operation=%s status=ok\n", "axis-monitor");
-    return linkResultReply(command, result);
+    return LinkReplyWriter::result(command, result);
 }

@@ -2,6 +2,8 @@
 
 #include "OsLayer.h"
 
+#include <linkprotocol/LinkProtocol.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr char kDefaultRecordKey[] = "QvSimAttr-01";
-constexpr char kDefaultScramblerKey[] = "QvLinkK1";
 
 QMutex g_keyMutex;
 QByteArray g_recordKey;
@@ -27,21 +28,10 @@ QByteArray settingOr(const char *key, const char *fallback, int size)
     return value.size() == size ? value : QByteArray(fallback, size);
 }
 
-void putU32(quint8 *p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = quint8(v >> (8 * i));
-}
-
-quint32 getU32(const quint8 *p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
 QByteArray recordDigestOf(const quint8 *record)
 {
     QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(reinterpret_cast<const char *>(record), 56);
+    md5.addData(reinterpret_cast<const char *>(record), PlcFileInfo::RecordDigestOffset);
     md5.addData(storedFileRecordKey());
     return md5.result();
 }
@@ -68,28 +58,28 @@ FilePtr openForReading(const char *name)
 
 StoredFileInfo StoredFileInfo::fromBytes(const quint8 *b)
 {
+    using R = PlcFileInfo;
     StoredFileInfo info;
-    info.size = getU32(b);
-    std::memcpy(info.contentDigest, b + 4, 16);
-    std::memcpy(info.passwordDigest, b + 20, 16);
-    std::memcpy(info.reserved, b + 36, 16);
-    info.flags = quint16(b[52] | b[53] << 8);
-    info.reserved2 = quint16(b[54] | b[55] << 8);
-    std::memcpy(info.recordDigest, b + 56, 16);
+    info.size = R::le32(b + R::SizeOffset);
+    std::memcpy(info.contentDigest, b + R::Md5Offset, R::DigestSize);
+    std::memcpy(info.passwordDigest, b + R::PasswordOffset, R::DigestSize);
+    std::memcpy(info.reserved, b + R::ReservedOffset, R::DigestSize);
+    info.flags = R::le16(b + R::FlagsOffset);
+    info.reserved2 = R::le16(b + R::Reserved2Offset);
+    std::memcpy(info.recordDigest, b + R::RecordDigestOffset, R::DigestSize);
     return info;
 }
 
 void StoredFileInfo::toBytes(quint8 *b) const
 {
-    putU32(b, size);
-    std::memcpy(b + 4, contentDigest, 16);
-    std::memcpy(b + 20, passwordDigest, 16);
-    std::memcpy(b + 36, reserved, 16);
-    b[52] = quint8(flags);
-    b[53] = quint8(flags >> 8);
-    b[54] = quint8(reserved2);
-    b[55] = quint8(reserved2 >> 8);
-    std::memcpy(b + 56, recordDigest, 16);
+    using R = PlcFileInfo;
+    R::putLe32(b + R::SizeOffset, size);
+    std::memcpy(b + R::Md5Offset, contentDigest, R::DigestSize);
+    std::memcpy(b + R::PasswordOffset, passwordDigest, R::DigestSize);
+    std::memcpy(b + R::ReservedOffset, reserved, R::DigestSize);
+    R::putLe16(b + R::FlagsOffset, flags);
+    R::putLe16(b + R::Reserved2Offset, reserved2);
+    std::memcpy(b + R::RecordDigestOffset, recordDigest, R::DigestSize);
 }
 
 QByteArray storedFileRecordKey()
@@ -110,24 +100,24 @@ QByteArray fileScramblerKey()
 {
     QMutexLocker lock(&g_keyMutex);
     if (g_scramblerKey.isEmpty())
-        g_scramblerKey = settingOr("Simulator/fileScramblerKey", kDefaultScramblerKey, 8);
+        g_scramblerKey = settingOr("Simulator/fileScramblerKey", kLinkDefaultScramblerKey, kLinkScramblerKeySize);
     return g_scramblerKey;
 }
 
 void setFileScramblerKey(const QByteArray &key)
 {
     QMutexLocker lock(&g_keyMutex);
-    g_scramblerKey = key.size() == 8 ? key : QByteArray(kDefaultScramblerKey, 8);
+    g_scramblerKey = key.size() == kLinkScramblerKeySize
+                         ? key
+                         : QByteArray(kLinkDefaultScramblerKey, kLinkScramblerKeySize);
 }
 
 void descrambleChunk(quint8 *data, quint32 length, quint32 *offset)
 {
-    const QByteArray key = fileScramblerKey();
-    quint32 position = offset ? *offset : 0;
-    for (quint32 i = 0; i < length; ++i, ++position)
-        data[i] ^= quint8(key[int(position % 8)]);
+    const quint32 position = offset ? *offset : 0;
+    linkScramble(data, length, fileScramblerKey(), position);
     if (offset)
-        *offset = position;
+        *offset = position + length;
 }
 
 bool readStoredFileInfo(const char *name, StoredFileInfo *info)
@@ -146,7 +136,8 @@ bool readStoredFileInfo(const char *name, StoredFileInfo *info)
     if (fsRead(file.get(), record, sizeof record, &got) != 0 || got != StoredFileInfo::kSize)
         return false;
     const QByteArray expected = recordDigestOf(record);
-    if (!digestsEqual(reinterpret_cast<const quint8 *>(expected.constData()), record + 56, 16))
+    if (!digestsEqual(reinterpret_cast<const quint8 *>(expected.constData()),
+                      record + PlcFileInfo::RecordDigestOffset, PlcFileInfo::DigestSize))
         return false;
     *info = StoredFileInfo::fromBytes(record);
     return true;
@@ -159,7 +150,7 @@ bool writeStoredFileInfo(const char *name, const StoredFileInfo &info)
     quint8 record[StoredFileInfo::kSize];
     info.toBytes(record);
     const QByteArray digest = recordDigestOf(record);
-    std::memcpy(record + 56, digest.constData(), 16);
+    std::memcpy(record + PlcFileInfo::RecordDigestOffset, digest.constData(), PlcFileInfo::DigestSize);
     QSaveFile file(fsResolvePath(attributeName(name).constData()));
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -3,14 +3,18 @@
 // Device files of a simulated PLC: each content file in the instance folder has
 // an attribute file (the name followed by ".att") holding its StoredFileInfo.
 
+#include <linkprotocol/PlcFileInfo.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
+// The attribute record in the form the firmware works with; its bytes are
+// the link's file information record.
 struct StoredFileInfo {
-    static constexpr int kSize = 72;
-    static constexpr quint16 FlagDigest = 0x0002;
-    static constexpr quint16 FlagScrambled = 0x0004;
+    static constexpr int kSize = PlcFileInfo::RecordSize;
+    static constexpr quint16 FlagDigest = PlcFileInfo::FlagMd5Valid;
+    static constexpr quint16 FlagScrambled = PlcFileInfo::FlagScrambled;
 
     quint32 size = 0;
     quint8 contentDigest[16] = {};

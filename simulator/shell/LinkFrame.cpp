@@ -1,21 +1,9 @@
 #include "LinkFrame.h"
 
-#include <firmware/LinkBytes.h>
-
 #include <QtDebug>
-
-#include <cstring>
 
 namespace {
 thread_local void *t_linkContext = nullptr;
-
-quint16 twosComplementSum(const quint8 *data, int length)
-{
-    quint16 sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum = quint16(sum + data[i]);
-    return quint16(0u - sum);
-}
 } // namespace
 
 int linkTableRegister(LinkHandlerTable &table, quint8 frameClass, LinkClassHandler handler)
@@ -38,47 +26,6 @@ void linkTableClear(LinkHandlerTable &table)
         entry.handler.store(nullptr, std::memory_order_release);
         entry.frameClass.store(0);
     }
-}
-
-int linkFrameExtract(QByteArray &buffer, quint8 *out)
-{
-    while (!buffer.isEmpty()) {
-        if (quint8(buffer.at(0)) != kLinkSync) {
-            const int next = buffer.indexOf(char(kLinkSync), 1);
-            if (next < 0) {
-                buffer.clear();
-                return 0;
-            }
-            buffer.remove(0, next);
-        }
-        if (buffer.size() < 8)
-            return 0;
-        const quint32 payload = linkBe32(reinterpret_cast<const quint8 *>(buffer.constData()) + 4);
-        if (payload > quint32(kLinkFrameMax - 10)) {
-            buffer.remove(0, 1);
-            continue;
-        }
-        const int total = int(payload) + 10;
-        if (buffer.size() < total)
-            return 0;
-        std::memcpy(out, buffer.constData(), size_t(total));
-        buffer.remove(0, total);
-        return total;
-    }
-    return 0;
-}
-
-bool linkFrameCheck(const quint8 *frame, int length)
-{
-    if (length < 2)
-        return false;
-    return twosComplementSum(frame, length - 2) == linkBe16(frame + length - 2);
-}
-
-int linkFrameFinish(quint8 *buffer, int m)
-{
-    linkPutBe16(buffer + m, twosComplementSum(buffer, m));
-    return m + 2;
 }
 
 int linkFrameDispatch(quint8 *buffer, int length, LinkHandlerTable &table, void *context)

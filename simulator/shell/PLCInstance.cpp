@@ -70,7 +70,7 @@ PLCInstance::PLCInstance(const QString &name, const QString &fileRoot)
       m_coSim(std::make_unique<CoSimSharedMemory>()), m_notifyGuard(std::make_shared<StateNotifyGuard>()),
       m_frameBuffer(new quint8[kLinkBufferSize])
 {
-    qRegisterMetaType<PLCRunState>("PLCRunState");
+    qRegisterMetaType<InstanceState>();
     if (m_fileRoot.isEmpty()) {
         m_ownRoot = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("virUvu-XXXXXX")));
         if (m_ownRoot->isValid()) {
@@ -210,8 +210,9 @@ void PLCInstance::startLoop()
 void PLCInstance::registerLinkHandlers()
 {
     linkTableClear(m_handlers);
-    const std::pair<quint8, LinkClassHandler> classes[] = {
-        {1, &PLCInstance::linkClass1}, {2, &PLCInstance::linkClass2}, {128, &PLCInstance::linkClass128}};
+    const std::pair<quint8, LinkClassHandler> classes[] = {{Link::ControlClass, &PLCInstance::linkClass1},
+                                                           {Link::AxisClass, &PLCInstance::linkClass2},
+                                                           {Link::FileClass, &PLCInstance::linkClass128}};
     if (m_dataPort)
         linkPortSetContext(m_dataPort, this);
     for (const auto &[frameClass, handler] : classes) {
@@ -271,6 +272,37 @@ bool PLCInstance::reloadConfiguration()
     return true;
 }
 
+bool PLCInstance::downloadPending() const
+{
+    return m_link->downloadCompleteCount.load() != m_link->downloadHandledCount;
+}
+
+// The one way a completed download is loaded, at a run-step boundary. A
+// damaged configuration is reported by the loader and never stops the PLC; a
+// program that cannot be loaded is tried again at the next step, and after
+// kMaxReloadFailures attempts the download is given up and the PLC stops.
+bool PLCInstance::loadCompletedDownload()
+{
+    if (!downloadPending())
+        return true;
+    const quint32 completed = m_link->downloadCompleteCount.load();
+    m_link->downloadPendingCount = completed;
+    if (m_context->state != PlcRun && !reloadConfiguration())
+        qWarning("The parsing of the configuration file failed.\n");
+    if (reloadProgram(*m_context)) {
+        m_reloadFailures = 0;
+        m_link->downloadHandledCount = completed;
+        return true;
+    }
+    qWarning("The parsing of the code file failed.\n");
+    if (++m_reloadFailures >= kMaxReloadFailures) {
+        m_link->downloadHandledCount = completed;
+        m_reloadFailures = 0;
+        setStateNotify(*m_context, PlcStop);
+    }
+    return false;
+}
+
 void PLCInstance::onRunStep()
 {
     if (!m_context)
@@ -278,24 +310,7 @@ void PLCInstance::onRunStep()
     bindFirmwareContext();
     m_coSim->consumeWrite();
     m_link->applyPendingWrites();
-    const quint32 completed = m_link->downloadCompleteCount.load();
-    if (completed != m_link->downloadHandledCount) {
-        m_link->downloadPendingCount = completed;
-        // A damaged configuration is reported by the loader and never stops the PLC.
-        if (m_context->state != PlcRun && !reloadConfiguration())
-            qWarning("The parsing of the configuration file failed.\n");
-        if (reloadProgram(*m_context)) {
-            m_reloadFailures = 0;
-            m_link->downloadHandledCount = completed;
-        } else {
-            qWarning("The parsing of the code file failed.\n");
-            if (++m_reloadFailures >= kMaxReloadFailures) {
-                m_link->downloadHandledCount = completed;
-                m_reloadFailures = 0;
-                setStateNotify(*m_context, PlcStop);
-            }
-        }
-    }
+    (void)loadCompletedDownload();
     updateErrorSummary();
     runStep(*m_context, m_context->state);
     m_retained->save(*m_context);
@@ -339,7 +354,7 @@ void PLCInstance::refreshStatus()
         m_lastErrorCode = code;
         emit errorOccurred(code);
     }
-    const PLCRunState state = errorOn ? Error : runOn ? Running : m_context->state == PlcPause ? Paused : Stopped;
+    const InstanceState state = errorOn ? Error : runOn ? Running : m_context->state == PlcPause ? Paused : Stopped;
     if (state != m_lastState) {
         m_lastState = state;
         emit stateChanged(state);
@@ -387,15 +402,11 @@ void PLCInstance::applyRunState(int state)
     // Carried out at the next run-step boundary on the instance thread, with a
     // completed download loaded first when the PLC is to run.
     m_link->deferToRunStep([this, state] {
-        if (state == PlcRun && m_link->downloadCompleteCount.load() != m_link->downloadHandledCount) {
-            const quint32 completed = m_link->downloadCompleteCount.load();
+        if (state == PlcRun && downloadPending()) {
             if (m_context->state == PlcRun)
                 setState(*m_context, PlcStop);
-            if (!reloadConfiguration())
-                qWarning("The parsing of the configuration file failed.\n");
-            if (!reloadProgram(*m_context))
+            if (!loadCompletedDownload())
                 return;
-            m_link->downloadHandledCount = completed;
         }
         setState(*m_context, quint32(state));
         refreshStatus();

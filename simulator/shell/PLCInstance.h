@@ -34,9 +34,10 @@ class PLCInstance : public QObject
 {
     Q_OBJECT
 public:
-    // What the panel shows; the firmware keeps its own state codes.
-    enum PLCRunState : int { Stopped = 0, Running = 1, Error = 2, Paused = 3 };
-    Q_ENUM(PLCRunState)
+    // What the panel shows of the instance: the PLC's run state, with an
+    // error taking precedence.
+    enum InstanceState : int { Stopped = 0, Running = 1, Error = 2, Paused = 3 };
+    Q_ENUM(InstanceState)
 
     // Without a file root the instance keeps its files in a temporary folder
     // of its own that goes with it.
@@ -94,7 +95,7 @@ public slots:
 
 signals:
     void finished();
-    void stateChanged(PLCInstance::PLCRunState newState);
+    void stateChanged(PLCInstance::InstanceState newState);
     void indicatorsChanged(bool runOn, bool errorOn);
     void errorOccurred(int errorCode);
     void ideDetached();
@@ -102,6 +103,8 @@ signals:
 
 private:
     bool reloadConfiguration();
+    bool downloadPending() const;
+    bool loadCompletedDownload();
     void refreshStatus();
     void restartTickClock();
     void notifyStateListenersDetached(quint32 state);
@@ -146,7 +149,7 @@ private:
     bool m_lastRun = false;
     bool m_lastError = false;
     quint16 m_lastErrorCode = 0;
-    PLCRunState m_lastState = Stopped;
+    InstanceState m_lastState = Stopped;
 };
 
-Q_DECLARE_METATYPE(PLCInstance::PLCRunState)
+Q_DECLARE_METATYPE(PLCInstance::InstanceState)

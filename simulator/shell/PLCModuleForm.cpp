@@ -149,7 +149,7 @@ void PLCModuleForm::updateIndicators(bool runOn, bool errorOn)
     setLamp(m_errorLamp, errorOn ? kErrorOn : kLampOff);
 }
 
-void PLCModuleForm::updateStatus(PLCInstance::PLCRunState state)
+void PLCModuleForm::updateStatus(PLCInstance::InstanceState state)
 {
     switch (state) {
     case PLCInstance::Stopped:

@@ -35,7 +35,7 @@ signals:
     void requestPause();
 
 public slots:
-    void updateStatus(PLCInstance::PLCRunState state);
+    void updateStatus(PLCInstance::InstanceState state);
     void updateIndicators(bool runOn, bool errorOn);
     void updateErrorCode(int code);
     void updateModbusMenu(quint32 configBits);

@@ -1,9 +1,10 @@
 #include "SimStyledDialog.h"
 
+#include <app/widgets/FramelessWindowDrag.h>
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,42 +88,11 @@ SimStyledDialog::SimStyledDialog(QWidget *parent)
 
     setStyleSheet(QString::fromUtf8(kStyle));
     connect(m_closeButton, &QToolButton::clicked, this, &QDialog::reject);
-    m_titleBar->installEventFilter(this);
+    (new FramelessWindowDrag(this))->addHandle(m_titleBar);
 }
 
 void SimStyledDialog::setWindowTitle(const QString &title)
 {
     QDialog::setWindowTitle(title);
     m_titleLabel->setText(title);
-}
-
-bool SimStyledDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleBar) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = true;
-                m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
-                return true;
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_dragging) {
-                move(mouse->globalPos() - m_dragOffset);
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (m_dragging) {
-                m_dragging = false;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

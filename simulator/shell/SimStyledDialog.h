@@ -22,7 +22,6 @@ public:
 
     void setWindowTitle(const QString &title);
     QWidget *titleBar() const { return m_titleBar; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
@@ -33,6 +32,4 @@ private:
     QLabel *m_titleLabel;
     QToolButton *m_closeButton;
     QVBoxLayout *m_contentLayout;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };

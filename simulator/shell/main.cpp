@@ -32,7 +32,7 @@ bool portOption(const QCommandLineParser &parser, const QCommandLineOption &opti
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    qRegisterMetaType<PLCInstance::PLCRunState>("PLCRunState");
+    qRegisterMetaType<PLCInstance::InstanceState>();
     QApplication::setApplicationName(QStringLiteral("Quorvantis PLC Sim"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/quorvantis.ico")));

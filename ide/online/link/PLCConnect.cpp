@@ -15,62 +15,26 @@
 #include <exception>
 #include <limits>
 
+using namespace Link;
+
 namespace {
-constexpr int HeaderSize = 8;
-constexpr int FrameOverhead = 10;
-constexpr int PasswordFieldSize = 16;
 constexpr int FileTransferPasses = 3;
 constexpr int FileInfoAttempts = 3;
 constexpr int FileReplyWaitMs = 1500;
 constexpr int HeartbeatLimit = 3;
 constexpr int RequestPollMs = 10;
 constexpr int ReadWaitMs = 20;
-
-enum FileCommand {
-    FileAnnounce = 0x21,
-    FileWriteFirst = 0x22,
-    FileQuery = 0x31,
-    FileReadFirst = 0x32,
-    FileReadEnd = 0x34,
-};
-
-enum ControlCommand {
-    CmdMemory = 0x01,
-    CmdInfo = 0x02,
-    CmdRunStop = 0x04,
-    CmdState = 0x05,
-    CmdConfigureMonitor = 0x10,
-    CmdReadMonitor = 0x11,
-    CmdWriteRegisters = 0x13,
-    CmdWriteFbValues = 0x15,
-    CmdSetBreakpoints = 0x20,
-    CmdClearBreakpoints = 0x21,
-    CmdStepOver = 0x22,
-    CmdStepRun = 0x23,
-    CmdStepOut = 0x24,
-    CmdReadClock = 0x40,
-    CmdWriteClock = 0x41,
-};
-
-enum PushCommand {
-    PushRegisterPort = 0x0001,
-    PushStop = 0x0002,
-    PushSubscribe = 0x0003,
-    PushUnsubscribe = 0x0004,
-    PushHeartbeat = 0x8000,
-};
-
-constexpr int ControlClass = 1;
-constexpr int MonitorClass = 17;
+// A reply of one result byte.
+constexpr int ResultReplySize = linkReplyFrameSize(1);
 
 quint16 be16(const QByteArray &b, int offset)
 {
-    return qFromBigEndian<quint16>(b.constData() + offset);
+    return linkBe16(reinterpret_cast<const quint8 *>(b.constData()) + offset);
 }
 
 quint32 be32(const QByteArray &b, int offset)
 {
-    return qFromBigEndian<quint32>(b.constData() + offset);
+    return linkBe32(reinterpret_cast<const quint8 *>(b.constData()) + offset);
 }
 
 QByteArray le16(int v)
@@ -80,48 +44,29 @@ QByteArray le16(int v)
     return QByteArray(t, 2);
 }
 
-quint16 sum16(const char *p, int n)
-{
-    quint32 sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += quint8(p[i]);
-    return quint16(sum);
-}
-
-QByteArray passwordField(const QByteArray &digest)
-{
-    QByteArray field(PasswordFieldSize, '\0');
-    const int n = qMin(int(digest.size()), PasswordFieldSize);
-    field.replace(0, n, digest.left(n));
-    return field;
-}
-
-// Header byte, class echo and command echo of a reply.
 bool echoes(const QByteArray &reply, int frameClass, int command)
 {
-    return reply.size() >= HeaderSize && quint8(reply.at(0)) == PLCConnect::HeaderByte
-        && quint8(reply.at(1)) == quint8(frameClass) && be16(reply, 2) == quint16(command);
+    return linkFrameEchoes(reply, frameClass, command);
 }
 
 qint64 declaredLength(const QByteArray &reply)
 {
-    return reply.size() >= HeaderSize ? qint64(be32(reply, 4)) : -1;
+    return linkFramePayloadLength(reply);
 }
 
 bool hasCompletePayload(const QByteArray &reply)
 {
-    const qint64 n = declaredLength(reply);
-    return n >= 0 && reply.size() >= n + FrameOverhead;
+    return linkFrameHasWholePayload(reply);
 }
 
 bool hasStatusByte(const QByteArray &reply)
 {
-    return reply.size() >= HeaderSize + 1 + 2;
+    return linkFrameHasResultByte(reply);
 }
 
 quint8 statusByte(const QByteArray &reply)
 {
-    return quint8(reply.at(HeaderSize));
+    return linkFrameResultByte(reply);
 }
 
 QByteArray md5(const QByteArray &data)
@@ -137,13 +82,13 @@ QMutex &defaultKeyMutex()
 
 QByteArray &defaultKeyStorage()
 {
-    static QByteArray key("QvLinkK1");
+    static QByteArray key(kLinkDefaultScramblerKey);
     return key;
 }
 
 bool isValidScramblerKey(const QByteArray &key)
 {
-    if (key.size() != PLCConnect::ScramblerKeySize)
+    if (key.size() != kLinkScramblerKeySize)
         return false;
     for (char c : key) {
         if (quint8(c) < 0x20 || quint8(c) > 0x7E)
@@ -163,59 +108,30 @@ PLCConnect::~PLCConnect() = default;
 
 QByteArray PLCConnect::buildFrame(int frameClass, int command, const QByteArray &payload)
 {
-    QByteArray frame;
-    frame.reserve(payload.size() + FrameOverhead);
-    frame.append(char(HeaderByte));
-    frame.append(char(quint8(frameClass)));
-    appendBE16(frame, quint16(command));
-    appendBE32(frame, quint32(payload.size()));
-    frame.append(payload);
-    appendBE16(frame, quint16(0x10000u - sum16(frame.constData(), frame.size())));
-    return frame;
+    return linkFrameEncode(quint8(frameClass), quint16(command), payload);
 }
 
 bool PLCConnect::checkFrame(const QByteArray &frame)
 {
-    if (frame.size() < 3)
-        return false;
-    const int body = frame.size() - 2;
-    return quint16(sum16(frame.constData(), body) + be16(frame, body)) == 0;
+    return frame.size() > kLinkCheckSize
+        && linkFrameCheck(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
 }
 
 int PLCConnect::frameLength(const QByteArray &buffer)
 {
-    if (buffer.size() < HeaderSize || quint8(buffer.at(0)) != HeaderByte)
-        return 0;
-    const quint32 payload = be32(buffer, 4);
-    if (payload > quint32(MaxPayload))
-        return 0;
-    return int(payload) + FrameOverhead;
+    return linkFrameDeclaredLength(buffer, kLinkReplyPayloadMax);
 }
 
 int PLCConnect::takeFrame(QByteArray &out, int maxLength)
 {
     out.clear();
-    while (!m_received.isEmpty()) {
-        const int start = m_received.indexOf(char(HeaderByte));
-        if (start < 0) {
-            m_received.clear();
-            return 0;
-        }
-        if (start > 0)
-            m_received.remove(0, start);
-        if (m_received.size() < HeaderSize)
-            return 0;
-        const int length = frameLength(m_received);
-        if (length > 0 && (maxLength < 1 || length <= maxLength)) {
-            if (m_received.size() < length)
-                return 0;
-            out = m_received.left(length);
-            m_received.remove(0, length);
-            return length;
-        }
-        m_received.remove(0, 1);
-    }
-    return 0;
+    const int limit = linkReplyFrameSize(kLinkReplyPayloadMax);
+    const int length = linkFrameCut(m_received, maxLength < 1 ? limit : qMin(maxLength, limit));
+    if (length == 0)
+        return 0;
+    out = m_received.left(length);
+    m_received.remove(0, length);
+    return length;
 }
 
 void PLCConnect::appendReceived(const QByteArray &bytes)
@@ -231,34 +147,7 @@ void PLCConnect::clearReceived()
 
 QString PLCConnect::resultText(int code)
 {
-    switch (code) {
-    case 0: return QStringLiteral("OK");
-    case 1: return QStringLiteral("Error");
-    case 2: return QStringLiteral("Parameters not defined");
-    case 3: return QStringLiteral("Failed to open connection");
-    case 4: return QStringLiteral("Error during read operation");
-    case 5: return QStringLiteral("CRC check failed");
-    case 6: return QStringLiteral("Error during return process");
-    case 7: return QStringLiteral("PLC types are inconsistent");
-    case 8: return QStringLiteral("PLC types are inconsistent but compatible");
-    case 9: return QStringLiteral("Security error");
-    case 10: return QStringLiteral("Control permission denied");
-    case 80: return QStringLiteral("Axis debug bad payload");
-    case 81: return QStringLiteral("Axis debug bad sample interval");
-    case 82: return QStringLiteral("Axis debug bad channel");
-    case 83: return QStringLiteral("Axis debug control error");
-    case 84: return QStringLiteral("Axis debug rejected error");
-    case 128: return QStringLiteral("The file is empty");
-    case 129: return QStringLiteral("CRC mismatch");
-    case 130: return QStringLiteral("The file has not been modified");
-    case 131: return QStringLiteral("Failed to write to file");
-    case 132: return QStringLiteral("Permission denied to write to file");
-    case 135: return QStringLiteral("Read operation timed out");
-    case 136: return QStringLiteral("Permission denied to read file");
-    case 137: return QStringLiteral("The file is busy");
-    case 255: return QStringLiteral("Undefined error");
-    default: return QStringLiteral("Unknown error");
-    }
+    return Link::resultText(code);
 }
 
 void PLCConnect::setChunkSize(int size)
@@ -293,8 +182,7 @@ bool PLCConnect::setScramblerKey(const QByteArray &key)
 QByteArray PLCConnect::scramble(const QByteArray &data) const
 {
     QByteArray out(data);
-    for (int i = 0; i < out.size(); ++i)
-        out[i] = char(out.at(i) ^ m_scramblerKey.at(i % ScramblerKeySize));
+    linkScramble(reinterpret_cast<quint8 *>(out.data()), quint32(out.size()), m_scramblerKey);
     return out;
 }
 
@@ -375,7 +263,7 @@ int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, 
     }
     if (status != Ok)
         return status;
-    return sendFileData(FileClass, FileWriteFirst, data, scramble);
+    return sendFileData(FileClass, FileDownloadStart, data, scramble);
 }
 
 bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status)
@@ -412,10 +300,10 @@ int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, 
     if (scramble)
         info.flags |= PlcFileInfo::FlagScrambled;
     info.passwordDigest = passwordDigest;
-    const QByteArray frame = buildFrame(FileClass, FileAnnounce, info.encode() + devicePath.toUtf8() + '\0');
+    const QByteArray frame = buildFrame(FileClass, FileDownloadPrepare, info.encode() + devicePath.toUtf8() + '\0');
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
-        if (sendFrame(frame) && waitForFileReply(FileClass, FileAnnounce, 11, false, status))
+        if (sendFrame(frame) && waitForFileReply(FileClass, FileDownloadPrepare, ResultReplySize, false, status))
             return status;
         if (attempt + 1 < FileInfoAttempts)
             pause(RetryPauseMs);
@@ -474,11 +362,11 @@ int PLCConnect::queryFileInfo(const QString &devicePath, const QByteArray &passw
     const QByteArray payload = query.encode() + devicePath.toUtf8() + '\0';
     int result = Error;
     const int rc = exchange(
-        FileClass, FileQuery, payload, PlcFileInfo::RecordSize + FrameOverhead,
+        FileClass, FileUploadPrepare, payload, linkReplyFrameSize(PlcFileInfo::RecordSize),
         [&](const QByteArray &reply) {
             const qint64 length = declaredLength(reply);
             if (length >= PlcFileInfo::RecordSize && hasCompletePayload(reply)
-                && PlcFileInfo::decode(reply.mid(HeaderSize), info)) {
+                && PlcFileInfo::decode(reply.mid(kLinkHeaderSize), info)) {
                 result = Ok;
                 return true;
             }
@@ -495,7 +383,7 @@ int PLCConnect::queryFileInfo(const QString &devicePath, const QByteArray &passw
 int PLCConnect::receiveFileChunk(int frameClass, int n, int command, QByteArray &data)
 {
     QByteArray reply;
-    const int length = receiveFrame(reply, n > 0 ? n + FrameOverhead : 11);
+    const int length = receiveFrame(reply, n > 0 ? linkReplyFrameSize(n) : ResultReplySize);
     if (length < 6)
         return ReadTimeout;
     if (!checkFrame(reply))
@@ -506,7 +394,7 @@ int PLCConnect::receiveFileChunk(int frameClass, int n, int command, QByteArray 
         return Ok;
     if (declaredLength(reply) != n || !hasCompletePayload(reply))
         return ReturnError;
-    data.append(reply.constData() + HeaderSize, n);
+    data.append(reply.constData() + kLinkHeaderSize, n);
     return Ok;
 }
 
@@ -552,7 +440,7 @@ int PLCConnect::readFile(int frameClass, int startCommand, const PlcFileInfo &in
 int PLCConnect::finishFileRead()
 {
     const int rc = exchange(
-        FileClass, FileReadEnd, QByteArray(), 11,
+        FileClass, FileUploadComplete, QByteArray(), ResultReplySize,
         [](const QByteArray &reply) { return hasStatusByte(reply) && statusByte(reply) == 0; }, false);
     return rc == Ok ? Ok : Error;
 }
@@ -564,7 +452,7 @@ int PLCConnect::uploadFile(const QString &devicePath, QByteArray &out, const QBy
     if (rc != Ok)
         return rc;
     QByteArray data;
-    rc = readFile(FileClass, FileReadFirst, info, data);
+    rc = readFile(FileClass, FileUploadStart, info, data);
     if (rc != Ok)
         return rc;
     emit sigProgress(int(info.size));
@@ -611,19 +499,21 @@ int PLCConnect::compareFile(const QString &devicePath, const QByteArray &data, b
 
 int PLCConnect::readInfo(QByteArray &out)
 {
-    return exchange(ControlClass, CmdInfo, QByteArray(), 266, [&out](const QByteArray &reply) {
+    constexpr int MaxInfoText = 256;
+    return exchange(ControlClass, CmdReadInfo, QByteArray(), linkReplyFrameSize(MaxInfoText),
+                    [&out](const QByteArray &reply) {
         const qint64 n = declaredLength(reply);
-        if (n < 1 || n > 256 || !hasCompletePayload(reply))
+        if (n < 1 || n > MaxInfoText || !hasCompletePayload(reply))
             return false;
-        out.append(reply.mid(HeaderSize, int(n)));
+        out.append(reply.mid(kLinkHeaderSize, int(n)));
         return true;
     });
 }
 
 int PLCConnect::readState(int &state)
 {
-    return exchange(ControlClass, CmdState, QByteArray(), 11, [&state](const QByteArray &reply) {
-        if (declaredLength(reply) != 1 || !hasStatusByte(reply) || statusByte(reply) > 2)
+    return exchange(ControlClass, CmdReadState, QByteArray(), ResultReplySize, [&state](const QByteArray &reply) {
+        if (declaredLength(reply) != 1 || !hasStatusByte(reply) || statusByte(reply) > PlcStop)
             return false;
         state = statusByte(reply);
         return true;
@@ -633,8 +523,8 @@ int PLCConnect::readState(int &state)
 int PLCConnect::runStop(int newState, const QByteArray &password)
 {
     QByteArray payload(1, char(quint8(newState)));
-    payload.append(passwordField(password));
-    return exchange(ControlClass, CmdRunStop, payload, 11, [newState](const QByteArray &reply) {
+    payload.append(linkDigestField(password));
+    return exchange(ControlClass, CmdRunControl, payload, ResultReplySize, [newState](const QByteArray &reply) {
         return hasStatusByte(reply) && statusByte(reply) == quint8(newState);
     });
 }
@@ -643,8 +533,9 @@ int PLCConnect::configureMonitor(const QByteArray &request)
 {
     if (request.isEmpty())
         return FileEmpty;
-    return exchange(ControlClass, CmdConfigureMonitor, request, 14, [&request](const QByteArray &reply) {
-        return reply.size() >= 12 && be32(reply, HeaderSize) == quint32(request.size());
+    return exchange(ControlClass, CmdConfigureMonitor, request, linkReplyFrameSize(4),
+                    [&request](const QByteArray &reply) {
+        return reply.size() >= kLinkHeaderSize + 4 && be32(reply, kLinkHeaderSize) == quint32(request.size());
     });
 }
 
@@ -662,16 +553,16 @@ int PLCConnect::readMonitor(QByteArray &out)
     // The payload must end before the check: a short reply would lend its check bytes as values.
     if (!hasCompletePayload(reply))
         return ReadError;
-    out = reply.mid(HeaderSize, int(declaredLength(reply)));
+    out = reply.mid(kLinkHeaderSize, int(declaredLength(reply)));
     return Ok;
 }
 
 int PLCConnect::readClock(QDateTime &time)
 {
-    return exchange(ControlClass, CmdReadClock, QByteArray(), 16, [&time](const QByteArray &reply) {
+    return exchange(ControlClass, CmdReadClock, QByteArray(), linkReplyFrameSize(6), [&time](const QByteArray &reply) {
         if (declaredLength(reply) != 6 || !hasCompletePayload(reply))
             return false;
-        auto at = [&reply](int i) { return int(quint8(reply.at(HeaderSize + i))); };
+        auto at = [&reply](int i) { return int(quint8(reply.at(kLinkHeaderSize + i))); };
         const QDateTime read(QDate(2000 + at(0), at(1), at(2)), QTime(at(3), at(4), at(5), 0));
         if (!read.isValid())
             return false;
@@ -682,13 +573,13 @@ int PLCConnect::readClock(QDateTime &time)
 
 int PLCConnect::writeClock(const QDateTime &time, const QByteArray &password)
 {
-    QByteArray payload = passwordField(password);
+    QByteArray payload = linkDigestField(password);
     const QDate d = time.date();
     const QTime t = time.time();
     for (int v : {d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second()})
         payload.append(char(quint8(v)));
     int status = Error;
-    const int rc = exchange(ControlClass, CmdWriteClock, payload, 11, [&status](const QByteArray &reply) {
+    const int rc = exchange(ControlClass, CmdWriteClock, payload, ResultReplySize, [&status](const QByteArray &reply) {
         if (!hasStatusByte(reply))
             return false;
         status = statusByte(reply);
@@ -700,7 +591,7 @@ int PLCConnect::writeClock(const QDateTime &time, const QByteArray &password)
 int PLCConnect::transact(int frameClass, int command, const QByteArray &payload)
 {
     int status = Error;
-    const int rc = exchange(frameClass, command, payload, 11, [&status](const QByteArray &reply) {
+    const int rc = exchange(frameClass, command, payload, ResultReplySize, [&status](const QByteArray &reply) {
         if (!hasStatusByte(reply))
             return false;
         status = statusByte(reply);
@@ -722,7 +613,7 @@ int PLCConnect::request(int frameClass, int command, const QByteArray &payload, 
                 QByteArray in;
                 if (receiveFrame(in, 0) > 0 && checkFrame(in) && echoes(in, frameClass, command)
                     && hasCompletePayload(in)) {
-                    reply = in.mid(HeaderSize, int(declaredLength(in)));
+                    reply = in.mid(kLinkHeaderSize, int(declaredLength(in)));
                     return Ok;
                 }
                 if (timeoutMs < 1 || clock.elapsed() >= timeoutMs)
@@ -741,8 +632,9 @@ void PLCConnect::onModfiyvalues(const QVariant &var, int varNum)
     const QByteArray bytes = var.toByteArray();
     if (bytes.isEmpty())
         return;
-    const int rc = exchange(ControlClass, CmdWriteRegisters, bytes, 12, [varNum](const QByteArray &reply) {
-        return reply.size() >= 12 && be16(reply, HeaderSize) == quint16(varNum);
+    const int rc = exchange(ControlClass, CmdWriteRegisters, bytes, linkReplyFrameSize(2),
+                          [varNum](const QByteArray &reply) {
+        return reply.size() >= kLinkHeaderSize + 4 && be16(reply, kLinkHeaderSize) == quint16(varNum);
     });
     if (rc != Ok)
         qDebug() << "Register write failed:" << resultText(rc);
@@ -752,14 +644,14 @@ void PLCConnect::onModfiyFBValues(const QByteArray &varArray, int varNum)
 {
     if (varArray.isEmpty() || varNum < 1)
         return;
-    const int rc = exchange(ControlClass, CmdWriteFbValues, varArray, 11, nullptr, false);
+    const int rc = exchange(ControlClass, CmdWriteFbValues, varArray, ResultReplySize, nullptr, false);
     if (rc != Ok)
         qDebug() << "Function block value write failed:" << resultText(rc);
 }
 
 void PLCConnect::runStopClicked(bool run, const QByteArray &controlPassword)
 {
-    (void)runStop(run ? 1 : 2, controlPassword);
+    (void)runStop(run ? PlcRun : PlcStop, controlPassword);
 }
 
 int PLCConnect::slotRunPLC(int newState, const QByteArray &controlPassword)
@@ -773,9 +665,9 @@ void PLCConnect::onPLCMemoryCmd(int type, const QByteArray &controlPassword)
         return;
     QByteArray payload;
     appendBE16(payload, quint16(type));
-    payload.append(passwordField(controlPassword));
+    payload.append(linkDigestField(controlPassword));
     int status = Error;
-    const int rc = exchange(ControlClass, CmdMemory, payload, 11, [&status](const QByteArray &reply) {
+    const int rc = exchange(ControlClass, CmdMemory, payload, ResultReplySize, [&status](const QByteArray &reply) {
         if (!hasStatusByte(reply))
             return false;
         status = statusByte(reply);
@@ -790,7 +682,7 @@ int PLCConnect::breakpointCommand(int command, const QByteArray &payload)
         emit sigModifyBreakpointsResult(OpenFailed);
         return OpenFailed;
     }
-    const int rc = exchange(ControlClass, command, payload, 11, nullptr, false);
+    const int rc = exchange(ControlClass, command, payload, ResultReplySize, nullptr, false);
     emit sigModifyBreakpointsResult(rc == Ok ? Ok : Error);
     return rc;
 }
@@ -838,7 +730,7 @@ void PLCConnect::getDiagDiagnosis()
         int rc = queryFileInfo(name, QByteArray(), info);
         if (rc == Ok) {
             QByteArray part;
-            rc = readFile(FileClass, FileReadFirst, info, part);
+            rc = readFile(FileClass, FileUploadStart, info, part);
             if (rc == Ok)
                 log.append(part);
         }
@@ -868,8 +760,8 @@ bool PLCConnect::onSendMonitorCmd(int cmd, const QByteArray &varinfo)
     }
     QMutexLocker lock(&m_linkMutex);
     QByteArray reply;
-    if (sendFrame(buildFrame(MonitorClass, cmd, varinfo)) && receiveFrame(reply, 11) > 0 && checkFrame(reply)
-        && echoes(reply, MonitorClass, cmd)) {
+    if (sendFrame(buildFrame(PushClass, cmd, varinfo)) && receiveFrame(reply, ResultReplySize) > 0 && checkFrame(reply)
+        && echoes(reply, PushClass, cmd)) {
         emit sigModifyBreakpointsResult(Ok);
         return true;
     }
@@ -979,7 +871,7 @@ void PLCConnect::resubscribe(const QMap<int, PushSubscription> &table)
 void PLCConnect::dispatchPush(const QByteArray &datagram)
 {
     QMutexLocker lock(&m_linkMutex);
-    if (datagram.size() < 4 || datagram.at(0) != 0x00 || datagram.at(1) != 0x11)
+    if (datagram.size() < 4 || be16(datagram, 0) != PushClass)
         return;
     const auto it = m_subscriptions.constFind(be16(datagram, 2));
     if (it == m_subscriptions.cend())

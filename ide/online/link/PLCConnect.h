@@ -1,7 +1,9 @@
 #pragma once
 
-#include "PlcFileInfo.h"
 #include "PushSubscription.h"
+
+#include <linkprotocol/LinkProtocol.h>
+#include <linkprotocol/PlcFileInfo.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,26 +27,22 @@ class PLCConnect : public QObject
     Q_OBJECT
 public:
     enum Result {
-        Ok = 0,
-        Error = 1,
-        ParametersNotDefined = 2,
-        OpenFailed = 3,
-        ReadError = 4,
-        CrcFailed = 5,
-        ReturnError = 6,
-        FileEmpty = 128,
-        FileNotModified = 130,
-        FileWriteFailed = 131,
-        FileReadFailed = 134,
-        ReadTimeout = 135,
+        Ok = Link::ResultOk,
+        Error = Link::ResultError,
+        ParametersNotDefined = Link::ResultParametersNotDefined,
+        OpenFailed = Link::ResultOpenFailed,
+        ReadError = Link::ResultReadError,
+        CrcFailed = Link::ResultCrcFailed,
+        ReturnError = Link::ResultReturnError,
+        FileEmpty = Link::ResultFileEmpty,
+        FileNotModified = Link::ResultFileNotModified,
+        FileWriteFailed = Link::ResultFileWriteFailed,
+        FileReadFailed = Link::ResultFileReadFailed,
+        ReadTimeout = Link::ResultReadTimeout,
     };
 
-    static constexpr quint8 HeaderByte = 0x22;
-    static constexpr int MaxPayload = 0x100000;
     static constexpr int Attempts = 4;
     static constexpr int RetryPauseMs = 200;
-    static constexpr int FileClass = 128;
-    static constexpr int ScramblerKeySize = 8;
 
     explicit PLCConnect(QObject *parent = nullptr);
     ~PLCConnect() override;

@@ -1,7 +1,7 @@
 #include "FirmwareFixture.h"
 
 #include <firmware/ConfigLoader.h>
-#include <firmware/LinkBytes.h>
+#include <linkprotocol/LinkProtocol.h>
 #include <firmware/PlcFileTransfer.h>
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>

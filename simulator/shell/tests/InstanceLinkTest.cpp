@@ -296,6 +296,20 @@ TEST_F(InstanceTest, ScrambledDownloadsAreReadBackPlain)
     EXPECT_EQ(link.download("ProgCfg", dataFile("LinkProgCfg.xml"), Bytes::zeros(16), true), std::vector<int>{130});
 }
 
+TEST_F(InstanceTest, ADownloadWhoseProgramCannotBeLoadedIsGivenUpAndStopsThePlc)
+{
+    // No APP on the device: the download end cannot be loaded and is given up
+    // after a few attempts, with the PLC stopped.
+    ASSERT_EQ(link.runControl(PlcRun).result(), PlcRun);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    ASSERT_TRUE(LinkClient::waitFor([&] { return state() == PlcStop; }));
+
+    // Once given up, the PLC runs again on request; a good download loads.
+    ASSERT_EQ(link.runControl(PlcRun).result(), PlcRun);
+    downloadAndRun(kMoveAndCopy);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
+}
+
 TEST_F(InstanceTest, DamagedConfigurationDoesNotKeepTheProgramFromRunning)
 {
     downloadAndRun(kMoveAndCopy, "<ProgCfg><MAIN><Var Name=\"D1\"");

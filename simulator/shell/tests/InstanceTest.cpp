@@ -46,7 +46,7 @@ TEST(PLCInstanceTest, ReportsItsRunStateAndHoldsSlowScans)
     std::vector<std::pair<bool, bool>> lamps;
     QObject receiver;
     QObject::connect(&plc, &PLCInstance::stateChanged, &receiver,
-                     [&states](PLCInstance::PLCRunState s) { states.push_back(s); });
+                     [&states](PLCInstance::InstanceState s) { states.push_back(s); });
     QObject::connect(&plc, &PLCInstance::indicatorsChanged, &receiver,
                      [&lamps](bool run, bool error) { lamps.emplace_back(run, error); });
     plc.start();

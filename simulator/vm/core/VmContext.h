@@ -2,6 +2,7 @@
 
 #include "PlcInstanceContext.h"
 
+#include <linkprotocol/PLCRunState.h>
 #include <quillon/codewords/CodeWords.h>
 
 #include <QVector>
@@ -19,9 +20,6 @@ struct FbInstance;
 struct PouNode;
 struct ModuleImage;
 class VmVariableAccess;
-
-// PLCRunState
-enum PLCRunState : quint32 { PlcPause = 0, PlcRun = 1, PlcStop = 2 };
 
 // Operation error codes reported in SD67; bit 15 marks a fatal error that
 // stops the PLC (SD67 keeps bits 0..14).

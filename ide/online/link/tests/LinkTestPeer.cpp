@@ -66,7 +66,7 @@ private:
     {
         buffer.append(socket->readAll());
         for (;;) {
-            while (!buffer.isEmpty() && quint8(buffer.at(0)) != PLCConnect::HeaderByte)
+            while (!buffer.isEmpty() && quint8(buffer.at(0)) != kLinkSync)
                 buffer.remove(0, 1);
             if (buffer.size() < 8)
                 return;

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// Big-endian fields of PLC link requests and replies.
+// Big-endian fields of PLC link frames.
 inline quint16 linkBe16(const quint8 *p)
 {
     return quint16(p[0] << 8 | p[1]);
@@ -25,17 +25,4 @@ inline void linkPutBe32(quint8 *p, quint32 v)
     p[1] = quint8(v >> 16);
     p[2] = quint8(v >> 8);
     p[3] = quint8(v);
-}
-
-// Bytes a link handler may write from the command field on: the link port's
-// reply buffer holds at least this much.
-constexpr quint32 kLinkReplyCapacity = 65536;
-
-// Writes the u32 length and a one-byte result after the command field; returns
-// the reply length counted from the command field.
-inline int linkResultReply(quint8 *command, quint8 result)
-{
-    linkPutBe32(command + 2, 1);
-    command[6] = result;
-    return 7;
 }
