@@ -3,6 +3,8 @@
 #include <quillon/codewords/CodeWords.h>
 #include "QuillonTables.h"
 
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PlcVocabulary.h>
 
 #include <QRegularExpression>
@@ -36,18 +38,6 @@ bool digitsOnly(const QString &text, int from, int maxDigits, int base = 10)
     return true;
 }
 
-bool enclosedInDoubleQuotes(const QString &s)
-{
-    return s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'));
-}
-
-// Cheap test of the last two characters before the pattern runs.
-bool mayBeIndexedBy(const QString &s, QChar reg)
-{
-    const int n = s.size();
-    return n >= 2 && s.at(n - 2) == reg && isDigitIn(s.at(n - 1), 8);
-}
-
 const QRegularExpression &timeOfDayPattern()
 {
     static const QRegularExpression re(
@@ -60,49 +50,12 @@ const QRegularExpression &timeOfDayPattern()
 
 QStringList splitILTokens(const QString &line)
 {
-    QStringList tokens;
-    const QString s = line.trimmed();
-    QChar quote;
-    int square = 0;
-    int round = 0;
-    int start = -1;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            ++square;
-        } else if (c == QLatin1Char(']')) {
-            square = qMax(0, square - 1);
-        } else if (c == QLatin1Char('(')) {
-            ++round;
-        } else if (c == QLatin1Char(')')) {
-            round = qMax(0, round - 1);
-        } else if (c.isSpace() && square == 0 && round == 0) {
-            if (start >= 0)
-                tokens << s.mid(start, i - start);
-            start = -1;
-            continue;
-        }
-        if (start < 0)
-            start = i;
-    }
-    if (start >= 0)
-        tokens << s.mid(start);
-    return tokens;
+    return splitOperands(line);
 }
 
 QString stripScope(const QString &text)
 {
-    if (!text.contains(QLatin1Char(':')))
-        return text;
-    const int at = text.lastIndexOf(QLatin1String("::"));
-    return at < 0 ? text : text.mid(at + 2);
+    return nameWithoutScope(text);
 }
 
 bool readNumber(const QString &text, int from, int maxDigits, int base, qint64 *value)
@@ -116,78 +69,27 @@ bool readNumber(const QString &text, int from, int maxDigits, int base, qint64 *
 
 bool isBitDeviceOperand(const QString &text)
 {
-    const QString s = stripScope(text);
-    if (s.startsWith(QLatin1String("SM")))
-        return digitsOnly(s, 2, 4);
-    if (s.isEmpty())
-        return false;
-    const QChar c = s.at(0);
-    if (c == QLatin1Char('X') || c == QLatin1Char('Y'))
-        return digitsOnly(s, 1, 3, 8);
-    if (c == QLatin1Char('M') || c == QLatin1Char('S'))
-        return digitsOnly(s, 1, 4);
-    return false;
+    return isBitOperand(text);
 }
 
 bool isDataBitOperand(const QString &text)
 {
-    int word = 0;
-    int bit = 0;
-    return parseDataBit(stripScope(text), &word, &bit);
+    return isWordBitOperand(text);
 }
 
 bool isRealConstant(const QString &text)
 {
-    const QString s = stripScope(text);
-    if (enclosedInDoubleQuotes(s))
-        return false;
-    bool ok = false;
-    if (s.size() > 1 && s.at(0) == QLatin1Char('E')) {
-        s.mid(1).toDouble(&ok);
-        if (ok)
-            return true;
-    }
-    if (!s.contains(QLatin1Char('.')))
-        return false;
-    s.toDouble(&ok);
-    return ok;
+    return isRealLiteral(text);
 }
 
 bool isDecimalConstant(const QString &text)
 {
-    const QString s = stripScope(text);
-    int i = 0;
-    if (s.startsWith(QLatin1Char('K')))
-        i = 1;
-    const int digitsFrom = i;
-    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
-        ++i;
-    if (!digitsOnly(s, i, 0))
-        return false;
-    bool ok = false;
-    s.mid(digitsFrom).toLongLong(&ok);
-    return ok;
+    return ::isDecimalConstant(text);
 }
 
 bool isHexConstant(const QString &text)
 {
-    const QString s = stripScope(text);
-    int from = 0;
-    if (s.startsWith(QLatin1Char('H'), Qt::CaseInsensitive))
-        from = 1;
-    else if (s.startsWith(QLatin1String("16#")))
-        from = 3;
-    else
-        return false;
-    if (from >= s.size())
-        return false;
-    for (int i = from; i < s.size(); ++i) {
-        if (!isDigitIn(s.at(i), 16) && s.at(i) != QLatin1Char('_'))
-            return false;
-    }
-    bool ok = false;
-    s.mid(from).remove(QLatin1Char('_')).toUInt(&ok, 16);
-    return ok;
+    return ::isHexConstant(text);
 }
 
 bool isTimeLiteral(const QString &text)
@@ -205,40 +107,22 @@ bool isTimeLiteral(const QString &text)
 
 bool isConstant(const QString &text)
 {
-    return isDecimalConstant(text) || isHexConstant(text) || isTimeLiteral(text);
+    return ILSyntax::isDecimalConstant(text) || ILSyntax::isHexConstant(text) || ILSyntax::isTimeLiteral(text);
 }
 
 bool isStringLiteral(const QString &text)
 {
-    const QString s = stripScope(text);
-    if (s.size() < 2)
-        return false;
-    const QChar q = s.at(0);
-    if ((q != QLatin1Char('\'') && q != QLatin1Char('"')) || s.back() != q)
-        return false;
-    for (int i = 1; i < s.size() - 1; ++i) {
-        if (s.at(i) == QLatin1Char('\'') || s.at(i) == QLatin1Char('"'))
-            return false;
-    }
-    return true;
+    return ::isStringLiteral(text);
 }
 
 bool isKnOperand(const QString &text)
 {
-    const QString s = stripScope(text);
-    if (s.size() < 4 || s.at(0) != QLatin1Char('K') || s.at(1) < QLatin1Char('1') || s.at(1) > QLatin1Char('8'))
-        return false;
-    const QChar dev = s.at(2);
-    if (dev == QLatin1Char('X') || dev == QLatin1Char('Y'))
-        return digitsOnly(s, 3, 3, 8);
-    if (dev == QLatin1Char('M') || dev == QLatin1Char('S'))
-        return digitsOnly(s, 3, 4);
-    return false;
+    return ::isKnOperand(text);
 }
 
 bool isFBVarOperand(const QString &text)
 {
-    return text.startsWith(QLatin1Char('#')) && fbVariablePattern().match(text).hasMatch();
+    return isVarIdOperand(text);
 }
 
 bool isFBDataOperand(const QString &text)
@@ -250,9 +134,7 @@ bool isFBDataOperand(const QString &text)
 
 bool isOffsetOperand(const QString &text)
 {
-    const QString s = stripScope(text);
-    return s.startsWith(QLatin1Char('#')) && s.contains(QLatin1Char('['))
-        && PlcVocabulary::varIdElementPattern().match(s).hasMatch();
+    return isVarIdElement(text);
 }
 
 bool isRefAddressOperand(const QString &text)
@@ -263,32 +145,27 @@ bool isRefAddressOperand(const QString &text)
 
 bool isZIndexedOperand(const QString &text)
 {
-    return mayBeIndexedBy(text, QLatin1Char('Z')) && zIndexedPattern().match(text).hasMatch();
+    return hasZIndex(text);
 }
 
 bool isVIndexedOperand(const QString &text)
 {
-    return mayBeIndexedBy(text, QLatin1Char('V')) && vIndexedPattern().match(text).hasMatch();
+    return hasVIndex(text);
 }
 
 bool isLabelOperand(const QString &text)
 {
-    const QString s = stripScope(text);
-    qint64 n = 0;
-    return s.startsWith(QLatin1Char('P')) && readNumber(s, 1, 3, 10, &n) && n < CodeWord::LabelCount;
+    return ::isLabelOperand(text);
 }
 
 bool isTimerCounterOperand(const QString &text)
 {
-    const QString s = stripScope(text);
-    return (s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('C'))) && digitsOnly(s, 1, 3);
+    return ::isTimerCounterOperand(text);
 }
 
 bool isInterruptNumber(const QString &text)
 {
-    const QString s = stripScope(text);
-    qint64 n = 0;
-    return s.startsWith(QLatin1Char('I')) && readNumber(s, 1, 3, 10, &n) && n < 128;
+    return isInterruptOperand(text);
 }
 
 bool isFBNumber(const QString &text)
@@ -354,16 +231,16 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
 bool constantValue(const QString &text, qint64 *value)
 {
     bool ok = false;
-    if (isDecimalConstant(text)) {
+    if (ILSyntax::isDecimalConstant(text)) {
         *value = (text.startsWith(QLatin1Char('K')) ? text.mid(1) : text).toLongLong(&ok);
         return ok;
     }
-    if (isHexConstant(text)) {
+    if (ILSyntax::isHexConstant(text)) {
         const int from = text.startsWith(QLatin1String("16#")) ? 3 : 1;
         *value = qint64(text.mid(from).remove(QLatin1Char('_')).toUInt(&ok, 16));
         return ok;
     }
-    if (isTimeLiteral(text)) {
+    if (ILSyntax::isTimeLiteral(text)) {
         quint32 ms = 0;
         ok = timeLiteralToMs(text, &ms);
         *value = ms;
@@ -458,27 +335,7 @@ bool parseDataBit(const QString &text, int *word, int *bit)
 
 int indexedBaseNumber(const QString &text)
 {
-    QString s = stripScope(text);
-    const int dot = s.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && isDataBitOperand(s))
-        s.truncate(dot);
-    int cut = s.size();
-    for (int i = 0; i < s.size(); ++i) {
-        if (s.at(i) == QLatin1Char('V') || s.at(i) == QLatin1Char('Z')) {
-            cut = i;
-            break;
-        }
-    }
-    s.truncate(cut);
-    int i = s.size();
-    while (i > 0 && s.at(i - 1).isDigit())
-        --i;
-    if (i == s.size())
-        return 0;
-    const int base = s.contains(QLatin1Char('X')) || s.contains(QLatin1Char('Y')) ? 8 : 10;
-    bool ok = false;
-    const int n = s.mid(i).toInt(&ok, base);
-    return ok ? n : 0;
+    return operandNumber(text);
 }
 
 bool parseOffsetOperand(const QString &text, int *number, qint64 *index)

@@ -8,8 +8,9 @@
 // Text tests and value parsers of IL operands. A test looks at the operand
 // without its scope qualifier ("stripped") where noted; the encoders read the
 // operand as written, so a qualified operand is recognised but encodes nothing.
-// The tests are hand-written scanners of the documented patterns: they run for
-// every operand of every line and must stay cheap.
+// Most tests are the PLC model's operand and literal recognisers under the
+// assembler's names, so that the editor's checks and the assembler read an
+// operand alike; they run for every operand of every line and stay cheap.
 namespace ILSyntax {
 
 QStringList splitILTokens(const QString &line);

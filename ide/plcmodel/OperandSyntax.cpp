@@ -23,9 +23,6 @@ bool fullMatch(const QRegularExpression &pattern, const QString &text)
     }
 
 STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
-STATIC_PATTERN(tcPattern, "^[TC][0-9]{1,3}$")
-STATIC_PATTERN(knXyPattern, "^K[1-8](X|Y)[0-7]{1,3}$")
-STATIC_PATTERN(knMsPattern, "^K[1-8](M|S)[0-9]{1,4}$")
 STATIC_PATTERN(interruptPattern, "^I[0-9]{1,3}$")
 STATIC_PATTERN(fbMemberPattern, "^@([0-9]{1,3})\\.([0-9]{1,3})$")
 STATIC_PATTERN(wordBitPartsPattern, "^(D8|SD|D)(\\d+)\\.([0-9a-fA-F])$")
@@ -136,13 +133,25 @@ int addressingMode(const QString &operand)
 
 QString nameWithoutScope(const QString &text)
 {
+    // Most operands carry no scope; a character search is far cheaper than the substring one.
+    if (!text.contains(QLatin1Char(':')))
+        return text;
     const int at = text.lastIndexOf(QLatin1String("::"));
     return at < 0 ? text : text.mid(at + 2);
 }
 
 bool startsWithOneOf(const QString &text, QLatin1String firsts)
 {
-    return !text.isEmpty() && firsts.contains(text.front());
+    // Compared one character at a time: a search of the Latin-1 text goes through a substring
+    // search, which costs more than the test saves.
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    for (int i = 0; i < firsts.size(); ++i) {
+        if (first == firsts.at(i))
+            return true;
+    }
+    return false;
 }
 
 QString scopeOfName(const QString &text)
@@ -169,45 +178,42 @@ QString joinScopedName(const QString &scope, const QString &name)
 
 QStringList splitOperands(const QString &line)
 {
+    // Tokens are cut from the line rather than built a character at a time: every line of every
+    // program passes through here.
     QStringList tokens;
-    QString token;
+    const QString s = line.trimmed();
     QChar quote;
     int brackets = 0;
     int parens = 0;
-    for (const QChar c : line.trimmed()) {
+    int start = -1;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         if (!quote.isNull()) {
-            token.append(c);
             if (c == quote)
                 quote = QChar();
             continue;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             quote = c;
-            token.append(c);
         } else if (c == QLatin1Char('[')) {
             ++brackets;
-            token.append(c);
         } else if (c == QLatin1Char(']')) {
-            token.append(c);
-            if (brackets > 0)
-                --brackets;
+            brackets = qMax(0, brackets - 1);
         } else if (c == QLatin1Char('(')) {
             ++parens;
-            token.append(c);
         } else if (c == QLatin1Char(')')) {
-            token.append(c);
-            if (parens > 0)
-                --parens;
+            parens = qMax(0, parens - 1);
         } else if (c.isSpace() && brackets == 0 && parens == 0) {
-            if (!token.isEmpty())
-                tokens.append(token);
-            token.clear();
-        } else {
-            token.append(c);
+            if (start >= 0)
+                tokens.append(s.mid(start, i - start));
+            start = -1;
+            continue;
         }
+        if (start < 0)
+            start = i;
     }
-    if (!token.isEmpty())
-        tokens.append(token);
+    if (start >= 0)
+        tokens.append(s.mid(start));
     return tokens;
 }
 
@@ -257,27 +263,33 @@ bool isBRegisterOperand(const QString &text)
 bool isTimerCounterOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    return startsWithOneOf(t, QLatin1String("TC")) && fullMatch(tcPattern(), t);
+    return startsWithOneOf(t, QLatin1String("TC")) && digitRunToEnd(t, 1, 3, '9');
 }
 
 bool isKnOperand(const QString &text)
 {
+    // K1..K8, then X or Y with up to three octal digits or M or S with up to four; read by hand as
+    // every K constant is tested too.
     const QString t = nameWithoutScope(text);
-    if (!startsWithOneOf(t, QLatin1String("K")))
+    if (t.size() < 3 || t.at(0) != QLatin1Char('K') || t.at(1) < QLatin1Char('1') || t.at(1) > QLatin1Char('8'))
         return false;
-    return fullMatch(knXyPattern(), t) || fullMatch(knMsPattern(), t);
+    const QChar device = t.at(2);
+    if (device == QLatin1Char('X') || device == QLatin1Char('Y'))
+        return digitRunToEnd(t, 3, 3, '7');
+    return (device == QLatin1Char('M') || device == QLatin1Char('S')) && digitRunToEnd(t, 3, 4, '9');
 }
 
 bool isLabelOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    return fullMatch(labelPattern(), t) && t.midRef(1).toInt() < 256;
+    return startsWithOneOf(t, QLatin1String("P")) && fullMatch(labelPattern(), t) && t.midRef(1).toInt() < 256;
 }
 
 bool isInterruptOperand(const QString &text)
 {
     const QString t = nameWithoutScope(text);
-    return fullMatch(interruptPattern(), t) && t.midRef(1).toInt() < 128;
+    return startsWithOneOf(t, QLatin1String("I")) && fullMatch(interruptPattern(), t)
+           && t.midRef(1).toInt() < 128;
 }
 
 bool hasVIndex(const QString &text)
@@ -292,7 +304,7 @@ bool hasZIndex(const QString &text)
 
 bool isVarIdOperand(const QString &text)
 {
-    return fullMatch(varIdOperandPattern(), text);
+    return startsWithOneOf(text, QLatin1String("#")) && fullMatch(varIdOperandPattern(), text);
 }
 
 bool isVarIdElement(const QString &text)
