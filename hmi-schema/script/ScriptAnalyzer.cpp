@@ -464,6 +464,9 @@ private:
     void symbolCheck()
     {
         for (const ScriptRef &ref : qAsConst(m_result.refs)) {
+            // A faceplate's placeholder names no symbol yet; each instance is checked once expanded.
+            if (m_ctx.allowPlaceholders && isWholePlaceholder(ref.name))
+                continue;
             QString what;
             if (ref.kind == RefTag && !m_ctx.knownTags.contains(ref.name))
                 what = QStringLiteral("Tag");

@@ -2,7 +2,7 @@
 
 #include <hmi-schema/script/ScriptAnalyzer.h>
 
-#include "RecordingHost.h"
+#include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <PrintQt.h>
 
@@ -89,6 +89,12 @@ TEST(ScriptAnalyzer, Table)
         {repeat(QStringLiteral("hmi.prev();"), 130), none, "SCR-020 statement count exceeds limit", ""},
         {QStringLiteral("hmi.write('$TAG$', 1);"), faceplate, "", ""},
         {QStringLiteral("hmi.write('A', 1);"), faceplate, "", ""},
+        // A faceplate's placeholder is checked against the symbols only once an instance expands it.
+        {QStringLiteral("hmi.write('$TAG$', 1); hmi.write('Other', 1);"),
+         [&](ScriptAnalyzeContext &c) { symbols(c); faceplate(c); },
+         "SCR-090 referenced Tag 'Other' is not in the symbol table", ""},
+        {QStringLiteral("hmi.write('$TAG$', 1);"), symbols,
+         "SCR-081 unexpanded '$' placeholder in script | SCR-090 referenced Tag '$TAG$' is not in the symbol table", ""},
         {QStringLiteral("hmi.write('x$TAG$', 1);"), faceplate, "SCR-081 $placeholder$ is not a whole string literal", ""},
         {QStringLiteral("hmi.write('$TAG$', 1);"), none, "SCR-081 unexpanded '$' placeholder in script", ""},
         {QStringLiteral("hmi.write('Speed', 1); hmi.write('Other', 1); hmi.goto('main'); hmi.goto('x');"

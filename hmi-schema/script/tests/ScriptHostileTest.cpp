@@ -2,7 +2,7 @@
 // case runs on a thread with a small stack, so unbounded recursion crashes here
 // and not only on a panel.
 
-#include "RecordingHost.h"
+#include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <hmi-schema/script/ScriptAnalyzer.h>
 #include <hmi-schema/script/ScriptParser.h>

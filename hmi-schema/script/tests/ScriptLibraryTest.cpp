@@ -1,6 +1,6 @@
 // Script libraries, tasks, the one-line diagnostic form and faceplate expansion.
 
-#include "RecordingHost.h"
+#include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <hmi-schema/script/FaceplateExpansion.h>
 #include <hmi-schema/script/ScriptLibrary.h>

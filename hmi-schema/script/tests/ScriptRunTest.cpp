@@ -1,6 +1,6 @@
 // The interpreter and the run entry against a recording host.
 
-#include "RecordingHost.h"
+#include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <hmi-schema/script/ScriptInterpreter.h>
 #include <hmi-schema/script/ScriptParser.h>

@@ -4,7 +4,7 @@
 #include <hmi-schema/script/ScriptParser.h>
 #include <hmi-schema/script/ScriptVocabulary.h>
 
-#include "RecordingHost.h"
+#include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <PrintQt.h>
 

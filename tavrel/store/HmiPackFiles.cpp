@@ -1,0 +1,118 @@
+#include "HmiPackFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A regular file, not followed through a link: FIFOs, devices and sockets
+// would block or never end when read.
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool insideFolder(const QString &canonicalFolder, const QString &canonicalPath)
+{
+    return !canonicalPath.isEmpty()
+        && (canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')));
+}
+
+} // namespace
+
+bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    // A link is followed here only to a regular file; the loader checks confinement.
+    const bool regular = info.isSymLink() ? isRegularFile(info.canonicalFilePath()) : isRegularFile(path);
+    if (!regular || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1").arg(path);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("Invalid JSON: %1").arg(path);
+        return false;
+    }
+    if (out)
+        *out = doc.object();
+    return true;
+}
+
+bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!dir.isEmpty() && !QDir(dir).exists())
+        QDir().mkpath(dir);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return true;
+}
+
+bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath)
+{
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1Char('\\'))
+        || relativePath.contains(QLatin1Char(':')) || relativePath.contains(QChar(0)))
+        return false;
+    for (const QString &part : relativePath.split(QLatin1Char('/'))) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    // Every existing step of the path must stay inside the folder once links are resolved.
+    QString step = folder;
+    for (const QString &part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        step += QLatin1Char('/') + part;
+        const QFileInfo info(step);
+        if (!info.exists() && !info.isSymLink())
+            return true;
+        if (!insideFolder(root, info.canonicalFilePath()))
+            return false;
+    }
+    return true;
+}
+
+bool hmiScanPackAssets(const QString &folder, const QString &sub, QHash<QString, QByteArray> *assets, QString *error)
+{
+    const QString base = folder + QLatin1Char('/') + sub;
+    const QFileInfo baseInfo(base);
+    if (baseInfo.isSymLink() || !baseInfo.isDir())
+        return true;
+    QDirIterator it(base, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isRegularFile(path))
+            continue;
+        const QFileInfo info(path);
+        if (info.size() > hmiMaxAssetBytes) {
+            if (error)
+                *error = QStringLiteral("Asset too large to load: %1").arg(path);
+            return false;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString key = root.relativeFilePath(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        assets->insert(key, file.readAll());
+    }
+    return true;
+}

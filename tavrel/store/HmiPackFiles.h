@@ -1,0 +1,29 @@
+#pragma once
+
+#include <tavrel/TavrelExport.h>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+// Reads one pack JSON file whose root must be an object: "Cannot read <path>"
+// when it cannot be opened (or is no regular file), "Invalid JSON: <path>" when
+// it does not parse or its root is not an object. out and error may be null;
+// error is assigned only on failure.
+TAVREL_EXPORT bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error);
+// Writes an object as indented JSON, creating missing parent folders.
+TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
+
+// Whether a file name taken from a pack names a place inside the pack: relative,
+// without "..", a drive name or a backslash, and not leading out through a
+// symbolic link. The folder must exist.
+TAVREL_EXPORT bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath);
+
+// The largest asset file a load holds in memory.
+constexpr qint64 hmiMaxAssetBytes = qint64(1) << 30;
+
+// Every regular file below folder/sub (no links followed, no hidden files, no
+// FIFOs or devices) into assets, keyed "sub/relative/path". False with an error
+// naming a file too large to hold.
+TAVREL_EXPORT bool hmiScanPackAssets(const QString &folder, const QString &sub, QHash<QString, QByteArray> *assets,
+                                     QString *error);

@@ -1,0 +1,305 @@
+#include "HmiProjectStore.h"
+
+#include "HmiPackFiles.h"
+#include "HmiStoreHelpers.h"
+
+#include <tavrel/script/HmiScriptFiles.h>
+#include <hmi-schema/script/FaceplateExpansion.h>
+#include <hmi-schema/script/ScriptLibrary.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Reads a file the pack layout names, refusing one that leads out of the folder.
+bool readPackFile(const QString &folder, const QString &name, QJsonObject *out, QString *error)
+{
+    if (!hmiPackPathIsConfined(folder, name)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: it leads out of the pack folder").arg(folder + QLatin1Char('/') + name);
+        return false;
+    }
+    return hmiReadJsonFile(folder + QLatin1Char('/') + name, out, error);
+}
+
+QStringList diagLines(const QVector<Hmi::ScriptDiag> &diags, bool withWarnings = true)
+{
+    QStringList lines;
+    for (const Hmi::ScriptDiag &d : diags) {
+        if (withWarnings || !d.isWarning())
+            lines << Hmi::formatScriptDiag(d);
+    }
+    return lines;
+}
+
+Hmi::TagDef scriptTagDef(const HmiTag &tag)
+{
+    Hmi::TagDef def;
+    def.id = tag.id;
+    def.kind = tag.kind;
+    def.scope = tag.scope;
+    def.persist = tag.persist;
+    return def;
+}
+
+} // namespace
+
+bool HmiProjectStore::loadFromFolder(const QString &folder, QString *error)
+{
+    HmiProjectStore fresh;
+    if (!fresh.readFolder(folder, error))
+        return false;
+    *this = std::move(fresh);
+    return true;
+}
+
+bool HmiProjectStore::readFolder(const QString &folder, QString *error)
+{
+    locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
+    sourceFolder = folder;
+    if (!fileExists(folder + QStringLiteral("/index.json"))) {
+        index.schemaVersion = 1;
+        index.mode = QStringLiteral("embedded");
+        return true;
+    }
+    QJsonObject root;
+    if (!readPackFile(folder, QStringLiteral("index.json"), &root, error))
+        return false;
+    index = HmiIndex::fromJson(root);
+
+    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
+        const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
+        const QString file = entry.file.isEmpty() ? derived : entry.file;
+        // A screen id that makes the file name must be a plain name.
+        if (file == derived && !Hmi::isValidScreenId(entry.screenId)) {
+            if (error)
+                *error = QStringLiteral("Invalid screen id '%1' in index.json").arg(entry.screenId);
+            return false;
+        }
+        if (!hmiPackPathIsConfined(folder, file)) {
+            if (error)
+                *error = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
+            return false;
+        }
+        if (!readPackFile(folder, file, &root, error))
+            return false;
+        HmiDocument doc = HmiDocument::fromJson(root);
+        if (doc.screenId.isEmpty())
+            doc.screenId = entry.screenId;
+        documents.insert(doc.screenId, doc);
+    }
+
+    for (const char *sub : {"resources", "components"}) {
+        if (!hmiScanPackAssets(folder, QLatin1String(sub), &assets, error))
+            return false;
+    }
+
+    auto optional = [&](const char *name, const std::function<void(const QJsonObject &)> &take) {
+        const QString file = QLatin1String(name);
+        if (!fileExists(folder + QLatin1Char('/') + file))
+            return true;
+        QJsonObject object;
+        if (!readPackFile(folder, file, &object, error))
+            return false;
+        take(object);
+        return true;
+    };
+    QJsonObject settings;
+    const bool read =
+        optional("alarms.json", [&](const QJsonObject &o) { alarms = hmiAlarmsFromJson(o); })
+        && optional("recipes.json", [&](const QJsonObject &o) {
+               recipes = hmiRecipesFromJson(o);
+               currentRecipeId = o.value(QLatin1String("currentRecipeId")).toString();
+           })
+        && optional("trends.json", [&](const QJsonObject &o) { trends = hmiTrendsFromJson(o); })
+        && optional("nav.json", [&](const QJsonObject &o) { nav = hmiNavFromJson(o); })
+        && optional("users.json", [&](const QJsonObject &o) {
+               users = hmiUsersFromJson(o, true);
+               settings = o.value(QLatin1String("settings")).toObject();
+               userSettings = hmiUserSettingsFromJson(settings);
+           })
+        && optional("runtime.json", [&](const QJsonObject &o) {
+               runtime = hmiRuntimeFromJson(o);
+               const QJsonObject security = o.value(QLatin1String("security")).toObject();
+               if (!settings.contains(QLatin1String("requireLogin")) && security.contains(QLatin1String("requireLogin")))
+                   userSettings.requireLogin = security.value(QLatin1String("requireLogin")).toBool(false);
+               if (!settings.contains(QLatin1String("guestLevel")) && security.contains(QLatin1String("guestLevel")))
+                   userSettings.guestLevel = qBound(0, security.value(QLatin1String("guestLevel")).toInt(0), 9);
+               if (!settings.contains(QLatin1String("inactivityTimeoutSec"))
+                   && security.contains(QLatin1String("idleTimeoutSec"))) {
+                   const int seconds = security.value(QLatin1String("idleTimeoutSec")).toInt(0);
+                   userSettings.inactivityTimeoutSec = seconds < 1 ? 0 : seconds;
+               }
+           })
+        && optional("tags.json", [&](const QJsonObject &o) { tags = hmiTagsFromJson(o); })
+        && optional("tasks.json", [&](const QJsonObject &o) { tasks = Hmi::tasksFromJson(o); })
+        && optional("scripts.json", [&](const QJsonObject &o) { scripts = Hmi::scriptLibsFromJson(o); })
+        && optional("connections.json", [&](const QJsonObject &o) { connections = hmiConnectionsFromJson(o); })
+        && optional("services.json", [&](const QJsonObject &o) { services = o; });
+    if (!read)
+        return false;
+    hmiApplyConnectionMapsToTags(connections, &tags);
+    if (!optional("locales.json", [&](const QJsonObject &o) { locales = hmiLocalesFromJson(o); }))
+        return false;
+    if (runtime.persistAlarmHistory
+        && !optional("alarm-history.json", [&](const QJsonObject &o) { alarmHistory = hmiAlarmHistoryFromJson(o); }))
+        return false;
+    if (index.schemaVersion != 1) {
+        if (error)
+            *error = QStringLiteral("unsupported schemaVersion %1 (need %2)").arg(index.schemaVersion).arg(1);
+        return false;
+    }
+    return true;
+}
+
+QString HmiProjectStore::resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const
+{
+    return Hmi::resolveScriptSource(scripts, libraryId, inlineSource);
+}
+
+QJsonArray HmiProjectStore::scriptsJson() const
+{
+    return Hmi::scriptLibsToJson(scripts);
+}
+
+QJsonArray HmiProjectStore::tasksJson() const
+{
+    return Hmi::tasksToJson(tasks);
+}
+
+void HmiProjectStore::setScriptsFromJson(const QJsonValue &value)
+{
+    scripts = Hmi::scriptLibsFromJson(value);
+}
+
+void HmiProjectStore::setTasksFromJson(const QJsonValue &value)
+{
+    tasks = Hmi::tasksFromJson(value);
+}
+
+Hmi::ScriptAnalyzeContext HmiProjectStore::scriptAnalyzeContext(const QString &event, const QString &screenId,
+                                                                const QString &elementId, const QString &sourceId) const
+{
+    Hmi::ScriptAnalyzeContext ctx;
+    ctx.event = event;
+    ctx.screenId = screenId;
+    ctx.elementId = elementId;
+    ctx.scriptName = sourceId;
+    ctx.checkSymbols = true;
+    for (const HmiTag &tag : tags) {
+        if (!Hmi::isValidId(tag.id))
+            continue;
+        ctx.knownTags.insert(tag.id);
+        if (Hmi::tagTypeIsScriptDenied(tag.type, tag.scriptAccess))
+            ctx.deniedTags.insert(tag.id);
+    }
+    for (const HmiScreenRef &entry : index.screens) {
+        if (!entry.screenId.isEmpty())
+            ctx.knownScreens.insert(entry.screenId);
+    }
+    for (const HmiAlarmDef &alarm : alarms) {
+        if (!alarm.id.isEmpty())
+            ctx.knownAlarms.insert(alarm.id);
+    }
+    const HmiDocument doc = documents.value(screenId);
+    ctx.allowPlaceholders = doc.kind.compare(QLatin1String("faceplate"), Qt::CaseInsensitive) == 0;
+    return ctx;
+}
+
+QStringList HmiProjectStore::validateScriptErrors() const
+{
+    QStringList lines;
+    QStringList screenIds = documents.keys();
+    std::sort(screenIds.begin(), screenIds.end());
+    for (const QString &key : qAsConst(screenIds)) {
+        const HmiDocument &doc = documents[key];
+        const QString &screen = doc.screenId;
+        for (const HmiScript &script : doc.scripts) {
+            const auto ctx = scriptAnalyzeContext(script.event, screen, QString(), script.id);
+            lines += diagLines(Hmi::validateEventScript(scripts, script.scriptId, script.source, ctx));
+        }
+        for (const HmiElement &element : doc.elements) {
+            for (const HmiAction &action : element.actions) {
+                const QString cmd = action.cmd.trimmed();
+                if (cmd == QLatin1String("hide") || cmd == QLatin1String("show") || cmd == QLatin1String("enable")
+                    || cmd == QLatin1String("disable")) {
+                    lines << QStringLiteral("SCR-030: hide/show/enable/disable removed; use bindings (%1/%2)")
+                                 .arg(screen, element.id);
+                } else if (action.cmd == QLatin1String("script")) {
+                    const QString source = action.event.isEmpty() ? QStringLiteral("script") : action.event;
+                    const auto ctx = scriptAnalyzeContext(action.event, screen, element.id, source);
+                    lines += diagLines(Hmi::validateEventScript(scripts, action.scriptId,
+                                                                action.value.toVariant().toString(), ctx));
+                }
+            }
+            if (element.type.compare(QLatin1String("Faceplate"), Qt::CaseInsensitive) != 0)
+                continue;
+            const QJsonValue fpValue = element.props.value(QLatin1String("faceplateId"));
+            const QString faceplateId = (fpValue.isUndefined() || fpValue.isNull())
+                                            ? element.propString(QStringLiteral("templateId"))
+                                            : element.propString(QStringLiteral("faceplateId"));
+            if (faceplateId.isEmpty() || !documents.contains(faceplateId))
+                continue;
+            const QVariantMap params = element.params.toVariantMap();
+            for (const HmiElement &inner : documents[faceplateId].elements) {
+                auto ctx = scriptAnalyzeContext(QStringLiteral("click"), screen, element.id, QString());
+                ctx.instancePath = QStringLiteral("fp/") + element.id + QLatin1Char('/') + inner.id;
+                Hmi::Element expanded = hmiToScriptElement(inner);
+                QVector<Hmi::ScriptDiag> diags;
+                Hmi::expandFaceplateElement(&expanded, params, ctx, &diags);
+                lines += diagLines(diags);
+            }
+        }
+    }
+    QVector<Hmi::TagDef> defs;
+    for (const HmiTag &tag : tags)
+        defs << scriptTagDef(tag);
+    lines += diagLines(Hmi::validateTagIds(defs));
+    lines += diagLines(Hmi::validateTasks(tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), scripts));
+    lines += diagLines(Hmi::validateScriptLibs(scripts, scriptAnalyzeContext(QStringLiteral("click"),
+                                                                             QStringLiteral("scriptlib"), {}, {})));
+    return lines;
+}
+
+QStringList HmiProjectStore::taskDefErrors(const Hmi::TaskDef &task) const
+{
+    const QString source = task.scriptId.trimmed().isEmpty() ? task.id : task.scriptId.trimmed();
+    const auto ctx = scriptAnalyzeContext(task.event, QStringLiteral("task"), task.id, source);
+    return diagLines(Hmi::validateTask(task, ctx, scripts), false);
+}
+
+QStringList HmiProjectStore::scriptLibDefErrors(const Hmi::ScriptLibDef &lib) const
+{
+    const auto ctx = scriptAnalyzeContext(QStringLiteral("click"), QStringLiteral("scriptlib"), lib.id, lib.id);
+    return diagLines(Hmi::validateScriptLib(lib, ctx), false);
+}
+
+QStringList HmiProjectStore::validateLoginErrors() const
+{
+    if (!userSettings.requireLogin)
+        return {};
+    for (const HmiUser &user : users) {
+        if (hmiUserHasPin(user))
+            return {};
+    }
+    return {QCoreApplication::translate("HmiProjectStore",
+                                        "LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off")};
+}
+
+QStringList HmiProjectStore::validateTargetProfileErrors() const
+{
+    const QString profile = runtime.targetProfile.trimmed();
+    if (profile.isEmpty() || profile.toLower() == QLatin1String("full"))
+        return {};
+    return {QStringLiteral("HMI target profile '%1' is not supported; only full remains").arg(profile)};
+}

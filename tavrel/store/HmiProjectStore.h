@@ -1,0 +1,66 @@
+#pragma once
+
+#include <tavrel/TavrelExport.h>
+#include <tavrel/model/HmiModel.h>
+#include <hmi-schema/HmiSchema.h>
+#include <hmi-schema/script/ScriptAnalyzer.h>
+#include <hmi-schema/script/ScriptRecords.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One HMI project in memory, filled from an HMI pack folder. A plain value:
+// copying copies every member (the Qt containers share their data).
+class TAVREL_EXPORT HmiProjectStore
+{
+public:
+    HmiIndex index;
+    QHash<QString, HmiDocument> documents;
+    QHash<QString, QByteArray> assets;
+    QVector<HmiAlarmDef> alarms;
+    QVector<HmiRecipe> recipes;
+    QVector<HmiTrendDef> trends;
+    HmiNav nav;
+    QVector<HmiUser> users;
+    HmiUserSettings userSettings;
+    HmiRuntimeSettings runtime;
+    QVector<HmiTag> tags;
+    QVector<Hmi::TaskDef> tasks;
+    QVector<Hmi::ScriptLibDef> scripts;
+    QVector<HmiConnection> connections;
+    QJsonObject services;
+    HmiLocales locales;
+    QString currentRecipeId;
+    QVector<HmiAlarmRecord> alarmHistory;
+    QString sourceFolder;
+
+    // Reads a pack folder into a fresh store and takes it over only when the
+    // whole load succeeds: a failed load leaves this store exactly as it was.
+    // Every file the pack names must lie inside the folder.
+    bool loadFromFolder(const QString &folder, QString *error);
+
+    QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
+    QJsonArray scriptsJson() const;
+    QJsonArray tasksJson() const;
+    void setScriptsFromJson(const QJsonValue &value);
+    void setTasksFromJson(const QJsonValue &value);
+
+    // What a script of this project may name and must not touch.
+    Hmi::ScriptAnalyzeContext scriptAnalyzeContext(const QString &event, const QString &screenId,
+                                                   const QString &elementId, const QString &sourceId) const;
+
+    // The hard checks that refuse a save; warnings never appear here.
+    QStringList validateScriptErrors() const;
+    QStringList taskDefErrors(const Hmi::TaskDef &task) const;
+    QStringList scriptLibDefErrors(const Hmi::ScriptLibDef &lib) const;
+    QStringList validateLoginErrors() const;
+    QStringList validateTargetProfileErrors() const;
+
+private:
+    bool readFolder(const QString &folder, QString *error);
+};

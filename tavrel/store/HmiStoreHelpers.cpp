@@ -1,0 +1,189 @@
+#include "HmiStoreHelpers.h"
+
+#include <QJsonArray>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool sameWord(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// A theme resolution of a colour name; invalid when it cannot be resolved.
+QColor resolvedColor(const HmiTheme &theme, const QString &name)
+{
+    const QString text = theme.resolveColorString(name, QString());
+    if (text.trimmed().isEmpty())
+        return QColor();
+    return theme.color(text, QColor());
+}
+
+QRect rectOf(const HmiElement &e)
+{
+    return QRect(e.x, e.y, e.w, e.h);
+}
+
+} // namespace
+
+Hmi::Element hmiToScriptElement(const HmiElement &element)
+{
+    Hmi::Element out;
+    out.id = element.id;
+    out.type = element.type;
+    out.props = element.props.toVariantMap();
+    out.params = element.params.toVariantMap();
+    for (const HmiBinding &b : element.bindings)
+        out.bindings.append({b.prop, b.var, b.quality, b.expr});
+    for (const HmiAction &a : element.actions)
+        out.actions.append({a.event, a.cmd, a.var, a.value.toVariant(), a.screenId, a.scriptId});
+    return out;
+}
+
+bool hmiIsTextLikeType(const QString &type)
+{
+    for (const char *t : {"Label", "EnumText", "Clock", "MovingText", "Line", "Arrow", "Polyline", "Pipe"}) {
+        if (sameWord(type, t))
+            return true;
+    }
+    return false;
+}
+
+bool hmiJsonHasContent(const QJsonObject &props, const QString &key)
+{
+    const QJsonValue v = props.value(key);
+    switch (v.type()) {
+    case QJsonValue::Undefined:
+    case QJsonValue::Null:
+        return false;
+    case QJsonValue::Array:
+        return !v.toArray().isEmpty();
+    case QJsonValue::Object:
+        return !v.toObject().isEmpty();
+    case QJsonValue::String: {
+        const QString t = v.toString().trimmed();
+        return !t.isEmpty() && t != QLatin1String("[]") && t != QLatin1String("{}");
+    }
+    default:
+        return true;
+    }
+}
+
+int hmiElementOwnBackground(const HmiElement &element, const HmiTheme &theme, QColor *out)
+{
+    const QString type = element.type.trimmed();
+    if (type.isEmpty())
+        return 2;
+    if (hmiIsTextLikeType(type))
+        return 0;
+    if (sameWord(type, "Arc") && !sameWord(element.propString(QStringLiteral("pie")), "true"))
+        return 0;
+    for (const char *picture : {"Image", "Gif", "Scene", "Svg"}) {
+        if (sameWord(type, picture))
+            return 2;
+    }
+    if (!element.propString(QStringLiteral("imageOff")).trimmed().isEmpty()
+        || !element.propString(QStringLiteral("imageOn")).trimmed().isEmpty())
+        return 2;
+    for (const HmiBinding &b : element.bindings) {
+        if (sameWord(b.prop, "background") && !b.var.trimmed().isEmpty())
+            return 2;
+    }
+    if (hmiJsonHasContent(element.props, QStringLiteral("ranges")) || hmiJsonHasContent(element.props, QStringLiteral("states")))
+        return 2;
+    const QString background = element.propString(QStringLiteral("background")).trimmed();
+    if (background.isEmpty())
+        return 2;
+    if (sameWord(background, "transparent"))
+        return 0;
+    const QColor c = resolvedColor(theme, background);
+    if (!c.isValid())
+        return 2;
+    if (c.alpha() == 0)
+        return 0;
+    if (out)
+        *out = c;
+    return 1;
+}
+
+QColor hmiBlendOver(const QColor &below, const QColor &above)
+{
+    const double a = above.alphaF();
+    const double b = below.alphaF();
+    const double alpha = a + b * (1 - a);
+    if (alpha <= 0)
+        return QColor(0, 0, 0, 0);
+    auto channel = [&](double up, double down) { return (up * a + down * b * (1 - a)) / alpha; };
+    QColor out;
+    out.setRgbF(channel(above.redF(), below.redF()), channel(above.greenF(), below.greenF()),
+                channel(above.blueF(), below.blueF()), alpha);
+    return out;
+}
+
+bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme, QColor *out)
+{
+    if (elementIndex < 0 || elementIndex >= screen.elements.size())
+        return false;
+    QString name = screen.background.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("surface");
+    QColor colour = resolvedColor(theme, name);
+    if (!colour.isValid() || colour.alpha() == 0)
+        return false;
+    QVector<int> order(screen.elements.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int l, int r) { return screen.elements[l].z < screen.elements[r].z; });
+    const QRect target = rectOf(screen.elements[elementIndex]);
+    for (int i : qAsConst(order)) {
+        const HmiElement &e = screen.elements[i];
+        QColor fill;
+        const int kind = hmiElementOwnBackground(e, theme, &fill);
+        if (i == elementIndex) {
+            if (kind == 2)
+                return false;
+            if (kind == 1)
+                colour = hmiBlendOver(colour, fill);
+            break;
+        }
+        if (kind == 0 || !rectOf(e).intersects(target))
+            continue;
+        if (kind == 2 || !rectOf(e).contains(target))
+            return false;
+        colour = hmiBlendOver(colour, fill);
+    }
+    if (!colour.isValid() || colour.alpha() == 0)
+        return false;
+    if (out)
+        *out = colour;
+    return true;
+}
+
+double hmiLinearChannel(int channel)
+{
+    const double x = qBound(0.0, channel / 255.0, 1.0);
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+bool hmiIsColorPropKey(const QString &key)
+{
+    for (const char *k : {"background", "color", "colorOn", "colorOff", "stroke", "colorLow", "colorNormal",
+                          "colorHigh", "flowColor"}) {
+        if (key == QLatin1String(k))
+            return true;
+    }
+    return false;
+}
+
+bool hmiHasBoundVar(const HmiElement &element, const QString &prop)
+{
+    for (const HmiBinding &b : element.bindings) {
+        if (b.prop.compare(prop, Qt::CaseInsensitive) == 0)
+            return !b.var.trimmed().isEmpty();
+    }
+    return false;
+}

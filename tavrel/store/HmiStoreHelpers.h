@@ -1,0 +1,28 @@
+#pragma once
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/TavrelExport.h>
+#include <tavrel/model/HmiModel.h>
+#include <hmi-schema/script/ScriptRecords.h>
+
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+
+// Facts the checks compute from a project rather than read from one record.
+
+TAVREL_EXPORT Hmi::Element hmiToScriptElement(const HmiElement &element);
+
+// 0 transparent, 1 a solid colour (in out), 2 unknown (it changes at run time
+// or is a picture).
+TAVREL_EXPORT int hmiElementOwnBackground(const HmiElement &element, const HmiTheme &theme, QColor *out);
+// The colour an element's text is drawn on, when it can be known.
+TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme,
+                                          QColor *out);
+TAVREL_EXPORT QColor hmiBlendOver(const QColor &below, const QColor &above);
+TAVREL_EXPORT bool hmiIsTextLikeType(const QString &type);
+TAVREL_EXPORT bool hmiJsonHasContent(const QJsonObject &props, const QString &key);
+TAVREL_EXPORT double hmiLinearChannel(int channel);
+TAVREL_EXPORT bool hmiIsColorPropKey(const QString &key);
+// The first binding of the prop (any case) decides.
+TAVREL_EXPORT bool hmiHasBoundVar(const HmiElement &element, const QString &prop);

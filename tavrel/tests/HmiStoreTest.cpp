@@ -1,0 +1,489 @@
+// The project store: pack loading, the script road through the store, shared
+// records and helpers, and the hard checks that refuse a save.
+
+#include "TestJson.h"
+
+#include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiStoreHelpers.h>
+#include <hmi-schema/script/ScriptLibrary.h>
+#include <hmi-schema/script/ScriptRuntime.h>
+#include <hmi-schema/script/tests/RecordingHost.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+const QString kGolden = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/golden-pack");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path;
+    f.write(bytes);
+}
+
+void copyGolden(const QString &to)
+{
+    QDirIterator it(kGolden, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        writeFile(to + QLatin1Char('/') + QDir(kGolden).relativeFilePath(from), f.readAll());
+    }
+}
+
+// The golden pack with a script library, an onTagChange task, alarms, an LREAL
+// tag and a faceplate screen placed once on the main screen.
+void writeScriptPack(const QString &dir)
+{
+    copyGolden(dir);
+    writeFile(dir + "/index.json", R"({"schemaVersion": 1, "startupScreenId": "main",
+        "screens": [{"screenId": "main", "file": "screens/main.json"}, {"screenId": "fpMotor", "file": "screens/fpMotor.json"}]})");
+    writeFile(dir + "/tags.json", R"({"schemaVersion": 1, "tags": [
+        {"id": "Speed", "type": "INT"}, {"id": "Alarm", "type": "BOOL"}, {"id": "Motor1_Run", "type": "BOOL"},
+        {"id": "Energy", "type": "LREAL"}, {"id": "Secret", "type": "INT", "scriptAccess": "deny"}]})");
+    writeFile(dir + "/alarms.json", R"({"schemaVersion": 1, "alarms": [{"id": "HighSpeed", "var": "Speed", "mode": "hi", "limit": 50}]})");
+    writeFile(dir + "/scripts.json", R"({"schemaVersion": 1, "scripts": [{"id": "lib1", "source": "hmi.toggle('Motor1_Run');"}]})");
+    writeFile(dir + "/tasks.json", R"({"schemaVersion": 1, "tasks": [{"id": "t1", "event": "onTagChange", "tags": ["Speed"],
+        "source": "if (hmi.read('Speed') > 50) { hmi.write('Alarm', 1); }"}]})");
+    writeFile(dir + "/screens/main.json", R"({"schemaVersion": 1, "screenId": "main", "elements": [
+        {"id": "b1", "type": "Button", "actions": [{"event": "click", "cmd": "script", "scriptId": "LIB1"},
+                                                  {"event": "click", "cmd": "script", "value": "hmi.goto('fpMotor');"}]},
+        {"id": "m1", "type": "Faceplate", "props": {"faceplateId": "fpMotor"}, "params": {"TAG": "Motor1_Run", "NAME": "M1"}}],
+        "scripts": [{"id": "open", "event": "onOpen", "source": "let v = hmi.read('Speed'); hmi.write('Speed', v);"}]})");
+    writeFile(dir + "/screens/fpMotor.json", R"({"schemaVersion": 1, "screenId": "fpMotor", "kind": "faceplate", "elements": [
+        {"id": "lbl", "type": "Label", "props": {"text": "Motor $NAME$"}},
+        {"id": "run", "type": "Button", "bindings": [{"prop": "active", "var": "$TAG$"}],
+         "actions": [{"event": "click", "cmd": "script", "value": "hmi.toggle('$TAG$');"}]}]})");
+}
+
+} // namespace
+
+TEST(HmiStore, ScriptRoad)
+{
+    QTemporaryDir dir;
+    writeScriptPack(dir.path());
+    HmiProjectStore store;
+    QString error;
+    ASSERT_TRUE(store.loadFromFolder(dir.path(), &error)) << error;
+    EXPECT_EQ(store.validateScriptErrors(), QStringList());
+
+    const Hmi::ScriptAnalyzeContext ctx =
+        store.scriptAnalyzeContext(QStringLiteral("click"), QStringLiteral("main"), QStringLiteral("b1"), QStringLiteral("click"));
+    EXPECT_TRUE(ctx.checkSymbols);
+    EXPECT_EQ(ctx.knownTags.size(), 5);
+    EXPECT_TRUE(ctx.knownTags.contains(QStringLiteral("Speed")));
+    EXPECT_EQ(ctx.knownScreens, QSet<QString>({"main", "fpMotor"}));
+    EXPECT_EQ(ctx.knownAlarms, QSet<QString>({"HighSpeed"}));
+    EXPECT_EQ(ctx.deniedTags, QSet<QString>({"Energy", "Secret"}));
+    EXPECT_FALSE(ctx.allowPlaceholders);
+    EXPECT_TRUE(store.scriptAnalyzeContext("click", "fpMotor", "run", "click").allowPlaceholders);
+
+    RecordingHost host;
+    host.readValue = 60;
+    const Hmi::ScriptRunResult r = Hmi::HmiScriptRuntime().run(
+        QStringLiteral("let v = hmi.read(\"Speed\"); if (v > 50) { hmi.write(\"Alarm\", 1); } hmi.log(\"info\", \"speed \" + \"high\");"),
+        {}, &host, {}, ctx);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.reads, 1);
+    EXPECT_EQ(r.writes, 1);
+    EXPECT_EQ(host.calls, QStringList({"readTag(Speed)", "writeTag(Alarm,1)", "log(info,speed high)"}));
+
+    // The denied and unknown names of the project stop a script before it runs.
+    const Hmi::ScriptRunResult denied =
+        Hmi::HmiScriptRuntime().run(QStringLiteral("hmi.write('Energy', 1); hmi.write('Nope', 1);"), {}, &host, {}, ctx);
+    ASSERT_EQ(denied.diagnostics.size(), 2);
+    EXPECT_EQ(Hmi::formatScriptDiag(denied.diagnostics[0]),
+              QStringLiteral("main/b1/click SCR-060 tag 'Energy' is denied for script access at 1:1"));
+    EXPECT_EQ(denied.diagnostics[1].code, QStringLiteral("SCR-090"));
+    EXPECT_EQ(host.calls.size(), 3);
+}
+
+TEST(HmiStore, HardChecks)
+{
+    QTemporaryDir dir;
+    writeScriptPack(dir.path());
+    HmiProjectStore store;
+    QString error;
+    ASSERT_TRUE(store.loadFromFolder(dir.path(), &error)) << error;
+
+    HmiDocument &main = store.documents[QStringLiteral("main")];
+    HmiAction hide;
+    hide.cmd = QStringLiteral(" hide ");
+    HmiAction spacedScript;
+    spacedScript.cmd = QStringLiteral(" script ");
+    spacedScript.value = QStringLiteral("while (1) {}");
+    main.elements[0].actions << hide << spacedScript;
+    // A faceplate named by templateId while faceplateId is missing, with a bad parameter.
+    HmiElement viaTemplate;
+    viaTemplate.id = QStringLiteral("m2");
+    viaTemplate.type = QStringLiteral("FACEPLATE");
+    viaTemplate.props.insert(QStringLiteral("templateId"), QStringLiteral("fpMotor"));
+    viaTemplate.params.insert(QStringLiteral("TAG"), QStringLiteral("1Motor"));
+    viaTemplate.params.insert(QStringLiteral("NAME"), QStringLiteral("M2"));
+    HmiElement missingFaceplate = viaTemplate;
+    missingFaceplate.id = QStringLiteral("m3");
+    missingFaceplate.props.insert(QStringLiteral("faceplateId"), QStringLiteral("gone"));
+    main.elements << viaTemplate << missingFaceplate;
+    EXPECT_EQ(store.validateScriptErrors(),
+              QStringList({"SCR-030: hide/show/enable/disable removed; use bindings (main/b1)",
+                           "SCR-080 faceplate parameter 'TAG' is not a valid name at 1:1",
+                           "SCR-080 faceplate parameter 'TAG' is not a valid name at 1:12"}));
+
+    // The onOpen script that reads and writes Speed has only the SCR-041 warning: it never blocks.
+    HmiProjectStore clean;
+    ASSERT_TRUE(clean.loadFromFolder(dir.path(), &error));
+    EXPECT_TRUE(clean.validateScriptErrors().isEmpty());
+
+    Hmi::TaskDef task = clean.tasks.value(0);
+    EXPECT_TRUE(clean.taskDefErrors(task).isEmpty());
+    task.source = QStringLiteral("hmi.write('Speed', 1);");
+    EXPECT_EQ(clean.taskDefErrors(task), QStringList{"task/t1/t1 SCR-050 onTagChange task writes its own trigger tag at 1:1"});
+    Hmi::ScriptLibDef lib{QStringLiteral("lib2"), QString(), QStringLiteral("hmi.toggle('Ghost');")};
+    EXPECT_EQ(clean.scriptLibDefErrors(lib),
+              QStringList{"scriptlib/lib2/lib2 SCR-090 referenced Tag 'Ghost' is not in the symbol table at 1:1"});
+
+    clean.runtime.targetProfile = QStringLiteral("Full ");
+    EXPECT_TRUE(clean.validateTargetProfileErrors().isEmpty());
+    clean.runtime.targetProfile = QStringLiteral("lite");
+    EXPECT_EQ(clean.validateTargetProfileErrors(), QStringList{"HMI target profile 'lite' is not supported; only full remains"});
+
+    clean.users.clear();
+    clean.userSettings.requireLogin = true;
+    EXPECT_EQ(clean.validateLoginErrors(),
+              QStringList{"LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off"});
+    HmiUser user;
+    user.id = QStringLiteral("op");
+    hmiSetUserPin(&user, QStringLiteral("1234"));
+    clean.users << user;
+    EXPECT_TRUE(clean.validateLoginErrors().isEmpty());
+}
+
+TEST(HmiStore, LoadingTable)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> fill;
+        std::function<void(const HmiProjectStore &)> check;
+        const char *error;  // "" for success; "%1" stands for the folder
+    };
+    const Case cases[] = {
+        {"empty folder", [](const QString &) {},
+         [](const HmiProjectStore &s) {
+             EXPECT_EQ(s.index.schemaVersion, 1);
+             EXPECT_EQ(s.index.mode, QStringLiteral("embedded"));
+             EXPECT_EQ(s.index.themeId, QStringLiteral("default"));
+             EXPECT_EQ(s.locales.languages, QStringList({"en", "zh"}));
+             EXPECT_EQ(s.runtime.deviceWidth, 800);
+         }, ""},
+        {"tags without index", [](const QString &d) { writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})"); },
+         [](const HmiProjectStore &s) { EXPECT_TRUE(s.tags.isEmpty()); }, ""},
+        {"no schemaVersion", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"screens": []})");
+             writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})");
+         }, nullptr, "unsupported schemaVersion 0 (need 1)"},
+        {"missing screen file", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s1", "file": "screens/s1.json"}]})");
+         }, nullptr, "Cannot read %1/screens/s1.json"},
+        {"array root", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+             writeFile(d + "/alarms.json", "[]");
+         }, nullptr, "Invalid JSON: %1/alarms.json"},
+        {"broken json", [](const QString &d) { writeFile(d + "/index.json", "{\"schemaVersion\": 1"); },
+         nullptr, "Invalid JSON: %1/index.json"},
+        {"screen id differs", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "B", "file": "a.json"},
+                                                                            {"screenId": "C", "file": "c.json"}]})");
+             writeFile(d + "/a.json", R"({"screenId": "A"})");
+             writeFile(d + "/c.json", R"({"screenId": ""})");
+         }, [](const HmiProjectStore &s) {
+             EXPECT_TRUE(s.documents.contains(QStringLiteral("A")));
+             EXPECT_TRUE(s.documents.contains(QStringLiteral("C")));
+             EXPECT_FALSE(s.documents.contains(QStringLiteral("B")));
+         }, ""},
+        {"security without users.json", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+             writeFile(d + "/runtime.json", R"({"security": {"requireLogin": true, "guestLevel": 12, "idleTimeoutSec": -5}})");
+         }, [](const HmiProjectStore &s) {
+             EXPECT_TRUE(s.userSettings.requireLogin);
+             EXPECT_EQ(s.userSettings.guestLevel, 9);
+             EXPECT_EQ(s.userSettings.inactivityTimeoutSec, 0);
+         }, ""},
+        {"settings win over security", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+             writeFile(d + "/users.json", R"({"users": [], "settings": {"inactivityTimeoutSec": 60, "guestLevel": null}})");
+             writeFile(d + "/runtime.json", R"({"security": {"idleTimeoutSec": 300, "guestLevel": 5}})");
+         }, [](const HmiProjectStore &s) {
+             EXPECT_EQ(s.userSettings.inactivityTimeoutSec, 60);
+             EXPECT_EQ(s.userSettings.guestLevel, 0);
+         }, ""},
+        {"alarm history ignored", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+             writeFile(d + "/alarm-history.json", "not even json");
+         }, [](const HmiProjectStore &s) { EXPECT_TRUE(s.alarmHistory.isEmpty()); }, ""},
+        {"assets and services", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+             writeFile(d + "/resources/img/a.png", "PNG");
+             writeFile(d + "/components/catalog.xml", "<catalog/>");
+             writeFile(d + "/resources/.hidden", "x");
+             writeFile(d + "/services.json", R"({"mqtt": {"enabled": true}})");
+         }, [](const HmiProjectStore &s) {
+             EXPECT_EQ(s.assets.keys().size(), 2);
+             EXPECT_EQ(s.assets.value(QStringLiteral("resources/img/a.png")), QByteArray("PNG"));
+             EXPECT_TRUE(s.assets.contains(QStringLiteral("components/catalog.xml")));
+             EXPECT_EQ(compact(s.services), QStringLiteral(R"({"mqtt":{"enabled":true}})"));
+         }, ""},
+        {"entry leaving the folder", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s", "file": "../outside.json"}]})");
+         }, nullptr, "Screen 's' names a file outside the pack folder: ../outside.json"},
+        {"absolute entry", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s", "file": "/etc/passwd"}]})");
+         }, nullptr, "Screen 's' names a file outside the pack folder: /etc/passwd"},
+        {"drive entry", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s", "file": "C:/s.json"}]})");
+         }, nullptr, "Screen 's' names a file outside the pack folder: C:/s.json"},
+        {"screen id as a path", [](const QString &d) {
+             writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "../x"}]})");
+         }, nullptr, "Invalid screen id '../x' in index.json"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        c.fill(dir.path());
+        HmiProjectStore store;
+        QString error;
+        const bool ok = store.loadFromFolder(dir.path(), &error);
+        if (*c.error) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_EQ(error, QString::fromUtf8(c.error).replace(QStringLiteral("%1"), dir.path())) << c.name;
+        } else {
+            ASSERT_TRUE(ok) << c.name << ": " << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << c.name;
+            EXPECT_EQ(store.sourceFolder, dir.path()) << c.name;
+            c.check(store);
+        }
+    }
+}
+
+TEST(HmiStore, HostilePacks)
+{
+    QTemporaryDir outside;
+    writeFile(outside.path() + "/outside.json", R"({"screenId": "stolen"})");
+    writeFile(outside.path() + "/secret.bin", "SECRET");
+
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s", "file": "link/outside.json"}]})");
+    ASSERT_TRUE(QFile::link(outside.path(), d + "/link"));
+    HmiProjectStore store;
+    QString error;
+    EXPECT_FALSE(store.loadFromFolder(d, &error));
+    EXPECT_EQ(error, QStringLiteral("Screen 's' names a file outside the pack folder: link/outside.json"));
+
+    // Links below resources/ are not followed and a FIFO is not opened.
+    writeFile(d + "/index.json", R"({"schemaVersion": 1})");
+    QDir().mkpath(d + "/resources/sub");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret.bin", d + "/resources/secret.bin"));
+    ASSERT_TRUE(QFile::link(outside.path(), d + "/resources/sub/out"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/resources/pipe").constData(), 0600), 0);
+    writeFile(d + "/resources/ok.txt", "ok");
+    ASSERT_TRUE(store.loadFromFolder(d, &error)) << error.toStdString();
+    EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/ok.txt")});
+
+    // A fixed pack file that is a link out of the pack is refused too.
+    ASSERT_TRUE(QFile::link(outside.path() + "/outside.json", d + "/nav.json"));
+    EXPECT_FALSE(store.loadFromFolder(d, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("leads out of the pack folder"))) << error.toStdString();
+    EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/ok.txt")});
+}
+
+TEST(HmiStore, SeededFuzzingNeverCrashesAndFailedLoadsChangeNothing)
+{
+    QTemporaryDir base;
+    writeScriptPack(base.path());
+    writeFile(base.path() + "/recipes.json", R"({"recipes": [{"id": "r1", "params": [{"var": "Speed", "value": "1"}]}]})");
+    writeFile(base.path() + "/locales.json", R"({"defaultLang": "en", "languages": ["en"]})");
+    QStringList files;
+    QDirIterator it(base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(base.path()).relativeFilePath(it.next());
+    files.sort();
+
+    HmiProjectStore good;
+    QString error;
+    ASSERT_TRUE(good.loadFromFolder(base.path(), &error)) << error.toStdString();
+    const QStringList goodLines = good.validateScriptErrors();
+
+    QRandomGenerator rng(38);
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const QList<QByteArray> roots = {"null", "true", "12", "\"text\"", "[]", "[{}]", "{}", "{\"schemaVersion\": 2}",
+                                     "{\"screens\": 5, \"tags\": {\"a\": 1}, \"scripts\": \"x\", \"tasks\": [1, null]}"};
+    for (const QString &file : qAsConst(files)) {
+        QFile original(base.path() + QLatin1Char('/') + file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        QList<QByteArray> variants = roots;
+        variants << deep << bytes.left(bytes.size() / 2) << QByteArray();
+        for (int i = 0; i < 4; ++i) {
+            QByteArray noise(int(rng.bounded(1, 300)), Qt::Uninitialized);
+            for (char &ch : noise)
+                ch = char(rng.bounded(256));
+            variants << noise;
+        }
+        for (const QByteArray &variant : qAsConst(variants)) {
+            writeFile(base.path() + QLatin1Char('/') + file, variant);
+            HmiProjectStore store = good;
+            QString loadError;
+            if (store.loadFromFolder(base.path(), &loadError)) {
+                store.validateScriptErrors();
+            } else {
+                EXPECT_TRUE(loadError.contains(file) || loadError.startsWith(QStringLiteral("unsupported schemaVersion")))
+                    << file.toStdString() << ": " << loadError.toStdString();
+                EXPECT_EQ(store.sourceFolder, good.sourceFolder);
+                EXPECT_EQ(store.documents.keys(), good.documents.keys());
+                EXPECT_EQ(store.tags.size(), good.tags.size());
+                EXPECT_EQ(store.validateScriptErrors(), goodLines);
+            }
+        }
+        writeFile(base.path() + QLatin1Char('/') + file, bytes);
+    }
+}
+
+TEST(HmiStore, PackFilesAndAccessors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a/b/c.json";
+    QString error = QStringLiteral("untouched");
+    EXPECT_TRUE(hmiWriteJsonFile(path, jsonObject(R"({"x": 1})"), &error));
+    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_TRUE(hmiReadJsonFile(path, nullptr, &error));
+    writeFile(dir.path() + "/array.json", "[1]");
+    EXPECT_FALSE(hmiReadJsonFile(dir.path() + "/array.json", nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("Invalid JSON: %1/array.json").arg(dir.path()));
+    EXPECT_FALSE(hmiReadJsonFile(dir.path() + "/none.json", nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot read %1/none.json").arg(dir.path()));
+    EXPECT_FALSE(hmiWriteJsonFile(dir.path() + "/array.json/x.json", QJsonObject(), &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1/array.json/x.json").arg(dir.path()));
+
+    HmiProjectStore store;
+    store.setScriptsFromJson(jsonValue(R"({"scripts": [{"id": "LIB1", "source": "hmi.prev();"}]})"));
+    EXPECT_EQ(store.resolvedScriptSource(QStringLiteral(" lib1 "), QStringLiteral("inline")), QStringLiteral("hmi.prev();"));
+    EXPECT_TRUE(store.resolvedScriptSource(QStringLiteral("nope"), QStringLiteral("inline")).isEmpty());
+    EXPECT_EQ(store.resolvedScriptSource(QStringLiteral(" "), QStringLiteral("inline")), QStringLiteral("inline"));
+    EXPECT_EQ(compact(store.scriptsJson()), QStringLiteral(R"([{"id":"LIB1","source":"hmi.prev();"}])"));
+    store.setTasksFromJson(jsonValue(R"([{"id": "t", "event": "onStart", "source": "hmi.prev();"}])"));
+    EXPECT_EQ(compact(store.tasksJson()), QStringLiteral(R"([{"event":"onStart","id":"t","source":"hmi.prev();"}])"));
+    store.setScriptsFromJson(jsonValue("5"));
+    EXPECT_TRUE(store.scripts.isEmpty());
+    store.setScriptsFromJson(jsonValue("\"x\""));
+    EXPECT_TRUE(store.scripts.isEmpty());
+}
+
+TEST(HmiStore, SharedRecordsAndHelpers)
+{
+    const Hmi::Element element;
+    EXPECT_EQ(element.w, 80);
+    EXPECT_EQ(element.h, 40);
+    EXPECT_EQ(element.z, 0);
+    const Hmi::TagDef tag;
+    EXPECT_EQ(tag.type, QStringLiteral("BOOL"));
+    EXPECT_EQ(tag.rw, QStringLiteral("rw"));
+    EXPECT_EQ(tag.scriptAccess, QStringLiteral("rw"));
+    EXPECT_EQ(tag.kind, QStringLiteral("plc"));
+    EXPECT_EQ(tag.scope, QStringLiteral("global"));
+    EXPECT_EQ(tag.addrBit, -1);
+    EXPECT_EQ(tag.max, 100);
+    EXPECT_EQ(tag.rawMax, 100);
+    EXPECT_EQ(tag.cycleMs, 200);
+    EXPECT_EQ(tag.timeoutMs, 800);
+    EXPECT_TRUE(Hmi::tagTypeIsScriptDenied(QStringLiteral("lreal"), QStringLiteral("rw")));
+    EXPECT_TRUE(Hmi::tagTypeIsScriptDenied(QStringLiteral("INT"), QStringLiteral("DENY")));
+    EXPECT_FALSE(Hmi::tagTypeIsScriptDenied(QStringLiteral("REAL"), QStringLiteral("rw")));
+
+    HmiProjectStore store;
+    HmiTag motor;
+    motor.id = QStringLiteral("Motor_1");
+    motor.type = QStringLiteral("lreal");
+    HmiTag dashed;
+    dashed.id = QStringLiteral("Motor-1");
+    dashed.scriptAccess = QStringLiteral("deny");
+    store.tags << motor << dashed;
+    HmiDocument fp;
+    fp.screenId = QStringLiteral("fp");
+    fp.kind = QStringLiteral("FacePlate");
+    store.documents.insert(fp.screenId, fp);
+    auto ctx = store.scriptAnalyzeContext("click", "fp", "e", "click");
+    EXPECT_EQ(ctx.knownTags, QSet<QString>{QStringLiteral("Motor_1")});
+    EXPECT_EQ(ctx.deniedTags, QSet<QString>{QStringLiteral("Motor_1")});
+    EXPECT_TRUE(ctx.allowPlaceholders);
+    EXPECT_FALSE(store.scriptAnalyzeContext("click", "scriptlib", "lib1", "lib1").allowPlaceholders);
+
+    // Effective backgrounds.
+    const HmiTheme theme = HmiTheme::loadDefault();
+    auto el = [](const char *id, const char *type, int x, int y, int w, int h, const char *background) {
+        HmiElement e;
+        e.id = QLatin1String(id);
+        e.type = QLatin1String(type);
+        e.x = x;
+        e.y = y;
+        e.w = w;
+        e.h = h;
+        if (*background)
+            e.props.insert(QStringLiteral("background"), QLatin1String(background));
+        return e;
+    };
+    HmiDocument screen;
+    screen.elements = {el("r", "Rectangle", 0, 0, 200, 100, "#0000FF"), el("t", "label", 10, 10, 50, 20, "")};
+    QColor out;
+    ASSERT_TRUE(hmiEffectiveBackground(screen, 1, theme, &out));
+    EXPECT_EQ(out, QColor(0, 0, 255));
+    screen.elements[0].w = 30;  // partly covering
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 1, theme, &out));
+    screen.elements[0] = el("i", "Image", 0, 0, 200, 100, "");
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 1, theme, &out));
+    screen.elements[0] = el("r", "Rectangle", 300, 300, 10, 10, "#FF0000");  // not under the label
+    ASSERT_TRUE(hmiEffectiveBackground(screen, 1, theme, &out));
+    EXPECT_EQ(out, theme.color(QStringLiteral("surface"), QColor()));
+    screen.background = QStringLiteral("transparent");
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 1, theme, &out));
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 5, theme, &out));
+
+    EXPECT_EQ(hmiBlendOver(QColor(10, 20, 30), QColor(200, 100, 50)), QColor(200, 100, 50));
+    EXPECT_EQ(hmiBlendOver(QColor(0, 0, 0, 0), QColor(255, 0, 0, 0)).alpha(), 0);
+    const QColor half = hmiBlendOver(QColor(0, 0, 0), QColor(255, 255, 255, 128));
+    EXPECT_NEAR(half.redF(), 128.0 / 255.0, 0.01);
+    EXPECT_EQ(hmiLinearChannel(0), 0.0);
+    EXPECT_DOUBLE_EQ(hmiLinearChannel(255), 1.0);
+    EXPECT_DOUBLE_EQ(hmiLinearChannel(10), 10.0 / 255.0 / 12.92);
+
+    QJsonObject props = jsonObject(R"({"a": "[]", "b": false, "c": " {} ", "d": 0, "e": null, "f": [1]})");
+    EXPECT_FALSE(hmiJsonHasContent(props, QStringLiteral("a")));
+    EXPECT_TRUE(hmiJsonHasContent(props, QStringLiteral("b")));
+    EXPECT_FALSE(hmiJsonHasContent(props, QStringLiteral("c")));
+    EXPECT_TRUE(hmiJsonHasContent(props, QStringLiteral("d")));
+    EXPECT_FALSE(hmiJsonHasContent(props, QStringLiteral("e")));
+    EXPECT_TRUE(hmiJsonHasContent(props, QStringLiteral("f")));
+    EXPECT_FALSE(hmiJsonHasContent(props, QStringLiteral("missing")));
+
+    HmiElement bound;
+    bound.bindings = {{QStringLiteral("Value"), QStringLiteral(" ")}, {QStringLiteral("value"), QStringLiteral("Speed")}};
+    EXPECT_FALSE(hmiHasBoundVar(bound, QStringLiteral("value")));
+    bound.bindings[0].var = QStringLiteral("Speed");
+    EXPECT_TRUE(hmiHasBoundVar(bound, QStringLiteral("VALUE")));
+    EXPECT_TRUE(hmiIsColorPropKey(QStringLiteral("flowColor")));
+    EXPECT_FALSE(hmiIsColorPropKey(QStringLiteral("Color")));
+}
