@@ -100,6 +100,11 @@ QStringList registerTypeDefinitions(TypeDefinitionMap &entries)
     QStringList failedEarly;
     for (auto &item : entries) {
         TypeDefinitionEntry &entry = item.second;
+        // Types resolved by an earlier refresh point to entries that are gone now.
+        for (QList<TypeMemberRow> &rows : entry.rowLists) {
+            for (TypeMemberRow &row : rows)
+                row.resolvedType = PLC_DataType::invalid();
+        }
         bool allValid = entry.rowLists.size() == 1;
         if (allValid) {
             for (const TypeMemberRow &row : entry.rowLists.first())

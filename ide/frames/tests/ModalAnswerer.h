@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -24,5 +25,5 @@ private:
     void poll();
     std::function<void(QWidget *)> m_handler;
     QTimer *m_timer;
-    QWidget *m_last = nullptr;
+    QPointer<QWidget> m_last;  // cleared when that dialog goes, even if the next one reuses its address
 };

@@ -253,6 +253,10 @@ TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
     ModalAnswerer answerer([&](QWidget *modal) {
         if (auto *dialog = qobject_cast<unEncryptDlg *>(modal)) {
             shownInfo.append(dialog->metaInfoText());
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
             dialog->findChild<QLineEdit *>("lineEditInput")->setText(typed.takeFirst());
             dialog->accept();
         } else if (auto *box = qobject_cast<QDialog *>(modal)) {
@@ -277,9 +281,9 @@ TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
     // Cancelling the prompt fails the open.
     reopened->password = "abc123";
     ASSERT_TRUE(reopened->saveProject());
-    ModalAnswerer cancel;
     auto refused = newProject();
     EXPECT_FALSE(refused->openProject(temp.path()));
+    EXPECT_EQ(shownInfo.size(), 3);
 }
 
 } // namespace

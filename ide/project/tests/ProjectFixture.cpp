@@ -4,8 +4,12 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
+#include <project/PasswordDialogs.h>
 #include <project/SubsManager.h>
 #include <plcmodel/PlcHostServices.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 void ProjectFixture::SetUp()
 {
@@ -35,4 +39,20 @@ ProgramEditorFrame *ProjectFixture::addBlock(SubsManager *manager, const QString
                                              const QString &folder)
 {
     return manager->newBlock(name, folder.isEmpty() ? manager->pathPrefix() : folder, language, QString());
+}
+
+void PromptAnswers::answer(QWidget *modal)
+{
+    auto *dialog = qobject_cast<unEncryptDlg *>(modal);
+    if (!dialog)
+        return;
+    ++prompts;
+    if (passwords.isEmpty()) {
+        dialog->reject();
+        return;
+    }
+    EXPECT_TRUE(dialog->checkBoxRememberPassword->isEnabled());
+    dialog->checkBoxRememberPassword->setChecked(remember);
+    dialog->findChild<QLineEdit *>("lineEditInput")->setText(passwords.takeFirst());
+    dialog->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <frames/tests/ModalAnswerer.h>
 #include <project/ProjectMag.h>
 
 #include <QTemporaryDir>
@@ -27,4 +28,17 @@ protected:
 
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;
+};
+
+// Answers each device password prompt with the next text of the list, the
+// remember box as given; cancels when the list is used up.
+struct PromptAnswers
+{
+    QStringList passwords;
+    bool remember = true;
+    int prompts = 0;
+    ModalAnswerer answerer{[this](QWidget *modal) { answer(modal); }};
+
+private:
+    void answer(QWidget *modal);
 };

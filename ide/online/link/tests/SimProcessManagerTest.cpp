@@ -1,3 +1,4 @@
+#include <online/link/tests/SimulatorInstall.h>
 #include "ControlTestServer.h"
 #include <online/link/SimProcessManager.h>
 
@@ -30,13 +31,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous;
 };
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A program folder holding a stand-in program that runs one of the fixture scripts.
 void installProgram(const QTemporaryDir &dir, const char *name, const char *script)

@@ -8,6 +8,7 @@
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
 #include <online/link/SimProcessManager.h>
+#include <online/link/tests/SimulatorInstall.h>
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,6 @@
 #include <QTemporaryDir>
 
 namespace {
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// The simulator listens on fixed ports and keeps its lock file in the
-// temporary folder; this starts the real program on free ports with a
-// temporary folder of its own, as the installed program would be started.
-void installSimulator(const QTemporaryDir &programs, const QString &tempDir, quint16 controlPort)
-{
-    QFile script(programs.filePath("QuorvantisSIM"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nTMPDIR='%1' QT_QPA_PLATFORM=offscreen exec '%2' --server "
-                                "--control-port %3 --udp-port %4\n")
-                     .arg(tempDir, QStringLiteral(QUORVANTIS_SIM_PROGRAM))
-                     .arg(controlPort)
-                     .arg(freePort())
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 // Polls the monitor until the condition holds or five seconds have passed.
 bool monitorUntil(MonitorWorker &worker, const std::function<bool()> &done)
 {
@@ -79,13 +56,9 @@ TEST(SimulatorEndToEnd, DownloadRunMonitorAndWriteOnTheRealSimulator)
     ASSERT_TRUE(progCfg.open(QIODevice::ReadOnly));
 
     // The manager starts the simulator because its control port is closed, and creates the instance.
-    QTemporaryDir programs;
-    QTemporaryDir simTemp;
-    const quint16 controlPort = freePort();
-    installSimulator(programs, simTemp.path(), controlPort);
-    SimProcessManager manager;
-    manager.setProgramDir(programs.path());
-    manager.setControlPort(controlPort);
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    SimProcessManager &manager = simulator.manager;
     const int port = manager.acquireInstancePort("Line1", "QV110");
     ASSERT_GT(port, 0);
 
@@ -129,7 +102,7 @@ TEST(SimulatorEndToEnd, DownloadRunMonitorAndWriteOnTheRealSimulator)
     EXPECT_TRUE(manager.releaseInstance("Line1"));
     manager.shutdown();
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, controlPort);
+    probe.connectToHost(QHostAddress::LocalHost, manager.controlPort());
     EXPECT_FALSE(probe.waitForConnected(500));
 
     PlcHostServices::reset();

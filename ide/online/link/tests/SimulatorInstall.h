@@ -1,0 +1,27 @@
+#pragma once
+
+#include <online/link/SimProcessManager.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A free TCP port on 127.0.0.1 at the moment of the call.
+quint16 freePort();
+
+// The simulator listens on fixed ports and keeps its lock file in the
+// temporary folder; this installs a starter of the real program (built at
+// programPath) in the programs folder that runs it on free ports with a
+// temporary folder of its own, as the installed program would be started.
+bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
+                      quint16 controlPort);
+
+// The real simulator behind a process manager on free ports, with its own
+// program and temporary folders.
+struct TestSimulator
+{
+    explicit TestSimulator(const QString &programPath);
+    QTemporaryDir programs;
+    QTemporaryDir temp;
+    SimProcessManager manager;
+    bool installed = false;
+};
