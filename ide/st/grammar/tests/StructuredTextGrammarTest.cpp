@@ -196,7 +196,7 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
         EXPECT_EQ(tree(c.source), c.tree) << c.source;
 }
 
-TEST_F(StructuredTextGrammar, TokensCoverWhatThePartsSay)
+TEST_F(StructuredTextGrammar, TokensCoverTheirTextAndKeywordsStandOnlyWhereValid)
 {
     // The case label's integer carries its sign; the bit number is a member without a node.
     TreeHandle t = parseText(parser.get(), "CASE n OF -1: y := 1; END_CASE;");
@@ -223,6 +223,19 @@ TEST_F(StructuredTextGrammar, TokensCoverWhatThePartsSay)
     EXPECT_EQ(std::string(ts_node_type(time)), "time");
     EXPECT_EQ(ts_node_end_byte(time), 9u);
     EXPECT_EQ(std::string(ts_node_type(smallestAt(ts_tree_root_node(t.get()), 9))), "identifier");
+
+    // The scope field names the VAR keyword; an INT type has no visible child.
+    t = parseText(parser.get(), "VAR CONSTANT x, y : INT := 5; END_VAR");
+    TSNode block = ts_node_named_child(ts_tree_root_node(t.get()), 0);
+    ASSERT_EQ(std::string(ts_node_type(block)), "var_declaration_block");
+    TSNode scope = ts_node_child_by_field_name(block, "scope", 5);
+    ASSERT_FALSE(ts_node_is_null(scope));
+    EXPECT_EQ(std::string(ts_node_type(scope)), "VAR");
+    TSNode declaration = ts_node_named_child(block, 0);
+    TSNode type = ts_node_child_by_field_name(declaration, "type", 4);
+    EXPECT_EQ(std::string(ts_node_type(type)), "basic_data_type");
+    EXPECT_EQ(ts_node_child_count(type), 0u);
+    EXPECT_EQ(ts_node_end_byte(type) - ts_node_start_byte(type), 3u);
 
     // A word is a keyword only where the keyword can stand.
     EXPECT_EQ(tree("THEN := 1;"), assigned("(integer)"));
