@@ -3,6 +3,8 @@
 // The access protection record "ACCINFO": password digests and protection
 // flags, kept in the VmContext's accessInfo bytes.
 
+#include <linkprotocol/LinkProtocol.h>
+
 #include <QtGlobal>
 
 #include <array>
@@ -19,11 +21,11 @@ constexpr quint16 Loaded = 0x8000;
 
 // Link result codes of the access checks.
 namespace AccessResult {
-constexpr int Ok = 0;
-constexpr int NotLoaded = 9;
-constexpr int ControlDenied = 10;
-constexpr int WriteDenied = 132;
-constexpr int ReadDenied = 136;
+constexpr int Ok = Link::ResultOk;
+constexpr int NotLoaded = Link::ResultSecurityError;
+constexpr int ControlDenied = Link::ResultControlDenied;
+constexpr int WriteDenied = Link::ResultWriteDenied;
+constexpr int ReadDenied = Link::ResultReadDenied;
 } // namespace AccessResult
 
 // 0 loaded, 1 no attribute file "ACCINFO.att" (record unchanged), 2 invalid.

@@ -87,9 +87,9 @@ public slots:
     void onRunStep();
     void onBase1msTick();
     void applyRunState(int state);
-    void startPLC() { applyRunState(1); }
-    void stopPLC() { applyRunState(2); }
-    void pausePLC() { applyRunState(0); }
+    void startPLC() { applyRunState(PlcRun); }
+    void stopPLC() { applyRunState(PlcStop); }
+    void pausePLC() { applyRunState(PlcPause); }
     // The serial modules read the COM-port map again when they (re)open a port.
     void applyComPortMappings();
 
