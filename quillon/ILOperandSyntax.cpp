@@ -38,14 +38,6 @@ bool digitsOnly(const QString &text, int from, int maxDigits, int base = 10)
     return true;
 }
 
-const QRegularExpression &timeOfDayPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{3})?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 } // namespace
 
 QStringList splitILTokens(const QString &line)
@@ -96,7 +88,7 @@ bool isTimeLiteral(const QString &text)
 {
     const QString s = stripScope(text);
     if (s.contains(QLatin1Char(':')))
-        return timeOfDayPattern().match(s).hasMatch();
+        return PlcVocabulary::timeOfDayToTheMillisecondPattern().match(s).hasMatch();
     if (!s.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
         return false;
     const QRegularExpressionMatch m = PlcVocabulary::durationPattern().match(s);
@@ -188,7 +180,7 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
         rest = rest.mid(4);
     else if (rest.startsWith(QLatin1String("TIME_OF_DAY#"), Qt::CaseInsensitive))
         rest = rest.mid(12);
-    if (timeOfDayPattern().match(rest).hasMatch()) {
+    if (PlcVocabulary::timeOfDayToTheMillisecondPattern().match(rest).hasMatch()) {
         const QStringList parts = rest.split(PlcVocabulary::clockSeparatorPattern());
         const int h = parts.value(0).toInt();
         const int m = parts.value(1).toInt();

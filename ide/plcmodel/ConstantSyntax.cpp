@@ -38,25 +38,6 @@ const RE &khPattern()
     return re;
 }
 
-const RE &todPattern()
-{
-    static const RE re(QStringLiteral("^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$"),
-                       RE::CaseInsensitiveOption);
-    return re;
-}
-
-const RE &todPrefixPattern()
-{
-    static const RE re(QStringLiteral("^(TOD|TIME_OF_DAY)#"), RE::CaseInsensitiveOption);
-    return re;
-}
-
-const RE &clockPattern()
-{
-    static const RE re(QStringLiteral("^([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$"));
-    return re;
-}
-
 const RE &bracketIndexPattern()
 {
     static const RE re(QStringLiteral("\\[([^\\]]+)\\]"));
@@ -214,10 +195,10 @@ qint64 parseKHConstant(const QString &text)
 quint32 timeLiteralToMs(const QString &text)
 {
     QString clock = text;
-    const QRegularExpressionMatch prefix = todPrefixPattern().match(clock);
+    const QRegularExpressionMatch prefix = timeOfDayPrefixPattern().match(clock);
     if (prefix.hasMatch())
         clock = clock.mid(prefix.capturedLength());
-    if (clockPattern().match(clock).hasMatch()) {
+    if (clockTimePattern().match(clock).hasMatch()) {
         const QStringList parts = clock.split(clockSeparatorPattern());
         if (parts.size() != 3 && parts.size() != 4)
             return 0;
@@ -287,7 +268,7 @@ bool isTimeLiteral(const QString &text)
     const QString t = nameWithoutScope(text);
     if (!startsWithOneOf(t, QLatin1String("Tt0123456789")))
         return false;
-    if (todPattern().match(t).hasMatch())
+    if (timeOfDayPattern().match(t).hasMatch())
         return true;
     const QRegularExpressionMatch match = durationPattern().match(t);
     if (!match.hasMatch())

@@ -140,6 +140,12 @@ VOCABULARY_PATTERN(durationPattern,
 VOCABULARY_PATTERN(signedDurationPattern, "^(T|TIME)#(-?)(.*)$", kAnyCase)
 VOCABULARY_PATTERN(durationPartPattern, "([0-9]+(\\.[0-9]+)?)(ms|us|ns|d|h|m|s)", kAnyCase)
 VOCABULARY_PATTERN(clockSeparatorPattern, "[:.]", kExact)
+VOCABULARY_PATTERN(timeOfDayPattern,
+                   "^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$", kAnyCase)
+VOCABULARY_PATTERN(timeOfDayPrefixPattern, "^(TOD|TIME_OF_DAY)#", kAnyCase)
+VOCABULARY_PATTERN(clockTimePattern, "^([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{1,3})?$", kExact)
+VOCABULARY_PATTERN(timeOfDayToTheMillisecondPattern,
+                   "^((TOD|TIME_OF_DAY)#)?([01]?[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\\.[0-9]{3})?$", kAnyCase)
 
 #undef VOCABULARY_PATTERN
 

@@ -71,6 +71,15 @@ const QRegularExpression &basedIntegerPattern();
 const QRegularExpression &durationPattern();
 const QRegularExpression &signedDurationPattern();
 const QRegularExpression &durationPartPattern();
+// Times of day "hh:mm:ss" with an optional fraction of one to three digits,
+// matched ignoring case, optionally behind "TOD#" or "TIME_OF_DAY#"; the prefix
+// alone; the clock time without a prefix (exact case). The assembler reads a
+// fraction of exactly three digits only.
+const QRegularExpression &timeOfDayPattern();
+const QRegularExpression &timeOfDayPrefixPattern();
+const QRegularExpression &clockTimePattern();
+const QRegularExpression &timeOfDayToTheMillisecondPattern();
+
 // A unit of a duration literal; a literal lists its units by rising rank.
 struct DurationUnit
 {
