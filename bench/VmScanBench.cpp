@@ -5,6 +5,8 @@
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
 
+#include <quillon/codewords/CodeWords.h>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,17 +16,19 @@ namespace {
 
 using Words = std::vector<quint16>;
 
-constexpr quint16 LD = 0x01C2, AND = 0x01C4, ANI = 0x01C5, ORI = 0x01C7, OUT = 0x0002, END = 0x000F;
-constexpr quint16 kX = 1024, kY = 2048, kM = 4352, kSm0 = 12352;
+constexpr quint16 LD = CodeWord::Ld, AND = CodeWord::And, ANI = CodeWord::Ani, ORI = CodeWord::Ori,
+                  OUT = CodeWord::Out, END = CodeWord::End;
+constexpr quint16 kX = CodeWord::BitBaseX, kY = CodeWord::BitBaseY, kM = CodeWord::BitBaseM,
+                  kSm0 = CodeWord::BitBaseSM;
 
 void operand(Words &w, quint16 kind, quint16 value)
 {
-    w.push_back(quint16((kind & 0xFF00) | (value & 0xFF)));
-    w.push_back(quint16(((kind & 0xFF) << 8) | (value >> 8)));
+    w.push_back(operandFirstWord(kind, value));
+    w.push_back(operandSecondWord(kind, value));
 }
 
-void dReg(Words &w, int n) { operand(w, 0x8686, quint16(2 * n)); }
-void constant(Words &w, int v) { operand(w, 0x8080, quint16(v)); }
+void dReg(Words &w, int n) { operand(w, OperandKind::DataWord, quint16(2 * n)); }
+void constant(Words &w, int v) { operand(w, OperandKind::Const16, quint16(v)); }
 
 // 10,000 steps: each step one contact or coil with its bit-address word.
 Words basicProgram()

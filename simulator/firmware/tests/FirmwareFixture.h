@@ -11,6 +11,8 @@
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
 
+#include <quillon/codewords/CodeWords.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -95,17 +97,18 @@ private:
 
 // Code words of the tests.
 namespace Code {
-constexpr quint16 END = 0x000F, NOP = 0xFFFF, LD = 0x01C2, LDI = 0x01C3, AND = 0x01C4, OUT = 0x0002,
-                  SET = 0x0003, MOV = 0x0028;
-inline quint16 M(int n) { return quint16(4352 + n); }
-inline quint16 Y(int n) { return quint16(2048 + n); }
+constexpr quint16 END = CodeWord::End, NOP = CodeWord::Nop, LD = CodeWord::Ld, LDI = CodeWord::Ldi,
+                  AND = CodeWord::And, OUT = CodeWord::Out, SET = CodeWord::Set;
+constexpr quint16 MOV = 0x0028;   // the catalogue's word move
+inline quint16 M(int n) { return quint16(CodeWord::BitBaseM + n); }
+inline quint16 Y(int n) { return quint16(CodeWord::BitBaseY + n); }
 // A two-word operand: kind in the high bytes, value in the low bytes.
 inline std::vector<quint16> op(quint16 kind, quint16 value)
 {
-    return {quint16((kind & 0xFF00) | (value & 0xFF)), quint16(((kind & 0xFF) << 8) | (value >> 8))};
+    return {operandFirstWord(kind, value), operandSecondWord(kind, value)};
 }
-inline std::vector<quint16> K(qint16 v) { return op(0x8080, quint16(v)); }
-inline std::vector<quint16> D(int n) { return op(0x8686, quint16(2 * n)); }
+inline std::vector<quint16> K(qint16 v) { return op(OperandKind::Const16, quint16(v)); }
+inline std::vector<quint16> D(int n) { return op(OperandKind::DataWord, quint16(2 * n)); }
 inline std::vector<quint16> join(std::initializer_list<std::vector<quint16>> parts)
 {
     std::vector<quint16> out;

@@ -84,7 +84,7 @@ TEST_F(BasicLogic, EdgeContactsKeepSeparateEdgeBits)
 TEST_F(BasicLogic, StepTransferClearsTheOldStepAndItsCoils)
 {
     // STL S10: LD... compact timer coil inside the step; LD X0 SET S11; RET
-    load(w({0xF00A, 0x060A, 5, 0, LD, X(0), SET, S(11), 0xF7FF, END}));
+    load(w({stepLoad(10), timerCoil(10), 5, 0, LD, X(0), SET, S(11), RET, END}));
     setBit(S(10), true);
     ctx->accumulator = 0;
     scan();
@@ -101,7 +101,7 @@ TEST_F(BasicLogic, StepTransferClearsTheOldStepAndItsCoils)
 
 TEST_F(BasicLogic, LoadEdgeInsideAnInactiveStepWaitsForTheStep)
 {
-    load(w({0xF005, LDP, X(0), OUT, M(0), 0xF7FF, END}));
+    load(w({stepLoad(5), LDP, X(0), OUT, M(0), RET, END}));
     setBit(X(0), true);
     scan();
     EXPECT_FALSE(bit(M(0)));
@@ -150,7 +150,7 @@ TEST_F(BasicLogic, CompactCounterCountsRisingInputs)
 TEST_F(BasicLogic, UpDownCounterFollowsItsDirectionBit)
 {
     // counter 200 with preset -2
-    load(w({LD, X(0), 0x0EC8, 0xFFFE, 0xFFFF, END}));
+    load(w({LD, X(0), counterCoil(200), 0xFFFE, 0xFFFF, END}));
     auto pulse = [&] {
         setBit(X(0), true);
         scan();
@@ -171,7 +171,7 @@ TEST_F(BasicLogic, UpDownCounterFollowsItsDirectionBit)
 TEST_F(BasicLogic, DataRegisterClearReadsARegisterNumber)
 {
     // LD X0 RST D10 (operand value = register number)
-    load(Program{w({LD, X(0), 0x000D}), op(0x8686, 10), w({LD, X(1), 0x000D}), op(0x8686, 20000), w({END})});
+    load(Program{w({LD, X(0), RST_D}), op(OperandKind::DataWord, 10), w({LD, X(1), RST_D}), op(OperandKind::DataWord, 20000), w({END})});
     setD(10, 1234);
     scan();
     EXPECT_EQ(d(10), 1234);
@@ -186,7 +186,7 @@ TEST_F(BasicLogic, DataRegisterClearReadsARegisterNumber)
 
 TEST_F(BasicLogic, DataRegisterClearOfAnotherKindIsAWrongForm)
 {
-    load(Program{w({LD, X(0), 0x000D}), k(5), w({END})});
+    load(Program{w({LD, X(0), RST_D}), k(5), w({END})});
     setBit(X(0), true);
     scan();
     ASSERT_EQ(host.errors.size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(BasicLogic, OutSkipsAProtectedSystemBit)
 
 TEST_F(BasicLogic, IretCopiesOutputImagesAndEndsTheScan)
 {
-    load(w({0x0016, LD, X(0), OUT, Y(0), END}));
+    load(w({IRET, LD, X(0), OUT, Y(0), END}));
     setBit(X(0), true);
     scan();
     EXPECT_EQ(host.outputCopies, 1);

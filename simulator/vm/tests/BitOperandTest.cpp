@@ -9,7 +9,7 @@ class BitOperands : public VmFixture {};
 TEST_F(BitOperands, ContactOnAWordBitPushes)
 {
     // LD D0.3 (form 3)
-    load(Program{w({0x03C2}), dbit(0, 3), w({END})});
+    load(Program{w({ext(LD)}), dbit(0, 3), w({END})});
     setD(0, 0x0008);
     ctx->accumulator = 0b10000001;
     scan();
@@ -18,7 +18,7 @@ TEST_F(BitOperands, ContactOnAWordBitPushes)
 
 TEST_F(BitOperands, AndPulseOnAWordBitFollowsItsEdges)
 {
-    load(Program{w({LD, SM(0), 0x03CC}), dbit(0, 0), w({OUT, M(0), END})});
+    load(Program{w({LD, SM(0), ext(ANDP)}), dbit(0, 0), w({OUT, M(0), END})});
     setBit(SM(0), true);
     const int input[] = {0, 1, 1, 0, 1};
     const bool expected[] = {false, true, false, false, true};
@@ -32,7 +32,8 @@ TEST_F(BitOperands, AndPulseOnAWordBitFollowsItsEdges)
 TEST_F(BitOperands, ContactThroughAPointerAndIndexedBit)
 {
     // LD through the bit address held in D10/D11 (kind 0xE580, form 5), AND X(Z0) indexed
-    load(Program{w({0x05C2}), op(0xE580, 20), w({0}), w({0x03C4}), op(0x9000, X(0)), w({OUT, Y(0), END})});
+    load(Program{w({quint16(LD + CodeWord::ContactOffsetDelta)}), op(OperandKind::WordPointer, 20), w({0}), w({ext(AND)}),
+                  op(OperandKind::IndexedBit, X(0)), w({OUT, Y(0), END})});
     plcWriteU32(Device::dOffset(10), M(9));
     plcWriteU16(Device::sdOffset(Device::SD_Z0), 3);
     setBit(M(9), true);
@@ -44,7 +45,7 @@ TEST_F(BitOperands, ContactThroughAPointerAndIndexedBit)
 
 TEST_F(BitOperands, UnknownOperandKindReadsZeroWithAnError)
 {
-    load(Program{w({0x03C3}), D(0), w({OUT, M(0), END})});
+    load(Program{w({ext(LDI)}), D(0), w({OUT, M(0), END})});
     scan();
     EXPECT_TRUE(bit(M(0))) << "LDI of an unreadable operand pushes NOT 0";
     expectOperandError();
@@ -53,7 +54,7 @@ TEST_F(BitOperands, UnknownOperandKindReadsZeroWithAnError)
 TEST_F(BitOperands, CoilsOnWordBits)
 {
     // LD X0 OUT D0.5; SET D1.2; RST D2.0
-    load(Program{w({LD, X(0), 0x0202}), dbit(0, 5), w({0x0203}), dbit(1, 2), w({0x0204}), dbit(2, 0),
+    load(Program{w({LD, X(0), ext(OUT)}), dbit(0, 5), w({ext(SET)}), dbit(1, 2), w({ext(RST)}), dbit(2, 0),
                  w({LD, SM(0), OUT, M(0), END})});
     setD(0, 0x0020);
     setD(2, 0x0001);
@@ -72,7 +73,7 @@ TEST_F(BitOperands, CoilsOnWordBits)
 
 TEST_F(BitOperands, PulseOutputsLastOneEvaluation)
 {
-    load(w({LD, X(0), 0x0008, M(0), LD, X(0), 0x0009, M(1), END}));
+    load(w({LD, X(0), PLS, M(0), LD, X(0), PLF, M(1), END}));
     const bool input[] = {true, true, true, false, false};
     const bool pls[] = {true, false, false, false, false};
     const bool plf[] = {false, false, false, true, false};
@@ -86,7 +87,7 @@ TEST_F(BitOperands, PulseOutputsLastOneEvaluation)
 
 TEST_F(BitOperands, PulseStaysOnUntilTheNextActiveEvaluation)
 {
-    load(Program{w({LD, X(0), 0x0208}), dbit(0, 1), w({END})});
+    load(Program{w({LD, X(0), ext(PLS)}), dbit(0, 1), w({END})});
     setBit(X(0), true);
     scan();
     setBit(X(0), false);
@@ -101,7 +102,7 @@ TEST_F(BitOperands, PulseStaysOnUntilTheNextActiveEvaluation)
 
 TEST_F(BitOperands, AccumulatorEdges)
 {
-    load(w({LD, X(0), 0x0264, OUT, M(0), LD, X(0), 0x0266, OUT, M(1), END}));
+    load(w({LD, X(0), MEP, OUT, M(0), LD, X(0), MEF, OUT, M(1), END}));
     const bool input[] = {true, true, false, false};
     const bool mep[] = {true, false, false, false};
     const bool mef[] = {false, false, true, false};
@@ -116,7 +117,7 @@ TEST_F(BitOperands, AccumulatorEdges)
 TEST_F(BitOperands, ResetOfTimersAndCounters)
 {
     // LD X0 RST T5 RST C10
-    load(w({LD, X(0), 0x000C, 0x8605, 0x000C, 0x8E0A, END}));
+    load(w({LD, X(0), RST_TC, CodeWord::RstTimerOperand + 5, RST_TC, CodeWord::RstCounterOperand + 10, END}));
     for (quint16 b : {T(5), quint16(Device::kTimerCoilBit + 5), quint16(Device::kTimerRestartBit + 5), C(10)})
         setBit(b, true);
     plcSetTimerValue(5, 40);

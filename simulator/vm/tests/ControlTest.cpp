@@ -12,8 +12,8 @@ namespace {
 class Control : public ProgramRun
 {};
 
-constexpr quint16 JMP = 0x0424, JMPN = 0x0426, ALT = 0x0094, ALTP = 0x1094, ADD8 = 0x1200, SUB8 = 0x1202,
-                  ADR = 0x00A5, LEA = 0x00A4, PCOPY = 0x1212, HOOKIN = 0x0272, HOOKOUT = 0x0270, REF = 0x0074,
+constexpr quint16 JMP = CodeWord::Jmp, JMPN = CodeWord::Jmpn, ALT = 0x0094, ALTP = 0x1094, ADD8 = 0x1200, SUB8 = 0x1202,
+                  ADR = CodeWord::Adr, LEA = CodeWord::Lea, PCOPY = 0x1212, HOOKIN = 0x0272, HOOKOUT = 0x0270, REF = 0x0074,
                   REFF = 0x0076, MOV = 0x0028;
 
 TEST_F(Control, SkipsForwardWhenTheBitMatches)

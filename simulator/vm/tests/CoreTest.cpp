@@ -227,7 +227,7 @@ TEST_F(Core, KnStoreReplacesOnlyItsBits)
 
 TEST_F(Core, EmptyProgramAndLabelsChangeNothing)
 {
-    load(w({0xB005, END}));
+    load(w({marker(5), END}));
     scan(2);
     EXPECT_EQ(ctx->state, PlcRun);
     expectNoError();

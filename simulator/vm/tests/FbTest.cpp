@@ -9,7 +9,7 @@ using namespace Asm;
 
 namespace {
 
-constexpr quint16 FB = 0x0502, FC = 0x0500, FBRET = 0x0015, ADD = 0x0038;
+constexpr quint16 FB = CodeWord::CallFb, FC = CodeWord::CallFc, FBRET = CodeWord::Fbret, ADD = 0x0038;
 constexpr int kIn = 0, kOut = 1, kInOut = 2, kResetPerCall = 4;
 
 Words imm(quint16 v) { return op(0x8080, v); }
@@ -465,7 +465,7 @@ TEST_F(VariableOperands, ContactsCoilsAndValuesOfUnitVariables)
 {
     FbInstance *rec = enterUnit();
     // LD X0 OUT var0; LD var0 (form 3) OUT M0; MOV K-7 var1; ADD var1 K1 D0
-    load(Program{w({LD, X(0), 0x0202}), var(0), w({0x03C2}), var(0), w({OUT, M(0), LD, SM(0), 0x0028}), k(-7),
+    load(Program{w({LD, X(0), ext(OUT)}), var(0), w({ext(LD)}), var(0), w({OUT, M(0), LD, SM(0), 0x0028}), k(-7),
                  var(1), w({ADD}), var(1), k(1), D(0), w({END})});
     setBit(SM(0), true);
     setBit(X(0), true);
@@ -482,7 +482,7 @@ TEST_F(VariableOperands, CoilThroughAReferenceWritesBitZeroOfTheWord)
     FbInstance *rec = enterUnit();
     const quint64 address = M(5);  // bit address 4357 lies in word 272
     rec->variables[2]->writeAs(&address, IecKind::Dword);
-    load(Program{w({LD, SM(0), 0x0202}), op(0xE680, 2), w({END})});
+    load(Program{w({LD, SM(0), ext(OUT)}), op(OperandKind::ReferenceVariable, 2), w({END})});
     setBit(SM(0), true);
     scan();
     EXPECT_TRUE(bit(M(0)));

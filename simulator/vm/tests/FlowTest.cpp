@@ -6,10 +6,10 @@ using namespace Asm;
 
 namespace {
 
-constexpr quint16 CJ = 0x0010, CALL = 0x0012, SRET = 0x0014, FOR = 0x0020, NEXT = 0x0022, MC = 0x000A,
-                  MCR = 0x000B, INC = 0x0040;
+constexpr quint16 CJ = 0x0010, CALL = 0x0012, SRET = CodeWord::Sret, FOR = 0x0020, NEXT = 0x0022, MC = 0x000A,
+                  MCR = CodeWord::Mcr, INC = 0x0040;
 
-Words label(int n) { return op(0x8080, quint16(2 * n)); }
+Words label(int n) { return op(OperandKind::Const16, quint16(2 * n)); }
 
 class Flow : public VmFixture
 {
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(Flow, ConditionalJumpSkipsToTheLabel)
 {
-    load(Program{w({LD, X(0), CJ}), label(3), w({LD, SM(0), OUT, M(0), 0xB003, LD, SM(0), OUT, M(1), END})});
+    load(Program{w({LD, X(0), CJ}), label(3), w({LD, SM(0), OUT, M(0), marker(3), LD, SM(0), OUT, M(1), END})});
     markLabels();
     setBit(SM(0), true);
     scan();
@@ -41,7 +41,7 @@ TEST_F(Flow, ConditionalJumpSkipsToTheLabel)
 TEST_F(Flow, BackwardJumpLoopsWithinTheScan)
 {
     // P1: INC D0; LD D0 < K3 (load compare) CJ P1
-    load(Program{w({0xB001, LD, SM(0), INC}), D(0), w({0x01D4}), D(0), k(3), w({CJ}), label(1), w({END})});
+    load(Program{w({marker(1), LD, SM(0), INC}), D(0), w({0x01D4}), D(0), k(3), w({CJ}), label(1), w({END})});
     markLabels();
     setBit(SM(0), true);
     scan();
@@ -62,7 +62,7 @@ TEST_F(Flow, JumpToAMissingLabelIsAnOperandError)
 TEST_F(Flow, SubroutineReturnsWithTheCallersAccumulator)
 {
     // CALL P2 with acc 0b1011; body sets M0 and leaves acc 0; SRET
-    load(Program{w({LD, SM(0), CALL}), label(2), w({OUT, M(1), FEND, 0xB002, LDI, SM(0), OUT, M(0), SRET, END})});
+    load(Program{w({LD, SM(0), CALL}), label(2), w({OUT, M(1), FEND, marker(2), LDI, SM(0), OUT, M(0), SRET, END})});
     markLabels();
     setBit(SM(0), true);
     ctx->accumulator = 0b101;

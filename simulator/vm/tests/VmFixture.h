@@ -61,7 +61,22 @@ constexpr quint16 LD = CodeWord::Ld, LDI = CodeWord::Ldi, AND = CodeWord::And, A
                   ANDP = CodeWord::Andp, ANDF = CodeWord::Andf, ORP = CodeWord::Orp, ORF = CodeWord::Orf,
                   OUT = CodeWord::Out, SET = CodeWord::Set, RST = CodeWord::Rst, END = CodeWord::End,
                   FEND = CodeWord::Fend, ANB = CodeWord::Anb, ORB = CodeWord::Orb, MPS = CodeWord::Mps,
-                  MRD = CodeWord::Mrd, MPP = CodeWord::Mpp, INV = CodeWord::Inv, NOP = CodeWord::Nop;
+                  MRD = CodeWord::Mrd, MPP = CodeWord::Mpp, INV = CodeWord::Inv, NOP = CodeWord::Nop,
+                  PLS = CodeWord::Pls, PLF = CodeWord::Plf, MEP = CodeWord::Mep, MEF = CodeWord::Mef,
+                  RET = CodeWord::Ret, IRET = CodeWord::Iret, RST_TC = CodeWord::RstTimerCounter,
+                  RST_D = CodeWord::RstRegister;
+// The extended form of a contact or bit output: a two-word operand follows.
+constexpr quint16 ext(quint16 direct)
+{
+    return quint16(direct + (CodeWord::isDirectContact(direct) ? CodeWord::ContactExtendedDelta
+                                                               : CodeWord::OutputExtendedDelta));
+}
+// The label marker P n, the step load of S s, and the numbered timer and
+// counter coils with a constant preset.
+constexpr quint16 marker(int n) { return quint16(CodeWord::HeaderP + n); }
+constexpr quint16 stepLoad(int s) { return quint16(CodeWord::StepLoad + s); }
+constexpr quint16 timerCoil(int n) { return quint16(CodeWord::OutTimerConst + n); }
+constexpr quint16 counterCoil(int n) { return quint16(CodeWord::OutCounterConst + n); }
 
 // Joins words and word groups into one program.
 class Program
