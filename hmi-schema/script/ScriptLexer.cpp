@@ -56,6 +56,7 @@ public:
 
     ScriptLexResult run()
     {
+        m_result.tokens.reserve(m_len / 3 + 1);
         while (m_pos < m_len) {
             const QChar c = m_src.at(m_pos);
             if (c.isSpace()) {
@@ -251,12 +252,15 @@ private:
 
     bool op()
     {
+        const ushort first = m_src.at(m_pos).unicode();
         for (const Operator &o : operators) {
-            const int n = int(qstrlen(o.text));
+            if (ushort(o.text[0]) != first)
+                continue;
+            const int n = o.text[1] == 0 ? 1 : (o.text[2] == 0 ? 2 : 3);
             if (m_pos + n > m_len)
                 continue;
             bool match = true;
-            for (int i = 0; i < n && match; ++i)
+            for (int i = 1; i < n && match; ++i)
                 match = m_src.at(m_pos + i).unicode() == ushort(o.text[i]);
             if (match) {
                 begin();
