@@ -7,6 +7,8 @@
 #include <firmware/PlcLinkHandler.h>
 #include <modbus/ModbusMaster.h>
 #include <modbus/ModbusSlave.h>
+#include <peer/PsRuntime.h>
+#include <vm/core/VmContext.h>
 
 namespace {
 
@@ -21,7 +23,8 @@ InstanceModules *currentModules()
 InstanceModules::InstanceModules(const ModuleBinding &binding)
     : m_binding(binding), m_tcpMaster(std::make_unique<PLC_MODULE::plc_modbusTcpMaster>(binding)),
       m_rtuMaster(std::make_unique<PLC_MODULE::plc_modbusRtuMaster>(binding)), m_tcpSlave(std::make_unique<PLC_MODULE::plc_modbusTcpSlave>(binding)),
-      m_rtuSlave(std::make_unique<PLC_MODULE::plc_modbusRtuSlave>(binding))
+      m_rtuSlave(std::make_unique<PLC_MODULE::plc_modbusRtuSlave>(binding)),
+      m_peer(std::make_unique<PsRuntime>(binding))
 {
 }
 
@@ -36,6 +39,7 @@ void InstanceModules::attach(ConfigLoader &loader)
     loader.modbusRtuMaster = m_rtuMaster.get();
     loader.tcpMasterListener = &InstanceModules::tcpMasterStateChanged;
     loader.rtuMasterListener = &InstanceModules::rtuMasterStateChanged;
+    loader.peerExchange = m_peer.get();
     loader.modbusTcpSlave = m_tcpSlave.get();
     loader.modbusRtuSlave = m_rtuSlave.get();
 }
@@ -91,8 +95,28 @@ void InstanceModules::rtuMasterStateChanged(quint32 state)
         modules->m_rtuMaster->onPlcStateChange(int(state));
 }
 
+void InstanceModules::setCommPort(quint16 port)
+{
+    m_peer->setCommPort(port);
+}
+
+void InstanceModules::beforeStep(quint32 state)
+{
+    if (state == PlcRun)
+        m_peer->applyReceived();
+}
+
+void InstanceModules::afterStep(quint32 state)
+{
+    if (state == PlcRun)
+        m_peer->capturePublished();
+    else
+        m_peer->clearPublished();
+}
+
 void InstanceModules::stopAll()
 {
+    m_peer->stop();
     m_tcpMaster->stop();
     m_rtuMaster->stop();
     m_tcpSlave->stop();

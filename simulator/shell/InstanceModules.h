@@ -7,6 +7,7 @@
 #include <memory>
 
 class ConfigLoader;
+class PsRuntime;
 namespace PLC_MODULE {
 class plc_modbusTcpSlave;
 class plc_modbusRtuSlave;
@@ -30,11 +31,19 @@ public:
     // Serial port names the modules use, for the COM-port map dialog.
     QStringList serialPortNames() const;
     void stopAll();
+    // The PLC link data port, where the other instances' peer messages arrive.
+    void setCommPort(quint16 port);
+    // Around each run step on the instance thread: received peer data goes in
+    // before a scan, published data is taken after it, and nothing is
+    // published while the PLC does not run.
+    void beforeStep(quint32 state);
+    void afterStep(quint32 state);
 
     PLC_MODULE::plc_modbusTcpSlave *tcpSlave() const { return m_tcpSlave.get(); }
     PLC_MODULE::plc_modbusRtuSlave *rtuSlave() const { return m_rtuSlave.get(); }
     PLC_MODULE::plc_modbusTcpMaster *tcpMaster() const { return m_tcpMaster.get(); }
     PLC_MODULE::plc_modbusRtuMaster *rtuMaster() const { return m_rtuMaster.get(); }
+    PsRuntime *peer() const { return m_peer.get(); }
 
 private:
     // State-change routines: each finds its module through the calling thread's instance.
@@ -46,4 +55,5 @@ private:
     std::unique_ptr<PLC_MODULE::plc_modbusRtuMaster> m_rtuMaster;
     std::unique_ptr<PLC_MODULE::plc_modbusTcpSlave> m_tcpSlave;
     std::unique_ptr<PLC_MODULE::plc_modbusRtuSlave> m_rtuSlave;
+    std::unique_ptr<PsRuntime> m_peer;
 };

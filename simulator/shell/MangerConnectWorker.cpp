@@ -8,6 +8,8 @@
 #include <QUdpSocket>
 #include <QtDebug>
 
+#include <peer/PsRuntime.h>
+
 #include <algorithm>
 
 namespace {
@@ -198,7 +200,7 @@ void MangerConnectWorker::onInstanceTcpDisconnected()
     client->deleteLater();
 }
 
-void MangerConnectWorker::answerDatagrams(QUdpSocket *socket, LinkHandlerTable &table, void *context)
+void MangerConnectWorker::answerDatagrams(QUdpSocket *socket, LinkHandlerTable &table, void *context, int peerPort)
 {
     while (socket->hasPendingDatagrams()) {
         const qint64 size = socket->pendingDatagramSize();
@@ -211,6 +213,8 @@ void MangerConnectWorker::answerDatagrams(QUdpSocket *socket, LinkHandlerTable &
         const qint64 got = socket->readDatagram(reinterpret_cast<char *>(m_udpFrame.data()), size, &from, &fromPort);
         if (got <= 0)
             continue;
+        if (peerPort && psDeliverDatagram(quint16(peerPort), m_udpFrame.data(), int(got)))
+            continue;
         const int n = linkFrameDispatch(m_udpFrame.data(), int(got), table, context);
         if (n != 0)
             socket->writeDatagram(reinterpret_cast<const char *>(m_udpFrame.data()), n, from, fromPort);
@@ -221,7 +225,7 @@ void MangerConnectWorker::onInstanceUdpReadyRead()
 {
     auto *socket = qobject_cast<QUdpSocket *>(sender());
     if (LinkPortRecord *record = m_udpSockets.value(socket))
-        answerDatagrams(socket, record->handlers, record->context.load());
+        answerDatagrams(socket, record->handlers, record->context.load(), record->port);
 }
 
 void MangerConnectWorker::onUdpReadyRead()

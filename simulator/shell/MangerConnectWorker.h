@@ -48,7 +48,8 @@ private slots:
     void onUdpReadyRead();
 
 private:
-    void answerDatagrams(QUdpSocket *socket, LinkHandlerTable &table, void *context);
+    // With a peer port, peer exchange messages go to that port's peer runtime.
+    void answerDatagrams(QUdpSocket *socket, LinkHandlerTable &table, void *context, int peerPort = 0);
     void dropClient(QTcpSocket *client);
 
     QUdpSocket *m_silentUdp = nullptr;

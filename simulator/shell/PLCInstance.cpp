@@ -186,6 +186,7 @@ void PLCInstance::startLoop()
     m_tick = std::make_unique<TickState>();
     m_modules = std::make_unique<InstanceModules>(
         ModuleBinding{m_instanceContext->memory, m_messages.get(), m_context.get(), m_name.toUtf8()});
+    m_modules->setCommPort(m_dataPort);
     resetConfiguredSections(*m_context);
     m_retained->load();
     // Files kept in the folder from an earlier run come back with the instance.
@@ -312,7 +313,10 @@ void PLCInstance::onRunStep()
     m_link->applyPendingWrites();
     (void)loadCompletedDownload();
     updateErrorSummary();
-    runStep(*m_context, m_context->state);
+    const quint32 stepState = m_context->state;
+    m_modules->beforeStep(stepState);
+    runStep(*m_context, stepState);
+    m_modules->afterStep(stepState);
     m_retained->save(*m_context);
     refreshStatus();
     const quint32 now = quint32(osGetTickMs());

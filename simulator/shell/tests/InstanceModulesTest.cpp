@@ -7,6 +7,7 @@
 #include <modbus/tests/ModbusPeers.h>
 #include <shell/InstanceModules.h>
 #include <shell/PLCInstance.h>
+#include <peer/PsRuntime.h>
 
 #include <QTcpServer>
 
@@ -95,4 +96,49 @@ TEST(InstanceModulesTest, ModbusTcpMasterMovesRegistersWhileRunning)
     EXPECT_TRUE(waitUntil([&] { return server.registers(50, 1) == QList<int>{4242}; }, 8000));
     EXPECT_EQ(link.readRegister(1, 12352 + 82) & 0xFF, 0);
     plc.stopPLC();
+}
+
+// Two simulated PLCs exchange D10 of the one as D20 of the other over their
+// data ports; a third with a station already in use does not start its exchange.
+TEST(InstanceModulesTest, PeerExchangeBetweenInstances)
+{
+    const QByteArray keyA = "000102030405060708090A0B0C0D0E0F";
+    const QByteArray keyB = "101112131415161718191A1B1C1D1E1F";
+    auto psConfig = [](const QByteArray &station, const QByteArray &own, const QByteArray &verify,
+                       const QByteArray &entries) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProgCfg><Config/><MAIN/><PS v=\"1\" en=\"1\" st=\""
+               + station + "\"><K own=\"" + own + "\" vk=\"" + verify + "\"/>" + entries + "</PS></ProgCfg>";
+    };
+    using namespace Code;
+    PLCInstance a(QStringLiteral("peerA")), b(QStringLiteral("peerB")), c(QStringLiteral("peerC"));
+    for (PLCInstance *plc : {&a, &b, &c}) {
+        ASSERT_NE(plc->allocateDataPort(), 0);
+        plc->start();
+    }
+    LinkClient la(&a), lb(&b), lc(&c);
+    ASSERT_EQ(la.download("0:/APP", program(join({{LD, 12352, MOV}, K(321), D(10), {END}}))).back(), 0);
+    ASSERT_EQ(la.download("ProgCfg", psConfig("1", keyA, "2:" + keyB, "<P t=\"3\" a=\"D10\" b=\"16\" per=\"10\"/>"))
+                  .back(),
+              0);
+    ASSERT_EQ(lb.download("0:/APP", program({LD, 12352, OUT, Y(0), END})).back(), 0);
+    ASSERT_EQ(lb.download("ProgCfg", psConfig("2", keyB, "1:" + keyA,
+                                              "<S t=\"3\" pub=\"1\" a=\"D20\" b=\"16\" ot=\"0\" to=\"500\"/>"))
+                  .back(),
+              0);
+    for (LinkClient *link : {&la, &lb})
+        ASSERT_EQ(link->clear(0x0010), 0);
+    a.startPLC();
+    b.startPLC();
+    EXPECT_TRUE(waitUntil([&] { return lb.readRegister(8, 6144 + 40) == 321; }, 8000));
+
+    ASSERT_EQ(lc.download("ProgCfg", psConfig("1", keyA, "2:" + keyB, "")).back(), 0);
+    ASSERT_EQ(lc.clear(0x0010), 0);
+    c.startPLC();
+    EXPECT_TRUE(waitUntil([&] {
+        return c.diagnosisSnapshot().join('\n').contains(QStringLiteral("PS: station 1 already used by another instance"));
+    }, 8000));
+    EXPECT_TRUE(a.modules()->peer()->running());
+    // The keys of the configuration never reach a diagnosis line.
+    for (PLCInstance *plc : {&a, &b, &c})
+        EXPECT_FALSE(plc->diagnosisSnapshot().join('\n').contains(QStringLiteral("0102030405")));
 }
