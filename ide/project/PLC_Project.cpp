@@ -3,6 +3,7 @@
 #include "ShadowManager.h"
 
 #include <frames/FBVarMonitorForm.h>
+#include <hardware/FieldbusServices.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
@@ -69,6 +70,8 @@ PLC_Project::~PLC_Project()
     delete m_fcs;
     delete m_interrupts;
     delete m_shadowManager;
+    delete m_mapService;
+    delete m_connectService;
 }
 
 Framebase *PLC_Project::addStandardFrame(const QString &frameName, const QString &title)

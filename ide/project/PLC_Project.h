@@ -12,6 +12,11 @@
 #include <map>
 
 class FBVarMonitorForm;
+class Fieldbusplugins;
+class PLC_MapService;
+class PLC_PlCConnectService;
+class PluginFramebase;
+struct FieldbusMapAllocatedBinding;
 class Framebase;
 class ILShowForm;
 class PLCConnect;
@@ -76,6 +81,14 @@ public:
     // project closes.
     void clearPasswordCaches();
 
+    // Fieldbus plug-in frames and the services their plug-ins receive.
+    PluginFramebase *createPluginFrame(const QString &key, QString *error = nullptr, bool *existed = nullptr);
+    bool addPluginFrameByKey(const QString &key);
+    bool removePluginFrame(Framebase *frame);
+    void bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget);
+    PLC_MapService *mapService();
+    QList<FieldbusMapAllocatedBinding> fieldbusMapAllocations() const;
+
     // The project file.
     Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold);
     Q_INVOKABLE QStringList open(QDomElement &domnod);
@@ -134,4 +147,10 @@ private:
     SubsManager *m_fcs = nullptr;
     SubsManager *m_interrupts = nullptr;
     ShadowManager *m_shadowManager = nullptr;
+    PLC_MapService *m_mapService = nullptr;
+    PLC_PlCConnectService *m_connectService = nullptr;
 };
+
+// The canonical path of a plug-in frame: the normalised PLC name,
+// "/plugins/", the trimmed key, "/" and the key again.
+QString pluginFramePath(const QString &plcName, const QString &key);

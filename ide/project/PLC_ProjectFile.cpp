@@ -1,7 +1,10 @@
 #include "PLC_Project.h"
 
 #include "ProjectMag.h"
+#include "PluginFramebase.h"
 #include "ShadowManager.h"
+
+#include <hardware/Fieldbusplugins.h>
 
 #include <app/Global.h>
 #include <frames/ProgramEditorFrame.h>
@@ -82,6 +85,8 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         QDomElement element = domdoc->createElement(frame->isPluginFrame() ? QStringLiteral("plugin_frame")
                                                                             : QStringLiteral("workspace_frame"));
         element.setAttribute(QStringLiteral("name"), entry.first);
+        if (auto *pluginFrame = qobject_cast<PluginFramebase *>(frame))
+            element.setAttribute(QStringLiteral("pluginName"), pluginFrame->plugin() ? pluginFrame->plugin()->pluginKey() : QString());
         frame->save(domdoc, &element);
         device.appendChild(element);
     }
@@ -130,7 +135,11 @@ QStringList PLC_Project::open(QDomElement &domnod)
             if (it != m_frameMap.end() && it->second->storedAsWorkspaceFrame())
                 it->second->open(child);
         } else if (tag == QLatin1String("plugin_frame")) {
-            const auto it = m_frameMap.find(child.attribute(QStringLiteral("name")));
+            const QString path = child.attribute(QStringLiteral("name"));
+            auto it = m_frameMap.find(path);
+            const QString key = child.attribute(QStringLiteral("pluginName"));
+            if (it == m_frameMap.end() && !key.isEmpty() && addPluginFrameByKey(key))
+                it = m_frameMap.find(path);
             if (it != m_frameMap.end())
                 it->second->open(child);
         }

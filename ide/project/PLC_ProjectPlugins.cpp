@@ -1,0 +1,103 @@
+#include "PLC_Project.h"
+
+#include "PluginFramebase.h"
+
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/FieldbusServices.h>
+#include <hardware/Fieldbusplugins.h>
+
+#include <QDebug>
+
+QString pluginFramePath(const QString &plcName, const QString &key)
+{
+    QString name = plcName.trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.contains(QLatin1String("//")))
+        name.replace(QLatin1String("//"), QLatin1String("/"));
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    const QString trimmedKey = key.trimmed();
+    return name + QStringLiteral("/plugins/") + trimmedKey + QLatin1Char('/') + trimmedKey;
+}
+
+PLC_MapService *PLC_Project::mapService()
+{
+    if (!m_mapService)
+        m_mapService = new PLC_MapService(this);
+    return m_mapService;
+}
+
+QList<FieldbusMapAllocatedBinding> PLC_Project::fieldbusMapAllocations() const
+{
+    return m_mapService ? m_mapService->allocations() : QList<FieldbusMapAllocatedBinding>();
+}
+
+void PLC_Project::bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget)
+{
+    if (!plugin || !configWidget)
+        return;
+    plugin->setMapService(configWidget, mapService());
+    if (!m_connectService)
+        m_connectService = new PLC_PlCConnectService(this);
+    plugin->setPlcConnectService(configWidget, m_connectService);
+}
+
+PluginFramebase *PLC_Project::createPluginFrame(const QString &key, QString *error, bool *existed)
+{
+    if (error)
+        error->clear();
+    if (existed)
+        *existed = false;
+    Fieldbusplugins *plugin = FieldbusPluginManager::instance().plugin(key);
+    if (!plugin) {
+        if (error)
+            *error = tr("Fieldbus plugin is not loaded: %1").arg(key, 0, QLatin1Char(' '));
+        return nullptr;
+    }
+    QString text;
+    if (!plugin->initialize(this, &text) && error)
+        *error = text.trimmed().isEmpty() ? tr("Fieldbus plugin initialization failed: %1").arg(key, 0, QLatin1Char(' '))
+                                          : text;
+    const QString path = pluginFramePath(name, plugin->pluginKey());
+    if (auto *present = qobject_cast<PluginFramebase *>(findFrameByFullPath(path))) {
+        if (existed)
+            *existed = true;
+        bindPluginServices(plugin, present->configWidget());
+        return present;
+    }
+    QWidget *widget = plugin->createConfigWidget(nullptr);
+    if (!widget) {
+        if (error && error->isEmpty())
+            *error = tr("Fieldbus plugin did not create a configuration widget: %1").arg(key, 0, QLatin1Char(' '));
+        return nullptr;
+    }
+    auto *frame = new PluginFramebase(this, plugin, widget);
+    bindPluginServices(plugin, widget);
+    registerFrame(frame);
+    return frame;
+}
+
+bool PLC_Project::addPluginFrameByKey(const QString &key)
+{
+    QString error;
+    PluginFramebase *frame = createPluginFrame(key, &error);
+    if (!error.trimmed().isEmpty())
+        qWarning().noquote() << "Plugin action failed:" << key << error;
+    return frame && error.trimmed().isEmpty();
+}
+
+bool PLC_Project::removePluginFrame(Framebase *frame)
+{
+    auto *pluginFrame = qobject_cast<PluginFramebase *>(frame);
+    if (!pluginFrame || pluginFrame->ownerPlc() != this)
+        return false;
+    pluginFrame->deleteItem();
+    pluginFrame->releaseResources();
+    if (Fieldbusplugins *plugin = pluginFrame->plugin()) {
+        plugin->setMapService(pluginFrame->configWidget(), nullptr);
+        plugin->setPlcConnectService(pluginFrame->configWidget(), nullptr);
+    }
+    unregisterFrame(pluginFrame);
+    pluginFrame->deleteLater();
+    return true;
+}

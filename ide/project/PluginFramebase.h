@@ -1,0 +1,51 @@
+#pragma once
+
+#include <frames/Framebase.h>
+
+#include <QByteArray>
+
+class Fieldbusplugins;
+class PLC_Project;
+
+// The frame of a fieldbus plug-in on one PLC: it hosts the configuration
+// widget the plug-in made for that PLC and forwards every frame operation to
+// the plug-in with that widget.
+class PluginFramebase : public Framebase
+{
+    Q_OBJECT
+public:
+    PluginFramebase(PLC_Project *plc, Fieldbusplugins *plugin, QWidget *configWidget, QWidget *parent = nullptr);
+    ~PluginFramebase() override;
+
+    Fieldbusplugins *plugin() const { return m_plugin; }
+    QWidget *configWidget() const { return m_configWidget; }
+    QByteArray downloadBuffer() const { return m_downloadBuffer; }
+    // The folder the plug-in keeps its configuration in.
+    QString configurationFolder() const;
+
+    QString compile(bool *error, PLC_Project *plc, int mode) override;
+    int uploadFromDevice() override;
+    int downloadToDevice() override;
+    int prepareDownloadData() override;
+    int queryDeviceFile() override;
+    void applyUploadedData() override;
+    void reloadDeviceData() override;
+    void releaseResources() override;
+    void setMonitor(bool enable) override;
+    void open(QDomElement &domnode) override;
+    void save(QDomDocument *domdoc, QDomElement *element) override;
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void deleteItem() override;
+    QWidget *createDownloadOptionsWidget(QWidget *parent) override;
+    bool isDownloadable() const override;
+    QString protocolName() const override;
+    QString displayPath() const override;
+    void onActive(bool active) override;
+
+private:
+    Fieldbusplugins *m_plugin;
+    QWidget *m_configWidget;
+    QByteArray m_downloadBuffer;
+};
