@@ -32,10 +32,7 @@ constexpr int kMaxListedUnits = 16;
 constexpr int kMaxPathLength = 64;
 constexpr quint32 kBitWriteLimit = 0x1A000;
 
-bool lengthMatches(const quint8 *command, quint32 count)
-{
-    return count >= 6 && linkBe32(command + 2) == count - 6;
-}
+constexpr auto lengthMatches = &LinkRequestReader::lengthMatches;
 
 // Bytes of a byte-offset range inside the device image.
 bool inDeviceImage(quint32 offset, quint32 width)

@@ -10,6 +10,13 @@ class LinkRequestReader
 {
 public:
     LinkRequestReader(const quint8 *data, quint32 size) : m_p(data), m_end(data + size) {}
+
+    // A request seen from its command field on, `count` bytes: u16 command,
+    // u32 payload length, payload. True when the length field matches.
+    static bool lengthMatches(const quint8 *command, quint32 count)
+    {
+        return count >= 6 && linkBe32(command + 2) == count - 6;
+    }
     quint32 left() const { return quint32(m_end - m_p); }
     bool u8(quint8 &v)
     {

@@ -156,6 +156,12 @@ TEST(LinkCodecRequests, ReaderNeverReadsPastTheEnd)
     EXPECT_FALSE(in.u8(a));
     EXPECT_EQ(in.take(1), nullptr);
 
+    // From the command field: u16 command, u32 length, payload.
+    const quint8 request[] = {0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x07};
+    EXPECT_TRUE(LinkRequestReader::lengthMatches(request, 7));
+    EXPECT_FALSE(LinkRequestReader::lengthMatches(request, 6));
+    EXPECT_FALSE(LinkRequestReader::lengthMatches(request, 5));
+
     LinkRequestReader shortRead(bytes, 3);
     EXPECT_FALSE(shortRead.be32(c));
     EXPECT_EQ(shortRead.left(), 3u); // a failed read takes nothing
