@@ -915,7 +915,7 @@ bool IL_compiled::GetKnCode(const QString &text, std::vector<int> &words)
     if (!Get_Knbit_code(text.mid(2), &g))
         return false;
     words.push_back(word(TagBit, g));
-    words.push_back(0x8000 | (d << 9) | (g >> 8));
+    words.push_back((TagConst << 8) | (d << 9) | (g >> 8));
     return true;
 }
 
@@ -1055,7 +1055,7 @@ bool IL_compiled::GetFBDataCode(const QString &text, std::vector<int> &words)
     if (y > 0xFF)
         return outOfRange(text);
     words.push_back(word(TagFbData, y));
-    words.push_back(0x8000 | (x & 0xFFF));
+    words.push_back((TagConst << 8) | (x & 0xFFF));
     return true;
 }
 
@@ -1134,7 +1134,7 @@ bool IL_compiled::GetOffsetCode(const QString &text, std::vector<int> &words)
     if (n > 0x3FF || i >= (qint64(1) << 38))
         return outOfRange(text);
     words.push_back(word(TagOffset, n));
-    words.push_back(0x8000 | int(((i >> 32) & 0x3F) << 2) | ((n >> 8) & 3));
+    words.push_back((TagConst << 8) | int(((i >> 32) & 0x3F) << 2) | ((n >> 8) & 3));
     words.push_back(int((i >> 16) & 0xFFFF));
     words.push_back(int(i & 0xFFFF));
     return true;
