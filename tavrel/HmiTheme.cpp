@@ -1,5 +1,7 @@
 #include "HmiTheme.h"
 
+#include "HmiFontAlias.h"
+
 #include <hmi-schema/HmiResources.h>
 
 #include <QFile>
@@ -60,6 +62,7 @@ const QStringList &HmiTheme::builtinTokens()
 HmiTheme HmiTheme::loadDefault()
 {
     Hmi::initSchemaResources();
+    hmiInstallFontAliases();
     return fromJsonFile(Hmi::kBuiltinTheme());
 }
 

@@ -2,7 +2,10 @@
 
 #include "TestJson.h"
 
+#include <tavrel/HmiFontAlias.h>
 #include <tavrel/HmiTheme.h>
+
+#include <QFontInfo>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,4 +91,11 @@ TEST(HmiTheme, ColorResolution)
     }
     EXPECT_EQ(theme.resolveColorString(QStringLiteral("#ABC"), QStringLiteral("x")), QStringLiteral("#ABC"));
     EXPECT_EQ(theme.resolveColorString(QStringLiteral("nope"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
+TEST(HmiTheme, DefaultFontFamilyIsDrawnWithNotoSansCjk)
+{
+    const HmiTheme theme = HmiTheme::loadDefault();
+    ASSERT_TRUE(hmiInstallFontAliases());
+    EXPECT_EQ(QFontInfo(QFont(theme.fontFamily)).family(), QStringLiteral("Noto Sans CJK SC"));
 }
