@@ -4,6 +4,7 @@
 #include "PLCInstance.h"
 
 #include <firmware/ConfigLoader.h>
+#include <eip/EipScanRuntime.h>
 #include <firmware/PlcLinkHandler.h>
 #include <modbus/ModbusMaster.h>
 #include <modbus/ModbusSlave.h>
@@ -24,7 +25,8 @@ InstanceModules::InstanceModules(const ModuleBinding &binding)
     : m_binding(binding), m_tcpMaster(std::make_unique<PLC_MODULE::plc_modbusTcpMaster>(binding)),
       m_rtuMaster(std::make_unique<PLC_MODULE::plc_modbusRtuMaster>(binding)), m_tcpSlave(std::make_unique<PLC_MODULE::plc_modbusTcpSlave>(binding)),
       m_rtuSlave(std::make_unique<PLC_MODULE::plc_modbusRtuSlave>(binding)),
-      m_peer(std::make_unique<PsRuntime>(binding))
+      m_peer(std::make_unique<PsRuntime>(binding)),
+      m_eip(std::make_unique<eipScanner::EipScanRuntime>(binding))
 {
 }
 
@@ -40,6 +42,8 @@ void InstanceModules::attach(ConfigLoader &loader)
     loader.tcpMasterListener = &InstanceModules::tcpMasterStateChanged;
     loader.rtuMasterListener = &InstanceModules::rtuMasterStateChanged;
     loader.peerExchange = m_peer.get();
+    loader.eipScanner = m_eip.get();
+    loader.eipListener = &InstanceModules::eipStateChanged;
     loader.modbusTcpSlave = m_tcpSlave.get();
     loader.modbusRtuSlave = m_rtuSlave.get();
 }
@@ -114,8 +118,15 @@ void InstanceModules::afterStep(quint32 state)
         m_peer->clearPublished();
 }
 
+void InstanceModules::eipStateChanged(quint32 state)
+{
+    if (InstanceModules *modules = currentModules())
+        modules->m_eip->onPlcStateChange(int(state));
+}
+
 void InstanceModules::stopAll()
 {
+    m_eip->unloadModules();
     m_peer->stop();
     m_tcpMaster->stop();
     m_rtuMaster->stop();

@@ -8,6 +8,9 @@
 
 class ConfigLoader;
 class PsRuntime;
+namespace eipScanner {
+class EipScanRuntime;
+}
 namespace PLC_MODULE {
 class plc_modbusTcpSlave;
 class plc_modbusRtuSlave;
@@ -44,11 +47,13 @@ public:
     PLC_MODULE::plc_modbusTcpMaster *tcpMaster() const { return m_tcpMaster.get(); }
     PLC_MODULE::plc_modbusRtuMaster *rtuMaster() const { return m_rtuMaster.get(); }
     PsRuntime *peer() const { return m_peer.get(); }
+    eipScanner::EipScanRuntime *eipScanner() const { return m_eip.get(); }
 
 private:
     // State-change routines: each finds its module through the calling thread's instance.
     static void tcpMasterStateChanged(quint32 state);
     static void rtuMasterStateChanged(quint32 state);
+    static void eipStateChanged(quint32 state);
 
     ModuleBinding m_binding;
     std::unique_ptr<PLC_MODULE::plc_modbusTcpMaster> m_tcpMaster;
@@ -56,4 +61,5 @@ private:
     std::unique_ptr<PLC_MODULE::plc_modbusTcpSlave> m_tcpSlave;
     std::unique_ptr<PLC_MODULE::plc_modbusRtuSlave> m_rtuSlave;
     std::unique_ptr<PsRuntime> m_peer;
+    std::unique_ptr<eipScanner::EipScanRuntime> m_eip;
 };

@@ -13,6 +13,7 @@ protected:
     {
         FirmwareTest::SetUp();
         bindMessageStore(&store);
+        bindDiagnosisBuffer(&store.diagnosis());
         binding.memory = PlcInstanceContext::current()->memory;
         binding.store = &store;
         binding.firmware = ctx.get();
@@ -21,6 +22,7 @@ protected:
     void TearDown() override
     {
         bindMessageStore(nullptr);
+        bindDiagnosisBuffer(nullptr);
         FirmwareTest::TearDown();
     }
 

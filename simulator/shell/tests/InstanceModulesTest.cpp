@@ -8,6 +8,7 @@
 #include <shell/InstanceModules.h>
 #include <shell/PLCInstance.h>
 #include <peer/PsRuntime.h>
+#include <eip/tests/EipTestSupport.h>
 
 #include <QTcpServer>
 
@@ -141,4 +142,35 @@ TEST(InstanceModulesTest, PeerExchangeBetweenInstances)
     // The keys of the configuration never reach a diagnosis line.
     for (PLCInstance *plc : {&a, &b, &c})
         EXPECT_FALSE(plc->diagnosisSnapshot().join('\n').contains(QStringLiteral("0102030405")));
+}
+
+// The scanner section downloaded like the IDE does: the PLC's mapped output
+// words reach the adapter and the adapter's input data the mapped D words.
+TEST(InstanceModulesTest, EipScannerExchangesMappedWords)
+{
+    const quint16 ioPort = freeUdpPort();
+    FakeAdapter adapter;
+    ASSERT_TRUE(adapter.start(ioPort, {QStringLiteral("t2o=0a0b0c0d0e0f1011")}));
+    PLCInstance plc(QStringLiteral("scanner"));
+    plc.start();
+    LinkClient link(&plc);
+    using namespace Code;
+    ASSERT_EQ(link.download("0:/APP", program(join({{LD, 12352, MOV}, K(0x1234), D(100), {END}}))).back(), 0);
+    const QByteArray section =
+        "<EC port=\"" + QByteArray::number(adapter.tcpPort) + "\" ioport=\"" + QByteArray::number(ioPort)
+        + "\"><D n=\"io1\" a=\"127.0.0.2\"><EK pd=\"12\" vi=\"77\" dt=\"12\" mj=\"1\" mn=\"2\"/>"
+          "<UC><C n=\"c1\"><CP o2r=\"10000\" t2r=\"10000\" o2p=\"16388\" t2p=\"16392\" trg=\"1\" "
+          "pv=\"32,4,36,151,44,150,44,100\"/></C></UC>"
+          "<IM><m k=\"O\" ad=\"D100..D101\" dt=\"INT\"/><m k=\"I\" ad=\"D200..D203\" dt=\"INT\"/></IM>"
+          "<DS ad=\"M7\"/></D></EC>";
+    ASSERT_EQ(link.download("EIPSCAN", section).back(), 0);
+    ASSERT_EQ(link.download("ProgCfg", progCfg("<EIPSCAN/>")).back(), 0);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    plc.startPLC();
+    ASSERT_TRUE(waitUntil([&] { return plc.configBits() & 0x40; }));
+    EXPECT_FALSE(adapter.waitLine("OT 34120000").isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return link.readRegister(8, 6144 + 400) == 0x0B0A; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return (link.readRegister(1, 4352 + 7) & 0xFF) == 1; }, 8000));
+    plc.stopPLC();
+    EXPECT_FALSE(adapter.waitLine("FC").isEmpty());
 }
