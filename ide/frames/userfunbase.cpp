@@ -1,5 +1,7 @@
 #include "userfunbase.h"
 
+#include <app/ArchiveContainer.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -75,4 +77,14 @@ void userfunbase::readPublishInfo(const QString &json)
     const QDate date = QDate::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODate);
     if (date.isValid())
         publishDate = date;
+}
+
+void userfunbase::setPasswordDigest(const QString &md5Text)
+{
+    passwordHash = md5Text.isEmpty() ? QString() : protectedPasswordRecord(md5Text);
+}
+
+bool userfunbase::passwordMatches(const QString &typed) const
+{
+    return verifyProtectedPassword(passwordHash, typed);
 }

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QPainter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +20,26 @@ namespace {
 
 const char *const kEyeClosed = ":/ambrel/images/eye_closed.png";
 const char *const kEyeOpen = ":/ambrel/images/eye_open.png";
+
+// The eye of the show-password buttons; drawn when the installation has no
+// image for it, so the button never becomes invisible.
+QIcon eyeIcon(bool open)
+{
+    const QString path = QString::fromLatin1(open ? kEyeOpen : kEyeClosed);
+    if (QFile::exists(path))
+        return QIcon(path);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1.4));
+    painter.drawEllipse(QRectF(1.5, 4.5, 13, 7));
+    painter.setBrush(QColor(90, 90, 90));
+    painter.drawEllipse(QRectF(6, 6, 4, 4));
+    if (!open)
+        painter.drawLine(QPointF(2, 14), QPointF(14, 2));
+    return QIcon(pixmap);
+}
 
 QLineEdit *passwordField(const char *objectName, QWidget *parent)
 {
@@ -126,7 +148,7 @@ QPushButton *encryptDialog::setupEyeButton(const char *objectName)
     button->setCheckable(true);
     button->setChecked(false);
     button->setFlat(true);
-    button->setIcon(QIcon(QString::fromLatin1(kEyeClosed)));
+    button->setIcon(eyeIcon(false));
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(button, &QPushButton::toggled, this, &encryptDialog::onTogglePasswordVisibility);
     return button;
@@ -139,7 +161,7 @@ void encryptDialog::onTogglePasswordVisibility(bool checked)
     for (QPushButton *button : {m_btnShowOldPassword, m_btnShowNewPassword, m_btnShowNewPasswordAgain}) {
         const bool blocked = button->blockSignals(true);
         button->setChecked(checked);
-        button->setIcon(QIcon(QString::fromLatin1(checked ? kEyeOpen : kEyeClosed)));
+        button->setIcon(eyeIcon(checked));
         button->blockSignals(blocked);
     }
 }
@@ -205,7 +227,7 @@ unEncryptDlg::unEncryptDlg(QWidget *parent)
     m_btnShowPassWord->setFixedSize(24, 24);
     m_btnShowPassWord->setCheckable(true);
     m_btnShowPassWord->setFlat(true);
-    m_btnShowPassWord->setIcon(QIcon(QString::fromLatin1(kEyeClosed)));
+    m_btnShowPassWord->setIcon(eyeIcon(false));
     m_btnShowPassWord->setStyleSheet(
         QStringLiteral("QPushButton#btnShowPassWord { border: none; background: transparent; }"));
     checkBoxRememberPassword = new QCheckBox(tr("Remember current password (effective only for this run)"), input);
@@ -215,7 +237,7 @@ unEncryptDlg::unEncryptDlg(QWidget *parent)
     inputLayout->addWidget(label, 0, 0);
     inputLayout->addWidget(m_lineEditInput, 0, 1);
     inputLayout->addWidget(m_btnShowPassWord, 0, 2);
-    inputLayout->addWidget(checkBoxRememberPassword, 1, 1, 1, 2);
+    inputLayout->addWidget(checkBoxRememberPassword, 1, 0, 1, 3);
 
     auto *info = new QGroupBox(tr("Info"), this);
     info->setObjectName(QStringLiteral("groupBox"));
@@ -253,7 +275,7 @@ void unEncryptDlg::setMetaInfo(const QString &author, const QString &versionDesc
                                  .arg(tr("Author"), author.trimmed(), tr("Version description"),
                                       versionDescription.trimmed(), tr("Encrypt date"), dateText));
     m_labelMetaInfo->adjustSize();
-    adjustSize();
+    resize(size().expandedTo(sizeHint()));
 }
 
 QString unEncryptDlg::metaInfoText() const { return m_labelMetaInfo->text(); }
@@ -265,5 +287,5 @@ void unEncryptDlg::on_btnCancel_clicked() { reject(); }
 void unEncryptDlg::on_btnShowPassWord_clicked(bool checked)
 {
     m_lineEditInput->setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password);
-    m_btnShowPassWord->setIcon(QIcon(QString::fromLatin1(checked ? kEyeOpen : kEyeClosed)));
+    m_btnShowPassWord->setIcon(eyeIcon(checked));
 }

@@ -237,7 +237,8 @@ TEST_F(Frames, ProtectedBlockRoundTripKeepsTheProjectFilesEnciphered)
 {
     QTemporaryDir base;
     std::unique_ptr<ProgramEditorFrame> fb(newBlock(3, 0, "GLOBAL/FB", "Secret"));
-    fb->passwordHash = protectedPasswordRecord(md5Hex("abc123"));
+    fb->setPasswordDigest(md5Hex("abc123"));
+    EXPECT_TRUE(isProtectedPasswordRecord(fb->passwordHash));
     fb->author = "Ada";
     fb->publish = "v2";
     fb->publishDate = QDate(2026, 5, 4);
@@ -255,8 +256,8 @@ TEST_F(Frames, ProtectedBlockRoundTripKeepsTheProjectFilesEnciphered)
     EXPECT_EQ(back.author, "Ada");
     EXPECT_EQ(back.publish, "v2");
     EXPECT_EQ(back.publishDate, QDate(2026, 5, 4));
-    EXPECT_TRUE(verifyProtectedPassword(back.passwordHash, "abc123"));
-    EXPECT_FALSE(verifyProtectedPassword(back.passwordHash, "abc124"));
+    EXPECT_TRUE(back.passwordMatches("abc123"));
+    EXPECT_FALSE(back.passwordMatches("abc124"));
     EXPECT_TRUE(back.isPasswordProtected());
     EXPECT_EQ(testEditor(&back)->program, "<networks/>");
     // Loading deciphers into memory only.
