@@ -1,6 +1,46 @@
 #include "HmiSchema.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace Hmi {
+
+bool parseCNumber(const QString &text, double *out)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double d = c.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *out = d;
+    return true;
+}
+
+QVariant tagInitFromJson(const QJsonValue &v, const QString &type)
+{
+    const QString t = type.toUpper();
+    if (t == QLatin1String("BOOL")) {
+        if (v.isBool())
+            return v.toBool();
+        if (v.isDouble())
+            return v.toDouble() != 0;
+        const QString text = v.isString() ? v.toString().trimmed().toLower() : QString();
+        return text == QLatin1String("true") || text == QLatin1String("1");
+    }
+    if (t == QLatin1String("STRING"))
+        return v.isString() ? v.toString() : QString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? QVariant(d) : QVariant();
+    }
+    double d = 0;
+    if (v.isString() && parseCNumber(v.toString(), &d))
+        return d;
+    return QVariant();
+}
+
 
 QStringList splitOptions(const QString &text, QChar separator)
 {

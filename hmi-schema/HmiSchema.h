@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QChar>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace Hmi {
@@ -53,5 +55,13 @@ bool isValidScreenId(const QString &text);
 // The template screen drawn under a screen of the given kind, empty for none.
 QString resolveTemplateScreenId(const QString &kind, const QString &templateScreenId,
                                 const QString &defaultTemplateScreenId);
+
+// A number in the C locale without group separators; false for anything else
+// and for infinities and NaN.
+bool parseCNumber(const QString &text, double *out);
+
+// The initial value of a tag of the type from its "init" JSON value: a bool
+// for BOOL, a text for STRING, a double (or none) for every other type.
+QVariant tagInitFromJson(const QJsonValue &value, const QString &type);
 
 } // namespace Hmi

@@ -37,23 +37,6 @@ bool readContainerZip(const QString &archivePath, const QString &password, QByte
     return ok;
 }
 
-// The entry name as a clean relative path, or empty when it may not be
-// written: links, absolute names, drive names and names leaving the folder.
-QString safeRelativeName(const ZipHelper &zip, int index)
-{
-    if (zip.isLink(index))
-        return QString();
-    QString name = zip.entryName(index).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (isUnsafeEntryPath(name))
-        return QString();
-    while (name.startsWith(QLatin1String("./")))
-        name.remove(0, 2);
-    name = QDir::cleanPath(name);
-    if (name.isEmpty() || isUnsafeEntryPath(name))
-        return QString();
-    return name;
-}
-
 bool isInside(const QString &path, const QString &root)
 {
     return QDir::cleanPath(path).startsWith(root + QLatin1Char('/'));
@@ -81,7 +64,7 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
     }
     QStringList names;
     for (int index : indices) {
-        const QString name = safeRelativeName(zip, index);
+        const QString name = zip.safeEntryName(index);
         if (name.isEmpty() || name == QLatin1String(".")) {
             if (zip.isDirectory(index) && !zip.isLink(index) && name == QLatin1String("."))
                 continue;
@@ -300,13 +283,6 @@ bool extractArchiveEntries(const QString &archivePath, const QString &targetFold
     if (!ok)
         folder.discardIfNew();
     return ok;
-}
-
-bool isUnsafeEntryPath(const QString &name)
-{
-    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name == QLatin1String("..")
-           || name.startsWith(QLatin1String("../")) || name.contains(QLatin1String("/../"))
-           || name.endsWith(QLatin1String("/..")) || name.contains(QLatin1Char(':'));
 }
 
 QStringList listArchiveEntries(const QString &archivePath, const QString &password)

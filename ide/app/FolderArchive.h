@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ZipHelper.h"
+
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.
 
@@ -24,7 +26,6 @@ bool extractAndClean(const QString &archivePath, const QString &targetFolder, co
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
                            const QString &password);
-bool isUnsafeEntryPath(const QString &name);
 QStringList listArchiveEntries(const QString &archivePath, const QString &password);
 
 // 0 sound, 1 no such file, 2 not a container, 3 extraction failed,

@@ -2,11 +2,13 @@
 
 #include "FileBytes.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <zip.h>
 
 #include <climits>
+#include <cstdint>
 #include <ctime>
 
 namespace {
@@ -193,6 +195,58 @@ int ZipHelper::findEntry(const QString &name) const
     return index >= 0 && index < INT_MAX ? int(index) : -1;
 }
 
+qint64 ZipHelper::entrySize(int index) const
+{
+    if (!m_archive || index < 0)
+        return -1;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+        || stat.size > zip_uint64_t(INT64_MAX))
+        return -1;
+    return qint64(stat.size);
+}
+
+QString ZipHelper::safeEntryName(int index) const
+{
+    if (isLink(index))
+        return QString();
+    QString name = entryName(index).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (isUnsafeEntryPath(name))
+        return QString();
+    while (name.startsWith(QLatin1String("./")))
+        name.remove(0, 2);
+    name = QDir::cleanPath(name);
+    if (name.isEmpty() || isUnsafeEntryPath(name))
+        return QString();
+    return name;
+}
+
+bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const int count = entryCount();
+    if (count > limits.maxEntries)
+        return fail(QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.maxEntries));
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 size = entrySize(i);
+        if (size < 0)
+            return fail(QStringLiteral("entry %1 has no size").arg(entryName(i)));
+        if (size > limits.maxEntryBytes)
+            return fail(QStringLiteral("entry %1 unpacks to %2 bytes, more than %3")
+                            .arg(entryName(i)).arg(size).arg(limits.maxEntryBytes));
+        total += size;
+        if (total > limits.maxTotalBytes)
+            return fail(QStringLiteral("archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
+    }
+    return true;
+}
+
 bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password)
 {
     data.clear();
@@ -244,4 +298,11 @@ void ZipHelper::setError(int code, const QString &text)
 {
     m_errorCode = code;
     m_error = text;
+}
+
+bool isUnsafeEntryPath(const QString &name)
+{
+    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name == QLatin1String("..")
+           || name.startsWith(QLatin1String("../")) || name.contains(QLatin1String("/../"))
+           || name.endsWith(QLatin1String("/..")) || name.contains(QLatin1Char(':'));
 }

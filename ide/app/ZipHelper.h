@@ -6,6 +6,10 @@
 
 struct zip;
 
+// True for names that may not be written under a target folder: empty,
+// absolute, with a drive or any ':' and names that leave the folder.
+bool isUnsafeEntryPath(const QString &name);
+
 // The one place that speaks the zip format. Archives are written stored
 // (no compression) with a fixed entry time and no attributes, so they depend
 // on the files' contents only; with a password each entry is encrypted as
@@ -36,6 +40,21 @@ public:
     bool isLink(int index) const;
     // Exact, case-sensitive lookup; -1 when there is no such entry.
     int findEntry(const QString &name) const;
+    // The unpacked size the archive declares for the entry; -1 when unknown.
+    qint64 entrySize(int index) const;
+    // The entry name as a clean relative path, or empty when it may not be
+    // written: links, absolute names, drive names and names leaving the folder.
+    QString safeEntryName(int index) const;
+
+    // Bounds checked before any entry is read: the number of entries, the
+    // unpacked size of each and of all together.
+    struct Limits
+    {
+        int maxEntries = 10000;
+        qint64 maxEntryBytes = 256ll * 1024 * 1024;
+        qint64 maxTotalBytes = 1024ll * 1024 * 1024;
+    };
+    [[nodiscard]] bool checkLimits(const Limits &limits, QString *error = nullptr) const;
     [[nodiscard]] bool readEntry(int index, QByteArray &data, const QString &password = QString());
 
     QString errorString() const { return m_error; }

@@ -80,19 +80,6 @@ QString shortNumberText(double d)
     return QString::number(d, 'g', 6);
 }
 
-// A whole text in the C locale, blanks around allowed, finite values only.
-bool cNumber(const QString &text, double *out)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double d = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    *out = d;
-    return true;
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -398,7 +385,7 @@ double HmiElement::propNumber(const QString &key, double fallback) const
     if (v.isDouble())
         return v.toDouble();
     double d = 0;
-    if (v.isString() && cNumber(v.toString(), &d))
+    if (v.isString() && Hmi::parseCNumber(v.toString(), &d))
         return d;
     return fallback;
 }
@@ -866,29 +853,6 @@ bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tag
 
 namespace {
 
-QVariant tagInitFromJson(const QJsonValue &v, const QString &type)
-{
-    const QString t = type.toUpper();
-    if (t == QLatin1String("BOOL")) {
-        if (v.isBool())
-            return v.toBool();
-        if (v.isDouble())
-            return v.toDouble() != 0;
-        const QString text = v.isString() ? v.toString().trimmed().toLower() : QString();
-        return text == QLatin1String("true") || text == QLatin1String("1");
-    }
-    if (t == QLatin1String("STRING"))
-        return v.isString() ? v.toString() : QString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? QVariant(d) : QVariant();
-    }
-    double d = 0;
-    if (v.isString() && cNumber(v.toString(), &d))
-        return d;
-    return QVariant();
-}
-
 QJsonValue tagInitToJson(const QVariant &init)
 {
     switch (init.type()) {
@@ -960,7 +924,7 @@ HmiTag HmiTag::fromJson(const QJsonObject &object)
     t.persist = readBool(object, QLatin1String("persist"), false);
     t.scanAlways = sameText(readText(object, QLatin1String("scan")), QStringLiteral("always"));
     if (object.contains(QLatin1String("init")))
-        t.init = tagInitFromJson(object.value(QLatin1String("init")), t.type);
+        t.init = Hmi::tagInitFromJson(object.value(QLatin1String("init")), t.type);
     t.scriptAccess = readText(object, QLatin1String("scriptAccess"), QStringLiteral("rw"));
     t.origin = readText(object, QLatin1String("origin")).trimmed();
     t.plcVarName = readText(object, QLatin1String("plcVarName")).trimmed();

@@ -1,0 +1,367 @@
+#include "Engine.h"
+
+#include <palisade/shell/RuntimeLog.h>
+
+#include <hmi-schema/script/ScriptAnalyzer.h>
+#include <hmi-schema/script/ScriptLibrary.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace Hmi {
+
+namespace {
+
+const QString kVersion = QStringLiteral("main_1.0.5.202611101817").trimmed();
+
+// "ui.ttf" first, "fallback.ttf" next, the rest by name.
+QStringList packFontFiles(const QDir &fonts)
+{
+    QStringList names = fonts.entryList(
+        {QStringLiteral("ui.ttf"), QStringLiteral("fallback.ttf"), QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+        QDir::Files, QDir::Name);
+    names.removeDuplicates();
+    QStringList ordered;
+    for (const QString &first : {QStringLiteral("ui.ttf"), QStringLiteral("fallback.ttf")}) {
+        if (names.removeOne(first))
+            ordered.append(first);
+    }
+    ordered.append(names);
+    QStringList paths;
+    for (const QString &name : qAsConst(ordered))
+        paths.append(fonts.absoluteFilePath(name));
+    return paths;
+}
+
+} // namespace
+
+Engine::Engine(QObject *parent)
+    : QObject(parent)
+{
+    m_tickTimer.setInterval(200);
+    m_taskTimer.setInterval(100);
+    m_dragAuditTimer.setInterval(500);
+    m_dragAuditTimer.setSingleShot(true);
+    connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
+    connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
+}
+
+Engine::~Engine()
+{
+    if (!m_providersStopped && thread() == QThread::currentThread())
+        stopProviders();
+    removeFonts(m_fontIds);
+    m_fontIds.clear();
+}
+
+bool Engine::onEngineThread(const char *operation) const
+{
+    if (thread() == QThread::currentThread())
+        return true;
+    logError(QStringLiteral("cross-thread engine call rejected: %1").arg(QLatin1String(operation)));
+    return false;
+}
+
+bool Engine::moveToDataThread(QThread *thread)
+{
+    if (!thread || parent() || m_tickTimer.isActive() || !m_providerName.isEmpty())
+        return false;
+    m_tagBus.moveToThread(thread);
+    m_tickTimer.moveToThread(thread);
+    m_taskTimer.moveToThread(thread);
+    m_dragAuditTimer.moveToThread(thread);
+    moveToThread(thread);
+    return this->thread() == thread && m_tagBus.thread() == thread && m_tickTimer.thread() == thread
+           && m_taskTimer.thread() == thread;
+}
+
+void Engine::applyConfig(const RuntimeConfig &config)
+{
+    if (!onEngineThread("Engine::applyConfig"))
+        return;
+    m_startupConfig = config;
+    m_config = config;
+}
+
+void Engine::setBuiltinResDir(const QString &folder)
+{
+    if (!onEngineThread("Engine::setBuiltinResDir"))
+        return;
+    m_builtinResDir = folder;
+}
+
+bool Engine::failLoad(const QString &reason, QString *error)
+{
+    m_lastLoadError = reason;
+    if (error)
+        *error = reason;
+    logError(reason);
+    return false;
+}
+
+bool Engine::load(const QString &packPath, const QString &builtinResDir, QString *error)
+{
+    if (!onEngineThread("Engine::load"))
+        return false;
+    m_packGeneration.fetchAndAddOrdered(1);
+    m_packLoaded = false;
+    m_lastLoadError.clear();
+    m_packPath = QFileInfo(packPath).absoluteFilePath();
+    m_builtinResDir = builtinResDir;
+
+    QString reason;
+    if (!m_pack.open(m_packPath, m_builtinResDir, reason))
+        return failLoad(reason, error);
+    loadPackFonts();
+
+    m_config = m_startupConfig;
+    m_config.packPath = m_pack.root.isEmpty() ? m_packPath : m_pack.root;
+    const QDir root(m_pack.root);
+    loadRuntimeJson(&m_config, root.filePath(QStringLiteral("runtime.json")));
+
+    loadTagsJson(m_tagDefs, root.filePath(QStringLiteral("tags.json")));
+    QVector<TagDef> tags = m_tagDefs.values().toVector();
+    std::sort(tags.begin(), tags.end(), [](const TagDef &a, const TagDef &b) { return a.id < b.id; });
+    const QVector<ScriptDiag> diags = validateTagIds(tags);
+    if (!diags.isEmpty())
+        return failLoad(formatScriptDiag(diags.first()), error);
+
+    loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
+
+    m_packLoaded = true;
+    emit sessionChanged();
+    logInfo(QStringLiteral("pack ok screens=%1 startup=%2 home=%3 requireLogin=%4")
+                .arg(m_pack.screens.size())
+                .arg(m_pack.startupScreenId, effectiveHome())
+                .arg(m_config.requireLogin ? 1 : 0));
+    return true;
+}
+
+QString Engine::effectiveHome() const
+{
+    if (!m_config.homeScreenId.isEmpty())
+        return m_config.homeScreenId;
+    return m_pack.homeScreenId.isEmpty() ? m_pack.startupScreenId : m_pack.homeScreenId;
+}
+
+bool Engine::reloadPack(QString *error)
+{
+    if (!onEngineThread("Engine::reloadPack"))
+        return false;
+    return reloadPackFrom(m_packPath, error);
+}
+
+bool Engine::reloadPackFrom(const QString &packPath, QString *error)
+{
+    if (!onEngineThread("Engine::reloadPackFrom"))
+        return false;
+    const QString absolute = packPath.isEmpty() ? QString() : QFileInfo(packPath).absoluteFilePath();
+    if (absolute.isEmpty() || !QFileInfo::exists(absolute)) {
+        m_lastLoadError = QStringLiteral("pack path missing for reload: %1").arg(packPath);
+        if (error)
+            *error = m_lastLoadError;
+        logError(m_lastLoadError);
+        return false;
+    }
+    stopProviders();
+    QString reason;
+    if (!load(absolute, m_builtinResDir, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    startProviders();
+    emit packReloaded();
+    logInfo(QStringLiteral("pack reloaded path=%1").arg(m_packPath));
+    return true;
+}
+
+bool Engine::startProviders()
+{
+    if (!onEngineThread("Engine::startProviders"))
+        return false;
+    m_providersStopped = false;
+    m_tickTimer.start();
+    m_taskTimer.start();
+    return true;
+}
+
+void Engine::stopProviders()
+{
+    if (!onEngineThread("Engine::stopProviders"))
+        return;
+    m_tickTimer.stop();
+    m_taskTimer.stop();
+    m_providerName.clear();
+    m_providersStopped = true;
+    m_packGeneration.fetchAndAddOrdered(1);
+}
+
+void Engine::onTick()
+{
+    if (!onEngineThread("Engine::onTick"))
+        return;
+    const QStringList stale = m_tagBus.expireStale(QDateTime::currentMSecsSinceEpoch());
+    if (!stale.isEmpty())
+        emit tagsChanged(stale);
+}
+
+QJsonObject Engine::infoJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("ok"), m_packLoaded},
+        {QStringLiteral("version"), kVersion},
+        {QStringLiteral("pack"), m_pack.root},
+        {QStringLiteral("startup"), m_pack.startupScreenId},
+        {QStringLiteral("home"), effectiveHome()},
+        {QStringLiteral("provider"), m_providerName},
+        {QStringLiteral("httpPort"), m_config.httpPort},
+        {QStringLiteral("wsPort"), m_config.wsPort},
+        {QStringLiteral("writePolicy"), m_config.writePolicy},
+        {QStringLiteral("deviceWidth"), m_config.deviceWidth},
+        {QStringLiteral("deviceHeight"), m_config.deviceHeight},
+        {QStringLiteral("requireLogin"), m_config.requireLogin},
+        {QStringLiteral("guestLevel"), m_config.guestLevel},
+        {QStringLiteral("inactivityTimeoutSec"), m_config.idleTimeoutSec},
+        {QStringLiteral("connections"), connectionsJson(m_connectionDefs)},
+        {QStringLiteral("offline"), m_config.offline},
+        {QStringLiteral("error"), m_lastLoadError},
+    };
+}
+
+QJsonObject Engine::localesJson() const
+{
+    QJsonObject strings;
+    for (auto it = m_pack.strings.cbegin(); it != m_pack.strings.cend(); ++it) {
+        QJsonObject texts;
+        for (auto lt = it->cbegin(); lt != it->cend(); ++lt)
+            texts.insert(lt.key(), lt.value());
+        strings.insert(it.key(), texts);
+    }
+    return QJsonObject{{QStringLiteral("defaultLang"), m_pack.defaultLang},
+                       {QStringLiteral("operator"), m_config.operatorLocale},
+                       {QStringLiteral("history"), m_config.historyLocale},
+                       {QStringLiteral("strings"), strings}};
+}
+
+QString Engine::currentChannel() const
+{
+    return m_viewChannel.isEmpty() ? m_currentChannel : m_viewChannel;
+}
+
+QString Engine::translate(const QString &key, const QString &fallback) const
+{
+    const auto entry = m_pack.strings.constFind(key);
+    if (key.isEmpty() || entry == m_pack.strings.constEnd())
+        return fallback;
+    QString language = m_channelLanguages.value(currentChannel(), m_config.operatorLocale).trimmed();
+    if (language.isEmpty() || language.compare(QLatin1String("startup"), Qt::CaseInsensitive) == 0)
+        language = m_pack.defaultLang;
+    QStringList candidates{language};
+    const int underscore = language.indexOf(QLatin1Char('_'));
+    if (underscore > 0)
+        candidates.append(language.left(underscore));
+    if (!candidates.contains(m_pack.defaultLang))
+        candidates.append(m_pack.defaultLang);
+    candidates.append(QStringLiteral("en"));
+    candidates.append(QStringLiteral("zh"));
+    for (const QString &candidate : qAsConst(candidates)) {
+        const QString text = entry->value(candidate);
+        if (!text.isEmpty())
+            return text;
+    }
+    return entry->isEmpty() ? fallback : entry->cbegin().value();
+}
+
+void Engine::setLanguage(const QString &channel, const QString &language)
+{
+    const QString lang = language.trimmed();
+    if (channel.isEmpty() || lang.isEmpty())
+        return;
+    if (!m_pack.languages.isEmpty()) {
+        const bool listed = std::any_of(m_pack.languages.cbegin(), m_pack.languages.cend(), [&lang](const QString &l) {
+            return lang.compare(l, Qt::CaseInsensitive) == 0 || lang.startsWith(l, Qt::CaseInsensitive)
+                   || l.startsWith(lang, Qt::CaseInsensitive);
+        });
+        if (!listed) {
+            logWarn(QStringLiteral("setLanguage rejected: %1").arg(lang));
+            return;
+        }
+    }
+    m_channelLanguages.insert(channel, lang);
+}
+
+void Engine::removeFonts(const QVector<int> &ids)
+{
+    for (int id : ids) {
+        QFontDatabase::removeApplicationFont(id);
+        for (auto it = m_fontCache.begin(); it != m_fontCache.end();) {
+            if (it.value() == id)
+                it = m_fontCache.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+QString Engine::loadPackFonts()
+{
+    const QVector<int> oldIds = m_fontIds;
+    m_fontIds.clear();
+    QString family;
+    const QDir fonts(QDir(m_pack.root).filePath(QStringLiteral("fonts")));
+    if (!m_pack.root.isEmpty() && fonts.exists()) {
+        QSet<QString> seen;
+        const QStringList files = packFontFiles(fonts);
+        for (const QString &path : files) {
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                logWarn(QStringLiteral("pack font load failed path=%1").arg(path));
+                continue;
+            }
+            const QByteArray bytes = file.readAll();
+            const QString key = QStringLiteral("%1:%2").arg(bytes.size()).arg(
+                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+            int id = m_fontCache.value(key, -1);
+            const bool reused = id >= 0;
+            if (!reused) {
+                id = QFontDatabase::addApplicationFontFromData(bytes);
+                if (id < 0) {
+                    logWarn(QStringLiteral("pack font load failed path=%1").arg(path));
+                    continue;
+                }
+                m_fontCache.insert(key, id);
+            }
+            if (m_fontIds.contains(id))
+                continue;
+            m_fontIds.append(id);
+            if (family.isEmpty())
+                family = QFontDatabase::applicationFontFamilies(id).value(0);
+            logInfo(QStringLiteral("pack font %1 path=%2 family=%3")
+                        .arg(reused ? QStringLiteral("reused") : QStringLiteral("loaded"), path, family));
+        }
+    }
+    QVector<int> gone;
+    for (int id : oldIds) {
+        if (!m_fontIds.contains(id))
+            gone.append(id);
+    }
+    removeFonts(gone);
+    if (!family.isEmpty())
+        m_pack.theme.setFontFamily(family.trimmed());
+    return family;
+}
+
+} // namespace Hmi

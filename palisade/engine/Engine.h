@@ -1,0 +1,97 @@
+#pragma once
+
+#include "TagBus.h"
+
+#include <palisade/shell/PackIndex.h>
+#include <palisade/shell/RuntimeConfig.h>
+#include <palisade/shell/TagDefs.h>
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+class QThread;
+
+namespace Hmi {
+
+// The one object holding the live state of a running pack. It lives on the
+// engine thread; every public operation refuses calls from other threads.
+class Engine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Engine(QObject *parent = nullptr);
+    ~Engine() override;
+
+    bool moveToDataThread(QThread *thread);
+    void applyConfig(const RuntimeConfig &config);
+    void setBuiltinResDir(const QString &folder);
+    bool load(const QString &packPath, const QString &builtinResDir, QString *error = nullptr);
+    bool reloadPack(QString *error = nullptr);
+    bool reloadPackFrom(const QString &packPath, QString *error = nullptr);
+    bool startProviders();
+    void stopProviders();
+    void onTick();
+
+    QJsonObject infoJson() const;
+    QJsonObject localesJson() const;
+    QString translate(const QString &key, const QString &fallback) const;
+    void setLanguage(const QString &channel, const QString &language);
+    QString loadPackFonts();
+    bool onEngineThread(const char *operation) const;
+
+    // Read access for the engine's own parts and for tests, on the engine thread.
+    TagBus &tagBus() { return m_tagBus; }
+    const PackIndex &pack() const { return m_pack; }
+    const RuntimeConfig &config() const { return m_config; }
+    const TagTable &tagDefs() const { return m_tagDefs; }
+    const ConnectionTable &connectionDefs() const { return m_connectionDefs; }
+    bool isPackLoaded() const { return m_packLoaded; }
+    QString lastLoadError() const { return m_lastLoadError; }
+    QVector<int> fontIds() const { return m_fontIds; }
+    const QTimer &tickTimer() const { return m_tickTimer; }
+    const QTimer &taskTimer() const { return m_taskTimer; }
+    const QTimer &dragAuditTimer() const { return m_dragAuditTimer; }
+
+signals:
+    void tagsChanged(QStringList ids);
+    void sessionChanged();
+    void packReloaded();
+
+private:
+    QString effectiveHome() const;
+    QString currentChannel() const;
+    void removeFonts(const QVector<int> &ids);
+    bool failLoad(const QString &reason, QString *error);
+
+    // The start-up record (command line and start-up runtime.json): every
+    // pack's runtime.json is merged into a fresh copy of it, so no setting of
+    // an earlier pack carries over into the next.
+    RuntimeConfig m_startupConfig;
+    RuntimeConfig m_config;
+    PackIndex m_pack;
+    TagBus m_tagBus;
+    TagTable m_tagDefs;
+    ConnectionTable m_connectionDefs;
+    QTimer m_tickTimer;
+    QTimer m_taskTimer;
+    QTimer m_dragAuditTimer;
+    QString m_packPath;
+    QString m_builtinResDir;
+    QString m_lastLoadError;
+    bool m_packLoaded = false;
+    QVector<int> m_fontIds;
+    QHash<QString, int> m_fontCache;
+    QAtomicInt m_packGeneration;
+    QString m_currentChannel;
+    QString m_viewChannel;
+    QHash<QString, QString> m_channelLanguages;
+    QString m_providerName;
+    bool m_providersStopped = true;
+};
+
+} // namespace Hmi

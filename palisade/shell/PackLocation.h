@@ -1,0 +1,29 @@
+#pragma once
+
+#include <app/ZipHelper.h>
+
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace Hmi {
+
+struct PackIndex;
+
+// Bounds of an HMI zip, checked before any entry is read.
+ZipHelper::Limits packZipLimits();
+
+// Turns a pack folder or HMI zip into the folder that holds "index.json";
+// a zip is extracted into the record's fresh temporary folder.
+bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QString &error);
+bool extractPackZip(const QString &zipPath, const QString &targetFolder, QString *packRoot = nullptr,
+                    QString *error = nullptr, const ZipHelper::Limits &limits = packZipLimits());
+QString findPackRoot(const QString &folder);
+// The file opens and starts with "PK".
+bool isZipFile(const QString &path);
+// Builds the simulation pack zip from the seed folder unless a valid zip is there.
+bool seedSimPack(const QString &zipPath, const QString &seedFolder, QString *error = nullptr);
+
+} // namespace Hmi

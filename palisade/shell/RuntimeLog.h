@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace Hmi {
+
+// The runtime log: one time-stamped line per message on standard output and
+// appended to the log file, which rotates to ".1" past 1 MiB. Callable from
+// every thread.
+void logError(const QString &message);
+void logWarn(const QString &message);
+void logInfo(const QString &message);
+void logDebug(const QString &message);
+
+// HMI_LOG when set and not empty, else "palisade.log" in the private pack folder.
+QString logFilePath();
+// 0 error, 1 warn, 2 info, 3 debug; HMI_LOG_LEVEL read once.
+int logLevel();
+int logLevelFromText(const QString &text);
+void logWrite(const QString &levelName, const QString &message);
+
+} // namespace Hmi

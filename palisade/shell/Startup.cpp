@@ -1,0 +1,193 @@
+#include "Startup.h"
+
+#include "DataThread.h"
+#include "PackLocation.h"
+#include "RuntimeConfig.h"
+#include "RuntimeLog.h"
+
+#include <palisade/engine/Engine.h>
+
+#include <hmi-schema/HmiPrivateFolder.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QQmlApplicationEngine>
+
+#include <memory>
+
+namespace Hmi {
+
+QString defaultPackPath()
+{
+    const QString folder = privatePackFolderPath();
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("HMI"));
+}
+
+bool isPackSlotFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    if (qEnvironmentVariableIsSet("HMI_PACK_SLOT"))
+        return true;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return clean == QLatin1String("/userdata/hmi") || clean == QLatin1String("/opt/hmi/pack");
+}
+
+QString startupRuntimeJsonPath(const QString &packPath)
+{
+    const QFileInfo info(packPath);
+    if (info.isFile()) {
+        const QDir folder = info.absoluteDir();
+        if (info.fileName() == QLatin1String("HMI") && folder.exists(QStringLiteral("index.json")))
+            return QString();
+        return folder.filePath(QStringLiteral("runtime.json"));
+    }
+    return QDir(info.absoluteFilePath()).filePath(QStringLiteral("runtime.json"));
+}
+
+QString pathWithFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return path;
+    const QString native = QDir::toNativeSeparators(folder);
+    const QChar separator = QDir::listSeparator();
+    if (path.split(separator).contains(native))
+        return path;
+    return path.isEmpty() ? native : native + separator + path;
+}
+
+namespace {
+
+void makeQtReachable()
+{
+    const QString plugins = QLibraryInfo::location(QLibraryInfo::PluginsPath);
+    if (!plugins.isEmpty())
+        QCoreApplication::addLibraryPath(plugins);
+    const QString binaries = QLibraryInfo::location(QLibraryInfo::BinariesPath);
+    if (binaries.isEmpty())
+        return;
+    const QString oldPath = QString::fromLocal8Bit(qgetenv("PATH"));
+    const QString newPath = pathWithFolder(oldPath, binaries);
+    if (newPath != oldPath)
+        qputenv("PATH", newPath.toLocal8Bit());
+}
+
+void seedDefaultPack(const QString &defaultPack, const QString &seedFolder)
+{
+    if (!QFileInfo(seedFolder).isDir()) {
+        logInfo(QStringLiteral("sim pack seed skipped (no res/golden; use IDE download)"));
+        return;
+    }
+    QString error;
+    if (ensurePrivatePackFolder(&error).isEmpty() || !seedSimPack(defaultPack, seedFolder, &error))
+        logWarn(error.isEmpty() ? QStringLiteral("sim pack seed skipped") : error);
+}
+
+QString onOff(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+int runRuntime(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("palisade"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817").trimmed());
+    makeQtReachable();
+
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QString resDir = appDir.filePath(QStringLiteral("res"));
+    const QString seedFolder = QDir(resDir).filePath(QStringLiteral("golden"));
+    const QString defaultPack = defaultPackPath();
+
+    RuntimeConfig config = parseCommandLine(app);
+    QString packPath = config.packPath;
+    if (packPath.isEmpty())
+        packPath = QString::fromLocal8Bit(qgetenv("HMI_PACK"));
+    if (packPath.isEmpty())
+        packPath = defaultPack;
+    if (!defaultPack.isEmpty() && (packPath == defaultPack || QFileInfo(packPath).absoluteFilePath() == defaultPack)) {
+        seedDefaultPack(defaultPack, seedFolder);
+        packPath = defaultPack;
+    }
+    packPath = QFileInfo(packPath).absoluteFilePath();
+    QString transferTarget = defaultPack;
+
+    bool idle = false;
+    if (isPackSlotFolder(packPath)) {
+        transferTarget = QDir(QDir::cleanPath(packPath)).absoluteFilePath(QStringLiteral("HMI"));
+        if (!isZipFile(transferTarget) && !defaultPack.isEmpty() && defaultPack != transferTarget
+            && isZipFile(defaultPack)) {
+            QFile::remove(transferTarget);
+            QDir().mkpath(QFileInfo(transferTarget).absolutePath());
+            if (!QFile::copy(defaultPack, transferTarget))
+                logWarn(QStringLiteral("failed to persist temp project to %1").arg(transferTarget));
+        }
+        if (isZipFile(transferTarget)) {
+            packPath = transferTarget;
+            logInfo(QStringLiteral("persisted project %1").arg(transferTarget));
+        } else {
+            logInfo(QStringLiteral("no downloaded project, idle screen"));
+            idle = true;
+        }
+    }
+    if (!idle) {
+        const QString runtimeJson = startupRuntimeJsonPath(packPath);
+        if (!runtimeJson.isEmpty())
+            loadRuntimeJson(&config, runtimeJson);
+    }
+    if (config.sim)
+        config.provider = QStringLiteral("sim");
+    config.localEnabled = config.localEnabled && !config.noLocal;
+    config.networkEnabled = config.networkEnabled && !config.noNet;
+    if (!config.localEnabled && !config.networkEnabled) {
+        logError(QStringLiteral("both local and network disabled"));
+        return 2;
+    }
+    logInfo(QStringLiteral("log file %1").arg(logFilePath()));
+    logInfo(QStringLiteral("pack=%1 local=%2 net=%3 offline=%4 provider=%5")
+                .arg(idle ? QStringLiteral("(none)") : packPath, onOff(config.localEnabled),
+                     onOff(config.networkEnabled), onOff(config.offline),
+                     config.provider.isEmpty() ? QStringLiteral("auto") : config.provider));
+
+    auto dataThread = std::make_unique<DataThread>();
+    QString startError;
+    const bool started = dataThread->start(config, idle ? QString() : packPath, resDir, &startError);
+    if (!dataThread->engine() || (!started && !idle))
+        logError(startError);
+
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    int exitCode = 0;
+    if (config.localEnabled) {
+        qml = std::make_unique<QQmlApplicationEngine>();
+        QObject::connect(qml.get(), &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings)
+                logError(warning.toString());
+        });
+        const QString qmlDir = appDir.filePath(QStringLiteral("qml"));
+        if (QFileInfo(qmlDir).isDir())
+            qml->addImportPath(qmlDir);
+        qml->load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
+        if (qml->rootObjects().isEmpty()) {
+            logError(QStringLiteral("failed to load QML"));
+            logError(QStringLiteral("importPaths=%1").arg(qml->importPathList().join(QLatin1Char(';'))));
+            qml.reset();
+            dataThread.reset();
+            return 1;
+        }
+    }
+    exitCode = app.exec();
+    qml.reset();
+    logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
+    dataThread->stop();
+    dataThread.reset();
+    return exitCode;
+}
+
+} // namespace Hmi

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <hmi-schema/script/ScriptRecords.h>
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace Hmi {
+
+using TagTable = QHash<QString, TagDef>;
+
+bool loadTagsJson(TagTable &tags, const QString &path);
+TagDef tagDefOf(const TagTable &tags, const QString &id);
+void putTagDef(TagTable &tags, const TagDef &def);
+QVariant readTagInit(const QJsonObject &tag, const QString &type);
+// Empty status, or "readonly" for a tag with access "r".
+QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &value, QVariant *out = nullptr,
+                       QString *error = nullptr);
+bool isNumericTagType(const QString &type);
+bool is64BitTagType(const QString &type);
+bool isScriptDenied(const QString &type, const QString &scriptAccess);
+
+struct ConnectionMapEntry
+{
+    QString tag;
+    QString address;
+    QString rw = QStringLiteral("rw");
+};
+
+struct ConnectionDef
+{
+    QString id;
+    QString driver = QStringLiteral("implicit");
+    QString driverVersion = QStringLiteral("1.0.0");
+    QString link = QStringLiteral("inproc");
+    QString interfaceName;
+    QString host;
+    int port = 502;
+    QString serialPort;
+    int baudRate = 9600;
+    int dataBits = 8;
+    int stopBits = 1;
+    QString parity = QStringLiteral("none");
+    int station = 1;
+    int timeoutMs = 1000;
+    int reconnectMs = 3000;
+    bool enabled = true;
+    QString quality = QStringLiteral("uncertain");
+    QJsonObject driverOptions;
+    QVector<ConnectionMapEntry> maps;
+};
+
+using ConnectionTable = QHash<QString, ConnectionDef>;
+
+bool loadConnectionsJson(ConnectionTable &connections, const QString &path);
+ConnectionDef connectionOf(const ConnectionTable &connections, const QString &id);
+bool isConnectionEnabled(const ConnectionTable &connections, const QString &id);
+void setConnectionQuality(ConnectionTable &connections, const QString &id, const QString &quality);
+QStringList connectionTagIds(const ConnectionTable &connections, const QString &id);
+QJsonArray connectionsJson(const ConnectionTable &connections);
+
+} // namespace Hmi

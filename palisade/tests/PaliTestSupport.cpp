@@ -1,0 +1,125 @@
+#include "PaliTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+LogSandbox::LogSandbox()
+{
+    m_hadLog = qEnvironmentVariableIsSet("HMI_LOG");
+    m_oldLog = qgetenv("HMI_LOG");
+    qputenv("HMI_LOG", logPath().toLocal8Bit());
+    m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = path(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+}
+
+LogSandbox::~LogSandbox()
+{
+    if (m_hadLog)
+        qputenv("HMI_LOG", m_oldLog);
+    else
+        qunsetenv("HMI_LOG");
+    if (m_hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+QString LogSandbox::path(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+QStringList LogSandbox::logLines() const
+{
+    return QString::fromUtf8(readText(logPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool LogSandbox::logged(const QString &text) const
+{
+    for (const QString &line : logLines()) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+bool LogSandbox::loggedAt(const QString &level, const QString &text) const
+{
+    for (const QString &line : logLines()) {
+        if (line.contains(QStringLiteral("[%1] ").arg(level)) && line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runPython(const QString &script, const QStringList &args)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    if (!python.waitForFinished(60000))
+        return false;
+    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+bool writeZip(const QString &zipPath, const QStringList &items)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys, zipfile, stat
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for item in sys.argv[2:]:
+        name, _, content = item.partition('=')
+        if name.startswith('@link:'):
+            info = zipfile.ZipInfo(name[6:])
+            info.create_system = 3
+            info.external_attr = (stat.S_IFLNK | 0o777) << 16
+            z.writestr(info, content)
+        elif name.endswith('/'):
+            z.writestr(zipfile.ZipInfo(name), '')
+        else:
+            z.writestr(zipfile.ZipInfo(name), content, zipfile.ZIP_DEFLATED)
+)PY");
+    return runPython(script, QStringList{zipPath} + items);
+}
+
+void writePack(const QString &folder, const QStringList &screenIds, const QStringList &extraFiles)
+{
+    QJsonArray screens;
+    for (const QString &id : screenIds) {
+        const QString file = QStringLiteral("screens/%1.json").arg(id);
+        screens.append(QJsonObject{{QStringLiteral("screenId"), id}, {QStringLiteral("file"), file}});
+        const QJsonObject screen{{QStringLiteral("screenId"), id},
+                                 {QStringLiteral("elements"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("b1")},
+                                                         {QStringLiteral("type"), QStringLiteral("Button")}}}}};
+        writeText(QDir(folder).filePath(file), QJsonDocument(screen).toJson());
+    }
+    const QJsonObject index{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("screens"), screens}};
+    writeText(QDir(folder).filePath(QStringLiteral("index.json")), QJsonDocument(index).toJson());
+    for (const QString &item : extraFiles) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        writeText(QDir(folder).filePath(item.left(eq)), item.mid(eq + 1).toUtf8());
+    }
+}

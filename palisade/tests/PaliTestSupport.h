@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A scratch folder per test with the runtime log pointed into it, and the
+// user's runtime folder (home of the private pack folder) inside it too.
+class LogSandbox
+{
+public:
+    LogSandbox();
+    ~LogSandbox();
+    QString path(const QString &name) const;
+    QString logPath() const { return path(QStringLiteral("palisade.log")); }
+    // Every line logged since the sandbox was made.
+    QStringList logLines() const;
+    bool logged(const QString &text) const;
+    bool loggedAt(const QString &level, const QString &text) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldLog;
+    bool m_hadLog = false;
+    QByteArray m_oldRuntime;
+    bool m_hadRuntime = false;
+};
+
+void writeText(const QString &path, const QByteArray &bytes);
+QByteArray readText(const QString &path);
+
+// Runs /usr/bin/python3 with the script and arguments; true on exit code 0.
+bool runPython(const QString &script, const QStringList &args = QStringList());
+
+// A zip written by python3's zipfile: each item is "name=content"; a name
+// ending in "/" is a folder, "@link:name=target" a symbolic link.
+bool writeZip(const QString &zipPath, const QStringList &items);
+
+// A pack folder with index.json listing the screens given as id=file and the
+// screen files themselves; the extra files are "name=content".
+void writePack(const QString &folder, const QStringList &screenIds, const QStringList &extraFiles = QStringList());
