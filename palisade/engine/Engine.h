@@ -53,6 +53,7 @@ public:
     bool isPackLoaded() const { return m_packLoaded; }
     QString lastLoadError() const { return m_lastLoadError; }
     QVector<int> fontIds() const { return m_fontIds; }
+    QString channelLanguage(const QString &channel) const { return m_channelLanguages.value(channel); }
     const QTimer &tickTimer() const { return m_tickTimer; }
     const QTimer &taskTimer() const { return m_taskTimer; }
     const QTimer &dragAuditTimer() const { return m_dragAuditTimer; }

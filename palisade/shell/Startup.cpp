@@ -8,6 +8,7 @@
 #include <palisade/engine/Engine.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
+#include <hmi-schema/HmiResources.h>
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,7 @@ QString onOff(bool flag)
 
 int runRuntime(int argc, char **argv)
 {
+    initSchemaResources();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("palisade"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));

@@ -1,1 +1,409 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/shell/PackIndex.h>
+#include <palisade/shell/PackJson.h>
+#include <palisade/shell/PackModelFiles.h>
+#include <palisade/shell/ScreenDef.h>
+#include <palisade/shell/TagDefs.h>
+#include <palisade/shell/Theme.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+QString builtinRes()
+{
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
+}
+
+QJsonObject parse(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+Hmi::TagTable tagsFrom(const LogSandbox &box, const QByteArray &tagsArray)
+{
+    const QString path = box.path(QStringLiteral("tags.json"));
+    writeText(path, "{\"tags\":" + tagsArray + "}");
+    Hmi::TagTable tags;
+    EXPECT_TRUE(Hmi::loadTagsJson(tags, path));
+    return tags;
+}
+
+QVariant coerced(const Hmi::TagTable &tags, const char *id, const QVariant &value)
+{
+    QVariant out;
+    EXPECT_TRUE(Hmi::coerceTagWrite(tags, QLatin1String(id), value, &out).isEmpty());
+    return out;
+}
+
+} // namespace
+
+TEST(PackReaders, IndexTable)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray index;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"no schemaVersion", "{}", QStringLiteral("unsupported schemaVersion 0 (need 1)")},
+        {"array", "[]", QStringLiteral("invalid index.json")},
+        {"broken", "{", QStringLiteral("invalid index.json")},
+        {"missing screen file", R"({"schemaVersion":1,"screens":[{"screenId":"gone","file":"screens/gone.json"}]})",
+         QStringLiteral("cannot open %1/screens/gone.json")},
+    };
+    LogSandbox box;
+    int n = 0;
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QString root = box.path(QStringLiteral("p%1").arg(n++));
+        writeText(root + QStringLiteral("/index.json"), tc.index);
+        Hmi::PackIndex pack;
+        QString error;
+        EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
+        EXPECT_EQ(error, tc.error.contains(QLatin1String("%1")) ? tc.error.arg(QDir(root).absolutePath()) : tc.error);
+    }
+    Hmi::PackIndex pack;
+    QString error;
+    EXPECT_FALSE(Hmi::loadPack(pack, box.path(QStringLiteral("none")), builtinRes(), &error));
+    EXPECT_EQ(error, QStringLiteral("missing index.json in %1").arg(box.path(QStringLiteral("none"))));
+}
+
+TEST(PackReaders, ScreensLevelsAndStartup)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("A"), QStringLiteral("B")},
+              {QStringLiteral("screens/C.json={\"screenId\":\"C\",\"minLevel\":3}")});
+    writeText(root + QStringLiteral("/index.json"), R"({"schemaVersion":1,"startupScreenId":"X","screens":[
+        {"screenId":"main-1","file":"screens/A.json"},
+        {"screenId":"A","file":"screens/A.json","minLevel":12},
+        {"screenId":"B","file":"screens/B.json","minLevel":-3},
+        {"screenId":"C","file":"screens/C.json","minLevel":5}]})");
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip invalid screenId")));
+    EXPECT_EQ(pack.screenIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(pack.screenEntries.at(0).minLevel, 9);
+    EXPECT_EQ(pack.screenEntries.at(1).minLevel, 0);
+    EXPECT_EQ(pack.screens.value(QStringLiteral("A")).minLevel, 9);
+    EXPECT_EQ(pack.screens.value(QStringLiteral("C")).minLevel, 3);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("startup X missing, fallback first")));
+    EXPECT_EQ(pack.startupScreenId, QStringLiteral("A"));
+    EXPECT_EQ(pack.toJson().value(QStringLiteral("homeScreenId")).toString(), QStringLiteral("A"));
+    EXPECT_FALSE(pack.toJson().value(QStringLiteral("screens")).toArray().at(1).toObject().contains(QStringLiteral("minLevel")));
+
+    writeText(root + QStringLiteral("/index.json"), R"({"schemaVersion":1,"screens":[
+        {"screenId":"B","file":"screens/B.json"},{"screenId":"A","file":"screens/A.json"}]})");
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error));
+    EXPECT_EQ(pack.startupScreenId, QStringLiteral("B"));
+}
+
+TEST(PackReaders, ScreenFileTable)
+{
+    Hmi::ScreenDef s;
+    ASSERT_TRUE(Hmi::parseScreen(parse(R"({"screenId":"main","width":1024.5,"background":"   ",
+        "elements":[
+            {"id":"first","type":"Label","w":"50","props":{"b":true,"n":2,"s":"x","o":{"k":1},"z":null}},
+            {"id":"pump-1","type":"Button"},
+            {"id":"notype"},
+            {"id":"last","type":"Button","bindings":[{"prop":"text"},{"prop":"text","expr":"1+1"},{"var":"A"}],
+             "actions":[{},{"value":5},{"value":null},{"value":[1]}]}],
+        "scripts":[{}]})"), &s));
+    EXPECT_EQ(s.name, QStringLiteral("main"));
+    EXPECT_EQ(s.kind, QStringLiteral("page"));
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.background, QStringLiteral("surface"));
+    ASSERT_EQ(s.elements.size(), 2);
+    EXPECT_EQ(s.elements.at(0).id, QStringLiteral("first"));
+    EXPECT_EQ(s.elements.at(1).id, QStringLiteral("last"));
+    const Hmi::Element &first = s.elements.at(0);
+    EXPECT_EQ(first.w, 40);
+    EXPECT_EQ(first.props.value(QStringLiteral("b")).type(), QVariant::Bool);
+    EXPECT_EQ(first.props.value(QStringLiteral("n")).type(), QVariant::Double);
+    EXPECT_EQ(first.props.value(QStringLiteral("o")).type(), QVariant::Map);
+    EXPECT_FALSE(first.props.value(QStringLiteral("z")).isValid());
+    const Hmi::Element &last = s.elements.at(1);
+    ASSERT_EQ(last.bindings.size(), 1);
+    EXPECT_EQ(last.bindings.at(0).expr, QStringLiteral("1+1"));
+    ASSERT_EQ(last.actions.size(), 4);
+    EXPECT_EQ(last.actions.at(0).event, QStringLiteral("click"));
+    EXPECT_EQ(last.actions.at(1).value, QVariant(5.0));
+    EXPECT_FALSE(last.actions.at(2).value.isValid());
+    EXPECT_EQ(last.actions.at(3).value.toList(), (QVariantList{1.0}));
+    EXPECT_EQ(s.scripts.size(), 1);
+
+    Hmi::ScreenDef untouched = s;
+    QString error;
+    EXPECT_FALSE(Hmi::parseScreen(parse(R"({"screenId":"main-1"})"), &untouched, &error));
+    EXPECT_EQ(error, QStringLiteral("invalid screenId"));
+    EXPECT_EQ(untouched.elements.size(), 2);
+    LogSandbox box;
+    writeText(box.path(QStringLiteral("arr.json")), "[]");
+    EXPECT_FALSE(Hmi::loadScreenFile(box.path(QStringLiteral("arr.json")), &untouched, &error));
+    EXPECT_EQ(error, QStringLiteral("invalid screen JSON %1").arg(box.path(QStringLiteral("arr.json"))));
+}
+
+TEST(PackReaders, TagTable)
+{
+    LogSandbox box;
+    const Hmi::TagTable tags = tagsFrom(box, R"([
+        {"id":"Addr","type":"BOOL","address":"D100.3"},
+        {"id":"Split","type":"BOOL","addrType":"M","addrOffset":"20","addrBit":1},
+        {"id":"Dint","type":"DINT"},
+        {"id":"Real1","type":"REAL","decimals":1},
+        {"id":"Real0","type":"REAL"},
+        {"id":"RealMin","type":"REAL","min":-10},
+        {"id":"Int","type":"INT","decimals":3},
+        {"id":"Wide","type":"lreal","scriptAccess":"rw"},
+        {"id":"Fast","cycleMs":5},
+        {"id":"Polled","pollMs":50},
+        {"id":"Flag","type":"BOOL","init":"on","min":1,"unit":"x","scaleEnabled":true},
+        {"id":"Ro","type":"INT","rw":"r","connectionId":"plc"},
+        {"type":"INT"}])");
+    EXPECT_EQ(tags.size(), 12);
+    const Hmi::TagDef addr = Hmi::tagDefOf(tags, QStringLiteral("Addr"));
+    EXPECT_EQ(addr.addrType, QStringLiteral("D"));
+    EXPECT_EQ(addr.addrOffset, QStringLiteral("100"));
+    EXPECT_EQ(addr.addrBit, 3);
+    EXPECT_EQ(addr.address, QStringLiteral("D100.3"));
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Split")).address, QStringLiteral("M20.1"));
+    EXPECT_EQ(coerced(tags, "Dint", 250), QVariant(100.0));
+    EXPECT_EQ(coerced(tags, "Dint", -7), QVariant(0.0));
+    EXPECT_DOUBLE_EQ(coerced(tags, "Real1", 2.25).toDouble(), 2.3);
+    EXPECT_EQ(coerced(tags, "Real0", 2.5), QVariant(3.0));
+    EXPECT_EQ(coerced(tags, "RealMin", -2.5), QVariant(-2.0));
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Int")).decimals, 0);
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Wide")).scriptAccess, QStringLiteral("deny"));
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Fast")).cycleMs, 20);
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Polled")).cycleMs, 50);
+    const Hmi::TagDef flag = Hmi::tagDefOf(tags, QStringLiteral("Flag"));
+    EXPECT_EQ(flag.init, QVariant(false));
+    EXPECT_EQ(coerced(tags, "Flag", QStringLiteral("on")), QVariant(true));
+    EXPECT_FALSE(flag.hasMin);
+    EXPECT_TRUE(flag.unit.isEmpty());
+    EXPECT_FALSE(flag.scaleEnabled);
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Flag")).timeoutMs, 0);
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Ro")).timeoutMs, 800);
+    QString error;
+    EXPECT_EQ(Hmi::coerceTagWrite(tags, QStringLiteral("Ro"), 1, nullptr, &error), QStringLiteral("readonly"));
+    EXPECT_EQ(error, QStringLiteral("tag is read-only"));
+    QVariant out;
+    EXPECT_TRUE(Hmi::coerceTagWrite(tags, QStringLiteral("Unknown"), QStringLiteral("raw"), &out).isEmpty());
+    EXPECT_EQ(out, QVariant(QStringLiteral("raw")));
+    EXPECT_TRUE(box.logged(QStringLiteral("tags.json count=12")));
+
+    Hmi::TagTable broken;
+    writeText(box.path(QStringLiteral("bad.json")), "[]");
+    EXPECT_FALSE(Hmi::loadTagsJson(broken, box.path(QStringLiteral("bad.json"))));
+}
+
+TEST(PackReaders, ConnectionTable)
+{
+    LogSandbox box;
+    writeText(box.path(QStringLiteral("connections.json")), R"({"connections":[
+        {"id":"rtu","driver":"ModbusRTU"},
+        {"id":"plain"},
+        {"id":"eth","driver":"s7","params":{"port":102,"host":"10.0.0.2"},
+         "maps":[{"address":"D1"},{"tag":"A","address":"D2"}]},
+        {"driver":"noid"}]})");
+    Hmi::ConnectionTable table;
+    ASSERT_TRUE(Hmi::loadConnectionsJson(table, box.path(QStringLiteral("connections.json"))));
+    EXPECT_EQ(table.size(), 3);
+    EXPECT_EQ(Hmi::connectionOf(table, QStringLiteral("rtu")).link, QStringLiteral("rs485"));
+    const Hmi::ConnectionDef plain = Hmi::connectionOf(table, QStringLiteral("plain"));
+    EXPECT_EQ(plain.driver, QStringLiteral("implicit"));
+    EXPECT_EQ(plain.link, QStringLiteral("inproc"));
+    EXPECT_EQ(plain.quality, QStringLiteral("good"));
+    const Hmi::ConnectionDef eth = Hmi::connectionOf(table, QStringLiteral("eth"));
+    EXPECT_EQ(eth.link, QStringLiteral("ethernet"));
+    EXPECT_EQ(eth.port, 102);
+    EXPECT_EQ(eth.host, QStringLiteral("10.0.0.2"));
+    ASSERT_EQ(eth.maps.size(), 1);
+    EXPECT_EQ(eth.maps.at(0).rw, QStringLiteral("rw"));
+    EXPECT_EQ(Hmi::connectionTagIds(table, QStringLiteral("eth")), QStringList{QStringLiteral("A")});
+    Hmi::setConnectionQuality(table, QStringLiteral("ghost"), QStringLiteral("good"));
+    EXPECT_EQ(table.size(), 3);
+    EXPECT_TRUE(Hmi::isConnectionEnabled(table, QStringLiteral("ghost")));
+}
+
+TEST(PackReaders, ModelFiles)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("main")},
+              {QStringLiteral(R"(trends.json={"trends":[{"id":"t1","pens":[{"color":"red"},{"var":"A"}]},{"name":"noid"},
+                  {"id":"t2","intervalMs":250.5,"persist":"true"}]})"),
+               QStringLiteral(R"(recipes.json={"recipes":[{"id":"mix_a","params":[{"var":"","value":5}]}]})"),
+               QStringLiteral(R"(nav.json={"items":[{"label":"Home","id":"main"},{"label":"only"}]})"),
+               QStringLiteral(R"(alarms.json={"alarms":[{"id":"hi","condition":"hi","mode":"lo"},{"id":"plain"}]})"),
+               QStringLiteral(R"(locales.json={"languages":[" EN "],"strings":{"k":{"en":"E","zh":"Z","de":5}}})")});
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    ASSERT_EQ(pack.trends.size(), 2);
+    const Hmi::TrendDef *t1 = pack.findTrend(QStringLiteral("T1"));
+    ASSERT_TRUE(t1);
+    EXPECT_EQ(t1->min, 0);
+    EXPECT_EQ(t1->max, 100);
+    EXPECT_EQ(t1->intervalMs, 200);
+    EXPECT_EQ(t1->capacity, 80);
+    EXPECT_EQ(t1->historyCapacity, 86400);
+    EXPECT_EQ(t1->pens.size(), 1);
+    EXPECT_EQ(pack.findTrend(QStringLiteral("t2"))->intervalMs, 200);
+    EXPECT_FALSE(pack.findTrend(QStringLiteral("t2"))->persist);
+    ASSERT_TRUE(pack.findRecipe(QStringLiteral("MIX_A")));
+    EXPECT_TRUE(pack.findRecipe(QString())->persist);
+    EXPECT_EQ(pack.findRecipe(QString())->params.size(), 1);
+    ASSERT_EQ(pack.navItems.size(), 1);
+    EXPECT_EQ(pack.navItems.at(0).screenId, QStringLiteral("main"));
+    EXPECT_TRUE(pack.navShowClock);
+    EXPECT_EQ(pack.alarmDefs.at(0).mode, QStringLiteral("hi"));
+    EXPECT_EQ(pack.alarmDefs.at(1).mode, QStringLiteral("bool"));
+    EXPECT_EQ(pack.languages, (QStringList{QStringLiteral("EN"), QStringLiteral("zh")}));
+    EXPECT_EQ(pack.defaultLang, QStringLiteral("en"));
+
+    // A broken optional file is silent; a broken tasks.json fails the load.
+    writeText(root + QStringLiteral("/alarms.json"), "{broken");
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error));
+    EXPECT_TRUE(pack.alarmDefs.isEmpty());
+    writeText(root + QStringLiteral("/tasks.json"), "{broken");
+    EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
+    EXPECT_EQ(error, QStringLiteral("invalid tasks.json"));
+}
+
+TEST(PackReaders, RecipesAreWrittenBackKeepingOtherKeys)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("main")},
+              {QStringLiteral(R"(recipes.json={"vendor":"x","recipes":[
+                   {"id":"r1","description":"keep me","params":[{"var":"A","value":1,"unit":"kg"}]},
+                   {"name":"no id","note":"kept"}]})")});
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error));
+    pack.recipes[0].params[0].value = QStringLiteral("12");
+    pack.recipes[0].params.append({QStringLiteral("B"), QVariant()});
+    pack.recipes[0].persist = false;
+    pack.currentRecipeId = QStringLiteral("r1");
+    ASSERT_TRUE(Hmi::writeRecipes(pack, &error));
+    const QJsonObject file = parse(readText(root + QStringLiteral("/recipes.json")));
+    EXPECT_EQ(file.value(QStringLiteral("vendor")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(file.value(QStringLiteral("schemaVersion")).toInt(), 1);
+    EXPECT_EQ(file.value(QStringLiteral("currentRecipeId")).toString(), QStringLiteral("r1"));
+    const QJsonArray recipes = file.value(QStringLiteral("recipes")).toArray();
+    ASSERT_EQ(recipes.size(), 2);
+    const QJsonObject r1 = recipes.at(0).toObject();
+    EXPECT_EQ(r1.value(QStringLiteral("description")).toString(), QStringLiteral("keep me"));
+    EXPECT_EQ(r1.value(QStringLiteral("name")).toString(), QStringLiteral("r1"));
+    EXPECT_FALSE(r1.value(QStringLiteral("persist")).toBool(true));
+    const QJsonArray params = r1.value(QStringLiteral("params")).toArray();
+    EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("unit")).toString(), QStringLiteral("kg"));
+    EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("value")), QJsonValue(QStringLiteral("12")));
+    EXPECT_EQ(params.at(1).toObject().value(QStringLiteral("value")), QJsonValue(QString()));
+    EXPECT_EQ(recipes.at(1).toObject().value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
+
+    pack.root = box.path(QStringLiteral("no/such/folder"));
+    EXPECT_FALSE(Hmi::writeRecipes(pack, &error));
+    EXPECT_EQ(error, QStringLiteral("cannot write %1/recipes.json").arg(pack.root));
+}
+
+TEST(PackReaders, ThemeAndCatalogue)
+{
+    LogSandbox box;
+    writeText(box.path(QStringLiteral("t.json")), R"({"colors":{"surface":"#000000","accent":"#ABCDEF","text":"  "},"radius":4.5})");
+    Hmi::Theme theme;
+    ASSERT_TRUE(theme.loadFile(box.path(QStringLiteral("t.json"))));
+    EXPECT_EQ(theme.colors.size(), 22);
+    EXPECT_EQ(theme.colors.value(QStringLiteral("surface")).toString(), QStringLiteral("#000000"));
+    EXPECT_EQ(theme.colors.value(QStringLiteral("accent")).toString(), QStringLiteral("#ABCDEF"));
+    EXPECT_EQ(theme.colors.value(QStringLiteral("text")).toString(), QStringLiteral("#F5F7FA"));
+    EXPECT_EQ(theme.radius, 6);
+    EXPECT_EQ(theme.json.value(QStringLiteral("radius")).toDouble(), 4.5);
+    EXPECT_FALSE(theme.json.contains(QStringLiteral("grid")));
+    EXPECT_EQ(theme.json.value(QStringLiteral("motionMs")).toInt(), 160);
+    Hmi::Theme defaults;
+    defaults.resetDefaults();
+    EXPECT_EQ(defaults.resolveColor(QStringLiteral("primary")), QStringLiteral("#3D7EA6"));
+    EXPECT_EQ(defaults.resolveColor(QStringLiteral("  #112233 ")), QStringLiteral("#112233"));
+    EXPECT_EQ(defaults.resolveColor(QStringLiteral(" nope ")), QStringLiteral("nope"));
+
+    writeText(box.path(QStringLiteral("cat.xml")), R"(<C><DefaultProps a="1"/>
+        <Component type="A" renderer="r1"><DefaultProps x="1"/><Bindable props="v,,t "/></Component>
+        <Component type="A" renderer="r2"/>
+        <Component type="B"/>
+        <Component type="C"><DefaultProps)");
+    Hmi::ComponentCatalog cat;
+    QString error;
+    EXPECT_FALSE(cat.load(box.path(QStringLiteral("cat.xml")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(cat.components.size(), 2);
+    EXPECT_EQ(cat.find(QStringLiteral("A")).renderer, QStringLiteral("r2"));
+    EXPECT_TRUE(cat.find(QStringLiteral("A")).defaultProps.isEmpty());
+
+    // A pack catalogue merges over the built-in one; resources resolve through
+    // components/, the pack root and the built-in resources in that order.
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("main")},
+              {QStringLiteral(R"(components/catalog.xml=<X><Component type="Button" renderer="mine" resource="icon.svg"/>
+                  <Component type="Extra" resource="other.svg"/></X>)"),
+               QStringLiteral("components/icon.svg=<svg/>"), QStringLiteral("other.svg=<svg/>")});
+    Hmi::PackIndex pack;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    EXPECT_EQ(pack.catalog.find(QStringLiteral("Button")).renderer, QStringLiteral("mine"));
+    EXPECT_EQ(pack.catalog.find(QStringLiteral("Label")).renderer, QStringLiteral("builtin:label"));
+    EXPECT_EQ(pack.catalog.resolveResource(QStringLiteral("Button"), root), root + QStringLiteral("/components/icon.svg"));
+    EXPECT_EQ(pack.catalog.resolveResource(QStringLiteral("Extra"), root), root + QStringLiteral("/other.svg"));
+    QFile::remove(root + QStringLiteral("/other.svg"));
+    EXPECT_EQ(pack.catalog.resolveResource(QStringLiteral("Extra"), root), QDir(root).filePath(QStringLiteral("other.svg")));
+    EXPECT_EQ(pack.theme.colors.value(QStringLiteral("primary")).toString(), QStringLiteral("#3D7EA6"));
+}
+
+TEST(PackReaders, GoldenPackOfTheModel)
+{
+    LogSandbox box;
+    const QString golden = QStringLiteral(QUORVANTIS_SOURCE_DIR "/tavrel/tests/data/golden-pack");
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, golden, builtinRes(), &error)) << error.toStdString();
+    EXPECT_EQ(pack.screenIds(), QStringList{QStringLiteral("main")});
+    EXPECT_EQ(pack.startupScreenId, QStringLiteral("main"));
+    const Hmi::ScreenDef main = pack.screens.value(QStringLiteral("main"));
+    ASSERT_EQ(main.elements.size(), 1);
+    const Hmi::Element &run = main.elements.first();
+    EXPECT_EQ(run.id, QStringLiteral("btnRun"));
+    EXPECT_EQ(run.w, 80);
+    EXPECT_EQ(run.z, 1);
+    EXPECT_EQ(run.props.value(QStringLiteral("text")).toString(), QStringLiteral("Run"));
+    ASSERT_EQ(run.bindings.size(), 1);
+    EXPECT_EQ(run.bindings.first().var, QStringLiteral("Motor1_Run"));
+    ASSERT_EQ(run.actions.size(), 1);
+    EXPECT_EQ(run.actions.first().cmd, QStringLiteral("write"));
+    EXPECT_EQ(run.actions.first().value, QVariant(1.0));
+    EXPECT_EQ(pack.navItems.size(), 1);
+    EXPECT_EQ(pack.languages, (QStringList{QStringLiteral("en"), QStringLiteral("zh")}));
+    EXPECT_EQ(pack.strings.value(QStringLiteral("btn.run")).value(QStringLiteral("zh")), QString::fromUtf8("运行"));
+    Hmi::TagTable tags;
+    ASSERT_TRUE(Hmi::loadTagsJson(tags, golden + QStringLiteral("/tags.json")));
+    const Hmi::TagDef bit = Hmi::tagDefOf(tags, QStringLiteral("Motor1_Run"));
+    EXPECT_EQ(bit.addrType, QStringLiteral("D"));
+    EXPECT_EQ(bit.addrBit, 3);
+    EXPECT_EQ(bit.connectionId, QStringLiteral("plc1"));
+    Hmi::ConnectionTable connections;
+    ASSERT_TRUE(Hmi::loadConnectionsJson(connections, golden + QStringLiteral("/connections.json")));
+    const Hmi::ConnectionDef plc = Hmi::connectionOf(connections, QStringLiteral("plc1"));
+    EXPECT_EQ(plc.driver, QStringLiteral("modbus-tcp"));
+    EXPECT_EQ(plc.link, QStringLiteral("ethernet"));
+    EXPECT_EQ(plc.quality, QStringLiteral("uncertain"));
+    EXPECT_EQ(Hmi::connectionTagIds(connections, QStringLiteral("plc1")),
+              (QStringList{QStringLiteral("Speed"), QStringLiteral("Motor1_Run")}));
+}
