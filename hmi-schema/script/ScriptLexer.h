@@ -26,6 +26,12 @@ struct ScriptToken
     int column = 1;
 };
 
+} // namespace Hmi
+
+Q_DECLARE_TYPEINFO(Hmi::ScriptToken, Q_MOVABLE_TYPE);
+
+namespace Hmi {
+
 struct ScriptLexError
 {
     QString code = QStringLiteral("SCR-001");

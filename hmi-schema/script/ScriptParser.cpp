@@ -36,6 +36,16 @@ public:
         return result;
     }
 
+    ScriptParseResult runExpression()
+    {
+        ScriptParseResult result;
+        result.root = expression();
+        if (current().kind != End)
+            diag(current(), QStringLiteral("expected end of expression"));
+        result.diagnostics = std::move(m_diags);
+        return result;
+    }
+
 private:
     const ScriptToken &current() const
     {
@@ -480,9 +490,10 @@ private:
 
 } // namespace
 
-ScriptParseResult parseScript(const QString &source)
+namespace {
+
+QVector<ScriptDiag> lexDiagnostics(const ScriptLexResult &lex)
 {
-    const ScriptLexResult lex = lexScript(source);
     QVector<ScriptDiag> lexDiags;
     lexDiags.reserve(lex.errors.size());
     for (const ScriptLexError &e : lex.errors) {
@@ -494,10 +505,29 @@ ScriptParseResult parseScript(const QString &source)
         d.column = e.column;
         lexDiags.append(d);
     }
-    ScriptParseResult result = Parser(lex).run();
+    return lexDiags;
+}
+
+ScriptParseResult withLexDiagnostics(const ScriptLexResult &lex, ScriptParseResult result)
+{
+    QVector<ScriptDiag> lexDiags = lexDiagnostics(lex);
     lexDiags.append(result.diagnostics);
     result.diagnostics = std::move(lexDiags);
     return result;
+}
+
+} // namespace
+
+ScriptParseResult parseScript(const QString &source)
+{
+    const ScriptLexResult lex = lexScript(source);
+    return withLexDiagnostics(lex, Parser(lex).run());
+}
+
+ScriptParseResult parseScriptExpression(const QString &source)
+{
+    const ScriptLexResult lex = lexScript(source);
+    return withLexDiagnostics(lex, Parser(lex).runExpression());
 }
 
 } // namespace Hmi

@@ -19,6 +19,10 @@ struct ScriptParseResult
 // exhausts the stack.
 ScriptParseResult parseScript(const QString &source);
 
+// A binding expression alone: the expression grammar up to the end of the
+// source; the root is the expression node.
+ScriptParseResult parseScriptExpression(const QString &source);
+
 // Bounds of the parse.
 constexpr int scriptMaxExpressionDepth = 24;
 constexpr int scriptMaxIdentifierLength = 32;

@@ -237,6 +237,29 @@ TEST(ScriptParser, Table)
     EXPECT_EQ(decl.root.children.front().value.toString(), QStringLiteral("var"));
 }
 
+TEST(ScriptParser, ExpressionEntry)
+{
+    struct Case
+    {
+        const char *source;
+        const char *shape;
+        const char *diag;
+    };
+    const Case cases[] = {
+        {"a + 1 * 2", "(+ a (* 1 2))", ""},
+        {"hmi.ctx.value > 3 ? 'hi' : 'lo'", "(?: (> ctx.value 3) 'hi' 'lo')", ""},
+        {"a +", "(+ a null)", "expected expression@1:4"},
+        {"1 2", "1", "expected end of expression@1:3"},
+        {"", "null", "expected expression@1:1"},
+        {"a; b", "a", "expected end of expression@1:2"},
+    };
+    for (const Case &c : cases) {
+        const ScriptParseResult r = parseScriptExpression(QLatin1String(c.source));
+        EXPECT_EQ(shape(r.root), QLatin1String(c.shape)) << c.source;
+        EXPECT_EQ(firstDiag(r), QLatin1String(c.diag)) << c.source;
+    }
+}
+
 TEST(ScriptParser, NestingIsBoundedAndTreesCopyFlat)
 {
     const QString blocks = QString(1000, QLatin1Char('{')) + QString(1000, QLatin1Char('}'));
