@@ -16,8 +16,12 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Hmi {
 
@@ -85,6 +89,35 @@ void seedDefaultPack(const QString &defaultPack, const QString &seedFolder)
     QString error;
     if (ensurePrivatePackFolder(&error).isEmpty() || !seedSimPack(defaultPack, seedFolder, &error))
         logWarn(error.isEmpty() ? QStringLiteral("sim pack seed skipped") : error);
+}
+
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so that the teardown runs: the
+// engine stops on its thread and an extracted pack folder is removed.
+void quitOnStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_stopPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier]() {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_stopPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 QString onOff(bool flag)
@@ -184,6 +217,7 @@ int runRuntime(int argc, char **argv)
             return 1;
         }
     }
+    quitOnStopSignals(app);
     exitCode = app.exec();
     qml.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));

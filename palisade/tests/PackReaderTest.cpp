@@ -7,6 +7,8 @@
 #include <palisade/shell/TagDefs.h>
 #include <palisade/shell/Theme.h>
 
+#include <hmi-schema/HmiResources.h>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -366,6 +368,17 @@ TEST(PackReaders, ThemeAndCatalogue)
     QFile::remove(root + QStringLiteral("/other.svg"));
     EXPECT_EQ(pack.catalog.resolveResource(QStringLiteral("Extra"), root), QDir(root).filePath(QStringLiteral("other.svg")));
     EXPECT_EQ(pack.theme.colors.value(QStringLiteral("primary")).toString(), QStringLiteral("#3D7EA6"));
+
+    // Then the built-in resources: ":/hmi/components/" and ":/hmi/" before the catalogue's own folder.
+    Hmi::initSchemaResources();
+    writeText(box.path(QStringLiteral("cat2/c.xml")),
+              R"(<C><Component type="Q" resource="themes/default.json"/><Component type="R" resource="near.svg"/></C>)");
+    writeText(box.path(QStringLiteral("cat2/near.svg")), "<svg/>");
+    Hmi::ComponentCatalog builtin;
+    ASSERT_TRUE(builtin.load(box.path(QStringLiteral("cat2/c.xml"))));
+    EXPECT_EQ(builtin.resolveResource(QStringLiteral("Q"), root), QStringLiteral(":/hmi/themes/default.json"));
+    EXPECT_EQ(builtin.resolveResource(QStringLiteral("R"), root), box.path(QStringLiteral("cat2/near.svg")));
+    EXPECT_TRUE(builtin.resolveResource(QStringLiteral("missing"), root).isEmpty());
 }
 
 TEST(PackReaders, GoldenPackOfTheModel)

@@ -15,6 +15,7 @@ namespace {
 struct ProgramRun
 {
     bool finished = false;
+    bool stoppedCleanly = false;
     int exitCode = -1;
     QString out;
 };
@@ -28,6 +29,8 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HMI_LOG"), box.logPath());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+    QDir().mkpath(box.path(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TMPDIR"), box.path(QStringLiteral("tmp")));
     env.remove(QStringLiteral("HMI_PACK"));
     env.remove(QStringLiteral("HMI_PACK_SLOT"));
     env.remove(QStringLiteral("HMI_LOG_LEVEL"));
@@ -49,8 +52,13 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
             break;
     }
     if (!run.finished) {
-        process.kill();
-        process.waitForFinished(10000);
+        process.terminate();
+        run.stoppedCleanly = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
+        if (!run.stoppedCleanly) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        run.exitCode = process.exitCode();
     }
     run.out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     return run;
@@ -108,6 +116,12 @@ TEST(Program, DefaultPackIsSeededIntoThePrivateFolderOnce)
     EXPECT_TRUE(box.logged(QStringLiteral("log file %1").arg(box.logPath())));
     EXPECT_TRUE(box.logged(QStringLiteral("pack=%1 local=0 net=1 offline=0 provider=auto").arg(zip)));
     EXPECT_TRUE(box.logged(QStringLiteral("pack ok screens=1 startup=main")));
+    // Stopped by SIGTERM, the runtime tears down and removes the extracted pack.
+    EXPECT_TRUE(first.stoppedCleanly);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(box.logged(QStringLiteral("runtime exit code=0")));
+    EXPECT_TRUE(box.logged(QStringLiteral("extracted HMI zip %1").arg(zip)));
+    EXPECT_TRUE(QDir(box.path(QStringLiteral("tmp"))).entryList({QStringLiteral("palisade-pack-*")}, QDir::Dirs).isEmpty());
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(privateFolder(box)).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
