@@ -4,6 +4,7 @@
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
 #include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
@@ -139,6 +140,15 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
             }
         }
         if (!found) {
+            // A system block keeps its state in the machine's own instance data, not as numbered members.
+            if (findCatalogueDefinition(path.fbInstance->funpath.split(QLatin1Char('/')).last(),
+                                        InstructionFamily::FunctionBlock)) {
+                reportError(QStringLiteral("Error"),
+                            tr("FB member ") + member + tr(" of a system function block cannot be read by name; "
+                                                          "bind it in the call (") + member + tr(" => variable)"),
+                            line);
+                return false;
+            }
             reportError(QStringLiteral("Error"), tr("FB member ") + member + tr(" not found"), line);
             return false;
         }

@@ -31,8 +31,7 @@ protected:
         expectNoError();
     }
 
-    // The conditional skips are one family of the machine; until it has
-    // them there is nothing to run the jumps on.
+    // The jumps below run only on the machine's conditional skips.
     static bool machineHasJumps()
     {
         for (const quint16 opcode : {0x0424, 0x0426}) {
@@ -58,8 +57,7 @@ TEST_F(AssembledOnVm, ResetOfADataRegisterClearsThatRegister)
 
 TEST_F(AssembledOnVm, ForwardJumpSkipsTheWordsItCounts)
 {
-    if (!machineHasJumps())
-        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    ASSERT_TRUE(machineHasJumps()) << "the machine's conditional skips 0x0424 and 0x0426 have no handler";
     setBit(Asm::X(1), true);
     setBit(Asm::X(0), true);
     // JMP takes five words; K2 skips OUT Y0 and its bit address.
@@ -76,8 +74,7 @@ TEST_F(AssembledOnVm, ForwardJumpSkipsTheWordsItCounts)
 
 TEST_F(AssembledOnVm, BackwardJumpLoopsUntilTheConditionFalls)
 {
-    if (!machineHasJumps())
-        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    ASSERT_TRUE(machineHasJumps()) << "the machine's conditional skips 0x0424 and 0x0426 have no handler";
     setBit(Asm::X(1), true);
     // Steps: LD 0, ADD 2, LD< 9, OUT 14, JMP 16-20, END 21; back to ADD is
     // 2 - 21 = -19 words from the end of the jump.

@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
     CallCase{"positional_count", "m1(a);", "", "Error: Argument count mismatch for FB M1 Expected 2, got 1 line: 1"},
     CallCase{"system_block_named", "t1(IN := x, PT := T#5s, Q => y, ET => tm);",
              "TON@(id:33633) K1 M0 T#5s M1 D30", ""},
+    CallCase{"system_block_member_by_name_says_how_to_bind_it", "y := t1.Q;", "",
+             "Error: FB member Q of a system function block cannot be read by name; bind it in the call "
+             "(Q => variable) line: 1 | Error: Expression type conversion failed, assigning to y line: 1"},
     CallCase{"system_block_positional_leaves_outputs", "t1(x, T#1s); t1();",
              "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 0 0 0 0", ""},
     // Named calls of user functions need the target PLC's temporaries.

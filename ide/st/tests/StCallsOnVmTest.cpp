@@ -292,8 +292,10 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     CallCase{"r_trig_without_arguments", "r1(CLK := x, Q => y); r1(); a := 5;", 1, {{0, 5}}, {{Asm::M(1), false}},
              {true}},
     CallCase{"r_trig_positional", "r1(x);", 1, {}, {}, {true}},
-    CallCase{"member_read_in_the_main_program", "m1(IN1 := 2, IN2 := 1); c := m1.Q;", 1, {{2, 21}}, {}, {}, 0, {},
-             "the machine reads instance members only inside a block: the main program has no current unit"},
+    CallCase{"member_read_in_the_main_program", "m1(IN1 := 2, IN2 := 1); c := m1.Q;", 1, {{2, 21}}, {}},
+    // A member written by name is the input the next call without that argument runs on.
+    CallCase{"member_written_in_the_main_program", "m1.IN1 := 5; m1.IN2 := 3; m1(); c := m1.Q; b := m1.IN1;", 1,
+             {{2, 53}, {1, 5}}, {}},
     CallCase{"r_trig_on_the_edge", "r1(CLK := x, Q => y);", 2, {}, {{Asm::M(1), true}}, {false, true}},
     CallCase{"sr_sets_and_holds", "s1(S1 := x, R := z, Q1 => y);", 2, {}, {{Asm::M(1), true}}, {true, false}}),
     [](const auto &info) { return std::string(info.param.name); });

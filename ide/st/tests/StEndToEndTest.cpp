@@ -72,8 +72,8 @@ class StProgramsOnVm : public StOnVm, public ::testing::WithParamInterface<Progr
 TEST_P(StProgramsOnVm, LeaveTheComputedValuesInDeviceMemory)
 {
     const ProgramCase &c = GetParam();
-    if (!machineHasJumps() && QString(c.code).contains(QRegularExpression("IF|FOR|WHILE|REPEAT|CASE")))
-        GTEST_SKIP() << "the virtual machine has no conditional skips yet";
+    if (QString(c.code).contains(QRegularExpression("IF|FOR|WHILE|REPEAT|CASE")))
+        ASSERT_TRUE(machineHasJumps()) << "the machine's conditional skips 0x0424 and 0x0426 have no handler";
     build(QString::fromUtf8(c.code));
     scan(c.scans);
     for (const auto &[reg, value] : c.expected) {

@@ -28,9 +28,11 @@ qint64 pointedBit(const VmContext &ctx, quint16 value)
     return a < quint32(Device::kInstanceMemorySize) * 8 ? qint64(a) : -1;
 }
 
-bool variableUnit(const VmContext &ctx)
+// Variables belong to the current unit; an instance member (0xE380) is also reached from the main
+// program, where no unit is current and the instance is the top-level one of its number.
+bool variableUnit(const VmContext &ctx, quint16 kind = 0)
 {
-    return ctx.currentPou != 0 && ctx.variables;
+    return ctx.variables && (ctx.currentPou != 0 || kind == OperandKind::ChildVariable);
 }
 
 // Up to two characters of a closing pair and the NUL after them.
@@ -55,7 +57,7 @@ bool isVariableKind(quint16 kind)
 
 bool vmDecodeVariableOperand(VmContext &ctx, OperandSlot &slot, quint16 kind, quint16 value)
 {
-    if (!variableUnit(ctx)) {
+    if (!variableUnit(ctx, kind)) {
         operandError(ctx);
         return false;
     }
@@ -82,7 +84,7 @@ bool vmReadBitOperand(VmContext &ctx)
         if (a >= 0)
             return (vmImage()[a >> 3] >> (a & 7)) & 1;
     } else if (isVariableKind(kind)) {
-        if (variableUnit(ctx))
+        if (variableUnit(ctx, kind))
             return ctx.variables->readBit(ctx, kind, value);
     }
     operandError(ctx);
@@ -115,7 +117,7 @@ void vmWriteBitOperand(VmContext &ctx, bool on)
     } else if (isVariableKind(kind)) {
         if (kind == OperandKind::PouVariable && ctx.currentPou == 0)
             return;
-        if (variableUnit(ctx)) {
+        if (variableUnit(ctx, kind)) {
             ctx.variables->writeBit(ctx, kind, value, on);
             return;
         }

@@ -119,12 +119,17 @@ ProgramVariable *vmUnitVariable(FbInstance *record, int number)
 
 ProgramVariable *vmChildMember(const VmContext &ctx, int child, int member)
 {
+    // Outside any block (the main program) the instance is the top-level node of that number.
     PouNode *unit = vmCurrentUnit(ctx);
-    if (!unit)
-        return nullptr;
-    QVector<quint16> path = unit->path;
-    path.append(quint16(child));
-    FbInstance *record = instantiateOnFirstUse(findPouNode(ctx, path));
+    PouNode *node = nullptr;
+    if (unit) {
+        QVector<quint16> path = unit->path;
+        path.append(quint16(child));
+        node = findPouNode(ctx, path);
+    } else {
+        node = findPouVariable(ctx, quint16(child));
+    }
+    FbInstance *record = instantiateOnFirstUse(node);
     if (!record || record->number == -1)
         return nullptr;
     return vmUnitVariable(record, member);
