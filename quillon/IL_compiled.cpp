@@ -395,6 +395,16 @@ bool IL_compiled::outOfRange(const QString &op)
     return false;
 }
 
+// A number past the end of a device of the target model is refused; without a device
+// description only the limits of the encoding apply.
+bool IL_compiled::withinDevice(const char *area, qint64 number, const QString &op)
+{
+    const DeviceArea *device = plc ? plc->area(QLatin1String(area)) : nullptr;
+    if (device && device->length > 0 && !device->holds(number))
+        return outOfRange(op);
+    return true;
+}
+
 bool IL_compiled::needOperands(int count)
 {
     if (m_tokens.size() - 1 >= count)
@@ -586,6 +596,12 @@ void IL_compiled::callFrame(const FixedEntry &entry, std::vector<int> &words)
     for (int i = 1; i <= CallFrameConstants; ++i) {
         if (!GetKHTCode(m_tokens.at(i), 0, words))
             return;
+    }
+    // The called block's number indexes the machine's entry tables.
+    qint64 block = 0;
+    if (constantValue(m_tokens.at(1), &block) && (block < 1 || block > BlockNumberMax)) {
+        fail(tr("Number out of range: %1 (FB and FC numbers go up to %2)").arg(m_tokens.at(1)).arg(BlockNumberMax));
+        return;
     }
     const QString &countText = m_tokens.at(CallFrameConstants);
     qint64 count = 0;
@@ -835,6 +851,8 @@ bool IL_compiled::Get_bit_code(const QString &text, int *address)
     if (text.startsWith(QLatin1String("SM"))) {
         if (!decimal(2))
             return invalidOperand(text);
+        if (!withinDevice("SM", n, text))
+            return false;
         *address = BitBaseSM + int(n);
         return true;
     }
@@ -846,12 +864,16 @@ bool IL_compiled::Get_bit_code(const QString &text, int *address)
             return invalidOperand(text);
         if (n >= SRelayCount)
             return outOfRange(text);
+        if (!withinDevice("S", n, text))
+            return false;
         *address = BitBaseS + int(n);
         return true;
     case 'X':
     case 'Y':
         if (!readNumber(text, 1, 3, 8, &n))
             return invalidOperand(text);
+        if (!withinDevice(text.at(0) == QLatin1Char('X') ? "X" : "Y", n, text))
+            return false;
         *address = (text.at(0) == QLatin1Char('X') ? BitBaseX : BitBaseY) + int(n);
         return true;
     case 'T':
@@ -861,12 +883,16 @@ bool IL_compiled::Get_bit_code(const QString &text, int *address)
         const bool timer = text.at(0) == QLatin1Char('T');
         if (n >= (timer ? TimerContactCount : CounterContactCount))
             return outOfRange(text);
+        if (!withinDevice(timer ? "T" : "C", n, text))
+            return false;
         *address = (timer ? BitBaseT : BitBaseC) + int(n);
         return true;
     }
     case 'M':
         if (!decimal(1))
             return invalidOperand(text);
+        if (n >= FirstSpecialM ? !withinDevice("SM", n - FirstSpecialM, text) : !withinDevice("M", n, text))
+            return false;
         *address = n >= FirstSpecialM ? BitBaseSM + int(n) - FirstSpecialM : BitBaseM + int(n);
         return true;
     default:
@@ -881,6 +907,8 @@ bool IL_compiled::Get_Knbit_code(const QString &text, int *start)
     if (text.startsWith(QLatin1String("SM"))) {
         if (!readNumber(text, 2, 4, 10, &n))
             return invalidOperand(text);
+        if (!withinDevice("SM", n, text))
+            return false;
         g = KnAreaM | (FirstSpecialM + int(n));
         n += FirstSpecialM;
     } else if (text.startsWith(QLatin1Char('S'))) {
@@ -888,14 +916,20 @@ bool IL_compiled::Get_Knbit_code(const QString &text, int *start)
             return invalidOperand(text);
         if (n >= SRelayCount)
             return outOfRange(text);
+        if (!withinDevice("S", n, text))
+            return false;
         g = KnAreaS | int(n);
     } else if (text.startsWith(QLatin1Char('X')) || text.startsWith(QLatin1Char('Y'))) {
         if (!readNumber(text, 1, 3, 8, &n))
             return invalidOperand(text);
+        if (!withinDevice(text.startsWith(QLatin1Char('X')) ? "X" : "Y", n, text))
+            return false;
         g = (text.startsWith(QLatin1Char('X')) ? KnAreaX : KnAreaY) | int(n);
     } else if (text.startsWith(QLatin1Char('M'))) {
         if (!readNumber(text, 1, 4, 10, &n))
             return invalidOperand(text);
+        if (n >= FirstSpecialM ? !withinDevice("SM", n - FirstSpecialM, text) : !withinDevice("M", n, text))
+            return false;
         g = KnAreaM | int(n);
     } else {
         return invalidOperand(text);
@@ -925,19 +959,23 @@ bool IL_compiled::GetRegcode(const QString &text, std::vector<int> &words)
     int a = 0;
     int tag2 = TagReg;
     int tag1 = TagReg;
+    const char *area = nullptr;
     if (text.startsWith(QLatin1String("SD")) && readNumber(text, 2, 4, 10, &n)) {
         a = SdByteBase + 2 * int(n);
+        area = "SD";
     } else if (!text.isEmpty() && readNumber(text, 1, 4, 10, &n)) {
         switch (text.at(0).unicode()) {
-        case 'D': a = 2 * int(n); break;
-        case 'T': a = 4 * int(n); tag2 = TagRegTimer; break;
-        case 'C': a = 4 * int(n); tag2 = TagRegCounter; break;
-        case 'B': a = int(n); tag1 = tag2 = TagBReg; break;
+        case 'D': a = 2 * int(n); area = "D"; break;
+        case 'T': a = 4 * int(n); tag2 = TagRegTimer; area = "T"; break;
+        case 'C': a = 4 * int(n); tag2 = TagRegCounter; area = "C"; break;
+        case 'B': a = int(n); tag1 = tag2 = TagBReg; area = "B"; break;
         default: return invalidOperand(text);
         }
     } else {
         return invalidOperand(text);
     }
+    if (!withinDevice(area, n, text))
+        return false;
     if (a > 0xFFFF)
         return outOfRange(text);
     words.push_back(word(tag1, a));
@@ -1006,6 +1044,8 @@ bool IL_compiled::GetDbbitcode(const QString &text, std::vector<int> &words)
     int bit = 0;
     if (!parseDataBit(text, &w, &bit))
         return invalidOperand(text);
+    if (!withinDevice("D", w, text))
+        return false;
     const int a = 2 * w;
     words.push_back(word(TagReg, a));
     words.push_back(((TagDataBit | bit) << 8) | ((a >> 8) & 0xFF));
@@ -1019,6 +1059,8 @@ bool IL_compiled::GetRefAddressCode(const QString &text, std::vector<int> &words
         const bool sd = text.startsWith(QLatin1String("*SD"));
         if (!readNumber(text, sd ? 3 : 2, 4, 10, &n))
             return invalidOperand(text);
+        if (!withinDevice(sd ? "SD" : "D", n, text))
+            return false;
         const int a = (sd ? SdByteBase : 0) + 2 * int(n);
         words.push_back(word(TagIndirectWord, a));
         words.push_back(word(TagConst, a >> 8));
@@ -1079,6 +1121,8 @@ bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
     int area = IndexedAreaBit;
     int a = 0;
     if (device.startsWith(QLatin1String("SD"))) {
+        if (!withinDevice("SD", n, text))
+            return false;
         area = IndexedAreaData;
         a = SdByteBase + 2 * n;
     } else if (device.startsWith(QLatin1String("SM")) || device.startsWith(QLatin1Char('S'))
@@ -1087,9 +1131,14 @@ bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
         if (!Get_bit_code(device, &a))
             return false;
     } else if (device.startsWith(QLatin1Char('T')) || device.startsWith(QLatin1Char('C'))) {
-        area = device.startsWith(QLatin1Char('T')) ? IndexedAreaTimer : IndexedAreaCounter;
+        const bool timer = device.startsWith(QLatin1Char('T'));
+        if (!withinDevice(timer ? "T" : "C", n, text))
+            return false;
+        area = timer ? IndexedAreaTimer : IndexedAreaCounter;
         a = 4 * n;
     } else if (device.startsWith(QLatin1Char('D'))) {
+        if (!withinDevice("D", n, text))
+            return false;
         area = IndexedAreaData;
         a = 2 * n;
     } else {

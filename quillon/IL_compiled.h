@@ -111,6 +111,7 @@ private:
     void fail(const QString &text);
     bool invalidOperand(const QString &op);
     bool outOfRange(const QString &op);
+    bool withinDevice(const char *area, qint64 number, const QString &op);
 
     bool recordLines = false;
     std::list<QString> generatedLines;

@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fc_above_the_machine_tables", "FC257@lib/FC/x", 1,
                   "Number out of range: FC257@lib/FC/x (FB and FC numbers go up to 256)"},
         ErrorCase{"fc_zero", "FC0@f", 1, "Number out of range: FC0@f"},
+        ErrorCase{"fb_call_above_the_machine_tables", "LD X0\rFB K257 K1 K0 K0 K0 K0 K0", 2,
+                  "Number out of range: K257 (FB and FC numbers go up to 256)"},
+        ErrorCase{"fc_call_above_the_machine_tables", "FC K300 K1 K0 K0 K0 K0 K1 D0", 1,
+                  "Number out of range: K300 (FB and FC numbers go up to 256)"},
         ErrorCase{"interrupt_outside_table", "I5@irq", 1, "Number out of range: I5@irq"},
         ErrorCase{"real_overflow", "MOV E1e40 D0", 1, "Number out of range: E1e40"},
         ErrorCase{"constant_beyond_16_bits", "MOV K70000 D0", 1, "Number out of range: K70000"},
@@ -97,6 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"duplicate_block", "FEND\rP1@sub\rSRET\rP2@sub\rSRET\rEND", 4, "Duplicate block sub"},
         ErrorCase{"duplicate_label", "P5\rLD X0\rP5", 3, "Duplicate label P5"}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// The same faults on the installed model, whose device description ends each device.
+class AssembleErrorOnTheModel : public ::testing::TestWithParam<ErrorCase>
+{
+protected:
+    TestCatalogue catalogue{TestCatalogue::InstalledModel{}};
+};
+
+TEST_P(AssembleErrorOnTheModel, FailsWithLineAndText)
+{
+    const ErrorCase &c = GetParam();
+    QByteArray out;
+    IL_compiled il(catalogue.plc(), QString::fromUtf8(c.il), out, false);
+    ASSERT_FALSE(il.succeeded());
+    ASSERT_EQ(il.errors().size(), 1) << il.errorText().toStdString();
+    EXPECT_EQ(il.errors().first().line, c.line);
+    EXPECT_EQ(il.errors().first().text.toStdString(), c.text);
+}
 
 TEST(Assembler, WritesWordsLowByteFirst)
 {
@@ -166,3 +188,63 @@ TEST(Assembler, RecordsLinesThatReachAHandlerOrTheCatalogue)
                                     QStringLiteral("MOV K1 D0")}));
     EXPECT_EQ(il.errors().size(), 2);
 }
+
+// Every device of the installed model ends where its device description says: the first
+// number past the end is refused as a bit and as a word operand, with the line.
+TEST(AssemblerOnTheInstalledModel, RefusesTheFirstNumberPastEveryDevice)
+{
+    TestCatalogue installed{TestCatalogue::InstalledModel{}};
+    PLC *plc = installed.plc();
+    ASSERT_GE(plc->areas.size(), 10u) << "the installed description lists the device areas";
+    int checked = 0;
+    for (const DeviceArea *area : plc->areas) {
+        const bool octal = area->name == QLatin1String("X") || area->name == QLatin1String("Y");
+        // M8000 and above name the special relays: M's end is that of the SM area behind it.
+        const int past = area->name == QLatin1String("M") ? 8000 + plc->smLength() : area->length;
+        const QString operand = area->name + QString::number(past, octal ? 8 : 10);
+        QStringList lines;
+        if (area->typeText != QLatin1String("WORD") && area->typeText != QLatin1String("BYTE"))
+            lines << QStringLiteral("LD ") + operand;
+        if (area->name == QLatin1String("Y") || area->name == QLatin1String("M") || area->name == QLatin1String("S")
+            || area->name == QLatin1String("SM"))
+            lines << QStringLiteral("SET ") + operand;
+        if (area->typeText != QLatin1String("BIT"))
+            lines << QStringLiteral("MOV K7 ") + operand;
+        for (const QString &line : lines) {
+            QByteArray out;
+            IL_compiled il(plc, QStringLiteral("LD X0\r") + line, out, false);
+            ASSERT_FALSE(il.succeeded()) << line.toStdString();
+            ASSERT_EQ(il.errors().size(), 1) << il.errorText().toStdString();
+            EXPECT_EQ(il.errors().first().line, 2);
+            const QString text = il.errors().first().text;
+            EXPECT_TRUE(text == QStringLiteral("Number out of range: ") + operand
+                        || text.startsWith(QStringLiteral("Invalid operand ") + operand))
+                << line.toStdString() << ": " << text.toStdString();
+            ++checked;
+        }
+        // The last number of the device still assembles, where the operand syntax reaches it: X and
+        // Y take three octal digits and B four decimal ones, fewer than those devices have.
+        if (octal || area->name == QLatin1String("B"))
+            continue;
+        const QString last = area->name + QString::number((area->name == QLatin1String("M") ? area->length : past) - 1);
+        QByteArray out;
+        IL_compiled il(plc, area->typeText == QLatin1String("BIT") || area->typeText == QLatin1String("TIMER")
+                                    || area->typeText == QLatin1String("COUNTER")
+                                ? QStringLiteral("LD ") + last
+                                : QStringLiteral("MOV K7 ") + last,
+                       out, false);
+        EXPECT_TRUE(il.succeeded()) << last.toStdString() << ": " << il.errorText().toStdString();
+    }
+    EXPECT_GE(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstalledModel, AssembleErrorOnTheModel,
+    ::testing::Values(ErrorCase{"timer_contact", "LD T300", 1, "Number out of range: T300"},
+                      ErrorCase{"timer_coil", "OUT T300 K10", 1, "Number out of range: T300"},
+                      ErrorCase{"timer_word", "MOV K7 T300", 1, "Number out of range: T300"},
+                      ErrorCase{"counter_word", "MOV K7 C300", 1, "Number out of range: C300"},
+                      ErrorCase{"special_relay", "SET SM4032", 1, "Number out of range: SM4032"},
+                      ErrorCase{"indexed_data", "MOV K7 D8000Z1", 1, "Number out of range: D8000Z1"},
+                      ErrorCase{"data_bit", "LD D8000.1", 1, "Number out of range: D8000.1"}),
+    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });

@@ -12,10 +12,35 @@ std::unique_ptr<PLC> makeTestPlc()
     return std::make_unique<PLC>(nullptr, QStringLiteral("TEST"), QStringLiteral("TEST"), 0);
 }
 
+std::unique_ptr<PLC> makeInstalledPlc()
+{
+    PlcHostServices::setNotifier([](const QString &, const QString &) {});
+    PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
+        return QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng/%1/%2.xml").arg(family, type);
+    });
+    auto plc = std::make_unique<PLC>(nullptr, QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    // The catalogue below stands in for the installed one.
+    plc->instructions.clear();
+    plc->functionBlocks.clear();
+    plc->functions.clear();
+    return plc;
+}
+
 } // namespace
 
 TestCatalogue::TestCatalogue()
     : m_plc(makeTestPlc())
+{
+    addEntries();
+}
+
+TestCatalogue::TestCatalogue(InstalledModel)
+    : m_plc(makeInstalledPlc())
+{
+    addEntries();
+}
+
+void TestCatalogue::addEntries()
 {
     using F = std::pair<const char *, const char *>;
     add("MOV", 0x0028, InstructionFamily::Instruction, 5, {F{"S", "INT"}}, {F{"D", "INT"}})->setPulse(true);

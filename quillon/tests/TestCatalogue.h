@@ -12,11 +12,15 @@ class TestCatalogue
 {
 public:
     TestCatalogue();
+    // The installed model's device description (its device areas) under the same small catalogue.
+    struct InstalledModel {};
+    explicit TestCatalogue(InstalledModel);
     ~TestCatalogue();
 
     PLC *plc() { return m_plc.get(); }
 
 private:
+    void addEntries();
     PLCFun *add(const char *name, quint16 code, quint32 family, int steps,
                 std::initializer_list<std::pair<const char *, const char *>> inputs,
                 std::initializer_list<std::pair<const char *, const char *>> outputs = {});
