@@ -123,6 +123,7 @@ public:
     void emitLine(const QString &line, int stLine);
     QString newLabel();
     void reportError(const QString &kind, const QString &message, int stLine);
+    bool isBoolCondition(const PLC_VAR_PTR &condition, const char *statement, int stLine);
     int sourceLine(antlr4::ParserRuleContext *ctx) const;
     void beginTempScope();
     void endTempScope();

@@ -4,6 +4,7 @@
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/PLC_DataType.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeCompatibility.h>
@@ -232,6 +233,18 @@ void ILCodeGenerator::assignReference(const PLC_VAR_PTR &destination, STParser::
     releaseTemps();
 }
 
+// A condition of another type would be tested by its lowest bit only, or fail in the assembler.
+bool ILCodeGenerator::isBoolCondition(const PLC_VAR_PTR &condition, const char *statement, int stLine)
+{
+    const PLC_DataType declared = condition->dataType();
+    const PLC_DataType type = declared.kind() == PLC_TypeKind::Reference ? declared.referencedType() : declared;
+    if (type.kind() == PLC_TypeKind::Bool)
+        return true;
+    const QString typeText = type.name().isEmpty() ? kindName(type.kind()) : type.name();
+    reportError(kError, tr("%1 condition must be BOOL, not %2").arg(QLatin1String(statement), typeText), stLine);
+    return false;
+}
+
 // ---------------------------------------------------------------- IF
 
 antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
@@ -259,6 +272,10 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
         const PLC_VAR_PTR condition = resultVariable(visit(branch.first), conditionLine);
         if (!condition) {
             reportError(kError, tr("IF/ELSIF condition expression evaluation has no result"), conditionLine);
+            continue;
+        }
+        if (!isBoolCondition(condition, branch.first == ctx->expression(0) ? "IF" : "ELSIF", conditionLine)) {
+            releaseTemps();
             continue;
         }
         emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(condition, conditionLine), next), conditionLine);
@@ -684,6 +701,12 @@ antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
     const PLC_VAR_PTR condition = valueOfResult(result);
     if (!condition)
         reportError(kError, tr("Condition variable is null"), line);
+    else if (!isBoolCondition(condition, "WHILE", sourceLine(ctx->expression()))) {
+        exitLabels.pop_back();
+        continueLabels.pop_back();
+        releaseTemps();
+        return done;
+    }
     emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(condition, line), exit), line);
     visitPresent(ctx->statementList());
     emitLine(QStringLiteral("JMP SM0 ") + head, endLine(ctx->statementList()));
@@ -718,6 +741,7 @@ antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
         return done;
     }
     const int untilLine = sourceLine(ctx->expression());
+    (void)isBoolCondition(condition, "REPEAT UNTIL", untilLine);
     emitLine(QStringLiteral("JMP %1 %2").arg(operandText(condition, untilLine), exit), untilLine);
     emitLine(QStringLiteral("JMP SM0 ") + head, untilLine);
     emitLine(exit + QLatin1Char(':'), endLine(ctx));

@@ -166,3 +166,28 @@ TEST_F(CatalogueTest, StatementsCompileToNothingInDeclarationMode)
 }
 
 } // namespace
+
+// A condition that is not BOOL is refused at its own line, in one message form for every statement.
+TEST_F(CatalogueTest, ConditionsMustBeBool)
+{
+    const struct
+    {
+        const char *code;
+        const char *error;
+    } cases[] = {
+        {"IF arr[i] THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
+        {"WHILE p^ DO a := 1; END_WHILE;", "Error: WHILE condition must be BOOL, not INT line: 2"},
+        {"IF a THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
+        {"IF x THEN a := 1; ELSIF d THEN a := 2; END_IF;", "Error: ELSIF condition must be BOOL, not DINT line: 2"},
+        {"REPEAT a := 1; UNTIL a END_REPEAT;", "Error: REPEAT UNTIL condition must be BOOL, not INT line: 2"},
+    };
+    for (const auto &c : cases) {
+        StCompile st("VAR_GLOBAL a : INT AT %D0; i : INT AT %D6; d : DINT AT %D10; x : BOOL AT %M0; "
+                     "arr : ARRAY[0..3] OF INT AT %D60; p : POINTER TO INT AT %D80; END_VAR");
+        EXPECT_FALSE(st.compile(QStringLiteral("a := 0;\n") + QString::fromUtf8(c.code))) << c.code;
+        EXPECT_EQ(st.errors.join(" | ").toStdString(), c.error) << c.code;
+    }
+    StCompile st("VAR_GLOBAL x : BOOL AT %M0; bits : ARRAY[0..3] OF BOOL AT %M10; a : INT AT %D0; END_VAR");
+    EXPECT_TRUE(st.compile("IF bits[1] AND x THEN a := 1; END_IF; WHILE a > 0 DO a := a - 1; END_WHILE;"))
+        << st.errors.join('\n').toStdString();
+}
