@@ -60,25 +60,6 @@ qint32 referencedKind(const PLC_DataType &type)
     return type.referencedType().kind();
 }
 
-bool inConstantRange(qint64 value, qint32 kind)
-{
-    switch (kind) {
-    case K::Bool: return value >= 0 && value <= 1;
-    case K::Byte:
-    case K::Usint: return value >= 0 && value <= 255;
-    case K::Sint: return value >= -128 && value <= 127;
-    case K::Word:
-    case K::Uint:
-    case K::Enum: return value >= 0 && value <= 65535;
-    case K::Int: return value >= -32768 && value <= 32767;
-    case K::Dword:
-    case K::Udint: return value >= 0 && value <= 4294967295LL;
-    case K::Dint: return value >= -2147483648LL && value <= 2147483647LL;
-    case K::Lword: return value >= 0;
-    default: return true;
-    }
-}
-
 bool quoteChar(QChar c)
 {
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
@@ -190,6 +171,25 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
 }
 
 } // namespace
+
+bool inConstantRange(qint64 value, qint32 kind)
+{
+    switch (kind) {
+    case K::Bool: return value >= 0 && value <= 1;
+    case K::Byte:
+    case K::Usint: return value >= 0 && value <= 255;
+    case K::Sint: return value >= -128 && value <= 127;
+    case K::Word:
+    case K::Uint:
+    case K::Enum: return value >= 0 && value <= 65535;
+    case K::Int: return value >= -32768 && value <= 32767;
+    case K::Dword:
+    case K::Udint: return value >= 0 && value <= 4294967295LL;
+    case K::Dint: return value >= -2147483648LL && value <= 2147483647LL;
+    case K::Lword: return value >= 0;
+    default: return true;
+    }
+}
 
 qint32 normalizeTypeKind(qint32 kind)
 {

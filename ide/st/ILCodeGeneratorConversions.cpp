@@ -42,8 +42,23 @@ antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *
             return makeValueResult(nullptr);
         }
         PLC_VAR_PTR value = valueOfResult(visit(constant));
-        if (value && type.isValid())
+        // A sign belongs to the literal: SINT#-128 is one value of SINT.
+        if (value && ctx->MINUS() && hasConstantValue(value)) {
+            value = value->typeKind() == PLC_TypeKind::Real
+                        ? makeRealConstant(-constRealValue(value), PLC_TypeKind::Real)
+                        : makeIntConstant(-constIntValue(value), value->typeKind());
+        }
+        if (value && type.isValid()) {
+            // The type names the range: INT#32768 is refused as 32768 is for an INT target.
+            if (isIntegerLike(type) && isIntegerLike(value->dataType())
+                && !inConstantRange(constIntValue(value), type.kind())) {
+                reportError(kError, tr("Constant value %1 is out of range for target type").arg(constIntValue(value))
+                                        + QStringLiteral(" ") + typeName,
+                            stLine);
+                return makeValueResult(nullptr);
+            }
             value->setDataType(type);
+        }
         return makeValueResult(value);
     }
     if (ids.size() < 2) {

@@ -146,9 +146,20 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     auto bitwise = [&](qint64 value) {
         return booleans ? boolean((value & 1) != 0) : makeIntConstant(value, bitwiseKind(l, r, value));
     };
-    auto arithmetic = [&](qint64 integer, double floating) {
-        return real ? makeRealConstant(floating, PLC_TypeKind::Real)
-                    : makeIntConstant(integer, arithmeticKind(l, r, integer));
+    // A DINT result must fit DINT: the machine would hold another value than the one folded.
+    auto wideOperand = [](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+    };
+    auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
+        if (real)
+            return makeRealConstant(floating, PLC_TypeKind::Real);
+        const qint32 kind = arithmeticKind(l, r, integer);
+        if (kind == PLC_TypeKind::Dint && !inConstantRange(integer, kind) && !wideOperand(l) && !wideOperand(r)) {
+            reportError(kError, tr("Constant value %1 is out of range for target type DINT").arg(integer), stLine);
+            return nullptr;
+        }
+        return makeIntConstant(integer, kind);
     };
     switch (op) {
     case STParser::OR: return bitwise(a | b);
@@ -169,10 +180,13 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
             reportError(kError, op == STParser::DIV ? tr("Division by zero") : tr("Modulo by zero"), stLine);
             return nullptr;
         }
+        // Only the operands' own view is divided: the integer view of 0.5 is 0.
+        if (real)
+            return arithmetic(0, op == STParser::DIV ? x / y : std::fmod(x, y));
         // The one integer quotient that overflows wraps instead of trapping.
-        if (!real && b == -1)
+        if (b == -1)
             return arithmetic(op == STParser::DIV ? qint64(0 - quint64(a)) : 0, 0);
-        return op == STParser::DIV ? arithmetic(a / b, x / y) : arithmetic(a % b, std::fmod(x, y));
+        return arithmetic(op == STParser::DIV ? a / b : a % b, 0);
     default:
         return nullptr;
     }

@@ -289,7 +289,7 @@ primaryExpr
     | LPAREN expression RPAREN
     ;
 
-typedLiteral : (builtinTypeName | ID) HASH (constant | ID) ;
+typedLiteral : (builtinTypeName | ID) HASH ((PLUS | MINUS)? constant | ID) ;
 
 arrayLiteral : LBRACK expression (COMMA expression)* RBRACK ;
 
