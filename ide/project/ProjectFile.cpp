@@ -4,6 +4,8 @@
 #include "PLC_Project.h"
 #include "SubsManager.h"
 
+#include <frames/ProgramEditorFrame.h>
+
 #include <app/DomWriter.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
@@ -183,4 +185,11 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
         return false;
     }
     return ok;
+}
+
+void ProjectMag::reloadMainProgramsFromFolder()
+{
+    for (PLC_Project *plc : plcs)
+        plc->mainFrame()->loadFromFile(folder);
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
 }

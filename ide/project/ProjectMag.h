@@ -96,6 +96,8 @@ public:
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
     bool writeProject(QDomDocument &document, QDomElement &root, const QString &folder);
+    // After a snapshot was restored over the project folder.
+    void reloadMainProgramsFromFolder();
     // The problems met while the project was read (blocks that could not be read).
     QStringList readProblems() const { return m_readProblems; }
 

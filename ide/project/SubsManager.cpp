@@ -331,6 +331,44 @@ bool SubsManager::saveBlocks(QDomDocument *document, QDomElement &node, const QS
     return ok;
 }
 
+bool SubsManager::moveBlock(ProgramEditorFrame *frame, const QString &folderPath, const QString &newName,
+                            SubsManager *target, const QString &newComment)
+{
+    if (!frame || !target || target->type() != m_type)
+        return false;
+    QString relative = folderPath;
+    if (relative.startsWith(target->pathPrefix(), Qt::CaseInsensitive))
+        relative = relative.mid(target->pathPrefix().size());
+    if (relative.startsWith(QLatin1Char('/')))
+        relative = relative.mid(1);
+    while (relative.endsWith(QLatin1Char('/')))
+        relative.chop(1);
+    const QString newPath = target->pathPrefix() + (relative.isEmpty() ? QString() : QLatin1Char('/') + relative)
+                            + QLatin1Char('/') + newName;
+    // The block may keep its own path in another letter case; any other taken path is refused.
+    ProgramEditorFrame *present = target->findBlockByPath(newPath);
+    if (present && present != frame)
+        return false;
+    const auto it = m_blocks.find(frame->fullPath(true));
+    if (it == m_blocks.end() || it->second != frame)
+        return false;
+    m_blocks.erase(it);
+    frame->comment = newComment;
+    frame->setNameAndTitle(newName, newName);
+    target->insertMovedBlock(frame, relative);
+    notifyInterruptsChanged();
+    return true;
+}
+
+void SubsManager::insertMovedBlock(ProgramEditorFrame *frame, const QString &relativeFolder)
+{
+    frame->setOwnerPlc(m_plc);
+    frame->setFolderPath(pathPrefix() + (relativeFolder.isEmpty() ? QString() : QLatin1Char('/') + relativeFolder));
+    insertBlock(frame);
+    if (m_plc)
+        m_plc->attachProgramEditorFrameDebug(frame);
+}
+
 void SubsManager::removeBlockOfFrame(ProgramEditorFrame *frame)
 {
     for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {

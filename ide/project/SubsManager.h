@@ -82,6 +82,11 @@ public:
         return saveBlocks(document, node, folder);
     }
 
+    // Renames a block and moves it into a folder of a manager of the same
+    // type (this one included); false when the target path is taken.
+    bool moveBlock(ProgramEditorFrame *frame, const QString &folderPath, const QString &newName, SubsManager *target,
+                   const QString &newComment);
+    void insertMovedBlock(ProgramEditorFrame *frame, const QString &relativeFolder);
     void removeBlockOfFrame(ProgramEditorFrame *frame);
     void clearBlocks();
     void setMonitor(bool on);

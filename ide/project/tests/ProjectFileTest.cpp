@@ -151,6 +151,9 @@ TEST_F(ProjectFile, RoundTripKeepsOrderContentAndBlockFiles)
     EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
     EXPECT_EQ(plc->configuredLink()->connectParams(), QStringList({"192.168.0.5"}));
     EXPECT_EQ(testEditor(plc->mainFrame())->program, "<main/>");
+    writeAll(folder + "PLC1/Main.xml", "<restored/>");
+    reopened->reloadMainProgramsFromFolder();
+    EXPECT_EQ(testEditor(plc->mainFrame())->program, "<restored/>");
     ASSERT_NE(reopened->findHmiDevice("HMI1"), nullptr);
     EXPECT_EQ(reopened->findHmiDevice("HMI1")->comment, "Operator panel");
 
@@ -179,6 +182,25 @@ TEST_F(ProjectFile, BlockNamesOnDiskAreThoseOfTheBlock)
     ASSERT_TRUE(reopened->openProject(temp.path()));
     ASSERT_EQ(reopened->globalFBs->blockList().size(), 1);
     EXPECT_EQ(reopened->globalFBs->blockList().first()->fullPath(true), "GLOBAL/FB/Motor");
+}
+
+TEST_F(ProjectFile, ExportedPackagesCarryThePublishInformation)
+{
+    buildSample();
+    project->author = "Ada";
+    const QString package = temp.filePath("out/package.qvp");
+    EXPECT_FALSE(project->exportArchive(""));
+    ASSERT_TRUE(project->exportArchive(package));
+    const QByteArray bytes = readAll(package);
+    EXPECT_TRUE(bytes.startsWith("REVERIVAR1META"));
+    EXPECT_TRUE(bytes.contains("{\"author\":\"Ada\",\"publish\":\"\"}"));
+    // The project folder is not touched.
+    EXPECT_FALSE(QFile::exists(project->folder + "PRJ/Project.xml"));
+
+    project->setPublishInfoJson("[1]");
+    project->setPublishInfoJson("{\"author\":\"Bo\",\"date\":\"2026-02-30\"}");
+    EXPECT_EQ(project->author, "Bo");
+    EXPECT_FALSE(project->date.isValid());
 }
 
 TEST_F(ProjectFile, SmallAndUnusualProjectFiles)

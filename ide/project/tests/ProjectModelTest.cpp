@@ -119,6 +119,26 @@ TEST_F(ProjectModel, ContainerAndBlockManagerLookups)
     EXPECT_FALSE(project->takePeerExchangeChanged());
 }
 
+TEST_F(ProjectModel, BlocksMoveBetweenManagersOfOneType)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), "A");
+    ProgramEditorFrame *taken = addBlock(project->globalFBs, "Taken", 0, "GLOBAL/FB/Lib");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_FALSE(plc->getFBs()->moveBlock(block, "GLOBAL/FB/Lib", "taken", project->globalFBs, ""));
+    EXPECT_FALSE(plc->getFBs()->moveBlock(block, "GLOBAL/SUB", "B", project->globalSubs, ""));
+    ASSERT_TRUE(plc->getFBs()->moveBlock(block, "GLOBAL/FB/Lib/", "B", project->globalFBs, "moved"));
+    EXPECT_EQ(block->fullPath(true), "GLOBAL/FB/Lib/B");
+    EXPECT_EQ(project->globalFBs->findBlockByPath("global/fb/lib/b"), block);
+    EXPECT_EQ(plc->getFBs()->findBlockByPath("PLC1/FB/A"), nullptr);
+    EXPECT_EQ(block->plc(), nullptr);
+    EXPECT_EQ(block->comment, "moved");
+    EXPECT_EQ(project->globalFBs->blocksInFolder("lib").size(), 2);
+    // A block may take its own name in other letter case.
+    EXPECT_TRUE(project->globalFBs->moveBlock(block, "GLOBAL/FB/Lib", "b", project->globalFBs, "moved"));
+    EXPECT_EQ(block->fullPath(true), "GLOBAL/FB/Lib/b");
+}
+
 TEST_F(ProjectModel, GlobalBlocksComeFirst)
 {
     PLC_Project *named = addPlc(*project, "GLOBAL");
