@@ -112,17 +112,18 @@ private:
         m_startColumn = m_column;
     }
 
-    void finish(int kind, const QVariant &value)
+    // The token's text is the source slice, unless the caller already has it.
+    void finish(int kind, const QVariant &value, const QString *text = nullptr)
     {
-        ScriptToken token;
+        m_result.tokens.append(ScriptToken());
+        ScriptToken &token = m_result.tokens.last();
         token.kind = kind;
         token.offset = m_start;
         token.length = m_pos - m_start;
-        token.text = m_src.mid(m_start, token.length);
+        token.text = text ? *text : m_src.mid(m_start, token.length);
         token.value = value;
         token.line = m_startLine;
         token.column = m_startColumn;
-        m_result.tokens.append(token);
     }
 
     void error(const QString &message)
@@ -159,7 +160,7 @@ private:
             advance(1);
         }
         const QString text = m_src.mid(m_start, m_pos - m_start);
-        finish(keywordKind(text), text);
+        finish(keywordKind(text), text, &text);
     }
 
     void number()
@@ -189,9 +190,9 @@ private:
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (ok) {
-            finish(Number, value);
+            finish(Number, value, &text);
         } else {
-            finish(Invalid, QVariant());
+            finish(Invalid, QVariant(), &text);
             error(QStringLiteral("invalid number literal"));
         }
     }
