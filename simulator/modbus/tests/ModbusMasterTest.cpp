@@ -77,7 +77,8 @@ TEST_F(ModbusMasterTest, SlotsAreCheckedAtLoadAndShareConnections)
              + tcpSlot(1502, "SLOT=\"5\" FUN_CODE=\"0\" QUANTITY=\"2\" MAP=\"D130\"")
              + slotXml("IP=\"127.000.000.001\" PORT=\"1502\" SLOT=\"6\" FUN_CODE=\"6\" QUANTITY=\"1\" MAP=\"D140\"")
              + slotXml("PORT=\"1502\" SLOT=\"7\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D150\"")
-             + tcpSlot(1503, "SLOT=\"8\" FUN_CODE=\"4\" QUANTITY=\"1\" MAP=\"D160\""));
+             + tcpSlot(1503, "SLOT=\"8\" FUN_CODE=\"4\" QUANTITY=\"1\" MAP=\"D160\" STE=\"Q5\"")
+             + tcpSlot(1503, "SLOT=\"9\" FUN_CODE=\"4\" QUANTITY=\"1\" MAP=\"Q5\""));
     plc_modbusTcpMaster master(binding);
     ASSERT_TRUE(master.loadConfig("MTMASTER"));
     ASSERT_EQ(master.ports().size(), 2);
@@ -87,6 +88,9 @@ TEST_F(ModbusMasterTest, SlotsAreCheckedAtLoadAndShareConnections)
     EXPECT_EQ(numbers, (QList<int>{1, 5, 6}));
     EXPECT_STREQ(master.ports()[0]->ip, "127.0.0.1");
     EXPECT_EQ(ctx->inputImages.size() + ctx->outputImages.size(), 4);
+    // A MAP or STE that names no word device never lands on the step bits at offset 0.
+    ASSERT_EQ(master.ports()[1]->slotList.size(), 1);
+    EXPECT_EQ(master.ports()[1]->slotList[0]->statusOffset, -1);
 
     // A slot with FUN_CODE 0 fails at every execution; TIME_OUT 0 keeps the context's 500 ms.
     ModbusContext *fresh = mb_new_tcp("127.0.0.1", 1);
