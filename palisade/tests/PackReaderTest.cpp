@@ -166,12 +166,13 @@ TEST(PackReaders, TagTable)
         {"id":"RealMin","type":"REAL","min":-10},
         {"id":"Int","type":"INT","decimals":3},
         {"id":"Wide","type":"lreal","scriptAccess":"rw"},
+        {"id":"Wider","type":"LREAL"},
         {"id":"Fast","cycleMs":5},
         {"id":"Polled","pollMs":50},
         {"id":"Flag","type":"BOOL","init":"on","min":1,"unit":"x","scaleEnabled":true},
         {"id":"Ro","type":"INT","rw":"r","connectionId":"plc"},
         {"type":"INT"}])");
-    EXPECT_EQ(tags.size(), 12);
+    EXPECT_EQ(tags.size(), 13);
     const Hmi::TagDef addr = Hmi::tagDefOf(tags, QStringLiteral("Addr"));
     EXPECT_EQ(addr.addrType, QStringLiteral("D"));
     EXPECT_EQ(addr.addrOffset, QStringLiteral("100"));
@@ -185,6 +186,7 @@ TEST(PackReaders, TagTable)
     EXPECT_EQ(coerced(tags, "RealMin", -2.5), QVariant(-2.0));
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Int")).decimals, 0);
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Wide")).scriptAccess, QStringLiteral("deny"));
+    EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Wider")).scriptAccess, QStringLiteral("deny"));
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Fast")).cycleMs, 20);
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Polled")).cycleMs, 50);
     const Hmi::TagDef flag = Hmi::tagDefOf(tags, QStringLiteral("Flag"));
@@ -201,7 +203,7 @@ TEST(PackReaders, TagTable)
     QVariant out;
     EXPECT_TRUE(Hmi::coerceTagWrite(tags, QStringLiteral("Unknown"), QStringLiteral("raw"), &out).isEmpty());
     EXPECT_EQ(out, QVariant(QStringLiteral("raw")));
-    EXPECT_TRUE(box.logged(QStringLiteral("tags.json count=12")));
+    EXPECT_TRUE(box.logged(QStringLiteral("tags.json count=13")));
 
     Hmi::TagTable broken;
     writeText(box.path(QStringLiteral("bad.json")), "[]");

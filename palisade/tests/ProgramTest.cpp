@@ -188,3 +188,18 @@ TEST(Program, DeviceZipBesideIndexReadsNoRuntimeJsonAtStart)
     EXPECT_FALSE(zip.finished) << zip.out.toStdString();
     EXPECT_TRUE(box.logged(QStringLiteral("local=0 net=1")));
 }
+
+TEST(Program, LogLevelFromTheEnvironment)
+{
+    LogSandbox box;
+    const QString missing = box.path(QStringLiteral("missing"));
+    runProgram(box, {QStringLiteral("--no-local"), QStringLiteral("--pack"), missing},
+               QStringLiteral("pack path missing"), {{QStringLiteral("HMI_LOG_LEVEL"), QStringLiteral(" Error ")}});
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("pack path missing: %1").arg(missing)));
+    EXPECT_FALSE(box.logged(QStringLiteral("[info]")));
+
+    QFile::remove(box.logPath());
+    runProgram(box, {QStringLiteral("--no-local"), QStringLiteral("--pack"), missing},
+               QStringLiteral("pack path missing"), {{QStringLiteral("HMI_LOG_LEVEL"), QStringLiteral("warning")}});
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("log file %1").arg(box.logPath())));
+}
