@@ -169,6 +169,7 @@ int PlcLinkHandler::clearOrComplete(quint8 *command, quint32 count)
             return failed(r);
         qInfo("clean PLC APP \n");
         deferToRunStep([&ctx] { clearProgram(ctx); });
+        ctx.scanBreak.request();
     }
     if (flags & MemClearData) {
         if (const int r = checkClearMemory(access, digest))
@@ -186,6 +187,7 @@ int PlcLinkHandler::clearOrComplete(quint8 *command, quint32 count)
         qInfo("Down End\n");
         // Behind the writes queued above, so a clear is done before the reload.
         deferToRunStep([this] { downloadCompleteCount.fetch_add(1); });
+        ctx.scanBreak.request();
     }
     if (flags & MemSecurityDone) {
         if (const int r = checkLoadedOnly(access))
@@ -277,6 +279,8 @@ int PlcLinkHandler::runControl(quint8 *command, quint32 count)
     if (!invoked) {
         VmContext &ctx = m_context;
         deferToRunStep([&ctx, requested] { setState(ctx, requested); });
+        if (requested != PlcRun)
+            ctx.scanBreak.request();
     }
     osMsleep(10);
     const quint8 state = quint8(m_context.state);

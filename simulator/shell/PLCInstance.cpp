@@ -51,7 +51,6 @@ void ensureConnectionContext()
 constexpr int kMaxReloadFailures = 4;
 constexpr qint64 kPersistIntervalMs = 2000;
 constexpr int kStopWaitMs = 3000;
-constexpr int kTerminateWaitMs = 1000;
 constexpr int kSlowScanBit = 39;
 constexpr int kSlowScanWord = 39;
 
@@ -126,24 +125,17 @@ void PLCInstance::shutdown()
     if (m_context)
         if (auto *engine = dynamic_cast<BreakpointEngine *>(m_context->breakpointEngine.get()))
             engine->clearAll();
+    m_closing = true;
+    if (m_context)
+        m_context->scanBreak.request();
     if (m_thread->isRunning()) {
         if (!QMetaObject::invokeMethod(this, "stop", Qt::QueuedConnection))
             qWarning() << "Queued stop invoke failed:" << m_name;
+        // Every wait of the instance thread ends on the scan break, so the
+        // stop path runs; the thread is never killed mid-scan.
         if (!m_thread->wait(kStopWaitMs)) {
-            qWarning() << "Timeout waiting for instance thread:" << m_name;
-            m_thread->terminate();
-            m_thread->wait(kTerminateWaitMs);
-            // The memory and scan state of a thread killed mid-scan are in no
-            // state to be torn down and are left; the port, the section, the
-            // watchdog and pending notifications are ended.
-            ++m_notifyGuard->generation;
-            { std::lock_guard<std::mutex> wait(m_notifyGuard->mutex); }
-            linkPortRelease(m_dataPort);
-            m_dataPort = 0;
-            m_coSim->close();
-            m_link.reset();
-            (void)m_context.release();
-            (void)m_instanceContext.release();
+            qWarning() << "Instance thread slow to stop:" << m_name;
+            m_thread->wait();
         }
     }
     m_thread.reset();
@@ -306,10 +298,13 @@ bool PLCInstance::loadCompletedDownload()
 
 void PLCInstance::onRunStep()
 {
-    if (!m_context)
+    if (!m_context || m_closing)
         return;
     bindFirmwareContext();
     m_coSim->consumeWrite();
+    // Cleared before the queue is taken: a request made after this comes with
+    // work queued after it, which the next step takes.
+    m_context->scanBreak.clear();
     m_link->applyPendingWrites();
     (void)loadCompletedDownload();
     updateErrorSummary();
@@ -329,7 +324,7 @@ void PLCInstance::onRunStep()
     }
     m_coSim->publish();
     if (m_running && plcBitTest(Device::sm(kSlowScanBit)))
-        QThread::msleep(plcReadU16(Device::dOffset(kSlowScanWord)));
+        (void)m_context->scanBreak.sleepFor(plcReadU16(Device::dOffset(kSlowScanWord)));
 }
 
 void PLCInstance::refreshStatus()
@@ -416,6 +411,8 @@ void PLCInstance::applyRunState(int state)
         refreshStatus();
         notifyStateListenersDetached(quint32(state));
     });
+    if (state != PlcRun)
+        m_context->scanBreak.request();
 }
 
 // The modules react to a run-state change on a thread of their own, so that

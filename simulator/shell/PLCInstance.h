@@ -7,6 +7,7 @@
 
 #include "LinkFrame.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -56,8 +57,8 @@ public:
     // Moves the instance onto a thread of its own and runs its start sequence
     // before returning.
     void start();
-    // Stops the instance on its thread and ends the thread; a thread that
-    // does not end within 3 s is terminated.
+    // Ends a running scan, stops the instance on its thread and waits for
+    // the thread to end.
     void shutdown();
 
     // The link without a port: one received frame in, the reply out (empty:
@@ -145,6 +146,7 @@ private:
     quint32 m_fiveHundredMs = 0;
     int m_reloadFailures = 0;
     qint64 m_lastPersistMs = 0;
+    std::atomic<bool> m_closing{false};
     bool m_running = false;
     bool m_lastRun = false;
     bool m_lastError = false;

@@ -28,14 +28,23 @@ SimServer::SimServer(QObject *parent)
         QCoreApplication::quit();
     });
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
+    // Instances are stopped while the application still delivers their
+    // queued stop; once it is being destroyed it no longer does.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SimServer::destroyAllInstances);
 }
 
 SimServer::~SimServer()
 {
+    destroyAllInstances();
+}
+
+void SimServer::destroyAllInstances()
+{
     const auto instances = m_instances;
     m_instances.clear();
-    for (PLCInstance *instance : instances)
-        delete instance;
+    for (auto it = instances.begin(); it != instances.end(); ++it)
+        destroyInstance(it.key(), it.value());
 }
 
 bool SimServer::listen(quint16 port, const QHostAddress &address)

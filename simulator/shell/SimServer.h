@@ -40,6 +40,7 @@ private:
     void handleLine(QTcpSocket *socket, const QString &line);
     void createInstance(QTcpSocket *socket, const QString &name);
     void destroyInstance(const QString &name, PLCInstance *instance);
+    void destroyAllInstances();
     void scheduleIdleQuitIfEmpty();
     void onIdeDetached(const QString &name);
 

@@ -283,3 +283,50 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
     EXPECT_TRUE(sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""));
     EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
 }
+
+TEST_F(ControlServerTest, AnEndlessScanNeverTakesTheSimulatorDown)
+{
+    using namespace Code;
+    constexpr quint16 CJ = 0x0010, INC = 0x0040;
+    // P0: LD SM0; INC D30; CJ P0 — never reaches END.
+    const std::vector<quint16> endless = join({{CodeWord::HeaderP, LD, 12352, INC}, D(30), {CJ}, K(0), {END}});
+    const std::vector<quint16> counting = join({{LD, 12352, INC}, D(30), {END}});
+    QFile progCfgFile(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/ProgCfg.xml"));
+    ASSERT_TRUE(progCfgFile.open(QIODevice::ReadOnly));
+    const QByteArray progCfg = progCfgFile.readAll();
+    auto startRunning = [&](TcpLink &link, const QByteArray &name, const std::vector<quint16> &code) {
+        const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n"));
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(link.open(port));
+        ASSERT_EQ(download(link, "0:/APP", program(code)), 0);
+        ASSERT_EQ(download(link, "ProgCfg", progCfg), 0);
+        ASSERT_EQ(link.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result(), 0);
+        link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+    };
+    auto advancing = [](TcpLink &link) {
+        const qint64 before = readRegister(link, 8, 6144 + 60);
+        return waitUntil([&] { return readRegister(link, 8, 6144 + 60) != before; });
+    };
+
+    TcpLink beside, endlessLink;
+    startRunning(beside, uniqueName("beside").toUtf8(), counting);
+    const QByteArray endlessName = uniqueName("endless").toUtf8();
+    startRunning(endlessLink, endlessName, endless);
+    ASSERT_TRUE(advancing(endlessLink));
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:" + endlessName + "\n"), "OK\n");
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Destroying instance: \"" + endlessName + '"'); }));
+    EXPECT_TRUE(advancing(beside));
+
+    // Shut down with one instance looping and one in Stop.
+    TcpLink again;
+    startRunning(again, endlessName, endless);
+    ASSERT_TRUE(advancing(again));
+    ASSERT_EQ(beside.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcStop)) + Bytes::zeros(16))).result(),
+              PlcStop);
+    EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
+    ASSERT_TRUE(sim.process.waitForFinished(10000)) << sim.log().right(3000).constData();
+    EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process.exitCode(), 0);
+    EXPECT_FALSE(sim.log().contains("Timeout waiting for instance thread"));
+    EXPECT_FALSE(sim.log().contains("Instance thread slow to stop"));
+}

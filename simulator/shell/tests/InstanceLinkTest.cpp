@@ -394,3 +394,76 @@ TEST_F(InstanceTest, BreakpointsAndStepsThroughTheLink)
     ASSERT_TRUE(link.send(1, 0x21).received);
     EXPECT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(0, 0); }));
 }
+
+namespace {
+constexpr quint16 CJ = 0x0010, INC = 0x0040;
+// P0: LD SM0; INC D30; CJ P0 — a scan that never reaches END and shows it runs.
+const std::vector<quint16> kEndlessScan = join({{CodeWord::HeaderP, LD, 12352, INC}, D(30), {CJ}, K(0), {END}});
+} // namespace
+
+TEST_F(InstanceTest, AScanThatNeverEndsStaysControllableAndEndsWithTheInstance)
+{
+    downloadAndRun({END});
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 40, QByteArray("\x39\x30", 2), 2), 2);  // D20, retained
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 40) == 12345; }));
+    auto looping = [this] {
+        const qint64 before = link.readRegister(8, 6144 + 60);
+        return LinkClient::waitFor([&] { return link.readRegister(8, 6144 + 60) != before; });
+    };
+
+    auto runProgram = [this](const std::vector<quint16> &code) {
+        link.runControl(PlcStop);
+        ASSERT_EQ(link.download("0:/APP", program(code)).back(), 0);
+        ASSERT_EQ(link.clear(0x0010), 0);
+        link.runControl(PlcRun);
+    };
+    runProgram(kEndlessScan);
+    ASSERT_TRUE(looping());
+    // Reads, monitoring and the state are answered while the scan loops.
+    EXPECT_EQ(link.readRegister(8, 6144 + 40), 12345);
+    EXPECT_TRUE(link.send(1, 0x10).received);
+    EXPECT_TRUE(link.send(1, 0x11).received);
+    EXPECT_EQ(state(), quint32(PlcRun));
+
+    // Stop ends the looping scan.
+    link.runControl(PlcStop);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return state() == PlcStop; }));
+    const qint64 stopped = link.readRegister(8, 6144 + 60);
+    link.send(1, 0x05);
+    EXPECT_EQ(link.readRegister(8, 6144 + 60), stopped);
+
+    // A download completed while the scan loops replaces the program.
+    link.runControl(PlcRun);
+    ASSERT_TRUE(looping());
+    ASSERT_EQ(link.download("0:/APP", program(kMoveAndCopy)).back(), 0);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
+    const qint64 replaced = link.readRegister(8, 6144 + 60);
+    link.send(1, 0x05);
+    EXPECT_EQ(link.readRegister(8, 6144 + 60), replaced);
+
+    // Destroyed while looping, the instance goes through its own stop: the
+    // retained value is written and read back after the restart, which runs
+    // (and loops) again from the stored run flag.
+    runProgram(kEndlessScan);
+    ASSERT_TRUE(looping());
+    restartInstance();
+    EXPECT_EQ(link.readRegister(8, 6144 + 40), 12345);
+    EXPECT_EQ(state(), quint32(PlcRun));
+    EXPECT_TRUE(looping());
+}
+
+TEST_F(InstanceTest, ASlowScanGivesWayToStopAndDestroy)
+{
+    downloadAndRun({END});
+    // SM39 with D39 = 60000: a minute between run steps.
+    ASSERT_EQ(link.writeRegister(0xFFFF, 6144 + 78, Bytes::of({char(0x60), char(0xEA)}), 2), 2);
+    ASSERT_EQ(link.writeRegister(1, 12352 + 39, QByteArray(1, '\1'), 1), 2);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 78) == 60000; }));
+    link.runControl(PlcStop);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return state() == PlcStop; }));
+    link.runControl(PlcRun);
+    ASSERT_TRUE(LinkClient::waitFor([this] { return state() == PlcRun; }));
+    restartInstance();
+    EXPECT_EQ(state(), quint32(PlcRun));
+}

@@ -99,6 +99,7 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
     const OpcodeTable &table = OpcodeTable::instance();
     ctx.codePointer = begin;
     ctx.loopsActive = 0;
+    unsigned untilBreakCheck = ScanBreak::kInterval;
     for (;;) {
         if (ctx.breakpointEngine && ctx.breakpointEngine->isActive())
             ctx.breakpointEngine->checkPosition(ctx.positionOf(ctx.codePointer));
@@ -163,5 +164,10 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
         }
         if (ctx.state != PlcRun)
             return;
+        if (--untilBreakCheck == 0) {
+            untilBreakCheck = ScanBreak::kInterval;
+            if (ctx.scanBreak.requested())
+                return;
+        }
     }
 }

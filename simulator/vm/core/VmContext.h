@@ -9,8 +9,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 struct VmContext;
@@ -118,6 +121,38 @@ struct CallFrame
 
 using VmStateListener = void (*)(quint32 state);
 
+// A request from another thread to end the running scan early: a stop, a
+// download or the end of the instance. The PLC keeps no scan watchdog, so a
+// scan that loops for ever ends only this way. The interpreter looks at the
+// request every kInterval instructions; a slow-scan pause sleeps on it.
+class ScanBreak
+{
+public:
+    static constexpr unsigned kInterval = 4096;
+
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requested.store(true, std::memory_order_release);
+        }
+        m_wake.notify_all();
+    }
+    bool requested() const { return m_requested.load(std::memory_order_acquire); }
+    void clear() { m_requested.store(false, std::memory_order_release); }
+    // Sleeps `ms` milliseconds or until a request; true when requested.
+    bool sleepFor(unsigned ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return requested(); });
+    }
+
+private:
+    std::atomic<bool> m_requested{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
 // The per-PLC virtual machine and firmware state every opcode handler gets.
 // Created on the instance thread, after its PlcInstanceContext is current.
 struct VmContext
@@ -188,6 +223,7 @@ struct VmContext
     const quint16 *programEnd = nullptr;
 
     VmHost *host = nullptr;
+    ScanBreak scanBreak;
     // Program-variable operands; none until a program model is attached.
     VmVariableAccess *variables = nullptr;
 
