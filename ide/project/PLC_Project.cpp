@@ -1,12 +1,15 @@
 #include "PLC_Project.h"
 
 #include "ShadowManager.h"
+#include "StandInFrame.h"
 
 #include <frames/FBVarMonitorForm.h>
 #include <hardware/FieldbusServices.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
+
+#include <QDomDocument>
 
 PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QString &familyText,
                          const QString &typeText, int code)
@@ -72,12 +75,12 @@ PLC_Project::~PLC_Project()
     delete m_shadowManager;
     delete m_mapService;
     delete m_connectService;
+    delete m_keptModbus;
 }
 
 Framebase *PLC_Project::addStandardFrame(const QString &frameName, const QString &title)
 {
-    auto *frame = new Framebase(this);
-    frame->setNameAndTitle(frameName, title);
+    auto *frame = new StandInFrame(this, frameName, title);
     registerFrame(frame);
     return frame;
 }

@@ -147,6 +147,8 @@ private:
     SubsManager *m_fcs = nullptr;
     SubsManager *m_interrupts = nullptr;
     ShadowManager *m_shadowManager = nullptr;
+    // The Modbus settings as read, written back until their managers exist.
+    QDomDocument *m_keptModbus = nullptr;
     PLC_MapService *m_mapService = nullptr;
     PLC_PlCConnectService *m_connectService = nullptr;
 };

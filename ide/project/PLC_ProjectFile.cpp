@@ -70,7 +70,12 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
     QDomElement shadow = appendElement(domdoc, device, QStringLiteral("Shadow"));
     if (m_shadowManager)
         m_shadowManager->save(domdoc, shadow);
-    appendElement(domdoc, device, QStringLiteral("Modbus"));
+    QDomElement modbus = appendElement(domdoc, device, QStringLiteral("Modbus"));
+    if (m_keptModbus) {
+        const QDomElement kept = m_keptModbus->documentElement();
+        for (QDomNode child = kept.firstChild(); !child.isNull(); child = child.nextSibling())
+            modbus.appendChild(domdoc->importNode(child, true));
+    }
 
     if (m_hmiFrame) {
         QDomElement hmi = appendElement(domdoc, device, QStringLiteral("HMI"));
@@ -126,6 +131,10 @@ QStringList PLC_Project::open(QDomElement &domnod)
             problems += m_fcs->openBlocks(child);
         } else if (tag == QLatin1String("inqrs")) {
             problems += m_interrupts->openBlocks(child);
+        } else if (tag == QLatin1String("Modbus")) {
+            delete m_keptModbus;
+            m_keptModbus = new QDomDocument;
+            m_keptModbus->appendChild(m_keptModbus->importNode(child, true));
         } else if (tag == QLatin1String("Shadow")) {
             ensureShadowManager()->open(child);
         } else if (tag == QLatin1String("workspace_frame")) {

@@ -171,6 +171,27 @@ TEST_F(ProjectFile, RoundTripKeepsOrderContentAndBlockFiles)
     EXPECT_FALSE(blockFilesUnchanged(motor, motorInfo));
 }
 
+TEST_F(ProjectFile, ContentOfPartsNotYetBuiltSurvivesASave)
+{
+    const QByteArray file =
+        "<?xml version=\"1.0\"?><root><DefTypes><struct name=\"Point\"/></DefTypes><project_info><comment/></project_info>"
+        "<peer_exchange en=\"1\"><station plc=\"PLC1\"/></peer_exchange><devices>"
+        "<device family=\"QV100\" type=\"QV110\" productcode=\"272\" name=\"PLC1\">"
+        "<Modbus><Modbus_Master><table id=\"7\"/></Modbus_Master></Modbus>"
+        "<workspace_frame name=\"OLD/Hardwareconfig\"><hardware slots=\"4\"><module id=\"DI16\"/></hardware>"
+        "</workspace_frame></device></devices></root>";
+    writeAll(temp.filePath("PRJ/Project.xml"), file);
+    {
+        ModalAnswerer answerer;  // the file comes without a Main program
+        ASSERT_TRUE(project->openProject(temp.path()));
+    }
+    ASSERT_TRUE(project->saveProject());
+    const QString saved = QString::fromUtf8(readAll(project->folder + "PRJ/Project.xml"));
+    for (const char *kept : {"<struct name=\"Point\"/>", "<station plc=\"PLC1\"/>", "<table id=\"7\"/>",
+                             "<workspace_frame name=\"PLC1/Hardwareconfig\"><hardware slots=\"4\"><module id=\"DI16\"/>"})
+        EXPECT_TRUE(saved.contains(kept)) << kept;
+}
+
 TEST_F(ProjectFile, BlockNamesOnDiskAreThoseOfTheBlock)
 {
     ProgramEditorFrame *motor = addBlock(project->globalFBs, "Motor");
