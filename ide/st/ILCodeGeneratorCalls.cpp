@@ -756,9 +756,36 @@ bool ILCodeGenerator::emitFormalWriteBacks(const FormalCallBinding &binding, int
     return written;
 }
 
+// The block's path ends in its name; a block in a folder calls itself by that name alone.
+// A function block also reaches itself through the instances its callees declare.
 bool ILCodeGenerator::checkRecursiveCall(const QString &name, int stLine)
 {
-    if ((programType != 3 && programType != 4) || name.compare(pouPath, Qt::CaseInsensitive) != 0)
+    if (programType != 3 && programType != 4)
+        return false;
+    const QString own = pouPath.section(QLatin1Char('/'), -1);
+    bool recursive = name.compare(own, Qt::CaseInsensitive) == 0;
+    if (!recursive && programType == 3 && project) {
+        QStringList pending = {name};
+        QStringList seen;
+        while (!pending.isEmpty() && !recursive) {
+            const QString type = pending.takeLast();
+            if (seen.contains(type, Qt::CaseInsensitive))
+                continue;
+            seen << type;
+            const userfunbase *block = project->findFunctionBlock(type, false);
+            if (!block)
+                continue;
+            for (const PLC_VAR_PTR &v : block->variables()) {
+                const QString memberType = v ? v->dataType().name() : QString();
+                if (memberType.isEmpty() || !project->findFunctionBlock(memberType, false))
+                    continue;
+                if (memberType.compare(own, Qt::CaseInsensitive) == 0)
+                    recursive = true;
+                pending << memberType;
+            }
+        }
+    }
+    if (!recursive)
         return false;
     reportError(kError, tr("Recursive call to user function %1 is not allowed.").arg(name), stLine);
     return true;

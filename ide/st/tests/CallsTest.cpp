@@ -4,6 +4,7 @@
 
 #include <plcmodel/PLC.h>
 #include <ladder/userFunInfo.h>
+#include <frames/userfunbase.h>
 
 namespace {
 
@@ -226,3 +227,41 @@ TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
 }
 
 } // namespace
+
+// A block that reaches itself is refused wherever it lies: by its own name from a folder, and
+// through the instances of the blocks it calls.
+TEST_F(CatalogueTest, RecursionIsRefused)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    {
+        StCompile fact("VAR_INPUT n : INT; END_VAR", plc.get(), 4, "PLC1/Blocks/Math/Fact");
+        addUserBlock(fact.project, "Fact", 4, {{"n", 0, 8}, {"Fact", 7, 8}});
+        fact.instances.push_back(instanceRecord("f1", "Fact", false, 1, 1));
+        auto result = std::make_shared<PLC_Var>(QStringLiteral("Fact"), qint32(PLC_VarKind::ReturnValue));
+        result->setTypeKind(PLC_TypeKind::Int);
+        result->setId(1);
+        fact.variables.push_back(result);
+        EXPECT_FALSE(fact.compile("Fact := n * Fact(n - 1);"));
+        EXPECT_TRUE(fact.errors.join('\n').contains("Recursive call to user function FACT is not allowed."))
+            << fact.errors.join('\n').toStdString();
+    }
+    // Ping holds an instance of Pong, and Pong one of Ping.
+    StCompile ping("VAR_INPUT x : INT; END_VAR", plc.get(), 3, "PLC1/Blocks/Ping");
+    auto addBlockWithInstance = [&ping](const char *name, const char *instanceType) {
+        addUserBlock(ping.project, name, 3, {{"x", 0, 8}});
+        std::vector<PLC_VAR_PTR> variables = ping.project.findFunctionBlock(name, false)->variables();
+        PLC_DataType type(PLC_TypeKind::Struct);
+        type.setName(QString::fromLatin1(instanceType));
+        auto instance = std::make_shared<PLC_Var>(QStringLiteral("inner"), qint32(PLC_VarKind::Static));
+        instance->setDataType(type);
+        instance->setId(1);
+        variables.push_back(instance);
+        ping.project.findFunctionBlock(name, false)->setVariables(variables);
+    };
+    addBlockWithInstance("Ping", "Pong");
+    addBlockWithInstance("Pong", "Ping");
+    ping.instances.push_back(instanceRecord("inner", "Pong", true, 1, 2));
+    EXPECT_FALSE(ping.compile("inner(x := x);"));
+    EXPECT_TRUE(ping.errors.join('\n').contains("Recursive call to user function Pong is not allowed."))
+        << ping.errors.join('\n').toStdString();
+}
