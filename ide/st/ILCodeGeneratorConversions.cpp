@@ -20,6 +20,11 @@ PLC_DataType withoutReference(const PLC_DataType &type)
     return type.kind() == PLC_TypeKind::Reference ? type.referencedType() : type;
 }
 
+bool isKindOf(const PLC_VAR_PTR &v, qint32 kind)
+{
+    return withoutReference(v->dataType()).kind() == kind;
+}
+
 } // namespace
 
 antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *ctx)
@@ -119,6 +124,9 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
 
     const int at = name.indexOf(QLatin1String("_TO_"));
     const PLC_DataType target = findTypeByName(name.mid(at + 4));
+    if (target.isValid() && (isKindOf(source, PLC_TypeKind::Bool) != (target.kind() == PLC_TypeKind::Bool))
+        && isIntegerLike(withoutReference(source->dataType())) != isIntegerLike(target))
+        return convertBool(source, target, stLine);
     if (target.isValid()) {
         QString reason;
         const int answer = checkTypeCompatibility(source->dataType(), target, source->address(), &reason);
@@ -151,6 +159,33 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
     if (handled && result)
         return makeValueResult(result);
     return fail(tr("Type conversion function not supported or mismatch: ") + name, stLine);
+}
+
+// BOOL to an integer is 0 or 1, an integer to BOOL is TRUE when not 0: the general conversion would
+// copy a bit into a word, or a word into a bit.
+antlrcpp::Any ILCodeGenerator::convertBool(const PLC_VAR_PTR &source, const PLC_DataType &target, int stLine)
+{
+    const bool toBool = target.kind() == PLC_TypeKind::Bool;
+    if (hasConstantValue(source))
+        return makeValueResult(makeIntConstant(constIntValue(source) != 0 ? 1 : 0, target.kind()));
+    if (toBool) {
+        bool handled = false;
+        const PLC_VAR_PTR zero = makeIntConstant(0, effectiveTypeKind(source->dataType()));
+        const PLC_VAR_PTR flag = emitStandardCall(QStringLiteral("NE"), {source, zero}, stLine, &handled, false);
+        if (handled && flag)
+            return makeValueResult(flag);
+        reportError(kError, tr("Expression type conversion failed for NE"), stLine);
+        return makeValueResult(nullptr);
+    }
+    const PLC_VAR_PTR value = allocTemp(target, stLine);
+    if (!value || !emitAssign(makeIntConstant(0, target.kind()), value, stLine))
+        return makeValueResult(nullptr);
+    const QString skip = newLabel();
+    emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(source, stLine), skip), stLine);
+    if (!emitAssign(makeIntConstant(1, target.kind()), value, stLine))
+        return makeValueResult(nullptr);
+    emitLine(skip + QLatin1Char(':'), stLine);
+    return makeValueResult(value);
 }
 
 // a ** b: folded for two constants, otherwise the catalogue's EXPT on REAL operands.

@@ -46,7 +46,7 @@ protected:
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
         StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; i : INT AT %D3; "
                                     "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
-                                    "x : BOOL AT %M0; y : BOOL AT %M1; END_VAR\n"
+                                    "x : BOOL AT %M0; y : BOOL AT %M1; w : WORD AT %D30; bt : BYTE AT %D31; END_VAR\n"
                                     "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR"),
                      plc.get());
         ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
                 {{1, 1}}},
     ProgramCase{"real_power_and_conversions", "r := INT_TO_REAL(3) ** 2.0; a := REAL_TO_INT(r) + 1;", 1,
                 {{0, 10}}},
+    // BOOL converts to 1 or 0 and a number to TRUE when it is not 0, for variables and constants.
+    ProgramCase{"bool_conversions",
+                "x := TRUE; a := BOOL_TO_INT(x); d := BOOL_TO_DINT(x); w := BOOL_TO_WORD(x); bt := BOOL_TO_BYTE(x); "
+                "y := INT_TO_BOOL(a + 4); b := BOOL_TO_INT(y); i := 0; x := INT_TO_BOOL(i); n := BOOL_TO_INT(x); "
+                "IF INT_TO_BOOL(0) THEN c := 9; ELSE c := BOOL_TO_INT(TRUE) + BOOL_TO_INT(INT_TO_BOOL(5)); END_IF;",
+                1, {{0, 1}, {10, 1}, {30, 1}, {31, 1}, {1, 1}, {4, 0}, {2, 2}}},
     ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
     ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}},
     ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
