@@ -125,6 +125,7 @@ public:
     void reportError(const QString &kind, const QString &message, int stLine);
     bool isBoolCondition(const PLC_VAR_PTR &condition, const char *statement, int stLine);
     antlrcpp::Any convertBool(const PLC_VAR_PTR &source, const PLC_DataType &target, int stLine);
+    PLC_VAR_PTR wideUnsignedDivision(bool quotient, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int stLine);
     int sourceLine(antlr4::ParserRuleContext *ctx) const;
     void beginTempScope();
     void endTempScope();

@@ -265,11 +265,12 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
     }
-    if (divides && (isWideUnsignedVariable(left) || isWideUnsignedVariable(right)))
-        reportError(QStringLiteral("warning"),
-                    tr("Unsigned 32-bit division is computed as signed on this PLC; values above 2147483647 give "
-                       "wrong results"),
-                    stLine);
+    if (divides && (isWideUnsignedVariable(left) || isWideUnsignedVariable(right))) {
+        if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, left, right, stLine))
+            return makeValueResult(result);
+        reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
+        return makeValueResult(nullptr);
+    }
 
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(name, {left, right}, stLine, &handled, false);
@@ -307,6 +308,88 @@ PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR
         emitLine(buildAnyToConversion(wide->dataType(), result->dataType(), wide->address(), result->address()),
                  stLine);
     return result;
+}
+
+// The machine divides 32-bit values signed only. A divisor of 2^31 or more goes at most once into
+// the dividend; a smaller one divides half the dividend (shifted without sign, so it stays
+// positive), the doubled quotient is at most one short, and the remainder tells whether it is.
+// A divisor of 0 reaches the machine's own divide, which reports it.
+PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                                  int stLine)
+{
+    const qint32 resultKind = isWideUnsignedVariable(left) ? effectiveTypeKind(left->dataType())
+                                                           : effectiveTypeKind(right->dataType());
+    auto dword = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
+        const PLC_VAR_PTR copy = allocTempOfKind(PLC_TypeKind::Dword, stLine);
+        const PLC_VAR_PTR source =
+            hasConstantValue(operand) ? makeIntConstant(quint32(constIntValue(operand)), PLC_TypeKind::Dword) : operand;
+        return copy && emitAssign(source, copy, stLine) ? copy : nullptr;
+    };
+    auto viewAs = [](const PLC_VAR_PTR &temporary, qint32 kind) {
+        auto view = std::make_shared<PLC_Var>(*temporary);
+        view->setTypeKind(kind);
+        return PLC_VAR_PTR(view);
+    };
+    auto call = [&](const char *function, const std::vector<PLC_VAR_PTR> &args) -> PLC_VAR_PTR {
+        bool handled = false;
+        const PLC_VAR_PTR result = emitStandardCall(QLatin1String(function), args, stLine, &handled, false);
+        return handled ? result : nullptr;
+    };
+    const PLC_VAR_PTR n = dword(left);
+    const PLC_VAR_PTR d = dword(right);
+    const PLC_VAR_PTR q = allocTempOfKind(PLC_TypeKind::Dword, stLine);
+    const PLC_VAR_PTR r = allocTempOfKind(PLC_TypeKind::Dword, stLine);
+    if (!n || !d || !q || !r)
+        return nullptr;
+    const PLC_VAR_PTR zero = makeIntConstant(0, PLC_TypeKind::Dword);
+    const PLC_VAR_PTR one = makeIntConstant(1, PLC_TypeKind::Dword);
+    const QString small = newLabel();
+    const QString end = newLabel();
+    const PLC_VAR_PTR large = call("GE", {d, makeIntConstant(0x80000000LL, PLC_TypeKind::Dword)});
+    if (!large)
+        return nullptr;
+    emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(large, stLine), small), stLine);
+    // Divisor of 2^31 or more: the quotient is 1 when the dividend reaches it, else 0.
+    if (!emitAssign(zero, q, stLine) || !emitAssign(n, r, stLine))
+        return nullptr;
+    const PLC_VAR_PTR once = call("GE", {n, d});
+    if (!once)
+        return nullptr;
+    const QString fits = newLabel();
+    emitLine(QStringLiteral("JMP %1 %2").arg(operandText(once, stLine), fits), stLine);
+    emitLine(QStringLiteral("JMP SM0 ") + end, stLine);
+    emitLine(fits + QLatin1Char(':'), stLine);
+    if (!emitAssign(one, q, stLine))
+        return nullptr;
+    const PLC_VAR_PTR less = call("SUB", {n, d});
+    if (!less || !emitAssign(less, r, stLine))
+        return nullptr;
+    emitLine(QStringLiteral("JMP SM0 ") + end, stLine);
+    emitLine(small + QLatin1Char(':'), stLine);
+    const PLC_VAR_PTR half = call("SHR", {n, makeIntConstant(1, PLC_TypeKind::Int)});
+    if (!half)
+        return nullptr;
+    const PLC_VAR_PTR halfQuotient = call("DIV", {viewAs(half, PLC_TypeKind::Dint), viewAs(d, PLC_TypeKind::Dint)});
+    if (!halfQuotient)
+        return nullptr;
+    const PLC_VAR_PTR doubled = call("ADD", {viewAs(halfQuotient, PLC_TypeKind::Dword),
+                                             viewAs(halfQuotient, PLC_TypeKind::Dword)});
+    if (!doubled || !emitAssign(doubled, q, stLine))
+        return nullptr;
+    const PLC_VAR_PTR product = call("MUL", {q, d});
+    const PLC_VAR_PTR rest = product ? call("SUB", {n, product}) : nullptr;
+    if (!rest || !emitAssign(rest, r, stLine))
+        return nullptr;
+    const PLC_VAR_PTR short1 = call("GE", {r, d});
+    if (!short1)
+        return nullptr;
+    emitLine(QStringLiteral("JMPN %1 %2").arg(operandText(short1, stLine), end), stLine);
+    const PLC_VAR_PTR next = call("ADD", {q, one});
+    const PLC_VAR_PTR less2 = call("SUB", {r, d});
+    if (!next || !less2 || !emitAssign(next, q, stLine) || !emitAssign(less2, r, stLine))
+        return nullptr;
+    emitLine(end + QLatin1Char(':'), stLine);
+    return viewAs(quotient ? q : r, resultKind);
 }
 
 antlrcpp::Any ILCodeGenerator::visitExpression(STParser::ExpressionContext *ctx)

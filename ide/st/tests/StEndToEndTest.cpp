@@ -41,15 +41,19 @@ protected:
     }
 
     // Compiles, resolves and assembles; the code words are loaded.
-    void build(const QString &code)
+    void build(const QString &code, QStringList *messages = nullptr)
     {
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
         StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; i : INT AT %D3; "
                                     "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
-                                    "x : BOOL AT %M0; y : BOOL AT %M1; w : WORD AT %D30; bt : BYTE AT %D31; END_VAR\n"
+                                    "x : BOOL AT %M0; y : BOOL AT %M1; w : WORD AT %D30; bt : BYTE AT %D31; u : UDINT AT %D40; "
+                                    "v : UDINT AT %D42; q : UDINT AT %D44; m : UDINT AT %D46; dn : DWORD AT %D48; "
+                                    "dd : DWORD AT %D50; dq : DWORD AT %D52; dm : DWORD AT %D54; END_VAR\n"
                                     "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR"),
                      plc.get());
         ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
+        if (messages)
+            *messages = st.messages;
         QString resolved;
         QString error;
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -182,3 +186,34 @@ TEST_F(StOnVm, ProgramFunctionAndFunctionBlockAssemble)
 }
 
 } // namespace
+
+// UDINT and DWORD quotients and remainders are exact over the whole unsigned range, without a
+// warning; a divisor of 0 is the machine's own division error.
+TEST_F(StOnVm, UnsignedThirtyTwoBitDivisionIsExact)
+{
+    const quint32 values[] = {0, 1, 3, 2147483647u, 2147483648u, 4000000000u, 4294967295u};
+    for (const quint32 n : values) {
+        for (const quint32 divisor : values) {
+            SCOPED_TRACE(std::to_string(n) + " / " + std::to_string(divisor));
+            QStringList messages;
+            build(QStringLiteral("u := %1; v := %2; q := u / v; m := u MOD v; dn := u; dd := v; dq := dn / dd; "
+                                 "dm := dn MOD dd;")
+                      .arg(n)
+                      .arg(divisor),
+                  &messages);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_FALSE(messages.join('\n').contains("warning", Qt::CaseInsensitive)) << messages.join('\n').toStdString();
+            host.errors.clear();
+            scan(1);
+            if (divisor == 0) {
+                EXPECT_FALSE(host.errors.empty()) << "the machine reports the division by zero";
+                continue;
+            }
+            EXPECT_EQ(quint32(d32(44)), n / divisor);
+            EXPECT_EQ(quint32(d32(46)), n % divisor);
+            EXPECT_EQ(quint32(d32(52)), n / divisor);
+            EXPECT_EQ(quint32(d32(54)), n % divisor);
+            expectNoError();
+        }
+    }
+}

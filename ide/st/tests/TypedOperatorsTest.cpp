@@ -133,7 +133,7 @@ protected:
     {
         if (type == QLatin1String("DINT"))
             return d32(reg);
-        if (type == QLatin1String("UDINT"))
+        if (type == QLatin1String("UDINT") || type == QLatin1String("DWORD"))
             return quint32(d32(reg));
         if (type == QLatin1String("UINT") || type == QLatin1String("WORD"))
             return d(reg);
@@ -164,15 +164,12 @@ TEST_P(TypedOperatorsOnVm, ComputeInTheOperandType)
 {
     const RunCase &c = GetParam();
     const QString type = QLatin1String(c.type);
-    // The 32-bit unsigned quotient is signed on this machine.
-    const bool divides = type != QLatin1String("UDINT");
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
     StCompile st(declarations(type), plc.get());
     QString code = QStringLiteral("b := %1; c := %2; sum := b + c; dif := b - c; prd := b * c; "
                                   "x := b < c; y := b >= c;")
                        .arg(QLatin1String(c.b), QLatin1String(c.c));
-    if (divides)
-        code += QStringLiteral(" a := b / c; rem := b MOD c;");
+    code += QStringLiteral(" a := b / c; rem := b MOD c;");
     ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
     run(plc.get(), st.ilText);
     ASSERT_FALSE(HasFatalFailure());
@@ -180,10 +177,8 @@ TEST_P(TypedOperatorsOnVm, ComputeInTheOperandType)
     EXPECT_EQ(read(type, 6), c.sum);
     EXPECT_EQ(read(type, 8), c.difference);
     EXPECT_EQ(read(type, 10), c.product);
-    if (divides) {
-        EXPECT_EQ(read(type, 0), c.quotient);
-        EXPECT_EQ(read(type, 12), c.remainder);
-    }
+    EXPECT_EQ(read(type, 0), c.quotient);
+    EXPECT_EQ(read(type, 12), c.remainder);
     EXPECT_EQ(bit(Asm::M(0)), c.less);
     EXPECT_EQ(bit(Asm::M(1)), c.greaterOrEqual);
     expectNoError();
@@ -199,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(St, TypedOperatorsOnVm, ::testing::Values(
     RunCase{"WORD", "40000", "3", 40003, 39997, 54464, 13333, 1, false, true},
     RunCase{"USINT", "200", "3", 203, 197, 88, 66, 2, false, true},
     RunCase{"BYTE", "255", "16", 15, 239, 240, 15, 15, false, true},
-    RunCase{"UDINT", "3000000000", "1", 3000000001, 2999999999, 3000000000, 0, 0, false, true}),
+    RunCase{"UDINT", "3000000000", "1", 3000000001, 2999999999, 3000000000, 3000000000, 0, false, true}),
     [](const auto &info) { return std::string(info.param.type); });
 
 // Division by a variable and by a constant: the 8- and 16-bit unsigned types divide exactly
-// through DINT, silently; the 32-bit ones keep the signed instruction and the build says so on
-// the line.
+// through DINT, the 32-bit ones through the machine's signed divide of half the dividend; all
+// of them silently.
 struct DivisionCase
 {
     const char *type;
@@ -218,26 +213,17 @@ TEST_P(UnsignedDivisionOnVm, DividesWithoutSignOrWarns)
 {
     const DivisionCase &c = GetParam();
     const QString type = QLatin1String(c.type);
-    const bool wide = type == QLatin1String("UDINT") || type == QLatin1String("DWORD");
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
     StCompile st(declarations(type), plc.get());
     ASSERT_TRUE(st.compile(QStringLiteral("b := %1; c := 7; a := b / c; rem := b MOD 7;").arg(QLatin1String(c.b))))
         << st.errors.join('\n').toStdString();
 
-    const QStringList signedQuotient = st.messages.filter(QLatin1String("Unsigned 32-bit division"));
-    if (wide) {
-        ASSERT_EQ(signedQuotient.size(), 2) << st.messages.join('\n').toStdString();
-        EXPECT_TRUE(signedQuotient[0].endsWith(QLatin1String("line:1"))) << signedQuotient[0].toStdString();
-    } else {
-        EXPECT_TRUE(st.messages.filter(QLatin1String("warning"), Qt::CaseInsensitive).isEmpty())
-            << st.messages.join('\n').toStdString();
-    }
+    EXPECT_TRUE(st.messages.filter(QLatin1String("warning"), Qt::CaseInsensitive).isEmpty())
+        << st.messages.join('\n').toStdString();
     run(plc.get(), st.ilText);
     ASSERT_FALSE(HasFatalFailure());
-    if (!wide) {
-        EXPECT_EQ(read(type, 0), c.quotient);
-        EXPECT_EQ(read(type, 12), c.remainder);
-    }
+    EXPECT_EQ(read(type, 0), c.quotient);
+    EXPECT_EQ(read(type, 12), c.remainder);
     expectNoError();
 }
 
@@ -246,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(St, UnsignedDivisionOnVm, ::testing::Values(
     DivisionCase{"BYTE", "250", 35, 5},
     DivisionCase{"UINT", "40000", 5714, 2},
     DivisionCase{"WORD", "65535", 9362, 1},
-    DivisionCase{"UDINT", "3000000000", 0, 0},
-    DivisionCase{"DWORD", "3000000000", 0, 0}),
+    DivisionCase{"UDINT", "3000000000", 428571428, 4},
+    DivisionCase{"DWORD", "3000000000", 428571428, 4}),
     [](const auto &info) { return std::string(info.param.type); });
 
 // The unary minus of a variable, with no warning: REAL keeps its fraction.
