@@ -48,7 +48,11 @@ QMenu *StEditForm::buildContextMenu(const QPoint &viewportPos)
     QMenu *menu = createStandardContextMenu(viewportPos);
     menu->setObjectName(QStringLiteral("blackmenu"));
     const QTextCursor cursor = cursorForPosition(viewportPos);
-    const QString word = cursor.hasSelection() ? cursor.selectedText() : wordAtPosition(cursor);
+    // A right click inside the selection asks about the selected text.
+    const QTextCursor current = textCursor();
+    const bool inSelection = current.hasSelection() && cursor.position() >= current.selectionStart()
+                             && cursor.position() <= current.selectionEnd();
+    const QString word = inSelection ? current.selectedText() : wordAtPosition(cursor);
     const int line = cursor.blockNumber() + 1;
     if (!word.isEmpty() && isIdentifier(word) && !isBuiltinWord(word)) {
         const int column = cursor.positionInBlock() + 1;
@@ -185,7 +189,10 @@ void StEditForm::mousePressEvent(QMouseEvent *e)
         const QString text = cursor.block().text();
         const int at = cursor.positionInBlock();
         const QString word = wordAtPosition(cursor);
-        const int colon = text.indexOf(QLatin1Char(':'));
+        // The colon of a declaration, not the one of ":=".
+        int colon = text.indexOf(QLatin1Char(':'));
+        while (colon >= 0 && colon + 1 < text.size() && text.at(colon + 1) == QLatin1Char('='))
+            colon = text.indexOf(QLatin1Char(':'), colon + 1);
         bool typePart = colon >= 0 && colon < at && !word.isEmpty();
         if (typePart) {
             const int semicolon = text.indexOf(QLatin1Char(';'), colon);

@@ -1,0 +1,265 @@
+// Keyword pairs, line marks, the symbol pick, breakpoints, the execution line and step targets.
+#include "StEditFormFixture.h"
+
+#include <app/Global.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+const char kForIf[] = "FOR i := 1 TO 10 DO\n"
+                      "    IF a THEN\n"
+                      "        b := 1;\n"
+                      "    ELSE\n"
+                      "        b := 2;\n"
+                      "    END_IF;\n"
+                      "END_FOR;\n";
+
+QString tokenText(StEditForm &e, const KeywordPairToken &t)
+{
+    return e.document()->findBlockByNumber(t.line - 1).text().mid(t.column - 1, t.length);
+}
+
+// The words under the selections drawn with a background colour.
+QStringList markedWords(StEditForm &e, const QColor &background)
+{
+    QStringList out;
+    for (const QTextEdit::ExtraSelection &s : e.extraSelections()) {
+        if (s.format.background().color() == background && s.cursor.hasSelection())
+            out << s.cursor.selectedText();
+    }
+    return out;
+}
+
+int indexOfBackground(StEditForm &e, const QColor &background)
+{
+    const QList<QTextEdit::ExtraSelection> all = e.extraSelections();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).format.background().color() == background)
+            return i;
+    }
+    return -1;
+}
+
+QColor colourSetting(const char *key)
+{
+    return Global::instance()->params.value(QString::fromLatin1(key)).value<QColor>();
+}
+
+QList<int> lines(const QList<BreakpointEntry> &entries)
+{
+    QList<int> out;
+    for (const BreakpointEntry &e : entries)
+        out << e.line;
+    return out;
+}
+
+} // namespace
+
+TEST_F(StEditFormTest, KeywordPairsColouredByNestingAndMarkedAtTheCursor)
+{
+    auto e = makeEditor(1, QString::fromLatin1(kForIf));
+    QStringList described;
+    for (const KeywordPairToken &t : e->pairTokens())
+        described << QStringLiteral("%1/%2/%3").arg(tokenText(*e, t)).arg(t.colourIndex).arg(t.pairId);
+    EXPECT_EQ(described, (QStringList{"FOR/0/0", "TO/0/0", "DO/0/0", "IF/1/1", "THEN/1/1", "ELSE/1/1", "END_IF/1/1",
+                                      "END_FOR/0/0"}));
+    const QColor pairBg = colourSetting("STEDIT_PAIR_BRACKET_HIGHLIGHT_BG_LIGHT_COLOR");
+    placeCursor(*e, 4, 4);
+    EXPECT_EQ(markedWords(*e, pairBg), (QStringList{"IF", "THEN", "ELSE", "END_IF"}));
+    placeCursor(*e, 4, 8);
+    EXPECT_TRUE(markedWords(*e, pairBg).isEmpty());
+    ASSERT_EQ(e->blockPairList().size(), 2);
+
+    auto lone = makeEditor(1, QStringLiteral("END_IF;\n"));
+    ASSERT_EQ(lone->pairTokens().size(), 1);
+    EXPECT_EQ(lone->pairTokens().first().pairId, -1);
+    EXPECT_EQ(lone->pairTokens().first().colourIndex, 0);
+    placeCursor(*lone, 1, 1);
+    EXPECT_TRUE(markedWords(*lone, pairBg).isEmpty());
+}
+
+TEST_F(StEditFormTest, NoPairTokensInCommentsStringsOrLongerWords)
+{
+    const char *const texts[] = {"(* first\nIF a THEN\n*)\n", "x := 1; // IF a THEN", "s := 'IF ''x'' THEN';",
+                                 "IFX := 1; END_IF_1 := 2; FORMAT := 3;"};
+    for (const char *t : texts) {
+        auto e = makeEditor(1, QString::fromLatin1(t));
+        EXPECT_TRUE(e->pairTokens().isEmpty()) << t;
+    }
+}
+
+TEST_F(StEditFormTest, SyntaxColoursOnlyAroundTheVisibleLines)
+{
+    QString text;
+    for (int i = 1; i <= 400; ++i)
+        text += QStringLiteral("v%1 := %1;\n").arg(i);
+    auto e = makeEditor(1, text);
+    auto spanned = [&] {
+        int lo = 1 << 30, hi = -1;
+        for (const QTextEdit::ExtraSelection &s : e->visibleSelections()) {
+            lo = qMin(lo, s.cursor.blockNumber());
+            hi = qMax(hi, s.cursor.blockNumber());
+        }
+        return std::make_pair(lo, hi);
+    };
+    const auto top = spanned();
+    EXPECT_EQ(top.first, 0);
+    EXPECT_LT(top.second, 80);
+    e->verticalScrollBar()->setValue(300);
+    const auto lower = spanned();
+    EXPECT_GE(lower.first, 290);
+    EXPECT_LE(lower.first, 300);
+}
+
+TEST_F(StEditFormTest, DoubleClickMarksTheVariableNearTheView)
+{
+    QString text = QStringLiteral("cnt := cnt + 1;\nIF cnt > 5 THEN\n    cnt := 0;\nEND_IF;\nx : INT;\n");
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("y := 1;\n");
+    text += QStringLiteral("cnt := 7;\n");  // far below the view
+    auto e = makeEditor(1, text);
+    const QColor same = colourSetting("STEDIT_SAME_SYMBOL_BG_COLOR");
+    auto doubleClickAt = [&](int line, int column) {
+        QTextCursor c(e->document()->findBlockByNumber(line - 1));
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        QTest::mouseDClick(e->viewport(), Qt::LeftButton, {}, e->cursorRect(c).center() + QPoint(2, 0));
+    };
+    doubleClickAt(3, 5);
+    EXPECT_EQ(markedWords(*e, same), (QStringList{"cnt", "cnt", "cnt", "cnt"}));
+    QTest::mouseClick(e->viewport(), Qt::RightButton, {}, QPoint(200, 5));
+    EXPECT_TRUE(markedWords(*e, same).isEmpty());
+    doubleClickAt(2, 0);   // IF
+    EXPECT_TRUE(markedWords(*e, same).isEmpty());
+    doubleClickAt(5, 5);   // INT
+    EXPECT_TRUE(markedWords(*e, same).isEmpty());
+}
+
+TEST_F(StEditFormTest, MarksFollowTheirSwitches)
+{
+    auto wave = [](StEditForm &e) {
+        int n = 0;
+        for (const QTextEdit::ExtraSelection &s : e.extraSelections())
+            n += s.format.underlineStyle() == QTextCharFormat::WaveUnderline;
+        return n;
+    };
+    auto e = makeEditor(1, QStringLiteral("x := ;\ny := 2;\n"));
+    EXPECT_GT(wave(*e), 0);
+    e->setSyntaxCheckingEnabled(false);
+    EXPECT_EQ(wave(*e), 0);
+    highlightNow(*e);
+    EXPECT_EQ(wave(*e), 0);
+
+    const QColor current = colourSetting("STEDIT_CURRENT_LINE_BG_COLOR");
+    EXPECT_GE(indexOfBackground(*e, current), 0);
+    e->setEditorReadOnly(true);
+    e->setTextSilently(QStringLiteral("a := 1;\nb := 2;\n"));
+    highlightNow(*e);
+    EXPECT_EQ(indexOfBackground(*e, current), -1);
+
+    QHash<int, bool> added;
+    added.insert(2, true);
+    e->setAiDiffLines({}, added);
+    e->setExecutionLine(2);
+    const int ai = indexOfBackground(*e, colourSetting("STEDIT_AI_DIFF_ADDED_BG_COLOR"));
+    const int exec = indexOfBackground(*e, colourSetting("STEDIT_BREAKPOINT_HIT_BG_COLOR"));
+    ASSERT_GE(ai, 0);
+    EXPECT_GT(exec, ai);
+}
+
+TEST_F(StEditFormTest, BreakpointsOnlyOnCodeLines)
+{
+    auto e = makeEditor(1, QStringLiteral("a := 1;\n\nb := 2;\n"));
+    e->setLineAddressMap({{1, {0}}, {3, {4}}});
+    placeCursor(*e, 2, 0);
+    QTest::keyClick(e.get(), Qt::Key_F9);
+    EXPECT_TRUE(e->breakpoints().isEmpty());
+    e->toggleBreakpointAtLine(3);
+    EXPECT_EQ(lines(e->breakpoints()), (QList<int>{3}));
+    // A later compile leaves line 3 without code: F9 still removes its breakpoint.
+    e->setLineAddressMap({{1, {0}}});
+    placeCursor(*e, 3, 0);
+    QTest::keyClick(e.get(), Qt::Key_F9);
+    EXPECT_TRUE(e->syntaxParser()->breakpoints().isEmpty());
+    QTest::mouseClick(e->breakpointGutter(), Qt::LeftButton, {}, QPoint(5, e->cursorRect(QTextCursor(e->document()->begin())).center().y()));
+    EXPECT_EQ(lines(e->breakpoints()), (QList<int>{1}));
+}
+
+TEST_F(StEditFormTest, CodeAddressOfALine)
+{
+    auto e = makeEditor(1, QStringLiteral("FOR i := 1 TO 3 DO\n    x := i;\nEND_FOR;\n"));
+    e->setLineAddressMap({{1, {12, 15}}, {2, {30, 27}}, {3, {}}});
+    EXPECT_EQ(e->codeAddressForLine(1), 15);
+    EXPECT_EQ(e->codeAddressForLine(2), 27);
+    EXPECT_EQ(e->codeAddressForLine(3), -1);
+    EXPECT_EQ(e->codeAddressForLine(9), -1);
+}
+
+TEST_F(StEditFormTest, StepTargetsOfEachStatement)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        std::map<int, std::vector<int>> code;
+        int stopped;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"if", "x := 0;\nIF a THEN\n    b := 1;\nELSIF c THEN\n    b := 2;\nELSE\n    b := 3;\nEND_IF;\ny := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}, {5, {4}}, {7, {5}}, {8, {6}}, {9, {7}}}, 2, {3, 4, 7, 9}},
+        {"case", "CASE n OF\n1:\n    a := 1;\n2:\n    a := 2;\nELSE\n    a := 3;\nEND_CASE;\nz := 1;\n",
+         {{1, {0}}, {3, {1}}, {5, {2}}, {7, {3}}, {8, {4}}, {9, {5}}}, 1, {3, 5, 7, 9}},
+        {"while", "WHILE a DO\n    b := 1;\nEND_WHILE;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 1, {2, 4}},
+        {"repeat", "REPEAT\n    b := 1;\nUNTIL b > 5\nEND_REPEAT;\nc := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {5, {3}}}, 1, {2, 5, 3}},
+        {"return", "IF a THEN\n    RETURN;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
+        {"after end", "IF a THEN\n    b := 1;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
+    };
+    for (const Case &c : cases) {
+        auto e = makeEditor(1, QString::fromLatin1(c.text));
+        e->setLineAddressMap(c.code);
+        e->setMonitorMode(true);
+        e->setExecutionLine(c.stopped);
+        EXPECT_EQ(lines(e->stepOverEntries()), c.expected) << c.name;
+    }
+    auto last = makeEditor(1, QStringLiteral("a := 1;\nb := 2;"));
+    last->setLineAddressMap({{1, {0}}, {2, {1}}});
+    last->setMonitorMode(true);
+    last->setExecutionLine(1);
+    const QList<BreakpointEntry> entries = last->stepOverEntries();
+    ASSERT_EQ(lines(entries), (QList<int>{2}));
+    EXPECT_TRUE(entries.first().lastLine);
+    last->setMonitorMode(false);
+    EXPECT_TRUE(last->stepOverEntries().isEmpty());
+}
+
+TEST_F(StEditFormTest, ExecutionLineByAddressAndIntoView)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("v%1 := %1;\n").arg(i);
+    auto e = makeEditor(1, text);
+    std::map<int, std::vector<int>> code;
+    for (int i = 1; i <= 200; ++i)
+        code[i] = {i * 2};
+    e->setLineAddressMap(code);
+    EXPECT_TRUE(e->showExecutionAddress(20));
+    EXPECT_EQ(e->currentExecutionLine(), 10);
+    EXPECT_FALSE(e->showExecutionAddress(9999));
+    EXPECT_EQ(e->currentExecutionLine(), 10);
+    EXPECT_EQ(e->verticalScrollBar()->value(), 0);
+    e->setExecutionLine(150);
+    QApplication::processEvents();
+    const int scrolled = e->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 100);
+    EXPECT_LE(e->cursorForPosition(QPoint(0, 0)).blockNumber() + 1, 150);
+    e->setExecutionLine(e->cursorForPosition(QPoint(0, 0)).blockNumber() + 2);
+    QApplication::processEvents();
+    EXPECT_EQ(e->verticalScrollBar()->value(), scrolled);
+    QTest::keyClick(e.get(), Qt::Key_A);
+    EXPECT_EQ(e->currentExecutionLine(), -1);
+}
