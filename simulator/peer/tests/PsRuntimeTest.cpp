@@ -229,3 +229,51 @@ TEST_F(PsRuntimeTest, StationTakenByAnotherInstance)
     for (const QString &line : store.diagnosis().lines())
         EXPECT_FALSE(line.contains(QStringLiteral("000102")));
 }
+
+// A follower publishes on the master's beat; when the beat stops it falls back
+// to its own period after the sync time-out.
+TEST_F(PsRuntimeTest, SyncFollowerFallsBackToFreeRunning)
+{
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    PsConfigRecord three = stationOne();
+    three.station = 3;
+    three.publicationCount = 0;
+    three.subscriptionCount = 0;
+    PsRuntime listener(binding);
+    listener.setCommPort(receiver.localPort());
+    ASSERT_EQ(listener.psApplyConfig(three), 0);
+
+    PsConfigRecord one = stationOne();
+    one.syncEnabled = 1;
+    one.syncMaster = 2;
+    one.syncPeriod = 5;
+    one.syncBeat = 1;
+    one.syncTimeout = 50;
+    one.syncFb = 1;
+    PsRuntime rt(binding);
+    rt.setCommPort(40006);
+    ASSERT_EQ(rt.psApplyConfig(one), 0);
+    rt.capturePublished();
+    auto received = [&receiver](int ms) {
+        int n = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            receiver.waitForReadyRead(10);
+            while (receiver.hasPendingDatagrams()) {
+                receiver.receiveDatagram();
+                ++n;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(received(100), 0) << "no beat, nothing sent";
+    const QByteArray beat = psBuildMessage(bytesOf(kKeyB), PsWire::kSync, 2, 0, 77, 1, {});
+    ASSERT_TRUE(psDeliverDatagram(40006, bytesOf(beat), beat.size()));
+    EXPECT_TRUE(waitFor([&] { return receiver.waitForReadyRead(10) || receiver.hasPendingDatagrams(); }, 3000))
+        << "the beat sends the publication";
+    EXPECT_GE(received(500), 3) << "free running after the sync time-out";
+    rt.stop();
+    listener.stop();
+}
