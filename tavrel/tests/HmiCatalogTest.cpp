@@ -2,6 +2,8 @@
 
 #include <tavrel/catalog/HmiCatalog.h>
 
+#include <hmi-schema/scene/SceneSvg.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -200,4 +202,45 @@ TEST(HmiCatalog, BrokenOrEmptyInputChangesNothing)
     catalog.mergeProjectFile(file.fileName(), dir.path());
     ASSERT_NE(catalog.find(QStringLiteral("valve9")), nullptr);
     EXPECT_EQ(catalog.find(QStringLiteral("valve9"))->resource, dir.path() + QStringLiteral("/symbols/v.svg"));
+}
+
+TEST(HmiCatalog, SceneDrawingsAreSafeAndNameTheirDrivenParts)
+{
+    const HmiCatalog catalog = HmiCatalog::loadProduct();
+    const QMap<QString, QStringList> parts{
+        {"motor", {"body", "led", "shaft"}},          {"pump", {"body", "impeller"}},
+        {"fan", {"blade", "hub"}},                    {"compressor", {"body", "rotor"}},
+        {"mixer", {"vessel", "agitator"}},            {"screw", {"trough", "flight"}},
+        {"conveyor", {"belt", "item"}},               {"valve_2way", {"body", "disc"}},
+        {"valve_gate", {"body", "gate"}},             {"butterfly", {"body", "disc"}},
+        {"damper", {"frame", "vane"}},                {"tank_level", {"tank", "level"}},
+        {"hopper", {"body", "level"}},                {"float_level", {"chamber", "float"}},
+        {"gauge", {"dial", "needle"}},                {"indicator", {"lamp"}},
+        {"cylinder", {"body", "rod"}},                {"heat_exchanger", {"shell", "flow"}},
+        {"elbow", {"pipe", "flow"}},                  {"pipe_h", {"pipe", "flow"}},
+        {"pipe_v", {"pipe", "flow"}},                 {"pipe_tee", {"pipe", "flow"}},
+        {"robot_arm", {"base", "j1", "j2", "gripper", "jaw_l", "jaw_r"}},
+        {"agv", {"track", "body", "wheel"}},          {"valve_3way", {"body", "disc"}},
+        {"gantry", {"rail", "trolley", "hook"}}};
+    const QStringList animated{"heat_exchanger", "elbow", "pipe_h", "pipe_v", "pipe_tee"};
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        const HmiComponentInfo *info = catalog.find(QStringLiteral("Scene_") + it.key());
+        ASSERT_NE(info, nullptr) << it.key().toStdString();
+        QFile file(info->resource);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << info->resource.toStdString();
+        const QByteArray svg = file.readAll();
+        QString error;
+        EXPECT_TRUE(Hmi::sceneSvgIsSafe(svg, &error)) << it.key().toStdString() << ": " << error.toStdString();
+        const QStringList ids = Hmi::sceneSvgNodeIds(svg);
+        for (const QString &part : it.value())
+            EXPECT_TRUE(ids.contains(part)) << it.key().toStdString() << " lacks " << part.toStdString();
+        EXPECT_EQ(Hmi::sceneHasAnimations(svg), animated.contains(it.key())) << it.key().toStdString();
+        if (animated.contains(it.key()))
+            EXPECT_NE(Hmi::sceneRender(svg, {}, 250), Hmi::sceneRender(svg, {}, 500)) << it.key().toStdString();
+    }
+    for (const char *symbol : {"conveyor", "fan", "motor", "pump", "sensor", "tank", "valve"}) {
+        QFile file(QStringLiteral(":/hmi/components/symbols/%1.svg").arg(symbol));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << symbol;
+        EXPECT_TRUE(Hmi::sceneSvgIsSafe(file.readAll())) << symbol;
+    }
 }
