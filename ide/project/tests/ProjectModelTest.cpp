@@ -7,6 +7,7 @@
 #include <project/PLC_Project.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
+#include <plcmodel/PLCFun.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -137,6 +138,20 @@ TEST_F(ProjectModel, BlocksMoveBetweenManagersOfOneType)
     // A block may take its own name in other letter case.
     EXPECT_TRUE(project->globalFBs->moveBlock(block, "GLOBAL/FB/Lib", "b", project->globalFBs, "moved"));
     EXPECT_EQ(block->fullPath(true), "GLOBAL/FB/Lib/b");
+}
+
+TEST_F(ProjectModel, ClosingEndsOnlineSessionsAndEmptiesTheCatalogue)
+{
+    EXPECT_FALSE(instructionList(InstructionFamily::Instruction).isEmpty());
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    addPlc(*project, "PLC2")->online = true;
+    QSignalSpy stopped(plc, &PLC_Project::stopMonitorThread);
+    plc->online = true;
+    project->removePlc(plc);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(project->plcNames(), QStringList({"PLC2"}));
+    project.reset();
+    EXPECT_TRUE(instructionList(InstructionFamily::Instruction).isEmpty());
 }
 
 TEST_F(ProjectModel, GlobalBlocksComeFirst)
