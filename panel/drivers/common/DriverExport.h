@@ -1,0 +1,39 @@
+#pragma once
+
+#include "HmiDriverApi.h"
+
+#include <string.h>
+
+// Plug-ins are built with hidden visibility; only the entry point is exported.
+#define TARNLINK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace tarnlink {
+
+// Answers the host's table request with the driver's own table: refuses
+// another version, a null table and a caller table smaller than the one
+// without setActive; copies no more than both sides hold and reports how much.
+inline int answerApiRequest(int version, HmiDriverApi *table, const HmiDriverApi &own)
+{
+    if (version != HMI_DRIVER_API_VERSION || !table)
+        return 0;
+    if (table->size < HMI_DRIVER_API_MIN_SIZE || own.size < HMI_DRIVER_API_MIN_SIZE)
+        return 0;
+    const uint32_t n = table->size < own.size ? table->size : own.size;
+    HmiDriverApi copy = own;
+    copy.size = n;
+    memcpy(table, &copy, n);
+    return 1;
+}
+
+// A tag is writable when its access text holds a 'w' in either case.
+inline bool accessAllowsWrite(const char *access)
+{
+    if (!access)
+        return false;
+    for (const char *p = access; *p; ++p)
+        if (*p == 'w' || *p == 'W')
+            return true;
+    return false;
+}
+
+} // namespace tarnlink
