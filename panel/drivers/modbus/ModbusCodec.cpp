@@ -1,0 +1,234 @@
+#include "ModbusCodec.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace hmi {
+namespace modbus {
+
+namespace {
+
+bool fail(std::string *error, const char *message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// Unsigned with automatic base, consumed to its end and below 65536 (or up to max).
+bool readNumber(const std::string &text, int base, unsigned long max, unsigned long *out)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, base);
+    if (errno == ERANGE || !end || *end != '\0' || end == text.c_str() || v > max)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool zeroBased(const std::string &text, Address *out, AddressArea area, std::string *error)
+{
+    unsigned long v = 0;
+    if (!readNumber(text, 0, 65535, &v))
+        return fail(error, "invalid Modbus zero-based address");
+    out->area = area;
+    out->offset = uint16_t(v);
+    return true;
+}
+
+bool areaOfDigit(char c, AddressArea *area)
+{
+    switch (c) {
+    case '0': *area = AddressArea::Coil; return true;
+    case '1': *area = AddressArea::DiscreteInput; return true;
+    case '3': *area = AddressArea::InputRegister; return true;
+    case '4': *area = AddressArea::HoldingRegister; return true;
+    default: return false;
+    }
+}
+
+void putU16(std::vector<uint8_t> &v, uint16_t x)
+{
+    v.push_back(uint8_t(x >> 8));
+    v.push_back(uint8_t(x & 0xff));
+}
+
+} // namespace
+
+bool isBitArea(AddressArea area)
+{
+    return area == AddressArea::Coil || area == AddressArea::DiscreteInput;
+}
+
+bool parseAddress(const std::string &input, Address *out, std::string *error)
+{
+    if (!out)
+        return fail(error, "null address output");
+    std::string text;
+    for (char c : input)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            text.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+
+    static const struct { const char *prefix; AddressArea area; } prefixes[] = {
+        {"coil:", AddressArea::Coil}, {"di:", AddressArea::DiscreteInput},
+        {"ir:", AddressArea::InputRegister}, {"hr:", AddressArea::HoldingRegister}};
+    for (const auto &p : prefixes) {
+        const size_t n = std::strlen(p.prefix);
+        if (text.compare(0, n, p.prefix) == 0)
+            return zeroBased(text.substr(n), out, p.area, error);
+    }
+    AddressArea area;
+    if (text.size() >= 2 && areaOfDigit(text[0], &area)) {
+        if (text[1] == 'x')
+            return zeroBased(text.substr(2), out, area, error);
+        if (text.size() >= 5) {
+            unsigned long ref = 0;
+            if (!readNumber(text.substr(1), 10, 65536, &ref) || ref < 1)
+                return fail(error, "invalid Modbus reference address");
+            out->area = area;
+            out->offset = uint16_t(ref - 1);
+            return true;
+        }
+    }
+    return zeroBased(text, out, AddressArea::HoldingRegister, error);
+}
+
+uint8_t readFunction(AddressArea area)
+{
+    switch (area) {
+    case AddressArea::Coil: return 1;
+    case AddressArea::DiscreteInput: return 2;
+    case AddressArea::InputRegister: return 4;
+    default: return 3;
+    }
+}
+
+unsigned valueWidth(int type)
+{
+    switch (type) {
+    case HMI_VALUE_INT32:
+    case HMI_VALUE_UINT32:
+    case HMI_VALUE_REAL:
+        return 2;
+    case HMI_VALUE_LREAL:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+std::vector<uint8_t> encodeReadPdu(uint8_t function, uint16_t start, uint16_t quantity)
+{
+    std::vector<uint8_t> pdu{function};
+    putU16(pdu, start);
+    putU16(pdu, quantity);
+    return pdu;
+}
+
+std::vector<uint8_t> encodeWriteSinglePdu(const Address &address, const HmiValueView &value, std::string *error)
+{
+    std::vector<uint8_t> pdu;
+    if (address.area == AddressArea::Coil) {
+        uint8_t first = 0;
+        std::memcpy(&first, &value.v, 1);
+        pdu.push_back(5);
+        putU16(pdu, address.offset);
+        putU16(pdu, first ? 0xFF00 : 0x0000);
+        return pdu;
+    }
+    if (address.area == AddressArea::HoldingRegister
+        && (value.type == HMI_VALUE_INT16 || value.type == HMI_VALUE_UINT16)) {
+        pdu.push_back(6);
+        putU16(pdu, address.offset);
+        putU16(pdu, value.type == HMI_VALUE_INT16 ? uint16_t(value.v.i16) : value.v.u16);
+        return pdu;
+    }
+    fail(error, "single write supports coil and 16-bit holding register only");
+    return {};
+}
+
+bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t quantity, std::vector<uint8_t> *data,
+                   std::string *error)
+{
+    if (pdu.size() < 2)
+        return fail(error, "short Modbus response");
+    if (pdu[0] == (function | 0x80)) {
+        if (error)
+            *error = "Modbus exception " + std::to_string(unsigned(pdu[1]));
+        return false;
+    }
+    if (pdu[0] != function || size_t(pdu[1]) + 2 != pdu.size())
+        return fail(error, "unexpected Modbus response");
+    const unsigned need = (function == 1 || function == 2) ? (unsigned(quantity) + 7) / 8 : unsigned(quantity) * 2;
+    if (pdu[1] < need)
+        return fail(error, "short Modbus payload");
+    if (data)
+        data->assign(pdu.begin() + 2, pdu.end());
+    return true;
+}
+
+bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start, uint16_t offset, int type,
+                 HmiValueView *out, std::string *error)
+{
+    if (offset < start || !out)
+        return false;
+    std::memset(out, 0, sizeof *out);
+    out->type = type;
+    const unsigned distance = unsigned(offset) - start;
+    if (bitArea) {
+        if (distance / 8 >= data.size())
+            return fail(error, "bit offset outside response");
+        out->type = HMI_VALUE_BOOL;
+        out->v.b = (data[distance / 8] >> (distance % 8)) & 1;
+        return true;
+    }
+    const size_t at = size_t(distance) * 2;
+    const size_t need = size_t(valueWidth(type)) * 2;
+    if (at + need > data.size())
+        return fail(error, "register value outside response");
+    uint64_t word = 0;
+    for (size_t i = 0; i < need; ++i)
+        word = (word << 8) | data[at + i];
+    switch (type) {
+    case HMI_VALUE_BOOL: out->v.b = word != 0; break;
+    case HMI_VALUE_INT16: out->v.i16 = int16_t(uint16_t(word)); break;
+    case HMI_VALUE_UINT16: out->v.u16 = uint16_t(word); break;
+    case HMI_VALUE_INT32: out->v.i32 = int32_t(uint32_t(word)); break;
+    case HMI_VALUE_UINT32: out->v.u32 = uint32_t(word); break;
+    case HMI_VALUE_REAL: {
+        const uint32_t bits = uint32_t(word);
+        std::memcpy(&out->v.f32, &bits, 4);
+        break;
+    }
+    case HMI_VALUE_LREAL: std::memcpy(&out->v.f64, &word, 8); break;
+    default: return fail(error, "unsupported register value type");
+    }
+    return true;
+}
+
+uint16_t crc16(const uint8_t *data, unsigned size)
+{
+    uint16_t crc = 0xFFFF;
+    for (unsigned i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+uint8_t lrc(const uint8_t *data, unsigned size)
+{
+    uint8_t sum = 0;
+    for (unsigned i = 0; i < size; ++i)
+        sum = uint8_t(sum + data[i]);
+    return uint8_t(-sum);
+}
+
+} // namespace modbus
+} // namespace hmi
