@@ -1,0 +1,145 @@
+#include "IdeStartup.h"
+
+#include "CustomApplication.h"
+#include "MainWindow.h"
+
+#include <app/Global.h>
+#include <app/Global_Param.h>
+#include <online/link/SimProcessManager.h>
+#include <project/IdePlcServices.h>
+#include <project/InstructionCatalogue.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the exit steps (simulator
+// shutdown among them) run as after a normal close.
+void quitOnTerminationSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+QTranslator *qtTranslator()
+{
+    static QTranslator *translator = new QTranslator(qApp);
+    return translator;
+}
+
+} // namespace
+
+QString ideCatalogueTag(int language)
+{
+    return language == 0 ? QStringLiteral("Eng_EN") : QStringLiteral("zh_CN");
+}
+
+QString subfunClipboardFolder()
+{
+    // Without XDG_RUNTIME_DIR Qt would fall back to a folder under /tmp;
+    // the user's data folder is private without that.
+    QString base;
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return QDir(base).filePath(QStringLiteral("Quorvantis/subfun_clipboard"));
+}
+
+int runIde(int &argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+    CustomApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvantis"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
+    quitOnTerminationSignals(app);
+
+    // "windows 11" is not a style here; the default style stays.
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))
+        QApplication::setStyle(style);
+
+    auto startParams = std::make_unique<Global_Param>();
+    // A missing or unreadable file leaves the defaults.
+    (void)startParams->load();
+    const int language = startParams->value(QStringLiteral("LANGUAGE")).toInt();
+
+    QTranslator ideTranslator;
+    const QString tag = ideCatalogueTag(language);
+    if (ideTranslator.load(QStringLiteral(":/ambrel/res/language/") + tag + QStringLiteral(".qm")))
+        QCoreApplication::installTranslator(&ideTranslator);
+    qInfo().noquote() << "IDE catalogue:" << tag;
+    if (language == 1) {
+        const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+        QTranslator *qt = qtTranslator();
+        if (qt->load(QStringLiteral("qtbase_zh_CN"), folder) || qt->load(QStringLiteral("qt_zh_CN"), folder)) {
+            QCoreApplication::installTranslator(qt);
+            qInfo().noquote() << "Qt catalogue: zh_CN";
+        }
+    }
+
+    (void)Global::instance()->loadParams();
+
+    const QString clipboard = subfunClipboardFolder();
+    QDir(clipboard).removeRecursively();
+
+    installIdePlcServices();
+    for (const QString &problem : InstructionCatalogue::loadInstalled())
+        qWarning().noquote() << problem;
+
+    QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main.ico")));
+    const QString styleSheet = QStringLiteral(":/ambrel/styles/styles.qss");
+    QFile sheet(styleSheet);
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    else
+        qWarning().noquote() << "Unable to open stylesheet file:" << styleSheet;
+
+    int code = 0;
+    {
+        MainWindow window;
+        window.showMaximized();
+        qInfo().noquote() << "main window shown";
+        code = app.exec();
+    }
+    SimProcessManager::instance()->shutdown();
+    InstructionCatalogue::clear();
+    return code;
+}

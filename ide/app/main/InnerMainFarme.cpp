@@ -1,0 +1,202 @@
+#include "InnerMainFarme.h"
+
+#include <QEvent>
+
+InnerMainFarme::InnerMainFarme(QWidget *mainWindow)
+    : QMainWindow(mainWindow)
+{
+    setWindowFlags(Qt::Widget);
+    setDockNestingEnabled(true);
+    setDocumentMode(true);
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this,
+            [this](QDockWidget *dock) { setCurrentDock(dock); });
+}
+
+Qt::DockWidgetAreas InnerMainFarme::allowedAreas() const
+{
+    return m_dockArea == Qt::TopDockWidgetArea ? (Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea)
+                                               : (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+}
+
+QDockWidget *InnerMainFarme::groupToJoin(const QList<QDockWidget *> &docked) const
+{
+    QDockWidget *chosen = nullptr;
+    int best = 99999;
+    for (int i = docked.size() - 1; i >= 0; --i) {
+        const QRect g = docked[i]->geometry();
+        const int coordinate = m_dockArea == Qt::TopDockWidgetArea ? g.x() : g.y();
+        if (coordinate < best) {
+            best = coordinate;
+            chosen = docked[i];
+        }
+    }
+    return chosen;
+}
+
+QDockWidget *InnerMainFarme::addFrameDock(QWidget *frame, const QString &title)
+{
+    if (!frame)
+        return nullptr;
+    if (QDockWidget *existing = dockOfFrame(frame))
+        return existing;
+    QList<QDockWidget *> docked = frameDocks(DockedDocks);
+    if (m_fixedDock && !m_fixedDock->isHidden())
+        docked.append(m_fixedDock);
+    auto *dock = new InnserDockWidget(title, this);
+    dock->setObjectName(QStringLiteral("frameDock_%1").arg(m_dockList.size()));
+    dock->setContextMenuPolicy(Qt::CustomContextMenu);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setAllowedAreas(allowedAreas());
+    dock->setWidget(frame);
+    dock->installEventFilter(this);
+    m_dockList.append(dock);
+    addDockWidget(m_dockArea, dock);
+    if (QDockWidget *group = groupToJoin(docked))
+        tabifyDockWidget(group, dock);
+    dock->show();
+    dock->raise();
+    setCurrentDock(dock);
+    return dock;
+}
+
+QDockWidget *InnerMainFarme::addFixedDock(QWidget *page, const QString &title)
+{
+    auto *dock = new QDockWidget(title, this);
+    dock->setObjectName(QStringLiteral("fixedDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setAllowedAreas(Qt::TopDockWidgetArea);
+    dock->setWidget(page);
+    addDockWidget(Qt::TopDockWidgetArea, dock);
+    m_fixedDock = dock;
+    return dock;
+}
+
+QDockWidget *InnerMainFarme::dockOfFrame(QWidget *frame) const
+{
+    for (QDockWidget *dock : m_dockList) {
+        if (frame && dock->widget() == frame)
+            return dock;
+    }
+    return nullptr;
+}
+
+void InnerMainFarme::activateFrameDock(QWidget *frame)
+{
+    QDockWidget *dock = dockOfFrame(frame);
+    if (!dock)
+        return;
+    if (dock->isFloating())
+        dock->activateWindow();
+    else
+        dock->raise();
+    setCurrentDock(dock);
+}
+
+void InnerMainFarme::closeFrameDock(QWidget *frame)
+{
+    if (QDockWidget *dock = dockOfFrame(frame))
+        dock->close();
+}
+
+void InnerMainFarme::closeAllFrameDocks()
+{
+    const QList<QDockWidget *> docks = m_dockList;
+    for (QDockWidget *dock : docks)
+        dock->close();
+}
+
+QList<QDockWidget *> InnerMainFarme::frameDocks(DockFilter filter) const
+{
+    QList<QDockWidget *> out;
+    for (QDockWidget *dock : m_dockList) {
+        if (filter == AllDocks || (filter == FloatingDocks) == dock->isFloating())
+            out.append(dock);
+    }
+    return out;
+}
+
+void InnerMainFarme::toggleDockOrientation()
+{
+    // Each tab group keeps its members: the groups are re-added in order and
+    // their members tabified onto the first dock of the group again.
+    QList<QList<QDockWidget *>> groups;
+    QList<QDockWidget *> all = m_dockList;
+    if (m_fixedDock)
+        all.prepend(m_fixedDock);
+    QList<QDockWidget *> placed;
+    for (QDockWidget *dock : all) {
+        if (placed.contains(dock) || dock->isFloating())
+            continue;
+        QList<QDockWidget *> group{dock};
+        for (QDockWidget *other : tabifiedDockWidgets(dock)) {
+            if (all.contains(other) && !placed.contains(other))
+                group.append(other);
+        }
+        placed += group;
+        groups.append(group);
+    }
+    QDockWidget *current = m_currentDock;
+    m_dockArea = m_dockArea == Qt::TopDockWidgetArea ? Qt::LeftDockWidgetArea : Qt::TopDockWidgetArea;
+    if (m_fixedDock)
+        m_fixedDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::LeftDockWidgetArea);
+    for (QDockWidget *dock : m_dockList)
+        dock->setAllowedAreas(allowedAreas());
+    for (const QList<QDockWidget *> &group : groups) {
+        addDockWidget(m_dockArea, group.first());
+        for (int i = 1; i < group.size(); ++i)
+            tabifyDockWidget(group.first(), group[i]);
+    }
+    if (current)
+        current->raise();
+}
+
+void InnerMainFarme::setCurrentDock(QDockWidget *dock)
+{
+    if (dock == m_fixedDock)
+        dock = nullptr;
+    if (dock == m_currentDock)
+        return;
+    QDockWidget *previous = m_currentDock;
+    m_currentDock = dock;
+    emit currentDockChanged(previous, dock);
+}
+
+void InnerMainFarme::removeFrameDock(QDockWidget *dock)
+{
+    const int index = m_dockList.indexOf(dock);
+    if (index < 0)
+        return;
+    m_dockList.removeAt(index);
+    if (QWidget *frame = dock->widget()) {
+        // The frame belongs to the project, not to the dock.
+        frame->hide();
+        frame->setParent(nullptr);
+    }
+    dock->deleteLater();
+    if (m_currentDock == dock) {
+        QDockWidget *next = nullptr;
+        if (!m_dockList.isEmpty())
+            next = m_dockList.value(index < m_dockList.size() ? index : m_dockList.size() - 1);
+        m_currentDock = nullptr;
+        emit currentDockChanged(dock, nullptr);
+        if (next) {
+            next->raise();
+            setCurrentDock(next);
+        }
+    }
+}
+
+bool InnerMainFarme::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *dock = qobject_cast<InnserDockWidget *>(watched);
+    if (dock && m_dockList.contains(dock)) {
+        if (event->type() == QEvent::Close) {
+            removeFrameDock(dock);
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+            setCurrentDock(dock);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QList>
+#include <QMainWindow>
+
+// Marks a dock as a frame dock.
+class InnserDockWidget : public QDockWidget
+{
+    Q_OBJECT
+public:
+    using QDockWidget::QDockWidget;
+};
+
+// The inner window that shows every open frame, and the welcome page, as
+// docks stacked into tab groups of one dock area (top or left).
+class InnerMainFarme : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum DockFilter { AllDocks = 0, FloatingDocks = 1, DockedDocks = 2 };
+
+    explicit InnerMainFarme(QWidget *mainWindow = nullptr);
+
+    QDockWidget *addFrameDock(QWidget *frame, const QString &title);
+    QDockWidget *addFixedDock(QWidget *page, const QString &title);
+    bool hasFrameDock(QWidget *frame) const { return dockOfFrame(frame) != nullptr; }
+    QDockWidget *dockOfFrame(QWidget *frame) const;
+    void activateFrameDock(QWidget *frame);
+    void closeFrameDock(QWidget *frame);
+    void closeAllFrameDocks();
+    QList<QDockWidget *> frameDocks(DockFilter filter = AllDocks) const;
+    void toggleDockOrientation();
+
+    QDockWidget *currentDock() const { return m_currentDock; }
+    Qt::DockWidgetArea dockArea() const { return m_dockArea; }
+
+signals:
+    void currentDockChanged(QDockWidget *previous, QDockWidget *current);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Qt::DockWidgetAreas allowedAreas() const;
+    QDockWidget *groupToJoin(const QList<QDockWidget *> &docked) const;
+    void setCurrentDock(QDockWidget *dock);
+    void removeFrameDock(QDockWidget *dock);
+
+    QDockWidget *m_currentDock = nullptr;
+    QDockWidget *m_fixedDock = nullptr;
+    QList<QDockWidget *> m_dockList;
+    Qt::DockWidgetArea m_dockArea = Qt::TopDockWidgetArea;
+};

@@ -1,0 +1,313 @@
+#include "MainWindow.h"
+
+#include "InnerMainFarme.h"
+
+#include <app/Global.h>
+#include <project/ProjectMag.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+// A named container with a grid of the given spacing and margins.
+QGridLayout *namedGrid(QWidget *container, const QString &containerName, const QString &gridName, int spacing)
+{
+    container->setObjectName(containerName);
+    auto *grid = new QGridLayout(container);
+    grid->setObjectName(gridName);
+    grid->setSpacing(spacing);
+    grid->setContentsMargins(spacing, spacing, spacing, spacing);
+    return grid;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(1121, 557);
+    setWindowTitle(QStringLiteral("Quorvantis soft studio"));
+    setIconSize(QSize(40, 40));
+
+    auto *central = new QWidget(this);
+    QGridLayout *grid = namedGrid(central, QStringLiteral("centralWidget"), QStringLiteral("gridLayout_2"), 0);
+    m_inner = new InnerMainFarme(this);
+    grid->addWidget(m_inner);
+    setCentralWidget(central);
+
+    auto *focusSink = new QWidget(this);
+    focusSink->setObjectName(QStringLiteral("mainWindowFocusSink"));
+    focusSink->setFocusPolicy(Qt::StrongFocus);
+    focusSink->setFixedSize(0, 0);
+
+    buildMenus();
+    buildDocks();
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(bar);
+    const QString plain = QStringLiteral("QLabel { border: none; background-color: transparent; }");
+    m_cursorText = new QLabel(this);
+    m_plcStatus = new QLabel(this);
+    m_plcStatus->setObjectName(QStringLiteral("plcStatusLabel"));
+    auto *third = new QLabel(this);
+    for (QLabel *label : {m_cursorText, m_plcStatus, third})
+        label->setStyleSheet(plain);
+    bar->addWidget(m_cursorText);
+    bar->addPermanentWidget(m_plcStatus);
+    bar->addPermanentWidget(third);
+
+    showWelcomePage();
+    QMetaObject::connectSlotsByName(this);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_project;
+}
+
+QAction *MainWindow::addAction(QMenu *menu, const QString &objectName, const QString &text,
+                               const QKeySequence &shortcut)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(objectName);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    menu->addAction(action);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    setMenuBar(bar);
+    auto menu = [bar](const QString &name, const QString &title) {
+        QMenu *m = bar->addMenu(title);
+        m->setObjectName(name);
+        return m;
+    };
+    QMenu *file = menu(QStringLiteral("menuFile"), tr("File"));
+    QMenu *edit = menu(QStringLiteral("menuEdit"), tr("Edit"));
+    QMenu *project = menu(QStringLiteral("menu_4"), tr("Projcet"));
+    QMenu *online = menu(QStringLiteral("menu_2"), tr("Online"));
+    QMenu *tool = menu(QStringLiteral("menu_6"), tr("Tool"));
+    QMenu *window = menu(QStringLiteral("menu_3"), tr("Window"));
+    QMenu *help = menu(QStringLiteral("menu_5"), tr("Help"));
+
+    QAction *newProject = addAction(file, QStringLiteral("actionNew_Project"), tr("New Project"), QKeySequence::New);
+    QAction *openProject = addAction(file, QStringLiteral("actionOpen_Projcet"), tr("Open Projcet"), QKeySequence::Open);
+    file->addSeparator();
+    QAction *save = addAction(file, QStringLiteral("actionSave_Project"), tr("Save Project"), QKeySequence::Save);
+    addAction(file, QStringLiteral("actionSave_As"), tr("Save As"));
+    file->addSeparator();
+    addAction(file, QStringLiteral("actionExport_Project_Package"), tr("Export Project Package"));
+    addAction(file, QStringLiteral("actionImport_Project_Package"), tr("Import Project Package"));
+    file->addSeparator();
+    addAction(file, QStringLiteral("actionPrint"), tr("Print"));
+    file->addSeparator();
+    addAction(file, QStringLiteral("actionClosePrj"), tr("Close Project"));
+    QAction *exit = addAction(file, QStringLiteral("actionExit"), tr("Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    addAction(edit, QStringLiteral("actionDelete"), tr("Delete"));
+    edit->addSeparator();
+    QAction *copy = addAction(edit, QStringLiteral("actionCopy"), tr("Copy"));
+    QAction *cut = addAction(edit, QStringLiteral("actionCut"), tr("Cut"));
+    QAction *paste = addAction(edit, QStringLiteral("actionPaste"), tr("Paste"));
+    edit->addSeparator();
+    QAction *find = addAction(edit, QStringLiteral("actionfind"), tr("Find/Replace"));
+
+    addAction(project, QStringLiteral("actionProject_Settings"), tr("Project Settings"));
+    project->addSeparator();
+    addAction(project, QStringLiteral("actionImport_Library"), tr("Import Library"));
+    addAction(project, QStringLiteral("actionExport_Library"), tr("Export Library"));
+    addAction(project, QStringLiteral("actionImport_Structured_Text"), tr("Import Structured Text"));
+    project->addSeparator();
+    QAction *compile = addAction(project, QStringLiteral("actionCompile"), tr("Compile"));
+
+    QAction *connectAction = addAction(online, QStringLiteral("actionConnect"), tr("Connect"));
+    online->addSeparator();
+    QAction *download = addAction(online, QStringLiteral("actionDownLoad_To_Device"), tr("DownLoad To Device"));
+    QAction *upload = addAction(online, QStringLiteral("actionUpLoad_From_Device"), tr("UpLoad From Device"));
+    addAction(online, QStringLiteral("actionDiagnosis"), tr("Diagnosis"));
+
+    addAction(tool, QStringLiteral("actionScan_Device"), tr("Scan Device"));
+    addAction(tool, QStringLiteral("actionSD_Tool"), tr("SD Tool"));
+    addAction(tool, QStringLiteral("actionFirmware_Upgrade"), tr("Firmware Upgrade"));
+    addAction(tool, QStringLiteral("actionPlc_Time"), tr("Plc Time"));
+    tool->addSeparator();
+    addAction(tool, QStringLiteral("actionSetting"), tr("Setting"));
+
+    addAction(window, QStringLiteral("actionProjcet_Frame"), tr("Projcet Frame"));
+    addAction(window, QStringLiteral("actionFunction_Frame"), tr("Function Frame"));
+    addAction(window, QStringLiteral("actionBuild_Output_Frame"), tr("Build Output Frame"));
+    addAction(window, QStringLiteral("actionVariable_Detail"), tr("Variable Detail"));
+    QAction *findMenu = addAction(window, QStringLiteral("actionFindMenu"), tr("Find/Replace"));
+    findMenu->setCheckable(true);
+    window->addSeparator();
+    addAction(window, QStringLiteral("actionReset_View"), tr("Reset View"));
+    window->addSeparator();
+    addAction(window, QStringLiteral("actionBreak_Manger"), tr("Break manger"))->setEnabled(false);
+
+    addAction(help, QStringLiteral("actionHelp_Document"), tr("Help Document"));
+    addAction(help, QStringLiteral("actionHardware_Manual"), tr("Hardware Manual"));
+    help->addSeparator();
+    addAction(help, QStringLiteral("actionOnline_Update"), tr("Online Update"));
+    help->addSeparator();
+    addAction(help, QStringLiteral("actionAbout"), tr("About"));
+
+    m_actionVertical = new QAction(tr("Vertical"), this);
+    m_actionVertical->setObjectName(QStringLiteral("actionVertical"));
+    m_actionVertical->setCheckable(true);
+    m_actionHorizontal = new QAction(tr("Horizontal"), this);
+    m_actionHorizontal->setObjectName(QStringLiteral("actionHorizontal"));
+    m_actionHorizontal->setCheckable(true);
+
+    auto toolBar = [this](const QString &name) {
+        auto *t = new QToolBar(name, this);
+        t->setObjectName(name);
+        t->setIconSize(QSize(24, 24));
+        addToolBar(Qt::TopToolBarArea, t);
+        return t;
+    };
+    QToolBar *first = toolBar(QStringLiteral("toolBar"));
+    first->addActions({newProject, openProject, save});
+    first->addSeparator();
+    QToolBar *second = toolBar(QStringLiteral("toolBar_2"));
+    second->addActions({compile, download, upload, connectAction});
+    QToolBar *third = toolBar(QStringLiteral("toolBar_3"));
+    third->addActions({copy, paste, cut, find});
+    third->addSeparator();
+    third->addActions({m_actionVertical, m_actionHorizontal});
+    updateOrientationChecks();
+}
+
+QDockWidget *MainWindow::addBottomDock(const QString &objectName, const QString &title)
+{
+    auto *dock = new QDockWidget(title, this);
+    dock->setObjectName(objectName);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    m_bottomDocks.append(dock);
+    return dock;
+}
+
+void MainWindow::buildDocks()
+{
+    m_treeDock = new QDockWidget(tr("Project Manager"), this);
+    m_treeDock->setObjectName(QStringLiteral("dockWidgettree"));
+    auto *contents = new QWidget(m_treeDock);
+    QGridLayout *grid = namedGrid(contents, QStringLiteral("dockWidgetContents"), QStringLiteral("gridLayout"), 1);
+    m_tree = new QTreeWidget(contents);
+    m_tree->setObjectName(QStringLiteral("projectTree"));
+    m_tree->setHeaderHidden(true);
+    grid->addWidget(m_tree);
+    m_treeDock->setWidget(contents);
+    m_treeDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                            | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::LeftDockWidgetArea, m_treeDock);
+
+    m_paletteDock = new QDockWidget(tr("Function"), this);
+    m_paletteDock->setObjectName(QStringLiteral("dockWidgetfunctiong"));
+    addDockWidget(Qt::RightDockWidgetArea, m_paletteDock);
+
+    // Their contents come with the build output, find, breakpoint and
+    // reference views.
+    addBottomDock(QStringLiteral("buildOutputDock"), tr("Build Output"));
+    m_findDock = addBottomDock(QStringLiteral("findReplaceDock"), tr("Find/Replace"));
+    addBottomDock(QStringLiteral("breakpointDock"), tr("Breakpoints"));
+    addBottomDock(QStringLiteral("referenceDetailDock"), tr("Variable Detail"));
+    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[1]);
+    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[2]);
+    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[3]);
+
+    m_paletteDock->hide();
+    m_treeDock->hide();
+}
+
+QString MainWindow::welcomeAddress(const QString &setting, const QString &applicationFolder)
+{
+    const QString text = setting.trimmed();
+    if (text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("qrc:"), Qt::CaseInsensitive))
+        return text;
+    QString relative = text.isEmpty() ? QStringLiteral("welcome/index.html") : text;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return QUrl::fromLocalFile(QDir(applicationFolder).filePath(relative)).toString();
+}
+
+void MainWindow::showWelcomePage()
+{
+    if (!m_welcomeDock) {
+        m_welcomePage = new QTextBrowser(this);
+        m_welcomePage->setObjectName(QStringLiteral("welcomePage"));
+        m_welcomePage->setOpenLinks(false);
+        m_welcomeDock = m_inner->addFixedDock(m_welcomePage, tr("Welcome"));
+    }
+    const QString address = welcomeAddress(Global::instance()->params.value(QStringLiteral("WELCOME_URL")).toString(),
+                                           QCoreApplication::applicationDirPath());
+    const QUrl url(address);
+    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+        m_welcomePage->setSource(url);
+    else
+        m_welcomePage->setHtml(tr("<h2>Welcome to Quorvantis</h2><p>Create a project with File &gt; New Project "
+                                  "or open one with File &gt; Open Projcet.</p>"));
+    m_welcomeDock->show();
+    m_welcomeDock->raise();
+}
+
+void MainWindow::updateOrientationChecks()
+{
+    m_actionHorizontal->setChecked(m_inner->dockArea() == Qt::TopDockWidgetArea);
+    m_actionVertical->setChecked(m_inner->dockArea() == Qt::LeftDockWidgetArea);
+}
+
+void MainWindow::on_actionHorizontal_triggered()
+{
+    if (m_inner->dockArea() == Qt::TopDockWidgetArea)
+        m_inner->toggleDockOrientation();
+    updateOrientationChecks();
+}
+
+void MainWindow::on_actionVertical_triggered()
+{
+    if (m_inner->dockArea() == Qt::LeftDockWidgetArea)
+        m_inner->toggleDockOrientation();
+    updateOrientationChecks();
+}
+
+void MainWindow::on_actionFindMenu_triggered()
+{
+    m_findDock->setVisible(!m_findDock->isVisible());
+}
+
+void MainWindow::on_actionfind_triggered()
+{
+    m_findDock->show();
+    m_findDock->raise();
+}
+
+void MainWindow::on_actionReset_View_triggered()
+{
+    m_treeDock->show();
+    m_paletteDock->hide();
+    for (QDockWidget *dock : m_bottomDocks)
+        dock->hide();
+}

@@ -1,0 +1,159 @@
+#include <app/main/CustomApplication.h>
+#include <app/main/InnerMainFarme.h>
+#include <app/main/MainWindow.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QWheelEvent>
+
+namespace {
+
+QAction *action(MainWindow &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
+
+QDockWidget *dock(QWidget &window, const char *name)
+{
+    return window.findChild<QDockWidget *>(QLatin1String(name));
+}
+
+QWheelEvent wheelUp()
+{
+    return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+}
+
+// Screenshots for a look at the window, taken when QUORVANTIS_SCREENSHOT_DIR names a folder.
+void saveScreenshot(QWidget &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+TEST(MainWindow, ComesUpWithTheWelcomePageAndItsDocks)
+{
+    MainWindow window;
+    window.showMaximized();
+    ASSERT_TRUE(window.welcomeDock());
+    EXPECT_EQ(window.welcomeDock()->windowTitle(), QStringLiteral("Welcome"));
+    EXPECT_TRUE(window.welcomeDock()->isVisible());
+    EXPECT_FALSE(window.welcomeDock()->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvantis soft studio"));
+    for (const char *name : {"dockWidgettree", "dockWidgetfunctiong", "buildOutputDock", "findReplaceDock",
+                             "breakpointDock", "referenceDetailDock"})
+        EXPECT_TRUE(dock(window, name)) << name;
+    EXPECT_FALSE(dock(window, "dockWidgetfunctiong")->isVisible());
+    EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty());
+
+    saveScreenshot(window, QStringLiteral("main-window.png"));
+}
+
+TEST(MainWindow, WelcomeAddresses)
+{
+    const QString app = QStringLiteral("/opt/q");
+    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("welcome/index.html"), app),
+              QStringLiteral("file:///opt/q/welcome/index.html"));
+    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("/welcome/index.html"), app),
+              QStringLiteral("file:///opt/q/welcome/index.html"));
+    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("HTTP://example.org/a"), app),
+              QStringLiteral("HTTP://example.org/a"));
+}
+
+TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
+{
+    MainWindow window;
+    window.show();
+    InnerMainFarme *inner = window.innerWindow();
+    QWidget a, b, c;
+    QDockWidget *da = inner->addFrameDock(&a, QStringLiteral("A"));
+    EXPECT_EQ(inner->currentDock(), da);
+    QDockWidget *db = inner->addFrameDock(&b, QStringLiteral("B"));
+    QDockWidget *dc = inner->addFrameDock(&c, QStringLiteral("C"));
+    EXPECT_EQ(inner->currentDock(), dc);
+    EXPECT_EQ(inner->addFrameDock(&b, QStringLiteral("B")), db) << "a frame has one dock";
+    EXPECT_EQ(inner->frameDocks().size(), 3);
+    EXPECT_TRUE(inner->tabifiedDockWidgets(da).contains(db));
+    EXPECT_TRUE(inner->tabifiedDockWidgets(da).contains(dc));
+
+    inner->activateFrameDock(&b);
+    EXPECT_EQ(inner->currentDock(), db);
+    inner->closeFrameDock(&b);
+    EXPECT_EQ(inner->currentDock(), dc) << "the next dock in creation order";
+    EXPECT_FALSE(inner->hasFrameDock(&b));
+    EXPECT_EQ(b.parent(), nullptr) << "closing a dock keeps its frame";
+
+    saveScreenshot(window, QStringLiteral("main-window-frames.png"));
+
+    ASSERT_TRUE(action(window, "actionHorizontal"));
+    action(window, "actionHorizontal")->trigger();
+    EXPECT_EQ(inner->dockArea(), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(action(window, "actionVertical")->isChecked());
+    EXPECT_FALSE(action(window, "actionHorizontal")->isChecked());
+    action(window, "actionVertical")->trigger();
+    EXPECT_EQ(inner->dockArea(), Qt::TopDockWidgetArea);
+    EXPECT_TRUE(inner->tabifiedDockWidgets(da).contains(dc)) << "toggling twice keeps the groups";
+
+    inner->closeAllFrameDocks();
+    EXPECT_EQ(inner->currentDock(), nullptr);
+    EXPECT_TRUE(inner->frameDocks().isEmpty());
+}
+
+TEST(MainWindow, FindDockActions)
+{
+    MainWindow window;
+    window.show();
+    QDockWidget *find = dock(window, "findReplaceDock");
+    action(window, "actionfind")->trigger();
+    EXPECT_TRUE(find->isVisible());
+    action(window, "actionfind")->trigger();
+    EXPECT_TRUE(find->isVisible()) << "Edit > Find/Replace never hides it";
+    action(window, "actionFindMenu")->trigger();
+    EXPECT_FALSE(find->isVisible());
+    action(window, "actionFindMenu")->trigger();
+    EXPECT_TRUE(find->isVisible());
+
+    action(window, "actionReset_View")->trigger();
+    EXPECT_FALSE(dock(window, "dockWidgetfunctiong")->isVisible());
+}
+
+TEST(InputRules, WheelGuardAndDarkMenus)
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    QLineEdit edit;
+    QSpinBox spin;
+    QWheelEvent wheel = wheelUp();
+    EXPECT_TRUE(CustomApplication::applyInputRules(&combo, &wheel));
+    EXPECT_TRUE(CustomApplication::applyInputRules(&edit, &wheel));
+    EXPECT_TRUE(CustomApplication::applyInputRules(spin.findChild<QLineEdit *>(), &wheel));
+    EXPECT_FALSE(CustomApplication::applyInputRules(&spin, &wheel));
+    EXPECT_FALSE(CustomApplication::applyInputRules(nullptr, &wheel));
+
+    QMenu dark;
+    dark.setObjectName(QStringLiteral("blackmenu"));
+    QMenu plain;
+    for (QMenu *menu : {&dark, &plain}) {
+        menu->addAction(QStringLiteral("one"));
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("two"));
+        QEvent show(QEvent::Show);
+        CustomApplication::applyInputRules(menu, &show);
+    }
+    for (QAction *a : dark.actions())
+        EXPECT_EQ(a->icon().isNull(), a->isSeparator()) << a->text().toStdString();
+    for (QAction *a : plain.actions())
+        EXPECT_TRUE(a->icon().isNull());
+}
