@@ -144,3 +144,19 @@ BENCHMARK_DEFINE_F(StCompileBench, TenThousandLinesToCodeWords)(benchmark::State
 BENCHMARK_REGISTER_F(StCompileBench, TenThousandLinesToCodeWords)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One IF with as many ELSIF branches as the argument: the compile grows with the branches.
+BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToIl)(benchmark::State &state)
+{
+    QString code = QStringLiteral("IF a = 0 THEN\n  b := 0;\n");
+    for (int n = 1; n <= int(state.range(0)); ++n)
+        code += QStringLiteral("ELSIF a = %1 THEN\n  b := %1;\n").arg(n);
+    code += QStringLiteral("ELSE\n  b := -1;\nEND_IF;\n");
+    for (auto _ : state) {
+        if (compileBlocks(*this, {code}).isEmpty()) {
+            state.SkipWithError("the generated program does not compile");
+            return;
+        }
+    }
+}
+BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToIl)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

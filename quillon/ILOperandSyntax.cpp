@@ -209,7 +209,11 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
         const double value = part.captured(1).toDouble(&ok);
         if (!ok)
             return false;
-        sum += qint64(value * unit->milliseconds);
+        // Checked as a double: a value past the 64-bit range converts to no defined integer.
+        const double milliseconds = value * unit->milliseconds;
+        if (!(milliseconds >= 0.0) || milliseconds > 4294967295.0)
+            return false;
+        sum += qint64(milliseconds);
         if (sum > qint64(0xFFFFFFFFLL))
             return false;
         any = true;

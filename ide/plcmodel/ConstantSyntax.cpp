@@ -192,8 +192,10 @@ qint64 parseKHConstant(const QString &text)
     return ok ? value : 0;
 }
 
-quint32 timeLiteralToMs(const QString &text)
+quint32 timeLiteralToMs(const QString &text, bool *fits)
 {
+    if (fits)
+        *fits = true;
     QString clock = text;
     const QRegularExpressionMatch prefix = timeOfDayPrefixPattern().match(clock);
     if (prefix.hasMatch())
@@ -249,6 +251,8 @@ quint32 timeLiteralToMs(const QString &text)
     }
     if (sum == 0 || duration.captured(2) == QLatin1String("-"))
         return 0;
+    if (fits)
+        *fits = sum <= 0xffffffffull;
     return sum > 0xffffffffull ? 0xffffffffu : quint32(sum);
 }
 

@@ -17,7 +17,9 @@ bool isStringLiteral(const QString &text);
 bool isTypedConstant(const QString &text);
 
 qint64 parseKHConstant(const QString &text);
-quint32 timeLiteralToMs(const QString &text);
+// Milliseconds of a TIME or TIME_OF_DAY literal, capped at 32 bits; *fits tells whether the
+// literal's own value lies within them.
+quint32 timeLiteralToMs(const QString &text, bool *fits = nullptr);
 QString formatTimeOfDay(quint32 milliseconds);
 bool isTimeLiteral(const QString &text);
 

@@ -2,6 +2,7 @@
 #include "ILCodeGenerator.h"
 
 #include "StConstants.h"
+#include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
@@ -49,8 +50,16 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     if (ctx->BOOL_LITERAL())
         return typed(parseIntegerLiteral(text, &value) && value != 0 ? QStringLiteral("1") : QStringLiteral("0"),
                      PLC_TypeKind::Bool);
-    if (ctx->TIME_LITERAL())
+    if (ctx->TIME_LITERAL()) {
+        bool fits = true;
+        (void)timeLiteralToMs(text, &fits);
+        if (!fits) {
+            reportError(QStringLiteral("Error"),
+                        tr("Constant value %1 is out of range for target type TIME").arg(text), sourceLine(ctx));
+            return makeValueResult(nullptr);
+        }
         return typed(text, PLC_TypeKind::Time);
+    }
     if (ctx->DATE_LITERAL())
         return typed(text, PLC_TypeKind::Date);
     if (ctx->TIME_OF_DAY_LITERAL())

@@ -254,15 +254,19 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
         return done;
     const int line = sourceLine(ctx);
     const QString end = newLabel();
-    if (!ctx->expression(0) || !ctx->statementList(0)) {
+    // The rule's children are listed once: asking for the i-th expression walks them all again.
+    const std::vector<STParser::ExpressionContext *> conditions = ctx->expression();
+    const std::vector<STParser::StatementListContext *> bodies = ctx->statementList();
+    if (conditions.empty() || bodies.empty()) {
         reportError(kError, tr("IF statement has invalid context"), line);
         return done;
     }
     std::vector<std::pair<STParser::ExpressionContext *, STParser::StatementListContext *>> branches;
-    branches.emplace_back(ctx->expression(0), ctx->statementList(0));
-    for (size_t i = 1; i <= ctx->ELSIF().size(); ++i) {
-        if (ctx->expression(i) && ctx->statementList(i))
-            branches.emplace_back(ctx->expression(i), ctx->statementList(i));
+    branches.emplace_back(conditions[0], bodies[0]);
+    const size_t elsifCount = ctx->ELSIF().size();
+    for (size_t i = 1; i <= elsifCount; ++i) {
+        if (i < conditions.size() && i < bodies.size())
+            branches.emplace_back(conditions[i], bodies[i]);
         else
             reportError(kError, tr("ELSIF statement has invalid context"), line);
     }
@@ -274,7 +278,7 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
             reportError(kError, tr("IF/ELSIF condition expression evaluation has no result"), conditionLine);
             continue;
         }
-        if (!isBoolCondition(condition, branch.first == ctx->expression(0) ? "IF" : "ELSIF", conditionLine)) {
+        if (!isBoolCondition(condition, branch.first == conditions[0] ? "IF" : "ELSIF", conditionLine)) {
             releaseTemps();
             continue;
         }
@@ -286,7 +290,7 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
         releaseTemps();
     }
     if (ctx->ELSE())
-        visit(ctx->statementList().back());
+        visit(bodies.back());
     emitLine(end + QLatin1Char(':'), endLine(ctx));
     releaseTemps();
     return done;

@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Literals, Expressions, ::testing::Values(
     ExpressionCase{"typed_real", "REAL#5", "5:REAL", "", ""},
     ExpressionCase{"typed_hex", "INT#16#FF", "HFF:INT", "", ""},
+    ExpressionCase{"time_beyond_its_range", "T#99999999999999999999s", "", "",
+                   "Error: Constant value T#99999999999999999999s is out of range for target type TIME line: 1"},
+    ExpressionCase{"time_at_the_end_of_its_range", "T#4294967295ms", "T#4294967295ms:TIME", "", ""},
     ExpressionCase{"typed_int_past_its_range", "INT#32768", "", "",
                    "Error: Constant value 32768 is out of range for target type INT line: 1"},
     ExpressionCase{"typed_usint_past_its_range", "USINT#256", "", "",

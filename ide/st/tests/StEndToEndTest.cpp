@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
                 "y := INT_TO_BOOL(a + 4); b := BOOL_TO_INT(y); i := 0; x := INT_TO_BOOL(i); n := BOOL_TO_INT(x); "
                 "IF INT_TO_BOOL(0) THEN c := 9; ELSE c := BOOL_TO_INT(TRUE) + BOOL_TO_INT(INT_TO_BOOL(5)); END_IF;",
                 1, {{0, 1}, {10, 1}, {30, 1}, {31, 1}, {1, 1}, {4, 0}, {2, 2}}},
+    // The multiplexer's inputs count from 0, as K does.
+    ProgramCase{"mux_inputs_from_zero", "a := MUX(K := 1, IN0 := 5, IN1 := 7); b := MUX(2, 5, 7, 9); c := MUX(0, 5, 7);",
+                1, {{0, 7}, {1, 9}, {2, 5}}},
     ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
     ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}},
     ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
