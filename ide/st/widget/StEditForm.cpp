@@ -30,8 +30,20 @@
 
 #include <cmath>
 
+// Outside any namespace: the macro declares the resource function where it stands.
+static void ensureWidgetResources()
+{
+    // The icons live in this static library; its resources must be registered by hand.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ide_st_widget);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode(mode)
 {
+    ensureWidgetResources();
     highlightTimer = new QTimer(this);
     completionTimer = new QTimer(this);
     lineNumberArea = new LineNumberArea(this);
@@ -555,17 +567,7 @@ void StEditForm::breakpointAreaPaintEvent(QPaintEvent *event)
                     const QPixmap icon(bp.enabled ? QStringLiteral(":/ambrel/images/icon16X16/breakpoint_en.png")
                                                   : QStringLiteral(":/ambrel/images/icon16X16/breakpoint_disable.png"));
                     const int y = top + (bottom - top - 16) / 2;
-                    if (!icon.isNull()) {
-                        painter.drawPixmap(2, y, 16, 16, icon);
-                    } else {
-                        // Without the icon resource a plain disc marks the breakpoint.
-                        painter.save();
-                        painter.setRenderHint(QPainter::Antialiasing, true);
-                        painter.setPen(Qt::NoPen);
-                        painter.setBrush(bp.enabled ? QColor(220, 40, 40) : QColor(150, 150, 150));
-                        painter.drawEllipse(QRect(3, y + 1, 14, 14));
-                        painter.restore();
-                    }
+                    painter.drawPixmap(2, y, 16, 16, icon);
                     break;
                 }
             }
@@ -593,18 +595,18 @@ QString StEditForm::wordAtPosition(const QTextCursor &cursor) const
     return text.mid(a, b - a);
 }
 
-bool StEditForm::event(QEvent *e)
+bool StEditForm::handleToolTip(QHelpEvent *help)
 {
-    if (e->type() != QEvent::ToolTip)
-        return QPlainTextEdit::event(e);
-    auto *help = static_cast<QHelpEvent *>(e);
     const QPoint p = viewport()->mapFromGlobal(help->globalPos());
     if (!viewport()->rect().contains(p))
-        return QPlainTextEdit::event(e);
+        return false;
     const QTextCursor cursor = cursorForPosition(p);
+    // cursorForPosition snaps to the nearest character; blank space right of a line has no word.
+    if (p.x() > cursorRect(cursor).right() + fontMetrics().averageCharWidth())
+        return false;
     const QString word = wordAtPosition(cursor);
     if (word.isEmpty())
-        return QPlainTextEdit::event(e);
+        return false;
     if (monitorMode) {
         for (const PLC_VAR_PTR &v : variables) {
             if (v && v->name() == word) {
@@ -618,6 +620,21 @@ bool StEditForm::event(QEvent *e)
     }
     emit showToolTipRequested(word, cursor.blockNumber() + 1, cursor.positionInBlock() + 1, help->globalPos());
     return true;
+}
+
+bool StEditForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip && handleToolTip(static_cast<QHelpEvent *>(e)))
+        return true;
+    return QPlainTextEdit::event(e);
+}
+
+// Tooltip events over the text arrive at the viewport, not at the widget.
+bool StEditForm::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip && handleToolTip(static_cast<QHelpEvent *>(e)))
+        return true;
+    return QPlainTextEdit::viewportEvent(e);
 }
 
 void StEditForm::focusInEvent(QFocusEvent *e)

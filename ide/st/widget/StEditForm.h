@@ -23,6 +23,7 @@ class PLC_Project;
 class ProgramEditorFrame;
 class ProjectMag;
 class QCompleter;
+class QHelpEvent;
 class QMenu;
 class QMimeData;
 class QTimer;
@@ -253,6 +254,7 @@ private slots:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -287,6 +289,7 @@ private:
     bool hasBreakpointGutter() const;
     ProgramEditorFrame *ownerFrame() const;
     QString wordAtPosition(const QTextCursor &cursor) const;
+    bool handleToolTip(QHelpEvent *help);
     void layoutGhostValues();
     void paintGhostValues(QPainter &painter);
     void paintIndentGuides(QPainter &painter);

@@ -47,4 +47,11 @@ TEST_F(StEditFormTest, ScreenshotShowsFoldsBreakpointAndExecutionLine)
     const QPoint inViewport(e->viewport()->width() - 10, exec.center().y());
     const QPoint inImage = e->viewport()->mapTo(e.get(), inViewport);
     EXPECT_EQ(image.pixelColor(inImage), QColor(QStringLiteral("#c8e6c9")));
+    // The enabled breakpoint's icon on line 4.
+    const QRect bp = e->cursorRect(QTextCursor(e->document()->findBlockByNumber(3)));
+    const QPoint icon = e->breakpointGutter()->mapTo(
+        e.get(), QPoint(10, e->breakpointGutter()->mapFromGlobal(e->viewport()->mapToGlobal(bp.center())).y()));
+    const QColor red = image.pixelColor(icon);
+    EXPECT_GT(red.red(), 150);
+    EXPECT_LT(red.green(), 100);
 }
