@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace Hmi {
+
+// The one-line tables that element props hold: colour bands ("ranges"),
+// normalised points ("points") and state tables ("states"). The parsers never
+// fail: pieces they cannot use are skipped.
+struct ColorBand
+{
+    double min = 0;
+    double max = 0;
+    QString color;
+};
+
+struct NormPoint
+{
+    double x = 0;
+    double y = 0;
+};
+
+struct StateRow
+{
+    QString value;
+    QString color;
+    QString image;
+    QString text;
+};
+
+QVector<ColorBand> parseColorBands(const QString &text);
+QVector<NormPoint> parseNormPoints(const QString &text);
+QVector<StateRow> parseStateTable(const QString &text);
+QVector<NormPoint> regularPolygonPoints(int sides, double startDegrees);
+
+// A row matches a state by equal text ignoring case, equal numbers, or the
+// same truth word ("1", "true", "on" / "0", "false", "off").
+bool stateRowMatches(const StateRow &row, const QString &state);
+// The first matching row of the table; false (row untouched) when none.
+bool lookupStateRow(const QString &table, const QString &state, StateRow *row);
+// The colour of the last band that holds the value; empty when none.
+QString colorBandForValue(const QString &bands, double value);
+
+} // namespace Hmi

@@ -1,0 +1,3 @@
+#include "HmiPreviewHost.h"
+
+HmiPreviewHost::~HmiPreviewHost() = default;
