@@ -20,8 +20,11 @@ Sources<T> decodeSources(VmContext &ctx, int kind)
     Sources<T> s;
     OperandSlot slots[3] = {OperandSlot::valueOf(kind, &s.s1), OperandSlot::valueOf(kind, &s.s2),
                             OperandSlot::locationOf(kind)};
-    (void)vmDecodeEach(ctx, slots, 3);
+    // A refused source, reported by the decoder, leaves the destination as it was.
+    const bool decoded = vmDecodeEach(ctx, slots, 3);
     s.dest = slots[2];
+    if (!decoded)
+        s.dest.value = nullptr;
     return s;
 }
 

@@ -62,7 +62,8 @@ void invert(VmContext &ctx, quint16)
 {
     T s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(kind, &s), OperandSlot::locationOf(kind)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     if (!vmCheckInside(ctx, slots[1].value, isWide(kind) ? 1 : 0))
         return;
     store(ctx, slots[1].value, T(~s), slots[1].bitInfo);
@@ -74,7 +75,8 @@ void logic(VmContext &ctx, quint16)
     T a = 0, b = 0;
     OperandSlot slots[3] = {OperandSlot::valueOf(kind, &a), OperandSlot::valueOf(kind, &b),
                             OperandSlot::locationOf(kind)};
-    (void)vmDecodeEach(ctx, slots, 3);
+    if (!vmDecodeEach(ctx, slots, 3) && slots[2].value)
+        return;
     if (!vmCheckInside(ctx, slots[2].value, isWide(kind) ? 1 : 0))
         return;
     store(ctx, slots[2].value, applyLogic(op, a, b), slots[2].bitInfo);

@@ -13,7 +13,8 @@ void gray(VmContext &ctx, quint16)
     T s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(W == 16 ? IecKind::Word : IecKind::Dword, &s),
                             OperandSlot::locationOf(W == 16 ? IecKind::Word : IecKind::Dword)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     const OperandSlot &d = slots[1];
     if (!vmCheckDestination(ctx, d.value, W == 16 ? 0 : 1))
         return;
@@ -39,7 +40,8 @@ void sevenSegment(VmContext &ctx, quint16)
                                              0x7F, 0x6F, 0x77, 0x7C, 0x39, 0x5E, 0x79, 0x71};
     quint16 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Word, &s), OperandSlot::locationOf(IecKind::Word)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (vmCheckDestination(ctx, slots[1].value, 0))
         (void)vmStoreWord16(ctx, slots[1].value, kSegments[s & 15], slots[1].bitInfo);
 }
@@ -73,7 +75,8 @@ void decode(VmContext &ctx, quint16)
     quint16 s = 0, n = 0;
     OperandSlot slots[3] = {OperandSlot::valueOf(IecKind::Word, &s), OperandSlot::locationOf(IecKind::Pointer),
                             OperandSlot::valueOf(IecKind::Word, &n)};
-    (void)vmDecodeEach(ctx, slots, 3);
+    if (!vmDecodeEach(ctx, slots, 3) && slots[1].value)
+        return;
     const OperandSlot &d = slots[1];
     if (!d.value)
         return;
@@ -102,7 +105,8 @@ void encode(VmContext &ctx, quint16)
     quint16 n = 0;
     OperandSlot slots[3] = {OperandSlot::locationOf(IecKind::Pointer, 2), OperandSlot::locationOf(IecKind::Word),
                             OperandSlot::valueOf(IecKind::Word, &n)};
-    (void)vmDecodeEach(ctx, slots, 3);
+    if (!vmDecodeEach(ctx, slots, 3) && slots[1].value)
+        return;
     const OperandSlot &s = slots[0];
     const OperandSlot &d = slots[1];
     if (!s.value || !vmCheckDestination(ctx, d.value, 0))
@@ -142,7 +146,8 @@ void squareRoot(VmContext &ctx, quint16)
     qint32 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(W == 16 ? IecKind::Word : IecKind::Dword, &s),
                             OperandSlot::locationOf(W == 16 ? IecKind::Word : IecKind::Dword)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     const OperandSlot &d = slots[1];
     if (!vmCheckDestination(ctx, d.value, 1))
         return;

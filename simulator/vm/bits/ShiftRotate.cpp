@@ -46,11 +46,13 @@ void rotate(VmContext &ctx, quint16)
         break;
     }
     case Op::RightCarry:
-        r = shr(v, n) | shl(v, W + 1 - n) | shl(c0, W - n);
+        // By 1 in the 32-bit form, v moves out of the ring entirely: the
+        // modulo-32 count would put it back.
+        r = shr(v, n) | (W == 32 && n == 1 ? 0u : shl(v, W + 1 - n)) | shl(c0, W - n);
         c = bitOf(v, n - 1);
         break;
     case Op::LeftCarry:
-        r = shl(v, n) | shr(v, W + 1 - n) | shl(c0, n - 1);
+        r = shl(v, n) | (W == 32 && n == 1 ? 0u : shr(v, W + 1 - n)) | shl(c0, n - 1);
         c = bitOf(v, W - n);
         break;
     case Op::ShiftRight: {

@@ -26,7 +26,8 @@ void moveWord(VmContext &ctx, quint16)
 {
     qint16 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Word, &s), OperandSlot::locationOf(IecKind::Word)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     if (vmCheckDestination(ctx, slots[1].value, 0))
         (void)vmStoreWord16(ctx, slots[1].value, quint16(s), slots[1].bitInfo);
 }
@@ -35,7 +36,8 @@ void moveDoubleWord(VmContext &ctx, quint16)
 {
     qint32 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Dword, &s), OperandSlot::locationOf(IecKind::Dword)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (vmCheckDestination(ctx, slots[1].value, 1))
         (void)vmStoreWord32(ctx, slots[1].value, quint32(s), slots[1].bitInfo);
 }
@@ -44,7 +46,8 @@ void moveReal(VmContext &ctx, quint16)
 {
     quint32 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Real, &s), OperandSlot::locationOf(IecKind::Real)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (vmCheckDestination(ctx, slots[1].value, 1))
         (void)vmStoreWord32(ctx, slots[1].value, s);
 }
@@ -184,7 +187,8 @@ void moveInvertedBit(VmContext &ctx, quint16)
 {
     quint16 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Bool, &s), OperandSlot::locationOf(IecKind::Bool)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (!vmCheckInside(ctx, slots[1].value, 0))
         return;
     const bool v = slots[0].source == OperandSource::Constant ? s != 0 : (s >> slots[0].bitInfo) & 1;
@@ -195,7 +199,8 @@ void moveNegatedWord(VmContext &ctx, quint16)
 {
     qint16 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Word, &s), OperandSlot::locationOf(IecKind::Word)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (!vmCheckInside(ctx, slots[1].value, 0))
         return;
     if (vmSystemWordsWritable(ctx, slots[1].value, 1))

@@ -37,8 +37,11 @@ Pair<T> decodePair(VmContext &ctx, int sourceKind, int destKind)
 {
     Pair<T> p;
     OperandSlot slots[2] = {OperandSlot::valueOf(sourceKind, &p.s), OperandSlot::locationOf(destKind)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    // A refused source, reported by the decoder, leaves the destination as it was.
+    const bool decoded = vmDecodeEach(ctx, slots, 2);
     p.dest = slots[1];
+    if (!decoded)
+        p.dest.value = nullptr;
     return p;
 }
 
@@ -203,7 +206,8 @@ void anyTo(VmContext &ctx, quint16)
     }
     quint64 raw = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(sourceKind, &raw), OperandSlot::locationOf(destKind)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     const OperandSlot &d = slots[1];
     const int extra = to == KindClass::Wide ? 3 : (to == KindClass::Dword || to == KindClass::Real) ? 1 : 0;
     if (!vmCheckDestination(ctx, d.value, extra) || to == KindClass::Wide)

@@ -15,7 +15,8 @@ void binary(VmContext &ctx, quint16)
     quint32 a = 0, b = 0;
     OperandSlot slots[3] = {OperandSlot::valueOf(IecKind::Real, &a), OperandSlot::valueOf(IecKind::Real, &b),
                             OperandSlot::locationOf(IecKind::Real)};
-    (void)vmDecodeEach(ctx, slots, 3);
+    if (!vmDecodeEach(ctx, slots, 3) && slots[2].value)
+        return;  // a refused source, reported by the decoder, writes nothing
     if (!vmCheckDestination(ctx, slots[2].value, 1))
         return;
     const float x = vmRealOf(a), y = vmRealOf(b);
@@ -50,7 +51,8 @@ void unary(VmContext &ctx, quint16)
 {
     quint32 s = 0;
     OperandSlot slots[2] = {OperandSlot::valueOf(IecKind::Real, &s), OperandSlot::locationOf(IecKind::Real)};
-    (void)vmDecodeEach(ctx, slots, 2);
+    if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
+        return;
     if (!vmCheckDestination(ctx, slots[1].value, 1))
         return;
     const float x = vmRealOf(s);

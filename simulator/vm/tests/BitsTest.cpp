@@ -4,7 +4,7 @@ using namespace Asm;
 
 namespace {
 
-constexpr quint16 ROR = 0x004C, ROL = 0x004E, RCL = 0x0052, DRCR = 0x0051, SFTR_W = 0x01BA, SFTL_W = 0x01BC,
+constexpr quint16 ROR = 0x004C, ROL = 0x004E, RCR = 0x0050, RCL = 0x0052, DRCR = 0x0051, DRCL = 0x0053, SFTR_W = 0x01BA, SFTL_W = 0x01BC,
                   SFTL = 0x0056, SFTR = 0x0054, GRY = 0x0164, DGRY = 0x0165, GBIN = 0x0166, SEGD = 0x00A2,
                   DECO = 0x0062, ENCO = 0x0064, SQR = 0x0070;
 constexpr quint16 E = VmError::BadOperand;
@@ -26,6 +26,40 @@ INSTRUCTION_TABLE(Rotations,
     row("ShiftRight", 0x0002, SFTR_W, k(2), 0, {kC}),
     row("ShiftLeftBySixteenKeepsTheWord", 0x1234, SFTL_W, k(16), 0x1234, {}, {kC}),
     row("ShiftByMinusOneRefused", 0x1234, SFTL_W, k(-1), 0, {}, {}, E));
+
+// Rotations through the carry are rotations of the ring of v and SM22:
+// exact for 1..16 (16-bit) and 1..31 (32-bit); 32 follows the formulas with
+// counts modulo 32. A leading SET SM22 starts with the carry on.
+InstructionCase ring(const char *name, quint32 before, quint16 code, int n, quint32 expected, bool carryIn,
+                     bool carryOut, int bits)
+{
+    Words body = carryIn ? Words{SET, SM(22), code} : Words{code};
+    body = Program{body, D(10), k(qint16(n))}.words();
+    std::vector<quint16> on, off;
+    (carryOut ? on : off).push_back(kC);
+    return expecting(caseOf(name, dWords(10, {quint16(before), quint16(before >> 16)}), body, 10), expected, bits,
+                     on, off);
+}
+
+INSTRUCTION_TABLE(RotationsThroughCarry,
+    ring("RightByOne", 0x8001, RCR, 1, 0x4000, false, true, 16),
+    ring("RightByFour", 0x8001, RCR, 4, 0x2800, false, false, 16),
+    ring("RightByFifteen", 0x8001, RCR, 15, 0x0005, false, false, 16),
+    ring("RightBySixteen", 0x8001, RCR, 16, 0x0002, false, true, 16),
+    ring("RightByOneTakesTheCarryIn", 0x0000, RCR, 1, 0x8000, true, false, 16),
+    ring("LeftByOne", 0x8001, RCL, 1, 0x0002, false, true, 16),
+    ring("LeftByFour", 0x8001, RCL, 4, 0x0014, false, false, 16),
+    ring("LeftBySixteen", 0x8001, RCL, 16, 0x4000, false, true, 16),
+    ring("DoubleRightByOne", 0x80000001u, DRCR, 1, 0x40000000u, false, true, 32),
+    ring("DoubleRightByFour", 0x80000001u, DRCR, 4, 0x28000000u, false, false, 32),
+    ring("DoubleRightByThirtyOne", 0x80000001u, DRCR, 31, 0x00000005u, false, false, 32),
+    ring("DoubleRightByThirtyTwo", 0x80000001u, DRCR, 32, 0x80000003u, false, true, 32),
+    ring("DoubleRightByOneTakesTheCarryIn", 0, DRCR, 1, 0x80000000u, true, false, 32),
+    ring("DoubleLeftByOne", 0x80000001u, DRCL, 1, 0x00000002u, false, true, 32),
+    ring("DoubleLeftByFour", 0x80000001u, DRCL, 4, 0x00000014u, false, false, 32),
+    ring("DoubleLeftByThirtyOne", 0x80000001u, DRCL, 31, 0xA0000000u, false, false, 32),
+    ring("DoubleLeftByThirtyTwo", 0x80000001u, DRCL, 32, 0xC0000001u, false, true, 32),
+    ring("DoubleLeftByOneTakesTheCarryIn", 0, DRCL, 1, 0x00000001u, true, false, 32));
 
 InstructionCase code(const char *name, quint16 opcode, Words source, quint32 expected, int bits = 16,
                      std::vector<quint16> on = {}, std::vector<quint16> off = {}, quint16 error = 0)

@@ -1,4 +1,4 @@
-#include "VmFixture.h"
+#include "InstructionCase.h"
 
 using namespace Asm;
 
@@ -191,3 +191,43 @@ TEST_F(Data, ExchangeWithAProtectedSide)
 }
 
 } // namespace
+
+namespace {
+
+// D2:D3 as a word pointer that points beyond the image: a refused source.
+InstructionCase refusedSource(const char *name, quint16 opcode, int sources, int bits)
+{
+    Words body{opcode};
+    body = Program{body, op(OperandKind::WordPointer, 4)}.words();
+    for (int i = 1; i < sources; ++i)
+        body = Program{body, k(1)}.words();
+    body = Program{body, D(10)}.words();
+    auto before = dWords(2, {0xFFFF, 0xFFFF});
+    for (int n = 10; n < 14; ++n)
+        before.emplace_back(n, 0xA5A5);
+    return expecting(caseOf(name, before, body, 10), 0, bits, {}, {}, VmError::BadOperand);
+}
+
+} // namespace
+
+// Every move, arithmetic and conversion instruction reports a refused source
+// and leaves its destination as it was (the table checks both).
+INSTRUCTION_TABLE(RefusedSources,
+    refusedSource("MoveWord", MOV, 1, 16), refusedSource("MoveDoubleWord", DMOV, 1, 32),
+    refusedSource("MoveReal", EMOV, 1, 32), refusedSource("MoveNegatedWord", MOVNEG, 1, 16),
+    refusedSource("AddWord", 0x0038, 2, 16), refusedSource("AddDoubleWord", 0x0039, 2, 32),
+    refusedSource("SubtractWord", 0x003A, 2, 16), refusedSource("SubtractDoubleWord", 0x003B, 2, 32),
+    refusedSource("MultiplyWord", 0x003C, 2, 32), refusedSource("MultiplyDoubleWord", 0x003D, 2, 32),
+    refusedSource("DivideWord", 0x003E, 2, 32), refusedSource("DivideDoubleWord", 0x003F, 2, 32),
+    refusedSource("InvertWord", 0x002C, 1, 16), refusedSource("InvertDoubleWord", 0x002D, 1, 32),
+    refusedSource("AndWord", 0x0044, 2, 16), refusedSource("AndDoubleWord", 0x0045, 2, 32),
+    refusedSource("OrWord", 0x0046, 2, 16), refusedSource("XorDoubleWord", 0x0049, 2, 32),
+    refusedSource("AddReal", 0x0101, 2, 32), refusedSource("DivideReal", 0x0107, 2, 32),
+    refusedSource("ExpReal", 0x0109, 1, 32), refusedSource("SquareRootReal", 0x010F, 1, 32),
+    refusedSource("BinToBcdWord", 0x0034, 1, 16), refusedSource("BcdToBinWord", 0x0036, 1, 16),
+    refusedSource("BinToBcdDoubleWord", 0x0035, 1, 32), refusedSource("BcdToBinDoubleWord", 0x0037, 1, 32),
+    refusedSource("IntToReal", 0x0072, 1, 32), refusedSource("DintToReal", 0x0073, 1, 32),
+    refusedSource("RealToInt", 0x0112, 1, 16), refusedSource("RealToDint", 0x0113, 1, 32),
+    refusedSource("GrayWord", 0x0164, 1, 16), refusedSource("GrayDoubleWord", 0x0165, 1, 32),
+    refusedSource("GrayToBinaryWord", 0x0166, 1, 16), refusedSource("SevenSegment", 0x00A2, 1, 16),
+    refusedSource("SquareRootWord", 0x0070, 1, 32));
