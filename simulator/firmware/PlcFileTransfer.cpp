@@ -277,6 +277,7 @@ int PlcFileTransfer::uploadChunk(quint8 *p, quint32 n, bool start)
         return result(p, ResultFileReadFailed);
     if (start)
         m_upload->offset = 0;
+    // The sub-command and the length field come before the data in the reply.
     const quint32 capacity = kLinkReplyCapacity - 2 - 4;
     const quint32 want = qMin(linkBe32(p + 4), capacity);
     QFile file(hostPathOf(m_upload->name));

@@ -15,15 +15,15 @@ constexpr quint8 kLinkSync = 0x22;
 constexpr int kLinkHeaderSize = 8;
 constexpr int kLinkCheckSize = 2;
 constexpr int kLinkFrameOverhead = kLinkHeaderSize + kLinkCheckSize;
-// The largest frame a PLC takes.
+// The largest frame either end sends or takes, requests and replies alike.
 constexpr int kLinkFrameMax = 1040;
-// A PLC's handlers write their reply from the command field on into a buffer
-// of this many bytes, so a monitor reply may be longer than one request frame.
-constexpr quint32 kLinkReplyCapacity = 65536;
+// The payload of the largest frame.
+constexpr int kLinkPayloadMax = kLinkFrameMax - kLinkFrameOverhead;
+// A PLC's handlers write their reply from the command field on: the largest
+// frame without its sync, class and check bytes.
+constexpr quint32 kLinkReplyCapacity = quint32(kLinkFrameMax - 4);
 // A PLC's frame buffer: the request, then the reply written in its place.
-constexpr int kLinkBufferSize = int(kLinkReplyCapacity) + 4;
-// The IDE side takes replies whose payload is at most this long.
-constexpr int kLinkReplyPayloadMax = 0x100000;
+constexpr int kLinkBufferSize = kLinkFrameMax;
 // Password digests travel as 16 bytes, zero-filled.
 constexpr int kLinkDigestSize = 16;
 // File payloads may travel scrambled: each byte XOR key[offset % 8]. The key

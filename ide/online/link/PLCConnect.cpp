@@ -119,13 +119,13 @@ bool PLCConnect::checkFrame(const QByteArray &frame)
 
 int PLCConnect::frameLength(const QByteArray &buffer)
 {
-    return linkFrameDeclaredLength(buffer, kLinkReplyPayloadMax);
+    return linkFrameDeclaredLength(buffer, kLinkPayloadMax);
 }
 
 int PLCConnect::takeFrame(QByteArray &out, int maxLength)
 {
     out.clear();
-    const int limit = linkReplyFrameSize(kLinkReplyPayloadMax);
+    const int limit = linkReplyFrameSize(kLinkPayloadMax);
     const int length = linkFrameCut(m_received, maxLength < 1 ? limit : qMin(maxLength, limit));
     if (length == 0)
         return 0;

@@ -59,7 +59,7 @@ TEST_P(LinkCodec, BothEndsWriteAndReadTheSameBytes)
     // The client's reassembly and field readers, behind noise and a sync byte
     // whose length cannot be.
     QByteArray received = QByteArray::fromHex("00ff22010005ffffffff") + wire;
-    ASSERT_EQ(linkFrameCut(received, linkReplyFrameSize(kLinkReplyPayloadMax)), wire.size());
+    ASSERT_EQ(linkFrameCut(received, linkReplyFrameSize(kLinkPayloadMax)), wire.size());
     EXPECT_EQ(received, wire);
     EXPECT_TRUE(linkFrameCheck(reinterpret_cast<const quint8 *>(wire.constData()), wire.size()));
     EXPECT_TRUE(linkFrameEchoes(wire, c.frameClass, c.command));
@@ -88,12 +88,11 @@ TEST_P(LinkCodec, BothEndsWriteAndReadTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Frames, LinkCodec, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(LinkCodecLimits, EachEndCutsFramesAtItsOwnLimit)
+TEST(LinkCodecLimits, BothEndsCutFramesAtTheOneLimit)
 {
-    // A PLC takes frames of at most kLinkFrameMax bytes; the IDE takes replies
-    // of up to kLinkReplyPayloadMax payload bytes.
-    const QByteArray fits = linkFrameEncode(1, 0x13, QByteArray(kLinkFrameMax - kLinkFrameOverhead, 'a'));
-    const QByteArray tooLong = linkFrameEncode(1, 0x13, QByteArray(kLinkFrameMax - kLinkFrameOverhead + 1, 'a'));
+    // Neither end takes a frame above kLinkFrameMax bytes.
+    const QByteArray fits = linkFrameEncode(1, 0x13, QByteArray(kLinkPayloadMax, 'a'));
+    const QByteArray tooLong = linkFrameEncode(1, 0x13, QByteArray(kLinkPayloadMax + 1, 'a'));
     const QByteArray next = linkFrameEncode(1, 5, {});
     std::vector<quint8> out(kLinkBufferSize);
 
@@ -101,12 +100,13 @@ TEST(LinkCodecLimits, EachEndCutsFramesAtItsOwnLimit)
     EXPECT_EQ(linkFrameExtract(stream, out.data()), kLinkFrameMax);
     stream = tooLong + next;
     EXPECT_EQ(linkFrameExtract(stream, out.data()), next.size()); // the long frame is dropped as garbage
-    stream = tooLong;
-    EXPECT_EQ(linkFrameCut(stream, linkReplyFrameSize(kLinkReplyPayloadMax)), tooLong.size());
+    stream = tooLong + next;
+    EXPECT_EQ(linkFrameCut(stream, linkReplyFrameSize(kLinkPayloadMax)), next.size());  // the IDE's cut
+    EXPECT_EQ(stream, next);
 
-    EXPECT_EQ(linkFrameDeclaredLength(QByteArray::fromHex("2201000200100000"), kLinkReplyPayloadMax),
-              kLinkReplyPayloadMax + kLinkFrameOverhead);
-    EXPECT_EQ(linkFrameDeclaredLength(QByteArray::fromHex("2201000200100001"), kLinkReplyPayloadMax), 0);
+    EXPECT_EQ(linkFrameDeclaredLength(QByteArray::fromHex("2201000200000406"), kLinkPayloadMax), kLinkFrameMax);
+    EXPECT_EQ(linkFrameDeclaredLength(QByteArray::fromHex("2201000200000407"), kLinkPayloadMax), 0);
+    EXPECT_EQ(linkFrameDeclaredLength(QByteArray::fromHex("2201000200100000"), kLinkPayloadMax), 0);
     // A limit below the frame overhead cuts nothing and drops the sync byte.
     stream = next;
     EXPECT_EQ(linkFrameCut(stream, 5), 0);

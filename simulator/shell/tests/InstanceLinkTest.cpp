@@ -467,3 +467,37 @@ TEST_F(InstanceTest, ASlowScanGivesWayToStopAndDestroy)
     restartInstance();
     EXPECT_EQ(state(), quint32(PlcRun));
 }
+
+TEST_F(InstanceTest, NoReplyIsLongerThanTheLargestFrame)
+{
+    QByteArray big(3000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    ASSERT_EQ(link.download("BIG", big).back(), 0);
+    ASSERT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false) + "BIG" + '\0').length, 72u);
+    // Reads that ask for everything get one frame at a time.
+    QByteArray read;
+    for (int chunk = 0x32; read.size() <= big.size(); chunk = 0x33) {
+        const LinkReply r = link.send(128, quint16(chunk), Bytes::be32(0xFFFFFFFF));
+        ASSERT_TRUE(r.received);
+        ASSERT_LE(r.raw.size(), kLinkFrameMax);
+        if (r.payload.isEmpty())
+            break;
+        read += r.payload;
+    }
+    EXPECT_EQ(read, big);
+    EXPECT_EQ(link.send(128, 0x34).result(), 0);
+
+    // A monitor configuration whose values would not fit one frame is not
+    // answered; one that fits is.
+    auto monitorOf = [](quint16 bytes) {
+        return Bytes::be16(0) + Bytes::be16(1) + Bytes::be16(0) + Bytes::be16(0) + Bytes::be16(1) + Bytes::be16(8)
+               + Bytes::be32(0) + Bytes::be16(bytes) + Bytes::be32(6144);
+    };
+    ASSERT_TRUE(link.send(1, 0x10, monitorOf(2000)).received);
+    EXPECT_FALSE(link.send(1, 0x11).received);
+    ASSERT_TRUE(link.send(1, 0x10, monitorOf(64)).received);
+    const LinkReply fits = link.send(1, 0x11);
+    ASSERT_TRUE(fits.received);
+    EXPECT_EQ(fits.length, 5u + 10u + 64u);
+}

@@ -57,8 +57,10 @@ TEST(LinkFrame, FrameLengthRefusesOversizedPayloads)
     EXPECT_EQ(PLCConnect::frameLength(hex("22010002000000")), 0);
     EXPECT_EQ(PLCConnect::frameLength(hex("2301000200000000")), 0);
     EXPECT_EQ(PLCConnect::frameLength(hex("2201000200000003")), 13);
-    EXPECT_EQ(PLCConnect::frameLength(hex("2201000200100000")), 0x100000 + 10);
-    EXPECT_EQ(PLCConnect::frameLength(hex("2201000200100001")), 0);
+    // The client takes frames up to the 1040 bytes a simulated PLC takes.
+    EXPECT_EQ(PLCConnect::frameLength(hex("2201000200000406")), 1040);
+    EXPECT_EQ(PLCConnect::frameLength(hex("2201000200000407")), 0);
+    EXPECT_EQ(PLCConnect::frameLength(hex("2201000200100000")), 0);
 }
 
 struct CutCase
