@@ -25,6 +25,22 @@ inline int answerApiRequest(int version, HmiDriverApi *table, const HmiDriverApi
     return 1;
 }
 
+// The quality and error entries of a driver whose instance keeps `quality`
+// (int) and `error` (std::string).
+template <class Driver>
+int qualityOf(const void *instance)
+{
+    const auto *d = static_cast<const Driver *>(instance);
+    return d ? d->quality : HMI_QUALITY_BAD;
+}
+
+template <class Driver>
+const char *errorOf(const void *instance)
+{
+    const auto *d = static_cast<const Driver *>(instance);
+    return d ? d->error.c_str() : "null instance";
+}
+
 // A tag is writable when its access text holds a 'w' in either case.
 inline bool accessAllowsWrite(const char *access)
 {

@@ -120,18 +120,6 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
     return 1;
 }
 
-int qualityDriver(const void *instance)
-{
-    const auto *d = static_cast<const SimDriver *>(instance);
-    return d ? d->quality : HMI_QUALITY_BAD;
-}
-
-const char *errorDriver(const void *instance)
-{
-    const auto *d = static_cast<const SimDriver *>(instance);
-    return d ? d->error.c_str() : "null instance";
-}
-
 } // namespace
 
 TARNLINK_EXPORT int tarnlink_get_api(int version, HmiDriverApi *table)
@@ -146,7 +134,7 @@ TARNLINK_EXPORT int tarnlink_get_api(int version, HmiDriverApi *table)
     own.stop = stopDriver;
     own.poll = pollDriver;
     own.write = writeDriver;
-    own.quality = qualityDriver;
-    own.error = errorDriver;
+    own.quality = tarnlink::qualityOf<SimDriver>;
+    own.error = tarnlink::errorOf<SimDriver>;
     return tarnlink::answerApiRequest(version, table, own);
 }

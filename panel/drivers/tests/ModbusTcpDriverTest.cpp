@@ -1,0 +1,291 @@
+#include "PluginLoader.h"
+
+#include <arpa/inet.h>
+#include <modbus.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Request
+{
+    int unit, function, start, count;
+};
+
+// A libmodbus slave on a free 127.0.0.1 port, in a thread, logging every request.
+class LibmodbusServer
+{
+public:
+    LibmodbusServer()
+    {
+        ctx = modbus_new_tcp("127.0.0.1", 0);
+        mapping = modbus_mapping_new(100, 100, 100, 100);
+        listenFd = modbus_tcp_listen(ctx, 1);
+        sockaddr_in a{};
+        socklen_t n = sizeof a;
+        getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &n);
+        port = ntohs(a.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~LibmodbusServer()
+    {
+        stopping = true;
+        ::shutdown(listenFd, SHUT_RDWR);
+        const int fd = clientFd.exchange(-1);
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        worker.join();
+        ::close(listenFd);
+        modbus_mapping_free(mapping);
+        modbus_free(ctx);
+    }
+    std::vector<Request> requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.clear();
+    }
+
+    modbus_t *ctx;
+    modbus_mapping_t *mapping;
+    int listenFd;
+    int port = 0;
+
+private:
+    void serve()
+    {
+        while (!stopping) {
+            int fd = listenFd;
+            if (modbus_tcp_accept(ctx, &fd) < 0)
+                return;
+            clientFd = fd;
+            uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+            for (;;) {
+                const int n = modbus_receive(ctx, query);
+                if (n < 0)
+                    break;
+                if (n == 0)
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    log.push_back({query[6], query[7], query[8] << 8 | query[9], query[10] << 8 | query[11]});
+                }
+                modbus_reply(ctx, query, n, mapping);
+            }
+            const int old = clientFd.exchange(-1);
+            if (old >= 0)
+                ::close(old);
+        }
+    }
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> clientFd{-1};
+    std::mutex mutex;
+    std::vector<Request> log;
+};
+
+struct TcpFixture : ::testing::Test
+{
+    LibmodbusServer server;
+    LoadedPlugin plugin{TARNLINK_MODBUS_TCP_PATH};
+    HmiDriverApi api = plugin.table();
+    CollectingSink sink;
+    std::string host = "127.0.0.1";
+    HmiDriverConfig cfg{};
+    void *d = api.create();
+
+    TcpFixture()
+    {
+        cfg.host = host.c_str();
+        cfg.port = server.port;
+        cfg.station = 0;
+        cfg.timeoutMs = 2000;
+        cfg.reconnectMs = 3000;
+    }
+    ~TcpFixture() override { api.destroy(d); }
+
+    bool start(const std::vector<HmiMapEntry> &map)
+    {
+        return api.start(d, &cfg, map.data(), int(map.size()), &sink.sink) == 1;
+    }
+    int valueOf(const std::string &id)
+    {
+        for (auto it = sink.seen.rbegin(); it != sink.seen.rend(); ++it)
+            if (it->tagId == id)
+                return it->value.type == HMI_VALUE_BOOL ? it->value.v.b : it->value.v.i16;
+        return -1;
+    }
+};
+
+HmiValueView int16(int v)
+{
+    HmiValueView view{};
+    view.type = HMI_VALUE_INT16;
+    view.v.i16 = int16_t(v);
+    return view;
+}
+
+} // namespace
+
+TEST_F(TcpFixture, AdjacentRegistersShareOneRequest)
+{
+    server.mapping->tab_registers[10] = 111;
+    server.mapping->tab_registers[11] = 222;
+    server.mapping->tab_registers[12] = 333;
+    ASSERT_TRUE(start({{"A", "4x10", "r", HMI_VALUE_INT16, 100}, {"B", "hr:11", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 10000);
+    EXPECT_EQ(api.quality(d), 2) << api.error(d);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].unit, 0);
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[0].start, 10);
+    EXPECT_EQ(log[0].count, 2);
+    EXPECT_EQ(valueOf("A"), 111);
+    EXPECT_EQ(valueOf("B"), 222);
+
+    server.clear();
+    ASSERT_TRUE(start({{"A", "4x10", "r", HMI_VALUE_INT16, 100}, {"C", "4x12", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 20000);
+    log = server.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].start, 12);
+    EXPECT_EQ(log[1].count, 1);
+    EXPECT_EQ(valueOf("C"), 333);
+}
+
+TEST_F(TcpFixture, WritesLandAndComeBack)
+{
+    ASSERT_TRUE(start({{"Coil", "coil:3", "rw", HMI_VALUE_BOOL, 100},
+                       {"Reg", "4x5", "RW", HMI_VALUE_INT16, 100},
+                       {"In", "di:1", "rw", HMI_VALUE_BOOL, 100},
+                       {"Ro", "4x6", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 10000);
+    HmiValueView on{};
+    on.type = HMI_VALUE_BOOL;
+    on.v.b = true;
+    EXPECT_EQ(api.write(d, "Coil", &on), 1) << api.error(d);
+    const HmiValueView v = int16(-7);
+    EXPECT_EQ(api.write(d, "Reg", &v), 1) << api.error(d);
+    EXPECT_EQ(server.mapping->tab_bits[3], 1);
+    EXPECT_EQ(int16_t(server.mapping->tab_registers[5]), -7);
+    api.poll(d, 10100);
+    EXPECT_EQ(valueOf("Coil"), 1);
+    EXPECT_EQ(valueOf("Reg"), -7);
+
+    server.clear();
+    HmiValueView real{};
+    real.type = HMI_VALUE_REAL;
+    EXPECT_EQ(api.write(d, "Reg", &real), 0);
+    EXPECT_STREQ(api.error(d), "single write supports coil and 16-bit holding register only");
+    EXPECT_EQ(api.write(d, "In", &on), 0);
+    EXPECT_STREQ(api.error(d), "single write supports coil and 16-bit holding register only");
+    EXPECT_EQ(api.write(d, "Ro", &v), 0);
+    EXPECT_STREQ(api.error(d), "tag is read-only");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TcpFixture, ExceptionClosesTheLinkAndWaitsToReconnect)
+{
+    ASSERT_TRUE(start({{"Ok", "4x1", "rw", HMI_VALUE_INT16, 100}, {"Far", "4x500", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 10000);
+    EXPECT_STREQ(api.error(d), "Modbus exception 2");
+    EXPECT_EQ(api.quality(d), 1); // the first plan of the poll was read
+    EXPECT_EQ(valueOf("Ok"), 0);
+
+    server.clear();
+    api.poll(d, 12000); // inside the reconnect wait: no traffic
+    const HmiValueView v = int16(5);
+    EXPECT_EQ(api.write(d, "Ok", &v), 0);
+    EXPECT_TRUE(server.requests().empty());
+
+    ASSERT_TRUE(start({{"Far", "4x500", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 20000);
+    EXPECT_EQ(api.quality(d), 0);
+}
+
+TEST_F(TcpFixture, OnlyActiveTagsAreRead)
+{
+    ASSERT_TRUE(start({{"A", "4x1", "r", HMI_VALUE_INT16, 1000}, {"B", "4x50", "r", HMI_VALUE_INT16, 1000}}));
+    const char *onlyA[] = {"A"};
+    ASSERT_EQ(api.setActive(d, onlyA, 1), 1);
+    api.poll(d, 10000);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].start, 1);
+
+    const char *both[] = {"A", "B"};
+    ASSERT_EQ(api.setActive(d, both, 2), 1);
+    server.clear();
+    api.poll(d, 10010); // B is new: read now, A waits for its period
+    log = server.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].start, 50);
+    EXPECT_EQ(api.setActive(d, nullptr, 1), 0);
+    EXPECT_STREQ(api.error(d), "invalid active tag set");
+}
+
+TEST_F(TcpFixture, StartRefusals)
+{
+    EXPECT_FALSE(start({{"S", "4x1", "r", HMI_VALUE_STRING, 100}}));
+    EXPECT_STREQ(api.error(d), "unsupported register value type");
+    EXPECT_FALSE(start({{"C", "coil:1", "r", HMI_VALUE_INT16, 100}}));
+    EXPECT_STREQ(api.error(d), "bit area requires BOOL tag");
+    EXPECT_FALSE(start({{"X", "3x65536", "r", HMI_VALUE_INT16, 100}}));
+    EXPECT_STREQ(api.error(d), "invalid Modbus zero-based address");
+    EXPECT_EQ(api.start(d, nullptr, nullptr, 0, &sink.sink), 0);
+    EXPECT_STREQ(api.error(d), "invalid driver configuration");
+}
+
+// A scripted peer that answers every request with the previous transaction id.
+TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ::listen(listener, 1);
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &n);
+    std::thread peer([listener] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        uint8_t req[12];
+        if (fd >= 0 && ::recv(fd, req, sizeof req, MSG_WAITALL) == 12) {
+            const uint16_t stale = uint16_t((req[0] << 8 | req[1]) - 1);
+            const uint8_t reply[] = {uint8_t(stale >> 8), uint8_t(stale), 0, 0, 0, 5, req[6], 3, 2, 0, 1};
+            ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
+            uint8_t more;
+            ::recv(fd, &more, 1, 0); // until the driver closes
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    LoadedPlugin plugin(TARNLINK_MODBUS_TCP_PATH);
+    HmiDriverApi api = plugin.table();
+    CollectingSink sink;
+    HmiDriverConfig cfg{};
+    cfg.host = "127.0.0.1";
+    cfg.port = ntohs(a.sin_port);
+    cfg.station = 1;
+    cfg.timeoutMs = 2000;
+    HmiMapEntry entry{"A", "4x0", "r", HMI_VALUE_INT16, 100};
+    void *d = api.create();
+    ASSERT_EQ(api.start(d, &cfg, &entry, 1, &sink.sink), 1);
+    api.poll(d, 10000);
+    EXPECT_STREQ(api.error(d), "invalid MBAP response");
+    EXPECT_EQ(api.quality(d), 0);
+    EXPECT_TRUE(sink.seen.empty());
+    api.destroy(d); // closes the link, which ends the peer
+    peer.join();
+    ::close(listener);
+}
