@@ -3,10 +3,20 @@
 #include "InnerMainFarme.h"
 
 #include <app/Global.h>
+#include <app/FolderOps.h>
+#include <app/ModernMessageBox.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -71,12 +81,15 @@ MainWindow::MainWindow(QWidget *parent)
     bar->addPermanentWidget(m_plcStatus);
     bar->addPermanentWidget(third);
 
+    setProjectActionsEnabled(false);
+    updateRecentProjects();
     showWelcomePage();
     QMetaObject::connectSlotsByName(this);
 }
 
 MainWindow::~MainWindow()
 {
+    delete m_projectTree;
     delete m_project;
 }
 
@@ -102,6 +115,7 @@ void MainWindow::buildMenus()
         return m;
     };
     QMenu *file = menu(QStringLiteral("menuFile"), tr("File"));
+    m_fileMenu = file;
     QMenu *edit = menu(QStringLiteral("menuEdit"), tr("Edit"));
     QMenu *project = menu(QStringLiteral("menu_4"), tr("Projcet"));
     QMenu *online = menu(QStringLiteral("menu_2"), tr("Online"));
@@ -111,6 +125,7 @@ void MainWindow::buildMenus()
 
     QAction *newProject = addAction(file, QStringLiteral("actionNew_Project"), tr("New Project"), QKeySequence::New);
     QAction *openProject = addAction(file, QStringLiteral("actionOpen_Projcet"), tr("Open Projcet"), QKeySequence::Open);
+    m_openAction = openProject;
     file->addSeparator();
     QAction *save = addAction(file, QStringLiteral("actionSave_Project"), tr("Save Project"), QKeySequence::Save);
     addAction(file, QStringLiteral("actionSave_As"), tr("Save As"));
@@ -120,9 +135,10 @@ void MainWindow::buildMenus()
     file->addSeparator();
     addAction(file, QStringLiteral("actionPrint"), tr("Print"));
     file->addSeparator();
-    addAction(file, QStringLiteral("actionClosePrj"), tr("Close Project"));
-    QAction *exit = addAction(file, QStringLiteral("actionExit"), tr("Exit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QAction *closeProjectAction = addAction(file, QStringLiteral("actionClosePrj"), tr("Close Project"));
+
+    QAction *exitAction = addAction(file, QStringLiteral("actionExit"), tr("Exit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
     addAction(edit, QStringLiteral("actionDelete"), tr("Delete"));
     edit->addSeparator();
@@ -195,6 +211,7 @@ void MainWindow::buildMenus()
     third->addSeparator();
     third->addActions({m_actionVertical, m_actionHorizontal});
     updateOrientationChecks();
+    m_projectActions = {save, closeProjectAction, compile, download, upload};
 }
 
 QDockWidget *MainWindow::addBottomDock(const QString &objectName, const QString &title)
@@ -255,6 +272,8 @@ QString MainWindow::welcomeAddress(const QString &setting, const QString &applic
 
 void MainWindow::showWelcomePage()
 {
+    if (m_inner->currentDock() && m_inner->currentDock()->widget())
+        return;
     if (!m_welcomeDock) {
         m_welcomePage = new QTextBrowser(this);
         m_welcomePage->setObjectName(QStringLiteral("welcomePage"));
@@ -310,4 +329,223 @@ void MainWindow::on_actionReset_View_triggered()
     m_paletteDock->hide();
     for (QDockWidget *dock : m_bottomDocks)
         dock->hide();
+}
+
+void MainWindow::closeWelcomePage()
+{
+    if (m_welcomeDock)
+        m_welcomeDock->hide();
+}
+
+void MainWindow::setProjectActionsEnabled(bool enabled)
+{
+    for (QAction *action : m_projectActions)
+        action->setEnabled(enabled);
+}
+
+QStringList MainWindow::recentProjectsAfterOpening(const QStringList &entries, const QString &folder)
+{
+    QStringList rest;
+    for (const QString &entry : entries) {
+        if (entry != folder && rest.size() < 10)
+            rest.append(entry);
+    }
+    rest.prepend(folder);
+    return rest;
+}
+
+void MainWindow::updateRecentProjects()
+{
+    Global_Param &params = Global::instance()->params;
+    QStringList entries = params.value(QStringLiteral("HIS_PROJECT")).toStringList();
+    if (m_project) {
+        entries = recentProjectsAfterOpening(entries, m_project->folder);
+        const ParamFileResult saved = params.setValue(QStringLiteral("HIS_PROJECT"), entries);
+        if (!saved.ok())
+            qWarning().noquote() << saved.message;
+    }
+    if (m_recentMenu) {
+        m_fileMenu->removeAction(m_recentMenu->menuAction());
+        delete m_recentMenu;
+        m_recentMenu = nullptr;
+    }
+    if (entries.isEmpty())
+        return;
+    m_recentMenu = new QMenu(tr("Open the recently used project"), this);
+    m_recentMenu->setObjectName(QStringLiteral("recentProjectsMenu"));
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction *entry = m_recentMenu->addAction(QStringLiteral("%1 %2").arg(i + 1).arg(entries[i]));
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            const QString text = entry->text();
+            const QString path = text.mid(text.indexOf(QLatin1Char(' ')) + 1);
+            QMetaObject::invokeMethod(this, [this, path] { openProject(path); }, Qt::QueuedConnection);
+        });
+    }
+    const QList<QAction *> fileActions = m_fileMenu->actions();
+    const int openIndex = fileActions.indexOf(m_openAction);
+    m_fileMenu->insertMenu(fileActions.value(openIndex + 1), m_recentMenu);
+}
+
+void MainWindow::installProject(ProjectMag *project)
+{
+    m_project = project;
+    m_projectTree = new ProjectTree(project, m_treeDock);
+    m_treeDock->setWidget(m_projectTree);
+    m_treeDock->setWindowTitle(ProjectTree::projectFolderName(project->folder));
+    setProjectActionsEnabled(true);
+    m_treeDock->show();
+    updateRecentProjects();
+    closeWelcomePage();
+}
+
+static QString withTrailingSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+bool MainWindow::openProject(const QString &path)
+{
+    if (!closeProject(true))
+        return false;
+    QString folder = path;
+    if (folder.isEmpty())
+        folder = chooseProjectFolder();
+    if (folder.isEmpty())
+        return false;
+    folder = withTrailingSlash(QDir::fromNativeSeparators(folder));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *project = new ProjectMag();
+    project->mainWindow = this;
+    project->folder = folder;
+    const bool opened = project->openProject(folder);
+    QApplication::restoreOverrideCursor();
+    if (!opened) {
+        // The project model has told the user why.
+        delete project;
+        return false;
+    }
+    installProject(project);
+    m_paletteDock->hide();
+    return true;
+}
+
+bool MainWindow::createProject(const QString &folder)
+{
+    if (!closeProject(true))
+        return false;
+    auto *project = new ProjectMag();
+    project->mainWindow = this;
+    project->folder = withTrailingSlash(QDir::fromNativeSeparators(folder));
+    installProject(project);
+    m_paletteDock->show();
+    return m_project->saveProject();
+}
+
+bool MainWindow::closeProject(bool ask)
+{
+    if (!m_project)
+        return true;
+    if (ask) {
+        QTemporaryDir snapshot;
+        bool unchanged = false;
+        if (snapshot.isValid()) {
+            const QString real = m_project->folder;
+            m_project->folder = withTrailingSlash(snapshot.path());
+            const bool saved = m_project->saveProject();
+            m_project->folder = real;
+            unchanged = saved && compareFoldersLenient(real, snapshot.path());
+        }
+        if (unchanged) {
+            if (ModernMessageBox::question(nullptr, tr("Project Close"),
+                                           tr("Do you need to close the current project?"),
+                                           QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::No)
+                return false;
+        } else {
+            const QMessageBox::StandardButton answer = ModernMessageBox::question(
+                this, tr("Project Close"), tr("Do you need to save the current changes and close project?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel)
+                return false;
+            if (answer == QMessageBox::Yes && !m_project->saveProject())
+                return false;  // the project model said why; nothing is lost
+        }
+    }
+    m_inner->closeAllFrameDocks();
+    m_treeDock->setWidget(nullptr);
+    delete m_projectTree;
+    m_projectTree = nullptr;
+    delete m_project;
+    m_project = nullptr;
+    m_paletteDock->hide();
+    m_treeDock->hide();
+    setProjectActionsEnabled(false);
+    showWelcomePage();
+    return true;
+}
+
+QString MainWindow::chooseProjectFolder()
+{
+    QFileDialog dialog(this, tr("Open Project Directory"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::HideNameFilterDetails
+                      | QFileDialog::DontUseNativeDialog);
+    QList<QUrl> side;
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::HomeLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty())
+            side.append(QUrl::fromLocalFile(path));
+    }
+    side.append(QUrl::fromLocalFile(QDir::rootPath()));
+    dialog.setSidebarUrls(side);
+    auto *provider = new ProjectFolderIconProvider(QIcon(QStringLiteral(":/ambrel/images/LOGO.png")));
+    dialog.setIconProvider(provider);
+    const int result = dialog.exec();
+    const QStringList chosen = dialog.selectedFiles();
+    dialog.setIconProvider(nullptr);
+    delete provider;
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        return QString();
+    return chosen.first();
+}
+
+void MainWindow::on_actionOpen_Projcet_triggered()
+{
+    openProject(QString());
+}
+
+void MainWindow::on_actionSave_Project_triggered()
+{
+    if (m_project)
+        m_project->saveProject();
+}
+
+void MainWindow::on_actionClosePrj_triggered()
+{
+    closeProject(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (closeProject(true))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool ProjectFolderIconProvider::holdsProject(const QFileInfo &info)
+{
+    if (!info.isDir() || info.isRoot())
+        return false;
+    const QString path = info.absoluteFilePath();
+    return QFileInfo::exists(path + QStringLiteral("/prj.data"))
+        || QFileInfo::exists(path + QStringLiteral("/PRJ/Project.xml"));
+}
+
+QIcon ProjectFolderIconProvider::icon(const QFileInfo &info) const
+{
+    return holdsProject(info) ? m_icon : QFileIconProvider::icon(info);
 }

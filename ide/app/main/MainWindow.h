@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFileIconProvider>
 #include <QMainWindow>
 
 class InnerMainFarme;
 class ProjectMag;
+class ProjectTree;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -27,6 +29,23 @@ public:
     QTextBrowser *welcomePage() const { return m_welcomePage; }
     QLabel *plcStatusLabel() const { return m_plcStatus; }
     ProjectMag *project() const { return m_project; }
+    ProjectTree *projectTreeOfProject() const { return m_projectTree; }
+    QMenu *recentProjectsMenu() const { return m_recentMenu; }
+
+    // Opens the project of a folder after closing the open one; an empty
+    // path asks for the folder. False when nothing was opened.
+    bool openProject(const QString &path);
+    // Sets up a new, empty project in a prepared folder and writes it there.
+    bool createProject(const QString &folder);
+    // False when the user cancelled; true when no project is open afterwards.
+    bool closeProject(bool ask);
+    void updateRecentProjects();
+    void closeWelcomePage();
+    QString chooseProjectFolder();
+
+    // The recent list after opening a folder: the folder in front, then at
+    // most ten earlier entries; paths are kept as given and compared exactly.
+    static QStringList recentProjectsAfterOpening(const QStringList &entries, const QString &folder);
 
     // The welcome page's address from WELCOME_URL; a relative path or one
     // beginning with "/" counts from the application folder.
@@ -39,6 +58,12 @@ public slots:
     void on_actionFindMenu_triggered();
     void on_actionfind_triggered();
     void on_actionReset_View_triggered();
+    void on_actionOpen_Projcet_triggered();
+    void on_actionSave_Project_triggered();
+    void on_actionClosePrj_triggered();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *addAction(QMenu *menu, const QString &objectName, const QString &text,
@@ -47,6 +72,8 @@ private:
     void buildMenus();
     void buildDocks();
     void updateOrientationChecks();
+    void installProject(ProjectMag *project);
+    void setProjectActionsEnabled(bool enabled);
 
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
@@ -61,4 +88,22 @@ private:
     QAction *m_actionHorizontal = nullptr;
     QAction *m_actionVertical = nullptr;
     ProjectMag *m_project = nullptr;
+    ProjectTree *m_projectTree = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QAction *m_openAction = nullptr;
+    QList<QAction *> m_projectActions;
+};
+
+// Marks the folders that hold a project with the application's logo.
+class ProjectFolderIconProvider : public QFileIconProvider
+{
+public:
+    explicit ProjectFolderIconProvider(const QIcon &icon) : m_icon(icon) {}
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override;
+    static bool holdsProject(const QFileInfo &info);
+
+private:
+    QIcon m_icon;
 };

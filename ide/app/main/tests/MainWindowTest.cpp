@@ -2,6 +2,8 @@
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
 
+#include "Screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -31,14 +33,6 @@ QWheelEvent wheelUp()
 {
     return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
-}
-
-// Screenshots for a look at the window, taken when QUORVANTIS_SCREENSHOT_DIR names a folder.
-void saveScreenshot(QWidget &window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace
