@@ -25,3 +25,23 @@ void hmiDrawCodeMatrix(QPainter *painter, const QRectF &rect, const Hmi::CodeMat
     }
     painter->restore();
 }
+
+bool hmiSceneSvgIsSafe(const QByteArray &svg, QString *error)
+{
+    return Hmi::sceneSvgIsSafe(svg, error);
+}
+
+QStringList hmiSceneSvgNodeIds(const QByteArray &svg)
+{
+    return Hmi::sceneSvgNodeIds(svg);
+}
+
+QStringList hmiSceneAllowedMaps()
+{
+    return Hmi::sceneAllowedMaps();
+}
+
+QVector<Hmi::SceneDriver> hmiParseSceneDrivers(const QJsonValue &value)
+{
+    return Hmi::parseSceneDrivers(value);
+}

@@ -2,9 +2,10 @@
 
 #include <tavrel/catalog/HmiCatalog.h>
 
-#include <hmi-schema/scene/SceneSvg.h>
+#include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QFile>
+#include <QJsonValue>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,8 @@ TEST(HmiCatalog, SceneDrawingsAreSafeAndNameTheirDrivenParts)
         {"robot_arm", {"base", "j1", "j2", "gripper", "jaw_l", "jaw_r"}},
         {"agv", {"track", "body", "wheel"}},          {"valve_3way", {"body", "disc"}},
         {"gantry", {"rail", "trolley", "hook"}}};
+    EXPECT_EQ(hmiSceneAllowedMaps(), Hmi::sceneAllowedMaps());
+    EXPECT_EQ(hmiParseSceneDrivers(QJsonValue(QStringLiteral("[{\"node\":\"flow\",\"map\":\"opacity\"}]"))).size(), 1);
     const QStringList animated{"heat_exchanger", "elbow", "pipe_h", "pipe_v", "pipe_tee"};
     for (auto it = parts.begin(); it != parts.end(); ++it) {
         const HmiComponentInfo *info = catalog.find(QStringLiteral("Scene_") + it.key());
@@ -230,17 +233,18 @@ TEST(HmiCatalog, SceneDrawingsAreSafeAndNameTheirDrivenParts)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << info->resource.toStdString();
         const QByteArray svg = file.readAll();
         QString error;
-        EXPECT_TRUE(Hmi::sceneSvgIsSafe(svg, &error)) << it.key().toStdString() << ": " << error.toStdString();
-        const QStringList ids = Hmi::sceneSvgNodeIds(svg);
+        EXPECT_TRUE(hmiSceneSvgIsSafe(svg, &error)) << it.key().toStdString() << ": " << error.toStdString();
+        const QStringList ids = hmiSceneSvgNodeIds(svg);
         for (const QString &part : it.value())
             EXPECT_TRUE(ids.contains(part)) << it.key().toStdString() << " lacks " << part.toStdString();
         EXPECT_EQ(Hmi::sceneHasAnimations(svg), animated.contains(it.key())) << it.key().toStdString();
-        if (animated.contains(it.key()))
+        if (animated.contains(it.key())) {
             EXPECT_NE(Hmi::sceneRender(svg, {}, 250), Hmi::sceneRender(svg, {}, 500)) << it.key().toStdString();
+        }
     }
     for (const char *symbol : {"conveyor", "fan", "motor", "pump", "sensor", "tank", "valve"}) {
         QFile file(QStringLiteral(":/hmi/components/symbols/%1.svg").arg(symbol));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << symbol;
-        EXPECT_TRUE(Hmi::sceneSvgIsSafe(file.readAll())) << symbol;
+        EXPECT_TRUE(hmiSceneSvgIsSafe(file.readAll())) << symbol;
     }
 }
