@@ -47,25 +47,33 @@ void storeConstant(const OperandSlot &slot, qint32 v)
     }
 }
 
-void storeRealConstant(const OperandSlot &slot, quint32 bits)
+// False when an integer operand cannot hold the rounded value (or it is NaN):
+// the conversion would be undefined.
+bool storeRealConstant(const OperandSlot &slot, quint32 bits)
 {
     float f;
     std::memcpy(&f, &bits, 4);
+    const double r = std::round(double(f));
     switch (slot.type) {
     case IecKind::Word: case IecKind::Int: case IecKind::Uint: {
-        const quint16 v = quint16(qint32(std::round(f)));
+        if (!(r >= -32768.0 && r <= 65535.0))
+            return false;
+        const quint16 v = quint16(qint32(r));
         std::memcpy(slot.value, &v, 2);
-        return;
+        return true;
     }
     case IecKind::Dword: case IecKind::Dint: case IecKind::Udint: {
-        const quint32 v = quint32(qint32(std::round(f)));
+        if (!(r >= -2147483648.0 && r <= 4294967295.0))
+            return false;
+        const quint32 v = quint32(qint64(r));
         std::memcpy(slot.value, &v, 4);
-        return;
+        return true;
     }
     default: {
         int width = slot.type == IecKind::Bool ? 2 : copyWidth(slot.type);
         const quint64 raw = bits;
         std::memcpy(slot.value, &raw, size_t(width));
+        return true;
     }
     }
 }
@@ -115,9 +123,10 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
             v |= vmTakeConstantHigh(ctx);
         slot.source = OperandSource::Constant;
         if (slot.mode == 0) {
+            if (kind == ConstReal && !storeRealConstant(slot, v))
+                return operandError(ctx);
             if (kind == ConstReal)
-                storeRealConstant(slot, v);
-            else
+                return true;
                 storeConstant(slot, qint32(v));
             return true;
         }

@@ -1,5 +1,7 @@
 #include "InstructionCase.h"
 
+#include <limits>
+
 using namespace Asm;
 
 namespace {
@@ -231,3 +233,21 @@ INSTRUCTION_TABLE(RefusedSources,
     refusedSource("GrayWord", 0x0164, 1, 16), refusedSource("GrayDoubleWord", 0x0165, 1, 32),
     refusedSource("GrayToBinaryWord", 0x0166, 1, 16), refusedSource("SevenSegment", 0x00A2, 1, 16),
     refusedSource("SquareRootWord", 0x0070, 1, 32));
+
+TEST_F(Data, ARealConstantThatNoIntegerHoldsIsRefused)
+{
+    setD(0, 0x1234);
+    setD(2, 0x5678);
+    for (const auto &[code, value] : {std::pair<quint16, float>{MOV, 1e20f}, {DMOV, -1e20f}, {MOV, std::numeric_limits<float>::quiet_NaN()}}) {
+        host.errors.clear();
+        run(Program{w({LD, SM(0), code}), real(value), D(code == MOV ? 0 : 2), w({END})});
+        expectOperandError(VmError::BadOperand);
+    }
+    EXPECT_EQ(d(0), 0x1234);
+    EXPECT_EQ(d(2), 0x5678);
+    host.errors.clear();
+    run(Program{w({LD, SM(0), MOV}), real(1.6f), D(0), w({DMOV}), real(-70000.0f), D(2), w({END})});
+    expectNoError();
+    EXPECT_EQ(d(0), 2);
+    EXPECT_EQ(d32(2), -70000);
+}
