@@ -13,6 +13,8 @@
 #include <QtEndian>
 
 #include <cryptopp/aes.h>
+#include <cryptopp/hmac.h>
+#include <cryptopp/misc.h>
 #include <cryptopp/modes.h>
 #include <cryptopp/pwdbased.h>
 #include <cryptopp/sha.h>
@@ -24,11 +26,16 @@ constexpr int kKeySize = 32;
 constexpr int kSaltSize = 16;
 constexpr int kMaxMetadata = 65536;
 
-// Salted payloads: tag, iteration count (LE), salt, IV, cipher text. The
-// header is 40 bytes, so a salted payload is never a multiple of 16 long and
-// cannot be taken for an older, unsalted one.
+// Salted payloads: tag, iteration count (LE), salt, IV, cipher text, and in
+// the sealed form an HMAC-SHA256 over all of it, so a wrong password or a
+// damaged file is refused instead of decrypting to garbage that happens to
+// end in valid padding. The header is 40 bytes (and the seal 32), so a salted
+// payload is never a multiple of 16 long and cannot be taken for an older,
+// unsalted one. Payloads of the unsealed salted form still open.
 const QByteArray kSaltedTag = QByteArrayLiteral("QVE2");
+const QByteArray kSealedTag = QByteArrayLiteral("QVE3");
 constexpr int kSaltedHeader = 4 + 4 + kSaltSize + kBlock;
+constexpr int kSealSize = 32;
 constexpr quint32 kPasswordIterations = 100000;
 // A random content key needs no stretching.
 constexpr quint32 kRandomKeyIterations = 1;
@@ -106,26 +113,43 @@ bool pkcs7Unpad(QByteArray &buffer)
     return true;
 }
 
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    QByteArray digest(kSealSize, Qt::Uninitialized);
+    CryptoPP::HMAC<CryptoPP::SHA256> mac(reinterpret_cast<const CryptoPP::byte *>(key.constData()), key.size());
+    mac.CalculateDigest(reinterpret_cast<CryptoPP::byte *>(digest.data()),
+                        reinterpret_cast<const CryptoPP::byte *>(data.constData()), data.size());
+    return digest;
+}
+
+// The seal's key comes from the cipher key, so the password is stretched once.
+QByteArray sealKey(const QByteArray &cipherKey)
+{
+    return hmacSha256(cipherKey, QByteArrayLiteral("seal"));
+}
+
 QByteArray encryptSalted(const QByteArray &plain, const QByteArray &secret, quint32 iterations, bool *ok)
 {
     if (ok)
         *ok = false;
     const QByteArray salt = randomBytes(kSaltSize);
     const QByteArray iv = randomBytes(kBlock);
+    const QByteArray key = pbkdf2(secret, salt, iterations, kKeySize);
     QByteArray cipher;
-    if (!aesCbc(true, pbkdf2(secret, salt, iterations, kKeySize), iv, pkcs7Pad(plain), cipher))
+    if (!aesCbc(true, key, iv, pkcs7Pad(plain), cipher))
         return QByteArray();
     QByteArray count(4, Qt::Uninitialized);
     qToLittleEndian<quint32>(iterations, count.data());
+    const QByteArray sealed = kSealedTag + count + salt + iv + cipher;
     if (ok)
         *ok = true;
-    return kSaltedTag + count + salt + iv + cipher;
+    return sealed + hmacSha256(sealKey(key), sealed);
 }
 
-bool isSaltedPayload(const QByteArray &cipher)
+bool isSaltedPayload(const QByteArray &cipher, const QByteArray &tag, int trailer)
 {
-    return cipher.size() >= kSaltedHeader + kBlock && cipher.startsWith(kSaltedTag)
-           && (cipher.size() - kSaltedHeader) % kBlock == 0;
+    return cipher.size() >= kSaltedHeader + kBlock + trailer && cipher.startsWith(tag)
+           && (cipher.size() - kSaltedHeader - trailer) % kBlock == 0;
 }
 
 QByteArray decryptWith(const QByteArray &key, const QByteArray &iv, const QByteArray &cipher, bool *ok)
@@ -142,13 +166,25 @@ QByteArray decryptPayload(const QByteArray &cipher, const QByteArray &secret, bo
 {
     if (ok)
         *ok = false;
-    if (isSaltedPayload(cipher)) {
+    const bool sealed = isSaltedPayload(cipher, kSealedTag, kSealSize);
+    if (sealed || isSaltedPayload(cipher, kSaltedTag, 0)) {
         const quint32 iterations = qFromLittleEndian<quint32>(cipher.constData() + 4);
         if (iterations < 1 || iterations > kMaxIterations)
             return QByteArray();
         const QByteArray salt = cipher.mid(8, kSaltSize);
         const QByteArray iv = cipher.mid(8 + kSaltSize, kBlock);
-        return decryptWith(pbkdf2(secret, salt, iterations, kKeySize), iv, cipher.mid(kSaltedHeader), ok);
+        const int trailer = sealed ? kSealSize : 0;
+        const QByteArray key = pbkdf2(secret, salt, iterations, kKeySize);
+        if (sealed) {
+            const QByteArray body = cipher.left(cipher.size() - kSealSize);
+            const QByteArray seal = hmacSha256(sealKey(key), body);
+            if (!CryptoPP::VerifyBufsEqual(reinterpret_cast<const CryptoPP::byte *>(seal.constData()),
+                                           reinterpret_cast<const CryptoPP::byte *>(cipher.constData()
+                                                                                     + body.size()),
+                                           kSealSize))
+                return QByteArray();
+        }
+        return decryptWith(key, iv, cipher.mid(kSaltedHeader, cipher.size() - kSaltedHeader - trailer), ok);
     }
     if (cipher.isEmpty() || cipher.size() % kBlock != 0)
         return QByteArray();

@@ -12,6 +12,8 @@
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
+#include <cryptopp/pwdbased.h>
+#include <cryptopp/sha.h>
 
 namespace {
 
@@ -101,8 +103,8 @@ TEST(ArchiveContainer, PayloadRoundTripsAtBlockEdges)
         bool ok = false;
         const QByteArray cipher = encryptArchivePayload(plain, "secret", &ok);
         ASSERT_TRUE(ok);
-        // Salted form: 40 header bytes, then whole padded blocks.
-        EXPECT_EQ(cipher.size(), 40 + (size / 16 + 1) * 16) << size;
+        // Sealed form: 40 header bytes, whole padded blocks, a 32-byte seal.
+        EXPECT_EQ(cipher.size(), 40 + (size / 16 + 1) * 16 + 32) << size;
         EXPECT_FALSE(cipher.contains(plain.isEmpty() ? QByteArray("never") : plain));
         ok = false;
         EXPECT_EQ(decryptArchivePayload(cipher, "secret", &ok), plain);
@@ -124,8 +126,17 @@ TEST(ArchiveContainer, WrongPasswordAndDamageAreRefused)
     const QByteArray plain = "project bytes that matter";
     const QByteArray cipher = encryptArchivePayload(plain, "right");
     bool ok = true;
-    EXPECT_NE(decryptArchivePayload(cipher, "wrong", &ok), plain);
-    EXPECT_FALSE(ok && decryptArchivePayload(cipher, "wrong") == plain);
+    // The seal refuses a wrong password every time, not only when the padding
+    // happens not to fit, and so a damaged byte anywhere.
+    EXPECT_TRUE(decryptArchivePayload(cipher, "wrong", &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    for (int at : {0, 8, 40, int(cipher.size()) - 1}) {
+        QByteArray damaged = cipher;
+        damaged[at] = char(damaged[at] ^ 0x01);
+        ok = true;
+        EXPECT_TRUE(decryptArchivePayload(damaged, "right", &ok).isEmpty()) << at;
+        EXPECT_FALSE(ok) << at;
+    }
 
     for (int size : {15, 17}) {
         ok = true;
@@ -145,6 +156,25 @@ TEST(ArchiveContainer, WrongPasswordAndDamageAreRefused)
     ok = true;
     EXPECT_TRUE(decryptArchivePayload(crafted, "right", &ok).isEmpty());
     EXPECT_FALSE(ok);
+}
+
+TEST(ArchiveContainer, SaltedPayloadsWithoutSealStillOpen)
+{
+    // The salted form written before payloads were sealed: tag, count, salt, IV, cipher text.
+    const QByteArray salt(16, 's'), iv(16, 'v');
+    QByteArray key(32, 0);
+    CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA256>().DeriveKey(
+        reinterpret_cast<CryptoPP::byte *>(key.data()), 32, 0, reinterpret_cast<const CryptoPP::byte *>("pw"), 2,
+        reinterpret_cast<const CryptoPP::byte *>(salt.constData()), 16, 1, 0);
+    const QByteArray padded = QByteArray("sealed later") + QByteArray(4, char(4));
+    QByteArray body(padded.size(), 0);
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(reinterpret_cast<const CryptoPP::byte *>(key.constData()), 32,
+                                                  reinterpret_cast<const CryptoPP::byte *>(iv.constData()))
+        .ProcessData(reinterpret_cast<CryptoPP::byte *>(body.data()),
+                     reinterpret_cast<const CryptoPP::byte *>(padded.constData()), padded.size());
+    bool ok = false;
+    EXPECT_EQ(decryptArchivePayload(QByteArray("QVE2") + le32(1) + salt + iv + body, "pw", &ok), "sealed later");
+    EXPECT_TRUE(ok);
 }
 
 TEST(ArchiveContainer, UnsaltedPayloadsStillOpen)
