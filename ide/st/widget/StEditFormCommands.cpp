@@ -300,10 +300,12 @@ bool StEditForm::canInsertFromMimeData(const QMimeData *source) const
     return QPlainTextEdit::canInsertFromMimeData(source);
 }
 
-void StEditForm::dragEnterEvent(QDragEnterEvent *e)
+namespace {
+// Drags from the function, project and variable trees are copied in; others are refused.
+void answerTreeDrag(bool readOnly, QDragMoveEvent *e)
 {
     const QMimeData *data = e->mimeData();
-    if (!isReadOnly() && data
+    if (!readOnly && data
         && (data->hasFormat(QString::fromLatin1(kFunctionTree)) || data->hasFormat(QString::fromLatin1(kProjectTree))
             || data->hasFormat(QString::fromLatin1(kVarTree)))) {
         e->acceptProposedAction();
@@ -312,18 +314,16 @@ void StEditForm::dragEnterEvent(QDragEnterEvent *e)
     }
     e->ignore();
 }
+} // namespace
+
+void StEditForm::dragEnterEvent(QDragEnterEvent *e)
+{
+    answerTreeDrag(isReadOnly(), e);
+}
 
 void StEditForm::dragMoveEvent(QDragMoveEvent *e)
 {
-    const QMimeData *data = e->mimeData();
-    if (!isReadOnly() && data
-        && (data->hasFormat(QString::fromLatin1(kFunctionTree)) || data->hasFormat(QString::fromLatin1(kProjectTree))
-            || data->hasFormat(QString::fromLatin1(kVarTree)))) {
-        e->acceptProposedAction();
-        e->setDropAction(Qt::CopyAction);
-        return;
-    }
-    e->ignore();
+    answerTreeDrag(isReadOnly(), e);
 }
 
 void StEditForm::dropEvent(QDropEvent *e)
