@@ -206,23 +206,35 @@ TEST_F(ModbusMasterTest, TriggersOfTheSlots)
     EXPECT_TRUE(slot.isTriggered());
 }
 
-TEST_F(ModbusMasterTest, OnceAtRunEntryAndRefusedServers)
+TEST_F(ModbusMasterTest, OnceAtRunEntry)
 {
     std::atomic<int> writes{0};
     ScriptedTcpPeer peer([&](const QByteArray &request) {
         ++writes;
         return request.left(4) + hexBytes("00 06") + request.mid(6, 6);
     });
+    storeTcp(tcpSlot(peer.port, "SLOT=\"1\" FUN_CODE=\"6\" REG=\"3\" QUANTITY=\"1\" MAP=\"D50\" TRIG_MODE=\"5\""));
+    plc_modbusTcpMaster master(binding);
+    ASSERT_TRUE(master.loadConfig("MTMASTER"));
+    enterRun(master);
+    EXPECT_EQ(writes.load(), 1);
+    master.onPlcStateChange(PlcStop);
+    ctx->state = PlcStop;
+    enterRun(master);
+    EXPECT_EQ(writes.load(), 2);
+    master.removeAll();
+}
+
+// Alone on its master: a server that answers would clear the shared status bit at its next cycle.
+TEST_F(ModbusMasterTest, RefusedServerRaisesTheStatusBitAndTellsTheMonitor)
+{
     RefusingPort refused;
     const int refusedPort = refused.port;
-    storeTcp(tcpSlot(peer.port, "SLOT=\"1\" FUN_CODE=\"6\" REG=\"3\" QUANTITY=\"1\" MAP=\"D50\" TRIG_MODE=\"5\"")
-             + tcpSlot(refusedPort, "SLOT=\"2\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D60\""));
+    storeTcp(tcpSlot(refusedPort, "SLOT=\"2\" FUN_CODE=\"3\" QUANTITY=\"1\" MAP=\"D60\""));
     plc_modbusTcpMaster master(binding);
-    master.setMonitor(1);
     ASSERT_TRUE(master.loadConfig("MTMASTER"));
     master.setMonitor(1);
     enterRun(master);
-    EXPECT_EQ(writes.load(), 1);
     EXPECT_TRUE(waitFor([&] { return plcBitTest(Device::sm(82)); }));
     EXPECT_TRUE(waitFor([&] {
         for (const MonitorLine &line : store.monitorLinesAfter(16, 0, true)) {
@@ -232,9 +244,6 @@ TEST_F(ModbusMasterTest, OnceAtRunEntryAndRefusedServers)
         return false;
     }));
     master.onPlcStateChange(PlcStop);
-    ctx->state = PlcStop;
-    enterRun(master);
-    EXPECT_EQ(writes.load(), 2);
     master.removeAll();
 }
 

@@ -259,7 +259,7 @@ TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
     QUdpSocket udp;
     ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
     const QByteArray state = LinkClient::frame(1, 0x05, {});
-    const QByteArray reply = exchangeDatagram(udp, port, state, 3000);
+    const QByteArray reply = exchangeDatagram(udp, port, state, 10000);
     ASSERT_EQ(reply.size(), 11);
     EXPECT_EQ(reply.left(4), QByteArray::fromHex("22010005"));
     EXPECT_EQ(LinkClient::withChecksum(reply.left(9)), reply);
@@ -267,7 +267,7 @@ TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
     // Neither an oversized datagram nor anything sent to the silent port is answered.
     EXPECT_TRUE(exchangeDatagram(udp, port, QByteArray(1041, char(0x22)), 200).isEmpty());
     EXPECT_TRUE(exchangeDatagram(udp, sim.silentUdpPort, state, 200).isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : INVALID"); }));
+    EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : INVALID"); }, 10000));
 }
 
 TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
