@@ -127,7 +127,7 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
                 return operandError(ctx);
             if (kind == ConstReal)
                 return true;
-                storeConstant(slot, qint32(v));
+            storeConstant(slot, qint32(v));
             return true;
         }
         const bool zero = kind == ConstReal ? (v & 0x7FFFFFFF) == 0 : v == 0;
@@ -189,7 +189,13 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
         slot.source = OperandSource::KnGroup;
         if (slot.mode > 2)
             return operandError(ctx);
-        quint8 *word = vmImage() + base + (bitNumber / 16) * 2;
+        const int wordOffset = base + (bitNumber / 16) * 2;
+        if (slot.type == IecKind::Bool) {
+            // An instruction that takes one bit uses the group's first bit, in the word that holds it.
+            slot.bitInfo = quint8(bitNumber & 15);
+            return deliverDevice(ctx, slot, wordOffset, 2);
+        }
+        quint8 *word = vmImage() + wordOffset;
         if (slot.mode != 0) {
             slot.value = word;
             slot.bitInfo = quint8(n << 4 | (bitNumber & 15));

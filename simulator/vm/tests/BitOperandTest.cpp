@@ -135,4 +135,44 @@ TEST_F(BitOperands, ResetOfTimersAndCounters)
     EXPECT_TRUE(bit(quint16(Device::kCounterInputBit + 10)));
 }
 
+// An instruction that takes one bit, given a digit group, uses the group's first bit and no other.
+TEST_F(BitOperands, SingleBitInstructionsOnADigitGroupUseItsFirstBit)
+{
+    constexpr quint16 ALT = 0x0094, MOVNOT = 0x0420, CMPEQ = 0x040A, JMP = CodeWord::Jmp, MOV = 0x0028;
+    constexpr int kArea = 2;  // M
+    struct Case
+    {
+        const char *name;
+        Program code;
+        int namedBit;  // the only M bit the scan may change (-1: none)
+        int presetOn;  // an M bit set before the scan (-1: none)
+    };
+    const Case cases[] = {
+        {"ALT K3M5 sets M5", Program{w({ALT}), kn(3, kArea, 5)}, 5, -1},
+        {"ALT K3M5 clears M5", Program{w({ALT}), kn(3, kArea, 5)}, 5, 5},
+        {"ALT K8M30 sets M30", Program{w({ALT}), kn(8, kArea, 30)}, 30, -1},
+        {"MOVNOT K0 to K3M21", Program{w({MOVNOT}), k(0), kn(3, kArea, 21)}, 21, -1},
+        {"CMPEQ K1 K1 to K4M40", Program{w({CMPEQ}), k(1), k(1), kn(4, kArea, 40)}, 40, -1},
+        // M3 on skips the MOV into D0; the bit read is M3, not one shifted by the group.
+        {"JMP on K2M3", Program{w({JMP}), kn(2, kArea, 3), k(5), w({MOV}), k(7), D(0)}, -1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 128; ++i)
+            setBit(M(i), i == c.presetOn);
+        setD(0, 0);
+        load(Program{w({LD, SM(0)}), c.code.words(), w({END})});
+        setBit(SM(0), true);
+        scan();
+        expectNoError();
+        for (int i = 0; i < 128; ++i) {
+            const bool expected = i == c.namedBit ? c.presetOn != i : i == c.presetOn;
+            EXPECT_EQ(bit(M(i)), expected) << "M" << i;
+        }
+        if (c.namedBit < 0) {
+            EXPECT_EQ(d(0), 0) << "the skip was taken";
+        }
+    }
+}
+
 } // namespace
