@@ -21,6 +21,7 @@
 namespace {
 
 constexpr char kProgCfg[] = "ProgCfg";
+constexpr qint64 kVariableAreaBytes = Device::kInstanceMemorySize - Device::kVariableAreaOffset;
 
 void logCriticalAndDiagnosis(const char *text)
 {
@@ -63,6 +64,7 @@ struct ConfigPassState {
     bool instancesOpen = false;
     PsConfigRecord scratchRecord;
     PeerExchangeParser peer;
+    bool refused = false;  // a variable the program model cannot hold
 
     ConfigPassState(ConfigLoader *l, VmContext *c, int p)
         : loader(l), ctx(c), pass(p), peer(l->peerRecord ? *l->peerRecord : scratchRecord)
@@ -95,6 +97,24 @@ struct ConfigPassState {
             variable.nvm = xmlAttrBool(a, "Nvm", false);
         if (withAttr)
             variable.attr = xmlAttrInt(a, "Attr", 0);
+    }
+
+    // A length in bits that no variable can have refuses the whole file. 0 only
+    // for kinds without a value of their own, such as an FB instance member,
+    // whose values are its instance's variables.
+    bool lengthAccepted()
+    {
+        const qint64 length = variable.length;
+        const bool emptyAllowed = variable.type == IecKind::Struct || variable.type == IecKind::Array
+                                  || variable.type == IecKind::POperand;
+        if ((length > 0 || (length == 0 && emptyAllowed)) && (length + 7) / 8 <= kVariableAreaBytes)
+            return true;
+        const QByteArray name = variable.name.isEmpty() ? QByteArray() : " " + variable.name;
+        const QByteArray text = "ProgCfg Var" + name + ": invalid Len " + QByteArray::number(length) + " for Type "
+                                + QByteArray::number(variable.type) + "\n";
+        logCriticalAndDiagnosis(text.constData());
+        refused = true;
+        return false;
     }
 
     const char *defaultText() const
@@ -178,7 +198,7 @@ struct ConfigPassState {
             break;
         case 2:
             if (isVar && at({kProgCfg, "FB"})) {
-                if (variable.started && currentFb) {
+                if (variable.started && currentFb && lengthAccepted()) {
                     if (VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), variable.nvm,
                                                                variable.attr, defaultText(), false))
                         currentFb->members.append(d);
@@ -190,7 +210,7 @@ struct ConfigPassState {
             break;
         case 3:
             if (isVar && at({kProgCfg, "FC"})) {
-                if (variable.started && currentGroup) {
+                if (variable.started && currentGroup && lengthAccepted()) {
                     VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), false,
                                                            variable.attr, defaultText(), false);
                     if (ProgramVariable *v = createProgramVariable(d)) {
@@ -228,6 +248,11 @@ struct ConfigPassState {
             logCriticalAndDiagnosis("MAIN Var missing Name attribute\n");
             return;
         }
+        variable = draft;
+        const bool accepted = lengthAccepted();
+        variable = VariableDraft();
+        if (!accepted)
+            return;
         const bool isBool = draft.type == IecKind::Bool;
         const quint32 address = isBool ? parseBitOperandText(draft.name.constData())
                                        : parseWordOperandText(draft.name.constData());
@@ -339,6 +364,8 @@ bool ConfigLoader::runPass(int pass, bool *rootFound)
         return false;
     ConfigPassState state(this, m_context, pass);
     const int result = configXmlParseEvents(kProgCfg, m_info.size ? &m_info : nullptr, onStart, onEnd, &state);
+    if (state.refused)
+        return false;
     if (result != 0) {
         if (result == ConfigXmlOutOfMemory) {
             const QByteArray text = "ProgCfg XML parse out of memory (phase " + QByteArray::number(pass) + ")\n";

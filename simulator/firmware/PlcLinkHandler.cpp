@@ -454,18 +454,23 @@ int PlcLinkHandler::readMonitor(quint8 *command)
                 FbInstance *record = node->instanceInUse;
                 if (!record || record->number < 0)
                     return;
-                QByteArray values;
-                for (ProgramVariable *v : record->variables) {
-                    QByteArray value(int(qMax<quint32>(v->byteLength, 8)), '\0');
-                    quint32 length = 0;
-                    v->readValue(value.data(), &length);
-                    values += value.left(int(length));
-                }
+                quint64 total = 0;
+                for (const ProgramVariable *v : record->variables)
+                    total += v->byteLength;
                 reply.be16(quint16(path.size()));
                 for (quint16 p : path)
                     reply.be16(p);
-                reply.be32(quint32(values.size()));
-                reply.bytes(values.constData(), quint32(values.size()));
+                reply.be32(quint32(total));
+                if (!reply.room(total))
+                    return;
+                // Values no longer than the reply, read one after the other: no
+                // configured length decides how much is allocated.
+                quint8 value[kLinkReplyCapacity + 8];
+                for (const ProgramVariable *v : record->variables) {
+                    quint32 length = 0;
+                    v->readValue(value, &length);
+                    reply.bytes(value, length);
+                }
             };
             int next = unitSectionsStart(config);
             if (listed > 0)

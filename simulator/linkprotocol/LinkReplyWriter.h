@@ -45,6 +45,13 @@ public:
         std::memcpy(m_payload + m_length, data, n);
         m_length += n;
     }
+    // Whether n more payload bytes fit; when they do not, the reply overflows.
+    bool room(quint64 n)
+    {
+        if (quint64(m_length) + n > quint64(kLinkReplyCapacity - PayloadOffset))
+            m_overflow = true;
+        return !m_overflow;
+    }
     bool overflow() const { return m_overflow; }
     // The reply length, or -1 when the payload did not fit.
     int finish()

@@ -153,6 +153,39 @@ TEST_F(FirmwareTest, DamagedConfigurationIsReportedAndKeepsThePlcRunning)
     EXPECT_FALSE(loader.parsingProgramConfig());
 }
 
+TEST_F(FirmwareTest, VariableLengthsNoVariableCanHaveAreRefused)
+{
+    struct Case {
+        const char *name;
+        const char *body;  // inside ProgCfg
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"MAIN INT of 16 bits", "<MAIN><Var Name=\"D1\" Type=\"8\" Len=\"16\"/></MAIN>", true},
+        {"FB instance member of length 0", "<FB Name=\"A\" Id=\"3\"><Var Type=\"128\" Len=\"0\" Attr=\"5\"/></FB>", true},
+        {"MAIN INT of length 0", "<MAIN><Var Name=\"D1\" Type=\"8\" Len=\"0\"/></MAIN>", false},
+        {"MAIN without Len", "<MAIN><Var Name=\"D1\" Type=\"8\"/></MAIN>", false},
+        {"MAIN negative", "<MAIN><Var Name=\"D1\" Type=\"8\" Len=\"-16\"/></MAIN>", false},
+        {"FB member negative", "<FB Name=\"A\" Id=\"3\"><Var Type=\"8\" Len=\"-1\" Attr=\"3\"/></FB>", false},
+        {"FB member beyond the heap", "<FB Name=\"A\" Id=\"3\"><Var Type=\"17\" Len=\"2147483647\" Attr=\"3\"/></FB>",
+         false},
+        {"FC variable beyond the heap", "<FC Name=\"S\" Id=\"2\"><Var Type=\"17\" Len=\"800000\" Attr=\"3\"/></FC>",
+         false},
+    };
+    setState(*ctx, PlcRun);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto count = [this](const char *text) { return diagnosis().filter(QString::fromUtf8(text)).size(); };
+        const int refusals = count("invalid Len"), failures = count("Failed to parse PLC Config file");
+        storeFile("ProgCfg", QByteArray("<ProgCfg>") + c.body + "</ProgCfg>");
+        ConfigLoader loader(ctx.get());
+        EXPECT_EQ(loader.parsingProgramConfig(), c.accepted);
+        EXPECT_EQ(count("invalid Len") - refusals, c.accepted ? 0 : 1);
+        EXPECT_EQ(count("Failed to parse PLC Config file") - failures, c.accepted ? 0 : 1);
+        EXPECT_EQ(ctx->state, quint32(PlcRun));
+    }
+}
+
 struct PeerCase {
     const char *name;
     const char *ps;
