@@ -53,11 +53,12 @@ int loadAccessInfo(AccessRecord &record)
     FsFileInfo stat;
     if (fsStat("ACCINFO.att", &stat) != FR_OK)
         return 1;
-    record.fill(0);
+    // A record that does not verify changes nothing: the one in force stays.
     StoredFileInfo info;
     if (!readStoredFileInfo("ACCINFO", &info))
         return 2;
     if (info.size == 0) {
+        record.fill(0);
         setAccessFlags(record, AccessFlags::Loaded);
         return 0;
     }

@@ -28,7 +28,8 @@ constexpr int WriteDenied = Link::ResultWriteDenied;
 constexpr int ReadDenied = Link::ResultReadDenied;
 } // namespace AccessResult
 
-// 0 loaded, 1 no attribute file "ACCINFO.att" (record unchanged), 2 invalid.
+// 0 loaded, 1 no attribute file "ACCINFO.att", 2 invalid; the record changes
+// only when loaded.
 int loadAccessInfo(AccessRecord &record);
 // Start-up: no record runs unprotected; a record that does not verify fails
 // closed (not loaded), so every protected operation is refused.

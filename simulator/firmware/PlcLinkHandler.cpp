@@ -70,14 +70,14 @@ PlcLinkHandler::PlcLinkHandler(VmContext &context)
 
 PlcLinkHandler::~PlcLinkHandler()
 {
-    quint32 timer;
     {
         OsMutexLocker lock(m_mutex);
         m_closing = true;
-        timer = m_watchdogTimer;
         m_watchdogTimer = 0;
     }
-    osTimerStop(kWatchdogName, timer);
+    // The third expiry runs its detach work with no timer id left to stop: wait
+    // for it as for a pending timer.
+    osTimerStopAll(this);
     osMutexDelete(m_mutex);
     osMutexDelete(m_pendingMutex);
 }

@@ -57,6 +57,18 @@ public:
         });
     }
 
+    // Removes every timer of that argument and returns once none of their
+    // callbacks runs any more (at once on the timer thread itself).
+    void stopAllFor(void *argument)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (auto it = m_timers.begin(); it != m_timers.end();)
+            it = it->second.argument == argument ? m_timers.erase(it) : std::next(it);
+        if (std::this_thread::get_id() == m_thread.get_id())
+            return;
+        m_idle.wait(lock, [this, argument] { return m_runningArgument != argument; });
+    }
+
 private:
     void run()
     {
@@ -124,4 +136,10 @@ void osTimerStop(const char *, quint32 id)
 {
     if (id != 0)
         timerThread().stop(id);
+}
+
+void osTimerStopAll(void *argument)
+{
+    if (argument)
+        timerThread().stopAllFor(argument);
 }

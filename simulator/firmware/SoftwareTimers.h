@@ -11,3 +11,6 @@ int osTimerStart(quint32 microseconds, const char *name, OsTimerCallback callbac
                  quint32 *id);
 // Stops the timer of that id; an id of 0 does nothing.
 void osTimerStop(const char *name, quint32 id);
+// Stops every timer started with that argument and waits for a callback of
+// theirs that is running, also one whose id was already taken.
+void osTimerStopAll(void *argument);

@@ -6,6 +6,9 @@
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -189,3 +192,51 @@ TEST_F(FirmwareTest, SectionsNoLongerListedAreTakenDown)
     EXPECT_EQ(ctx->configuredSections, 0u);
     EXPECT_EQ(scanner.calls, (QList<QByteArray>{"stop", "load EIPSCAN", "stop", "stop"}));
 }
+
+namespace {
+
+// The detach work of the third watchdog expiry, holding on until the handler
+// is destroyed or a bound passes.
+struct DetachWatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool destroyed = false;
+    bool destroyedWhileRunning = false;
+
+    static void detached(void *context)
+    {
+        auto *self = static_cast<DetachWatch *>(context);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->entered = true;
+        self->changed.notify_all();
+        self->changed.wait_for(lock, std::chrono::milliseconds(300), [self] { return self->destroyed; });
+        self->destroyedWhileRunning = self->destroyed;
+    }
+};
+
+} // namespace
+
+TEST_F(FirmwareTest, DestroyingALinkHandlerWaitsForItsWatchdogsDetachWork)
+{
+    DetachWatch watch;
+    auto *link = new PlcLinkHandler(*ctx);
+    link->setDetachCallback(&DetachWatch::detached, &watch);
+    QByteArray readMonitor = request(0x11, {});
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    std::copy(readMonitor.begin(), readMonitor.end(), buffer.begin());
+    ASSERT_GT(link->dispatch(buffer.data(), quint32(readMonitor.size())), 0);  // arms the watchdog
+    {
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        ASSERT_TRUE(watch.changed.wait_for(lock, std::chrono::seconds(20), [&watch] { return watch.entered; }));
+    }
+    std::thread destroyer([&] {
+        delete link;
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.destroyed = true;
+        watch.changed.notify_all();
+    });
+    destroyer.join();
+    EXPECT_FALSE(watch.destroyedWhileRunning);
+}
+

@@ -225,7 +225,8 @@ TEST_F(InstanceTest, AccessLevelGuardsEveryDownloadAndTheControlOperations)
     EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false) + "NEWNAME" + '\0').result(), 136);
     EXPECT_EQ(link.send(128, 0x31, LinkClient::fileInfo({}, false, write) + "ACCINFO" + '\0').result(), 136);
 
-    // A record damaged on disk stops the PLC at the reload and leaves it protected.
+    // A record damaged on disk stops the PLC at the reload; the record in force
+    // stays, with its passwords, so a good record can still be brought in.
     QFile record(rootPath("ACCINFO"));
     ASSERT_TRUE(record.open(QIODevice::ReadWrite));
     record.seek(48);
@@ -233,8 +234,19 @@ TEST_F(InstanceTest, AccessLevelGuardsEveryDownloadAndTheControlOperations)
     record.close();
     EXPECT_EQ(link.clear(0x0020), 1);
     EXPECT_EQ(state(), quint32(PlcStop));
-    EXPECT_EQ(link.runControl(PlcRun, control).result(), 9);
-    EXPECT_EQ(link.download("NEWNAME", "y", write), std::vector<int>{9});
+    EXPECT_EQ(link.runControl(PlcRun).result(), 10);
+    EXPECT_EQ(link.download("NEWNAME", "y"), std::vector<int>{132});
+    EXPECT_EQ(link.download("NEWNAME", "y", write).back(), 0);
+    const QByteArray other = Bytes::md5("other");
+    ASSERT_EQ(link.download("AccInfo", accessRecord(0x0006, other, write), write).back(), 0);
+    EXPECT_EQ(link.clear(0x0020), 0);
+    EXPECT_EQ(link.runControl(PlcStop, control).result(), 10) << "the new record is in force";
+    EXPECT_EQ(link.runControl(PlcStop, other).result(), PlcStop);
+    // Damage the record again: the restart below must find it invalid.
+    ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+    record.seek(48);
+    record.write(QByteArray(2, '\0'));
+    record.close();
 
     // Fail closed at start as well: only a missing record runs unprotected.
     restartInstance();
