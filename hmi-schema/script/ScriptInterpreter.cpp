@@ -299,31 +299,12 @@ QVariant ScriptInterpreter::infix(const ScriptAstNode &node)
 
 QVariant ScriptInterpreter::callMath(const QString &name, const QVector<QVariant> &args, const ScriptAstNode &node)
 {
-    const bool folding = name == QLatin1String("min") || name == QLatin1String("max");
-    const int needed = folding ? 2 : 1;
-    if (!scriptMathFunctions.contains(name) || args.size() < needed) {
+    double result = 0.0;
+    if (!scriptMathCall(name, args, &result)) {
         fail(QStringLiteral("SCR-012"), QStringLiteral("unknown Math function"), node);
         return 0.0;
     }
-    const double x = toNumber(args.first());
-    if (name == QLatin1String("abs"))
-        return std::fabs(x);
-    if (name == QLatin1String("round"))
-        return std::round(x);
-    if (name == QLatin1String("floor"))
-        return std::floor(x);
-    if (name == QLatin1String("ceil"))
-        return std::ceil(x);
-    if (name == QLatin1String("sqrt"))
-        return x > 0 ? std::sqrt(x) : 0.0;
-    double acc = x;
-    const bool isMin = name == QLatin1String("min");
-    for (int i = 1; i < args.size(); ++i) {
-        const double v = toNumber(args.at(i));
-        if (isMin ? !(acc < v) : acc < v)
-            acc = v;
-    }
-    return acc;
+    return result;
 }
 
 QVariant ScriptInterpreter::readCtxField(const QString &name) const

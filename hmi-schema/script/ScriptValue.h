@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace Hmi {
 
@@ -20,5 +21,10 @@ QString scriptValueText(const QVariant &value);
 // Script "==": textual when either side is text, boolean when either is boolean,
 // else numbers compared fuzzily.
 bool scriptLooseEquals(const QVariant &a, const QVariant &b);
+
+// The script language's Math functions over argument values. False, with
+// *result untouched, for a name outside the set or too few arguments (min and
+// max take two or more, the others one or more; extra arguments are ignored).
+bool scriptMathCall(const QString &name, const QVector<QVariant> &args, double *result);
 
 } // namespace Hmi

@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "BindingExpression.h"
 
 #include <palisade/shell/RuntimeLog.h>
 
@@ -362,6 +363,25 @@ QString Engine::loadPackFonts()
     if (!family.isEmpty())
         m_pack.theme.setFontFamily(family.trimmed());
     return family;
+}
+
+QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
+{
+    const QString channel = currentChannel();
+    if (!binding.expr.isEmpty()) {
+        QString error;
+        const QVariant value = evaluateExpression(
+            binding.expr, [this, &channel](const QString &id) { return m_tagBus.value(id, channel).value; }, &error);
+        if (!error.isEmpty())
+            logWarn(QStringLiteral("expr %1: %2").arg(binding.expr, error));
+        if (quality)
+            *quality = QStringLiteral("good");
+        return value;
+    }
+    const TagValue tag = m_tagBus.value(binding.var, channel);
+    if (quality)
+        *quality = tag.quality;
+    return tag.value;
 }
 
 } // namespace Hmi

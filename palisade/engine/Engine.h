@@ -6,6 +6,8 @@
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/TagDefs.h>
 
+#include <hmi-schema/HmiSchema.h>
+
 #include <QAtomicInt>
 #include <QHash>
 #include <QJsonObject>
@@ -42,6 +44,7 @@ public:
     QString translate(const QString &key, const QString &fallback) const;
     void setLanguage(const QString &channel, const QString &language);
     QString loadPackFonts();
+    QVariant evalBinding(const Binding &binding, QString *quality = nullptr) const;
     bool onEngineThread(const char *operation) const;
 
     // Read access for the engine's own parts and for tests, on the engine thread.
