@@ -47,6 +47,7 @@ struct VarAccessPath
     bool isFbInstance = false;
     QString instanceName;
     std::shared_ptr<userFunInfo> fbInstance;
+    qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
 };
 
 // The ST compiler: a visitor over the parse tree of one program organisation unit that
@@ -172,6 +173,7 @@ public:
 
     // Variable access and address code.
     PLC_VAR_PTR resolveVariable(STParser::VariableContext *ctx);
+    bool refuseForbiddenTarget(const PLC_VAR_PTR &destination, const QString &targetText, int stLine);
     bool resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
@@ -218,6 +220,7 @@ private:
                      int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
+    PLC_VAR_PTR timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                  qint32 kind, int stLine);
@@ -266,6 +269,7 @@ private:
     PLC_VAR_PTR makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const;
 
     QString plcName;
+    qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished
     int tempWordCursor = 812;
     int tempFlagCursor = 812;
     int tempWordMark = 812;

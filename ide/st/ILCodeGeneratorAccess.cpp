@@ -80,7 +80,9 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
                 return nullptr;
         }
     }
-    return finishAccess(path, pathText, ctx);
+    PLC_VAR_PTR operand = finishAccess(path, pathText, ctx);
+    resolvedMemberKind = path.memberKind;
+    return operand;
 }
 
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
@@ -158,6 +160,7 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
                         tr("FB member ") + member + tr(" is not an input, output or inout parameter"), line);
             return false;
         }
+        path.memberKind = kind;
         PLC_VAR_PTR operand = newPlcVar(member, PLC_VarKind::FbInstance);
         operand->setAddress(QStringLiteral("@%1.%2").arg(instanceNumber(path.fbInstance)).arg(found->id()));
         operand->setDataType(found->dataType());

@@ -5,6 +5,7 @@
 
 #include "StConstants.h"
 #include "StSemanticChecks.h"
+#include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 
@@ -97,6 +98,20 @@ qint32 narrowUnsignedKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r)
     if (!isNarrowUnsigned(a) || !isNarrowUnsigned(b))
         return PLC_TypeKind::Invalid;
     return kindStandardBits(b) > kindStandardBits(a) ? b : a;
+}
+
+// The same storage read as another type: no code, only the operand's type changes.
+PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
+{
+    auto view = std::make_shared<PLC_Var>(*variable);
+    view->setTypeKind(kind);
+    return PLC_VAR_PTR(view);
+}
+
+bool isComparison(size_t op)
+{
+    return op == STParser::EQ || op == STParser::NEQ || op == STParser::LT || op == STParser::GT
+           || op == STParser::LTE || op == STParser::GTE;
 }
 
 QString operatorCallName(size_t type)
@@ -230,6 +245,9 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
         return makeValueResult(nullptr);
     auto *opToken = dynamic_cast<antlr4::tree::TerminalNode *>(ctx->children[1]);
     const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
+    if (isKind(left, PLC_TypeKind::Time) && isKind(right, PLC_TypeKind::Time)
+        && (isComparison(op) || op == STParser::PLUS || op == STParser::MINUS))
+        return makeValueResult(timeOperation(left, op, right, stLine));
     if (hasConstantValue(left) && hasConstantValue(right))
         return makeValueResult(foldConstants(left, op, right, stLine));
 
@@ -280,6 +298,32 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
     return makeValueResult(nullptr);
 }
 
+// TIME is a count of milliseconds in 32 bits: compared, added and subtracted as DINT.
+PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine)
+{
+    auto milliseconds = [](const PLC_VAR_PTR &operand) {
+        if (!hasConstantValue(operand))
+            return viewAs(operand, PLC_TypeKind::Dint);
+        const QString text = operand->address();
+        return makeIntConstant(isTimeLiteral(text) ? qint64(timeLiteralToMs(text)) : constIntValue(operand),
+                               PLC_TypeKind::Dint);
+    };
+    const PLC_VAR_PTR l = milliseconds(left);
+    const PLC_VAR_PTR r = milliseconds(right);
+    PLC_VAR_PTR result;
+    if (hasConstantValue(l) && hasConstantValue(r)) {
+        result = foldConstants(l, op, r, stLine);
+    } else {
+        bool handled = false;
+        result = emitStandardCall(operatorCallName(op), {l, r}, stLine, &handled, false);
+        if (!handled || !result) {
+            reportError(kError, tr("Expression type conversion failed for ") + operatorCallName(op), stLine);
+            return nullptr;
+        }
+    }
+    return result && !isComparison(op) ? viewAs(result, PLC_TypeKind::Time) : result;
+}
+
 // The catalogue divides 8- and 16-bit operands signed: unsigned ones are widened to DINT without
 // sign, divided there, and narrowed back, which is exact as the result never exceeds the dividend.
 PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR_PTR &left,
@@ -324,11 +368,6 @@ PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_P
         const PLC_VAR_PTR source =
             hasConstantValue(operand) ? makeIntConstant(quint32(constIntValue(operand)), PLC_TypeKind::Dword) : operand;
         return copy && emitAssign(source, copy, stLine) ? copy : nullptr;
-    };
-    auto viewAs = [](const PLC_VAR_PTR &temporary, qint32 kind) {
-        auto view = std::make_shared<PLC_Var>(*temporary);
-        view->setTypeKind(kind);
-        return PLC_VAR_PTR(view);
     };
     auto call = [&](const char *function, const std::vector<PLC_VAR_PTR> &args) -> PLC_VAR_PTR {
         bool handled = false;

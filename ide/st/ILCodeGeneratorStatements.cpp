@@ -95,7 +95,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
     const PLC_VAR_PTR destination = resolveVariable(ctx->variable());
-    if (!destination)
+    if (!destination || refuseForbiddenTarget(destination, QString::fromStdString(ctx->variable()->getText()), line))
         return done;
     if (ctx->REF_ASSIGN()) {
         assignReference(destination, expression, line);
@@ -149,6 +149,16 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
 
+    // A BOOL variable has no number the machine's conversion would store.
+    const qint32 targetKind = destination->typeKind() == PLC_TypeKind::Reference
+                                  ? elementTypeOf(destination->dataType()).kind()
+                                  : destination->typeKind();
+    if (source->typeKind() == PLC_TypeKind::Bool && !hasConstantValue(source) && targetKind != PLC_TypeKind::Bool) {
+        reportError(kError, tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()),
+                    line);
+        releaseTemps();
+        return done;
+    }
     const QString move = moveInstruction(source, destination, line);
     if (!move.isEmpty()) {
         const QString from = operandText(source, line);
@@ -158,6 +168,23 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
     releaseTemps();
     return done;
+}
+
+// A constant and an output of a block instance written from outside would compile to a store the
+// program never sees (the constant is a literal operand; the block overwrites its output).
+bool ILCodeGenerator::refuseForbiddenTarget(const PLC_VAR_PTR &destination, const QString &targetText, int stLine)
+{
+    if (destination->kind() == PLC_VarKind::Constant) {
+        reportError(kError, tr("Assignment to the constant %1 is not allowed").arg(targetText), stLine);
+        return true;
+    }
+    if (resolvedMemberKind == PLC_VarKind::Output) {
+        reportError(kError,
+                    tr("Output %1 of a function block instance cannot be assigned outside the block").arg(targetText),
+                    stLine);
+        return true;
+    }
+    return false;
 }
 
 // The value just stored into a temporary by the last line goes straight to the destination.

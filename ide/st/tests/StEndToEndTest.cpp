@@ -48,7 +48,8 @@ protected:
                                     "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
                                     "x : BOOL AT %M0; y : BOOL AT %M1; w : WORD AT %D30; bt : BYTE AT %D31; u : UDINT AT %D40; "
                                     "v : UDINT AT %D42; q : UDINT AT %D44; m : UDINT AT %D46; dn : DWORD AT %D48; "
-                                    "dd : DWORD AT %D50; dq : DWORD AT %D52; dm : DWORD AT %D54; END_VAR\n"
+                                    "dd : DWORD AT %D50; dq : DWORD AT %D52; dm : DWORD AT %D54; "
+                                    "ta : TIME AT %D60; tb : TIME AT %D62; END_VAR\n"
                                     "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR"),
                      plc.get());
         ASSERT_TRUE(st.compile(code)) << st.errors.join('\n').toStdString();
@@ -76,8 +77,9 @@ class StProgramsOnVm : public StOnVm, public ::testing::WithParamInterface<Progr
 TEST_P(StProgramsOnVm, LeaveTheComputedValuesInDeviceMemory)
 {
     const ProgramCase &c = GetParam();
-    if (QString(c.code).contains(QRegularExpression("IF|FOR|WHILE|REPEAT|CASE")))
+    if (QString(c.code).contains(QRegularExpression("IF|FOR|WHILE|REPEAT|CASE"))) {
         ASSERT_TRUE(machineHasJumps()) << "the machine's conditional skips 0x0424 and 0x0426 have no handler";
+    }
     build(QString::fromUtf8(c.code));
     scan(c.scans);
     for (const auto &[reg, value] : c.expected) {
@@ -124,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
                 1, {{0, 7}, {1, 9}, {2, 5}}},
     ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
     ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}},
+    // TIME compares, adds and subtracts as milliseconds in 32 bits; constants fold.
+    ProgramCase{"time_compare_and_add",
+                "ta := T#1500ms; tb := ta + T#1s; e := 0; IF tb > T#2s THEN e := 1; END_IF; "
+                "IF ta - tb < T#0s THEN e := e + 10; END_IF; IF ta >= tb THEN e := e + 100; END_IF; "
+                "tb := tb - ta + (T#1s + T#2s);", 1, {{60, 1500}, {62, 4000}, {12, 11}}, true},
     ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
                                    "END_FOR;", 1, {{10, 100001}, {12, 300009}}, true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -165,29 +165,68 @@ TEST_F(CatalogueTest, StatementsCompileToNothingInDeclarationMode)
     EXPECT_EQ(st.il.toStdString(), "");
 }
 
+// Each code, after one good line, is refused with exactly its error at its own line.
+struct RefusedCase
+{
+    const char *code;
+    const char *error;
+};
+
+void expectRefused(const char *declarations, std::initializer_list<RefusedCase> cases,
+                   void (*prepare)(StCompile &) = nullptr)
+{
+    for (const RefusedCase &c : cases) {
+        StCompile st(declarations);
+        if (prepare)
+            prepare(st);
+        EXPECT_FALSE(st.compile(QStringLiteral("a := 0;\n") + QString::fromUtf8(c.code))) << c.code;
+        EXPECT_EQ(st.errors.join(" | ").toStdString(), c.error) << c.code;
+    }
+}
+
+void addMotorInstance(StCompile &st)
+{
+    st.instances = {instanceRecord("m1", "Motor", true, 1, 1)};
+    addUserBlock(st.project, "Motor", 3, {{"IN1", 0, 8}, {"Q", 1, 8}});
+}
+
 } // namespace
 
 // A condition that is not BOOL is refused at its own line, in one message form for every statement.
 TEST_F(CatalogueTest, ConditionsMustBeBool)
 {
-    const struct
-    {
-        const char *code;
-        const char *error;
-    } cases[] = {
-        {"IF arr[i] THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
-        {"WHILE p^ DO a := 1; END_WHILE;", "Error: WHILE condition must be BOOL, not INT line: 2"},
-        {"IF a THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
-        {"IF x THEN a := 1; ELSIF d THEN a := 2; END_IF;", "Error: ELSIF condition must be BOOL, not DINT line: 2"},
-        {"REPEAT a := 1; UNTIL a END_REPEAT;", "Error: REPEAT UNTIL condition must be BOOL, not INT line: 2"},
-    };
-    for (const auto &c : cases) {
-        StCompile st("VAR_GLOBAL a : INT AT %D0; i : INT AT %D6; d : DINT AT %D10; x : BOOL AT %M0; "
-                     "arr : ARRAY[0..3] OF INT AT %D60; p : POINTER TO INT AT %D80; END_VAR");
-        EXPECT_FALSE(st.compile(QStringLiteral("a := 0;\n") + QString::fromUtf8(c.code))) << c.code;
-        EXPECT_EQ(st.errors.join(" | ").toStdString(), c.error) << c.code;
-    }
+    expectRefused("VAR_GLOBAL a : INT AT %D0; i : INT AT %D6; d : DINT AT %D10; x : BOOL AT %M0; "
+                  "arr : ARRAY[0..3] OF INT AT %D60; p : POINTER TO INT AT %D80; END_VAR",
+                  {
+                      {"IF arr[i] THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
+                      {"WHILE p^ DO a := 1; END_WHILE;", "Error: WHILE condition must be BOOL, not INT line: 2"},
+                      {"IF a THEN a := 1; END_IF;", "Error: IF condition must be BOOL, not INT line: 2"},
+                      {"IF x THEN a := 1; ELSIF d THEN a := 2; END_IF;",
+                       "Error: ELSIF condition must be BOOL, not DINT line: 2"},
+                      {"REPEAT a := 1; UNTIL a END_REPEAT;",
+                       "Error: REPEAT UNTIL condition must be BOOL, not INT line: 2"},
+                  });
     StCompile st("VAR_GLOBAL x : BOOL AT %M0; bits : ARRAY[0..3] OF BOOL AT %M10; a : INT AT %D0; END_VAR");
     EXPECT_TRUE(st.compile("IF bits[1] AND x THEN a := 1; END_IF; WHILE a > 0 DO a := a - 1; END_WHILE;"))
         << st.errors.join('\n').toStdString();
+}
+
+// Assignments the language forbids are refused at their line instead of compiling to a store that
+// does nothing or that the program never sees.
+TEST_F(CatalogueTest, ForbiddenAssignmentsAreErrors)
+{
+    const char *declarations =
+        "VAR_GLOBAL a : INT AT %D0; x : BOOL AT %M0; y : BOOL AT %M1; END_VAR VAR CONSTANT FOUR : INT := 4; END_VAR";
+    expectRefused(declarations,
+                  {
+                      {"a := x;", "Error: Invalid data type assigning to a from x line: 2"},
+                      {"FOUR := 3;", "Error: Assignment to the constant FOUR is not allowed line: 2"},
+                      {"m1.Q := 5;",
+                       "Error: Output m1.Q of a function block instance cannot be assigned outside the block line: 2"},
+                  },
+                  addMotorInstance);
+    // What stays allowed: an input of the instance, a BOOL constant, a constant read, BOOL to BOOL.
+    StCompile st(declarations);
+    addMotorInstance(st);
+    EXPECT_TRUE(st.compile("m1.IN1 := 5; a := TRUE; a := FOUR + m1.Q; y := x;")) << st.errors.join('\n').toStdString();
 }
