@@ -6,10 +6,14 @@
 #include <QSet>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +70,55 @@ QByteArray posixName(const QString &key)
     return '/' + key.toUtf8();
 }
 
+bool sameFile(int fd, const QByteArray &name)
+{
+    const int named = shm_open(name.constData(), O_RDONLY, 0);
+    if (named < 0)
+        return false;
+    struct stat a {}, b {};
+    const bool same = fstat(fd, &a) == 0 && fstat(named, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    ::close(named);
+    return same;
+}
+
+// The creator of a section holds a lock on it for as long as it is open. A
+// section of that name whose lock can be taken was left by a process that
+// ended: it is removed, and made anew. One that another process holds, or is
+// creating right now (not yet of full size), is left alone.
+bool removeIfAbandoned(const QByteArray &name)
+{
+    const int fd = shm_open(name.constData(), O_RDWR, 0);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool removed = false;
+    struct stat st {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fstat(fd, &st) == 0 && st.st_size == CoSimSharedMemory::kSectionSize && sameFile(fd, name))
+            removed = shm_unlink(name.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// A new section of that name, created by this call and locked; -1 when a
+// section of that name exists that is not ours to take.
+int createExclusive(const QByteArray &name)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        if (fd >= 0) {
+            if (flock(fd, LOCK_EX) == 0 && ftruncate(fd, CoSimSharedMemory::kSectionSize) == 0)
+                return fd;
+            shm_unlink(name.constData());
+            ::close(fd);
+            return -1;
+        }
+        if (errno != EEXIST || !removeIfAbandoned(name))
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 CoSimSharedMemory::~CoSimSharedMemory()
@@ -93,17 +146,20 @@ bool CoSimSharedMemory::open(const QString &instanceName, quint8 *memory)
         g_openKeys.insert(key);
     }
     const QByteArray name = posixName(key);
-    const int fd = shm_open(name.constData(), O_CREAT | O_RDWR, 0600);
+    const int fd = createExclusive(name);
     void *view = MAP_FAILED;
-    if (fd >= 0 && ftruncate(fd, kSectionSize) == 0)
-        view = mmap(nullptr, kSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (fd >= 0)
-        ::close(fd);  // the mapping keeps the section
+        view = mmap(nullptr, kSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
+        if (fd >= 0) {
+            shm_unlink(name.constData());
+            ::close(fd);
+        }
         QMutexLocker lock(&g_keysLock);
         g_openKeys.remove(key);
         return false;
     }
+    m_lock = fd;  // kept open: its lock tells other processes the section is held
     m_view = static_cast<quint8 *>(view);
     m_memory = memory;
     m_key = key;
@@ -140,7 +196,9 @@ void CoSimSharedMemory::close()
     if (!m_view)
         return;
     munmap(m_view, kSectionSize);
-    shm_unlink(posixName(m_key).constData());
+    shm_unlink(posixName(m_key).constData());  // created by this object, so ours to remove
+    ::close(m_lock);
+    m_lock = -1;
     m_view = nullptr;
     m_memory = nullptr;
     QMutexLocker lock(&g_keysLock);

@@ -27,11 +27,12 @@ public:
     // letter or digit replaced by '_' ("plc" for an empty name).
     static QString keyFor(const QString &instanceName);
 
-    // Creates or opens the section of that name over `memory` (the device
-    // image, at least kImageLength bytes; may be null) and initialises it.
-    // False when the section cannot be made, or when another instance of this
+    // Creates the section of that name over `memory` (the device image, at
+    // least kImageLength bytes; may be null) and initialises it. False when the
+    // section cannot be made, or when another instance of this or another
     // process holds the same key (two names that differ only in replaced
-    // characters would otherwise overwrite each other's image).
+    // characters would otherwise overwrite each other's image); a section left
+    // by a process that ended is made anew.
     bool open(const QString &instanceName, quint8 *memory);
     void close();
     bool isOpen() const { return m_view != nullptr; }
@@ -43,5 +44,6 @@ public:
 private:
     quint8 *m_view = nullptr;
     quint8 *m_memory = nullptr;
+    int m_lock = -1;
     QString m_key;
 };

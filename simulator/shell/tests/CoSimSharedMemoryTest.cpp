@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -134,4 +135,34 @@ TEST_F(CoSimTest, NamesThatShareAKeyDoNotShareTheSection)
     section.close();
     EXPECT_TRUE(readSection(CoSimSharedMemory::keyFor(name)).empty());
     EXPECT_TRUE(other.open(clash, otherMemory.data()));
+}
+
+// A section of the key that no open section holds was left by a process that
+// ended: it is made anew. One that is held (its creator's lock) is not touched.
+TEST_F(CoSimTest, ASectionLeftBehindIsMadeAnewAndAHeldOneIsLeftAlone)
+{
+    section.close();
+    const QByteArray posix = '/' + CoSimSharedMemory::keyFor(name).toUtf8();
+    const int left = shm_open(posix.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(left, 0);
+    ASSERT_EQ(ftruncate(left, CoSimSharedMemory::kSectionSize), 0);
+    ASSERT_EQ(pwrite(left, "OLD!", 4, 0), 4);
+    ASSERT_TRUE(section.open(name, memory.data()));
+    EXPECT_EQ(readSection(section.key())[0], 'Z');
+
+    // Another holder: the section we made ourselves, locked as a creator locks it.
+    section.close();
+    ::close(left);
+    const int held = shm_open(posix.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(ftruncate(held, CoSimSharedMemory::kSectionSize), 0);
+    ASSERT_EQ(pwrite(held, "HELD", 4, 0), 4);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    CoSimSharedMemory other;
+    EXPECT_FALSE(other.open(name, memory.data()));
+    const std::vector<quint8> bytes = readSection(CoSimSharedMemory::keyFor(name));
+    ASSERT_EQ(bytes.size(), size_t(CoSimSharedMemory::kSectionSize));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes.data()), 4), "HELD");
+    shm_unlink(posix.constData());
+    ::close(held);
 }

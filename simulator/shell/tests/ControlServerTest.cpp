@@ -252,6 +252,47 @@ TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
     EXPECT_TRUE(waitUntil([&] { return section.imageByte(256) == 0x02; }));
 }
 
+TEST_F(ControlServerTest, ASectionAnotherSimulatorHoldsIsNeitherWrittenNorRemoved)
+{
+    const QByteArray name = uniqueName("held").toUtf8();
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n"));
+    ASSERT_NE(port, 0);
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+    // D100 = 0x5A in the first simulator's image.
+    link.send(LinkClient::frame(1, 0x13, Bytes::be16(1) + Bytes::be16(0xFFFD) + Bytes::be32(16)
+                                             + Bytes::be32((6144 + 200) * 8) + Bytes::of({0x5A, 0})));
+    ASSERT_TRUE(waitUntil([&] { return readRegister(link, 8, 6144 + 200) == 0x5A; }));
+    SectionReader section(QString::fromUtf8(name));
+    ASSERT_TRUE(section.isOpen());
+    ASSERT_TRUE(waitUntil([&] { return section.imageByte(6144 + 200) == 0x5A; }));
+    const quint32 stamp = section.u32(16).load();
+
+    // A second simulator with an instance of the same name runs without the section.
+    SimProcess other;
+    other.start();
+    QTcpSocket otherControl;
+    ASSERT_TRUE(other.connectControl(otherControl)) << other.log().constData();
+    const quint16 otherPort = dataPortOf(command(otherControl, "CREATE_INSTANCE:" + name + ":0\n"));
+    ASSERT_NE(otherPort, 0);
+    EXPECT_TRUE(waitUntil([&] { return other.log().contains("Co-simulation memory not available for instance"); }));
+    TcpLink otherLink;
+    ASSERT_TRUE(otherLink.open(otherPort));
+    EXPECT_EQ(readRegister(otherLink, 8, 6144 + 200), 0);
+    EXPECT_EQ(command(otherControl, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
+    EXPECT_TRUE(waitUntil([&] { return other.log().contains("Destroying instance: \"" + name + '"'); }));
+    EXPECT_EQ(command(otherControl, "SHUTDOWN\n"), "OK\n");
+    ASSERT_TRUE(other.process.waitForFinished(10000));
+
+    // The section is the first simulator's still, unchanged and published.
+    EXPECT_EQ(section.u32(16).load(), stamp);
+    EXPECT_TRUE(SectionReader(QString::fromUtf8(name)).isOpen());
+    EXPECT_EQ(section.imageByte(6144 + 200), 0x5A);
+    // Its creator removes it.
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
+    EXPECT_TRUE(waitUntil([&] { return !SectionReader(QString::fromUtf8(name)).isOpen(); }));
+}
+
 TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
 {
     const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:udp:0\n"));
