@@ -137,6 +137,9 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
         return failLoad(formatScriptDiag(diags.first()), error);
 
     loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
+    internalizeUnboundTags();
+    seedTagBus();
+    rebuildScanSets();
 
     m_packLoaded = true;
     emit sessionChanged();
@@ -186,27 +189,6 @@ bool Engine::reloadPackFrom(const QString &packPath, QString *error)
     return true;
 }
 
-bool Engine::startProviders()
-{
-    if (!onEngineThread("Engine::startProviders"))
-        return false;
-    m_providersStopped = false;
-    m_tickTimer.start();
-    m_taskTimer.start();
-    return true;
-}
-
-void Engine::stopProviders()
-{
-    if (!onEngineThread("Engine::stopProviders"))
-        return;
-    m_tickTimer.stop();
-    m_taskTimer.stop();
-    m_providerName.clear();
-    m_providersStopped = true;
-    m_packGeneration.fetchAndAddOrdered(1);
-}
-
 void Engine::onTick()
 {
     if (!onEngineThread("Engine::onTick"))
@@ -234,7 +216,7 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("guestLevel"), m_config.guestLevel},
         {QStringLiteral("inactivityTimeoutSec"), m_config.idleTimeoutSec},
         {QStringLiteral("connections"), connectionsJson(m_connectionDefs)},
-        {QStringLiteral("offline"), m_config.offline},
+        {QStringLiteral("offline"), isOffline()},
         {QStringLiteral("error"), m_lastLoadError},
     };
 }

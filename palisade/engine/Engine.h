@@ -2,6 +2,7 @@
 
 #include "TagBus.h"
 
+#include <palisade/providers/TagProvider.h>
 #include <palisade/shell/PackIndex.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/TagDefs.h>
@@ -12,9 +13,11 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
+#include <memory>
 
 class QThread;
 
@@ -38,6 +41,9 @@ public:
     bool startProviders();
     void stopProviders();
     void onTick();
+    void updateScan(bool force);
+    bool isOffline() const;
+    static bool valuesMatch(const QString &a, const QString &b);
 
     QJsonObject infoJson() const;
     QJsonObject localesJson() const;
@@ -60,6 +66,10 @@ public:
     const QTimer &tickTimer() const { return m_tickTimer; }
     const QTimer &taskTimer() const { return m_taskTimer; }
     const QTimer &dragAuditTimer() const { return m_dragAuditTimer; }
+    ITagProvider *provider() const { return m_provider.get(); }
+    const QSet<QString> &deviceTags() const { return m_deviceTags; }
+    const QSet<QString> &alwaysTags() const { return m_alwaysTags; }
+    const QSet<QString> &activeTags() const { return m_activeTags; }
 
 signals:
     void tagsChanged(QStringList ids);
@@ -71,6 +81,9 @@ private:
     QString currentChannel() const;
     void removeFonts(const QVector<int> &ids);
     bool failLoad(const QString &reason, QString *error);
+    void seedTagBus();
+    void internalizeUnboundTags();
+    void rebuildScanSets();
 
     // The start-up record (command line and start-up runtime.json): every
     // pack's runtime.json is merged into a fresh copy of it, so no setting of
@@ -96,6 +109,11 @@ private:
     QHash<QString, QString> m_channelLanguages;
     QString m_providerName;
     bool m_providersStopped = true;
+    std::unique_ptr<ITagProvider> m_provider;
+    QSet<QString> m_deviceTags;
+    QSet<QString> m_alwaysTags;
+    QSet<QString> m_externalTags;
+    QSet<QString> m_activeTags;
 };
 
 } // namespace Hmi
