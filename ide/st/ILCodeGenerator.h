@@ -89,6 +89,7 @@ public:
     antlrcpp::Any visitVarBlock(STParser::VarBlockContext *ctx) override;
     antlrcpp::Any visitVarDecl(STParser::VarDeclContext *ctx) override;
     // Statements.
+    antlrcpp::Any visitCodeSection(STParser::CodeSectionContext *ctx) override;
     antlrcpp::Any visitAssignmentStmt(STParser::AssignmentStmtContext *ctx) override;
     antlrcpp::Any visitIfStmt(STParser::IfStmtContext *ctx) override;
     antlrcpp::Any visitCaseStmt(STParser::CaseStmtContext *ctx) override;

@@ -12,6 +12,7 @@
 #include <plcmodel/ValueLiteral.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -73,6 +74,42 @@ void ILCodeGenerator::visitPresent(antlr4::ParserRuleContext *ctx)
 }
 
 // ---------------------------------------------------------------- assignment
+
+// A function keeps nothing from one call to the next: its result, outputs and locals lie in storage
+// the machine keeps, so the body starts by setting those it writes to their initial values.
+antlrcpp::Any ILCodeGenerator::visitCodeSection(STParser::CodeSectionContext *ctx)
+{
+    if (generateCode && programType == 4 && ctx && ctx->getStart() && ctx->getStop()) {
+        QSet<QString> named;
+        bool returnsValue = false;
+        for (size_t i = ctx->getStart()->getTokenIndex(); tokenStream && i <= ctx->getStop()->getTokenIndex(); ++i) {
+            const antlr4::Token *token = tokenStream->get(i);
+            if (token->getType() == STParser::ID)
+                named.insert(QString::fromStdString(token->getText()).toUpper());
+            else if (token->getType() == STParser::RETURN)
+                returnsValue = true;
+        }
+        const int line = sourceLine(ctx);
+        for (const PLC_VAR_PTR &variable : variableList) {
+            const qint32 kind = variable ? variable->kind() : qint32(PLC_VarKind::Unknown);
+            if (kind != PLC_VarKind::Static && kind != PLC_VarKind::Output && kind != PLC_VarKind::ReturnValue)
+                continue;
+            if (tokenStream && !named.contains(variable->name().toUpper())
+                && !(kind == PLC_VarKind::ReturnValue && returnsValue))
+                continue;
+            const qint32 type = variable->typeKind();
+            // Blocks of data have no single initial constant; they keep what the machine holds.
+            if (type == PLC_TypeKind::Array || type == PLC_TypeKind::Struct || type == PLC_TypeKind::String
+                || type == PLC_TypeKind::Pointer || type == PLC_TypeKind::Reference)
+                continue;
+            const QString initial = variable->initialValueText();
+            (void)emitAssign(makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, type), variable,
+                             line);
+        }
+        releaseTemps();
+    }
+    return visitChildren(ctx);
+}
 
 antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)
 {

@@ -60,6 +60,10 @@ const Block kBlocks[] = {
      "VAR_INPUT P : INT; END_VAR VAR_OUTPUT R : INT; S : INT; END_VAR",
      "inner(IN1 := P, IN2 := 1, Q => R); S := inner.N + Scale(P, 100);", {{"inner", "Motor", 1}, {"fs", "Scale", 2}}},
     {"Twice", 4, {{"R", 0, 14}, {"Twice", 7, 10}}, "VAR_INPUT R : REAL; END_VAR", "Twice := REAL_TO_DINT(R * 2.0);"},
+    // Functions whose result and local would carry a value from one call into the next.
+    {"Bump", 4, {{"X", 0, 8}, {"N", 3, 8}, {"Bump", 7, 8}}, "VAR_INPUT X : INT; END_VAR VAR N : INT := 10; END_VAR",
+     "N := N + X; Bump := N;"},
+    {"PosOnly", 4, {{"X", 0, 8}, {"PosOnly", 7, 8}}, "VAR_INPUT X : INT; END_VAR", "IF X > 0 THEN PosOnly := X; END_IF;"},
 };
 
 void addProjectBlocks(ProjectMag &project)
@@ -116,7 +120,8 @@ protected:
                           instanceRecord("late", "Late", true, 15, 3), instanceRecord("f7", "Tmp", false, 16, 4),
                           instanceRecord("f8", "Swap", false, 17, 2), instanceRecord("k1", "Clamp", false, 18, 5),
                           instanceRecord("k2", "Clamp", false, 19, 5), instanceRecord("k3", "Clamp", false, 20, 5),
-                          instanceRecord("w1", "Wrap", true, 21, 4), instanceRecord("h1", "Twice", false, 22, 6)};
+                          instanceRecord("w1", "Wrap", true, 21, 4), instanceRecord("h1", "Twice", false, 22, 6),
+                          instanceRecord("f9", "Bump", false, 23, 7), instanceRecord("f10", "PosOnly", false, 24, 8)};
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(mainCode)) << main.errors.join('\n').toStdString();
         // The block's power flow comes from the always-on SM0, as the project build starts it.
@@ -274,6 +279,10 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {}, {}, {}, 0, {{12, 7}, {16, -6}}},
     CallCase{"user_function_named_result_from_its_last_output", "a := 1; b := 2; y := Swap(A := a, B := b);", 1,
              {{0, 2}, {1, 1}}, {{Asm::M(1), true}}},
+    // One call site run twice per scan over two scans: nothing of a call reaches the next one.
+    CallCase{"user_function_keeps_nothing_between_calls",
+             "a := 0; b := 5; FOR n := 1 TO 2 DO a := a + Bump(1); c := PosOnly(b); b := -1; END_FOR;", 2,
+             {{0, 22}, {2, 0}}, {}},
     CallCase{"user_function_returns_early", "a := Clamp(-5, 0, 10); b := Clamp(50, 0, 10); c := Clamp(7, 0, 10);",
              1, {{0, 0}, {1, 10}, {2, 7}}, {}},
     CallCase{"catalogue_function_as_a_statement_with_an_output", "a := 9; MAX(IN1 := a, IN2 := 3, OUT => c);"

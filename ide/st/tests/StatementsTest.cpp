@@ -140,8 +140,9 @@ TEST_F(CatalogueTest, ReturnWithAValueStoresTheFunctionsResult)
     st.variables.push_back(result);
     ASSERT_TRUE(st.compile("IF n < 0 THEN RETURN 0; END_IF; RETURN n * 2;"))
         << st.errors.join('\n').toStdString();
+    // The result starts from 0 at every call.
     EXPECT_EQ(st.il.toStdString(),
-              "LT@(id:1024) #0 0 SM812\nJMPN SM812 PLC1/Blocks/Twice_labels@1\nMOV 0 #9\nFBRET\n"
+              "MOV 0 #9\nLT@(id:1024) #0 0 SM812\nJMPN SM812 PLC1/Blocks/Twice_labels@1\nMOV 0 #9\nFBRET\n"
               "JMP SM0 PLC1/Blocks/Twice_labels@0\nPLC1/Blocks/Twice_labels@1:\nPLC1/Blocks/Twice_labels@0:\n"
               "MUL@(id:37201) K2 #0 2 SD812\nMOV SD812 #9\nFBRET");
 }
