@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HmiSchema.h"
+
 #include <QString>
 #include <QVector>
 
@@ -21,13 +23,7 @@ struct NormPoint
     double y = 0;
 };
 
-struct StateRow
-{
-    QString value;
-    QString color;
-    QString image;
-    QString text;
-};
+// StateRow comes from HmiSchema.h, shared with the runtime's records.
 
 QVector<ColorBand> parseColorBands(const QString &text);
 QVector<NormPoint> parseNormPoints(const QString &text);

@@ -1,0 +1,88 @@
+#pragma once
+
+// Paints one element into a QImage of fixed device pixel ratio with the
+// built-in theme and its pinned fonts, and reads pixels back.
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/paint/HmiPaintCtx.h>
+#include <tavrel/paint/HmiRenderer.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+
+inline const HmiTheme &testTheme()
+{
+    static const HmiTheme theme = HmiTheme::loadDefault();
+    return theme;
+}
+
+inline QImage blankImage(const QSize &size, const QColor &background = Qt::white)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.0);
+    image.fill(background);
+    return image;
+}
+
+// The context's painter and (when null) rectangle are filled in here.
+inline QImage paintWith(const HmiRenderer *renderer, HmiPaintCtx ctx, const QSize &size = QSize(200, 120),
+                        const QColor &background = Qt::white)
+{
+    QImage image = blankImage(size, background);
+    if (!renderer)
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ctx.painter = &painter;
+    if (ctx.rect.isNull())
+        ctx.rect = QRectF(QPointF(0, 0), QSizeF(size));
+    renderer->paint(ctx);
+    return image;
+}
+
+inline bool colorNear(const QColor &a, const QColor &b, int tolerance = 12)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+inline QColor pixel(const QImage &image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+// Pixels differing from the background by more than the tolerance.
+inline int changedPixels(const QImage &image, const QColor &background, int tolerance = 8)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += colorNear(pixel(image, x, y), background, tolerance) ? 0 : 1;
+    return n;
+}
+
+inline HmiElement testElement(const QString &type, const QJsonObject &props = {}, int w = 80, int h = 40)
+{
+    HmiElement e;
+    e.type = type;
+    e.props = props;
+    e.w = w;
+    e.h = h;
+    return e;
+}
+
+// A new element of the type as the catalogue seeds it: size and DefaultProps.
+inline HmiElement elementFromCatalog(const HmiComponentInfo &info)
+{
+    HmiElement e;
+    e.id = info.type;
+    e.type = info.type;
+    e.w = info.defaultW;
+    e.h = info.defaultH;
+    for (auto it = info.defaultProps.cbegin(); it != info.defaultProps.cend(); ++it)
+        e.props.insert(it.key(), it.value());
+    return e;
+}
