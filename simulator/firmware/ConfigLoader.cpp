@@ -339,6 +339,8 @@ bool ConfigLoader::parsingProgramConfig()
         return false;
     if (eipScanner)
         eipScanner->stop();
+    // The link reads the model from its own thread: it waits for the new one.
+    std::lock_guard<std::mutex> modelLock(m_context->modelMutex);
     releaseProgram(*m_context);
     clearSectionStatusBits();
     plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);

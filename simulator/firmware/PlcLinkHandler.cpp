@@ -306,6 +306,8 @@ int PlcLinkHandler::configureMonitor(quint8 *command, quint32 count)
             const quint8 low = i + 1 < length ? command[7 + i] : 0;
             m_monitorConfig.append(quint16(high << 8 | low));
         }
+        std::lock_guard<std::mutex> model(m_context.modelMutex);
+        forgetStaleUnits();
         updateMonitoredUnits();
     }
     rearmWatchdog();
@@ -349,6 +351,24 @@ int unitSectionsStart(const QVector<quint16> &config)
 
 } // namespace
 
+void PlcLinkHandler::refreshMonitoredUnits()
+{
+    OsMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> model(m_context.modelMutex);
+    forgetStaleUnits();
+}
+
+// Units of a released model are dropped without being touched: their memory
+// may already hold the new model's values.
+void PlcLinkHandler::forgetStaleUnits()
+{
+    if (m_unitsGeneration == m_context.modelGeneration)
+        return;
+    m_unitsGeneration = m_context.modelGeneration;
+    m_monitoredUnits.clear();
+    updateMonitoredUnits();
+}
+
 void PlcLinkHandler::updateMonitoredUnits()
 {
     const int listed = qint16(word(m_monitorConfig, 2));
@@ -383,6 +403,8 @@ int PlcLinkHandler::readMonitor(quint8 *command)
     LinkReplyWriter reply(command);
     {
         OsMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> model(m_context.modelMutex);
+        forgetStaleUnits();
         const QVector<quint16> &config = m_monitorConfig;
         if (!config.isEmpty()) {
             const PauseState pause = engine() ? engine()->pauseState() : PauseState{};
@@ -527,9 +549,13 @@ void PlcLinkHandler::watchdogExpired(void *argument)
             self->m_watchdogTimer = id;
             return;
         }
-        for (PouNode *node : self->m_monitoredUnits)
-            node->monitored = 0;
-        self->m_monitoredUnits.clear();
+        {
+            std::lock_guard<std::mutex> model(self->m_context.modelMutex);
+            self->forgetStaleUnits();
+            for (PouNode *node : self->m_monitoredUnits)
+                node->monitored = 0;
+            self->m_monitoredUnits.clear();
+        }
         callback = self->m_detachCallback;
         context = self->m_detachContext;
     }
@@ -696,6 +722,8 @@ int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
             return -1;
         path.append(number);
     }
+    std::unique_lock<std::mutex> model(m_context.modelMutex);
+    const quint32 generation = m_context.modelGeneration;
     PouNode *node = findPouNode(m_context, path);
     if (!node || !node->instanceInUse || node->instanceInUse->number < 0)
         return -1;
@@ -717,9 +745,12 @@ int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
         }
         writes.append(qMakePair(index, QByteArray(reinterpret_cast<const char *>(data), length)));
     }
+    model.unlock();
     VmContext &ctx = m_context;
     if (!writes.isEmpty()) {
-        deferToRunStep([&ctx, path, writes] {
+        deferToRunStep([&ctx, generation, path, writes] {
+            if (ctx.modelGeneration != generation)
+                return;  // checked against a model that a download has replaced since
             PouNode *target = findPouNode(ctx, path);
             FbInstance *instance = target ? target->instanceInUse : nullptr;
             if (!instance)

@@ -34,6 +34,9 @@ public:
     // Instance thread, at the run-step boundary: carries out the writes the
     // link has accepted since the last step.
     void applyPendingWrites();
+    // Instance thread, after the program model was rebuilt: the monitored
+    // units are looked up in the new model.
+    void refreshMonitoredUnits();
     // Queues work for the next run-step boundary.
     void deferToRunStep(std::function<void()> work);
 
@@ -57,7 +60,9 @@ private:
     int readDatetime(quint8 *command);
     int writeDatetime(quint8 *command, quint32 count);
 
+    // These two run with m_mutex and the model mutex held.
     void updateMonitoredUnits();
+    void forgetStaleUnits();
     void rearmWatchdog();
     static void watchdogExpired(void *handler);
     BreakpointEngine *engine() const;
@@ -66,6 +71,7 @@ private:
     OsMutex *m_mutex;
     QVector<quint16> m_monitorConfig;
     QVector<PouNode *> m_monitoredUnits;
+    quint32 m_unitsGeneration = 0;  // the model generation m_monitoredUnits point into
     quint32 m_watchdogTimer = 0;
     quint32 m_watchdogExpiries = 0;
     bool m_closing = false;

@@ -128,7 +128,10 @@ void clearProgram(VmContext &ctx)
 {
     if (ctx.state == PlcRun)
         return;
-    releaseProgram(ctx);
+    {
+        std::lock_guard<std::mutex> modelLock(ctx.modelMutex);
+        releaseProgram(ctx);
+    }
     std::fill(ctx.programBufferA, ctx.programBufferA + kCodeWords, quint16(0));
     clearEndAndNop(ctx.programBufferA);
     std::fill(ctx.programBufferB, ctx.programBufferB + kCodeWords, quint16(0));

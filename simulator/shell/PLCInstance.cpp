@@ -259,7 +259,9 @@ bool PLCInstance::reloadConfiguration()
     loader.peerRecord = m_peerRecord.get();
     if (m_modules)
         m_modules->attach(loader);
-    if (!loader.parsingProgramConfig())
+    const bool parsed = loader.parsingProgramConfig();
+    m_link->refreshMonitoredUnits();
+    if (!parsed)
         return false;
     emit configBitsChanged(m_context->configuredSections);
     return true;

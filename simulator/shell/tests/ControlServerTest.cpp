@@ -293,6 +293,87 @@ TEST_F(ControlServerTest, ASectionAnotherSimulatorHoldsIsNeitherWrittenNorRemove
     EXPECT_TRUE(waitUntil([&] { return !SectionReader(QString::fromUtf8(name)).isOpen(); }));
 }
 
+namespace {
+
+// The values of the unit at path 0001 in a read-monitor reply that lists only
+// it, or empty when the reply has no such unit.
+QByteArray unitValues(const Reply &reply)
+{
+    const QByteArray &p = reply.payload;
+    // paused (1), position (4), path length 1, path 0001, value bytes (4)
+    if (p.size() < 13 || p.mid(5, 4) != Bytes::be16(1) + Bytes::be16(1))
+        return {};
+    const auto *b = reinterpret_cast<const quint8 *>(p.constData()) + 9;
+    const quint32 n = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+    return p.mid(13, int(n));
+}
+
+} // namespace
+
+TEST_F(ControlServerTest, DownloadsWhileMonitoringChangeNoVariableTheyDidNotWrite)
+{
+    // Two configurations of unit 0001, each with initial values: two INTs, of
+    // which only the first is ever written; then a STRING and an INT, which no
+    // write fits.
+    const QByteArray twoInts = "<ProgCfg><FB Name=\"A\" Id=\"3\"><Var Type=\"8\" Len=\"16\" Attr=\"3\"/>"
+                               "<Var Type=\"8\" Len=\"16\" Attr=\"3\"><DefV Value=\"34,12\"/></Var></FB>"
+                               "<FBInstS><Inst Id=\"3\" FB=\"true\" Path=\"0001\"/></FBInstS></ProgCfg>";
+    const QByteArray stringAndInt = "<ProgCfg><FB Name=\"B\" Id=\"4\"><Var Type=\"17\" Len=\"256\" Attr=\"3\">"
+                                    "<DefV Value=\"68,65,6c,6c,6f\"/></Var><Var Type=\"8\" Len=\"16\" Attr=\"3\">"
+                                    "<DefV Value=\"21,43\"/></Var></FB>"
+                                    "<FBInstS><Inst Id=\"4\" FB=\"true\" Path=\"0001\"/></FBInstS></ProgCfg>";
+    const QByteArray initialString = QByteArray("hello") + Bytes::zeros(27) + Bytes::of({0x21, 0x43});
+    auto unchanged = [&](const QByteArray &v) {
+        if (v.size() == 4)
+            return v.mid(2) == Bytes::of({0x34, 0x12}) && (v.left(2) == Bytes::zeros(2) || v.left(2) == Bytes::of({7, 0}));
+        return v.isEmpty() || v == initialString;
+    };
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:" + uniqueName("reload").toUtf8() + ":0\n"));
+    ASSERT_NE(port, 0);
+    TcpLink monitor, loader, writer;
+    ASSERT_TRUE(monitor.open(port));
+    ASSERT_TRUE(loader.open(port));
+    ASSERT_TRUE(writer.open(port));
+    ASSERT_EQ(download(loader, "0:/APP", program({Code::END})), 0);
+    const QByteArray configure = LinkClient::frame(1, 0x10, Bytes::be16(0) + Bytes::be16(0) + Bytes::be16(1)
+                                                                + Bytes::be16(0) + Bytes::be16(1) + Bytes::be16(1));
+    const QByteArray read = LinkClient::frame(1, 0x11, {});
+    // INT 7 into the first variable of unit 0001; refused (no reply) where it does not fit.
+    const QByteArray write = LinkClient::frame(1, 0x15, Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(0)
+                                                            + Bytes::be16(2) + Bytes::of({7, 0}));
+    const QByteArray complete = LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16));
+
+    int reads = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(download(loader, "ProgCfg", round % 2 ? stringAndInt : twoInts), 0);
+        loader.sendRaw(complete);
+        for (int i = 0; i < 5; ++i) {
+            writer.sendRaw(write);
+            ASSERT_TRUE(monitor.send(configure).received);
+            const QByteArray values = unitValues(monitor.send(read));
+            EXPECT_TRUE(unchanged(values)) << values.toHex().constData();
+            reads += values.isEmpty() ? 0 : 1;
+        }
+        ASSERT_EQ(loader.receive().result(), 0);
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(sim.process.state(), QProcess::Running);
+
+    // The last configuration loaded once more with no write in flight; a write
+    // checked against this model lands on the variable it names.
+    ASSERT_EQ(loader.send(complete).result(), 0);
+    ASSERT_TRUE(monitor.send(configure).received);
+    EXPECT_TRUE(waitUntil([&] { return unitValues(monitor.send(read)) == initialString; }));
+    const QByteArray second = LinkClient::frame(1, 0x15, Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(1)
+                                                             + Bytes::be16(2) + Bytes::of({5, 0}));
+    // (One accepted before the reload took place is dropped with the old model.)
+    EXPECT_TRUE(waitUntil([&] {
+        return monitor.send(second).received
+               && unitValues(monitor.send(read)) == initialString.left(32) + Bytes::of({5, 0});
+    }));
+}
+
 TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
 {
     const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:udp:0\n"));

@@ -180,6 +180,12 @@ struct VmContext
     // The program model is built and released by the firmware; these are
     // its lists as the VM reads them.
     QVector<ProgramVariable *> programVariables;
+    // Held by the instance thread while it releases and rebuilds the model,
+    // and by any other thread for as long as it reads the model.
+    std::mutex modelMutex;
+    // One more for every release of the model: a pointer into it taken under
+    // an older count points at freed memory.
+    quint32 modelGeneration = 0;
     std::unique_ptr<VmBreakpointHook> breakpointEngine;
     std::array<const quint16 *, CodeWord::InterruptCount> interruptEntries{};
     quint8 accumulator = 0;

@@ -183,6 +183,7 @@ void resetProgramVariables(VmContext &ctx, ResetScope scope, bool includeInstanc
 
 void releaseProgramModel(VmContext &ctx)
 {
+    ++ctx.modelGeneration;
     for (FbDefinition *&definition : ctx.fbTypes) {
         if (!definition)
             continue;
