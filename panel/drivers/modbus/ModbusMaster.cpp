@@ -1,10 +1,15 @@
-// Modbus TCP master: the mapped tags grouped into range reads, read when due,
-// decoded and reported; single writes confirmed by the slave's echo.
+// Modbus master over RTU, ASCII or TCP: the mapped tags grouped into range
+// reads, read when due, decoded and reported; single writes confirmed by the
+// slave's echo.
+
+#include "ModbusMaster.h"
 
 #include "ModbusCodec.h"
 
 #include <drivers/common/BatchPlanner.h>
 #include <drivers/common/DriverExport.h>
+#include <drivers/common/HexText.h>
+#include <drivers/common/SerialPort.h>
 #include <drivers/common/TcpSocket.h>
 
 #include <algorithm>
@@ -14,9 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
-namespace {
+namespace hmi {
+namespace modbus {
 
-using hmi::modbus::Address;
+namespace {
 
 struct Tag
 {
@@ -29,6 +35,10 @@ struct Tag
 
 struct Driver
 {
+    explicit Driver(Framing f) : framing(f) {}
+    bool serial() const { return framing != Framing::Tcp; }
+
+    Framing framing;
     bool running = false;
     int quality = HMI_QUALITY_BAD;
     HmiTagSink sink{};
@@ -47,10 +57,10 @@ struct Driver
     std::vector<hmi::BatchPlan> plans;
     bool rebuild = false;
     uint16_t transaction = 0;
-    hmi::TcpSocket socket;
+    TcpSocket socket;
+    SerialSettings line;
+    SerialPort serialPort;
 };
-
-const uint32_t kMaxSpan = 125;
 
 long long wallClockMs()
 {
@@ -65,13 +75,26 @@ void rebuildPlans(Driver &d)
     for (const hmi::BatchPoint &p : d.points)
         if (d.active.count(p.key))
             wanted.push_back(p);
-    d.plans = hmi::buildBatchPlans(wanted, hmi::BatchLimits{kMaxSpan, 0});
+    d.plans = buildBatchPlans(wanted, BatchLimits{d.serial() ? 120u : 125u, 0});
     d.rebuild = false;
+}
+
+bool linkOpen(const Driver &d)
+{
+    return d.serial() ? d.serialPort.isOpen() : d.socket.isOpen();
+}
+
+void closeLink(Driver &d)
+{
+    d.serialPort.close();
+    d.socket.close();
 }
 
 bool openLink(Driver &d, long long now)
 {
-    if (d.socket.connectTo(d.host, d.port, d.timeoutMs, &d.error)) {
+    const bool opened =
+        d.serial() ? d.serialPort.open(d.line, &d.error) : d.socket.connectTo(d.host, d.port, d.timeoutMs, &d.error);
+    if (opened) {
         d.quality = HMI_QUALITY_UNCERTAIN;
         return true;
     }
@@ -80,7 +103,7 @@ bool openLink(Driver &d, long long now)
     return false;
 }
 
-bool transact(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
+bool transactTcp(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     ++d.transaction;
     const uint16_t length = uint16_t(pdu.size() + 1);
@@ -103,9 +126,102 @@ bool transact(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *
     return d.socket.receiveExact(response->data(), len - 1, &d.error);
 }
 
+bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
+{
+    std::vector<uint8_t> frame{d.unit};
+    frame.insert(frame.end(), pdu.begin(), pdu.end());
+    const uint16_t crc = crc16(frame.data(), unsigned(frame.size()));
+    frame.push_back(uint8_t(crc));
+    frame.push_back(uint8_t(crc >> 8));
+    if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
+        return false;
+    std::vector<uint8_t> reply(3);
+    if (!d.serialPort.readExact(reply.data(), 3, &d.error))
+        return false;
+    const uint8_t function = reply[1];
+    const unsigned more = (function & 0x80) ? 2u : (function >= 1 && function <= 4) ? reply[2] + 2u : 5u;
+    reply.resize(3 + more);
+    if (!d.serialPort.readExact(reply.data() + 3, more, &d.error))
+        return false;
+    const size_t body = reply.size() - 2;
+    const uint16_t expected = crc16(reply.data(), unsigned(body));
+    const uint16_t got = uint16_t(reply[body] | reply[body + 1] << 8);
+    if (reply[0] != d.unit || got != expected) {
+        d.error = "Modbus RTU station/CRC mismatch";
+        return false;
+    }
+    response->assign(reply.begin() + 1, reply.begin() + long(body));
+    return true;
+}
+
+bool transactAscii(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
+{
+    std::vector<uint8_t> message{d.unit};
+    message.insert(message.end(), pdu.begin(), pdu.end());
+    message.push_back(lrc(message.data(), unsigned(message.size())));
+    std::vector<uint8_t> frame{':'};
+    for (uint8_t b : message)
+        appendHexUpper(frame, b);
+    frame.push_back('\r');
+    frame.push_back('\n');
+    if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
+        return false;
+    uint8_t c = 0;
+    do {
+        if (!d.serialPort.readByte(&c, &d.error))
+            return false;
+    } while (c != ':');
+    std::vector<uint8_t> text;
+    for (;;) {
+        if (!d.serialPort.readByte(&c, &d.error))
+            return false;
+        if (c == '\n')
+            break;
+        if (c == '\r')
+            continue;
+        // A line that never ends is no frame: stop at a bound instead of reading forever.
+        if (text.size() >= 1024) {
+            d.error = "invalid Modbus ASCII frame";
+            return false;
+        }
+        text.push_back(c);
+    }
+    if (text.size() < 6 || text.size() % 2) {
+        d.error = "invalid Modbus ASCII frame";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int hi = hexDigit(text[i]);
+        const int lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) {
+            d.error = "invalid Modbus ASCII hex";
+            return false;
+        }
+        bytes.push_back(uint8_t(hi << 4 | lo));
+    }
+    if (bytes[0] != d.unit || lrc(bytes.data(), unsigned(bytes.size())) != 0) {
+        d.error = "Modbus ASCII station/LRC mismatch";
+        return false;
+    }
+    response->assign(bytes.begin() + 1, bytes.end() - 1);
+    return true;
+}
+
+bool transact(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
+{
+    switch (d.framing) {
+    case Framing::Rtu: return transactRtu(d, pdu, response);
+    case Framing::Ascii: return transactAscii(d, pdu, response);
+    case Framing::Tcp: break;
+    }
+    return transactTcp(d, pdu, response);
+}
+
+template <Framing F>
 void *createDriver()
 {
-    return new Driver;
+    return new Driver(F);
 }
 
 void destroyDriver(void *instance)
@@ -122,10 +238,21 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
         d->error = "invalid driver configuration";
         return 0;
     }
-    d->host = cfg->host ? cfg->host : "";
-    d->port = cfg->port < 1 || cfg->port > 65535 ? 502 : (unsigned short)cfg->port;
-    d->unit = uint8_t(std::min(247, std::max(0, cfg->station)));
     d->timeoutMs = cfg->timeoutMs < 1 ? 1 : cfg->timeoutMs;
+    if (d->serial()) {
+        d->line.path = cfg->serialPort ? cfg->serialPort : "";
+        d->line.baudRate = cfg->baudRate;
+        d->line.dataBits = cfg->dataBits;
+        d->line.stopBits = cfg->stopBits;
+        const char p = cfg->parity && cfg->parity[0] ? cfg->parity[0] : 'N';
+        d->line.parity = char(p >= 'a' && p <= 'z' ? p - 'a' + 'A' : p);
+        d->line.timeoutMs = d->timeoutMs;
+        d->unit = uint8_t(std::min(247, std::max(1, cfg->station)));
+    } else {
+        d->host = cfg->host ? cfg->host : "";
+        d->port = cfg->port < 1 || cfg->port > 65535 ? 502 : (unsigned short)cfg->port;
+        d->unit = uint8_t(std::min(247, std::max(0, cfg->station)));
+    }
     d->reconnectMs = cfg->reconnectMs < 1 ? 1 : cfg->reconnectMs;
     d->sink = *sink;
     d->tags.clear();
@@ -135,18 +262,20 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
     d->rebuild = false;
     for (int i = 0; i < count; ++i) {
         const HmiMapEntry &e = map[i];
-        if (!e.tagId || !e.address)
+        if (d->serial() && (!e.tagId || !e.tagId[0]))
+            return 0;
+        if (!d->serial() && (!e.tagId || !e.address))
             continue;
         Tag tag;
         tag.id = e.tagId;
         tag.access = e.access ? e.access : "rw";
         tag.type = e.valueType;
         tag.periodMs = e.periodMs < 1 ? 1 : e.periodMs;
-        if (!hmi::modbus::parseAddress(e.address, &tag.address, &d->error))
+        if (!parseAddress(e.address ? e.address : "", &tag.address, &d->error))
             return 0;
-        const bool bits = hmi::modbus::isBitArea(tag.address.area);
+        const bool bits = isBitArea(tag.address.area);
         if (bits && tag.type != HMI_VALUE_BOOL) {
-            d->error = "bit area requires BOOL tag";
+            d->error = d->serial() ? "bit area requires BOOL" : "bit area requires BOOL tag";
             return 0;
         }
         // A tag the register decoder cannot carry would fail every read of its
@@ -155,11 +284,11 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
             d->error = "unsupported register value type";
             return 0;
         }
-        hmi::BatchPoint p;
+        BatchPoint p;
         p.key = tag.id;
         p.area = int8_t(tag.address.area);
         p.address = tag.address.offset;
-        p.width = bits ? 1 : hmi::modbus::valueWidth(tag.type);
+        p.width = bits ? 1 : valueWidth(tag.type);
         p.periodMs = tag.periodMs;
         d->index[tag.id] = d->tags.size();
         d->active.insert(tag.id);
@@ -170,8 +299,10 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
     rebuildPlans(*d);
     d->running = true;
     d->quality = HMI_QUALITY_UNCERTAIN;
-    d->error.clear();
-    d->reconnectNotBefore = 0;
+    if (!d->serial()) {
+        d->error.clear();
+        d->reconnectNotBefore = 0;
+    }
     return 1;
 }
 
@@ -180,13 +311,13 @@ void stopDriver(void *instance)
     auto *d = static_cast<Driver *>(instance);
     if (!d)
         return;
-    d->socket.close();
+    closeLink(*d);
     d->running = false;
     d->quality = HMI_QUALITY_BAD;
 }
 
 // The record of a plan's point: the last entry of that tag id.
-size_t tagOf(const Driver &d, const hmi::BatchPoint &p)
+size_t tagOf(const Driver &d, const BatchPoint &p)
 {
     return d.index.at(p.key);
 }
@@ -198,7 +329,7 @@ void pollDriver(void *instance, long long now)
         return;
     if (d->rebuild)
         rebuildPlans(*d);
-    if (!d->socket.isOpen()) {
+    if (!linkOpen(*d)) {
         if (now < d->reconnectNotBefore || !openLink(*d, now))
             return;
     }
@@ -207,29 +338,28 @@ void pollDriver(void *instance, long long now)
         return;
     }
     bool anyRead = false;
-    for (const hmi::BatchPlan &plan : d->plans) {
+    for (const BatchPlan &plan : d->plans) {
         bool due = false;
-        for (const hmi::BatchPoint &p : plan.points) {
+        for (const BatchPoint &p : plan.points) {
             const long long last = d->lastRead[tagOf(*d, p)];
             if (last == 0 || now - last >= plan.periodMs)
                 due = true;
         }
         if (!due)
             continue;
-        for (const hmi::BatchPoint &p : plan.points)
+        for (const BatchPoint &p : plan.points)
             d->lastRead[tagOf(*d, p)] = now;
-        const auto area = hmi::AddressArea(plan.area);
-        const uint8_t function = hmi::modbus::readFunction(area);
+        const auto area = AddressArea(plan.area);
+        const uint8_t function = readFunction(area);
         const uint16_t start = uint16_t(plan.start);
         const uint16_t quantity = uint16_t(plan.count);
         std::vector<uint8_t> response, data;
-        bool ok = transact(*d, hmi::modbus::encodeReadPdu(function, start, quantity), &response)
-            && hmi::modbus::decodeReadPdu(response, function, quantity, &data, &d->error);
+        bool ok = transact(*d, encodeReadPdu(function, start, quantity), &response)
+            && decodeReadPdu(response, function, quantity, &data, &d->error);
         for (size_t i = 0; ok && i < plan.points.size(); ++i) {
             const Tag &tag = d->tags[tagOf(*d, plan.points[i])];
             HmiTagUpdate update{};
-            ok = hmi::modbus::decodeValue(data, hmi::modbus::isBitArea(area), start, tag.address.offset, tag.type,
-                                          &update.value, &d->error);
+            ok = decodeValue(data, isBitArea(area), start, tag.address.offset, tag.type, &update.value, &d->error);
             if (!ok)
                 break;
             update.tagId = plan.points[i].key.c_str();
@@ -238,21 +368,22 @@ void pollDriver(void *instance, long long now)
             d->sink.onValue(d->sink.context, &update);
         }
         if (!ok) {
-            d->socket.close();
+            closeLink(*d);
             d->reconnectNotBefore = now + d->reconnectMs;
             d->quality = anyRead ? HMI_QUALITY_UNCERTAIN : HMI_QUALITY_BAD;
             return;
         }
         anyRead = true;
     }
-    if (anyRead)
+    if (anyRead || d->serial())
         d->quality = HMI_QUALITY_GOOD;
 }
 
 int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
 {
     auto *d = static_cast<Driver *>(instance);
-    if (!d || !tagId || !value || !d->running)
+    // The serial variants keep their tag table through stop and still write.
+    if (!d || !tagId || !value || (!d->running && !d->serial()))
         return 0;
     const auto it = d->index.find(tagId);
     if (it == d->index.end()) {
@@ -265,18 +396,19 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
         return 0;
     }
     const long long now = wallClockMs(); // the host's poll clock, so reconnect times compare
-    if (!d->socket.isOpen()) {
+    if (!linkOpen(*d)) {
         if (now < d->reconnectNotBefore || !openLink(*d, now))
             return 0;
     }
-    const std::vector<uint8_t> pdu = hmi::modbus::encodeWriteSinglePdu(tag.address, *value, &d->error);
+    const std::vector<uint8_t> pdu = encodeWriteSinglePdu(tag.address, *value, &d->error);
     if (pdu.empty())
         return 0;
     std::vector<uint8_t> response;
     if (!transact(*d, pdu, &response))
         return 0;
     if (response != pdu) {
-        d->error = "write echo mismatch";
+        if (!d->serial())
+            d->error = "write echo mismatch";
         return 0;
     }
     return 1;
@@ -299,7 +431,7 @@ int setActiveDriver(void *instance, const char *const *ids, int count)
     for (int i = 0; i < count; ++i)
         if (ids[i])
             next.insert(ids[i]);
-    for (const hmi::BatchPoint &p : d->points)
+    for (const BatchPoint &p : d->points)
         if (next.count(p.key) && !d->active.count(p.key))
             d->lastRead[tagOf(*d, p)] = 0;
     d->active = std::move(next);
@@ -309,13 +441,25 @@ int setActiveDriver(void *instance, const char *const *ids, int count)
 
 } // namespace
 
-TARNLINK_EXPORT int tarnlink_get_api(int version, HmiDriverApi *table)
+HmiDriverApi masterApi(Framing framing)
 {
     HmiDriverApi own{};
     own.size = sizeof(HmiDriverApi);
     own.version = HMI_DRIVER_API_VERSION;
-    own.name = "modbus-tcp";
-    own.create = createDriver;
+    switch (framing) {
+    case Framing::Rtu:
+        own.name = "modbus-rtu";
+        own.create = createDriver<Framing::Rtu>;
+        break;
+    case Framing::Ascii:
+        own.name = "modbus-ascii";
+        own.create = createDriver<Framing::Ascii>;
+        break;
+    case Framing::Tcp:
+        own.name = "modbus-tcp";
+        own.create = createDriver<Framing::Tcp>;
+        break;
+    }
     own.destroy = destroyDriver;
     own.start = startDriver;
     own.stop = stopDriver;
@@ -324,5 +468,8 @@ TARNLINK_EXPORT int tarnlink_get_api(int version, HmiDriverApi *table)
     own.quality = tarnlink::qualityOf<Driver>;
     own.error = tarnlink::errorOf<Driver>;
     own.setActive = setActiveDriver;
-    return tarnlink::answerApiRequest(version, table, own);
+    return own;
 }
+
+} // namespace modbus
+} // namespace hmi

@@ -1,0 +1,141 @@
+#include "SerialPort.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace hmi {
+
+namespace {
+
+void failText(std::string *error, const char *operation)
+{
+    if (error)
+        *error = std::string(operation) + " failed: " + std::strerror(errno);
+}
+
+speed_t speedOf(int baud, bool *ok)
+{
+    *ok = true;
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: *ok = false; return B0;
+    }
+}
+
+} // namespace
+
+int SerialPort::vtimeFor(int timeoutMs)
+{
+    // VTIME is one byte: longer time-outs wait the longest it can express.
+    const int tenths = (timeoutMs + 99) / 100;
+    return tenths < 1 ? 1 : tenths > 255 ? 255 : tenths;
+}
+
+int SerialPort::close()
+{
+    if (m_fd == -1)
+        return 0;
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    return result;
+}
+
+bool SerialPort::open(const SerialSettings &s, std::string *error)
+{
+    close();
+    m_fd = ::open(s.path.c_str(), O_RDWR | O_NOCTTY | O_SYNC);
+    if (m_fd < 0) {
+        m_fd = -1;
+        failText(error, "open serial port");
+        return false;
+    }
+    termios t{};
+    if (tcgetattr(m_fd, &t) != 0) {
+        failText(error, "tcgetattr");
+        close();
+        return false;
+    }
+    if (!configureLine(s, &t)) {
+        close();
+        if (error)
+            *error = "unsupported baud rate";
+        return false;
+    }
+    if (tcsetattr(m_fd, TCSANOW, &t) != 0) {
+        failText(error, "tcsetattr");
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool SerialPort::configureLine(const SerialSettings &s, termios *attributes)
+{
+    bool known = false;
+    const speed_t speed = speedOf(s.baudRate, &known);
+    if (!known)
+        return false;
+    termios &t = *attributes;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
+    t.c_cflag |= (s.dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+    if (s.parity == 'E')
+        t.c_cflag |= PARENB;
+    else if (s.parity == 'O')
+        t.c_cflag |= PARENB | PARODD;
+    if (s.stopBits == 2)
+        t.c_cflag |= CSTOPB;
+    t.c_iflag = 0;
+    t.c_oflag = 0;
+    t.c_lflag = 0;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = cc_t(vtimeFor(s.timeoutMs));
+    return true;
+}
+
+bool SerialPort::writeAll(const uint8_t *data, unsigned size, std::string *error)
+{
+    unsigned done = 0;
+    while (done < size) {
+        const ssize_t n = m_fd < 0 ? -1 : ::write(m_fd, data + done, size - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            failText(error, "serial write");
+            close();
+            return false;
+        }
+        done += unsigned(n);
+    }
+    return true;
+}
+
+bool SerialPort::readExact(uint8_t *buffer, unsigned size, std::string *error)
+{
+    unsigned done = 0;
+    while (done < size) {
+        const ssize_t n = m_fd < 0 ? -1 : ::read(m_fd, buffer + done, size - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            failText(error, "serial read");
+            close();
+            return false;
+        }
+        done += unsigned(n);
+    }
+    return true;
+}
+
+} // namespace hmi

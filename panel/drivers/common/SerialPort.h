@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct termios;
+
+namespace hmi {
+
+struct SerialSettings
+{
+    std::string path;
+    int baudRate = 9600;
+    int dataBits = 8; // 7 selects 7, anything else 8
+    int stopBits = 1; // 2 selects two
+    char parity = 'N'; // 'E', 'O', anything else none
+    int timeoutMs = 1000;
+};
+
+// Blocking raw tty of the serial drivers. Any failed read or write closes it,
+// so the driver's next open starts clean.
+class SerialPort
+{
+public:
+    SerialPort() = default;
+    ~SerialPort() { close(); }
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    bool isOpen() const { return m_fd != -1; }
+    int close();
+    bool open(const SerialSettings &settings, std::string *error);
+    bool writeAll(const uint8_t *data, unsigned size, std::string *error);
+    bool readExact(uint8_t *buffer, unsigned size, std::string *error);
+    bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
+
+    // Tenths of a second a read waits for its first byte.
+    static int vtimeFor(int timeoutMs);
+    // The raw line of the settings written into the attributes; false for a
+    // baud rate the port does not offer.
+    static bool configureLine(const SerialSettings &settings, termios *attributes);
+    int descriptor() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace hmi

@@ -1,0 +1,339 @@
+// The serial port and the RTU and ASCII masters, against the Python Modbus
+// server on a socat pseudo-terminal pair and against scripted pty peers.
+#include "PluginLoader.h"
+
+#include <drivers/common/SerialPort.h>
+#include <drivers/modbus/ModbusCodec.h>
+#include <modbus/tests/ModbusPeers.h>
+
+#include <termios.h>
+
+namespace {
+
+HmiValueView int16(int v)
+{
+    HmiValueView view{};
+    view.type = HMI_VALUE_INT16;
+    view.v.i16 = int16_t(v);
+    return view;
+}
+
+// A serial master plug-in started on one device.
+struct SerialMaster
+{
+    explicit SerialMaster(const char *path, const QString &device) : plugin(path), devicePath(device.toStdString())
+    {
+        cfg.serialPort = devicePath.c_str();
+        cfg.baudRate = 9600;
+        cfg.dataBits = 8;
+        cfg.stopBits = 1;
+        cfg.parity = "N";
+        cfg.station = 1;
+        cfg.timeoutMs = 1000;
+        cfg.reconnectMs = 3000;
+    }
+    ~SerialMaster() { api.destroy(d); }
+
+    bool start(const std::vector<HmiMapEntry> &map)
+    {
+        return api.start(d, &cfg, map.data(), int(map.size()), &sink.sink) == 1;
+    }
+    int lastValue(const std::string &id) const
+    {
+        for (auto it = sink.seen.rbegin(); it != sink.seen.rend(); ++it)
+            if (it->tagId == id)
+                return it->value.type == HMI_VALUE_BOOL ? it->value.v.b : it->value.v.i16;
+        return -1;
+    }
+
+    LoadedPlugin plugin;
+    HmiDriverApi api = plugin.table();
+    std::string devicePath;
+    HmiDriverConfig cfg{};
+    CollectingSink sink;
+    void *d = api.create();
+};
+
+QByteArray swapLastTwo(QByteArray frame)
+{
+    const int n = frame.size();
+    const char last = frame[n - 1];
+    frame[n - 1] = frame[n - 2];
+    frame[n - 2] = last;
+    return frame;
+}
+
+QByteArray withCrc(QByteArray frame)
+{
+    const uint16_t c = hmi::modbus::crc16(reinterpret_cast<const uint8_t *>(frame.constData()), unsigned(frame.size()));
+    frame.append(char(c & 0xFF));
+    frame.append(char(c >> 8));
+    return frame;
+}
+
+} // namespace
+
+TEST(SerialPort, LineSettings)
+{
+    struct Case
+    {
+        int dataBits, stopBits;
+        char parity;
+        int timeoutMs;
+        tcflag_t size, parityFlags;
+        bool twoStops;
+        int vtime;
+    };
+    const Case cases[] = {
+        {7, 2, 'E', 1, CS7, PARENB, true, 1},
+        {5, 1, 'N', 150, CS8, 0, false, 2},
+        {8, 1, 'O', 1000, CS8, PARENB | PARODD, false, 10},
+        {8, 3, 'x', 99, CS8, 0, false, 1},
+        {8, 1, 'N', 60000, CS8, 0, false, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.timeoutMs);
+        hmi::SerialSettings s;
+        s.baudRate = 19200;
+        s.dataBits = c.dataBits;
+        s.stopBits = c.stopBits;
+        s.parity = c.parity;
+        s.timeoutMs = c.timeoutMs;
+        termios t{};
+        t.c_cflag = CRTSCTS | CS8 | PARODD;
+        t.c_lflag = ICANON | ECHO | ISIG;
+        t.c_iflag = IXON | ICRNL;
+        ASSERT_TRUE(hmi::SerialPort::configureLine(s, &t));
+        EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+        EXPECT_EQ(t.c_cflag & (PARENB | PARODD), c.parityFlags);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+        EXPECT_EQ(t.c_cflag & (CRTSCTS | CREAD | CLOCAL), tcflag_t(CREAD | CLOCAL));
+        EXPECT_EQ(int(t.c_cc[VTIME]), c.vtime);
+        EXPECT_EQ(int(t.c_cc[VMIN]), 0);
+        EXPECT_EQ(t.c_lflag | t.c_iflag | t.c_oflag, 0u);
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
+        EXPECT_EQ(cfgetispeed(&t), speed_t(B19200));
+    }
+
+    // On a real tty the raw line and the read timing hold; opening again replaces the descriptor.
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    hmi::SerialSettings s;
+    s.path = peer.path.toStdString();
+    s.timeoutMs = 150;
+    hmi::SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.open(s, &error)) << error;
+    ASSERT_TRUE(port.open(s, &error)) << error;
+    termios t{};
+    ASSERT_EQ(tcgetattr(port.descriptor(), &t), 0);
+    EXPECT_EQ(int(t.c_cc[VTIME]), 2);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(port.close(), 0);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.close(), 0);
+}
+
+TEST(SerialPort, FailuresCloseThePort)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    hmi::SerialSettings s;
+    s.path = peer.path.toStdString();
+    s.baudRate = 14400;
+    hmi::SerialPort port;
+    std::string error;
+    EXPECT_FALSE(port.open(s, &error));
+    EXPECT_EQ(error, "unsupported baud rate");
+    EXPECT_FALSE(port.isOpen());
+
+    s.baudRate = 9600;
+    s.timeoutMs = 100;
+    ASSERT_TRUE(port.open(s, &error)) << error;
+    uint8_t buffer[3];
+    EXPECT_FALSE(port.readExact(buffer, 3, &error)); // a silent peer: one VTIME, then the failure
+    EXPECT_EQ(error.rfind("serial read failed: ", 0), 0u) << error;
+    EXPECT_FALSE(port.isOpen());
+
+    s.path = "/nonexistent/tty";
+    EXPECT_FALSE(port.open(s, &error));
+    EXPECT_EQ(error, "open serial port failed: No such file or directory");
+}
+
+struct PythonSerialCase
+{
+    const char *kind;
+    const char *plugin;
+};
+
+class SerialAgainstPython : public ::testing::TestWithParam<PythonSerialCase>
+{
+};
+
+TEST_P(SerialAgainstPython, ReadsAndWritesAStation)
+{
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    PythonModbusServer server;
+    // Station 300 is clamped to 247, the server's unit.
+    ASSERT_TRUE(server.start({QLatin1String(GetParam().kind), pair.a, QStringLiteral("247")}));
+    ASSERT_EQ(server.command("set 10 111 222 333"), QByteArray("ok"));
+
+    SerialMaster m(GetParam().plugin, pair.b);
+    m.cfg.station = 300;
+    ASSERT_TRUE(m.start({{"A", "4x10", "r", HMI_VALUE_INT16, 100},
+                         {"B", "4x11", "rw", HMI_VALUE_INT16, 100},
+                         {"C", "coil:3", "rw", HMI_VALUE_BOOL, 100}}));
+    EXPECT_EQ(m.api.quality(m.d), 1);
+    m.api.poll(m.d, 10000);
+    EXPECT_EQ(m.api.quality(m.d), 2) << m.api.error(m.d);
+    EXPECT_EQ(m.lastValue("A"), 111);
+    EXPECT_EQ(m.lastValue("B"), 222);
+    EXPECT_EQ(m.lastValue("C"), 0);
+
+    const HmiValueView v = int16(-5);
+    EXPECT_EQ(m.api.write(m.d, "B", &v), 1) << m.api.error(m.d);
+    HmiValueView on{};
+    on.type = HMI_VALUE_BOOL;
+    on.v.b = true;
+    EXPECT_EQ(m.api.write(m.d, "C", &on), 1) << m.api.error(m.d);
+    EXPECT_EQ(server.registers(11, 1), QList<int>{65531});
+    EXPECT_EQ(server.registers(3, 1, "coils"), QList<int>{1});
+    m.api.poll(m.d, 10100);
+    EXPECT_EQ(m.lastValue("B"), -5);
+    EXPECT_EQ(m.lastValue("C"), 1);
+
+    EXPECT_EQ(m.api.write(m.d, "A", &v), 0);
+    EXPECT_STREQ(m.api.error(m.d), "tag is read-only");
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, SerialAgainstPython,
+                         ::testing::Values(PythonSerialCase{"rtu", TARNLINK_MODBUS_RTU_PATH},
+                                           PythonSerialCase{"ascii", TARNLINK_MODBUS_ASCII_PATH}),
+                         [](const ::testing::TestParamInfo<PythonSerialCase> &info) {
+                             return std::string(info.param.kind);
+                         });
+
+TEST(ModbusRtuDriver, FramesAndBadReplies)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, QString::fromLatin1(peer.path));
+    m.cfg.station = 0; // becomes 1
+    ASSERT_TRUE(m.start({{"A", "4x0", "rw", HMI_VALUE_INT16, 100}}));
+
+    peer.answerOnce(withCrc(hexBytes("01 03 02 04 D2")));
+    m.api.poll(m.d, 10000);
+    peer.join();
+    EXPECT_EQ(peer.request, hexBytes("01 03 00 00 00 01 84 0A"));
+    EXPECT_EQ(m.lastValue("A"), 1234);
+    EXPECT_EQ(m.api.quality(m.d), 2);
+
+    // Swapped CRC bytes in a write's echo: refused, the link stays up.
+    peer.answerOnce(swapLastTwo(withCrc(hexBytes("01 06 00 00 00 07"))));
+    const HmiValueView v = int16(7);
+    EXPECT_EQ(m.api.write(m.d, "A", &v), 0);
+    peer.join();
+    EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
+    EXPECT_EQ(m.api.quality(m.d), 2);
+
+    // The same in a poll closes the link and waits for the reconnect time.
+    peer.answerOnce(swapLastTwo(withCrc(hexBytes("01 03 02 00 09"))));
+    m.api.poll(m.d, 20000);
+    peer.join();
+    EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
+    EXPECT_EQ(m.api.quality(m.d), 0);
+    m.api.poll(m.d, 21000); // inside the wait: nothing sent
+    EXPECT_TRUE(peer.read(200).isEmpty());
+
+    // Another station's reply with a right CRC, and an exception reply.
+    peer.answerOnce(withCrc(hexBytes("02 03 02 00 09")));
+    m.api.poll(m.d, 30000);
+    peer.join();
+    EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
+    peer.answerOnce(withCrc(hexBytes("01 83 02")));
+    m.api.poll(m.d, 40000);
+    peer.join();
+    EXPECT_STREQ(m.api.error(m.d), "Modbus exception 2");
+    EXPECT_EQ(m.api.quality(m.d), 0);
+}
+
+TEST(ModbusRtuDriver, StartRules)
+{
+    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, QStringLiteral("/nonexistent/tty"));
+    struct Case
+    {
+        HmiMapEntry entry;
+        const char *error; // null: start succeeds
+    };
+    const Case cases[] = {
+        {{"C", "coil:1", "r", HMI_VALUE_INT16, 100}, "bit area requires BOOL"},
+        {{"S", "4x1", "r", HMI_VALUE_STRING, 100}, "unsupported register value type"},
+        {{"A", "4x1", nullptr, HMI_VALUE_INT16, 0}, nullptr},
+        {{"N", nullptr, "r", HMI_VALUE_INT16, 100}, "invalid Modbus zero-based address"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.tagId);
+        EXPECT_EQ(m.start({c.entry}), c.error == nullptr) << m.api.error(m.d);
+        if (c.error) {
+            EXPECT_STREQ(m.api.error(m.d), c.error);
+        }
+    }
+    // An empty tag id fails at once and leaves the error text as it was.
+    EXPECT_FALSE(m.start({{"", "4x1", "r", HMI_VALUE_INT16, 100}}));
+    EXPECT_STREQ(m.api.error(m.d), "invalid Modbus zero-based address");
+
+    // An empty map: polls report good without traffic once the port opened; a missing one fails the open.
+    ASSERT_TRUE(m.start({}));
+    m.api.poll(m.d, 1000);
+    EXPECT_EQ(m.api.quality(m.d), 0);
+    EXPECT_STREQ(m.api.error(m.d), "open serial port failed: No such file or directory");
+    m.api.stop(m.d);
+    EXPECT_EQ(m.api.quality(m.d), 0);
+    const char *ids[] = {"A"};
+    EXPECT_EQ(m.api.setActive(m.d, ids, 1), 0);
+    EXPECT_STREQ(m.api.error(m.d), "driver is not running");
+}
+
+TEST(ModbusAsciiDriver, FramesAndBadReplies)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.valid());
+    SerialMaster m(TARNLINK_MODBUS_ASCII_PATH, QString::fromLatin1(peer.path));
+    ASSERT_TRUE(m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}}));
+
+    // Noise before the colon is skipped; lower-case hex is read.
+    peer.answerOnce("xx:01030204d224\r\n");
+    m.api.poll(m.d, 10000);
+    peer.join();
+    EXPECT_EQ(peer.request, QByteArray(":010300000001FB\r\n"));
+    EXPECT_EQ(m.lastValue("A"), 1234);
+
+    struct Case
+    {
+        const char *reply;
+        const char *error;
+    };
+    const Case cases[] = {
+        {":01030204D225\r\n", "Modbus ASCII station/LRC mismatch"},
+        {":02030204D223\r\n", "Modbus ASCII station/LRC mismatch"},
+        {":0103\r\n", "invalid Modbus ASCII frame"},
+        {":01030204D22\r\n", "invalid Modbus ASCII frame"},
+        {":0103020GD224\r\n", "invalid Modbus ASCII hex"},
+    };
+    long long now = 20000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        peer.answerOnce(c.reply);
+        m.api.poll(m.d, now);
+        peer.join();
+        EXPECT_STREQ(m.api.error(m.d), c.error);
+        EXPECT_EQ(m.api.quality(m.d), 0);
+        now += 10000;
+    }
+    // A line that never ends is cut off at 1024 characters.
+    peer.answerOnce(":" + QByteArray(1100, '0'));
+    m.api.poll(m.d, now);
+    peer.join();
+    EXPECT_STREQ(m.api.error(m.d), "invalid Modbus ASCII frame");
+}
