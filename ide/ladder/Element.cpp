@@ -1,6 +1,11 @@
 #include "Element.h"
 
 #include "ElementHost.h"
+#include "OperandConversion.h"
+
+#include <plcmodel/ComparisonMnemonics.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -107,10 +112,32 @@ void Element::setGridPos(int newCol, int newRow)
     setRect(gridRect());
 }
 
-bool Element::checkOperands(PLC *)
+bool Element::checkOperands(PLC *plc)
 {
-    // Cells without operands (cursor, rail) have nothing to check; the
-    // contact kinds bring their own check.
+    const std::vector<PLC_VAR_PTR> locals = pouVars();
+    const QList<BlockCall> instances = fbInstances();
+    const PLC_DataType boolType(PLC_TypeKind::Bool);
+    QStringList errors;
+    QStringList converted;
+    for (const QString &operand : cmd.operands) {
+        QString text;
+        if (!convertPlainOperand(this, operand, boolType, plc, locals, &text, &errors, OperandAccess::Read,
+                                 instances)) {
+            for (const QString &message : errors)
+                reportDiagnostic(10, QStringLiteral("error"), message);
+            return false;
+        }
+        converted << text;
+    }
+    if (!cmd.operands.isEmpty() && plc) {
+        QStringList messages;
+        if (!plc->checkInstruction(instructionLine(), messages, locals, instances)) {
+            reportDiagnostic(10, QStringLiteral("error"), QStringLiteral("Error: %1").arg(messages.join(QLatin1Char(' '))));
+            return false;
+        }
+    }
+    cmd.ilOperandText = converted.join(QLatin1Char(' '));
+    bindOperands(plc);
     return true;
 }
 
@@ -155,13 +182,30 @@ void Element::clone(Element **out)
 {
     if (!out || *out)
         return;
-    auto *copy = new Element(col, row, widthCells, 1);
+    finishClone(out, new Element(col, row, widthCells, 1));
+}
+
+void Element::finishClone(Element **out, Element *copy) const
+{
     copy->startPoint = startPoint;
     copy->endPoint = endPoint;
     copy->cmd = cmd;
     copy->widthCells = widthCells;
     copy->type = type;
+    copy->setRect(copy->gridRect());
     *out = copy;
+}
+
+QString Element::displayLine() const
+{
+    const QString head = isComparisonMnemonic(cmd.mnemonic) ? comparisonSymbol(cmd.mnemonic) : cmd.mnemonic;
+    return (head + QLatin1Char(' ') + cmd.operands.join(QLatin1Char(' '))).simplified();
+}
+
+void Element::addBinding(const PLC_VAR_PTR &var)
+{
+    if (var)
+        var->addReference(programPath(), locationText());
 }
 
 QString Element::instructionLine() const

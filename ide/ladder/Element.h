@@ -81,6 +81,11 @@ public:
     virtual void clone(Element **out);
     virtual QString instructionLine() const;
 
+    // The instruction line with a comparison mnemonic shown as its symbol.
+    QString displayLine() const;
+    // Registers the cell among the variable's users, keyed as unbinding removes it.
+    void addBinding(const PLC_VAR_PTR &var);
+
     QString instruction() const { return cmd.mnemonic; }
     QStringList operands() const { return cmd.operands; }
     QString &comment() { return cmd.comment; }
@@ -129,6 +134,9 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
 
     ElementHost *host() const;
+    // Copies the wiring, command record, width and type into a fresh clone
+    // and hands it out; the kinds' clones end here.
+    void finishClone(Element **out, Element *copy) const;
     // Shared by the constructors and the kinds' clones.
     void initItem();
 

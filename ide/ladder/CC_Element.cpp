@@ -1,0 +1,169 @@
+#include "CC_Element.h"
+
+#include "ElementText.h"
+#include "LadderParams.h"
+#include "OperandConversion.h"
+
+#include <plcmodel/ComparisonMnemonics.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate("Element", text);
+}
+
+} // namespace
+
+CC_Element::CC_Element(int col, int row, int width)
+    : Element(col, row, width, 1)
+{
+    type = CC_TYPE;
+}
+
+void CC_Element::setInstruction(const QString &text)
+{
+    Element::setInstruction(text);
+    if (isComparisonMnemonic(text)) {
+        const QString symbol = comparisonSymbol(text);
+        cmd.operandType = PLC_DataType(symbol.startsWith(QLatin1Char('F'))   ? K::Real
+                                       : symbol.startsWith(QLatin1Char('D')) ? K::Dword
+                                                                             : K::Word);
+    }
+    compareDef = findInstruction(text, InstructionFamily::Instruction);
+}
+
+bool CC_Element::checkOperands(PLC *plc)
+{
+    QStringList parts{comparisonSymbol(cmd.mnemonic)};
+    if (!compareDef)
+        compareDef = findInstruction(cmd.mnemonic, InstructionFamily::Instruction);
+    if (!compareDef) {
+        reportError(9, QStringLiteral("Error:") + trText("Function is not exist %1").arg(locationText()));
+        return false;
+    }
+    const std::vector<PLC_VAR_PTR> locals = pouVars();
+    const QList<BlockCall> instances = fbInstances();
+    for (int i = 0; i < cmd.operandCount(); ++i) {
+        const QString operand = cmd.operandAt(i);
+        const QList<PLC_DataType> types =
+            i < compareDef->paramCount() ? compareDef->paramTypes(i) : QList<PLC_DataType>{PLC_DataType::invalid()};
+        QString converted;
+        bool done = false;
+        for (const PLC_DataType &t : types) {
+            if (convertPlainOperand(this, operand, t, plc, locals, &converted, nullptr, 0, instances)) {
+                done = true;
+                break;
+            }
+        }
+        if (!done) {
+            reportError(10, QStringLiteral("Error:")
+                                + trText("Variable %1 type mismatch or not found at: %2").arg(operand, locationText()));
+            return false;
+        }
+        parts << converted;
+    }
+    cmd.ilOperandText = parts.join(QLatin1Char(' '));
+    bindOperands(plc);
+    return true;
+}
+
+void CC_Element::bindOperands(PLC *plc)
+{
+    boundVars.clear();
+    if (cmd.hasNoOperands() || !compareDef || !plc || cmd.operandCount() != compareDef->paramCount())
+        return;
+    boundVars.assign(size_t(cmd.operandCount()), nullptr);
+    for (int i = 0; i < cmd.operandCount(); ++i) {
+        const QList<PLC_DataType> types = compareDef->paramTypes(i);
+        if (types.isEmpty())
+            continue;
+        const QString operand = cmd.operandAt(i);
+        PLC_VAR_PTR var = resolveOperandVar(plc, operand, types.first());
+        if (!var && !checkOperandRange(operand))
+            var = resolveOperandVar(plc, operand, PLC_DataType(K::Wildcard));
+        addBinding(var);
+        boundVars[size_t(i)] = var;
+    }
+}
+
+void CC_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const LadderParams &p = LadderParams::current();
+    const auto [x, y, w, h] = beginCellPaint(painter, this);
+    const int fh = p.fbRectHeight;
+    painter->drawLine(x, y + h / 2, x + fh, y + h / 2);
+    const QRect body(x + fh, y + (h - fh) / 2, w - fh, fh);
+    const QRect head(x + fh, y + (h - fh) / 2, p.cellHeight, fh);
+    painter->fillRect(body, p.boxColor);
+    painter->fillRect(head, p.boxHeadColor);
+    if (isSelected()) {
+        painter->drawRect(body);
+        painter->drawRect(head);
+    }
+    QFont font = painter->font();
+    font.setPixelSize(p.fontSize);
+    painter->setFont(font);
+    const int baseline = y + (fh + h) / 2 - 5;
+    painter->drawText(x + fh + 2, baseline, comparisonSymbol(cmd.mnemonic));
+    const int shown = std::min(widthCells, cmd.operandCount());
+    for (int i = 0; i < shown; ++i) {
+        QString text = operandLabel(this, i);
+        QFont f = font;
+        if (QFontMetricsF(f).horizontalAdvance(text) >= p.cellWidth - 2) {
+            f.setPixelSize(std::max(p.fontSize - 1, 6));
+            text = shortenToRoom(QFontMetricsF(f), text, p.cellWidth - 2);
+        }
+        painter->save();
+        painter->setFont(f);
+        painter->drawText(x + p.cellWidth * (i + 1), baseline, text);
+        painter->restore();
+    }
+    drawCellComment(painter, this);
+    if (monitored && !boundVars.empty()) {
+        painter->setPen(monitorOnColor());
+        const QFontMetrics metrics(font);
+        const int count = std::min(int(boundVars.size()), cmd.operandCount());
+        for (int i = 0; i < count; ++i) {
+            const PLC_VAR_PTR &var = boundVars[size_t(i)];
+            if (!var || var->typeKind() == K::Const)
+                continue;
+            const int cx = x + p.cellWidth * (i + 1);
+            const int cy = y + (h - fh) / 2;
+            painter->drawText(QRect(cx - p.cellWidth / 2, cy - metrics.height() - 1, 2 * p.cellWidth, metrics.height()),
+                              Qt::AlignCenter, var->valueText(displayFormat()));
+        }
+    }
+    painter->restore();
+}
+
+void CC_Element::drawText(QPainter *painter)
+{
+    const LadderParams &p = LadderParams::current();
+    const QRect r = rect().toRect();
+    const int baseline = r.y() + (p.fbRectHeight + r.height()) / 2 - 5;
+    painter->save();
+    QFont font = painter->font();
+    font.setPixelSize(p.fontSize);
+    painter->setFont(font);
+    const QPen pen = painter->pen();
+    for (int i = 0; i < std::min(widthCells, cmd.operandCount()); ++i) {
+        painter->setPen(isConstantColumn(this, i) ? QPen(constantColor()) : pen);
+        painter->drawText(r.x() + p.cellWidth * (i + 1), baseline,
+                          shortenToRoom(QFontMetricsF(font), operandLabel(this, i), p.cellWidth - 2));
+    }
+    painter->restore();
+}
+
+void CC_Element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new CC_Element(col, row, widthCells));
+}

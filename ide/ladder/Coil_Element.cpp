@@ -1,0 +1,166 @@
+#include "Coil_Element.h"
+
+#include "Contacts.h"
+#include "ElementText.h"
+#include "LadderParams.h"
+#include "OperandConversion.h"
+
+#include <plcmodel/OperandSyntax.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueText.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QStaticText>
+
+namespace K = PLC_TypeKind;
+
+Coil_Element::Coil_Element(int col, int row)
+    : Element(col, row, 1, 1)
+{
+    type = COIL_TYPE;
+    cmd.mnemonic = QStringLiteral("OUT");
+}
+
+bool Coil_Element::setOperands(const QStringList &operands)
+{
+    return Element::setOperands(operands.mid(0, 2));
+}
+
+bool Coil_Element::checkOperands(PLC *plc)
+{
+    if (cmd.hasNoOperands())
+        return false;
+    const std::vector<PLC_VAR_PTR> locals = pouVars();
+    const QList<BlockCall> instances = fbInstances();
+    const QString first = cmd.operandAt(0);
+    QStringList errors;
+    QStringList parts;
+    QString converted;
+    if (isTimerCounterOperand(nameWithoutScope(first))) {
+        if (cmd.operandCount() < 2) {
+            reportError(10, QStringLiteral("Error:")
+                                + QCoreApplication::translate("Element", "OUT T or OUT C  operands is less than 2 %1")
+                                      .arg(locationText()));
+            return false;
+        }
+        parts << first;
+        if (!convertPlainOperand(this, cmd.operandAt(1), PLC_DataType(K::Dword), plc, locals, &converted, &errors,
+                                 0, instances)) {
+            for (const QString &line : errors)
+                reportError(10, line + locationText());
+            return false;
+        }
+        parts << converted;
+    } else {
+        if (!convertPlainOperand(this, first, PLC_DataType(K::Bool), plc, locals, &converted, &errors, 1,
+                                 instances)) {
+            for (const QString &line : errors)
+                reportError(10, line + locationText());
+            return false;
+        }
+        parts << converted;
+    }
+    cmd.ilOperandText = parts.join(QLatin1Char(' '));
+    bindOperands(plc);
+    return true;
+}
+
+void Coil_Element::bindOperands(PLC *plc)
+{
+    boundVars.assign(1, nullptr);
+    if (cmd.hasNoOperands() || !plc)
+        return;
+    const QString first = cmd.operandAt(0);
+    if (isTimerCounterOperand(nameWithoutScope(first))) {
+        boundVars.assign(2, nullptr);
+        boundVars[0] = resolveOperandVar(plc, first, PLC_DataType(K::Word));
+        if (cmd.operandCount() > 1)
+            boundVars[1] = resolveOperandVar(plc, cmd.operandAt(1), PLC_DataType(K::Word));
+    } else {
+        boundVars[0] = resolveOperandVar(plc, first, PLC_DataType(K::Bool));
+    }
+    for (const PLC_VAR_PTR &var : boundVars)
+        addBinding(var);
+}
+
+bool Coil_Element::showsMonitorBox() const
+{
+    if (!monitored || boundVars.empty() || !boundVars.front() || cmd.hasNoOperands())
+        return false;
+    return !isTimerCounterOperand(nameWithoutScope(cmd.operandAt(0))) || boundVars.size() == 2;
+}
+
+bool Coil_Element::monitoredState() const
+{
+    return showsMonitorBox() && operandBitState(boundVars.front(), cmd.operandAt(0));
+}
+
+void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const LadderParams &p = LadderParams::current();
+    const auto [x, y, w, h] = beginCellPaint(painter, this);
+    const int m = p.middleHeight;
+    painter->drawLine(x, y + h / 2, x + m, y + h / 2);
+    const int top = y + (h - m) / 2;
+    painter->drawArc(x + m, top, m, m, 120 * 16, 120 * 16);
+    painter->drawArc(x + w - m, top, m, m, -60 * 16, 120 * 16);
+    if (showsMonitorBox()) {
+        const QString first = cmd.operandAt(0);
+        if (isTimerCounterOperand(nameWithoutScope(first))) {
+            const PLC_VAR_PTR &var = boundVars.front();
+            const PLC_DataType varType = var->dataType();
+            const ValueSlice cv = subValue(var->valueBytes(), varType, {QStringLiteral("CV")});
+            const QString text = formatValueBytes(cv.bytes, PLC_DataType(K::Dword), displayFormat());
+            painter->save();
+            QFont font = painter->font();
+            font.setPixelSize(p.fontSize);
+            painter->setFont(font);
+            painter->setPen(monitorOnColor());
+            const QFontMetrics metrics(font);
+            painter->drawText(QRect(x + w + 3, y + (h - m) / 2 + (m - metrics.height()) / 2,
+                                    metrics.horizontalAdvance(text), metrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, text);
+            painter->restore();
+        }
+        painter->setBrush(monitoredState() ? monitorOnColor() : monitorOffColor());
+        painter->drawRect(x + (w + m - p.middleWidth) / 2, y + (h - m) / 2, (w - m) / 2, m);
+        painter->setBrush(Qt::NoBrush);
+    }
+    drawText(painter);
+    drawCellComment(painter, this);
+    painter->restore();
+}
+
+void Coil_Element::drawText(QPainter *painter)
+{
+    if (cmd.hasNoOperands())
+        return;
+    const LadderParams &p = LadderParams::current();
+    const auto [x, y, w, h] = cellGeometry(this);
+    const int m = p.middleHeight;
+    const double room = w - m - 2;
+    painter->save();
+    QFont font = painter->font();
+    font.setPixelSize(p.fontSize);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString text0 = shortenToRoom(metrics, operandLabel(this, 0), room);
+    painter->drawStaticText(int(w / 2 + m / 2 + x - metrics.horizontalAdvance(text0) / 2),
+                            int((h - metrics.height()) / 2 + y), QStaticText(text0));
+    if (cmd.operandCount() > 1) {
+        const QString text1 = shortenToRoom(metrics, operandLabel(this, 1), room);
+        if (isConstantColumn(this, 1))
+            painter->setPen(constantColor());
+        painter->drawStaticText(int(m / 2 + w / 2 + x - metrics.horizontalAdvance(text1) / 2),
+                                int((h - m) / 2 + y - metrics.height() - 1), QStaticText(text1));
+    }
+    painter->restore();
+}
+
+void Coil_Element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new Coil_Element(col, row));
+}

@@ -1,0 +1,442 @@
+#include "LDScene.h"
+
+#include "Element.h"
+#include "LDSceneOwner.h"
+#include "LadderCommands.h"
+#include "LadderParams.h"
+#include "Point.h"
+#include "SimpleCells.h"
+
+#include <st/BuildMessage.h>
+
+#include <QPainter>
+#include <QUndoStack>
+
+#include <algorithm>
+
+LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
+    : QGraphicsScene(parent)
+    , undoStack(stack)
+    , ownerForm(owner)
+{
+    LadderParams::refresh();
+    const LadderParams &p = LadderParams::current();
+    setSceneRect(0, 0, p.maxColumns * p.cellWidth + p.border, p.cellHeight);
+    auto *rail = new Erect_Element(0);
+    railCells << rail;
+    addItem(rail);
+    cursorCell = new NCRect(0, 0);
+    addItem(cursorCell);
+    cursorCell->hide();
+}
+
+LDScene::~LDScene()
+{
+    qDeleteAll(railCells);
+    railCells.clear();
+    for (Element *e : elementList)
+        removeItem(e);
+    qDeleteAll(elementList);
+    qDeleteAll(removedElements);
+    elementList.clear();
+    removedElements.clear();
+    delete cursorCell;
+    cursorCell = nullptr;
+    qDeleteAll(pointList);
+    pointList.clear();
+    clear();
+}
+
+int LDScene::columnLimit() const
+{
+    return std::max(LadderParams::current().maxColumns, m_loadedColumns);
+}
+
+bool LDScene::isOutputElement(const Element *cell)
+{
+    return cell->type == COIL_TYPE || cell->type == CALLFB_TYPE || cell->type == USERFB_TYPE
+           || cell->type == FB_TYPE;
+}
+
+int LDScene::rowExtent(int row) const
+{
+    int last = -1;
+    for (const Element *e : elementList) {
+        const bool output = e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE
+                            || (e->type == FB_TYPE && e->cmd.mnemonic.compare(QLatin1String("NOP"), Qt::CaseInsensitive) != 0);
+        if (output && row >= e->row && row < e->row + e->heightCells)
+            last = std::max(last, e->col);
+    }
+    return last >= 0 ? last + 1 : columnLimit();
+}
+
+Element *LDScene::elementAt(int col, int row) const
+{
+    for (Element *e : elementList) {
+        if (e->type != VLINE_TYPE && e->row == row && col >= e->col && col < e->col + e->widthCells)
+            return e;
+    }
+    return nullptr;
+}
+
+Element *LDScene::verticalLineAt(int col, int row) const
+{
+    for (Element *e : elementList) {
+        if (e->type == VLINE_TYPE && e->row == row && e->col == col)
+            return e;
+    }
+    return nullptr;
+}
+
+QList<Element *> LDScene::elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds) const
+{
+    QList<Element *> found;
+    for (Element *e : elementList) {
+        const int lastCol = e->col + std::max(1, e->widthCells) - 1;
+        const int lastRow = e->row + std::max(1, e->heightCells) - 1;
+        if (lastCol < col1 || e->col > col2 || lastRow < row1 || e->row > row2)
+            continue;
+        if (!kinds.isEmpty() && !kinds.contains(e->type))
+            continue;
+        found << e;
+    }
+    return found;
+}
+
+QList<Element *> LDScene::elementsAtCell(int col, int row, const QList<int> &kinds) const
+{
+    return elementsInRect(col, col, row, row, kinds);
+}
+
+QList<Element *> LDScene::elementsOfType(int code) const
+{
+    if (code < QGraphicsItem::UserType)
+        return elementList;
+    QList<Element *> found;
+    for (Element *e : elementList) {
+        if (e->type == code)
+            found << e;
+    }
+    return found;
+}
+
+Element *LDScene::elementById(int id) const
+{
+    for (Element *e : elementList) {
+        if (e->id == id)
+            return e;
+    }
+    return nullptr;
+}
+
+QList<Element *> LDScene::selectedElements() const
+{
+    QList<Element *> found;
+    for (QGraphicsItem *item : selectedItems()) {
+        auto *e = dynamic_cast<Element *>(item);
+        if (e && e->type != ERECT_TYPE)
+            found << e;
+    }
+    return found;
+}
+
+int LDScene::cursorRow() const
+{
+    return cursorCell->row;
+}
+
+void LDScene::moveCursor(int row, int col)
+{
+    cursorCell->moveTo(std::clamp(col, 0, columnLimit() - 1), std::clamp(row, 0, rowCount - 1));
+}
+
+void LDScene::setLocked(bool on)
+{
+    locked = on;
+    update();
+}
+
+void LDScene::setMonitoring(bool on)
+{
+    monitoring = on;
+    for (Element *e : elementList)
+        e->monitored = on;
+    update();
+}
+
+void LDScene::setShowComments(bool on)
+{
+    showComments = on;
+    update();
+}
+
+bool LDScene::canUndo() const
+{
+    return undoStack && !isReadOnly() && undoStack->canUndo()
+           && !commandTouchesReadOnlyScene(undoStack->command(undoStack->index() - 1));
+}
+
+bool LDScene::canRedo() const
+{
+    return undoStack && !isReadOnly() && undoStack->canRedo()
+           && !commandTouchesReadOnlyScene(undoStack->command(undoStack->index()));
+}
+
+void LDScene::undo()
+{
+    if (canUndo())
+        undoStack->undo();
+}
+
+void LDScene::redo()
+{
+    if (canRedo())
+        undoStack->redo();
+}
+
+// ---- Primitives
+
+void LDScene::addElement(Element *element)
+{
+    if (!element || elementList.contains(element))
+        return;
+    addItem(element);
+    elementList << element;
+    removedElements.removeAll(element);
+    element->monitored = monitoring;
+    if (ownerForm)
+        ownerForm->updateHeight(rowCount);
+    if (PLC *target = plc())
+        element->bindOperands(target);
+    if (ownerForm)
+        ownerForm->setCurrentCell(element->row, element->col, true);
+}
+
+void LDScene::removeElement(Element *element)
+{
+    if (!element || !elementList.contains(element))
+        return;
+    if (plc())
+        element->unbindOperands();
+    elementList.removeAll(element);
+    removeItem(element);
+    if (!removedElements.contains(element))
+        removedElements << element;
+    if (ownerForm)
+        ownerForm->updateHeight(rowCount);
+}
+
+void LDScene::addElements(const QList<Element *> &elements)
+{
+    for (Element *e : elements)
+        addElement(e);
+}
+
+void LDScene::removeElements(const QList<Element *> &elements)
+{
+    for (Element *e : elements)
+        removeElement(e);
+}
+
+void LDScene::insertEmptyRows(int first, int count)
+{
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        rows << first + i;
+    insertRows(rows, {});
+}
+
+void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
+{
+    std::sort(rows.begin(), rows.end());
+    const int n = rows.size();
+    for (int i = 0; i < n; ++i) {
+        auto *rail = new Erect_Element(rowCount + i);
+        railCells << rail;
+        addItem(rail);
+    }
+    int cursor = cursorCell->row;
+    for (int r : rows) {
+        for (Element *e : elementList) {
+            if (e->row >= r)
+                e->setGridPos(e->col, e->row + 1);
+        }
+        if (cursor >= r)
+            ++cursor;
+    }
+    rowCount += n;
+    for (Element *e : restored) {
+        if (elementList.contains(e))
+            continue;
+        elementList << e;
+        addItem(e);
+        removedElements.removeAll(e);
+    }
+    if (n > 0) {
+        const bool visible = cursorCell->isVisible();
+        cursorCell->moveTo(cursorCell->col, cursor);
+        cursorCell->setVisible(visible);
+    }
+    if (ownerForm) {
+        ownerForm->updateHeight(rowCount);
+        ownerForm->setCurrentCell(cursorCell->row, cursorCell->col, true);
+    }
+    update();
+}
+
+QList<Element *> LDScene::removeRows(QList<int> rows)
+{
+    if (rows.isEmpty())
+        return {};
+    const int n = rows.size();
+    auto removedAbove = [&rows](int row) {
+        int count = 0;
+        for (int r : rows) {
+            if (r < row)
+                ++count;
+        }
+        return count;
+    };
+    QList<Element *> collected;
+    for (Element *e : elementList) {
+        const bool inRow = rows.contains(e->row);
+        const bool linkToTop = e->type == VLINE_TYPE && e->row - removedAbove(e->row) <= 0;
+        if (inRow || linkToTop)
+            collected << e;
+    }
+    for (Element *e : collected) {
+        if (!removedElements.contains(e))
+            removedElements << e;
+        elementList.removeAll(e);
+        removeItem(e);
+    }
+    for (int i = railCells.size() - 1; i >= 0; --i) {
+        Element *rail = railCells.at(i);
+        if (rail->row >= rowCount - n) {
+            railCells.removeAt(i);
+            removeItem(rail);
+            delete rail;
+        }
+    }
+    for (Element *e : elementList)
+        e->setGridPos(e->col, e->row - removedAbove(e->row));
+    rowCount = std::max(1, rowCount - n);
+    const int cursor = std::max(0, std::min(cursorCell->row - removedAbove(cursorCell->row), rowCount - 1));
+    const bool visible = cursorCell->isVisible();
+    cursorCell->moveTo(cursorCell->col, cursor);
+    cursorCell->setVisible(visible);
+    if (ownerForm) {
+        ownerForm->updateHeight(rowCount);
+        ownerForm->setCurrentCell(cursor, cursorCell->col, true);
+    }
+    update();
+    return collected;
+}
+
+void LDScene::pushCommand(QUndoCommand *command)
+{
+    if (!command)
+        return;
+    if (undoStack) {
+        undoStack->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
+}
+
+// ---- Context for the cells
+
+QString LDScene::programPath() const
+{
+    return ownerForm ? ownerForm->framePath() : QString();
+}
+
+QString LDScene::networkLabel() const
+{
+    return ownerForm ? ownerForm->networkLabel() : QString();
+}
+
+std::vector<PLC_VAR_PTR> LDScene::pouVars() const
+{
+    if (!ownerForm)
+        return {};
+    const int kind = ownerForm->programType();
+    return kind == 3 || kind == 4 ? ownerForm->pouVars() : std::vector<PLC_VAR_PTR>();
+}
+
+QList<BlockCall> LDScene::fbInstances() const
+{
+    return ownerForm ? ownerForm->fbInstances() : QList<BlockCall>();
+}
+
+int LDScene::displayFormat() const
+{
+    return ownerForm ? ownerForm->displayFormat() : 0;
+}
+
+bool LDScene::isLabelDisplayOff() const
+{
+    return ownerForm ? !ownerForm->labelsShown() : false;
+}
+
+PLC *LDScene::plc() const
+{
+    return ownerForm ? ownerForm->plc() : nullptr;
+}
+
+QString LDScene::plcName() const
+{
+    return ownerForm ? ownerForm->plcName() : tr("global");
+}
+
+void LDScene::postDiagnostic(const ElementDiagnostic &d)
+{
+    if (!ownerForm)
+        return;
+    BuildMessage message;
+    message.code = d.code;
+    message.severity = d.severity;
+    message.text = d.text;
+    message.network = d.networkLabel;
+    message.row = d.row;
+    message.column = d.column;
+    message.elementKind = d.typeName;
+    message.fixDisposition = d.needsEditorFix ? 1 : 0;
+    reportBuildMessage(ownerForm->plcName(), ownerForm->framePath(), message);
+}
+
+// ---- Painting
+
+void LDScene::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    // One snapshot of the drawing settings serves every cell of this repaint.
+    LadderParams::refresh();
+    QGraphicsScene::drawBackground(painter, rect);
+}
+
+void LDScene::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsScene::drawForeground(painter, rect);
+    if ((ownerForm && ownerForm->isReviewCopy()) || !unbuilt)
+        return;
+    const QPixmap picture(QStringLiteral(":/ambrel/images/unbuild.png"));
+    if (!picture.isNull())
+        painter->drawPixmap(int(rect.center().x() - picture.width() / 2.0),
+                            int(rect.center().y() - picture.height() / 2.0), picture);
+    painter->fillRect(rect, QColor(200, 200, 200, 64));
+}
+
+QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
+                           const QString &message, const QString &severity)
+{
+    Q_UNUSED(code);
+    QString text = severity + QStringLiteral(" at network %1").arg(network);
+    if (row >= 0)
+        text += QStringLiteral(" row %1").arg(row);
+    if (column >= 0)
+        text += QStringLiteral(" col %1").arg(column);
+    if (!typeName.isEmpty())
+        text += QStringLiteral(" [%1]").arg(typeName);
+    return text + QStringLiteral(" \u2014 ") + message;
+}

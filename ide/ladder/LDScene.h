@@ -1,0 +1,140 @@
+#pragma once
+
+#include "ElementHost.h"
+
+#include <QGraphicsScene>
+#include <QList>
+
+class Element;
+class GroupCmds;
+class LDSceneOwner;
+class NCRect;
+class PLC;
+class Point;
+class QDomDocument;
+class QDomElement;
+class QMimeData;
+class QUndoCommand;
+class QUndoStack;
+
+// The scene of one ladder network: a grid of cells with one rail cell per
+// row, the cursor cell and the wiring points of the last wiring build.
+class LDScene : public QGraphicsScene, public ElementHost
+{
+    Q_OBJECT
+
+public:
+    LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr);
+    ~LDScene() override;
+
+    // Grid queries.
+    int rowExtent(int row) const;
+    Element *elementAt(int col, int row) const;
+    QList<Element *> elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds = {}) const;
+    QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
+    QList<Element *> elementsOfType(int code) const;
+    Element *elementById(int id) const;
+    Element *verticalLineAt(int col, int row) const;
+    QList<Element *> selectedElements() const;
+    int cursorRow() const;
+    bool isReadOnly() const { return locked || monitoring; }
+    static bool isOutputElement(const Element *cell);
+    // LDEDIT_MAX_COL, or more where a loaded network reaches further.
+    int columnLimit() const;
+
+    // Read-only switches. While read-only no edit, undo or redo reaches the grid.
+    void setLocked(bool on);
+    void setMonitoring(bool on);
+    void setShowComments(bool on);
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+
+    // Primitives; the undo commands call them.
+    void addElement(Element *element);
+    void removeElement(Element *element);
+    void addElements(const QList<Element *> &elements);
+    void removeElements(const QList<Element *> &elements);
+    bool containsElement(Element *element) const { return elementList.contains(element); }
+    void insertEmptyRows(int first, int count);
+    void insertRows(QList<int> rows, const QList<Element *> &restored);
+    QList<Element *> removeRows(QList<int> rows);
+    void moveCursor(int row, int col);
+
+    // Placement.
+    GroupCmds *makePlaceCommand(QList<Element *> elements, int anchorRow, int anchorCol);
+    bool placeElements(const QList<Element *> &elements, int anchorRow, int anchorCol);
+    bool placeElement(Element *element);
+    QList<Element *> displacedElements(Element *element) const;
+    void replaceElement(Element *newElement, Element *oldElement);
+    // Runs a command through the stack, or once without one.
+    void pushCommand(QUndoCommand *command);
+
+    // Records.
+    void writeNetwork(QDomDocument &document, QDomElement &network) const;
+    void writeElement(QDomDocument &document, QDomElement &parent, const Element *element) const;
+    // False, with the reason, when the record could not be read; nothing of
+    // the network is dropped then.
+    bool readNetwork(const QDomElement &network, QString *error = nullptr);
+    QList<Element *> readElements(const QDomElement &node) const;
+    QMimeData *elementsToMimeData(const QList<Element *> &elements) const;
+    GroupCmds *makePasteCommand(const QMimeData *data);
+    void pasteFromClipboard();
+    GroupCmds *dropCells(const QMimeData *data);
+
+    // Wiring and rung checks.
+    Point *newPoint(int col, int row);
+    void resetWiring();
+    bool buildWiring();
+    bool assignCellPoints(Element *e, Element *v);
+    bool checkConnections();
+    bool checkOutputPredecessors();
+    bool lacksPredecessorPath(int col, int row) const;
+    void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element);
+    bool checkOperands(PLC *plc);
+    QString compile(bool *error, PLC *plc, int mode);
+    // The whole check sequence; true when the network may be compiled.
+    bool checkNetwork();
+
+    // ElementHost.
+    LDEditbaseForm *networkForm() const override { return nullptr; }
+    ldeditsForm *programEditor() const override { return nullptr; }
+    QString programPath() const override;
+    QString networkLabel() const override;
+    std::vector<PLC_VAR_PTR> pouVars() const override;
+    QList<BlockCall> fbInstances() const override;
+    int displayFormat() const override;
+    bool isLabelDisplayOff() const override;
+    void postDiagnostic(const ElementDiagnostic &diagnostic) override;
+
+    PLC *plc() const;
+    QString plcName() const;
+    LDSceneOwner *owner() const { return ownerForm; }
+    QUndoStack *stack() const { return undoStack; }
+
+    NCRect *cursorCell = nullptr;
+    int rowCount = 1;
+    QUndoStack *undoStack = nullptr;
+    QList<Element *> elementList;
+    QList<Element *> railCells;
+    QList<Point *> pointList;
+    LDSceneOwner *ownerForm = nullptr;
+    QList<Element *> removedElements;
+    bool locked = false;
+    bool showComments = false;
+    bool monitoring = false;
+    bool unbuilt = false;
+
+protected:
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
+
+private:
+    Element *readOneElement(const QDomElement &record) const;
+    int m_loadedColumns = 0;
+};
+
+// The severity word, network, 1-based row and column, the cell kind and the message of one ladder diagnostic.
+QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
+                           const QString &message, const QString &severity);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <plcmodel/InstructionLineChecks.h>
+#include <plcmodel/PLC_Var.h>
+
+#include <QString>
+
+#include <vector>
+
+class PLC;
+
+// What a network scene asks of the network widget and program editor that
+// own it. The ladder editor implements it; a scene without an owner keeps
+// the neutral answers and posts no build message.
+class LDSceneOwner
+{
+public:
+    virtual ~LDSceneOwner() = default;
+
+    virtual QString networkLabel() const = 0;
+    virtual QString framePath() const = 0;
+    virtual PLC *plc() const = 0;
+    // The name of the edited program's PLC; "global" when it has none.
+    virtual QString plcName() const = 0;
+    virtual int programType() const = 0;
+    virtual std::vector<PLC_VAR_PTR> pouVars() const = 0;
+    virtual QList<BlockCall> fbInstances() const = 0;
+    virtual int displayFormat() const { return 0; }
+    virtual bool labelsShown() const { return true; }
+    virtual bool isReviewCopy() const { return false; }
+    virtual void updateHeight(int /*rows*/) {}
+    virtual void setCurrentCell(int /*row*/, int /*col*/, bool /*select*/) {}
+};

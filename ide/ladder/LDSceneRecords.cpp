@@ -1,0 +1,236 @@
+#include "LDScene.h"
+
+#include "CC_Element.h"
+#include "Call_Element.h"
+#include "Coil_Element.h"
+#include "Contacts.h"
+#include "Element.h"
+#include "FB_Element.h"
+#include "LadderCommands.h"
+#include "SimpleCells.h"
+
+#include <plcmodel/OperandSyntax.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QMimeData>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace {
+
+const char *const dragFormat = "DRAG_MOVE";
+
+int intAttribute(const QDomElement &e, const char *name)
+{
+    return e.attribute(QLatin1String(name)).toInt();
+}
+
+void addTextChild(QDomDocument &document, QDomElement &parent, const char *name, const QString &text)
+{
+    QDomElement child = document.createElement(QLatin1String(name));
+    child.appendChild(document.createTextNode(text));
+    parent.appendChild(child);
+}
+
+bool sortsBefore(const Element *a, const Element *b)
+{
+    return a->row != b->row ? a->row < b->row : a->col < b->col;
+}
+
+// Cells the placement would refuse where a file put them.
+bool standsWhereSaved(const Element *e)
+{
+    if (e->col < 0 || e->row < 0)
+        return false;
+    if (e->type == VLINE_TYPE && e->row == 0)
+        return false;
+    const bool railRefused = e->type == COIL_TYPE || e->type == USERFB_TYPE || e->type == INV_TYPE
+                             || e->type == MEP_TYPE || e->type == MEF_TYPE;
+    return !(e->col == 0 && railRefused);
+}
+
+} // namespace
+
+void LDScene::writeNetwork(QDomDocument &document, QDomElement &network) const
+{
+    network.setAttribute(QStringLiteral("linenumber"), rowCount);
+    network.setAttribute(QStringLiteral("lock"), locked ? 1 : 0);
+    network.setAttribute(QStringLiteral("UnBuild"), unbuilt ? 1 : 0);
+    for (const Element *e : elementList)
+        writeElement(document, network, e);
+}
+
+void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const Element *e) const
+{
+    QDomElement record = document.createElement(QStringLiteral("element"));
+    record.setAttribute(QStringLiteral("type"), e->type);
+    record.setAttribute(QStringLiteral("row"), e->row);
+    record.setAttribute(QStringLiteral("col"), e->col);
+    if (const auto *call = dynamic_cast<const Call_Element *>(e)) {
+        record.setAttribute(QStringLiteral("funpath"), call->calleePath);
+        addTextChild(document, record, "comment", e->cmd.comment);
+    } else {
+        addTextChild(document, record, "op_codes", e->instructionLine());
+        addTextChild(document, record, "comment", e->cmd.comment);
+    }
+    parent.appendChild(record);
+}
+
+Element *LDScene::readOneElement(const QDomElement &record) const
+{
+    const int col = intAttribute(record, "col");
+    const int row = intAttribute(record, "row");
+    const int type = intAttribute(record, "type");
+    QString comment;
+    for (QDomElement child = record.firstChildElement(QStringLiteral("comment")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("comment")))
+        comment = child.text().simplified();
+    if (type == CALLFB_TYPE) {
+        auto *call = new Call_Element(col, row, 3);
+        call->calleePath = record.attribute(QStringLiteral("funpath"));
+        call->setComment(comment);
+        return call;
+    }
+    QStringList tokens;
+    bool hasCodes = false;
+    for (QDomElement child = record.firstChildElement(QStringLiteral("op_codes")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("op_codes"))) {
+        tokens = splitOperands(child.text());
+        hasCodes = true;
+    }
+    Element *cell = nullptr;
+    switch (type) {
+    case LINE_TYPE: cell = new line_element(col, row, 1); break;
+    case VLINE_TYPE: cell = new Vline_element(col, row); break;
+    case INV_TYPE: cell = new reverser_element(col, row, 1); break;
+    case MEP_TYPE: cell = new rising_element(col, row, 1); break;
+    case MEF_TYPE: cell = new falling_element(col, row, 1); break;
+    case LD_TYPE:
+    case LDI_TYPE:
+    case LDP_TYPE:
+    case LDF_TYPE:
+    case COIL_TYPE:
+        if (!hasCodes || tokens.isEmpty())
+            return nullptr;
+        switch (type) {
+        case LD_TYPE: cell = new LD_Element(col, row); break;
+        case LDI_TYPE: cell = new LDI_Element(col, row); break;
+        case LDP_TYPE: cell = new LDP_Element(col, row); break;
+        case LDF_TYPE: cell = new LDF_Element(col, row); break;
+        default: cell = new Coil_Element(col, row); break;
+        }
+        cell->setOperands(tokens.mid(1));
+        break;
+    case CC_TYPE:
+    case FB_TYPE:
+        if (!hasCodes || tokens.isEmpty())
+            return nullptr;
+        if (type == CC_TYPE)
+            cell = new CC_Element(col, row, tokens.size());
+        else
+            cell = new FB_Element(col, row, tokens.size());
+        cell->setInstruction(tokens.first());
+        cell->setOperands(tokens.mid(1));
+        break;
+    default: return nullptr;
+    }
+    cell->setComment(comment);
+    return cell;
+}
+
+QList<Element *> LDScene::readElements(const QDomElement &node) const
+{
+    QList<Element *> cells;
+    for (QDomElement record = node.firstChildElement(QStringLiteral("element")); !record.isNull();
+         record = record.nextSiblingElement(QStringLiteral("element"))) {
+        if (Element *cell = readOneElement(record))
+            cells << cell;
+    }
+    return cells;
+}
+
+bool LDScene::readNetwork(const QDomElement &network, QString *error)
+{
+    auto refuse = [&](const QString &text, QList<Element *> &cells) {
+        qDeleteAll(cells);
+        if (error)
+            *error = text;
+        return false;
+    };
+    QList<Element *> cells;
+    for (QDomElement record = network.firstChildElement(QStringLiteral("element")); !record.isNull();
+         record = record.nextSiblingElement(QStringLiteral("element"))) {
+        if (intAttribute(record, "type") == USERFB_TYPE)
+            return refuse(QCoreApplication::translate("LDScene", "Network %1 holds a user function block or function "
+                                                                 "call that this build cannot read; the program is "
+                                                                 "not opened so that nothing of it is lost.")
+                              .arg(network.attribute(QStringLiteral("network"))),
+                          cells);
+        if (Element *cell = readOneElement(record))
+            cells << cell;
+    }
+    for (const Element *e : cells) {
+        if (!standsWhereSaved(e))
+            return refuse(QCoreApplication::translate("LDScene", "Network %1: the %2 cell at row %3, column %4 cannot "
+                                                                 "stand where it was saved; the program is not opened "
+                                                                 "so that nothing of it is lost.")
+                              .arg(network.attribute(QStringLiteral("network")), elementTypeName(e->type))
+                              .arg(e->row + 1)
+                              .arg(e->col + 1),
+                          cells);
+    }
+    // A network saved with more columns than this installation's setting keeps them all.
+    for (const Element *e : cells)
+        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
+    if (!cells.isEmpty())
+        placeElements(cells, cells.first()->row, cells.first()->col);
+    if (undoStack)
+        undoStack->resetClean();
+    locked = network.attribute(QStringLiteral("lock"), QStringLiteral("0")).toUInt() != 0;
+    unbuilt = network.attribute(QStringLiteral("UnBuild"), QStringLiteral("0")).toUInt() != 0;
+    update();
+    return true;
+}
+
+QMimeData *LDScene::elementsToMimeData(const QList<Element *> &elements) const
+{
+    QDomDocument document;
+    document.appendChild(
+        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    for (const Element *e : elements)
+        writeElement(document, root, e);
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(dragFormat), document.toString(1).toUtf8());
+    return data;
+}
+
+GroupCmds *LDScene::makePasteCommand(const QMimeData *data)
+{
+    if (isReadOnly() || !data || !data->hasFormat(QLatin1String(dragFormat)))
+        return nullptr;
+    QDomDocument document;
+    if (!document.setContent(data->data(QLatin1String(dragFormat))))
+        return nullptr;
+    QList<Element *> cells = readElements(document.documentElement());
+    if (cells.isEmpty())
+        return nullptr;
+    std::stable_sort(cells.begin(), cells.end(), sortsBefore);
+    const int anchorRow = cursorCell->row + (cells.first()->type == VLINE_TYPE ? 1 : 0);
+    return makePlaceCommand(cells, anchorRow, cursorCell->col);
+}
+
+GroupCmds *LDScene::dropCells(const QMimeData *data)
+{
+    return makePasteCommand(data);
+}
+
+void LDScene::pasteFromClipboard()
+{
+    pushCommand(makePasteCommand(QApplication::clipboard()->mimeData()));
+}

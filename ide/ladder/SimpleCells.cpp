@@ -1,0 +1,220 @@
+#include "SimpleCells.h"
+
+#include "ElementText.h"
+#include "LDScene.h"
+#include "LadderParams.h"
+
+#include <app/Global.h>
+
+#include <QPainter>
+
+namespace {
+
+int blockCount = 0;
+
+void announceCursorMove()
+{
+    if (blockCount <= 0)
+        emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
+}
+
+void drawRung(QPainter *painter, const QRect &r)
+{
+    painter->drawLine(r.x(), r.y() + r.height() / 2, r.x() + r.width(), r.y() + r.height() / 2);
+}
+
+void drawArrow(QPainter *painter, const QRect &r, bool up)
+{
+    const LadderParams &p = LadderParams::current();
+    const int c = r.x() + r.width() / 2;
+    const int t = r.y() + (r.height() - p.middleHeight) / 2;
+    const int b = t + p.middleHeight;
+    painter->drawLine(c, t, c, b);
+    const int tip = up ? t : b;
+    const int back = up ? t + 8 : b - 8;
+    painter->drawLine(c, tip, c - 8, back);
+    painter->drawLine(c, tip, c + 8, back);
+}
+
+} // namespace
+
+CursorMoveBlocker::CursorMoveBlocker()
+{
+    ++blockCount;
+}
+
+CursorMoveBlocker::~CursorMoveBlocker()
+{
+    --blockCount;
+}
+
+bool CursorMoveBlocker::blocked()
+{
+    return blockCount > 0;
+}
+
+OperandlessCell::OperandlessCell(int col, int row, int width, int typeCode)
+    : Element(col, row, width, 1)
+{
+    type = typeCode;
+}
+
+void OperandlessCell::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->save();
+    applyCellPen(painter, this);
+    const QRect r = rect().toRect();
+    drawRung(painter, r);
+    drawMark(painter, r);
+    painter->restore();
+}
+
+ModifierCell::ModifierCell(int col, int row, int width, int typeCode, const char *word)
+    : OperandlessCell(col, row, width, typeCode)
+    , m_word(word)
+{
+}
+
+bool ModifierCell::checkOperands(PLC *)
+{
+    cmd.ilOperandText = QString::fromLatin1(m_word);
+    return true;
+}
+
+rising_element::rising_element(int col, int row, int width) : ModifierCell(col, row, width, MEP_TYPE, "MEP") {}
+falling_element::falling_element(int col, int row, int width) : ModifierCell(col, row, width, MEF_TYPE, "MEF") {}
+reverser_element::reverser_element(int col, int row, int width) : ModifierCell(col, row, width, INV_TYPE, "INV") {}
+line_element::line_element(int col, int row, int width) : OperandlessCell(col, row, width, LINE_TYPE) {}
+
+void rising_element::drawMark(QPainter *painter, const QRect &r) const
+{
+    drawArrow(painter, r, true);
+}
+
+void falling_element::drawMark(QPainter *painter, const QRect &r) const
+{
+    drawArrow(painter, r, false);
+}
+
+void reverser_element::drawMark(QPainter *painter, const QRect &r) const
+{
+    const int mw = LadderParams::current().middleWidth;
+    painter->drawLine(r.x() + r.width() - mw, r.y() + mw / 2, r.x() + mw, r.y() + r.height() - mw / 2);
+}
+
+void rising_element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new rising_element(col, row, widthCells));
+}
+
+void falling_element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new falling_element(col, row, widthCells));
+}
+
+void reverser_element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new reverser_element(col, row, widthCells));
+}
+
+void line_element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new line_element(col, row, widthCells));
+}
+
+Vline_element::Vline_element(int col, int row)
+    : Element(col, row, 1, 1)
+{
+    type = VLINE_TYPE;
+}
+
+void Vline_element::setGridPos(int newCol, int newRow)
+{
+    Element::setGridPos(newCol, newRow);
+    prepareGeometryChange();
+}
+
+QRectF Vline_element::boundingRect() const
+{
+    const QRectF r = rect();
+    const LadderParams &p = LadderParams::current();
+    // From the middle of the row above to the middle of this one, at the left edge.
+    return QRectF(r.left() - 2, r.top() - p.cellHeight / 2.0 - 2, 4, p.cellHeight + 4);
+}
+
+void Vline_element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const LadderParams &p = LadderParams::current();
+    painter->save();
+    painter->setPen(isSelected() ? QPen(p.selectedFontColor, p.selectedPenSize)
+                                 : QPen(p.unselectedColor, p.unselectedPenSize));
+    const QRectF r = rect();
+    painter->drawLine(QPointF(r.left(), r.top() - r.height() / 2), QPointF(r.left(), r.top() + r.height() / 2));
+    painter->restore();
+}
+
+void Vline_element::clone(Element **out)
+{
+    if (out && !*out)
+        finishClone(out, new Vline_element(col, row));
+}
+
+NCRect::NCRect(int col, int row)
+    : Element(col, row, 1, 1)
+{
+    setFlag(ItemIsSelectable, false);
+    setAcceptHoverEvents(false);
+    setZValue(-1000);
+    type = NC_TYPE;
+    announceCursorMove();
+}
+
+void NCRect::moveTo(int newCol, int newRow)
+{
+    const LadderParams &p = LadderParams::current();
+    col = newCol;
+    row = newRow;
+    widthCells = 1;
+    heightCells = 1;
+    setRect(newCol * p.cellWidth + p.border + 1, newRow * p.cellHeight + p.border + 2, p.cellWidth - 2,
+            p.cellHeight - 4);
+    show();
+    announceCursorMove();
+}
+
+void NCRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->fillRect(rect(), LadderParams::current().cursorColor);
+}
+
+Erect_Element::Erect_Element(int newRow)
+    : Element(-1, newRow, 0, 1)
+{
+    type = ERECT_TYPE;
+    setGridPos(-1, newRow);
+}
+
+void Erect_Element::setGridPos(int newCol, int newRow)
+{
+    const LadderParams &p = LadderParams::current();
+    col = newCol;
+    row = newRow;
+    setRect(0, newRow * p.cellHeight + p.border, p.border, p.cellHeight);
+}
+
+void Erect_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!dynamic_cast<LDScene *>(scene()))
+        return;
+    painter->save();
+    QPen pen = painter->pen();
+    pen.setWidth(2);
+    painter->setPen(pen);
+    const QRectF r = rect();
+    painter->drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.top() + LadderParams::current().cellHeight));
+    painter->restore();
+}

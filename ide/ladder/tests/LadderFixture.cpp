@@ -1,0 +1,57 @@
+#include "LadderFixture.h"
+
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/InstructionCatalogue.h>
+
+#include <QCoreApplication>
+
+void LadderFixture::SetUp()
+{
+    const QString listDir = QCoreApplication::applicationDirPath() + QStringLiteral("/Devicelist/Eng");
+    ASSERT_TRUE(InstructionCatalogue::load(listDir, listDir).isEmpty());
+    PlcHostServices::setDescriptionLocator([listDir](const QString &family, const QString &type) {
+        return deviceDescriptionFile(family, type, listDir);
+    });
+    PlcHostServices::setNotifier([](const QString &, const QString &) {});
+    plc = std::make_unique<PLC>(nullptr, QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    plc->name = QStringLiteral("QV110");
+    owner.target = plc.get();
+    scene = std::make_unique<LDScene>(&owner, &stack);
+    capture = std::make_unique<BuildMessageCapture>(&texts, &messages);
+}
+
+void LadderFixture::TearDown()
+{
+    capture.reset();
+    stack.clear();
+    scene.reset();
+    plc.reset();
+    PlcHostServices::reset();
+    InstructionCatalogue::clear();
+}
+
+PLC_VAR_PTR LadderFixture::addLocal(const QString &name, const PLC_DataType &type, int slot, int kind)
+{
+    auto var = std::make_shared<PLC_Var>(plc.get(), name, type);
+    var->setId(slot);
+    var->setKind(kind);
+    owner.locals.push_back(var);
+    return var;
+}
+
+PLC_VAR_PTR LadderFixture::addGlobal(const QString &name, const PLC_DataType &type, const QString &address)
+{
+    auto var = std::make_shared<PLC_Var>(plc.get(), name, type);
+    var->setAddress(address);
+    plc->globalVars.push_back(var);
+    return var;
+}
+
+QStringList LadderFixture::messageTexts() const
+{
+    QStringList all;
+    for (const BuildMessage &m : messages)
+        all << m.text;
+    return all;
+}

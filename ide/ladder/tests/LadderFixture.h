@@ -1,0 +1,64 @@
+#pragma once
+
+#include <ladder/LDScene.h>
+#include <ladder/LDSceneOwner.h>
+
+#include <plcmodel/PLC.h>
+#include <st/BuildMessage.h>
+
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The owner of a test network: the installed PLC, a function block's
+// interface variables and the build messages it receives.
+class TestOwner : public LDSceneOwner
+{
+public:
+    QString networkLabel() const override { return QStringLiteral("Network_1"); }
+    QString framePath() const override { return QStringLiteral("QV110/FB/Motor"); }
+    PLC *plc() const override { return target; }
+    QString plcName() const override { return QStringLiteral("QV110"); }
+    int programType() const override { return 3; }
+    std::vector<PLC_VAR_PTR> pouVars() const override { return locals; }
+    QList<BlockCall> fbInstances() const override { return {}; }
+    bool labelsShown() const override { return labels; }
+    int displayFormat() const override { return 0; }
+
+    PLC *target = nullptr;
+    std::vector<PLC_VAR_PTR> locals;
+    bool labels = false;
+};
+
+// The PLC that data/ describes with the installed instruction catalogue,
+// one network scene on an undo stack, and the build messages it posts.
+class LadderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A local variable of the function block in a slot.
+    PLC_VAR_PTR addLocal(const QString &name, const PLC_DataType &type, int slot, int kind = 0);
+    PLC_VAR_PTR addGlobal(const QString &name, const PLC_DataType &type, const QString &address);
+    // The texts of the messages posted so far.
+    QStringList messageTexts() const;
+    template<class T, class... A>
+    T *place(A... args)
+    {
+        auto *cell = new T(args...);
+        scene->placeElement(cell);
+        return cell;
+    }
+
+    std::unique_ptr<PLC> plc;
+    TestOwner owner;
+    QUndoStack stack;
+    std::unique_ptr<LDScene> scene;
+    std::vector<BuildMessage> messages;
+    QStringList texts;
+    std::unique_ptr<BuildMessageCapture> capture;
+};
