@@ -1,0 +1,201 @@
+// The scene output checked by independent programs: headless Chromium plays
+// the SMIL animations at set times, and rsvg-convert renders every gallery
+// drawing frozen and driven.
+
+#include <hmi-schema/HmiResources.h>
+#include <hmi-schema/scene/SceneSvg.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Hmi;
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+RunResult run(const QString &program, const QStringList &args, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    RunResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray withoutProlog(QByteArray svg)
+{
+    if (svg.startsWith("<?xml"))
+        svg = svg.mid(svg.indexOf("?>") + 2);
+    return svg;
+}
+
+} // namespace
+
+// Chromium reads the animated value of each case at its time, and the same
+// value from the frozen drawing, where both follow one rule (linear values,
+// indefinite repeat, no underlying transform).
+TEST(SceneReference, FreezeAgreesWithChromium)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/debian-packages.txt lists it)";
+    const struct
+    {
+        const char *body;
+        quint64 t;
+        const char *attribute; // "transform" compares the whole matrix
+    } cases[] = {
+        {"<rect id=\"n\" width=\"4\" height=\"4\"><animate attributeName=\"x\" values=\"28;118;28\" dur=\"2.5s\" "
+         "repeatCount=\"indefinite\"/></rect>", 625, "x"},
+        {"<rect id=\"n\" width=\"4\" height=\"4\"><animate attributeName=\"x\" values=\"28;118;28\" dur=\"2.5s\" "
+         "repeatCount=\"indefinite\"/></rect>", 3125, "x"},
+        {"<rect id=\"n\" height=\"4\" width=\"10\"><animate attributeName=\"width\" from=\"10\" to=\"50\" dur=\"2s\" "
+         "repeatCount=\"indefinite\"/></rect>", 500, "width"},
+        {"<circle id=\"n\" r=\"3\" cx=\"0\"><animate attributeName=\"cx\" values=\"0;100\" dur=\"1s\" "
+         "repeatCount=\"indefinite\"/></circle>", 1250, "cx"},
+        {"<g id=\"n\"><rect width=\"4\" height=\"4\"/><animateTransform attributeName=\"transform\" type=\"rotate\" "
+         "from=\"0 50 50\" to=\"360 50 50\" dur=\"4s\" repeatCount=\"indefinite\"/></g>", 1000, "transform"},
+        {"<g id=\"n\"><rect width=\"4\" height=\"4\"/><animateTransform attributeName=\"transform\" type=\"rotate\" "
+         "from=\"0\" to=\"360\" dur=\"3s\" repeatCount=\"indefinite\"/></g>", 700, "transform"},
+        {"<g id=\"n\"><rect width=\"4\" height=\"4\"/><animateTransform attributeName=\"transform\" type=\"translate\" "
+         "values=\"0 0;10 20\" dur=\"2s\" repeatCount=\"indefinite\"/></g>", 1000, "transform"},
+    };
+    QByteArray html = "<!DOCTYPE html><html><body>\n";
+    QByteArray script;
+    int i = 0;
+    for (const auto &c : cases) {
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
+                               + QByteArray(c.body) + "</svg>";
+        QByteArray live = QByteArray(svg).replace("id=\"n\"", "id=\"a" + QByteArray::number(i) + "\"");
+        live.replace("<svg ", "<svg id=\"sa" + QByteArray::number(i) + "\" ");
+        QByteArray frozen = withoutProlog(sceneFreezeAnimations(svg, c.t));
+        ASSERT_FALSE(frozen.contains("<animate")) << c.body;
+        frozen.replace("id=\"n\"", "id=\"f" + QByteArray::number(i) + "\"");
+        html += live + "\n" + frozen + "\n";
+        script += "cases.push([" + QByteArray::number(i) + ", " + QByteArray::number(double(c.t) / 1000.0) + ", '"
+                  + c.attribute + "']);\n";
+        ++i;
+    }
+    html += "<pre id=\"out\"></pre><script>\nconst cases = [];\n" + script + R"JS(
+function matrix(list) {
+  let m = new DOMMatrix();
+  for (let k = 0; k < list.numberOfItems; ++k) {
+    const t = list.getItem(k).matrix;
+    m = m.multiply(new DOMMatrix([t.a, t.b, t.c, t.d, t.e, t.f]));
+  }
+  return [m.a, m.b, m.c, m.d, m.e, m.f];
+}
+function read(el, attr, anim) {
+  const v = el[attr][anim ? 'animVal' : 'baseVal'];
+  return attr === 'transform' ? matrix(v) : [v.value];
+}
+for (const [i, t] of cases) {
+  const s = document.getElementById('sa' + i);
+  s.pauseAnimations();
+  s.setCurrentTime(t);
+}
+requestAnimationFrame(() => {
+  const lines = cases.map(([i, t, attr]) =>
+    i + ' ' + read(document.getElementById('a' + i), attr, true).map(v => v.toFixed(3)).join(',') + ' '
+      + read(document.getElementById('f' + i), attr, false).map(v => v.toFixed(3)).join(','));
+  document.getElementById('out').textContent = lines.join('\n');
+});
+</script></body></html>
+)JS";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("scenes.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+    }
+    const RunResult r = run(chromium,
+                            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--virtual-time-budget=2000"), QStringLiteral("--dump-dom"),
+                             QUrl::fromLocalFile(page).toString()},
+                            120000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QRegularExpression out(QStringLiteral("<pre id=\"out\">([^<]*)</pre>"));
+    const QRegularExpressionMatch m = out.match(QString::fromUtf8(r.out));
+    ASSERT_TRUE(m.hasMatch()) << r.out.right(2000).constData();
+    const QStringList lines = m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), i);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 3) << line.toStdString();
+        const QStringList live = parts[1].split(QLatin1Char(',')), frozen = parts[2].split(QLatin1Char(','));
+        ASSERT_EQ(live.size(), frozen.size()) << line.toStdString();
+        for (int k = 0; k < live.size(); ++k)
+            EXPECT_NEAR(live[k].toDouble(), frozen[k].toDouble(), 0.02)
+                << cases[parts[0].toInt()].body << " at " << cases[parts[0].toInt()].t;
+    }
+}
+
+// Every gallery drawing, frozen at three times and driven through each
+// allowed map, still renders.
+TEST(SceneReference, GalleryRendersFrozenAndDriven)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin)";
+    initSchemaResources();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList drawings = QDir(QStringLiteral(":/hmi/gallery/scenes")).entryList({QStringLiteral("*.svg")});
+    ASSERT_EQ(drawings.size(), 26);
+    for (const QString &name : drawings) {
+        QFile file(QStringLiteral(":/hmi/gallery/scenes/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        const QStringList nodes = sceneSvgNodeIds(svg);
+        ASSERT_FALSE(nodes.isEmpty()) << name.toStdString();
+        QVector<QByteArray> outputs;
+        for (quint64 t : {0ull, 700ull, 1900ull})
+            outputs.append(sceneRender(svg, {}, t));
+        for (const QString &map : sceneAllowedMaps()) {
+            QVector<SceneDriverValue> values;
+            for (const QString &node : nodes) {
+                SceneDriverValue v;
+                v.node = node;
+                v.map = map;
+                v.value = 63;
+                v.on = true;
+                values.append(v);
+            }
+            outputs.append(sceneRender(svg, values, 1234));
+        }
+        QStringList args{QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"),
+                         dir.filePath(QStringLiteral("out.pdf"))};
+        for (int k = 0; k < outputs.size(); ++k) {
+            const QString path = dir.filePath(QStringLiteral("%1-%2.svg").arg(name).arg(k));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(outputs[k]);
+            args << path;
+        }
+        const RunResult r = run(rsvg, args, 60000);
+        EXPECT_EQ(r.exitCode, 0) << name.toStdString() << ": " << r.err.constData();
+        EXPECT_TRUE(r.err.isEmpty()) << name.toStdString() << ": " << r.err.constData();
+    }
+}
