@@ -1,23 +1,136 @@
 #include "ProjectTree.h"
 
+#include "AddPlcDialog.h"
 #include "HmiDevice.h"
 #include "PLC_Project.h"
+#include "PasswordDialogs.h"
 #include "ProjectMag.h"
 #include "SubsManager.h"
+#include "TreeItemData.h"
 
+#include <app/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCEthConnect.h>
 
-ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent)
-    : QTreeWidget(parent), m_project(project)
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QMovie>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+const char kDragFormat[] = "darg_project_tree";
+
+struct BranchCaption
 {
-    setObjectName(QStringLiteral("projectTree"));
-    setColumnCount(1);
-    setHeaderHidden(true);
+    int type;
+    const char *text;
+    const char *icon;
+};
+
+// The global library's branch captions, in the order the branches stand.
+const BranchCaption kGlobalBranches[] = {
+    {2, QT_TRANSLATE_NOOP("SubsManager", "Global SubFun"), ":/ambrel/images/sublds.png"},
+    {3, QT_TRANSLATE_NOOP("SubsManager", "Global Function Block(FB)"), ":/ambrel/images/sublds.png"},
+    {4, QT_TRANSLATE_NOOP("SubsManager", "Global Function(FC)"), ":/ambrel/images/sublds.png"},
+    {5, QT_TRANSLATE_NOOP("SubsManager", "Global Interrupt"), ":/ambrel/images/interrupt.png"},
+};
+
+void appendPreOrder(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
+{
+    out.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        appendPreOrder(item->child(i), out);
+}
+
+void deleteRecords(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        deleteRecords(item->child(i));
+    delete ProjectTree::itemData(item);
+    item->setData(0, Qt::UserRole, QVariant());
+}
+
+// The child folder of that name, created when missing.
+QTreeWidgetItem *folderChild(QTreeWidgetItem *parent, const QString &name, const treeItemData &like)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *child = parent->child(i);
+        const treeItemData *data = ProjectTree::itemData(child);
+        if (data && data->kind == 4 && child->text(0) == name)
+            return child;
+    }
+    auto *folder = new QTreeWidgetItem(parent);
+    ProjectTree::setTreeItem(folder, name, new treeItemData(4, like.action, nullptr, like.project),
+                             QStringLiteral(":/ambrel/images/folder.png"));
+    return folder;
+}
+
+} // namespace
+
+treeItemData::treeItemData(int kind, std::function<void()> action, Framebase *frame, PLC_Project *plc)
+    : kind(kind), action(std::move(action)), frame(frame), plc(plc), project(plc ? plc->project : nullptr)
+{
+}
+
+void StopRunButton::mousePressEvent(QMouseEvent *event)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastPressMs < minPressIntervalMs) {
+        event->ignore();
+        return;
+    }
+    lastPressMs = now;
+    QPushButton::mousePressEvent(event);
+}
+
+ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent) : QTreeWidget(parent), m_project(project)
+{
+    static const int registered = qRegisterMetaType<treeItemData *>("treeItemData*");
+    (void)registered;
+    setObjectName(QStringLiteral("ProjectTree"));
     setSortingEnabled(false);
+    setColumnCount(3);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    header()->setSectionResizeMode(2, QHeaderView::Fixed);
+    setColumnWidth(1, 30);
+    setColumnWidth(2, 60);
+    hideColumn(1);
+    hideColumn(2);
+    setHeaderHidden(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setContextMenuPolicy(Qt::CustomContextMenu);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    if (m_project) {
+        for (SubsManager *manager : allBlockManagers(m_project))
+            connect(manager, &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
+    }
     rebuild();
+}
+
+ProjectTree::~ProjectTree()
+{
+    while (topLevelItemCount() > 0) {
+        QTreeWidgetItem *item = topLevelItem(0);
+        removeItem(this, item);
+        delete item;
+    }
 }
 
 QString ProjectTree::projectFolderName(const QString &folder)
@@ -26,37 +139,95 @@ QString ProjectTree::projectFolderName(const QString &folder)
     return parts.isEmpty() ? QString() : parts.last();
 }
 
+void ProjectTree::scheduleRebuild()
+{
+    // Later, so a menu action that changed a manager never loses its own node while it runs.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, &ProjectTree::rebuild, Qt::QueuedConnection);
+}
+
 void ProjectTree::rebuild()
 {
-    clear();
+    m_rebuildPending = false;
+    QStringList expanded;
+    const QString current = itemPath(currentItem());
+    for (QTreeWidgetItem *item : allItems(this)) {
+        if (item->isExpanded())
+            expanded.append(itemPath(item));
+    }
+    while (topLevelItemCount() > 0) {
+        QTreeWidgetItem *item = topLevelItem(0);
+        removeItem(this, item);
+        delete item;
+    }
     m_branches.clear();
     m_root = nullptr;
     m_devices = nullptr;
     if (!m_project)
         return;
-    m_root = new QTreeWidgetItem(this, {projectFolderName(m_project->folder)});
+
+    m_root = new QTreeWidgetItem(this);
+    setTreeItem(m_root, projectFolderName(m_project->folder),
+                new treeItemData(0, [this] { popup(createProjectMenu()); }, nullptr, m_project),
+                QStringLiteral(":/ambrel/images/project.png"));
     m_root->setToolTip(0, m_project->folder);
-    m_root->setIcon(0, QIcon(QStringLiteral(":/ambrel/images/project.png")));
-    m_devices = new QTreeWidgetItem(m_root, {tr("Devices")});
-    for (PLC_Project *plc : m_project->plcs)
-        new QTreeWidgetItem(m_devices, {plc->name});
-    for (HmiDevice *device : m_project->hmiDevices)
-        new QTreeWidgetItem(m_devices, {device->name});
-    addBranch(m_project->globalSubs, QStringLiteral("SUB"));
-    addBranch(m_project->globalFBs, QStringLiteral("FB"));
-    addBranch(m_project->globalFCs, QStringLiteral("FC"));
-    addBranch(m_project->globalInterrupts, QStringLiteral("IRQC"));
+    m_devices = new QTreeWidgetItem(m_root);
+    setTreeItem(m_devices, tr("Devices"),
+                new treeItemData(6, [this] { popup(createDevicesMenu()); }, nullptr, m_project),
+                QStringLiteral(":/ambrel/images/device.png"));
+    for (PLC_Project *plc : m_project->plcs) {
+        setTreeItem(new QTreeWidgetItem(m_devices), plc->name, new treeItemData(1, {}, nullptr, plc),
+                    QStringLiteral(":/ambrel/images/PLCicon.png"));
+    }
+    for (HmiDevice *device : m_project->hmiDevices) {
+        setTreeItem(new QTreeWidgetItem(m_devices), device->name, new treeItemData(2, {}, nullptr, m_project),
+                    QStringLiteral(":/ambrel/images/module.png"));
+    }
+    setTreeItem(new QTreeWidgetItem(m_root), tr("DTU"), new treeItemData(6, {}, nullptr, m_project),
+                QStringLiteral(":/ambrel/images/DTU.png"));
+    for (SubsManager *manager : {m_project->globalSubs, m_project->globalFBs, m_project->globalFCs,
+                                 m_project->globalInterrupts})
+        addBranch(manager);
+
     m_root->setExpanded(true);
     m_devices->setExpanded(true);
+    for (QTreeWidgetItem *item : allItems(this)) {
+        const QString path = itemPath(item);
+        if (expanded.contains(path))
+            item->setExpanded(true);
+        if (!current.isEmpty() && path == current)
+            setCurrentItem(item);
+    }
 }
 
-void ProjectTree::addBranch(SubsManager *manager, const QString &caption)
+void ProjectTree::addBranch(SubsManager *manager)
 {
     if (!manager)
         return;
-    auto *branch = new QTreeWidgetItem(m_root, {caption});
-    for (ProgramEditorFrame *block : manager->blockList())
-        new QTreeWidgetItem(branch, {block->name()});
+    const BranchCaption *caption = nullptr;
+    for (const BranchCaption &entry : kGlobalBranches) {
+        if (entry.type == manager->type())
+            caption = &entry;
+    }
+    if (!caption)
+        return;
+    auto *branch = new QTreeWidgetItem(m_root);
+    const treeItemData like(3, {}, nullptr, m_project);
+    setTreeItem(branch, QCoreApplication::translate("SubsManager", caption->text),
+                new treeItemData(like), QString::fromLatin1(caption->icon));
+    for (const auto &entry : manager->blocksByFolder()) {
+        QTreeWidgetItem *parent = branch;
+        for (const QString &part : entry.first.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            parent = folderChild(parent, part, like);
+        for (ProgramEditorFrame *block : entry.second) {
+            setTreeItem(new QTreeWidgetItem(parent), block->title(),
+                        new treeItemData(5, {}, block, m_project),
+                        block->isPasswordProtected() ? QStringLiteral(":/ambrel/images/LDLOCK.png")
+                                                     : QStringLiteral(":/ambrel/images/LD.png"));
+        }
+    }
     m_branches.append({manager, branch});
 }
 
@@ -67,4 +238,438 @@ QTreeWidgetItem *ProjectTree::branchOf(const SubsManager *manager) const
             return entry.second;
     }
     return nullptr;
+}
+
+SubsManager *ProjectTree::managerOfBranch(const QTreeWidgetItem *item) const
+{
+    for (const auto &entry : m_branches) {
+        if (entry.second == item)
+            return entry.first;
+    }
+    return nullptr;
+}
+
+void ProjectTree::setTreeItem(QTreeWidgetItem *item, const QString &text, treeItemData *data,
+                              const QString &iconPath)
+{
+    if (!item)
+        return;
+    item->setText(0, text);
+    if (data)
+        item->setData(0, Qt::UserRole, QVariant::fromValue(data));
+    if (!iconPath.isEmpty())
+        item->setIcon(0, QIcon(iconPath));
+}
+
+treeItemData *ProjectTree::itemData(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).value<treeItemData *>() : nullptr;
+}
+
+PLC_Project *ProjectTree::itemPlc(const QTreeWidgetItem *item)
+{
+    const treeItemData *data = itemData(item);
+    return data ? data->plc : nullptr;
+}
+
+QList<QTreeWidgetItem *> ProjectTree::allItems(const QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> out;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+        appendPreOrder(tree->topLevelItem(i), out);
+    return out;
+}
+
+QTreeWidgetItem *ProjectTree::findItemOfFrame(const QTreeWidget *tree, const Framebase *frame)
+{
+    if (!frame)
+        return nullptr;
+    for (QTreeWidgetItem *item : allItems(tree)) {
+        const treeItemData *data = itemData(item);
+        if (data && data->frame == frame)
+            return item;
+    }
+    return nullptr;
+}
+
+QString ProjectTree::itemPath(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (; item; item = item->parent())
+        texts.prepend(item->text(0));
+    return texts.join(QLatin1Char('/'));
+}
+
+QList<QTreeWidgetItem *> ProjectTree::plcItems(const ProjectTree *tree)
+{
+    QList<QTreeWidgetItem *> out;
+    QTreeWidgetItem *devices = tree ? tree->devicesItem() : nullptr;
+    for (int i = 0; devices && i < devices->childCount(); ++i) {
+        const treeItemData *data = itemData(devices->child(i));
+        if (data && data->plc && !data->frame)
+            out.append(devices->child(i));
+    }
+    return out;
+}
+
+QList<SubsManager *> ProjectTree::allBlockManagers(const ProjectMag *project)
+{
+    QList<SubsManager *> out;
+    if (!project)
+        return out;
+    for (SubsManager *manager :
+         {project->globalSubs, project->globalFBs, project->globalFCs, project->globalInterrupts}) {
+        if (manager)
+            out.append(manager);
+    }
+    for (const PLC_Project *plc : project->plcs) {
+        for (SubsManager *manager : {plc->getSubPrograms(), plc->getFBs(), plc->getFCs(), plc->getInterrupts()}) {
+            if (manager)
+                out.append(manager);
+        }
+    }
+    return out;
+}
+
+void ProjectTree::removeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    deleteRecords(item);
+    if (QTreeWidgetItem *parent = item->parent())
+        parent->removeChild(item);
+    else if (tree)
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+}
+
+QString itemFolderPath(const QTreeWidgetItem *branch, const QTreeWidgetItem *item)
+{
+    QStringList parts;
+    for (; item && item != branch; item = item->parent()) {
+        const treeItemData *data = ProjectTree::itemData(item);
+        if (data && data->kind == 4)
+            parts.prepend(item->text(0));
+    }
+    return item == branch ? parts.join(QLatin1Char('/')) : QString();
+}
+
+StopRunButton *ProjectTree::runStopButton(const ProjectTree *tree, QTreeWidgetItem *item)
+{
+    return tree && item ? dynamic_cast<StopRunButton *>(tree->itemWidget(item, 1)) : nullptr;
+}
+
+void ProjectTree::setRunStopButton(ProjectTree *tree, QTreeWidgetItem *item, bool show)
+{
+    if (!tree || !item)
+        return;
+    if (StopRunButton *old = runStopButton(tree, item)) {
+        tree->removeItemWidget(item, 1);
+        delete old;
+    }
+    if (show) {
+        tree->showColumn(1);
+        tree->showColumn(2);
+        auto *button = new StopRunButton(tree);
+        button->setFixedSize(25, 25);
+        button->setFlat(true);
+        button->setCheckable(true);
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/ambrel/images/run.png"), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(QStringLiteral(":/ambrel/images/stop.png"), QSize(), QIcon::Normal, QIcon::On);
+        button->setIcon(icon);
+        button->setStyleSheet(QStringLiteral("QPushButton {border: none;background: transparent;}"
+                                             "QPushButton:hover {  background: rgba(255, 0, 0, 150);}"));
+        button->setIconSize(QSize(24, 24));
+        item->setText(1, QString());
+        tree->setItemWidget(item, 1, button);
+        item->setText(2, QStringLiteral("  0ms  "));
+        tree->setColumnWidth(1, 30);
+        tree->setColumnWidth(2, 60);
+        tree->resizeColumnToContents(0);
+        fitDockWidth(tree, nullptr, true);
+        connect(button, &QPushButton::clicked, tree,
+                [tree, item](bool checked) { emit tree->sigProgramRunStopClicked(item, checked); });
+        tree->doItemsLayout();
+        tree->viewport()->update();
+        return;
+    }
+    item->setSizeHint(1, QSize());
+    item->setSizeHint(2, QSize());
+    item->setText(1, QString());
+    item->setText(2, QString());
+    if (tree->project()) {
+        for (const PLC_Project *plc : tree->project()->plcs) {
+            if (plc->online)
+                return;
+        }
+    }
+    tree->hideColumn(1);
+    tree->hideColumn(2);
+    tree->resizeColumnToContents(0);
+    fitDockWidth(tree, nullptr, false);
+}
+
+void ProjectTree::fitDockWidth(ProjectTree *tree, QDockWidget *dock, bool growOnly)
+{
+    if (!tree)
+        return;
+    if (!dock) {
+        for (QWidget *widget = tree; widget && !dock; widget = widget->parentWidget())
+            dock = qobject_cast<QDockWidget *>(widget);
+    }
+    if (!dock)
+        return;
+    auto *window = qobject_cast<QMainWindow *>(dock->window());
+    if (!window)
+        return;
+    const int needed = tree->header()->length() + 2 * tree->frameWidth()
+                       + tree->verticalScrollBar()->sizeHint().width();
+    const int extra = qMax(0, dock->width() - tree->width());
+    const int target = needed + extra;
+    if (target <= 0)
+        return;
+    if (growOnly ? dock->width() < target : dock->width() != target)
+        window->resizeDocks({dock}, {target}, Qt::Horizontal);
+}
+
+void ProjectTree::setItemStatus(QTreeWidgetItem *item, ItemStatus status)
+{
+    if (!item || !item->treeWidget() || itemStatus(item) == status)
+        return;
+    QTreeWidget *tree = item->treeWidget();
+    item->setData(1, Qt::UserRole, QVariant::fromValue<quint8>(status));
+    auto *label = qobject_cast<QLabel *>(tree->itemWidget(item, 1));
+    if (status == StatusNone) {
+        if (label) {
+            tree->removeItemWidget(item, 1);  // deletes the label and its movie
+        }
+        return;
+    }
+    if (!label) {
+        label = new QLabel;
+        label->setMovie(new QMovie(label));
+        tree->setItemWidget(item, 1, label);
+    }
+    QMovie *movie = label->movie();
+    movie->stop();
+    movie->setFileName(status == StatusGreen ? QStringLiteral(":/ambrel/images/loadgreen.gif")
+                                             : QStringLiteral(":/ambrel/images/loadred.gif"));
+    movie->setSpeed(50);
+    if (movie->isValid())
+        movie->start();
+}
+
+ProjectTree::ItemStatus ProjectTree::itemStatus(const QTreeWidgetItem *item)
+{
+    return item ? static_cast<ItemStatus>(item->data(1, Qt::UserRole).value<quint8>()) : StatusNone;
+}
+
+QWidget *ProjectTree::dialogParent() const
+{
+    return m_project && m_project->mainWindow ? m_project->mainWindow : const_cast<ProjectTree *>(this);
+}
+
+void ProjectTree::popup(QMenu *menu)
+{
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+QMenu *ProjectTree::createProjectMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    connect(menu->addAction(tr("Project settings")), &QAction::triggered, this, &ProjectTree::projectSet);
+    connect(menu->addAction(tr("Multi-device data sharing")), &QAction::triggered, this,
+            &ProjectTree::peerExchangeSettings);
+    connect(menu->addAction(tr("Change password/encrypt")), &QAction::triggered, this,
+            &ProjectTree::projectEncrypt);
+    if (m_project && !m_project->password.isEmpty()) {
+        // The zero-width non-joiner keeps this a translation key apart from the dialog title.
+        connect(menu->addAction(tr("Decrypt\u200c")), &QAction::triggered, this, &ProjectTree::projectDecrypt);
+    }
+    menu->addSeparator();
+    connect(menu->addAction(tr("Open folder in File Explorer")), &QAction::triggered, this,
+            &ProjectTree::openProjectFolder);
+    return menu;
+}
+
+QMenu *ProjectTree::createDevicesMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    connect(menu->addAction(tr("Add Device")), &QAction::triggered, this, &ProjectTree::addNewDevice);
+    return menu;
+}
+
+void ProjectTree::addNewDevice(bool) { addDevice(2); }
+void ProjectTree::addNewPLC(bool) { addDevice(0); }
+void ProjectTree::addNewHMI(bool) { addDevice(1); }
+
+void ProjectTree::addDevice(int mode)
+{
+    if (!m_project)
+        return;
+    addPLCDialog dialog(m_project, mode, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.isHmiDevice()) {
+        auto *device = new HmiDevice(m_project, dialog.deviceName(), dialog.deviceFamily(), dialog.deviceType(),
+                                     dialog.productCode());
+        device->label = dialog.deviceLabel();
+        device->comment = dialog.deviceComment();
+        // The runtime host and port go to the device's manager frame, which comes with the HMI designer.
+        m_project->appendHmiDevice(device);
+    } else {
+        PLC_Project *plc = m_project->addPlc(dialog.deviceName(), dialog.deviceFamily(), dialog.deviceType(),
+                                             static_cast<int>(dialog.productCode()));
+        delete plc->link;
+        plc->link = dialog.createLink();
+        plc->label = dialog.deviceLabel();
+        plc->comment = dialog.deviceComment();
+        connect(plc->getSubPrograms(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
+        connect(plc->getFBs(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
+        connect(plc->getFCs(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
+        connect(plc->getInterrupts(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
+    }
+    rebuild();
+}
+
+void ProjectTree::projectSet(bool)
+{
+    if (m_project)
+        emit projectSettingsRequested();
+}
+
+void ProjectTree::peerExchangeSettings(bool)
+{
+    // The data sharing settings dialog comes with the peer exchange configuration.
+}
+
+void ProjectTree::projectEncrypt(bool)
+{
+    if (!m_project)
+        return;
+    encryptDialog dialog(m_project->password, false, dialogParent(), m_project->author, m_project->publish);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_project->password = dialog.password;
+    m_project->author = dialog.author().trimmed();
+    m_project->publish = dialog.versionDescription().trimmed();
+    m_project->date = dialog.encryptDate();
+    m_project->saveProject();
+}
+
+void ProjectTree::projectDecrypt(bool)
+{
+    if (!m_project)
+        return;
+    unEncryptDlg dialog(dialogParent());
+    dialog.setMetaInfo(m_project->author, m_project->publish, m_project->date);
+    while (dialog.exec() == QDialog::Accepted) {
+        if (dialog.password().trimmed() == m_project->password) {
+            m_project->password.clear();
+            m_project->saveProject();
+            return;
+        }
+        ModernMessageBox::warning(dialogParent(), tr("Warning"), tr("The password is incorrect!"));
+    }
+}
+
+void ProjectTree::openProjectFolder(bool)
+{
+    if (m_project)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_project->folder));
+}
+
+QMimeData *ProjectTree::dragData(const QTreeWidgetItem *item)
+{
+    const treeItemData *data = itemData(item);
+    if (!data || !data->frame)
+        return nullptr;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kDragFormat), data->frame->fullPath(true).toUtf8());
+    return mime;
+}
+
+void ProjectTree::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        pressPos = event->pos();
+}
+
+void ProjectTree::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->pos() - pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    QTreeWidgetItem *item = itemAt(pressPos);
+    if (!item)
+        return;
+    QMimeData *mime = dragData(item);
+    if (!mime)
+        return;
+    if (treeItemData *data = itemData(item))
+        emit frameActivationRequested(data->frame);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(item->icon(0).pixmap(32, 32));
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+}
+
+void ProjectTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kDragFormat)))
+        event->acceptProposedAction();
+    else
+        QTreeWidget::dragEnterEvent(event);
+}
+
+void ProjectTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kDragFormat)))
+        event->acceptProposedAction();
+    else
+        QTreeWidget::dragMoveEvent(event);
+}
+
+void ProjectTree::dropEvent(QDropEvent *event)
+{
+    const QString format = QString::fromLatin1(kDragFormat);
+    if (!event->mimeData()->hasFormat(format)) {
+        QTreeWidget::dropEvent(event);
+        return;
+    }
+    const QString path = QString::fromUtf8(event->mimeData()->data(format)).trimmed();
+    if (dropBlock(path, itemAt(event->pos())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool ProjectTree::dropBlock(const QString &path, QTreeWidgetItem *target)
+{
+    if (!m_project || !target)
+        return false;
+    auto *block = dynamic_cast<ProgramEditorFrame *>(m_project->findFrameByFullPath(path));
+    if (!block || !findItemOfFrame(this, block))
+        return false;
+    SubsManager *source = m_project->managerForPath(path);
+    SubsManager *targetManager = nullptr;
+    QTreeWidgetItem *branch = nullptr;
+    for (QTreeWidgetItem *item = target; item && !targetManager; item = item->parent()) {
+        targetManager = managerOfBranch(item);
+        branch = item;
+    }
+    const treeItemData *data = itemData(target);
+    if (!source || !targetManager || source->type() != targetManager->type() || !data)
+        return false;
+    const QTreeWidgetItem *folderItem = data->kind == 5 && target->parent() ? target->parent() : target;
+    const QString folder = itemFolderPath(branch, folderItem);
+    const QString destination = targetManager->pathPrefix() + (folder.isEmpty() ? QString() : QLatin1Char('/') + folder);
+    return source->moveBlock(block, destination, block->name(), targetManager, block->comment);
 }

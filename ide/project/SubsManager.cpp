@@ -171,7 +171,10 @@ void SubsManager::notifyInterruptsChanged() const
 
 bool SubsManager::insertBlock(ProgramEditorFrame *frame)
 {
-    return m_blocks.emplace(frame->fullPath(true), frame).second;
+    const bool inserted = m_blocks.emplace(frame->fullPath(true), frame).second;
+    if (inserted)
+        emit blocksChanged();
+    return inserted;
 }
 
 ProgramEditorFrame *SubsManager::createBlockFrame(const QString &name, const QString &relativeFolder)
@@ -353,6 +356,7 @@ bool SubsManager::moveBlock(ProgramEditorFrame *frame, const QString &folderPath
     if (it == m_blocks.end() || it->second != frame)
         return false;
     m_blocks.erase(it);
+    emit blocksChanged();
     frame->comment = newComment;
     frame->setNameAndTitle(newName, newName);
     target->insertMovedBlock(frame, relative);
@@ -374,6 +378,7 @@ void SubsManager::removeBlockOfFrame(ProgramEditorFrame *frame)
     for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
         if (it->second == frame) {
             m_blocks.erase(it);
+            emit blocksChanged();
             frame->releaseResources();
             delete frame;
             notifyInterruptsChanged();
@@ -389,6 +394,7 @@ void SubsManager::clearBlocks()
         entry.second->deleteLater();
     }
     m_blocks.clear();
+    emit blocksChanged();
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
 }
 

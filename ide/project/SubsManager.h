@@ -93,6 +93,8 @@ public:
 
 signals:
     void sigAddShadow(bool checked);
+    // A block came, went, moved or was renamed.
+    void blocksChanged();
 
 private:
     bool insertBlock(ProgramEditorFrame *frame);

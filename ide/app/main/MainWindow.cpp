@@ -5,8 +5,12 @@
 #include <app/Global.h>
 #include <app/FolderOps.h>
 #include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <project/NewProjectDialog.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <project/TreeItemData.h>
 
 #include <QAction>
 #include <QApplication>
@@ -128,7 +132,7 @@ void MainWindow::buildMenus()
     m_openAction = openProject;
     file->addSeparator();
     QAction *save = addAction(file, QStringLiteral("actionSave_Project"), tr("Save Project"), QKeySequence::Save);
-    addAction(file, QStringLiteral("actionSave_As"), tr("Save As"));
+    QAction *saveAs = addAction(file, QStringLiteral("actionSave_As"), tr("Save As"));
     file->addSeparator();
     addAction(file, QStringLiteral("actionExport_Project_Package"), tr("Export Project Package"));
     addAction(file, QStringLiteral("actionImport_Project_Package"), tr("Import Project Package"));
@@ -148,7 +152,7 @@ void MainWindow::buildMenus()
     edit->addSeparator();
     QAction *find = addAction(edit, QStringLiteral("actionfind"), tr("Find/Replace"));
 
-    addAction(project, QStringLiteral("actionProject_Settings"), tr("Project Settings"));
+    QAction *settings = addAction(project, QStringLiteral("actionProject_Settings"), tr("Project Settings"));
     project->addSeparator();
     addAction(project, QStringLiteral("actionImport_Library"), tr("Import Library"));
     addAction(project, QStringLiteral("actionExport_Library"), tr("Export Library"));
@@ -211,7 +215,7 @@ void MainWindow::buildMenus()
     third->addSeparator();
     third->addActions({m_actionVertical, m_actionHorizontal});
     updateOrientationChecks();
-    m_projectActions = {save, closeProjectAction, compile, download, upload};
+    m_projectActions = {save, saveAs, settings, closeProjectAction, compile, download, upload};
 }
 
 QDockWidget *MainWindow::addBottomDock(const QString &objectName, const QString &title)
@@ -390,6 +394,13 @@ void MainWindow::installProject(ProjectMag *project)
 {
     m_project = project;
     m_projectTree = new ProjectTree(project, m_treeDock);
+    connect(m_projectTree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::projecttreeDoubleClicked);
+    connect(m_projectTree, &QWidget::customContextMenuRequested, this,
+            &MainWindow::project_tree_customContextMenuRequested);
+    // The project node's "Project settings" saves the project under another name and folder.
+    connect(m_projectTree, &ProjectTree::projectSettingsRequested, this,
+            [this] { runProjectDialog(2, tr("Save As Project")); });
+    connect(m_projectTree, &ProjectTree::frameActivationRequested, this, &MainWindow::activateFrame);
     m_treeDock->setWidget(m_projectTree);
     m_treeDock->setWindowTitle(ProjectTree::projectFolderName(project->folder));
     setProjectActionsEnabled(true);
@@ -526,6 +537,147 @@ void MainWindow::on_actionSave_Project_triggered()
 void MainWindow::on_actionClosePrj_triggered()
 {
     closeProject(true);
+}
+
+void MainWindow::on_actionNew_Project_triggered()
+{
+    runProjectDialog(0, tr("New project"));
+}
+
+void MainWindow::on_actionSave_As_triggered()
+{
+    runProjectDialog(2, tr("Save As Project"));
+}
+
+void MainWindow::on_actionProject_Settings_triggered()
+{
+    runProjectDialog(1, tr("Project Settings"));
+}
+
+bool MainWindow::runProjectDialog(int kind, const QString &title)
+{
+    if (kind == 0 && !closeProject(true))
+        return false;
+    if (kind != 0 && !m_project)
+        return false;
+    NewProjcetDialog dialog(title, kind == 0 ? nullptr : this);
+    QString folder;
+    if (m_project) {
+        folder = m_project->folder;
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+    }
+    if (kind == 0) {
+        dialog.setParentMode(true, true);
+    } else if (kind == 1) {
+        dialog.setParentMode(false, false);
+        dialog.setFolder(folder);
+        dialog.setDescription(m_project->comment);
+    } else {
+        dialog.setExistingFolder(true, m_project->folder);
+        dialog.setParentMode(true, false);
+        dialog.setFolder(QFileInfo(folder).path());
+        dialog.setProjectName(ProjectTree::projectFolderName(folder));
+        dialog.setDescription(m_project->comment);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (kind == 0) {
+        if (!QDir().mkpath(dialog.projectFolder()) || !createProject(dialog.projectFolder()))
+            return false;
+        m_project->comment = dialog.projectDescription();
+        return true;
+    }
+    return relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
+}
+
+namespace {
+
+bool holdsSavedProject(const QString &folder)
+{
+    return QFileInfo::exists(folder + QStringLiteral("PRJ/Project.xml"))
+           || QFileInfo::exists(folder + QStringLiteral("prj.data"));
+}
+
+} // namespace
+
+bool MainWindow::relocateProject(const QString &folder, const QString &name, const QString &description, bool move)
+{
+    if (!m_project)
+        return false;
+    const QString oldFolder = m_project->folder;
+    const QString newFolder = withTrailingSlash(QDir::fromNativeSeparators(folder));
+    const QString oldComment = m_project->comment;
+    m_project->folder = newFolder;
+    m_project->comment = description;
+    if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
+        // The project stays where it was; nothing of the old folder is touched.
+        m_project->folder = oldFolder;
+        m_project->comment = oldComment;
+        ModernMessageBox::warning(this, tr("Warning"), tr("The project could not be saved into %1.").arg(newFolder));
+        return false;
+    }
+    if (m_projectTree && m_projectTree->rootItem()) {
+        m_projectTree->rootItem()->setText(0, name);
+        m_projectTree->rootItem()->setToolTip(0, newFolder);
+    }
+    m_treeDock->setWindowTitle(name);
+    const QString oldPath = QFileInfo(oldFolder).canonicalFilePath();
+    const QString newPath = QFileInfo(newFolder).canonicalFilePath();
+    if (move && !oldPath.isEmpty() && oldPath != newPath) {
+        if (newPath.startsWith(oldPath + QLatin1Char('/')))
+            removeFolderContentsExcept(oldPath, newPath);
+        else
+            QDir(oldPath).removeRecursively();
+    }
+    updateRecentProjects();
+    return true;
+}
+
+QString MainWindow::frameDockTitle(const Framebase *frame)
+{
+    if (!frame)
+        return QString();
+    const PLC *plc = frame->ownerPlc();
+    return frame->displayName() + (plc ? QLatin1Char('[') + plc->name + QLatin1Char(']') : QStringLiteral("[Globel]"));
+}
+
+void MainWindow::activateFrame(Framebase *frame)
+{
+    if (!frame || frame->isPasswordProtected())
+        return;
+    if (!m_inner->hasFrameDock(frame))
+        m_inner->addFrameDock(frame, frameDockTitle(frame));
+    m_inner->activateFrameDock(frame);
+    if (m_projectTree) {
+        if (QTreeWidgetItem *item = ProjectTree::findItemOfFrame(m_projectTree, frame)) {
+            m_projectTree->setCurrentItem(item);
+            for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+                up->setExpanded(true);
+        }
+    }
+}
+
+void MainWindow::closeFrame(Framebase *frame)
+{
+    if (frame)
+        m_inner->closeFrameDock(frame);
+}
+
+void MainWindow::projecttreeDoubleClicked(QTreeWidgetItem *item, int)
+{
+    const treeItemData *data = ProjectTree::itemData(item);
+    if (data && data->frame)
+        activateFrame(data->frame);
+}
+
+void MainWindow::project_tree_customContextMenuRequested(const QPoint &)
+{
+    const treeItemData *data = m_projectTree ? ProjectTree::itemData(m_projectTree->currentItem()) : nullptr;
+    if (data && data->action) {
+        const std::function<void()> action = data->action;  // the node may be rebuilt while its menu runs
+        action();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include <QFileIconProvider>
 #include <QMainWindow>
 
+class Framebase;
 class InnerMainFarme;
 class ProjectMag;
 class ProjectTree;
@@ -12,6 +13,7 @@ class QLabel;
 class QMenu;
 class QTextBrowser;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The IDE's main window: menus and tool bars, the project tree dock, the
 // bottom docks, and the inner window that shows the welcome page and the
@@ -39,6 +41,16 @@ public:
     bool createProject(const QString &folder);
     // False when the user cancelled; true when no project is open afterwards.
     bool closeProject(bool ask);
+    // The project dialog: 0 new project, 1 project settings, 2 save as.
+    // False when it was rejected or nothing could be done.
+    bool runProjectDialog(int kind, const QString &title);
+    // Moves or copies the open project to a folder and saves it there. A
+    // move removes the old folder only after a verified save, and never as a
+    // whole when it holds the new folder.
+    bool relocateProject(const QString &folder, const QString &name, const QString &description, bool move);
+    void activateFrame(Framebase *frame);
+    void closeFrame(Framebase *frame);
+    static QString frameDockTitle(const Framebase *frame);
     void updateRecentProjects();
     void closeWelcomePage();
     QString chooseProjectFolder();
@@ -61,6 +73,11 @@ public slots:
     void on_actionOpen_Projcet_triggered();
     void on_actionSave_Project_triggered();
     void on_actionClosePrj_triggered();
+    void on_actionNew_Project_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionProject_Settings_triggered();
+    void projecttreeDoubleClicked(QTreeWidgetItem *item, int column);
+    void project_tree_customContextMenuRequested(const QPoint &pos);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,11 @@
 #include <app/Global.h>
 #include <app/main/MainWindow.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/AddPlcDialog.h>
+#include <project/IdePlcServices.h>
+#include <project/NewProjectDialog.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 
@@ -15,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -30,8 +36,13 @@ protected:
         oldSettings = params.filePath();
         params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
         (void)params.setValue(QStringLiteral("HIS_PROJECT"), QStringList());
+        installIdePlcServices();
     }
-    void TearDown() override { Global::instance()->params.setFilePath(oldSettings); }
+    void TearDown() override
+    {
+        Global::instance()->params.setFilePath(oldSettings);
+        PlcHostServices::reset();
+    }
 
     QString folder(const QString &name) const { return box.filePath(name) + QLatin1Char('/'); }
 
@@ -51,6 +62,28 @@ std::function<void(QWidget *)> answerWith(QDialogButtonBox::StandardButton butto
         }
         modal->close();
     };
+}
+
+// Fills the project dialog through its setters and accepts it.
+void acceptProjectDialog(QWidget *modal, const QString &location, const QString &name, const QString &text = {})
+{
+    auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+    if (!dialog) {
+        modal->close();
+        return;
+    }
+    saveScreenshot(*dialog, QStringLiteral("new-project-dialog.png"));
+    dialog->setFolder(location);
+    if (!name.isEmpty())
+        dialog->setProjectName(name);
+    if (!text.isEmpty())
+        dialog->setDescription(text);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+}
+
+bool holdsProject(const QString &folder)
+{
+    return QFile::exists(folder + QStringLiteral("PRJ/Project.xml"));
 }
 
 QStringList childTexts(QTreeWidgetItem *item)
@@ -75,7 +108,8 @@ TEST_F(ProjectFlow, NewProjectIsWrittenAndShownInTheTree)
     QTreeWidgetItem *root = window.projectTreeOfProject()->rootItem();
     ASSERT_TRUE(root);
     EXPECT_EQ(root->text(0), QStringLiteral("Demo Project"));
-    EXPECT_EQ(childTexts(root), QStringList({"Devices", "SUB", "FB", "FC", "IRQC"}));
+    EXPECT_EQ(childTexts(root), QStringList({"Devices", "DTU", "Global SubFun", "Global Function Block(FB)",
+                                             "Global Function(FC)", "Global Interrupt"}));
     EXPECT_FALSE(window.welcomeDock()->isVisible());
     EXPECT_EQ(window.findChild<QDockWidget *>(QStringLiteral("dockWidgettree"))->windowTitle(),
               QStringLiteral("Demo Project"));
@@ -144,4 +178,112 @@ TEST_F(ProjectFlow, FolderDialogMarksProjectFolders)
     EXPECT_TRUE(ProjectFolderIconProvider::holdsProject(QFileInfo(tree)));
     EXPECT_FALSE(ProjectFolderIconProvider::holdsProject(QFileInfo(plain)));
     EXPECT_FALSE(ProjectFolderIconProvider::holdsProject(QFileInfo(QStringLiteral("/"))));
+}
+
+TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
+{
+    MainWindow window;
+    window.show();
+    {
+        ModalAnswerer answerer([this](QWidget *modal) {
+            acceptProjectDialog(modal, box.path(), QStringLiteral("Press Line"), QStringLiteral("A#B&C"));
+        });
+        window.on_actionNew_Project_triggered();
+    }
+    const QString path = folder(QStringLiteral("Press Line"));
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, path);
+    EXPECT_TRUE(holdsProject(path));
+    EXPECT_EQ(window.project()->comment, QStringLiteral("A B C"));
+
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            auto *dialog = qobject_cast<addPLCDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            QTreeWidget *list = dialog->deviceTree();
+            ASSERT_GT(list->topLevelItemCount(), 0) << "the installed device list is read";
+            list->setCurrentItem(list->topLevelItem(0)->child(0));
+            saveScreenshot(*dialog, QStringLiteral("add-device-dialog.png"));
+            dialog->accept();
+        });
+        window.projectTreeOfProject()->addNewDevice();
+    }
+    ProjectTree *tree = window.projectTreeOfProject();
+    EXPECT_EQ(childTexts(tree->devicesItem()), QStringList{"PLC_0"});
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    EXPECT_EQ(window.project()->plcs.front()->type, QStringLiteral("QV110"));
+    window.on_actionSave_Project_triggered();
+    QFile saved(path + QStringLiteral("PRJ/Project.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("PLC_0"));
+    saveScreenshot(window, QStringLiteral("main-window-new-device.png"));
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+    EXPECT_TRUE(window.closeProject(true));
+}
+
+TEST_F(ProjectFlow, SaveAsKeepsTheOldFolder)
+{
+    MainWindow window;
+    const QString old = folder(QStringLiteral("Demo"));
+    ASSERT_TRUE(QDir().mkpath(old));
+    ASSERT_TRUE(window.createProject(old));
+    {
+        ModalAnswerer answerer([this](QWidget *modal) { acceptProjectDialog(modal, box.path(), QStringLiteral("Copy")); });
+        EXPECT_TRUE(window.runProjectDialog(2, QStringLiteral("Save As Project")));
+    }
+    const QString copy = folder(QStringLiteral("Copy"));
+    EXPECT_EQ(window.project()->folder, copy);
+    EXPECT_TRUE(holdsProject(copy));
+    EXPECT_TRUE(holdsProject(old)) << "save as keeps the old folder";
+    EXPECT_EQ(window.projectTreeOfProject()->rootItem()->text(0), QStringLiteral("Copy"));
+    EXPECT_EQ(window.findChild<QDockWidget *>(QStringLiteral("dockWidgettree"))->windowTitle(), QStringLiteral("Copy"));
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+    EXPECT_TRUE(window.closeProject(true));
+}
+
+// Project Settings moves the project; the old folder goes only after a
+// verified save, and never as a whole when it holds the new folder.
+TEST_F(ProjectFlow, ProjectSettingsMovesOnlyAfterAVerifiedSave)
+{
+    QFile(box.filePath(QStringLiteral("blocker"))).open(QIODevice::WriteOnly);
+    const struct
+    {
+        const char *target;  // below the test folder
+        bool moved;
+        bool oldKept;        // the old folder still holds its project
+    } cases[] = {
+        {"Moved", true, false},
+        {"Demo/Inner", true, false},
+        {"Demo", true, true},
+        {"blocker/Demo", false, true},
+    };
+    for (const auto &c : cases) {
+        const QString old = folder(QStringLiteral("Demo"));
+        QDir(old).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(old));
+        MainWindow window;
+        ASSERT_TRUE(window.createProject(old));
+        QFile(old + QStringLiteral("notes.txt")).open(QIODevice::WriteOnly);
+        const QString target = folder(QString::fromLatin1(c.target));
+        QStringList texts;
+        {
+            ModalAnswerer answerer([&](QWidget *modal) {
+                QString location = target;
+                location.chop(1);
+                acceptProjectDialog(modal, location, QString());
+            });
+            EXPECT_EQ(window.runProjectDialog(1, QStringLiteral("Project Settings")), c.moved) << c.target;
+            texts = answerer.texts;
+        }
+        EXPECT_EQ(window.project()->folder, c.moved ? target : old) << c.target;
+        EXPECT_EQ(holdsProject(target), c.moved) << c.target;
+        EXPECT_EQ(holdsProject(old), c.oldKept) << c.target;
+        if (!c.moved)
+            EXPECT_EQ(texts.size(), 1) << "a failed save is reported";
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(target).removeRecursively();
+    }
 }

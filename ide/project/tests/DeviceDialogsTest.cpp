@@ -1,0 +1,287 @@
+#include "ProjectFixture.h"
+
+#include <project/AddPlcDialog.h>
+#include <project/HmiDevice.h>
+#include <project/NewProjectDialog.h>
+#include <project/PLC_Project.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+const char kDeviceList[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Devicelist>
+  <Family DeviceKind="PLC" Family="Alpha">
+    <Device name="A1" Module_id="0x1A2B">  First   model </Device>
+    <Device name="A2" Module_id="017">Second</Device>
+    <Device name="A3" Module_id="25">Third</Device>
+    <Device name="" Module_id="1">nameless</Device>
+  </Family>
+  <!-- a comment counts as a family without a name -->
+  <Family DeviceKind="hmi" Family="Panels">
+    <Device name="P7" Module_id="7">Panel</Device>
+  </Family>
+  <Family Family="Beta"><Device name="B1" Module_id="x">kind missing</Device></Family>
+  <Family DeviceKind="PLC" Family=""><Device name="Z" Module_id="1">hidden</Device></Family>
+</Devicelist>
+)";
+
+class DeviceDialogs : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        QFile file(temp.filePath(QStringLiteral("Devicelist.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDeviceList);
+    }
+    QString listFile() const { return temp.filePath(QStringLiteral("Devicelist.xml")); }
+
+    static QTreeWidgetItem *model(addPLCDialog &dialog, const QString &family, const QString &name)
+    {
+        for (QTreeWidgetItem *item : dialog.deviceTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)) {
+            if (item->parent() && item->parent()->text(0) == family)
+                return item;
+        }
+        return nullptr;
+    }
+    static void choose(addPLCDialog &dialog, QTreeWidgetItem *item) { dialog.deviceTree()->setCurrentItem(item); }
+
+    static QStringList topTexts(const QTreeWidget *tree)
+    {
+        QStringList out;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            out.append(tree->topLevelItem(i)->text(0));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceDialogs, DeviceListIsReadByKind)
+{
+    const struct
+    {
+        int filter;
+        QStringList families;
+    } cases[] = {
+        {0, {"Alpha", "", "Beta", ""}},  // the comment and the nameless family show as empty rows
+        {1, {"Panels"}},
+        {2, {"Alpha", "", "Panels", "Beta", ""}},
+    };
+    for (const auto &c : cases) {
+        addPLCDialog dialog(nullptr, c.filter, nullptr, listFile());
+        EXPECT_EQ(topTexts(dialog.deviceTree()), c.families) << "filter " << c.filter;
+    }
+    addPLCDialog dialog(nullptr, 2, nullptr, listFile());
+    QTreeWidgetItem *alpha = dialog.deviceTree()->topLevelItem(0);
+    ASSERT_EQ(alpha->childCount(), 3) << "a model without a name is left out";
+    const unsigned codes[] = {6699, 15, 25};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(alpha->child(i)->data(0, addPLCDialog::ProductCodeRole).toUInt(), codes[i]);
+    EXPECT_EQ(alpha->child(0)->data(0, addPLCDialog::DescriptionRole).toString(), QStringLiteral("First model"));
+    EXPECT_TRUE(model(dialog, "Panels", "P7")->data(0, addPLCDialog::HmiRole).toBool());
+    EXPECT_FALSE(model(dialog, "Beta", "B1")->data(0, addPLCDialog::HmiRole).toBool());
+    EXPECT_EQ(model(dialog, "Beta", "B1")->data(0, addPLCDialog::ProductCodeRole).toUInt(), 0u);
+    EXPECT_EQ(dialog.deviceTree()->topLevelItem(4)->childCount(), 0) << "a nameless family lists no models";
+
+    addPLCDialog missing(nullptr, 2, nullptr, temp.filePath(QStringLiteral("none.xml")));
+    EXPECT_EQ(missing.deviceTree()->topLevelItemCount(), 0);
+}
+
+TEST_F(DeviceDialogs, ProposedNamesSkipEveryUsedDeviceName)
+{
+    EXPECT_EQ(addPLCDialog(nullptr, 0, nullptr, listFile()).deviceName(), QStringLiteral("PLC_0"));
+    addPlc(*project, QStringLiteral("PLC_0"));
+    addPlc(*project, QStringLiteral("PLC_2"));
+    EXPECT_EQ(addPLCDialog(project.get(), 0, nullptr, listFile()).deviceName(), QStringLiteral("PLC_1"));
+    project->appendHmiDevice(new HmiDevice(project.get(), QStringLiteral("PLC_1"), QStringLiteral("Panels"),
+                                           QStringLiteral("P7"), 7));
+    EXPECT_EQ(addPLCDialog(project.get(), 0, nullptr, listFile()).deviceName(), QStringLiteral("PLC_3"));
+    EXPECT_EQ(addPLCDialog(project.get(), 1, nullptr, listFile()).deviceName(), QStringLiteral("HMI_0"));
+}
+
+TEST_F(DeviceDialogs, ChoosingAModelSetsKindNameAddressAndPort)
+{
+    addPLCDialog dialog(project.get(), 2, nullptr, listFile());
+    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2"));
+    EXPECT_TRUE(dialog.portBox()->isHidden());
+
+    choose(dialog, model(dialog, "Panels", "P7"));
+    EXPECT_TRUE(dialog.isHmiDevice());
+    EXPECT_FALSE(dialog.portBox()->isHidden());
+    EXPECT_FALSE(dialog.portLabel()->isHidden());
+    EXPECT_EQ(dialog.deviceName(), QStringLiteral("HMI_0"));
+    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2")) << "a typed address is kept";
+    EXPECT_EQ(dialog.deviceType(), QStringLiteral("P7"));
+    EXPECT_EQ(dialog.deviceFamily(), QStringLiteral("Panels"));
+    EXPECT_EQ(dialog.productCode(), 7u);
+    EXPECT_EQ(dialog.deviceComment(), QStringLiteral("Panel"));
+    EXPECT_EQ(dialog.runtimePort(), 8080);
+
+    dialog.addressField()->clear();
+    choose(dialog, model(dialog, "Alpha", "A1"));
+    EXPECT_FALSE(dialog.isHmiDevice());
+    EXPECT_TRUE(dialog.portBox()->isHidden());
+    EXPECT_EQ(dialog.deviceName(), QStringLiteral("PLC_0"));
+    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2"));
+    EXPECT_EQ(dialog.productCode(), 6699u);
+
+    dialog.addressField()->clear();
+    choose(dialog, model(dialog, "Panels", "P7"));
+    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("127.0.0.1"));
+
+    dialog.labelField()->setText(QStringLiteral("  line   one "));
+    EXPECT_EQ(dialog.deviceLabel(), QStringLiteral("line one"));
+    int pos = 0;
+    QString partial = QStringLiteral("192.168.");
+    EXPECT_NE(dialog.addressField()->validator()->validate(partial, pos), QValidator::Invalid);
+    QString wrong = QStringLiteral("300.1.1.1");
+    EXPECT_EQ(dialog.addressField()->validator()->validate(wrong, pos), QValidator::Invalid);
+}
+
+TEST_F(DeviceDialogs, AcceptNeedsAModel)
+{
+    addPLCDialog dialog(nullptr, 2, nullptr, listFile());
+    {
+        ModalAnswerer answerer;
+        dialog.accept();
+        EXPECT_EQ(answerer.texts, QStringList({"Warning|Device type not selected"}));
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.on_treeWidget_itemDoubleClicked(dialog.deviceTree()->topLevelItem(0), 0);
+    EXPECT_NE(dialog.result(), QDialog::Accepted) << "a family row does not accept";
+    QTreeWidgetItem *a2 = model(dialog, "Alpha", "A2");
+    choose(dialog, a2);
+    dialog.on_treeWidget_itemDoubleClicked(a2, 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+namespace {
+
+class ProjectDialog : public ::testing::Test
+{
+protected:
+    QString parent() const { return NewProjcetDialog::normalizeFolderPath(box.path()); }
+    // Runs the accept button; the texts of the warnings it raised.
+    static QStringList accept(NewProjcetDialog &dialog)
+    {
+        ModalAnswerer answerer;
+        dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        return answerer.texts;
+    }
+    QTemporaryDir box;
+};
+
+} // namespace
+
+TEST_F(ProjectDialog, ProposalSkipsFoldersThatHoldFiles)
+{
+    EXPECT_EQ(NewProjcetDialog::proposeProjectName(parent()), QStringLiteral("Temp Project"));
+    ASSERT_TRUE(QDir().mkpath(parent() + QStringLiteral("Temp Project")));
+    EXPECT_EQ(NewProjcetDialog::proposeProjectName(parent()), QStringLiteral("Temp Project"))
+        << "an empty folder is still free";
+    QFile(parent() + QStringLiteral("Temp Project/file")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(NewProjcetDialog::proposeProjectName(parent()), QStringLiteral("Temp Project(1)"));
+    QFile(parent() + QStringLiteral("Temp Project(1)")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(NewProjcetDialog::proposeProjectName(parent()), QStringLiteral("Temp Project(2)"))
+        << "a file of that name is not free";
+
+    NewProjcetDialog dialog(QStringLiteral("New project"));
+    dialog.setParentMode(true, true);
+    dialog.setFolder(box.path());
+    dialog.setProjectName(QStringLiteral("Temp Project"));
+    EXPECT_EQ(accept(dialog),
+              QStringList({"Warning|The folder already exists or is not empty. Cannot create the project."}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.setProjectName(QStringLiteral("Fresh"));
+    dialog.setDescription(QStringLiteral("A#B&C"));
+    EXPECT_TRUE(accept(dialog).isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.projectFolder(), parent() + QStringLiteral("Fresh/"));
+    EXPECT_EQ(dialog.projectDescription(), QStringLiteral("A B C"));
+}
+
+TEST_F(ProjectDialog, NameValidatorRefusesOnlyALeadingBlank)
+{
+    NewProjcetDialog dialog(QStringLiteral("New project"));
+    const QValidator *validator = dialog.nameField()->validator();
+    const struct
+    {
+        QString text;
+        bool typeable;
+    } cases[] = {
+        {"s", true}, {"sensor", true}, {"Station 2", true}, {"x_y", true}, {"\u6d4b\u8bd5", true},
+        {" lead", false}, {"a/b", false}, {"a(1)", false}, {QString(51, QLatin1Char('a')), false},
+    };
+    for (const auto &c : cases) {
+        QString text = c.text;
+        int pos = 0;
+        EXPECT_EQ(validator->validate(text, pos) != QValidator::Invalid, c.typeable) << c.text.toStdString();
+    }
+    EXPECT_EQ(dialog.nameField()->maxLength(), 50);
+}
+
+TEST_F(ProjectDialog, FolderMustBeAbsoluteWithoutEmptyParts)
+{
+    const struct
+    {
+        QString location;
+        QString warning;  // empty: accepted
+    } cases[] = {
+        {"/home/demo", ""},
+        {"/srv/x.y/demo", ""},
+        {"relative/demo", "This is not a valid path!"},
+        {"d:/Projects/demo", "This is not a valid path!"},
+        {"//server/share/demo", "This is not a valid path!"},
+        {"/a//b/demo", "This is not a valid path!"},
+        {"/", "Project name cannot be null! Please select a valid project folder, not a root directory."},
+    };
+    for (const auto &c : cases) {
+        NewProjcetDialog dialog(QStringLiteral("Project Settings"));
+        dialog.setParentMode(false, false);
+        dialog.setFolder(c.location);
+        const QStringList warnings = accept(dialog);
+        EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning|") + c.warning})
+            << c.location.toStdString();
+    }
+    EXPECT_FALSE(NewProjcetDialog::isValidFolderText(QStringLiteral("/home/demo/")));
+}
+
+TEST_F(ProjectDialog, ProjectFolderModeFollowsTheName)
+{
+    NewProjcetDialog dialog(QStringLiteral("Project Settings"));
+    dialog.setParentMode(false, false);
+    dialog.setFolder(QStringLiteral("/work/Alpha"));
+    EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("Alpha"));
+    dialog.nameField()->setText(QStringLiteral("Beta"));
+    EXPECT_EQ(dialog.locationField()->text(), QStringLiteral("/work/Beta")) << "an absolute folder stays absolute";
+    EXPECT_EQ(dialog.projectFolder(), QStringLiteral("/work/Beta/"));
+    dialog.setFolder(QStringLiteral("\\work\\Gamma"));
+    EXPECT_EQ(dialog.locationField()->text(), QStringLiteral("/work/Gamma"));
+}
+
+TEST_F(ProjectDialog, SaveAsAcceptsTheCurrentFolder)
+{
+    const QString current = parent() + QStringLiteral("Demo/");
+    ASSERT_TRUE(QDir().mkpath(current));
+    QFile(current + QStringLiteral("file")).open(QIODevice::WriteOnly);
+    for (const QString &name : {QStringLiteral("Demo"), QStringLiteral("DEMO")}) {
+        NewProjcetDialog dialog(QStringLiteral("Save As Project"));
+        dialog.setExistingFolder(true, current);
+        dialog.setParentMode(true, false);
+        dialog.setFolder(box.path());
+        dialog.setProjectName(name);
+        EXPECT_TRUE(accept(dialog).isEmpty()) << name.toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+}

@@ -1,0 +1,208 @@
+#include "ProjectFixture.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <project/TreeItemData.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+class ProjectTreeTest : public ProjectFixture
+{
+protected:
+    static QStringList childTexts(const QTreeWidgetItem *item)
+    {
+        QStringList out;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            out.append(item->child(i)->text(0));
+        return out;
+    }
+    static QStringList menuTexts(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        delete menu;
+        return out;
+    }
+    // Waits, bounded, for the tree to follow its managers.
+    static bool settle(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectTreeTest, FixedNodesCarryTheirRecords)
+{
+    project->setFolder(temp.path() + QStringLiteral("/Line 4/"));
+    addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *scale = addBlock(project->globalFBs, QStringLiteral("Scale"), 0,
+                                         project->globalFBs->pathPrefix() + QStringLiteral("/Motors/Fast"));
+    ProjectTree tree(project.get());
+    EXPECT_EQ(tree.objectName(), QStringLiteral("ProjectTree"));
+    QTreeWidgetItem *root = tree.rootItem();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text(0), QStringLiteral("Line 4")) << "a trailing '/' is skipped";
+    EXPECT_EQ(childTexts(root), QStringList({"Devices", "DTU", "Global SubFun", "Global Function Block(FB)",
+                                             "Global Function(FC)", "Global Interrupt"}));
+    const int kinds[] = {6, 6, 3, 3, 3, 3};
+    for (int i = 0; i < root->childCount(); ++i)
+        EXPECT_EQ(ProjectTree::itemData(root->child(i))->kind, kinds[i]) << i;
+    EXPECT_EQ(ProjectTree::itemData(root)->kind, 0);
+    EXPECT_TRUE(ProjectTree::itemData(root)->action);
+    EXPECT_EQ(ProjectTree::plcItems(&tree).size(), 1);
+    EXPECT_EQ(ProjectTree::itemPlc(ProjectTree::plcItems(&tree).first())->name, QStringLiteral("PLC_0"));
+
+    QTreeWidgetItem *item = ProjectTree::findItemOfFrame(&tree, scale);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(ProjectTree::itemPath(item), QStringLiteral("Line 4/Global Function Block(FB)/Motors/Fast/Scale"));
+    EXPECT_EQ(ProjectTree::itemData(item->parent())->kind, 4);
+    EXPECT_EQ(itemFolderPath(tree.branchOf(project->globalFBs), item), QStringLiteral("Motors/Fast"));
+    EXPECT_EQ(ProjectTree::findItemOfFrame(&tree, nullptr), nullptr);
+    EXPECT_EQ(ProjectTree::itemData(nullptr), nullptr);
+    EXPECT_TRUE(tree.isColumnHidden(1));
+    EXPECT_TRUE(tree.isColumnHidden(2));
+}
+
+TEST_F(ProjectTreeTest, ItemsFollowTheManagers)
+{
+    ProjectTree tree(project.get());
+    SubsManager *subs = project->globalSubs;
+    ProgramEditorFrame *block = addBlock(subs, QStringLiteral("Init"));
+    ASSERT_TRUE(settle([&] { return ProjectTree::findItemOfFrame(&tree, block) != nullptr; }));
+    EXPECT_EQ(ProjectTree::findItemOfFrame(&tree, block)->parent(), tree.branchOf(subs));
+
+    ASSERT_TRUE(subs->moveBlock(block, subs->pathPrefix() + QStringLiteral("/Boot"), QStringLiteral("Start"), subs,
+                                QString()));
+    ASSERT_TRUE(settle([&] {
+        QTreeWidgetItem *item = ProjectTree::findItemOfFrame(&tree, block);
+        return item && item->text(0) == QLatin1String("Start");
+    }));
+    EXPECT_EQ(ProjectTree::findItemOfFrame(&tree, block)->parent()->text(0), QStringLiteral("Boot"));
+
+    subs->removeBlockOfFrame(block);
+    EXPECT_TRUE(settle([&] { return tree.branchOf(subs) && tree.branchOf(subs)->childCount() == 0; }));
+}
+
+TEST_F(ProjectTreeTest, DragDataNamesOnlyFrames)
+{
+    ProgramEditorFrame *block = addBlock(project->globalFCs, QStringLiteral("Clamp"));
+    ProjectTree tree(project.get());
+    std::unique_ptr<QMimeData> data(ProjectTree::dragData(ProjectTree::findItemOfFrame(&tree, block)));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->formats(), QStringList{"darg_project_tree"}) << "no AI data while the AI chat is not shown";
+    EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("darg_project_tree"))), block->fullPath(true));
+    EXPECT_EQ(ProjectTree::dragData(tree.devicesItem()), nullptr);
+    EXPECT_EQ(ProjectTree::dragData(tree.rootItem()), nullptr);
+}
+
+TEST_F(ProjectTreeTest, DropsMoveBlocksWithinTheirType)
+{
+    SubsManager *fbs = project->globalFBs;
+    ProgramEditorFrame *scale = addBlock(fbs, QStringLiteral("Scale"));
+    ProgramEditorFrame *anchor = addBlock(fbs, QStringLiteral("Anchor"), 0, fbs->pathPrefix() + QStringLiteral("/Motors"));
+    addBlock(project->globalFCs, QStringLiteral("Clamp"));
+    ProjectTree tree(project.get());
+
+    const QString path = scale->fullPath(true);
+    QTreeWidgetItem *fcBranch = tree.branchOf(project->globalFCs);
+    EXPECT_FALSE(tree.dropBlock(path, fcBranch));
+    EXPECT_FALSE(tree.dropBlock(path, fcBranch->child(0))) << "a function block never lands among functions";
+    EXPECT_FALSE(tree.dropBlock(path, tree.devicesItem()));
+    EXPECT_FALSE(tree.dropBlock(QStringLiteral("GLOBAL/FB/Missing"), tree.branchOf(fbs)));
+    EXPECT_EQ(scale->fullPath(true), path);
+
+    ASSERT_TRUE(tree.dropBlock(path, ProjectTree::findItemOfFrame(&tree, anchor)));
+    EXPECT_EQ(scale->fullPath(true), fbs->pathPrefix() + QStringLiteral("/Motors/Scale"));
+    EXPECT_EQ(fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Motors/Scale")), scale);
+    tree.rebuild();
+    ASSERT_TRUE(tree.dropBlock(scale->fullPath(true), tree.branchOf(fbs)));
+    EXPECT_EQ(scale->fullPath(true), fbs->pathPrefix() + QStringLiteral("/Scale"));
+
+    // The move reaches the saved project.
+    ASSERT_TRUE(tree.dropBlock(scale->fullPath(true), ProjectTree::findItemOfFrame(&tree, anchor)));
+    ASSERT_TRUE(project->saveProject());
+    auto reopened = newProject();
+    ASSERT_TRUE(reopened->openProject(project->folder));
+    EXPECT_TRUE(reopened->globalFBs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Motors/Scale")));
+    EXPECT_FALSE(reopened->globalFBs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Scale")));
+}
+
+TEST_F(ProjectTreeTest, DecryptIsOfferedOnlyWithAPassword)
+{
+    ProjectTree tree(project.get());
+    const QStringList plain = {"Project settings", "Multi-device data sharing", "Change password/encrypt", "-",
+                               "Open folder in File Explorer"};
+    EXPECT_EQ(menuTexts(tree.createProjectMenu()), plain);
+    project->password = QStringLiteral("abc123");
+    QStringList locked = plain;
+    locked.insert(3, QStringLiteral("Decrypt\u200c"));
+    EXPECT_EQ(menuTexts(tree.createProjectMenu()), locked);
+    QMenu *devices = tree.createDevicesMenu();
+    EXPECT_EQ(devices->objectName(), QStringLiteral("blackmenu"));
+    EXPECT_EQ(menuTexts(devices), QStringList{"Add Device"});
+}
+
+TEST_F(ProjectTreeTest, RunStopButtonTakesOnePressPerInterval)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProjectTree tree(project.get());
+    tree.show();
+    QTreeWidgetItem *item = ProjectTree::plcItems(&tree).first();
+    plc->online = true;
+    ProjectTree::setRunStopButton(&tree, item, true);
+    EXPECT_FALSE(tree.isColumnHidden(1));
+    EXPECT_EQ(item->text(2), QStringLiteral("  0ms  "));
+    StopRunButton *button = ProjectTree::runStopButton(&tree, item);
+    ASSERT_TRUE(button);
+    QList<bool> emitted;
+    QObject::connect(&tree, &ProjectTree::sigProgramRunStopClicked,
+                     [&](QTreeWidgetItem *from, bool checked) {
+                         EXPECT_EQ(from, item);
+                         emitted.append(checked);
+                     });
+    const struct
+    {
+        qint64 sinceLastMs;
+        bool toggles;
+    } presses[] = {{100000, true}, {500, false}, {900, true}};
+    bool checked = false;
+    for (const auto &press : presses) {
+        button->lastPressMs = QDateTime::currentMSecsSinceEpoch() - press.sinceLastMs;
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (press.toggles)
+            checked = !checked;
+        EXPECT_EQ(button->isChecked(), checked) << press.sinceLastMs;
+    }
+    EXPECT_EQ(emitted, QList<bool>({true, false}));
+
+    plc->online = false;
+    ProjectTree::setRunStopButton(&tree, item, false);
+    EXPECT_FALSE(ProjectTree::runStopButton(&tree, item));
+    EXPECT_TRUE(tree.isColumnHidden(1)) << "no PLC online: the columns go";
+}
+
+TEST_F(ProjectTreeTest, StatusAnimationSwapsInOneLabel)
+{
+    ProjectTree tree(project.get());
+    QTreeWidgetItem *item = tree.devicesItem();
+    ProjectTree::setItemStatus(item, ProjectTree::StatusGreen);
+    QWidget *label = tree.itemWidget(item, 1);
+    ASSERT_TRUE(label);
+    ProjectTree::setItemStatus(item, ProjectTree::StatusRed);
+    EXPECT_EQ(tree.itemWidget(item, 1), label);
+    EXPECT_EQ(ProjectTree::itemStatus(item), ProjectTree::StatusRed);
+    ProjectTree::setItemStatus(item, ProjectTree::StatusNone);
+    EXPECT_FALSE(tree.itemWidget(item, 1));
+}
