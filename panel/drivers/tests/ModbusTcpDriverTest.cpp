@@ -1,5 +1,7 @@
 #include "PluginLoader.h"
 
+#include <modbus/tests/ModbusPeers.h>
+
 #include <arpa/inet.h>
 #include <modbus.h>
 #include <netinet/in.h>
@@ -288,4 +290,50 @@ TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
     api.destroy(d); // closes the link, which ends the peer
     peer.join();
     ::close(listener);
+}
+
+// The Python Modbus server as a second, independent slave.
+TEST(ModbusTcpDriver, AgainstPythonServer)
+{
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    ASSERT_EQ(server.command("set 10 111 222"), QByteArray("ok"));
+    LoadedPlugin plugin(TARNLINK_MODBUS_TCP_PATH);
+    HmiDriverApi api = plugin.table();
+    CollectingSink sink;
+    HmiDriverConfig cfg{};
+    cfg.host = "127.0.0.1";
+    cfg.port = server.port;
+    cfg.station = 1;
+    cfg.timeoutMs = 2000;
+    cfg.reconnectMs = 3000;
+    const HmiMapEntry map[] = {{"A", "4x10", "r", HMI_VALUE_INT16, 100},
+                               {"B", "4x11", "rw", HMI_VALUE_INT16, 100},
+                               {"C", "coil:2", "rw", HMI_VALUE_BOOL, 100}};
+    void *d = api.create();
+    ASSERT_EQ(api.start(d, &cfg, map, 3, &sink.sink), 1);
+    api.poll(d, 10000);
+    EXPECT_EQ(api.quality(d), 2) << api.error(d);
+    const auto last = [&sink](const std::string &id) {
+        for (auto it = sink.seen.rbegin(); it != sink.seen.rend(); ++it)
+            if (it->tagId == id)
+                return it->value.type == HMI_VALUE_BOOL ? int(it->value.v.b) : int(it->value.v.i16);
+        return -1000;
+    };
+    ASSERT_EQ(sink.seen.size(), 3u);
+    EXPECT_EQ(last("A"), 111);
+    EXPECT_EQ(last("B"), 222);
+    EXPECT_EQ(last("C"), 0);
+    const HmiValueView v = int16(-2);
+    EXPECT_EQ(api.write(d, "B", &v), 1) << api.error(d);
+    HmiValueView on{};
+    on.type = HMI_VALUE_BOOL;
+    on.v.b = true;
+    EXPECT_EQ(api.write(d, "C", &on), 1) << api.error(d);
+    EXPECT_EQ(server.registers(11, 1), QList<int>{65534});
+    EXPECT_EQ(server.registers(2, 1, "coils"), QList<int>{1});
+    api.poll(d, 10100);
+    EXPECT_EQ(last("C"), 1);
+    EXPECT_EQ(last("B"), -2);
+    api.destroy(d);
 }
