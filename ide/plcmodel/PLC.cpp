@@ -403,6 +403,14 @@ void PLC::releaseTemps()
     }
 }
 
+void PLC::rewindTemps(int wordCursor, int flagCursor)
+{
+    int &words = interruptContext ? intWordCursor : mainWordCursor;
+    int &flags = interruptContext ? intFlagCursor : mainFlagCursor;
+    words = std::min(words, std::max(wordCursor, tempWordMark()));
+    flags = std::min(flags, std::max(flagCursor, tempFlagMark()));
+}
+
 // A mark never lies above its cursor nor below the range's start.
 void PLC::setTempWordMark(int mark)
 {

@@ -100,6 +100,8 @@ public:
     int allocTempFlag();
     int allocTempRegisters(int count);
     void releaseTemps();
+    // Gives back the temporaries taken after the cursors stood at these numbers (never below the marks).
+    void rewindTemps(int wordCursor, int flagCursor);
     void setTempWordMark(int mark);
     void setTempFlagMark(int mark);
     int tempFlagCursor() const { return interruptContext ? intFlagCursor : mainFlagCursor; }

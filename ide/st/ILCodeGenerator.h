@@ -221,6 +221,8 @@ private:
                      int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
+    antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);
+    PLC_VAR_PTR intoDeadOperand(const PLC_VAR_PTR &left, const PLC_VAR_PTR &result, int words, int flags, int lines);
     PLC_VAR_PTR timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,

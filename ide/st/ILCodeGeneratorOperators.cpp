@@ -6,6 +6,7 @@
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 
@@ -106,6 +107,21 @@ PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
     auto view = std::make_shared<PLC_Var>(*variable);
     view->setTypeKind(kind);
     return PLC_VAR_PTR(view);
+}
+
+bool isOperatorRule(const antlr4::ParserRuleContext *rule)
+{
+    switch (rule->getRuleIndex()) {
+    case STParser::RuleExpression:
+    case STParser::RuleLogicalAndExpr:
+    case STParser::RuleEqualityExpr:
+    case STParser::RuleRelationalExpr:
+    case STParser::RuleAdditiveExpr:
+    case STParser::RuleMultiplicativeExpr:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isComparison(size_t op)
@@ -230,12 +246,81 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
     return equal ? negate(differ) : differ;
 }
 
+// Operator chains nest to the left (a + b + c is (a + b) + c), as deep as the chain is long: the
+// left spine is walked down in a loop and combined on the way back, so the stack stays flat.
 antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
 {
-    if (ctx->children.size() != 3)
-        return ctx->children.empty() ? antlrcpp::Any() : visit(ctx->children.back());
+    std::vector<antlr4::ParserRuleContext *> chain;
+    antlr4::tree::ParseTree *node = ctx;
+    while (auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node)) {
+        if (!isOperatorRule(rule))
+            break;
+        if (rule->children.empty()) {
+            node = nullptr;
+        } else if (rule->children.size() == 3) {
+            chain.push_back(rule);
+            node = rule->children[0];
+        } else {
+            node = rule->children.back();
+        }
+    }
+    antlrcpp::Any value = node ? visit(node) : antlrcpp::Any();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const int words = plc ? plc->tempCursor() : tempWordCursor;
+        const int flags = plc ? plc->tempFlagCursor() : tempFlagCursor;
+        const int lines = ilLines.size();
+        const PLC_VAR_PTR left = value.is<PLC_VAR_PTR>() ? value.as<PLC_VAR_PTR>() : nullptr;
+        value = combineOperands(*it, value);
+        if (const PLC_VAR_PTR result = value.is<PLC_VAR_PTR>() ? value.as<PLC_VAR_PTR>() : nullptr)
+            value = makeValueResult(intoDeadOperand(left, result, words, flags, lines));
+    }
+    return value;
+}
+
+// Once an operator has read its left operand, a temporary holding that operand is free: the
+// result goes there instead of into a new temporary, and every temporary the step took is given
+// back. A chain then needs the temporaries of one step, however long it is.
+PLC_VAR_PTR ILCodeGenerator::intoDeadOperand(const PLC_VAR_PTR &left, const PLC_VAR_PTR &result, int words,
+                                             int flags, int lines)
+{
+    auto temporaryNumber = [](const PLC_VAR_PTR &v, const QString &prefix) {
+        const QString address = v ? v->address() : QString();
+        bool ok = false;
+        const int number = address.startsWith(prefix) ? address.mid(prefix.size()).toInt(&ok) : -1;
+        return ok && v->kind() == PLC_VarKind::Temp ? number : -1;
+    };
+    const bool flag = result->typeKind() == PLC_TypeKind::Bool;
+    const QString prefix = flag ? QStringLiteral("SM") : QStringLiteral("SD");
+    const int from = temporaryNumber(left, prefix);
+    const int to = temporaryNumber(result, prefix);
+    if (from < 0 || to < (flag ? flags : words) || left->dataType().wordCount() != result->dataType().wordCount()
+        || (flag != (left->typeKind() == PLC_TypeKind::Bool)) || ilLines.size() <= lines)
+        return result;
+    // Only the last line may write the result, and it must write it as its last operand.
+    QStringList parts = ilLines.last().split(QLatin1Char(' '));
+    if (parts.last() != result->address())
+        return result;
+    for (int i = lines; i + 1 < ilLines.size(); ++i) {
+        if (ilLines.at(i).split(QLatin1Char(' ')).contains(result->address()))
+            return result;
+    }
+    parts.last() = left->address();
+    ilLines.last() = parts.join(QLatin1Char(' '));
+    if (plc) {
+        plc->rewindTemps(words, flags);
+    } else {
+        tempWordCursor = words;
+        tempFlagCursor = flags;
+    }
+    auto reused = std::make_shared<PLC_Var>(*result);
+    reused->setName(left->name());
+    reused->setAddress(left->address());
+    return reused;
+}
+
+antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult)
+{
     const int stLine = sourceLine(ctx);
-    const antlrcpp::Any leftResult = visit(ctx->children[0]);
     const antlrcpp::Any rightResult = visit(ctx->children[2]);
     if (leftResult.isNull() || rightResult.isNull())
         return makeValueResult(nullptr);

@@ -4,6 +4,7 @@
 
 #include <st/BuildMessage.h>
 #include <st/grammar/STParseSession.h>
+#include <plcmodel/PLC.h>
 #include <plcmodel/TypeTable.h>
 
 namespace {
@@ -174,5 +175,38 @@ INSTANTIATE_TEST_SUITE_P(Literals, Expressions, ::testing::Values(
     ExpressionCase{"no_argument", "INT_TO_REAL()", "", "",
                    "Error: Missing parameter for type conversion function: INT_TO_REAL line: 1"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+
+namespace {
+
+// Operator chains of 20,000 terms compile without the generator's stack growing with the chain,
+// in the temporaries of one step (the installed model has a few hundred).
+TEST_F(CatalogueTest, LongFlatChainsCompile)
+{
+    const int terms = 20000;
+    const struct
+    {
+        QString code;
+        int lines;
+        const char *step;  // every line but the last
+    } cases[] = {
+        {"a := b" + QString(" + b").repeated(terms - 1) + ";", terms - 1, "ADD@(id:37187) K2 SD500 D2 SD500"},
+        {"x := y" + QString(" AND y").repeated(terms - 1) + ";", terms, "AND@(id:37227) K2 SM500 M1 SM500"},
+        {"x := y" + QString(" = y").repeated(terms - 1) + ";", 2 * terms - 1, nullptr},
+        {"a := 1" + QString(" + 1").repeated(terms - 1) + ";", 1, nullptr},
+    };
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    for (const auto &c : cases) {
+        plc->resetTempAllocation();
+        StCompile st("VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; x : BOOL AT %M0; y : BOOL AT %M1; END_VAR", plc.get());
+        ASSERT_TRUE(st.compile(c.code)) << st.errors.join('\n').toStdString();
+        const QStringList lines = st.il.split('\n');
+        EXPECT_EQ(lines.size(), c.lines) << c.code.left(20).toStdString();
+        if (c.step)
+            EXPECT_EQ(lines.at(lines.size() / 2).toStdString(), c.step);
+    }
+}
 
 } // namespace

@@ -227,3 +227,20 @@ TEST_F(StOnVm, UnsignedThirtyTwoBitDivisionIsExact)
         }
     }
 }
+
+// Long operator chains write each step into the temporary it has just read; as many terms as the
+// machine's code memory holds.
+TEST_F(StOnVm, LongFlatChainsRun)
+{
+    const int terms = 500;
+    build("b := 1; a := b" + QString(" + b").repeated(terms - 1) + "; y := TRUE; x := y"
+          + QString(" AND y").repeated(terms - 1) + "; n := 0; IF x THEN n := 5; END_IF; x := FALSE; c := 0; IF x"
+          + QString(" = x").repeated(terms - 1) + " THEN c := 7; END_IF;");
+    ASSERT_FALSE(HasFatalFailure());
+    scan(1);
+    EXPECT_EQ(qint16(d(0)), terms);
+    EXPECT_EQ(qint16(d(4)), 5);
+    // FALSE = FALSE is TRUE, TRUE = FALSE is FALSE: an odd number of comparisons of FALSE gives TRUE.
+    EXPECT_EQ(qint16(d(2)), 7);
+    expectNoError();
+}
