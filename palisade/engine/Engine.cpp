@@ -52,6 +52,8 @@ Engine::Engine(QObject *parent)
     m_taskTimer.setInterval(100);
     m_dragAuditTimer.setInterval(500);
     m_dragAuditTimer.setSingleShot(true);
+    qRegisterMetaType<Hmi::UiEvent>("Hmi::UiEvent");
+    qRegisterMetaType<Hmi::UiEventType>("Hmi::UiEventType");
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
     connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
 }
@@ -364,6 +366,30 @@ QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
     if (quality)
         *quality = tag.quality;
     return tag.value;
+}
+
+void Engine::enqueueUiEvent(const UiEvent &event)
+{
+    if (!onEngineThread("Engine::enqueueUiEvent"))
+        return;
+    bool ok = false;
+    QVariant result;
+    QString errorText;
+    switch (event.type) {
+    case UiReload:
+        if (onEngineThread("Engine::reloadPack"))
+            ok = reloadPackFrom(m_packPath, &errorText);
+        result = QVariantMap{{QStringLiteral("packPath"), m_packPath}};
+        break;
+    case UiReloadFrom:
+        ok = reloadPackFrom(event.elementId, &errorText);
+        result = QVariantMap{{QStringLiteral("packPath"), m_packPath},
+                             {QStringLiteral("sharedPack"), event.elementId}};
+        break;
+    default:
+        break;
+    }
+    emit uiEventFinished(event.channel, event.requestId, event.type, ok, result, errorText);
 }
 
 } // namespace Hmi

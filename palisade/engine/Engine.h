@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TagBus.h"
+#include "UiEvent.h"
 
 #include <palisade/providers/TagProvider.h>
 #include <palisade/shell/PackIndex.h>
@@ -71,8 +72,13 @@ public:
     const QSet<QString> &alwaysTags() const { return m_alwaysTags; }
     const QSet<QString> &activeTags() const { return m_activeTags; }
 
+public slots:
+    void enqueueUiEvent(const Hmi::UiEvent &event);
+
 signals:
     void tagsChanged(QStringList ids);
+    void uiEventFinished(QString channel, qulonglong requestId, Hmi::UiEventType type, bool ok, QVariant result,
+                         QString errorText);
     void sessionChanged();
     void packReloaded();
 

@@ -147,7 +147,11 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
 
 void addRuntimeOptions(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("HMI Runtime"));
+    parser.setApplicationDescription(
+        QStringLiteral("HMI Runtime\n\nEvery server of the runtime (pack transfer, HTTP, WebSocket) listens on "
+                       "display.network.bind of runtime.json, loopback by default: that one setting opens them to "
+                       "the network. Pack uploads are authenticated with HMI_TRANSFER_KEY; without a key the pack "
+                       "transfer listens only on loopback."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("pack"), QStringLiteral("hmi-pack directory"), QStringLiteral("path")},

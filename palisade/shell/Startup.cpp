@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "DataThread.h"
+#include "HmiFileTransfer.h"
 #include "PackLocation.h"
 #include "RuntimeConfig.h"
 #include "RuntimeLog.h"
@@ -120,6 +121,16 @@ void quitOnStopSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// A new pack becomes a reload-from on the engine's thread.
+void requestReload(Engine *engine, const QString &path)
+{
+    UiEvent event;
+    event.type = UiReloadFrom;
+    event.channel = QStringLiteral("local");
+    event.elementId = path;
+    engine->enqueueUiEvent(event);
+}
+
 QString onOff(bool flag)
 {
     return flag ? QStringLiteral("1") : QStringLiteral("0");
@@ -196,6 +207,32 @@ int runRuntime(int argc, char **argv)
     const bool started = dataThread->start(config, idle ? QString() : packPath, resDir, &startError);
     if (!dataThread->engine() || (!started && !idle))
         logError(startError);
+    Engine *engine = dataThread->engine();
+
+    auto transfer = std::make_unique<HmiFileTransfer>();
+    transfer->setTargetPath(transferTarget);
+    transfer->setBindAddress(config.bind);
+    QString keySource;
+    transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
+    if (!keySource.isEmpty())
+        logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
+    if (transfer->listen(qBound(1, config.transferPort, 65535)) && engine) {
+        QObject::connect(transfer.get(), &HmiFileTransfer::packReady, engine, [engine](const QString &path) {
+            logInfo(QStringLiteral("FILE_TR reload queued path=%1").arg(path));
+            requestReload(engine, path);
+        }, Qt::QueuedConnection);
+        QObject::connect(engine, &Engine::uiEventFinished, transfer.get(),
+                         [](const QString &, qulonglong, UiEventType type, bool ok, const QVariant &,
+                            const QString &errorText) {
+                             if (type != UiReload && type != UiReloadFrom)
+                                 return;
+                             if (ok)
+                                 logInfo(QStringLiteral("pack reload finished"));
+                             else
+                                 logError(QStringLiteral("pack reload failed: %1").arg(errorText));
+                         },
+                         Qt::QueuedConnection);
+    }
 
     std::unique_ptr<QQmlApplicationEngine> qml;
     int exitCode = 0;
@@ -213,6 +250,7 @@ int runRuntime(int argc, char **argv)
             logError(QStringLiteral("failed to load QML"));
             logError(QStringLiteral("importPaths=%1").arg(qml->importPathList().join(QLatin1Char(';'))));
             qml.reset();
+            transfer.reset();
             dataThread.reset();
             return 1;
         }
@@ -221,6 +259,7 @@ int runRuntime(int argc, char **argv)
     exitCode = app.exec();
     qml.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
+    transfer.reset();
     dataThread->stop();
     dataThread.reset();
     return exitCode;

@@ -101,7 +101,7 @@ TEST(Program, HelpListsTheOptions)
                              "offline preview: skip ethernet/serial drivers; keep trying local SHM", "--no-local",
                              "disable local HDMI/window", "--no-net", "disable network display", "--debug-hud",
                              "show simulation HUD", "--fullscreen", "local fullscreen", "--transfer-port <port>",
-                             "FILE_TR listen port"})
+                             "FILE_TR listen port", "display.network.bind", "HMI_TRANSFER_KEY"})
         EXPECT_TRUE(run.out.simplified().contains(QLatin1String(text))) << text;
 }
 

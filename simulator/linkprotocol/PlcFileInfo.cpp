@@ -1,6 +1,15 @@
 #include "PlcFileInfo.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QMessageAuthenticationCode>
+
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 void putDigest(quint8 *record, int offset, const QByteArray &digest)
@@ -31,4 +40,115 @@ bool PlcFileInfo::decode(const QByteArray &bytes, PlcFileInfo &out)
     out.passwordDigest = bytes.mid(PasswordOffset, DigestSize);
     out.flags = le16(p + FlagsOffset);
     return true;
+}
+
+QByteArray PackUploadInfo::expectedAuthenticator(const QByteArray &key) const
+{
+    quint8 word[4];
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    PlcFileInfo::putLe32(word, size);
+    mac.addData(reinterpret_cast<const char *>(word), 4);
+    mac.addData(md5.leftJustified(PlcFileInfo::DigestSize, '\0', true));
+    PlcFileInfo::putLe32(word, attributes);
+    mac.addData(reinterpret_cast<const char *>(word), 4);
+    mac.addData(name);
+    return mac.result();
+}
+
+bool PackUploadInfo::authenticates(const QByteArray &key) const
+{
+    const QByteArray expected = expectedAuthenticator(key);
+    if (authenticator.size() != expected.size())
+        return false;
+    quint8 difference = 0;
+    for (int i = 0; i < expected.size(); ++i)
+        difference |= quint8(authenticator.at(i) ^ expected.at(i));
+    return difference == 0;
+}
+
+QByteArray PackUploadInfo::encode(const QByteArray &key) const
+{
+    QByteArray record(NameOffset, '\0');
+    auto *p = reinterpret_cast<quint8 *>(record.data());
+    PlcFileInfo::putLe32(p + PlcFileInfo::SizeOffset, size);
+    putDigest(p, PlcFileInfo::Md5Offset, md5);
+    PlcFileInfo::putLe32(p + PlcFileInfo::FlagsOffset, attributes);
+    if (!key.isEmpty())
+        record.replace(AuthOffset, AuthSize, expectedAuthenticator(key));
+    return record + name + '\0';
+}
+
+bool PackUploadInfo::decode(const QByteArray &payload, PackUploadInfo &out)
+{
+    if (payload.size() < MinimumSize)
+        return false;
+    const auto *p = reinterpret_cast<const quint8 *>(payload.constData());
+    out.size = PlcFileInfo::le32(p + PlcFileInfo::SizeOffset);
+    out.md5 = payload.mid(PlcFileInfo::Md5Offset, PlcFileInfo::DigestSize);
+    out.authenticator = payload.mid(AuthOffset, AuthSize);
+    out.attributes = PlcFileInfo::le32(p + PlcFileInfo::FlagsOffset);
+    const int end = payload.indexOf('\0', NameOffset);
+    out.name = end < 0 ? QByteArray() : payload.mid(NameOffset, end - NameOffset);
+    return true;
+}
+
+namespace {
+const QString kKeyName = QStringLiteral("transfer/key");
+}
+
+QByteArray readPrivateTransferKey(const QString &path, QString *problem)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return QByteArray();
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (info.isSymLink() || !info.isFile() || info.ownerId() != ::getuid() || (info.permissions() & others)) {
+        if (problem)
+            *problem = QStringLiteral("%1 is not the user's own or open to others").arg(path);
+        return QByteArray();
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    return settings.value(kKeyName).toString().toUtf8();
+}
+
+QByteArray ensurePrivateTransferKey(const QString &path, QString *problem)
+{
+    QString why;
+    QByteArray key = readPrivateTransferKey(path, &why);
+    if (!key.isEmpty() || !why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return key;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (problem)
+            *problem = QStringLiteral("cannot create %1").arg(folder);
+        return QByteArray();
+    }
+    // Created closed, so the key is never readable by others, not even briefly.
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (problem)
+                *problem = QStringLiteral("cannot write %1").arg(path);
+            return QByteArray();
+        }
+        file.close();
+    }
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    key = QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex();
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(kKeyName, QString::fromLatin1(key));
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            if (problem)
+                *problem = QStringLiteral("cannot write %1").arg(path);
+            return QByteArray();
+        }
+    }
+    return readPrivateTransferKey(path, problem) == key ? key : QByteArray();
 }

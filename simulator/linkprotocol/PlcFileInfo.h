@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 // The 72-byte file information record of the link's file class, also kept
@@ -46,3 +47,41 @@ struct PlcFileInfo
             p[i] = quint8(v >> (8 * i));
     }
 };
+
+// The file information of an HMI pack upload: the record with a 32-bit
+// attribute word at FlagsOffset, the 32 bytes from PasswordOffset carrying an
+// HMAC-SHA256 under the transfer key (zeros without a key), and the file name
+// with its zero byte after the record.
+struct PackUploadInfo
+{
+    static constexpr int AuthOffset = 20;
+    static constexpr int AuthSize = 32;
+    static constexpr int NameOffset = PlcFileInfo::RecordSize;
+    static constexpr int MinimumSize = NameOffset + 4;
+    static constexpr quint32 AttrMd5 = 0x2;
+    static constexpr quint32 AttrEncrypted = 0x4;
+
+    quint32 size = 0;
+    QByteArray md5;            // 16 bytes
+    QByteArray authenticator;  // 32 bytes
+    quint32 attributes = 0;
+    QByteArray name;           // without its zero byte; empty when it has none
+
+    // The HMAC-SHA256 under key over the size (4 bytes, little-endian), the 16
+    // MD5 bytes, the attributes (4 bytes, little-endian) and the name's bytes.
+    [[nodiscard]] QByteArray expectedAuthenticator(const QByteArray &key) const;
+    // The authenticator matches the one expected under key, compared in constant time.
+    [[nodiscard]] bool authenticates(const QByteArray &key) const;
+    // The payload; the authenticator is filled under key when key is not empty.
+    [[nodiscard]] QByteArray encode(const QByteArray &key = QByteArray()) const;
+    // False when fewer than MinimumSize bytes are given.
+    [[nodiscard]] static bool decode(const QByteArray &payload, PackUploadInfo &out);
+};
+
+// The pack transfer key kept as "transfer/key" in a private settings file. The
+// file counts only when it is a regular file of this user that nobody else may
+// read or write; problem (may be null) says why a present file was not used.
+[[nodiscard]] QByteArray readPrivateTransferKey(const QString &path, QString *problem = nullptr);
+// The key of the file, or a new random one written there (owner-only) when it
+// has none; empty with the problem when the file cannot be used or written.
+[[nodiscard]] QByteArray ensurePrivateTransferKey(const QString &path, QString *problem = nullptr);

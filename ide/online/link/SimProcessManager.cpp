@@ -1,5 +1,8 @@
 #include "SimProcessManager.h"
 
+#include <linkprotocol/PlcFileInfo.h>
+
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -148,6 +151,23 @@ bool SimProcessManager::isSendableField(const QString &text)
             return false;
     }
     return true;
+}
+
+QString SimProcessManager::defaultTransferKeyFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("Quorvantis/private.ini"));
+}
+
+QByteArray SimProcessManager::transferKey()
+{
+    if (m_transferKey.isEmpty()) {
+        QString problem;
+        m_transferKey = ensurePrivateTransferKey(m_keyFile.isEmpty() ? defaultTransferKeyFile() : m_keyFile, &problem);
+        if (m_transferKey.isEmpty())
+            qWarning() << "No pack transfer key:" << problem;
+    }
+    return m_transferKey;
 }
 
 QString SimProcessManager::simulatorExecutablePath() const
@@ -363,6 +383,9 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
                            QString::number(port)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HMI_LOCAL_SHM_NAME"), sharedMemoryName(plcName));
+    const QByteArray key = transferKey();
+    if (!key.isEmpty())
+        env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
     const QString drivers = QDir(programDir()).filePath(QStringLiteral("drivers"));
     if (QFileInfo(drivers).isDir())
         env.insert(QStringLiteral("TARNLINK_ROOT"), drivers);

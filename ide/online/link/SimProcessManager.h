@@ -45,6 +45,12 @@ public:
     void setControlPort(int port) { m_controlPort = port; }
     int controlPort() const { return m_controlPort; }
     void setFirstTransferPort(int port) { m_firstTransferPort = port; }
+    // The key that every runtime started here gets in HMI_TRANSFER_KEY and
+    // that pack downloads are signed with: "transfer/key" of the IDE's private
+    // settings file, created on first use.
+    [[nodiscard]] QByteArray transferKey();
+    void setTransferKeyFile(const QString &path) { m_keyFile = path; m_transferKey.clear(); }
+    [[nodiscard]] static QString defaultTransferKeyFile();
 
 private:
     struct RuntimeEntry
@@ -65,6 +71,8 @@ private:
     int m_controlPort = DefaultControlPort;
     int m_firstTransferPort = FirstTransferPort;
     QString m_programDir;
+    QString m_keyFile;
+    QByteArray m_transferKey;
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
     QMutex m_mutex;

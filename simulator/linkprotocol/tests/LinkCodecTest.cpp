@@ -191,6 +191,41 @@ TEST(LinkCodecFileInfo, RecordIsLittleEndianWithZeroFilledDigests)
     EXPECT_FALSE(PlcFileInfo::decode(record.left(71), back));
 }
 
+TEST(LinkCodecFileInfo, PackUploadRecordCarriesItsAuthenticator)
+{
+    PackUploadInfo info;
+    info.size = 1234;
+    info.md5 = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    info.attributes = PackUploadInfo::AttrMd5;
+    info.name = "HMI";
+    const QByteArray unsigned_ = info.encode();
+    ASSERT_EQ(unsigned_.size(), PackUploadInfo::MinimumSize);
+    EXPECT_EQ(unsigned_.left(4).toHex(), QByteArray("d2040000"));
+    EXPECT_EQ(unsigned_.mid(PackUploadInfo::AuthOffset, 32), QByteArray(32, '\0'));
+    EXPECT_EQ(unsigned_.mid(52, 4).toHex(), QByteArray("02000000"));
+    EXPECT_EQ(unsigned_.mid(72), QByteArray("HMI", 4));
+
+    const QByteArray signed_ = info.encode("secret");
+    // HMAC-SHA256("secret", d2040000 | md5 | 02000000 | "HMI"), computed with python3's hmac.
+    EXPECT_EQ(signed_.mid(PackUploadInfo::AuthOffset, 32).toHex(),
+              QByteArray("4b83918cc51854340f5bf203427b104bcc3ad3e385f790775db8d1ad15417fd0"));
+    EXPECT_NE(info.expectedAuthenticator("secret"), info.expectedAuthenticator("other"));
+    PackUploadInfo back;
+    ASSERT_TRUE(PackUploadInfo::decode(signed_, back));
+    EXPECT_EQ(back.size, info.size);
+    EXPECT_EQ(back.md5, info.md5);
+    EXPECT_EQ(back.attributes, info.attributes);
+    EXPECT_EQ(back.name, QByteArray("HMI"));
+    EXPECT_TRUE(back.authenticates("secret"));
+    EXPECT_FALSE(back.authenticates("other"));
+    EXPECT_FALSE(info.authenticates("secret"));
+
+    // A name without its zero byte reads as empty; a short record is refused.
+    ASSERT_TRUE(PackUploadInfo::decode(signed_.left(72) + "HMIX", back));
+    EXPECT_TRUE(back.name.isEmpty());
+    EXPECT_FALSE(PackUploadInfo::decode(signed_.left(75), back));
+}
+
 TEST(LinkCodecScrambler, ScramblingTwiceGivesTheDataBackFromAnyOffset)
 {
     QByteArray data("0123456789abcdef");

@@ -176,6 +176,7 @@ struct RuntimeFixture : ::testing::Test
     {
         installProgram(programs, "palisade", "fake_runtime.py");
         manager.setProgramDir(programs.path());
+        manager.setTransferKeyFile(work.filePath("config/private.ini"));
         // A block of its own below the system's ephemeral ports, so that tests
         // running side by side do not meet.
         manager.setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
@@ -215,6 +216,15 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
     EXPECT_EQ(first["args"].toVariant().toStringList(),
               QStringList({"--pack", pack, "--transfer-port", QString::number(port)}));
     EXPECT_EQ(first["shm"].toString(), "quorvantis_plc_local_Line_1");
+    // The runtime gets the key the IDE signs its downloads with, kept in an owner-only file.
+    const QByteArray key = manager.transferKey();
+    EXPECT_EQ(key.size(), 64);
+    EXPECT_EQ(first["key"].toString().toLatin1(), key);
+    EXPECT_EQ(QFile::permissions(work.filePath("config/private.ini")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    SimProcessManager again;
+    again.setTransferKeyFile(work.filePath("config/private.ini"));
+    EXPECT_EQ(again.transferKey(), key);
 
     const QString other = work.filePath("other.zip");
     QFile::copy(pack, other);

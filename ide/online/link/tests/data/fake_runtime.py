@@ -13,7 +13,8 @@ log = os.environ.get("QV_TEST_RUNTIME_LOG")
 if log:
     with open(log, "a") as f:
         f.write(json.dumps({"args": args, "shm": os.environ.get("HMI_LOCAL_SHM_NAME"),
-                            "tarnlink": os.environ.get("TARNLINK_ROOT"), "pid": os.getpid()}) + "\n")
+                            "tarnlink": os.environ.get("TARNLINK_ROOT"), "key": os.environ.get("HMI_TRANSFER_KEY"),
+                            "pid": os.getpid()}) + "\n")
 if os.environ.get("QV_TEST_RUNTIME_EXIT"):
     sys.exit(3)
 signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))

@@ -1,0 +1,562 @@
+#include "HmiFileTransfer.h"
+
+#include "RuntimeLog.h"
+
+#include <hmi-schema/HmiPrivateFolder.h>
+#include <linkprotocol/LinkProtocol.h>
+#include <linkprotocol/PlcFileInfo.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+
+using namespace Hmi;
+
+namespace {
+
+constexpr quint16 kInfo = Link::FileDownloadPrepare;
+constexpr quint16 kStart = Link::FileDownloadStart;
+constexpr quint16 kData = Link::FileDownloadData;
+constexpr quint16 kEnd = Link::FileDownloadComplete;
+
+QString hex4(quint16 v)
+{
+    return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0'));
+}
+
+QString hex2(quint8 v)
+{
+    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0'));
+}
+
+QString peerText(const QTcpSocket *socket)
+{
+    return socket->peerAddress().toString();
+}
+
+} // namespace
+
+HmiFileTransfer::PackWriter::PackWriter() : m_md5(QCryptographicHash::Md5) {}
+
+HmiFileTransfer::PackWriter::~PackWriter() = default;
+
+void HmiFileTransfer::PackWriter::begin(const QString &path)
+{
+    abort();
+    m_md5.reset();
+    m_written = 0;
+    m_flushMark = 0;
+    m_error.clear();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_file = std::make_unique<QSaveFile>(path);
+    if (!m_file->open(QIODevice::WriteOnly))
+        m_error = m_file->errorString();
+}
+
+void HmiFileTransfer::PackWriter::write(const QByteArray &chunk)
+{
+    if (!m_file || !m_error.isEmpty())
+        return;
+    if (m_file->write(chunk) != chunk.size()) {
+        m_error = m_file->errorString();
+        return;
+    }
+    m_md5.addData(chunk);
+    m_written += chunk.size();
+    if (m_written - m_flushMark > 524287) {
+        m_file->flush();
+        m_flushMark = m_written;
+    }
+}
+
+bool HmiFileTransfer::PackWriter::finish(quint32 expectedSize, const QByteArray &expectedMd5, bool checkMd5,
+                                         QString *error)
+{
+    if (!m_file) {
+        *error = m_error.isEmpty() ? QStringLiteral("no open file") : m_error;
+        return false;
+    }
+    if (!m_error.isEmpty()) {
+        *error = m_error;
+    } else if (m_written != qint64(expectedSize)) {
+        *error = QStringLiteral("size mismatch written=%1 expected=%2").arg(m_written).arg(expectedSize);
+    } else if (checkMd5 && m_md5.result() != expectedMd5) {
+        *error = QStringLiteral("MD5 mismatch expected=%1 actual=%2")
+                     .arg(QString::fromLatin1(expectedMd5.toHex()), QString::fromLatin1(m_md5.result().toHex()));
+    } else {
+        const bool committed = m_file->commit();
+        if (!committed)
+            *error = m_file->errorString();
+        m_file.reset();
+        return committed;
+    }
+    abort();
+    return false;
+}
+
+void HmiFileTransfer::PackWriter::abort()
+{
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+}
+
+HmiFileTransfer::HmiFileTransfer(QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_writer(std::make_unique<PackWriter>())
+{
+    m_writerThread = new QThread(this);
+    m_writerThread->setObjectName(QStringLiteral("HmiPackWriter"));
+    m_writerContext = new QObject;
+    m_writerContext->moveToThread(m_writerThread);
+    connect(m_writerThread, &QThread::finished, m_writerContext, &QObject::deleteLater);
+    m_writerThread->start(QThread::InheritPriority);
+    connect(m_server, &QTcpServer::newConnection, this, &HmiFileTransfer::onNewConnection);
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(kStallTimeoutMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &HmiFileTransfer::onStalled);
+}
+
+HmiFileTransfer::~HmiFileTransfer()
+{
+    resetTransfer();
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->close();
+        m_client->deleteLater();
+        m_client = nullptr;
+    }
+    m_buffer.clear();
+    m_server->close();
+    queueWriter([](PackWriter &writer) { writer.abort(); });
+    m_writerThread->quit();
+    m_writerThread->wait();
+    m_writer.reset();
+}
+
+void HmiFileTransfer::setTargetPath(const QString &path)
+{
+    m_targetPath = path;
+}
+
+QString HmiFileTransfer::targetFilePath() const
+{
+    if (!m_targetPath.isEmpty())
+        return QFileInfo(m_targetPath).absoluteFilePath();
+    return QDir(privatePackFolderPath()).absoluteFilePath(QStringLiteral("HMI"));
+}
+
+void HmiFileTransfer::setBindAddress(const QString &address)
+{
+    m_bindText = address.trimmed();
+    if (m_bindText.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        m_bind = QHostAddress::LocalHost;
+    else
+        m_bind = QHostAddress(m_bindText);
+}
+
+void HmiFileTransfer::setTransferKey(const QByteArray &key)
+{
+    m_key = key;
+}
+
+void HmiFileTransfer::setStallTimeoutMs(int ms)
+{
+    m_stallTimer.setInterval(ms);
+}
+
+bool HmiFileTransfer::listen(int port, QString *error)
+{
+    if (m_server->isListening())
+        return true;
+    if (port == 0)
+        port = 47891;
+    // A pack carries scripts and native plug-ins: without a key nobody but
+    // a local user may send one.
+    if (m_key.isEmpty() && !m_bind.isLoopback()) {
+        const QString text =
+            QStringLiteral("FILE_TR listen refused on %1: no transfer key for the non-loopback address %2 "
+                           "(set HMI_TRANSFER_KEY)")
+                .arg(port)
+                .arg(m_bindText);
+        logError(text);
+        if (error)
+            *error = text;
+        return false;
+    }
+    if (!m_server->listen(m_bind, quint16(port))) {
+        const QString text = QStringLiteral("FILE_TR listen failed on %1: %2").arg(port).arg(m_server->errorString());
+        logError(text);
+        if (error)
+            *error = text;
+        return false;
+    }
+    if (!m_bind.isLoopback())
+        logWarn(QStringLiteral("FILE_TR listening on %1: reachable from the network").arg(m_bindText));
+    logInfo(QStringLiteral("FILE_TR :%1").arg(m_server->serverPort()));
+    return true;
+}
+
+bool HmiFileTransfer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 HmiFileTransfer::serverPort() const
+{
+    return m_server->serverPort();
+}
+
+QString HmiFileTransfer::privateSettingsPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("palisade/private.ini"));
+}
+
+QByteArray HmiFileTransfer::loadTransferKey(QString *source)
+{
+    const QByteArray fromEnv = qgetenv("HMI_TRANSFER_KEY");
+    if (!fromEnv.isEmpty()) {
+        if (source)
+            *source = QStringLiteral("HMI_TRANSFER_KEY");
+        return fromEnv;
+    }
+    const QString path = privateSettingsPath();
+    QString problem;
+    const QByteArray key = readPrivateTransferKey(path, &problem);
+    if (!problem.isEmpty())
+        logWarn(QStringLiteral("transfer key file ignored: %1").arg(problem));
+    if (source && !key.isEmpty())
+        *source = path;
+    return key;
+}
+
+void HmiFileTransfer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (!m_client) {
+            accept(socket);
+        } else if (m_state == Idle) {
+            logInfo(QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
+            m_client->disconnect(this);
+            m_client->close();
+            m_client->deleteLater();
+            m_client = nullptr;
+            accept(socket);
+        } else {
+            logWarn(QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
+                        .arg(peerText(socket))
+                        .arg(socket->peerPort()));
+            socket->close();
+            socket->deleteLater();
+        }
+    }
+}
+
+void HmiFileTransfer::accept(QTcpSocket *socket)
+{
+    m_client = socket;
+    m_buffer.clear();
+    resetTransfer();
+    logInfo(QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort()));
+    connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
+}
+
+void HmiFileTransfer::queueWriter(std::function<void(PackWriter &)> job)
+{
+    PackWriter *writer = m_writer.get();
+    QMetaObject::invokeMethod(m_writerContext, [writer, job]() { job(*writer); }, Qt::QueuedConnection);
+}
+
+void HmiFileTransfer::queueAbortIfReceived()
+{
+    if (m_received > 0)
+        queueWriter([](PackWriter &writer) { writer.abort(); });
+}
+
+void HmiFileTransfer::resetTransfer()
+{
+    if (m_state != Saving)
+        queueAbortIfReceived();
+    m_received = 0;
+    m_md5.clear();
+    m_size = 0;
+    m_checkMd5 = false;
+    m_state = Idle;
+    m_stallTimer.stop();
+}
+
+void HmiFileTransfer::onReadyRead()
+{
+    if (!m_client)
+        return;
+    m_buffer.append(m_client->readAll());
+    while (m_buffer.size() >= kLinkFrameOverhead) {
+        const auto *p = reinterpret_cast<const quint8 *>(m_buffer.constData());
+        if (p[0] != kLinkSync || p[1] != Link::FileClass) {
+            logWarn(QStringLiteral("FILE_TR bad frame header head=0x%1 cmd=0x%2 buffered=%3")
+                        .arg(hex2(p[0]), hex2(p[1]))
+                        .arg(m_buffer.size()));
+            m_client->disconnectFromHost();
+            return;
+        }
+        const quint16 sub = linkBe16(p + 2);
+        const quint32 length = linkBe32(p + 4);
+        if (length > kMaxSize) {
+            logWarn(QStringLiteral("FILE_TR payload length %1 exceeds limit").arg(length));
+            sendAck(sub, 1);
+            resetTransfer();
+            m_buffer.clear();
+            return;
+        }
+        const qint64 frameLength = qint64(length) + kLinkFrameOverhead;
+        if (m_buffer.size() < frameLength)
+            return;
+        const QByteArray frame = m_buffer.left(int(frameLength));
+        m_buffer.remove(0, int(frameLength));
+        if (!linkFrameCheck(reinterpret_cast<const quint8 *>(frame.constData()), frame.size())) {
+            logWarn(QStringLiteral("FILE_TR checksum failed sub=0x%1 bytes=%2").arg(hex4(sub)).arg(frame.size()));
+            sendAck(sub, 1);
+            resetTransfer();
+            continue;
+        }
+        handleFrame(sub, frame.mid(kLinkHeaderSize, int(length)));
+        if (!m_client)
+            return;
+    }
+}
+
+void HmiFileTransfer::sendAck(quint16 sub, quint8 status)
+{
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_client->write(linkFrameEncode(Link::FileClass, sub, QByteArray(1, char(status))));
+    m_client->flush();
+    if (status != 0)
+        logWarn(QStringLiteral("FILE_TR ack sub=0x%1 status=%2").arg(hex4(sub)).arg(status));
+}
+
+void HmiFileTransfer::refuse(quint16 sub)
+{
+    sendAck(sub, 1);
+    if (m_size > 0) {
+        m_received = 0;
+        m_state = Announced;
+    } else {
+        resetTransfer();
+    }
+}
+
+void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
+{
+    // A sender that stops mid-transfer would otherwise lock every later one out.
+    if (m_state != Idle && m_state != Saving)
+        m_stallTimer.start();
+    if (m_state == Saving) {
+        if (sub == kEnd) {
+            ++m_deferredEnds;
+            logInfo(QStringLiteral("FILE_TR end repeated while saving, ack deferred payload=%1").arg(payload.size()));
+        } else {
+            logWarn(QStringLiteral("FILE_TR busy saving, sub=0x%1 rejected").arg(hex4(sub)));
+            sendAck(sub, 1);
+        }
+        return;
+    }
+    switch (sub) {
+    case kInfo:
+        handleInfo(payload);
+        break;
+    case kStart:
+        if (m_state == Announced || m_state == Receiving) {
+            if (quint32(payload.size()) > m_size) {
+                logWarn(QStringLiteral("FILE_TR start overflows expected=%1 add=%2").arg(m_size).arg(payload.size()));
+                refuse(sub);
+                break;
+            }
+            if (m_state == Receiving && m_received > 0)
+                logInfo(QStringLiteral("FILE_TR start retry, discard %1 bytes").arg(m_received));
+            const QString path = targetFilePath();
+            queueWriter([path, payload](PackWriter &writer) {
+                writer.begin(path);
+                writer.write(payload);
+            });
+            m_received = quint32(payload.size());
+            m_state = Receiving;
+            logInfo(QStringLiteral("FILE_TR received %1/%2").arg(m_received).arg(m_size));
+            sendAck(sub, 0);
+        } else {
+            logWarn(QStringLiteral("FILE_TR start rejected in state=%1").arg(int(m_state)));
+            refuse(sub);
+        }
+        break;
+    case kData:
+        if (m_state == Receiving) {
+            if (quint64(m_received) + quint64(payload.size()) > m_size) {
+                logWarn(QStringLiteral("FILE_TR chunk overflows expected=%1 received=%2 add=%3")
+                            .arg(m_size)
+                            .arg(m_received)
+                            .arg(payload.size()));
+                refuse(sub);
+                break;
+            }
+            queueWriter([payload](PackWriter &writer) { writer.write(payload); });
+            const quint32 old = m_received;
+            m_received += quint32(payload.size());
+            if (old == 0 || (old >> 18) != (m_received >> 18))
+                logInfo(QStringLiteral("FILE_TR received %1/%2").arg(m_received).arg(m_size));
+            sendAck(sub, 0);
+        } else {
+            logWarn(QStringLiteral("FILE_TR data rejected in state=%1 received=%2").arg(int(m_state)).arg(m_received));
+            refuse(sub);
+        }
+        break;
+    case kEnd:
+        if (m_state == Idle && m_saved) {
+            logInfo(QStringLiteral("FILE_TR end repeated after save, ack ok payload=%1").arg(payload.size()));
+            sendAck(sub, 0);
+        } else if (payload.isEmpty() && m_state == Receiving && m_received == m_size) {
+            m_state = Saving;
+            m_stallTimer.stop();
+            m_deferredEnds = 1;
+            const quint64 sequence = ++m_saveSequence;
+            const QString path = targetFilePath();
+            const quint32 size = m_size;
+            const QByteArray md5 = m_md5;
+            const bool check = m_checkMd5;
+            QElapsedTimer watch;
+            watch.start();
+            queueWriter([this, sequence, path, size, md5, check, watch](PackWriter &writer) {
+                QString error;
+                const bool ok = writer.finish(size, md5, check, &error);
+                const qint64 ms = watch.elapsed();
+                QMetaObject::invokeMethod(
+                    this, [this, sequence, ok, path, error, ms]() { onSaveFinished(sequence, ok, path, error, ms); },
+                    Qt::QueuedConnection);
+            });
+        } else {
+            logWarn(QStringLiteral("FILE_TR end rejected state=%1 payload=%2 received=%3 expected=%4")
+                        .arg(int(m_state))
+                        .arg(payload.size())
+                        .arg(m_received)
+                        .arg(m_size));
+            refuse(sub);
+        }
+        break;
+    default:
+        logWarn(QStringLiteral("FILE_TR unsupported sub=0x%1 payload=%2").arg(hex4(sub)).arg(payload.size()));
+        refuse(sub);
+        break;
+    }
+}
+
+void HmiFileTransfer::handleInfo(const QByteArray &payload)
+{
+    m_saved = false;
+    PackUploadInfo info;
+    QString reason;
+    if (!PackUploadInfo::decode(payload, info))
+        reason = QStringLiteral("metadata too short");
+    else if (info.name != "HMI")
+        reason = QStringLiteral("name is \"%1\"").arg(QString::fromUtf8(info.name));
+    else if (info.size == 0 || info.size > kMaxSize)
+        reason = QStringLiteral("size %1").arg(info.size);
+    else if (info.attributes & PackUploadInfo::AttrEncrypted)
+        reason = QStringLiteral("encryption is not supported");
+    else if (!m_key.isEmpty() && !info.authenticates(m_key))
+        reason = QStringLiteral("authentication failed");
+    if (!reason.isEmpty()) {
+        logWarn(QStringLiteral("FILE_TR info rejected: %1").arg(reason));
+        sendAck(kInfo, 1);
+        resetTransfer();
+        return;
+    }
+    // With a key the digest is always checked: the authenticator covers it.
+    const bool check = (info.attributes & PackUploadInfo::AttrMd5) || !m_key.isEmpty();
+    if ((m_state == Announced || m_state == Receiving) && info.size == m_size && info.md5 == m_md5
+        && check == m_checkMd5) {
+        m_state = Announced;
+        m_received = 0;
+        m_stallTimer.start();
+        logInfo(QStringLiteral("FILE_TR info duplicate size=%1").arg(info.size));
+        sendAck(kInfo, 0);
+        return;
+    }
+    queueAbortIfReceived();
+    m_size = info.size;
+    m_md5 = info.md5;
+    m_checkMd5 = check;
+    m_received = 0;
+    m_state = Announced;
+    m_stallTimer.start();
+    logInfo(QStringLiteral("FILE_TR info name=HMI size=%1 md5=%2 attr=0x%3")
+                .arg(m_size)
+                .arg(m_checkMd5 ? QStringLiteral("yes") : QStringLiteral("no"))
+                .arg(info.attributes, 0, 16));
+    sendAck(kInfo, 0);
+}
+
+void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, const QString &path, const QString &error, qint64 ms)
+{
+    if (ok)
+        logInfo(QStringLiteral("FILE_TR saved %1 to %2 (commit %3 ms)").arg(QFileInfo(path).size()).arg(path).arg(ms));
+    else
+        logError(QStringLiteral("FILE_TR save failed path=%1 error=%2").arg(path, error));
+    if (sequence == m_saveSequence && m_state == Saving) {
+        for (int i = 0; i < m_deferredEnds; ++i)
+            sendAck(kEnd, ok ? 0 : 1);
+        m_deferredEnds = 0;
+        if (!ok) {
+            m_received = 0;
+            m_state = Announced;
+            m_stallTimer.start();
+            return;
+        }
+        resetTransfer();
+        m_saved = true;
+    } else if (!ok) {
+        return;
+    }
+    emit packReady(path);
+}
+
+void HmiFileTransfer::onStalled()
+{
+    if (!m_client || m_state == Idle || m_state == Saving)
+        return;
+    logWarn(QStringLiteral("FILE_TR client %1 sent nothing for %2 s in state=%3, transfer reset")
+                .arg(peerText(m_client))
+                .arg(m_stallTimer.interval() / 1000.0)
+                .arg(int(m_state)));
+    resetTransfer();
+    m_client->disconnectFromHost();
+}
+
+void HmiFileTransfer::onDisconnected()
+{
+    if (m_state != Idle)
+        logWarn(QStringLiteral("FILE_TR client disconnected during transfer received=%1 expected=%2")
+                    .arg(m_received)
+                    .arg(m_size));
+    else
+        logInfo(QStringLiteral("FILE_TR client disconnected"));
+    if (m_state == Saving) {
+        m_state = Idle;
+        m_stallTimer.stop();
+    } else {
+        resetTransfer();
+    }
+    m_deferredEnds = 0;
+    m_saved = false;
+    m_buffer.clear();
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->deleteLater();
+    }
+    m_client = nullptr;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QSaveFile;
+class QTcpServer;
+class QTcpSocket;
+class QThread;
+
+// The runtime's pack transfer server ("FILE_TR"): one client at a time sends
+// the file "HMI" in link frames of the file class; a writer thread writes and
+// hashes it into a save file that replaces the target in one step.
+class HmiFileTransfer : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0, Announced = 1, Receiving = 2, Saving = 3 };
+
+    static constexpr quint32 kMaxSize = 67108864;
+    static constexpr int kStallTimeoutMs = 30000;
+
+    // Touched only on the writer thread.
+    class PackWriter
+    {
+    public:
+        PackWriter();
+        ~PackWriter();
+        void begin(const QString &path);
+        void write(const QByteArray &chunk);
+        bool finish(quint32 expectedSize, const QByteArray &expectedMd5, bool checkMd5, QString *error);
+        void abort();
+
+    private:
+        std::unique_ptr<QSaveFile> m_file;
+        QCryptographicHash m_md5;
+        qint64 m_written = 0;
+        qint64 m_flushMark = 0;
+        QString m_error;
+    };
+
+    explicit HmiFileTransfer(QObject *parent = nullptr);
+    ~HmiFileTransfer() override;
+
+    void setTargetPath(const QString &path);
+    QString targetFilePath() const;
+    // The address to listen on; the default is loopback.
+    void setBindAddress(const QString &address);
+    // The key that uploads are authenticated with; empty for none.
+    void setTransferKey(const QByteArray &key);
+    void setStallTimeoutMs(int ms);
+    bool listen(int port, QString *error = nullptr);
+    bool isListening() const;
+    quint16 serverPort() const;
+    State state() const { return m_state; }
+
+    // HMI_TRANSFER_KEY, else "transfer/key" of the user's private settings
+    // file (read only when it is the user's own and closed to others); source
+    // names where it came from.
+    static QByteArray loadTransferKey(QString *source = nullptr);
+    static QString privateSettingsPath();
+
+signals:
+    void packReady(QString packPath);
+
+private:
+    void onNewConnection();
+    void accept(QTcpSocket *socket);
+    void onReadyRead();
+    void onDisconnected();
+    void onStalled();
+    void resetTransfer();
+    void handleFrame(quint16 sub, const QByteArray &payload);
+    void handleInfo(const QByteArray &payload);
+    void refuse(quint16 sub);
+    void sendAck(quint16 sub, quint8 status);
+    void onSaveFinished(quint64 sequence, bool ok, const QString &path, const QString &error, qint64 ms);
+    void queueWriter(std::function<void(PackWriter &)> job);
+    void queueAbortIfReceived();
+
+    QString m_targetPath;
+    QHostAddress m_bind = QHostAddress::LocalHost;
+    QString m_bindText = QStringLiteral("127.0.0.1");
+    QByteArray m_key;
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_client = nullptr;
+    QByteArray m_buffer;
+    quint32 m_size = 0;
+    QByteArray m_md5;
+    bool m_checkMd5 = false;
+    quint32 m_received = 0;
+    State m_state = Idle;
+    quint64 m_saveSequence = 0;
+    int m_deferredEnds = 0;
+    bool m_saved = false;
+    QTimer m_stallTimer;
+    std::unique_ptr<PackWriter> m_writer;
+    QThread *m_writerThread = nullptr;
+    QObject *m_writerContext = nullptr;
+};

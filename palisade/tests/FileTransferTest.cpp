@@ -1,0 +1,461 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/shell/HmiFileTransfer.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kClient = QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/pack_client.py");
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Runs the event loop until the condition holds or the bound passes.
+bool waitFor(const std::function<bool()> &condition, int boundMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Runs the python client while this thread's event loop serves the server.
+QStringList runClient(int port, const QJsonArray &steps)
+{
+    QProcess client;
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {kClient, QString::number(port), QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+    const bool done = waitFor([&]() { return client.state() == QProcess::NotRunning; }, 60000);
+    if (!done)
+        client.kill();
+    client.waitForFinished(5000);
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    return QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString ackHex(int sub, int status)
+{
+    const int sum = 0x22 + 0x80 + (sub >> 8) + (sub & 0xff) + 1 + status;
+    const int check = (0x10000 - sum) & 0xffff;
+    return QStringLiteral("ack 228000%1%2%3%4")
+        .arg(sub, 2, 16, QLatin1Char('0'))
+        .arg(QStringLiteral("00000001"))
+        .arg(status, 2, 16, QLatin1Char('0'))
+        .arg(check, 4, 16, QLatin1Char('0'));
+}
+
+QJsonObject connect(const char *name = "a")
+{
+    return {{"connect", name}};
+}
+
+QJsonObject info(const QString &file, int attr = 2, const QString &key = QString())
+{
+    return {{"info", QJsonObject{{"file", file}, {"attr", attr}, {"key", key}}}};
+}
+
+QJsonObject infoWith(const QJsonObject &fields)
+{
+    return {{"info", fields}};
+}
+
+QJsonObject sendFile(const QString &file, int chunk = 512)
+{
+    return {{"file", file}, {"chunk", chunk}};
+}
+
+QJsonObject frame(int sub, const QByteArray &payload = QByteArray(), bool badCheck = false)
+{
+    return {{"frame", sub}, {"payload", QString::fromLatin1(payload.toHex())}, {"badcheck", badCheck}};
+}
+
+QJsonObject recv(int n = 1)
+{
+    return {{"recv", n}};
+}
+
+QByteArray patterned(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) & 0xff);
+    return bytes;
+}
+
+int countLines(const LogSandbox &box, const QString &text)
+{
+    int n = 0;
+    for (const QString &line : box.logLines())
+        n += line.contains(text);
+    return n;
+}
+
+class Transfer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        target = box.path(QStringLiteral("slot/sub/HMI"));
+        server.setTargetPath(target);
+        port = freePort();
+        ASSERT_TRUE(server.listen(port));
+        pack = box.path(QStringLiteral("pack-a.zip"));
+        writeText(pack, patterned(1300, 1));
+        other = box.path(QStringLiteral("pack-b.zip"));
+        writeText(other, patterned(700, 2));
+    }
+
+    LogSandbox box;
+    HmiFileTransfer server;
+    QString target;
+    QString pack;
+    QString other;
+    int port = 0;
+};
+
+} // namespace
+
+TEST_F(Transfer, PackIsCommittedBeforeTheEndIsAcknowledged)
+{
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+    ASSERT_EQ(out.size(), 3) << out.join('|').toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("ack 228000210000000100ff3c"));
+    EXPECT_EQ(out[1], QStringLiteral("file acks=3 bad=0"));
+    EXPECT_EQ(out[2], QStringLiteral("ack 228000240000000100ff39"));
+    EXPECT_EQ(readText(target), readText(pack));
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.at(0).at(0).toString(), QFileInfo(target).absoluteFilePath());
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info name=HMI size=1300 md5=yes attr=0x2")));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR saved 1300 to %1 (commit ").arg(target)));
+    EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+}
+
+TEST_F(Transfer, DigestDecidesOnlyWhenAnnounced)
+{
+    writeText(target, "old pack");
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    const QString wrong = QStringLiteral("00112233445566778899aabbccddeeff");
+    QStringList out = runClient(port, {connect(), infoWith({{"file", pack}, {"md5", wrong}, {"attr", 2}}), recv(),
+                                       sendFile(pack), frame(0x24), recv()});
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[2], QStringLiteral("ack 228000240000000101ff38"));
+    const QString actual = QString::fromLatin1(QCryptographicHash::hash(readText(pack), QCryptographicHash::Md5).toHex());
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"),
+                             QStringLiteral("MD5 mismatch expected=%1 actual=%2").arg(wrong, actual)));
+    EXPECT_EQ(readText(target), QByteArray("old pack"));
+    EXPECT_EQ(ready.count(), 0);
+
+    // Attribute bit 1 clear: only the size is checked.
+    out = runClient(port, {connect(), infoWith({{"file", pack}, {"md5", wrong}, {"attr", 0}}), recv(), sendFile(pack),
+                           frame(0x24), recv()});
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[2], QStringLiteral("ack 228000240000000100ff39"));
+    EXPECT_EQ(readText(target), readText(pack));
+    EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(Transfer, RefusalsTable)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonArray steps;
+        QStringList acks;
+        QString log;
+    };
+    QJsonObject tooLong{{"raw", "22800023040000010000"}};
+    const Case cases[] = {
+        {"name X", {connect(), infoWith({{"file", pack}, {"name", "X"}}), recv()}, {ackHex(0x21, 1)},
+         "FILE_TR info rejected: name is \"X\""},
+        {"name hmi", {connect(), infoWith({{"file", pack}, {"name", "hmi"}}), recv()}, {ackHex(0x21, 1)},
+         "FILE_TR info rejected: name is \"hmi\""},
+        {"size 0", {connect(), infoWith({{"file", pack}, {"size", 0}}), recv()}, {ackHex(0x21, 1)},
+         "FILE_TR info rejected: size 0"},
+        {"encrypted", {connect(), info(pack, 0x6), recv()}, {ackHex(0x21, 1)},
+         "FILE_TR info rejected: encryption is not supported"},
+        {"short record", {connect(), frame(0x21, QByteArray(75, '\0')), recv()}, {ackHex(0x21, 1)},
+         "FILE_TR info rejected: metadata too short"},
+        {"payload over the limit", {connect(), tooLong, recv()}, {ackHex(0x23, 1)},
+         "FILE_TR payload length 67108865 exceeds limit"},
+        // After a bad check the information is needed again: the start is refused.
+        {"wrong check", {connect(), info(pack), recv(), frame(0x22, "abc", true), recv(), frame(0x22, "abc"), recv()},
+         {ackHex(0x21, 0), ackHex(0x22, 1), ackHex(0x22, 1)}, "FILE_TR start rejected in state=0"},
+        {"start in idle", {connect(), frame(0x22, "abc"), recv()}, {ackHex(0x22, 1)},
+         "FILE_TR start rejected in state=0"},
+        {"start longer than the file", {connect(), info(other), recv(), frame(0x22, QByteArray(701, 'x')), recv()},
+         {ackHex(0x21, 0), ackHex(0x22, 1)}, "FILE_TR start overflows expected=700 add=701"},
+        {"data beyond the size",
+         {connect(), info(other), recv(), frame(0x22, QByteArray(600, 'x')), recv(), frame(0x23, QByteArray(101, 'x')),
+          recv()},
+         {ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x23, 1)}, "FILE_TR chunk overflows expected=700 received=600 add=101"},
+        {"end too early", {connect(), info(other), recv(), frame(0x22, QByteArray(600, 'x')), recv(), frame(0x24), recv()},
+         {ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x24, 1)}, "FILE_TR end rejected state=2 payload=0 received=600 expected=700"},
+        {"other sub-command", {connect(), frame(0x31), recv()}, {ackHex(0x31, 1)}, "FILE_TR unsupported sub=0x0031 payload=0"},
+    };
+    for (const Case &c : cases) {
+        QStringList expected = c.acks;
+        const QStringList out = runClient(port, c.steps);
+        EXPECT_EQ(out, expected) << c.name;
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), c.log)) << c.name;
+        EXPECT_FALSE(QFile::exists(target)) << c.name;
+    }
+    // A wrong head or class closes the connection.
+    EXPECT_EQ(runClient(port, {connect(), QJsonObject{{"raw", "2201002100000000ffbc"}}, QJsonObject{{"closed", true}}}),
+              QStringList{QStringLiteral("closed")});
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR bad frame header head=0x22 cmd=0x01 buffered=10")));
+}
+
+TEST_F(Transfer, EndsDuringAndAfterTheSave)
+{
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    const QByteArray end = QByteArray::fromHex("22800024000000" "00ff3a");
+    const QString ends = QString::fromLatin1((end + end + end).toHex());
+    const QStringList out = runClient(
+        port, {connect(), info(pack), recv(), sendFile(pack), QJsonObject{{"raw", ends}}, recv(3), frame(0x24), recv()});
+    ASSERT_EQ(out.size(), 6) << out.join('|').toStdString();
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(out[i], QStringLiteral("ack 228000240000000100ff39")) << i;
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR end repeated while saving, ack deferred payload=0")), 2);
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR end repeated after save, ack ok payload=0")));
+    EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(Transfer, RepeatedInformationAndRestarts)
+{
+    writeText(target, "old pack");
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    // The same information again is a duplicate and counts from 0: the data frame is out of state.
+    QStringList out = runClient(port, {connect(), info(pack), recv(), frame(0x22, readText(pack).left(512)), recv(),
+                                       info(pack), recv(), frame(0x23, readText(pack).mid(512, 10)), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x21, 0), ackHex(0x23, 1)}));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info duplicate size=1300")));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR data rejected in state=1 received=0")));
+
+    // Another file announced mid-transfer drops the partial one; the target stays until a commit.
+    out = runClient(port, {connect(), info(pack), recv(), frame(0x22, readText(pack).left(512)), recv(), info(other),
+                           recv(), frame(0x24), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x21, 0), ackHex(0x24, 1)}));
+    EXPECT_EQ(readText(target), QByteArray("old pack"));
+
+    // A start while receiving writes the file again from that chunk.
+    out = runClient(port, {connect(), info(pack), recv(), frame(0x22, QByteArray(512, 'z')), recv(), sendFile(pack),
+                           frame(0x24), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0)}));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR start retry, discard 512 bytes")));
+    EXPECT_EQ(readText(target), readText(pack));
+    EXPECT_EQ(ready.count(), 1);
+    QDir folder(QFileInfo(target).absolutePath());
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("HMI")});
+}
+
+TEST_F(Transfer, FramesAcrossReads)
+{
+    const QByteArray small = "tiny";
+    writeText(other, small);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(small, QCryptographicHash::Md5).toHex());
+    auto encoded = [](int sub, const QByteArray &payload) {
+        QByteArray f = QByteArray::fromHex("2280") + char(sub >> 8) + char(sub & 0xff);
+        const quint32 n = quint32(payload.size());
+        f += char(n >> 24);
+        f += char(n >> 16);
+        f += char(n >> 8);
+        f += char(n);
+        f += payload;
+        int sum = 0;
+        for (char b : f)
+            sum += quint8(b);
+        const int check = (0x10000 - (sum & 0xffff)) & 0xffff;
+        f += char(check >> 8);
+        f += char(check & 0xff);
+        return f;
+    };
+    // The start frame in two writes, then data and end in one write.
+    const QByteArray startFrame = encoded(0x22, "ti");
+    const QByteArray tail = encoded(0x23, "ny") + encoded(0x24, QByteArray());
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    const QStringList out = runClient(
+        port, {connect(), infoWith({{"file", other}, {"md5", md5}}), recv(),
+               QJsonObject{{"parts", QJsonArray{QString::fromLatin1(startFrame.left(5).toHex()),
+                                                QString::fromLatin1(startFrame.mid(5).toHex())}}},
+               recv(), QJsonObject{{"raw", QString::fromLatin1(tail.toHex())}}, recv(2)});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x23, 0), ackHex(0x24, 0)}));
+    EXPECT_EQ(readText(target), small);
+    EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(Transfer, OneClientAtATime)
+{
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    // A second client during a transfer is closed; the first goes on.
+    QStringList out = runClient(port, {connect("a"), info(pack), recv(), connect("b"), QJsonObject{{"closed", true}},
+                                       QJsonObject{{"use", "a"}}, sendFile(pack), frame(0x24), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("file acks=3 bad=0"),
+                                ackHex(0x24, 0)}));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
+    EXPECT_TRUE(box.logged(QStringLiteral("while a transfer is active")));
+
+    // A second client of an idle one replaces it.
+    out = runClient(port, {connect("a"), connect("b"), info(other), recv(), QJsonObject{{"use", "a"}},
+                           QJsonObject{{"closed", true}}});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR replaced idle client 127.0.0.1")));
+
+    // A client gone during the save still gets its pack committed.
+    out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), QJsonObject{{"close", true}}});
+    EXPECT_TRUE(waitFor([&]() { return ready.count() == 2; }));
+    EXPECT_EQ(readText(target), readText(other));
+}
+
+TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
+{
+    const QString key = QStringLiteral("k3y-for-the-test");
+    HmiFileTransfer keyed;
+    keyed.setTargetPath(target);
+    keyed.setTransferKey(key.toUtf8());
+    const int keyedPort = freePort();
+    ASSERT_TRUE(keyed.listen(keyedPort));
+    QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
+    const QString wrong = QStringLiteral("00112233445566778899aabbccddeeff");
+    const QStringList out = runClient(
+        keyedPort,
+        {connect(), info(pack), recv(), info(pack, 2, QStringLiteral("another key")), recv(),
+         // Signed, but without the digest flag and with a wrong digest: the digest is checked all the same.
+         infoWith({{"file", pack}, {"md5", wrong}, {"attr", 0}, {"key", key}}), recv(), sendFile(pack), frame(0x24),
+         recv(), info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 1), ackHex(0x21, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
+                                ackHex(0x24, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
+                                ackHex(0x24, 0)}));
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR info rejected: authentication failed")), 2);
+    EXPECT_TRUE(box.logged(QStringLiteral("MD5 mismatch")));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(readText(target), readText(pack));
+    EXPECT_FALSE(box.logged(key));
+
+    // Without a key nothing but loopback is served.
+    HmiFileTransfer open;
+    open.setBindAddress(QStringLiteral("0.0.0.0"));
+    QString error;
+    EXPECT_FALSE(open.listen(freePort(), &error));
+    EXPECT_FALSE(open.isListening());
+    EXPECT_TRUE(error.contains(QStringLiteral("no transfer key for the non-loopback address 0.0.0.0")))
+        << error.toStdString();
+}
+
+TEST_F(Transfer, StalledSenderIsCutOff)
+{
+    server.setStallTimeoutMs(200);
+    QStringList out = runClient(port, {connect(), info(pack), recv(), QJsonObject{{"closed", true}}});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("sent nothing for 0.2 s in state=1, transfer reset")));
+    EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+    out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), recv()});
+    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+}
+
+TEST(TransferKey, EnvironmentThenPrivateSettings)
+{
+    LogSandbox box;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldKey = qgetenv("HMI_TRANSFER_KEY");
+    qputenv("XDG_CONFIG_HOME", box.path(QStringLiteral("config")).toUtf8());
+    qunsetenv("HMI_TRANSFER_KEY");
+    const QString file = HmiFileTransfer::privateSettingsPath();
+    EXPECT_TRUE(file.startsWith(box.path(QStringLiteral("config"))));
+    QString source;
+    EXPECT_TRUE(HmiFileTransfer::loadTransferKey(&source).isEmpty());
+
+    writeText(file, "[transfer]\nkey=from-file\n");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_TRUE(HmiFileTransfer::loadTransferKey(&source).isEmpty());
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("transfer key file ignored: %1 is not the user's own or open to others").arg(file)));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(HmiFileTransfer::loadTransferKey(&source), QByteArray("from-file"));
+    EXPECT_EQ(source, file);
+
+    qputenv("HMI_TRANSFER_KEY", "from-env");
+    EXPECT_EQ(HmiFileTransfer::loadTransferKey(&source), QByteArray("from-env"));
+    EXPECT_EQ(source, QStringLiteral("HMI_TRANSFER_KEY"));
+    EXPECT_FALSE(box.logged(QStringLiteral("from-file")));
+
+    if (oldKey.isNull())
+        qunsetenv("HMI_TRANSFER_KEY");
+    else
+        qputenv("HMI_TRANSFER_KEY", oldKey);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+TEST(TransferProgram, SentPackIsCommittedAndReloaded)
+{
+    LogSandbox box;
+    const QString source = box.path(QStringLiteral("src"));
+    writePack(source, {QStringLiteral("main"), QStringLiteral("second")});
+    QStringList items;
+    for (const QString &name : {QStringLiteral("index.json"), QStringLiteral("screens/main.json"),
+                                QStringLiteral("screens/second.json")})
+        items.append(name + QLatin1Char('=') + QString::fromUtf8(readText(QDir(source).filePath(name))));
+    const QString zip = box.path(QStringLiteral("pack.zip"));
+    ASSERT_TRUE(writeZip(zip, items));
+    const QString slot = box.path(QStringLiteral("slot"));
+    QDir().mkpath(slot);
+
+    const int port = freePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HMI_LOG"), box.logPath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.path(QStringLiteral("config")));
+    env.insert(QStringLiteral("HMI_PACK_SLOT"), QString());
+    env.remove(QStringLiteral("HMI_PACK"));
+    env.remove(QStringLiteral("HMI_TRANSFER_KEY"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PALISADE_PROGRAM), {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot,
+                                                     QStringLiteral("--transfer-port"), QString::number(port)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&]() { return box.logged(QStringLiteral("FILE_TR :%1").arg(port)); }));
+    EXPECT_TRUE(box.logged(QStringLiteral("no downloaded project, idle screen")));
+
+    const QJsonArray send{connect(), info(zip), recv(), sendFile(zip), frame(0x24), recv()};
+    for (int round = 1; round <= 2; ++round) {
+        const QStringList out = runClient(port, send);
+        EXPECT_EQ(out.last(), ackHex(0x24, 0)) << round;
+        EXPECT_TRUE(waitFor([&]() { return countLines(box, QStringLiteral("pack reload finished")) == round; }))
+            << round;
+    }
+    const QString target = QDir(slot).absoluteFilePath(QStringLiteral("HMI"));
+    EXPECT_EQ(readText(target), readText(zip));
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR saved %1 to %2").arg(QFileInfo(zip).size()).arg(target)), 2);
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR reload queued path=%1").arg(target)), 2);
+    EXPECT_EQ(countLines(box, QStringLiteral("pack ok screens=2 startup=main")), 2);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+}

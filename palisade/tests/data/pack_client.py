@@ -1,0 +1,115 @@
+"""A pack transfer client written from the protocol's frames, independent of the runtime's code.
+
+Usage: pack_client.py PORT STEPS_JSON. Each step is an object:
+  {"connect": name}                  open a socket and make it current
+  {"use": name}                      make an open socket current
+  {"info": {size, md5, attr, name, key}}   send a file information (md5 and key hex / text; md5 defaults to file's)
+  {"frame": sub, "payload": hex, "badcheck": bool}  send one frame
+  {"raw": hex}                       send raw bytes
+  {"parts": [hex, hex]}              send bytes in two writes
+  {"file": path, "chunk": n}         send start + data frames of the file, reading each acknowledgement
+  {"recv": n}                        read n acknowledgements, printing each as hex
+  {"closed": true}                   read until the peer closes; print "closed"
+  {"close": true}                    close the current socket
+Prints one line per acknowledgement read ("ack <hex>") and "file acks=<n> bad=<n>" for a whole file.
+"""
+import hashlib
+import hmac
+import json
+import socket
+import struct
+import sys
+
+
+def frame(sub, payload, badcheck=False):
+    head = struct.pack(">BBHI", 0x22, 0x80, sub, len(payload)) + payload
+    check = (-sum(head)) & 0xFFFF
+    if badcheck:
+        check ^= 0x0101
+    return head + struct.pack(">H", check)
+
+
+def info_payload(size, md5, attr, name, key):
+    auth = b"\0" * 32
+    if key:
+        message = struct.pack("<I", size) + md5 + struct.pack("<I", attr) + name
+        auth = hmac.new(key, message, hashlib.sha256).digest()
+    # The name field is zero-padded to at least four bytes, the length of "HMI" and its zero.
+    field = (name + b"\0").ljust(4, b"\0")
+    return struct.pack("<I", size) + md5 + auth + struct.pack("<I", attr) + b"\0" * 16 + field
+
+
+def recv_exact(sock, n):
+    data = b""
+    while len(data) < n:
+        part = sock.recv(n - len(data))
+        if not part:
+            return None
+        data += part
+    return data
+
+
+def read_ack(sock):
+    head = recv_exact(sock, 8)
+    if head is None:
+        return None
+    length = struct.unpack(">I", head[4:8])[0]
+    rest = recv_exact(sock, length + 2)
+    return None if rest is None else head + rest
+
+
+def main():
+    port = int(sys.argv[1])
+    steps = json.loads(sys.argv[2])
+    sockets = {}
+    cur = None
+    for step in steps:
+        if "connect" in step:
+            cur = socket.create_connection(("127.0.0.1", port), timeout=30)
+            sockets[step["connect"]] = cur
+        elif "use" in step:
+            cur = sockets[step["use"]]
+        elif "info" in step:
+            i = step["info"]
+            md5 = bytes.fromhex(i["md5"]) if "md5" in i else hashlib.md5(open(i["file"], "rb").read()).digest()
+            size = i["size"] if "size" in i else len(open(i["file"], "rb").read())
+            payload = info_payload(size, md5, i.get("attr", 2), i.get("name", "HMI").encode(),
+                                   i.get("key", "").encode())
+            cur.sendall(frame(0x21, payload))
+        elif "frame" in step:
+            cur.sendall(frame(step["frame"], bytes.fromhex(step.get("payload", "")), step.get("badcheck", False)))
+        elif "raw" in step:
+            cur.sendall(bytes.fromhex(step["raw"]))
+        elif "parts" in step:
+            for part in step["parts"]:
+                cur.sendall(bytes.fromhex(part))
+        elif "file" in step:
+            data = open(step["file"], "rb").read()
+            chunk = step.get("chunk", 512)
+            acks = bad = 0
+            for offset in range(0, len(data), chunk):
+                cur.sendall(frame(0x22 if offset == 0 else 0x23, data[offset:offset + chunk]))
+                ack = read_ack(cur)
+                acks += 1
+                if ack is None or ack[8] != 0:
+                    bad += 1
+            print("file acks=%d bad=%d" % (acks, bad), flush=True)
+        elif "recv" in step:
+            for _ in range(step["recv"]):
+                ack = read_ack(cur)
+                print("ack " + ("closed" if ack is None else ack.hex()), flush=True)
+        elif "closed" in step:
+            while True:
+                try:
+                    if not cur.recv(4096):
+                        break
+                except ConnectionResetError:
+                    break
+            print("closed", flush=True)
+        elif "close" in step:
+            cur.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
