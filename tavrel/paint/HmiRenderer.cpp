@@ -112,6 +112,7 @@ void hmiEnsureBuiltinRenderers()
     // Set first, so that look-ups made while registering do not start again.
     started = true;
     hmiRegisterButtonRenderers();
+    hmiRegisterBasicRenderers();
 }
 
 void HmiRendererRegistry::add(const QString &id, const HmiRenderer *renderer)

@@ -2,6 +2,20 @@
 
 #include <tavrel/TavrelExport.h>
 
+#include <QString>
+#include <QStringList>
+
 // The renderer families; each adds its renderers to the registry. Only the
 // registry's start-up calls them.
 void hmiRegisterButtonRenderers();
+TAVREL_EXPORT void hmiRegisterBasicRenderers();
+
+namespace Hmi {
+
+// "0=Stop, 1=Run,,2": keys and labels in order (an entry without a key
+// before "=" is both); either list may be null and is appended to.
+TAVREL_EXPORT void parseEnumOptions(const QString &options, QStringList *keys, QStringList *labels);
+// The label of the key equal to the value, else label n for an index n, else the value.
+TAVREL_EXPORT QString lookupEnumText(const QString &options, const QString &value);
+
+} // namespace Hmi

@@ -40,15 +40,6 @@ QImage paintButton(const HmiElement &e, bool pressed = false, bool enabled = tru
     return paintWith(hmiFindRenderer(ctx.info, e), ctx, QSize(e.w, e.h));
 }
 
-int pixelsNear(const QImage &image, const QColor &c, int tolerance = 30)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += colorNear(pixel(image, x, y), c, tolerance) ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 TEST(ButtonRenderer, FacesImagesAndStates)

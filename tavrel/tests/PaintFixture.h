@@ -5,6 +5,7 @@
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/paint/HmiClock.h>
 #include <tavrel/paint/HmiPaintCtx.h>
 #include <tavrel/paint/HmiRenderer.h>
 
@@ -86,3 +87,43 @@ inline HmiElement elementFromCatalog(const HmiComponentInfo &info)
         e.props.insert(it.key(), it.value());
     return e;
 }
+
+// Paints the element through its registered renderer with the test theme.
+inline QImage paintElement(const HmiElement &e, HmiPaintCtx ctx = HmiPaintCtx(),
+                           const QColor &background = Qt::white)
+{
+    ctx.element = &e;
+    if (!ctx.theme)
+        ctx.theme = &testTheme();
+    return paintWith(hmiFindRenderer(ctx.info, e), ctx, QSize(e.w, e.h), background);
+}
+
+inline int pixelsNear(const QImage &image, const QColor &c, int tolerance = 30, const QRect &area = QRect())
+{
+    const QRect r = area.isNull() ? image.rect() : area & image.rect();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += colorNear(pixel(image, x, y), c, tolerance) ? 1 : 0;
+    return n;
+}
+
+// The box of every pixel that differs from the background.
+inline QRect inkBox(const QImage &image, const QColor &background, int tolerance = 40)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!colorNear(pixel(image, x, y), background, tolerance))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Pins the renderers' clock for one scope.
+struct PinnedClock
+{
+    explicit PinnedClock(qint64 ms) { hmiPinClock(ms); }
+    ~PinnedClock() { hmiUnpinClock(); }
+    PinnedClock(const PinnedClock &) = delete;
+    PinnedClock &operator=(const PinnedClock &) = delete;
+};
