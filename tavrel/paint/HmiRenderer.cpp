@@ -113,6 +113,7 @@ void hmiEnsureBuiltinRenderers()
     started = true;
     hmiRegisterButtonRenderers();
     hmiRegisterBasicRenderers();
+    hmiRegisterControlRenderers();
 }
 
 void HmiRendererRegistry::add(const QString &id, const HmiRenderer *renderer)

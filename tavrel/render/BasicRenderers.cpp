@@ -1,6 +1,7 @@
 // Shapes, lines, pipes, texts, clocks, moving text, images, scenes and hotspots.
 
 #include "HmiRenderers.h"
+#include "RenderCommon.h"
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/paint/HmiClock.h>
@@ -20,38 +21,7 @@
 
 namespace {
 
-const QColor kSlate(0x64, 0x74, 0x8B);
-const QColor kBorder(0x33, 0x41, 0x55);
-
-bool ready(const HmiPaintCtx &c)
-{
-    return c.painter && c.element && c.theme;
-}
-
-// A colour prop read with a default text; a literal default is its own fallback.
-QColor propColor(const HmiPaintCtx &c, const char *prop, const char *defaultText, const QColor &fallback)
-{
-    return c.theme->color(c.element->propString(QLatin1String(prop), QLatin1String(defaultText)), fallback);
-}
-
-QColor literalColor(const HmiPaintCtx &c, const char *prop, const char *literal)
-{
-    return propColor(c, prop, literal, QColor(QLatin1String(literal)));
-}
-
-QColor boundColor(const HmiPaintCtx &c, const char *prop, const char *literal)
-{
-    const QString text = c.boundValue(QLatin1String(prop), c.element->propString(QLatin1String(prop),
-                                                                                 QLatin1String(literal)));
-    return c.theme->color(text, QColor(QLatin1String(literal)));
-}
-
-QFont themeFont(const HmiPaintCtx &c)
-{
-    QFont font(c.theme->fontFamily);
-    font.setPixelSize(qMax(1, int(c.element->propNumber(QStringLiteral("fontSize"), c.theme->fontSize))));
-    return font;
-}
+using namespace HmiRender;
 
 QPen stylePen(const QColor &color, double width, const HmiElement &e)
 {

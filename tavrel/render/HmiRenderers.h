@@ -9,6 +9,7 @@
 // registry's start-up calls them.
 void hmiRegisterButtonRenderers();
 TAVREL_EXPORT void hmiRegisterBasicRenderers();
+TAVREL_EXPORT void hmiRegisterControlRenderers();
 
 namespace Hmi {
 

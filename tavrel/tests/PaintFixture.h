@@ -10,7 +10,9 @@
 #include <tavrel/paint/HmiRenderer.h>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextItem>
 
 #include <cstdlib>
 
@@ -127,3 +129,98 @@ struct PinnedClock
     PinnedClock(const PinnedClock &) = delete;
     PinnedClock &operator=(const PinnedClock &) = delete;
 };
+
+// A paint device that records every text a renderer draws, with its font and
+// pen colour, so that tests read texts exactly instead of guessing from pixels.
+struct DrawnText
+{
+    QString text;
+    QPointF position;
+    int pixelSize = 0;
+    int weight = 0;
+    QColor color;
+};
+
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QSize &size) : m_size(size), m_engine(this) {}
+    QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&m_engine); }
+    QVector<DrawnText> texts;
+    QStringList strings() const
+    {
+        QStringList out;
+        for (const DrawnText &t : texts)
+            out << t.text;
+        return out;
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(TextRecorder *owner) : QPaintEngine(AllFeatures), m_owner(owner) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            DrawnText t;
+            t.text = item.text();
+            t.position = painter()->transform().map(p);
+            t.pixelSize = item.font().pixelSize();
+            t.weight = item.font().weight();
+            t.color = painter()->pen().color();
+            m_owner->texts.append(t);
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder *m_owner;
+    };
+
+    QSize m_size;
+    Engine m_engine;
+};
+
+// The texts the element's renderer draws, in order.
+inline QVector<DrawnText> drawnTexts(const HmiElement &e, HmiPaintCtx ctx = HmiPaintCtx())
+{
+    TextRecorder device(QSize(qMax(1, e.w), qMax(1, e.h)));
+    QPainter painter(&device);
+    ctx.element = &e;
+    if (!ctx.theme)
+        ctx.theme = &testTheme();
+    ctx.painter = &painter;
+    if (ctx.rect.isNull())
+        ctx.rect = QRectF(0, 0, e.w, e.h);
+    if (const HmiRenderer *r = hmiFindRenderer(ctx.info, e))
+        r->paint(ctx);
+    painter.end();
+    return device.texts;
+}
+
+inline QStringList drawnStrings(const HmiElement &e, HmiPaintCtx ctx = HmiPaintCtx())
+{
+    QStringList out;
+    for (const DrawnText &t : drawnTexts(e, ctx))
+        out << t.text;
+    return out;
+}
