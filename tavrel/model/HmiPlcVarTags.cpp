@@ -45,15 +45,6 @@ private:
     QSet<QString> seen;
 };
 
-bool isPlainTagId(const QString &name)
-{
-    for (const QChar c : name) {
-        if (!c.isLetter() && !c.isDigit() && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 // First index of each id, case folded, kept current while tags are appended.
 class TagIndex
 {
@@ -146,7 +137,7 @@ HmiMaterializeReport hmiMaterializePlcVarTags(QVector<HmiTag> *tags, QVector<Hmi
         const HmiPlcVarSnapshot *snapshot = key.isEmpty() ? nullptr : byName.value(key);
         if (!snapshot)
             continue;
-        if (!isPlainTagId(snapshot->name)) {
+        if (!Hmi::isValidId(snapshot->name)) {
             messages.append(tr("PLC variable name %1 cannot be used as an HMI tag id").arg(snapshot->name));
             continue;
         }

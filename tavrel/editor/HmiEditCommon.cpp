@@ -1,0 +1,51 @@
+#include "HmiEditCommon.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace {
+
+HmiEditWarningHandler &warningHandler()
+{
+    static HmiEditWarningHandler handler;
+    return handler;
+}
+
+} // namespace
+
+QLabel *hmiRequiredFieldLabel(const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(caption.toHtmlEscaped() + QStringLiteral(" <span style=\"color:#d32f2f;\">*</span>"));
+    return label;
+}
+
+QString hmiInvalidFieldStyle()
+{
+    return QStringLiteral(
+        "QLineEdit, QComboBox, QAbstractSpinBox {border: 1px solid #d32f2f;border-radius: 2px;padding: 1px;}");
+}
+
+void hmiMarkInvalidField(QWidget *field, bool invalid)
+{
+    if (field)
+        field->setStyleSheet(invalid ? hmiInvalidFieldStyle() : QString());
+}
+
+void hmiEditWarning(QWidget *parent, const QString &text)
+{
+    if (warningHandler()) {
+        warningHandler()(parent, text);
+        return;
+    }
+    QMessageBox::warning(parent, QCoreApplication::translate("HmiManagerFrame", "HMI"), text, QMessageBox::Ok);
+}
+
+HmiEditWarningHandler hmiSetEditWarningHandler(HmiEditWarningHandler handler)
+{
+    HmiEditWarningHandler old = warningHandler();
+    warningHandler() = std::move(handler);
+    return old;
+}

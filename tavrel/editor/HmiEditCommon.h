@@ -1,0 +1,24 @@
+#pragma once
+
+// Presentation shared by the connection and tag editors: the caption of a
+// required field, the mark of a refused field and the warning box.
+
+#include <tavrel/TavrelExport.h>
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+TAVREL_EXPORT QLabel *hmiRequiredFieldLabel(const QString &caption, QWidget *parent);
+TAVREL_EXPORT QString hmiInvalidFieldStyle();
+// Marks the field as refused, or clears the mark.
+TAVREL_EXPORT void hmiMarkInvalidField(QWidget *field, bool invalid);
+TAVREL_EXPORT void hmiEditWarning(QWidget *parent, const QString &text);
+
+// Replaces the modal warning box, so that a test reads the text instead of
+// blocking on the box; an empty handler restores the box. Returns the old one.
+using HmiEditWarningHandler = std::function<void(QWidget *parent, const QString &text)>;
+TAVREL_EXPORT HmiEditWarningHandler hmiSetEditWarningHandler(HmiEditWarningHandler handler);
