@@ -233,24 +233,18 @@ private:
         showRowsByLink();
     }
 
-    void setRowShown(QWidget *field, bool shown)
-    {
-        field->setVisible(shown);
-        if (QWidget *label = m_form->labelForField(field))
-            label->setVisible(shown);
-    }
 
     void showRowsByLink()
     {
         const QString link = m_link->currentData().toString();
         const bool ethernet = link == QLatin1String("ethernet");
         const bool serial = isSerialLink(link);
-        setRowShown(m_portName, ethernet || serial);
-        setRowShown(m_host, ethernet);
-        setRowShown(m_port, ethernet);
+        hmiSetFormRowShown(m_form, m_portName, ethernet || serial);
+        hmiSetFormRowShown(m_form, m_host, ethernet);
+        hmiSetFormRowShown(m_form, m_port, ethernet);
         for (QWidget *w : {static_cast<QWidget *>(m_baud), static_cast<QWidget *>(m_dataBits),
                            static_cast<QWidget *>(m_parity), static_cast<QWidget *>(m_stopBits)})
-            setRowShown(w, serial);
+            hmiSetFormRowShown(m_form, w, serial);
         if (ethernet || serial)
             rebuildPorts(link);
         if (isVisible())
@@ -285,13 +279,6 @@ private:
         m_portName->setCurrentIndex(qMax(0, at));
     }
 
-    bool refuse(QWidget *field, const QString &message)
-    {
-        hmiMarkInvalidField(field, true);
-        field->setFocus();
-        hmiEditWarning(this, message);
-        return false;
-    }
 
     QVector<HmiConnection> othersThanEdited() const
     {
@@ -312,10 +299,10 @@ private:
             hmiMarkInvalidField(w, false);
         const QString id = m_id->text().trimmed();
         if (!Hmi::isValidId(id))
-            return refuse(m_id, trm("Invalid id."));
+            return hmiRefuseField(this, m_id, trm("Invalid id."));
         if (id.compare(m_openingId, Qt::CaseInsensitive) != 0 && m_context.existingConnections
             && hmiIndexOfId(*m_context.existingConnections, id) >= 0)
-            return refuse(m_id, trm("A connection with this id already exists."));
+            return hmiRefuseField(this, m_id, trm("A connection with this id already exists."));
 
         HmiConnection c = m_source;
         c.id = id;
@@ -342,7 +329,7 @@ private:
         if (baudOk && baud >= 1)
             c.baudRate = baud;
         else if (isSerialLink(c.link))
-            return refuse(m_baud, trm("Baud rate is invalid."));
+            return hmiRefuseField(this, m_baud, trm("Baud rate is invalid."));
         c.dataBits = m_dataBits->currentData().toInt();
         c.parity = m_parity->currentData().toString();
         c.stopBits = m_stopBits->currentData().toInt();
@@ -353,13 +340,13 @@ private:
 
         const bool ethernet = c.link == QLatin1String("ethernet");
         if (ethernet && c.host.isEmpty())
-            return refuse(m_host, trm("Host is required for Ethernet."));
+            return hmiRefuseField(this, m_host, trm("Host is required for Ethernet."));
         if ((ethernet || isSerialLink(c.link)) && portName.isEmpty())
-            return refuse(m_portName, trm("Port name is required."));
+            return hmiRefuseField(this, m_portName, trm("Port name is required."));
         const QVector<HmiConnection> others = othersThanEdited();
         const QString duplicate = hmiFindDuplicateEndpointId(others, c);
         if (!duplicate.isEmpty())
-            return refuse(ethernet ? static_cast<QWidget *>(m_host) : m_portName,
+            return hmiRefuseField(this, ethernet ? static_cast<QWidget *>(m_host) : m_portName,
                           trm("Connection \"%1\" already targets the same device. Change the endpoint or edit the "
                              "existing connection.")
                               .arg(duplicate));
@@ -371,7 +358,7 @@ private:
                 for (const HmiConnection &other : others)
                     used += other.interfaceName.compare(portName, Qt::CaseInsensitive) == 0;
                 if (used >= port.maxConnections)
-                    return refuse(m_portName, trm("Interface %1 already has %2 connection(s); max is %3.")
+                    return hmiRefuseField(this, m_portName, trm("Interface %1 already has %2 connection(s); max is %3.")
                                                   .arg(portName)
                                                   .arg(used)
                                                   .arg(port.maxConnections));

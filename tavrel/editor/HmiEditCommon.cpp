@@ -1,6 +1,7 @@
 #include "HmiEditCommon.h"
 
 #include <QCoreApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -48,4 +49,19 @@ HmiEditWarningHandler hmiSetEditWarningHandler(HmiEditWarningHandler handler)
     HmiEditWarningHandler old = warningHandler();
     warningHandler() = std::move(handler);
     return old;
+}
+
+bool hmiRefuseField(QWidget *dialog, QWidget *field, const QString &message)
+{
+    hmiMarkInvalidField(field, true);
+    field->setFocus();
+    hmiEditWarning(dialog, message);
+    return false;
+}
+
+void hmiSetFormRowShown(QFormLayout *form, QWidget *field, bool shown)
+{
+    field->setVisible(shown);
+    if (QWidget *label = form->labelForField(field))
+        label->setVisible(shown);
 }

@@ -103,6 +103,8 @@ QString hmiValidateTagAddress(HmiTag *tag, const HmiAddressSchema &schema)
     tag->addrType = area;
     tag->addrOffset = offset;
     tag->addrBit = bit;
-    tag->address = hmiComposeDeviceAddress(area, offset, bit, joiner);
+    // Only a schema without areas gets here with a text that did not split
+    // (40001): it stays as typed rather than being composed away.
+    tag->address = area.isEmpty() && offset.isEmpty() ? text : hmiComposeDeviceAddress(area, offset, bit, joiner);
     return QString();
 }

@@ -11,14 +11,6 @@
 
 namespace {
 
-HmiConnection connection(const char *id, const char *driver, const char *link)
-{
-    HmiConnection c;
-    c.id = QString::fromLatin1(id);
-    c.driver = QString::fromLatin1(driver);
-    c.link = QString::fromLatin1(link);
-    return c;
-}
 
 HmiConnectionEditContext context(const QVector<HmiConnection> *existing = nullptr)
 {
@@ -38,7 +30,7 @@ bool shown(QDialog *d, const char *name)
 
 TEST(ConnectionDialog, OpeningValues)
 {
-    HmiConnection c = connection("PLC1", "modbus-rtu", "rs485");
+    HmiConnection c = testConnection("PLC1", "modbus-rtu", "rs485");
     c.port = 0;
     c.baudRate = 0;
     c.dataBits = 0;
@@ -62,7 +54,7 @@ TEST(ConnectionDialog, OpeningValues)
 
     // Missing driver appended and chosen, missing version inserted first; an
     // empty link follows the driver, and so does a change of driver.
-    HmiConnection other = connection("PLC2", "melsec-q", "");
+    HmiConnection other = testConnection("PLC2", "melsec-q", "");
     other.driverVersion = QStringLiteral("2.1");
     HmiConnectionEditContext versions = context();
     versions.driverVersions = [](const QString &driver) {
@@ -111,7 +103,7 @@ TEST(ConnectionDialog, PortsAndSerialSettingsStored)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.link) + " " + c.interfaceName);
-        HmiConnection conn = connection("PLC1", "modbus-tcp", c.link);
+        HmiConnection conn = testConnection("PLC1", "modbus-tcp", c.link);
         conn.host = QStringLiteral("10.0.0.2");
         conn.interfaceName = QString::fromLatin1(c.interfaceName);
         conn.baudRate = c.baud;
@@ -137,17 +129,17 @@ TEST(ConnectionDialog, PortsAndSerialSettingsStored)
 
 TEST(ConnectionDialog, RefusalsInOrderWriteNothing)
 {
-    HmiConnection busy = connection("OTHER", "modbus-tcp", "ethernet");
+    HmiConnection busy = testConnection("OTHER", "modbus-tcp", "ethernet");
     busy.host = QStringLiteral("10.0.0.9");
     busy.interfaceName = QStringLiteral("Eth_1");
-    HmiConnection twin = connection("Twin", "modbus-tcp", "ethernet");
+    HmiConnection twin = testConnection("Twin", "modbus-tcp", "ethernet");
     twin.host = QStringLiteral("10.0.0.5");
     twin.interfaceName = QStringLiteral("Eth_2");
-    const QVector<HmiConnection> existing = {busy, twin, connection("PLC1", "modbus-tcp", "ethernet")};
+    const QVector<HmiConnection> existing = {busy, twin, testConnection("PLC1", "modbus-tcp", "ethernet")};
     HmiConnectionEditContext ctx = context(&existing);
     ctx.hwPorts = {HmiHwPortInfo{QStringLiteral("ethernet"), QStringLiteral("Eth_1"), 1},
                    HmiHwPortInfo{QStringLiteral("ethernet"), QStringLiteral("Eth_3"), 2}};
-    HmiConnection conn = connection("PLC1", "modbus-tcp", "ethernet");
+    HmiConnection conn = testConnection("PLC1", "modbus-tcp", "ethernet");
     const HmiConnection before = conn;
     WarningRecorder warnings;
     const auto setText = [](QDialog *d, const char *name, const char *text) {

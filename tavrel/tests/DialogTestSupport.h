@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tavrel/editor/HmiEditCommon.h>
+#include <tavrel/model/HmiModel.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+inline HmiConnection testConnection(const char *id, const char *driver, const char *link)
+{
+    HmiConnection c;
+    c.id = QString::fromLatin1(id);
+    c.driver = QString::fromLatin1(driver);
+    c.link = QString::fromLatin1(link);
+    return c;
+}
 
 // Runs `step` on the modal dialog that the next call opens, inside its loop.
 inline void onNextModal(std::function<void(QDialog *)> step)

@@ -107,6 +107,7 @@ TEST(TagAddressValidation, UncheckedTagsAndSchemaWithoutAreas)
         {"normalised", "INT", "d", "100.2", -1, "", "", "d|100|2|d100.2"},
         {"nothing still passes", "INT", "", "", -1, "", "", "||-1|"},
         {"unknown letters pass", "BOOL", "", "", -1, "Q5.3", "", "Q|5|3|Q5.3"},
+        {"a text that does not split is kept", "INT", "", "", -1, " 40001 ", "", "||-1|40001"},
     };
     for (const AddressCase &c : loose) {
         SCOPED_TRACE(c.what);
