@@ -18,6 +18,7 @@
 #include <vm/core/PlcInstanceContext.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +162,18 @@ QVector<WalkLine> representativeLines(const PLCFun &entry)
                                         constants, j);
             }
             variants << parts.join(' ');
+            // Text operands through an index register take the words of plain ones.
+            bool takesText = false;
+            for (int j = 0; j < params.size(); ++j)
+                takesText = takesText || kindOf(j) == PLC_TypeKind::String;
+            if (!constants && takesText) {
+                QStringList indexed = parts;
+                for (int j = 1; j < indexed.size(); ++j) {
+                    if (QRegularExpression(QStringLiteral("^D\\d+$")).match(indexed[j]).hasMatch())
+                        indexed[j] += QStringLiteral("Z1");
+                }
+                variants << indexed.join(' ');
+            }
             if (!constants && entry.pulse() && !overload) {
                 parts[0] += QLatin1Char('P');
                 variants << parts.join(' ');

@@ -52,6 +52,9 @@ void vmSkipInstruction(VmContext &ctx, const OpcodeTraits &traits)
     case SkipBy::Inputs:
         vmSkipOperands(ctx, takeCount(ctx) + traits.skipCount);
         break;
+    case SkipBy::ElementBit:
+        ctx.codePointer += operandKind(ctx.codePointer[0], ctx.codePointer[1]) == OperandKind::WordPointer ? 3 : 4;
+        break;
     case SkipBy::Parameters:
         if (traits.skipCount > 0) {
             vmSkipOperands(ctx, traits.skipCount - 1);

@@ -21,6 +21,7 @@ enum class SkipBy : quint8 {
     Operands,    // skipCount operands, each by its own length
     Inputs,      // a count n, n inputs, then skipCount further operands
     Parameters,  // skipCount operands, the last the number of operands that follow
+    ElementBit,  // an element (four words) or a pointer held in a word (three words)
 };
 
 struct OpcodeTraits

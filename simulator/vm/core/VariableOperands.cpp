@@ -208,8 +208,9 @@ bool vmReadStringOperand(VmContext &ctx, char *text)
     default:
         break;
     }
+    // Two words, as the assembler writes an indexed operand and as the skipper and the marker scan
+    // step over it; a third word here would misalign the rest of the instruction.
     if ((kind & 0xFF00) == OperandKind::IndexedWord && (kind & 0xFF) < 16) {
-        ctx.codePointer += 1;
         return copyFromMemory(vmDataOffset(ctx, value + 2 * vmIndexRegister(kind & 0xFF) + Device::kDataBytes));
     }
     return false;

@@ -125,7 +125,8 @@ constexpr OpcodeBinding extendedContact(int direct, const char *name)
 
 constexpr OpcodeBinding elementContact(int direct, const char *name)
 {
-    return {quint16(direct + CodeWord::ContactOffsetDelta), elementBitContact, contact(name, 4)};
+    return {quint16(direct + CodeWord::ContactOffsetDelta), elementBitContact,
+            {name, ExecForm::Unconditional, SkipBy::ElementBit, 0}};
 }
 
 constexpr OpcodeBinding kBindings[] = {

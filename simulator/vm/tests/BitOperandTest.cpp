@@ -43,6 +43,17 @@ TEST_F(BitOperands, ContactThroughAPointerAndIndexedBit)
     expectNoError();
 }
 
+// The loader's marker scan steps over an element contact by the words its reader takes: three
+// for a pointer held in a word, four for an element.
+TEST_F(BitOperands, ElementContactsKeepTheirLengthInTheMarkerScan)
+{
+    const quint16 code = quint16(LD + CodeWord::ContactOffsetDelta);
+    load(Program{w({code}), op(OperandKind::WordPointer, 20), w({0}), w({code}), op(OperandKind::Element, 1),
+                 w({0, 3}), w({END})});
+    EXPECT_EQ(vmInstructionWords(*ctx, ctx->programBegin), 4);
+    EXPECT_EQ(vmInstructionWords(*ctx, ctx->programBegin + 4), 5);
+}
+
 TEST_F(BitOperands, UnknownOperandKindReadsZeroWithAnError)
 {
     load(Program{w({ext(LDI)}), D(0), w({OUT, M(0), END})});
