@@ -11,8 +11,6 @@
 #include <vm/core/PlcInstanceContext.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,25 +25,10 @@
 #include <atomic>
 #include <thread>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
-
-void storeSection(const QTemporaryDir &root, const char *name, const QByteArray &content)
-{
-    QFile file(root.filePath(QString::fromUtf8(name)));
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    file.close();
-    StoredFileInfo info;
-    info.size = quint32(content.size());
-    info.flags = StoredFileInfo::FlagDigest;
-    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5);
-    std::memcpy(info.contentDigest, digest.constData(), 16);
-    (void)writeStoredFileInfo(name, info);
-}
 
 int freePort()
 {
@@ -67,7 +50,7 @@ void BM_ModbusTcpSlaveRead100(benchmark::State &state)
     fsSetRoot(root.path().toUtf8().constData());
     MessageStore store;
     const int port = freePort();
-    storeSection(root, "MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\" Timeout=\"0\"/>");
+    (void)storeDeviceFile("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\" Timeout=\"0\"/>");
     PLC_MODULE::plc_modbusTcpSlave slave(ModuleBinding{instance->memory, &store, nullptr, "bench"});
     slave.loadConfig("MTSLAVE");
     for (int i = 0; i < 500 && !slave.listening(); ++i)

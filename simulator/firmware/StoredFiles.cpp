@@ -158,6 +158,21 @@ bool writeStoredFileInfo(const char *name, const StoredFileInfo &info)
            && file.commit();
 }
 
+bool storeDeviceFile(const char *name, const QByteArray &content)
+{
+    if (!name)
+        return false;
+    QSaveFile file(fsResolvePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return false;
+    StoredFileInfo info;
+    info.size = quint32(content.size());
+    info.flags = StoredFileInfo::FlagDigest;
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+    std::memcpy(info.contentDigest, digest.constData(), 16);
+    return writeStoredFileInfo(name, info);
+}
+
 bool verifyStoredFile(const char *name, StoredFileInfo *info)
 {
     StoredFileInfo stored;

@@ -36,6 +36,9 @@ constexpr quint32 kMaxDeviceFileSize = 51206;
 [[nodiscard]] bool readStoredFileInfo(const char *name, StoredFileInfo *info);
 [[nodiscard]] bool writeStoredFileInfo(const char *name, const StoredFileInfo &info);
 [[nodiscard]] bool verifyStoredFile(const char *name, StoredFileInfo *info);
+// Writes a device file and its attribute record with the content's digest,
+// as a completed download leaves them.
+[[nodiscard]] bool storeDeviceFile(const char *name, const QByteArray &content);
 [[nodiscard]] bool loadDeviceFile(const char *name, quint8 *buffer, quint32 capacity = kMaxDeviceFileSize,
                                   quint32 *size = nullptr);
 

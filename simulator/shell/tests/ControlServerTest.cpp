@@ -10,6 +10,10 @@
 
 #include <QFile>
 
+#include <memory>
+#include <random>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -372,6 +376,192 @@ TEST_F(ControlServerTest, DownloadsWhileMonitoringChangeNoVariableTheyDidNotWrit
         return monitor.send(second).received
                && unitValues(monitor.send(read)) == initialString.left(32) + Bytes::of({5, 0});
     }));
+}
+
+// A seeded stream of random and mutated frames, datagrams, control lines and
+// downloads sent at one instance; the instance beside it keeps scanning and
+// every port keeps answering. QUORVANTIS_FUZZ_SEED picks another stream.
+TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPortAnswering)
+{
+    using namespace Code;
+    constexpr quint16 INC = 0x0040;
+    const quint32 seed = qEnvironmentVariableIsSet("QUORVANTIS_FUZZ_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("QUORVANTIS_FUZZ_SEED"))
+                             : 20261219u;
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (QUORVANTIS_FUZZ_SEED repeats it)");
+    std::mt19937 random(seed);
+    auto below = [&random](int n) { return int(random() % quint32(n)); };
+    auto junk = [&](int n) {
+        QByteArray bytes(n, '\0');
+        for (char &c : bytes)
+            c = char(below(256));
+        return bytes;
+    };
+    auto mutate = [&](QByteArray bytes) {
+        for (int i = 1 + below(4); i > 0 && !bytes.isEmpty(); --i)
+            bytes[below(bytes.size())] = char(below(256));
+        return bytes;
+    };
+
+    const QByteArray steadyName = uniqueName("steady").toUtf8();
+    const quint16 steadyPort = dataPortOf(command(control, "CREATE_INSTANCE:" + steadyName + ":0\n"));
+    ASSERT_NE(steadyPort, 0);
+    TcpLink steady;
+    ASSERT_TRUE(steady.open(steadyPort));
+    ASSERT_EQ(download(steady, "0:/APP", program(join({{LD, 12352, INC}, D(30), {END}}))), 0);
+    ASSERT_EQ(steady.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result(), 0);
+    steady.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+    auto scanning = [&] {
+        const qint64 before = readRegister(steady, 8, 6144 + 60);
+        return before >= 0 && waitUntil([&] { return readRegister(steady, 8, 6144 + 60) != before; });
+    };
+    ASSERT_TRUE(scanning());
+
+    const QByteArray targetName = uniqueName("target").toUtf8();
+    quint16 targetPort = dataPortOf(command(control, "CREATE_INSTANCE:" + targetName + ":0\n"));
+    ASSERT_NE(targetPort, 0);
+    auto answers = [&] {
+        TcpLink fresh;
+        return fresh.open(targetPort) && fresh.send(LinkClient::frame(1, 0x05, {})).received;
+    };
+    // Valid requests of every class, the material of the mutations.
+    const std::vector<QByteArray> valid = {
+        LinkClient::frame(1, 0x05, {}),
+        LinkClient::frame(1, 0x02, {}),
+        LinkClient::frame(1, 0x14, Bytes::be16(1) + Bytes::of({8, 1}) + Bytes::be16(6144)),
+        LinkClient::frame(1, 0x13, Bytes::be16(1) + Bytes::be16(0xFFFD) + Bytes::be32(16) + Bytes::be32(6144 * 8)
+                                       + Bytes::of({1, 2})),
+        LinkClient::frame(1, 0x10, Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(1)
+                                       + Bytes::be16(4352) + Bytes::be16(0x13) + Bytes::be32(0) + Bytes::be16(8)
+                                       + Bytes::be32(4352) + Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(1)
+                                       + Bytes::be16(1)),
+        LinkClient::frame(1, 0x11, {}),
+        LinkClient::frame(1, 0x15, Bytes::be16(1) + Bytes::be16(1) + Bytes::be16(0) + Bytes::be16(2) + Bytes::of({1, 2})),
+        LinkClient::frame(1, 0x20, Bytes::be32(1) + Bytes::be32(1) + Bytes::be16(7) + Bytes::be32(0) + Bytes::be32(1)),
+        LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)),
+        LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16)),
+        LinkClient::frame(2, 0x01, {}),
+        LinkClient::frame(128, 0x31, LinkClient::fileInfo({}, false) + "APP" + '\0'),
+        LinkClient::frame(128, 0x32, Bytes::be32(0xFFFFFFFF)),
+        LinkClient::frame(128, 0x21, LinkClient::fileInfo("abc") + "F" + '\0'),
+        LinkClient::frame(128, 0x22, "abc"),
+        LinkClient::frame(128, 0x24, {}),
+    };
+    // Control lines: mutated commands for names of their own, and junk. None
+    // asks for a port or addresses the two instances, or shuts down.
+    const std::vector<QByteArray> lines = {"DESTROY_INSTANCE:other", "DESTROY_INSTANCE:",
+                                           "CREATE_INSTANCE", "DESTROY_INSTANCE"};
+    int created = 0;
+    auto loader = std::make_unique<TcpLink>();
+    ASSERT_TRUE(loader->open(targetPort));
+    auto noise = std::make_unique<TcpLink>();
+    ASSERT_TRUE(noise->open(targetPort));
+    // Mutated frames may configure monitoring and then stop polling: the
+    // target is then destroyed as an IDE that has gone away, and made again.
+    const QByteArray detached = "IDE detached, destroying instance: \"" + targetName + '"';
+    int detaches = 0;
+    auto keepTarget = [&] {
+        if (sim.log().count(detached) <= detaches)
+            return true;
+        ++detaches;
+        if (!waitUntil([&] { return sim.log().count("Destroying instance: \"" + targetName + '"') >= detaches; }))
+            return false;
+        targetPort = dataPortOf(command(control, "CREATE_INSTANCE:" + targetName + ":0\n"));
+        loader = std::make_unique<TcpLink>();
+        noise = std::make_unique<TcpLink>();
+        return targetPort != 0 && loader->open(targetPort) && noise->open(targetPort);
+    };
+    auto targetAnswers = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (answers())
+                return true;
+            waitUntil([&] { return sim.log().count(detached) > detaches; }, 2000);
+            if (!keepTarget())
+                return false;
+        }
+        return false;
+    };
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QTcpSocket lineSocket;
+    ASSERT_TRUE(sim.connectControl(lineSocket));
+
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (below(8)) {
+        case 0:
+            noise->sendRaw(junk(1 + below(1100)));
+            break;
+        case 1:
+        case 2: {
+            QByteArray frame = mutate(valid[size_t(below(int(valid.size())))]);
+            // Half of them with a checksum that holds, so that they reach a handler.
+            if (below(2) && frame.size() > 2)
+                frame = LinkClient::withChecksum(frame.left(frame.size() - 2));
+            noise->sendRaw(frame);
+            break;
+        }
+        case 3:
+            udp.writeDatagram(below(2) ? junk(1 + below(1100)) : mutate(valid[size_t(below(int(valid.size())))]),
+                              QHostAddress::LocalHost, targetPort);
+            break;
+        case 4: {
+            QByteArray line = below(3) ? mutate(lines[size_t(below(int(lines.size())))]) : junk(below(200));
+            if (below(8) == 0 && created < 4) {
+                ++created;
+                line = "CREATE_INSTANCE:extra" + QByteArray::number(created) + ":0";
+            }
+            line.replace('\n', ' ');
+            const bool creates = line.contains("CREATE_INSTANCE:") && !line.startsWith("CREATE_INSTANCE:extra");
+            if (creates || line.toUpper().contains("SHUTDOWN"))
+                break;
+            lineSocket.write(line + '\n');
+            break;
+        }
+        case 5: {
+            // A random program or a mutated valid one, loaded and run.
+            std::vector<quint16> code = join({{LD, 12352, INC}, D(30), {END}});
+            for (quint16 &w : code)
+                w = below(3) ? w : quint16(random());
+            if (below(2))
+                code.resize(size_t(1 + below(40)), quint16(random()));
+            ASSERT_TRUE(keepTarget());
+            download(*loader, "0:/APP", program(code));
+            loader->send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16)), 1000);
+            loader->send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)), 1000);
+            break;
+        }
+        case 6:
+            ASSERT_TRUE(keepTarget());
+            download(*loader, below(2) ? QByteArray("ProgCfg") : junk(1 + below(12)).replace('\0', 'x'),
+                     mutate("<ProgCfg><MAIN><Var Name=\"D1\" Type=\"8\" Len=\"16\"/></MAIN></ProgCfg>"));
+            break;
+        default:
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            break;
+        }
+        if (lineSocket.state() != QAbstractSocket::ConnectedState) {
+            lineSocket.abort();
+            ASSERT_TRUE(sim.connectControl(lineSocket));
+        }
+        if (step % 50 == 49) {
+            ASSERT_EQ(sim.process.state(), QProcess::Running) << sim.log().right(3000).constData();
+            ASSERT_TRUE(scanning());
+            ASSERT_TRUE(targetAnswers());
+            // A connection the noise has desynchronised is replaced, as an IDE would reconnect.
+            noise = std::make_unique<TcpLink>();
+            (void)noise->open(targetPort);
+        }
+    }
+    ASSERT_EQ(sim.process.state(), QProcess::Running) << sim.log().right(3000).constData();
+    EXPECT_TRUE(scanning());
+    EXPECT_TRUE(targetAnswers());
+    QTcpSocket again;
+    ASSERT_TRUE(sim.connectControl(again));
+    EXPECT_EQ(command(again, "DESTROY_INSTANCE:never-made\n"), "OK\n");
+    EXPECT_EQ(command(again, "SHUTDOWN\n"), "OK\n");
+    ASSERT_TRUE(sim.process.waitForFinished(10000)) << sim.log().right(3000).constData();
+    EXPECT_EQ(sim.process.exitCode(), 0);
 }
 
 TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)

@@ -1,0 +1,45 @@
+# quorvantis_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>)
+# A fuzz target is a libFuzzer entry point (LLVMFuzzerTestOneInput). Built with
+# QUORVANTIS_FUZZ=ON (clang only), every source of the build is instrumented
+# for AddressSanitizer, UBSan and libFuzzer and the target is a libFuzzer
+# program (scripts/fuzz.sh runs them). In the normal build the same target is
+# a program that runs each file of its seed corpus once, registered as a test.
+option(QUORVANTIS_FUZZ "Build the fuzz targets as libFuzzer programs (clang, AddressSanitizer, UBSan)" OFF)
+if(QUORVANTIS_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUORVANTIS_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(quorvantis_add_fuzz_target name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
+    target_include_directories(${name} PRIVATE "${root}")
+    target_compile_definitions(${name} PRIVATE QUORVANTIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    get_filename_component(corpus "${ARG_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY QUORVANTIS_FUZZ_TARGETS "${name}=${corpus}")
+    if(QUORVANTIS_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/FuzzReplayMain.cpp")
+        add_test(NAME ${name}_seeds COMMAND ${name} "${corpus}")
+        set_tests_properties(${name}_seeds PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    endif()
+    quorvantis_record_target(${name} fuzz SOURCES ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/fuzz/FuzzReplayMain.cpp"
+                             DEPENDS ${ARG_LIBS})
+endfunction()
+
+# The list scripts/fuzz.sh reads: one "target corpus-folder" a line.
+function(quorvantis_write_fuzz_list)
+    get_property(entries GLOBAL PROPERTY QUORVANTIS_FUZZ_TARGETS)
+    set(text "")
+    foreach(entry IN LISTS entries)
+        string(REPLACE "=" " " line "${entry}")
+        string(APPEND text "${line}\n")
+    endforeach()
+    file(WRITE "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${text}")
+endfunction()

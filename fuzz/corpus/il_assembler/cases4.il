@@ -1,0 +1,1 @@
+FB12@lib/FB/MotorFC1@lib/FC/ScaleP3@xI20@irqP12/* Network_1 */  /* note */

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang as libFuzzer programs (AddressSanitizer and
+# UBSan) into build-fuzz/ and runs each for SECONDS (default 60), starting from
+# its seed corpus; what a run finds is kept in build-fuzz/findings/<target>/.
+# SECONDS 0 runs each target once over its seed corpus only.
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+build="${QUORVANTIS_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+jobs="${QUORVANTIS_FUZZ_JOBS:-6}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANTIS_FUZZ=ON
+fi
+cmake --build "$build" --target rebuild_cache >/dev/null
+mapfile -t entries < "$build/fuzz-targets.txt"
+wanted=("$@")
+selected=()
+for entry in "${entries[@]}"; do
+    target="${entry%% *}"
+    if [ "${#wanted[@]}" -eq 0 ] || [[ " ${wanted[*]} " == *" $target "* ]]; then
+        selected+=("$entry")
+    fi
+done
+if [ "${#selected[@]}" -eq 0 ]; then
+    echo "no such fuzz target: ${wanted[*]}" >&2
+    exit 2
+fi
+cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+failed=0
+for entry in "${selected[@]}"; do
+    target="${entry%% *}"
+    seeds="${entry#* }"
+    findings="$build/findings/$target"
+    mkdir -p "$findings"
+    if [ "$seconds" -eq 0 ]; then
+        echo "== $target: its seed corpus"
+        "$build/bin/$target" -runs=0 "$seeds" || failed=$((failed + 1))
+    else
+        corpus="$build/corpus/$target"
+        mkdir -p "$corpus"
+        echo "== $target: $seconds s"
+        "$build/bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+            -artifact_prefix="$findings/" "$corpus" "$seeds" || failed=$((failed + 1))
+    fi
+done
+echo "fuzz targets: $((${#selected[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
