@@ -26,11 +26,12 @@ public:
     std::vector<PLC_VAR_PTR> pouVars() const override { return locals; }
     QList<BlockCall> fbInstances() const override { return {}; }
     bool labelsShown() const override { return labels; }
-    int displayFormat() const override { return 0; }
+    int displayFormat() const override { return format; }
 
     PLC *target = nullptr;
     std::vector<PLC_VAR_PTR> locals;
     bool labels = false;
+    int format = 0;
 };
 
 // The PLC that data/ describes with the installed instruction catalogue,

@@ -88,10 +88,11 @@ TEST_F(OperandConversion, PlainOperandsBecomeRegisterTexts)
                                             plc.get(), owner.locals, &out, &errors, 0, {});
         SCOPED_TRACE(c.operand);
         EXPECT_EQ(ok, c.out != nullptr) << errors.join(" | ").toStdString();
-        if (c.out)
+        if (c.out) {
             EXPECT_EQ(out.toStdString(), c.out);
-        else
+        } else {
             EXPECT_EQ(errors.value(0).toStdString(), c.message);
+        }
     }
 }
 
@@ -122,15 +123,18 @@ TEST_F(OperandConversion, BoxOperandsFollowTheirParameter)
         const bool ok = convertOperand(nullptr, QString::fromLatin1(c.operand), c.param, plc.get(), owner.locals, &out,
                                        &before, &after, c.direction, &messages, {});
         EXPECT_EQ(ok, c.out != nullptr) << messages.join(" | ").toStdString();
-        if (c.out)
+        if (c.out) {
             EXPECT_EQ(out.toStdString(), c.out);
-        else
+        } else {
             EXPECT_TRUE(messages.value(0).startsWith(QString::fromLatin1(c.message)))
                 << messages.value(0).toStdString();
-        if (c.before)
+        }
+        if (c.before) {
             EXPECT_TRUE(before.value(0).startsWith(QString::fromLatin1(c.before))) << before.join(" | ").toStdString();
-        if (c.after)
+        }
+        if (c.after) {
             EXPECT_TRUE(after.value(0).startsWith(QString::fromLatin1(c.after))) << after.join(" | ").toStdString();
+        }
     }
 }
 

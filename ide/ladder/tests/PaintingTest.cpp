@@ -1,0 +1,210 @@
+#include "LadderFixture.h"
+
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/ElementText.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LadderParams.h>
+
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+class Painting : public LadderFixture
+{
+protected:
+    // The scene as the view shows it, kept beside the test program for review.
+    QImage grab(const char *name)
+    {
+        const QRectF area(0, 0, 16 * 80 + 20, scene->rowCount * 40 + 40);
+        QImage image(area.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+        painter.end();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
+        QDir().mkpath(folder);
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        return image;
+    }
+
+    // The colour in the middle of a contact's monitor box.
+    static QColor boxColour(const QImage &image, const Element *cell)
+    {
+        const QRectF r = cell->rect();
+        return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3);
+    }
+
+    template<class T>
+    T *cell(int col, int row, const QStringList &operands, const char *mnemonic = nullptr)
+    {
+        auto *e = new T(col, row);
+        if (mnemonic)
+            e->setInstruction(QString::fromLatin1(mnemonic));
+        e->setOperands(operands);
+        scene->addElement(e);
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(Painting, MonitoredContactsShowTheirOperandState)
+{
+    scene->insertEmptyRows(1, 3);
+    auto *open = cell<LD_Element>(0, 0, {"X1"});
+    auto *closed = cell<LDI_Element>(0, 1, {"X1"});
+    auto *wordBit = cell<LD_Element>(0, 2, {"D10.A"});
+    auto *timer = cell<LD_Element>(0, 3, {"T5"});
+    scene->setMonitoring(true);
+
+    ASSERT_TRUE(open->boundVars.front());
+    open->boundVars.front()->setValueBytes(QByteArray(1, 1));
+    ASSERT_TRUE(wordBit->boundVars.front());
+    EXPECT_EQ(wordBit->boundVars.front()->name(), QStringLiteral("D10.A"));
+    EXPECT_EQ(wordBit->boundVars.front()->address(), QStringLiteral("D10"));
+    wordBit->boundVars.front()->setValueBytes(QByteArray::fromHex("0004"));
+    const PLC_VAR_PTR t5 = timer->boundVars.front();
+    ASSERT_TRUE(t5);
+    const PLC_DataType timerType = t5->dataType();
+    // The current value is not the output: only "Out" decides.
+    QByteArray value(timerType.byteSize(), '\0');
+    value = withSubValue(value, timerType, {QStringLiteral("CV")}, QByteArray::fromHex("00000000"));
+    value = withSubValue(value, timerType, {QStringLiteral("Out")}, QByteArray(1, 1));
+    t5->setValueBytes(value);
+
+    const QImage image = grab("monitored-contacts");
+    EXPECT_EQ(boxColour(image, open).name(), QStringLiteral("#33cd00"));
+    EXPECT_EQ(boxColour(image, closed).name(), QStringLiteral("#ffffff"));
+    EXPECT_EQ(boxColour(image, wordBit).name(), QStringLiteral("#33cd00"));
+    EXPECT_EQ(boxColour(image, timer).name(), QStringLiteral("#33cd00"));
+
+    wordBit->boundVars.front()->setValueBytes(QByteArray::fromHex("0002"));
+    EXPECT_EQ(boxColour(grab("word-bit-cleared"), wordBit).name(), QStringLiteral("#ffffff"));
+}
+
+TEST_F(Painting, LongOperandStaysInsideItsCell)
+{
+    auto *contact = cell<LD_Element>(1, 0, {"AVeryLongOperandNameIndeed"});
+    const QImage image = grab("long-operand");
+    const QRect r = contact->rect().toRect();
+    // Nothing of the text spills over the cell's sides in the band above the contact.
+    auto inkIn = [&image](int x0, int x1, int y0, int y1) {
+        int ink = 0;
+        for (int x = x0; x < x1; ++x) {
+            for (int y = y0; y < y1; ++y)
+                ink += image.pixelColor(x, y).lightness() < 128;
+        }
+        return ink;
+    };
+    EXPECT_GT(inkIn(r.left(), r.right(), r.top(), r.top() + 12), 0);
+    EXPECT_EQ(inkIn(r.right() + 1, r.right() + 40, r.top(), r.top() + 12), 0);
+    EXPECT_EQ(inkIn(r.left() - 40, r.left() - 1, r.top(), r.top() + 12), 0);
+
+    QFont font;
+    font.setPixelSize(LadderParams::current().fontSize);
+    const QFontMetricsF metrics(font);
+    const QString shown = shortenToRoom(metrics, QStringLiteral("AVeryLongOperandNameIndeed"), 78);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("..")));
+    EXPECT_LT(metrics.horizontalAdvance(shown), 78);
+}
+
+TEST_F(Painting, InstructionBoxShowsConstantsAndValueLabels)
+{
+    auto *box = new FB_Element(1, 0, 4);
+    box->setInstruction(QStringLiteral("MOV"));
+    box->setOperands({QStringLiteral("K10"), QStringLiteral("D0")});
+    scene->addElement(box);
+    scene->setMonitoring(true);
+    ASSERT_EQ(box->boundVars.size(), 2u);
+    EXPECT_FALSE(box->boundVars[0]) << "a constant binds nothing";
+    ASSERT_TRUE(box->boundVars[1]);
+    box->boundVars[1]->setValueBytes(QByteArray::fromHex("2a00"));
+    EXPECT_TRUE(box->valueLabel(0).isEmpty());
+    EXPECT_EQ(box->valueLabel(1), QStringLiteral("42"));
+
+    const QImage image = grab("instruction-box");
+    const QRect operandColumn(box->rect().toRect().left() + 80, box->rect().toRect().top(), 80, 40);
+    bool constantInk = false;
+    for (int x = operandColumn.left(); x < operandColumn.right(); ++x) {
+        for (int y = operandColumn.top(); y < operandColumn.bottom(); ++y)
+            constantInk = constantInk || image.pixelColor(x, y) == constantColor();
+    }
+    EXPECT_TRUE(constantInk);
+    bool labelInk = false;
+    const int above = box->rect().toRect().top() + 2;
+    for (int x = operandColumn.right(); x < operandColumn.right() + 80; ++x) {
+        for (int y = above; y < above + 10; ++y)
+            labelInk = labelInk || (image.pixelColor(x, y).green() > 150 && image.pixelColor(x, y).red() < 150);
+    }
+    EXPECT_TRUE(labelInk) << "the value of D0 stands above its column";
+}
+
+TEST_F(Painting, ValueLabelsOfTimersAndTimes)
+{
+    auto *box = new FB_Element(1, 0, 3);
+    box->setInstruction(QStringLiteral("MOV"));
+    box->setOperands({QStringLiteral("T5"), QStringLiteral("D0")});
+    scene->addElement(box);
+    box->boundVars = {plc->findOrAddOperandVar(QStringLiteral("T5"), findTypeByName(QStringLiteral("T_32Bit")),
+                                               QStringLiteral("T5")),
+                      std::make_shared<PLC_Var>(plc.get(), QStringLiteral("delay"), PLC_DataType(K::Time))};
+    const PLC_DataType timerType = box->boundVars[0]->dataType();
+    QByteArray value(timerType.byteSize(), '\0');
+    value = withSubValue(value, timerType, {QStringLiteral("CV")}, QByteArray::fromHex("07000000"));
+    value = withSubValue(value, timerType, {QStringLiteral("Out")}, QByteArray(1, 1));
+    box->boundVars[0]->setValueBytes(value);
+    box->boundVars[1]->setValueBytes(QByteArray::fromHex("88130000"));
+    EXPECT_EQ(box->valueLabel(0), QStringLiteral("7"));
+    owner.format = 7;
+    EXPECT_EQ(box->valueLabel(1), QStringLiteral("5s"));
+    EXPECT_EQ(stripLiteralPrefix(QStringLiteral("T#5S")), QStringLiteral("5S"));
+    EXPECT_EQ(stripLiteralPrefix(QStringLiteral("t#5s")), QStringLiteral("5s"));
+    EXPECT_EQ(stripLiteralPrefix(QStringLiteral("TOD#12:00:00")), QStringLiteral("12:00:00"));
+}
+
+TEST_F(Painting, LabelSwitchShowsTheVariablesAddressOrName)
+{
+    auto *coil = new Coil_Element(1, 0);
+    coil->setOperands({QStringLiteral("Y0")});
+    auto lamp = std::make_shared<PLC_Var>(plc.get(), QStringLiteral("Lamp"), PLC_DataType(K::Bool));
+    lamp->setAddress(QStringLiteral("Y0"));
+    scene->addElement(coil);
+    coil->boundVars = {lamp};
+    owner.labels = true;
+    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Y0"));
+    lamp->setAddress(QString());
+    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Lamp"));
+    owner.labels = false;
+    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Y0"));
+    grab("coil");
+}
+
+TEST_F(Painting, TextHelpers)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    EXPECT_TRUE(elideText(metrics, QStringLiteral("ABC"), 0).isEmpty());
+    EXPECT_TRUE(elideText(metrics, QStringLiteral("ABCDEF"), metrics.horizontalAdvance("..") - 1).isEmpty());
+    EXPECT_EQ(elideText(metrics, QStringLiteral("ABC"), 1000), QStringLiteral("ABC"));
+
+    std::vector<LabelBox> boxes;
+    layoutValueLabels(boxes, 130, 100, 50, 5, 12, 3, {false, true, false}, {});
+    EXPECT_EQ(boxes[1].rect, QRectF(150, 5, 400, 12));
+    EXPECT_EQ(boxes[1].alignment, int(Qt::AlignLeft));
+    layoutValueLabels(boxes, 0, 100, 50, 5, 12, 2, {true, true}, {});
+    EXPECT_EQ(boxes[0].rect, QRectF(100, 5, 47, 12));
+    EXPECT_EQ(boxes[0].alignment, int(Qt::AlignHCenter));
+    EXPECT_EQ(boxes[1].rect.left(), 153);
+    EXPECT_EQ(boxes[1].alignment, int(Qt::AlignLeft));
+}

@@ -1,0 +1,274 @@
+#include "LadderFixture.h"
+
+#include <ladder/CC_Element.h>
+#include <ladder/Call_Element.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LadderCommands.h>
+#include <ladder/SimpleCells.h>
+
+#include <app/ModernMessageBox.h>
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QMimeData>
+
+#include <functional>
+
+namespace {
+
+class Scene : public LadderFixture
+{
+protected:
+    Element *contact(int col, int row, const char *operand = "X0")
+    {
+        auto *e = new LD_Element(col, row);
+        e->setOperands({QString::fromLatin1(operand)});
+        return e;
+    }
+    Element *coil(int col, int row, const char *operand = "Y0")
+    {
+        auto *e = new Coil_Element(col, row);
+        e->setOperands({QString::fromLatin1(operand)});
+        return e;
+    }
+    // Cells straight into the grid, as a loaded network holds them.
+    void put(std::initializer_list<Element *> cells)
+    {
+        for (Element *e : cells) {
+            while (e->row + e->heightCells > scene->rowCount)
+                scene->insertEmptyRows(scene->rowCount, 1);
+            scene->addElement(e);
+        }
+    }
+    QStringList layout() const
+    {
+        QStringList cells;
+        for (const Element *e : scene->elementList)
+            cells << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
+        cells.sort();
+        return cells;
+    }
+};
+
+} // namespace
+
+TEST_F(Scene, NewSceneHasOneRowARailAndAHiddenCursor)
+{
+    EXPECT_EQ(scene->rowCount, 1);
+    EXPECT_EQ(scene->railCells.size(), 1);
+    EXPECT_FALSE(scene->cursorCell->isVisible());
+    EXPECT_EQ(scene->cursorCell->col, 0);
+    EXPECT_EQ(scene->cursorCell->row, 0);
+    EXPECT_TRUE(scene->elementList.isEmpty());
+    EXPECT_TRUE(scene->pointList.isEmpty());
+    EXPECT_EQ(scene->rowExtent(0), 16);
+}
+
+TEST_F(Scene, GridQueries)
+{
+    auto *box = new FB_Element(4, 0, 3);
+    box->setInstruction(QStringLiteral("MOV"));
+    auto *tall = new FB_Element(8, 1, 2);
+    tall->setInstruction(QStringLiteral("NOP"));
+    tall->heightCells = 2;
+    auto *link = new Vline_element(2, 1);
+    put({box, tall, link, contact(2, 1), coil(5, 2)});
+    EXPECT_EQ(scene->elementAt(4, 0), box);
+    EXPECT_EQ(scene->elementAt(6, 0), box);
+    EXPECT_EQ(scene->elementAt(7, 0), nullptr);
+    EXPECT_EQ(scene->elementAt(8, 1), tall);
+    EXPECT_EQ(scene->elementAt(8, 2), nullptr) << "a two-row element is found in its top row only";
+    EXPECT_EQ(scene->elementsAtCell(2, 1, {VLINE_TYPE}), QList<Element *>{link});
+    EXPECT_EQ(scene->elementAt(2, 1)->type, LD_TYPE);
+    EXPECT_EQ(scene->rowExtent(2), 6);
+    EXPECT_EQ(scene->rowExtent(1), 16) << "a NOP box is no output";
+    EXPECT_EQ(scene->elementsOfType(0).size(), 5);
+    EXPECT_EQ(scene->elementById(box->id), box);
+}
+
+struct PlaceCase
+{
+    const char *name;
+    std::function<void(Scene &)> before;
+    std::function<QList<Element *>()> cells;
+    int anchorRow;
+    int anchorCol;
+    QStringList expected;  // the layout afterwards; empty: nothing placed
+    int rowsAfter;
+};
+
+TEST_F(Scene, PlacementTable)
+{
+    std::vector<std::function<void()>> arrange;
+    const std::vector<PlaceCase> cases = {
+        {"pasted cells land at the cursor", {}, [&] { return QList<Element *>{contact(3, 2), coil(4, 2)}; }, 0, 0,
+         {"COIL_TYPE@1,0", "LD_TYPE@0,0"}, 1},
+        {"two rows add a row", {}, [&] { return QList<Element *>{contact(0, 2), contact(0, 3, "X1")}; }, 0, 0,
+         {"LD_TYPE@0,0", "LD_TYPE@0,1"}, 2},
+        {"coil in column 0 places nothing", {}, [&] { return QList<Element *>{coil(0, 0)}; }, 0, 0, {}, 1},
+        {"vertical line in row 0 is dropped", {},
+         [&] { return QList<Element *>{new Vline_element(2, 0), contact(1, 0)}; }, 0, 1, {"LD_TYPE@0,0"}, 1},
+    };
+    for (const PlaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = std::make_unique<LDScene>(&owner, &stack);
+        stack.clear();
+        scene->placeElements(c.cells(), c.anchorRow, c.anchorCol);
+        EXPECT_EQ(layout(), c.expected);
+        EXPECT_EQ(scene->rowCount, c.rowsAfter);
+    }
+}
+
+TEST_F(Scene, PlacedOutputsAndBoxesDisplaceWhatTheyCover)
+{
+    put({contact(5, 1), contact(7, 1), new Vline_element(6, 2), new Vline_element(5, 2), contact(3, 1)});
+    scene->placeElements({coil(5, 1)}, 1, 5);
+    EXPECT_EQ(layout(), QStringList({"COIL_TYPE@5,1", "LD_TYPE@3,1", "VLINE_TYPE@5,2"}));
+
+    scene = std::make_unique<LDScene>(&owner, &stack);
+    put({new Vline_element(4, 1), new Vline_element(3, 1)});
+    auto *box = new CC_Element(3, 0, 2);
+    box->setInstruction(QStringLiteral("LD="));
+    scene->placeElements({box}, 0, 3);
+    EXPECT_EQ(layout(), QStringList({"CC_TYPE@3,0", "VLINE_TYPE@3,1"}));
+}
+
+TEST_F(Scene, ModifierInColumnZeroIsRefusedWithAMessage)
+{
+    // The information box is shown modally; answer it from the event loop.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto *box = qobject_cast<ModernMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto *text = box->findChild<QTextBrowser *>();
+        shown = text
+                && text->toPlainText()
+                       == QStringLiteral("The first column cannot contain logic modifier instructions (INV, MEP, MEF).");
+        box->accept();
+    });
+    EXPECT_FALSE(scene->placeElements({new reverser_element(0, 0, 1)}, 0, 0));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(scene->elementList.isEmpty());
+}
+
+TEST_F(Scene, RemovingAndInsertingRowsAreInverses)
+{
+    scene->insertEmptyRows(1, 4);
+    put({contact(0, 0), contact(0, 1), contact(0, 2), new Vline_element(1, 2), contact(0, 3), contact(0, 4)});
+    const QStringList before = layout();
+    const QList<Element *> removed = scene->removeRows({1, 3});
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_EQ(scene->rowCount, 3);
+    EXPECT_EQ(scene->railCells.size(), 3);
+    EXPECT_EQ(scene->verticalLineAt(1, 1)->type, VLINE_TYPE);
+    scene->insertRows({1, 3}, removed);
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(scene->rowCount, 5);
+
+    const QList<Element *> top = scene->removeRows({0, 1});
+    EXPECT_EQ(top.size(), 3) << "the link of row 2 would land in row 0";
+}
+
+// ---- Records
+
+TEST_F(Scene, NetworkRecordRoundTrip)
+{
+    scene->insertEmptyRows(1, 2);
+    auto *compare = new CC_Element(0, 0, 3);
+    compare->setInstruction(QStringLiteral("LD="));
+    compare->setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
+    auto *call = new Call_Element(3, 1, 3);
+    call->calleePath = QStringLiteral("QV110/SUB/Motor");
+    call->setComment(QStringLiteral("start the motor"));
+    auto *quoted = new FB_Element(1, 2, 3);
+    quoted->setInstruction(QStringLiteral("MOV"));
+    quoted->setOperands({QStringLiteral("\"a b\""), QStringLiteral("D1")});
+    put({compare, contact(0, 1), call, contact(0, 2), quoted});
+    scene->setLocked(true);
+
+    QDomDocument document;
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    document.appendChild(network);
+    scene->writeNetwork(document, network);
+    EXPECT_EQ(network.attribute(QStringLiteral("linenumber")), QStringLiteral("3"));
+    EXPECT_EQ(network.attribute(QStringLiteral("lock")), QStringLiteral("1"));
+
+    LDScene read(&owner, nullptr);
+    read.insertEmptyRows(1, network.attribute(QStringLiteral("linenumber")).toInt() - 1);
+    QString error;
+    ASSERT_TRUE(read.readNetwork(network, &error)) << error.toStdString();
+    EXPECT_EQ(read.rowCount, 3);
+    EXPECT_TRUE(read.locked);
+    Element *cc = read.elementAt(0, 0);
+    ASSERT_TRUE(cc);
+    EXPECT_EQ(cc->type, CC_TYPE);
+    EXPECT_EQ(cc->widthCells, 3);
+    EXPECT_EQ(cc->cmd.mnemonic, QStringLiteral("LD="));
+    EXPECT_EQ(cc->cmd.operands, QStringList({"D0", "K10"}));
+    auto *callBack = dynamic_cast<Call_Element *>(read.elementAt(3, 1));
+    ASSERT_TRUE(callBack);
+    EXPECT_EQ(callBack->calleePath, QStringLiteral("QV110/SUB/Motor"));
+    EXPECT_EQ(callBack->cmd.comment, QStringLiteral("start the motor"));
+    EXPECT_EQ(read.elementAt(1, 2)->cmd.operands, QStringList({"\"a b\"", "D1"}));
+}
+
+TEST_F(Scene, ElementRecordsAreReadByTheirTypeCode)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<network><element type='65540' row='0' col='0'><op_codes>LDI X3</op_codes></element>"
+        "<element type='65540' row='0' col='1'/>"
+        "<element type='65546' row='0' col='2'><op_codes>OUT Y1</op_codes><comment>  lamp   on </comment></element>"
+        "</network>")));
+    LDScene read(&owner, nullptr);
+    ASSERT_TRUE(read.readNetwork(document.documentElement()));
+    ASSERT_EQ(read.elementList.size(), 2);
+    EXPECT_EQ(read.elementAt(0, 0)->type, LD_TYPE);
+    EXPECT_EQ(read.elementAt(0, 0)->cmd.operands, QStringList{QStringLiteral("X3")});
+    EXPECT_EQ(read.elementAt(2, 0)->cmd.comment, QStringLiteral("lamp on"));
+}
+
+TEST_F(Scene, LoadingKeepsCellsBeyondTheColumnSettingAndRefusesMisplacedOnes)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<network><element type='65540' row='0' col='0'><op_codes>LD X0</op_codes></element>"
+        "<element type='65538' row='0' col='1'/>"
+        "<element type='65546' row='0' col='20'><op_codes>OUT Y0</op_codes></element></network>")));
+    LDScene wide(&owner, nullptr);
+    ASSERT_TRUE(wide.readNetwork(document.documentElement()));
+    EXPECT_EQ(wide.elementList.size(), 3) << "nothing saved is dropped";
+    EXPECT_EQ(wide.columnLimit(), 21);
+    QDomDocument written;
+    QDomElement again = written.createElement(QStringLiteral("network"));
+    wide.writeNetwork(written, again);
+    EXPECT_EQ(again.elementsByTagName(QStringLiteral("element")).size(), 3);
+
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<network network='Network_2'><element type='65540' row='0' col='1'><op_codes>LD X0</op_codes></element>"
+        "<element type='65546' row='1' col='0'><op_codes>OUT Y0</op_codes></element></network>")));
+    LDScene refused(&owner, nullptr);
+    QString error;
+    EXPECT_FALSE(refused.readNetwork(document.documentElement(), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Network Network_2: the COIL_TYPE cell at row 2, column 1")))
+        << error.toStdString();
+    EXPECT_TRUE(refused.elementList.isEmpty());
+}
+
+TEST_F(Scene, PasteLandsAtTheCursorAndNeverOnALockedNetwork)
+{
+    std::unique_ptr<QMimeData> data(scene->elementsToMimeData({new Vline_element(3, 1), contact(3, 1)}));
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("DRAG_MOVE")});
+    EXPECT_TRUE(QString::fromUtf8(data->data("DRAG_MOVE")).startsWith(QStringLiteral("<?xml version=\"1.0\"")));
+    scene->insertEmptyRows(1, 2);
+    scene->moveCursor(0, 2);
+    scene->pushCommand(scene->makePasteCommand(data.get()));
+    EXPECT_EQ(layout(), QStringList({"LD_TYPE@2,1", "VLINE_TYPE@2,1"})) << "one row below the cursor";
+
+    scene->setLocked(true);
+    EXPECT_EQ(scene->makePasteCommand(data.get()), nullptr);
+}
