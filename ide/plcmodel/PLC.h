@@ -201,6 +201,8 @@ private:
                      std::list<PLCFun *> &list);
     bool isProjectPlc(const QString &scope) const;
     bool checkOperandType(const PLC_DataType &type, const InstructionParam &param, QStringList &messages) const;
+    bool contactOperandFits(const QString &operand, const std::vector<PLC_VAR_PTR> &blockVars,
+                            const QList<BlockCall> &instanceCalls, QStringList &messages) const;
     int limitedMapStart(int value, const QString &areaName) const;
     PLC_VAR_PTR makeVar(const QString &name, const PLC_DataType &type);
     bool matchesQualified(const QString &a, const QString &b) const;

@@ -1,5 +1,7 @@
 #include "PLC.h"
 
+#include "PlcVocabulary.h"
+
 #include "AccessPath.h"
 #include "ConstantSyntax.h"
 #include "InstructionLineChecks.h"
@@ -28,6 +30,41 @@ bool PLC::checkOperandType(const PLC_DataType &actual, const InstructionParam &p
     return false;
 }
 
+namespace {
+
+bool isContactLine(const QString &mnemonic, const QStringList &operands)
+{
+    using namespace PlcVocabulary;
+    if (operands.size() != 1)
+        return false;
+    for (ContactKind kind : {Open, Closed, Rising, Falling}) {
+        for (RungPosition position : {Load, Series, Parallel}) {
+            if (mnemonic == contactMnemonic(kind, position))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A contact reads one bit: a bit device, a bit of a word, a timer's or
+// counter's output, or a BOOL variable.
+bool PLC::contactOperandFits(const QString &operand, const std::vector<PLC_VAR_PTR> &blockVars,
+                             const QList<BlockCall> &instanceCalls, QStringList &messages) const
+{
+    PLC_DataType found;
+    if (!blockVars.empty() && resolveVariableOperand(operand, blockVars, messages, found) == 1)
+        return found.kind() == PLC_TypeKind::Bool;
+    if (resolveFbMemberAccess(operand, instanceCalls, messages, found) == 1)
+        return found.kind() == PLC_TypeKind::Bool;
+    if (isBitOperand(operand) || isWordBitOperand(operand) || isTimerCounterOperand(operand))
+        return operandInRange(operand);
+    if (const PLC_VAR_PTR var = findVar(operand.left(operand.indexOf(QLatin1Char('.'))), true))
+        return operand.contains(QLatin1Char('.')) || var->typeKind() == PLC_TypeKind::Bool;
+    return false;
+}
+
 bool PLC::checkInstruction(const QString &line, QStringList &messages,
                            const std::vector<PLC_VAR_PTR> &blockVars,
                            const QList<BlockCall> &instanceCalls) const
@@ -49,6 +86,16 @@ bool PLC::checkInstruction(const QString &line, QStringList &messages,
         }
         return true;
     };
+
+    if (isContactLine(mnemonic, operands)) {
+        if (!scopesKnown())
+            return false;
+        if (!contactOperandFits(nameWithoutScope(operands.first()), blockVars, instanceCalls, messages)) {
+            messages.append(tr("The instruction parameter type is invalid error"));
+            return false;
+        }
+        return true;
+    }
 
     if (mnemonic == QLatin1String("OUT")) {
         if (!scopesKnown())

@@ -155,7 +155,7 @@ TEST_F(CellChecks, CallBoxesNumberTheirSubprograms)
 
 TEST_F(CellChecks, ContactsRefuseOperandsTheirDeviceCannotTake)
 {
-    for (const char *operand : {"D0", "nosuch"}) {
+    for (const char *operand : {"D0", "X8", "nosuch"}) {
         SCOPED_TRACE(operand);
         messages.clear();
         auto *contact = new LD_Element(0, 0);

@@ -1,5 +1,8 @@
 #include "LadderFixture.h"
 
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/InstructionCatalogue.h>
@@ -54,4 +57,28 @@ QStringList LadderFixture::messageTexts() const
     for (const BuildMessage &m : messages)
         all << m.text;
     return all;
+}
+
+Element *LadderFixture::contact(int col, int row, const char *operand, int type)
+{
+    Element *e = type == LDI_TYPE ? static_cast<Element *>(new LDI_Element(col, row))
+                                  : static_cast<Element *>(new LD_Element(col, row));
+    e->setOperands({QString::fromLatin1(operand)});
+    return e;
+}
+
+Element *LadderFixture::coil(int col, int row, const char *operand)
+{
+    auto *e = new Coil_Element(col, row);
+    e->setOperands({QString::fromLatin1(operand)});
+    return e;
+}
+
+void LadderFixture::put(const QList<Element *> &cells)
+{
+    for (Element *e : cells) {
+        while (e->row + e->heightCells > scene->rowCount)
+            scene->insertEmptyRows(scene->rowCount, 1);
+        scene->addElement(e);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ladder/Element.h>
 #include <ladder/LDScene.h>
 #include <ladder/LDSceneOwner.h>
 
@@ -38,6 +39,13 @@ public:
 // one network scene on an undo stack, and the build messages it posts.
 class LadderFixture : public ::testing::Test
 {
+public:
+    // Fresh cells, not yet in a scene.
+    Element *contact(int col, int row, const char *operand = "X0", int type = LD_TYPE);
+    Element *coil(int col, int row, const char *operand = "Y0");
+    // Cells straight into the grid, as a loaded network holds them; rows are added as needed.
+    void put(const QList<Element *> &cells);
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -23,27 +23,6 @@ namespace {
 class Scene : public LadderFixture
 {
 protected:
-    Element *contact(int col, int row, const char *operand = "X0")
-    {
-        auto *e = new LD_Element(col, row);
-        e->setOperands({QString::fromLatin1(operand)});
-        return e;
-    }
-    Element *coil(int col, int row, const char *operand = "Y0")
-    {
-        auto *e = new Coil_Element(col, row);
-        e->setOperands({QString::fromLatin1(operand)});
-        return e;
-    }
-    // Cells straight into the grid, as a loaded network holds them.
-    void put(std::initializer_list<Element *> cells)
-    {
-        for (Element *e : cells) {
-            while (e->row + e->heightCells > scene->rowCount)
-                scene->insertEmptyRows(scene->rowCount, 1);
-            scene->addElement(e);
-        }
-    }
     QStringList layout() const
     {
         QStringList cells;
