@@ -108,28 +108,21 @@ void CC_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->drawRect(body);
         painter->drawRect(head);
     }
-    QFont font = painter->font();
-    font.setPixelSize(p.fontSize);
-    painter->setFont(font);
+    painter->setFont(p.font);
     const int baseline = y + (fh + h) / 2 - 5;
-    painter->drawText(x + fh + 2, baseline, comparisonSymbol(cmd.mnemonic));
+    drawCachedText(painter, p.font, QPointF(x + fh + 2, baseline), comparisonSymbol(cmd.mnemonic));
     const int shown = std::min(widthCells, cmd.operandCount());
     for (int i = 0; i < shown; ++i) {
         QString text = operandLabel(this, i);
-        QFont f = font;
-        if (QFontMetricsF(f).horizontalAdvance(text) >= p.cellWidth - 2) {
-            f.setPixelSize(std::max(p.fontSize - 1, 6));
-            text = shortenToRoom(QFontMetricsF(f), text, p.cellWidth - 2);
-        }
-        painter->save();
-        painter->setFont(f);
-        painter->drawText(x + p.cellWidth * (i + 1), baseline, text);
-        painter->restore();
+        const bool small = cachedTextWidth(p.font, text) >= p.cellWidth - 2;
+        if (small)
+            text = shortenToRoom(*p.smallMetrics, text, p.cellWidth - 2);
+        drawCachedText(painter, small ? p.smallFont : p.font, QPointF(x + p.cellWidth * (i + 1), baseline), text);
     }
     drawCellComment(painter, this);
     if (monitored && !boundVars.empty()) {
         painter->setPen(monitorOnColor());
-        const QFontMetrics metrics(font);
+        const QFontMetrics metrics(p.font);
         const int count = std::min(int(boundVars.size()), cmd.operandCount());
         for (int i = 0; i < count; ++i) {
             const PLC_VAR_PTR &var = boundVars[size_t(i)];
@@ -150,14 +143,12 @@ void CC_Element::drawText(QPainter *painter)
     const QRect r = rect().toRect();
     const int baseline = r.y() + (p.fbRectHeight + r.height()) / 2 - 5;
     painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(p.fontSize);
-    painter->setFont(font);
+    painter->setFont(p.font);
     const QPen pen = painter->pen();
     for (int i = 0; i < std::min(widthCells, cmd.operandCount()); ++i) {
         painter->setPen(isConstantColumn(this, i) ? QPen(constantColor()) : pen);
-        painter->drawText(r.x() + p.cellWidth * (i + 1), baseline,
-                          shortenToRoom(QFontMetricsF(font), operandLabel(this, i), p.cellWidth - 2));
+        drawCachedText(painter, p.font, QPointF(r.x() + p.cellWidth * (i + 1), baseline),
+                       shortenToRoom(*p.metrics, operandLabel(this, i), p.cellWidth - 2));
     }
     painter->restore();
 }

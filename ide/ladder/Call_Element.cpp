@@ -45,11 +45,9 @@ void Call_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->drawLine(x, y + h / 2, x + fh, y + h / 2);
     painter->fillRect(QRect(x + fh, y + (h - fh) / 2, w - fh, fh), p.boxColor);
     painter->fillRect(QRect(x + fh, y + (h - fh) / 2, p.cellHeight, fh), p.boxHeadColor);
-    QFont font = painter->font();
-    font.setPixelSize(p.fontSize);
-    painter->setFont(font);
-    painter->drawText(x + fh + 2, y + (h + fh) / 2 - 5, cmd.mnemonic);
-    painter->drawText(x + fh + p.cellHeight + 2, y + (fh + h) / 2 - 5, functionName());
+    painter->setFont(p.font);
+    drawCachedText(painter, p.font, QPointF(x + fh + 2, y + (h + fh) / 2 - 5), cmd.mnemonic);
+    drawCachedText(painter, p.font, QPointF(x + fh + p.cellHeight + 2, y + (fh + h) / 2 - 5), functionName());
     painter->restore();
 }
 

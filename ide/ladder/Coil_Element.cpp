@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QStaticText>
 
 namespace K = PLC_TypeKind;
 
@@ -114,11 +113,9 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
             const ValueSlice cv = subValue(var->valueBytes(), varType, {QStringLiteral("CV")});
             const QString text = formatValueBytes(cv.bytes, PLC_DataType(K::Dword), displayFormat());
             painter->save();
-            QFont font = painter->font();
-            font.setPixelSize(p.fontSize);
-            painter->setFont(font);
+            painter->setFont(p.font);
             painter->setPen(monitorOnColor());
-            const QFontMetrics metrics(font);
+            const QFontMetrics metrics(p.font);
             painter->drawText(QRect(x + w + 3, y + (h - m) / 2 + (m - metrics.height()) / 2,
                                     metrics.horizontalAdvance(text), metrics.height()),
                               Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -142,19 +139,21 @@ void Coil_Element::drawText(QPainter *painter)
     const int m = p.middleHeight;
     const double room = w - m - 2;
     painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(p.fontSize);
-    painter->setFont(font);
-    const QFontMetricsF metrics(font);
+    painter->setFont(p.font);
+    const QFontMetricsF &metrics = *p.metrics;
     const QString text0 = shortenToRoom(metrics, operandLabel(this, 0), room);
-    painter->drawStaticText(int(w / 2 + m / 2 + x - metrics.horizontalAdvance(text0) / 2),
-                            int((h - metrics.height()) / 2 + y), QStaticText(text0));
+    drawCachedText(painter, p.font,
+                   QPointF(int(w / 2 + m / 2 + x - cachedTextWidth(p.font, text0) / 2),
+                           int((h - metrics.height()) / 2 + y) + metrics.ascent()),
+                   text0);
     if (cmd.operandCount() > 1) {
         const QString text1 = shortenToRoom(metrics, operandLabel(this, 1), room);
         if (isConstantColumn(this, 1))
             painter->setPen(constantColor());
-        painter->drawStaticText(int(m / 2 + w / 2 + x - metrics.horizontalAdvance(text1) / 2),
-                                int((h - m) / 2 + y - metrics.height() - 1), QStaticText(text1));
+        drawCachedText(painter, p.font,
+                       QPointF(int(m / 2 + w / 2 + x - cachedTextWidth(p.font, text1) / 2),
+                               int((h - m) / 2 + y - metrics.height() - 1) + metrics.ascent()),
+                       text1);
     }
     painter->restore();
 }

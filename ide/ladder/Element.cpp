@@ -11,6 +11,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 qint32 nextElementId = 0;
@@ -313,7 +315,25 @@ void Element::mousePressEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsRectItem::mousePressEvent(event);
 }
 
+bool Element::dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                         const QDateTime &now) const
+{
+    const ElementHost *h = host();
+    if (!h || !h->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
+        return false;
+    const CellMetrics m = metrics();
+    const float dx = std::fabs(float(scenePos.x() - pressPos.x()));
+    const float dy = std::fabs(float(scenePos.y() - pressPos.y()));
+    if (dx < 1.5f * m.cellWidth && dy < 1.5f * m.cellHeight)
+        return false;
+    return pressTime.isValid() && pressTime.msecsTo(now) > 499;
+}
+
 void Element::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    QGraphicsRectItem::mouseMoveEvent(event);
+    if (!dragWanted(event->scenePos(), event->modifiers(), event->buttons(), QDateTime::currentDateTime())) {
+        event->ignore();
+        return;
+    }
+    host()->startElementDrag(this, event);
 }

@@ -109,6 +109,12 @@ public:
 
     QRectF gridRect() const;
 
+    // A move starts a drag only past one and a half cells from the press,
+    // more than half a second after it, without Ctrl, on a selected cell of
+    // a scene that allows dragging.
+    bool dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                    const QDateTime &now) const;
+
     // The grid metrics come from the global settings in the IDE; the
     // compiler library keeps the defaults.
     using MetricsSource = CellMetrics (*)();

@@ -11,6 +11,7 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QHash>
 #include <QStaticText>
 
 QString elideText(const QFontMetricsF &metrics, const QString &text, double width)
@@ -102,6 +103,74 @@ QString shortenToRoom(const QFontMetricsF &metrics, const QString &text, double 
     return text.left(length) + dots;
 }
 
+namespace {
+
+struct LaidOutText
+{
+    QStaticText text;
+    qreal width = 0;
+    qreal ascent = 0;
+};
+
+const LaidOutText &laidOut(const QFont &font, const QString &text)
+{
+    static QHash<QPair<QString, QString>, LaidOutText> known;
+    static QString lastFontKey;
+    static QFont lastFont;
+    if (lastFontKey.isEmpty() || !(font == lastFont)) {
+        lastFont = font;
+        lastFontKey = font.key();
+    }
+    const QPair<QString, QString> key(lastFontKey, text);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() > 20000)
+        known.clear();
+    LaidOutText entry;
+    entry.text = QStaticText(text);
+    entry.text.setTextFormat(Qt::PlainText);
+    entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    entry.text.prepare(QTransform(), font);
+    const QFontMetricsF metrics(font);
+    entry.width = metrics.horizontalAdvance(text);
+    entry.ascent = metrics.ascent();
+    return known.insert(key, entry).value();
+}
+
+} // namespace
+
+qreal cachedTextWidth(const QFont &font, const QString &text)
+{
+    return laidOut(font, text).width;
+}
+
+void drawCachedText(QPainter *painter, const QFont &font, const QPointF &baseline, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const LaidOutText &entry = laidOut(font, text);
+    const QFont previous = painter->font();
+    painter->setFont(font);
+    painter->drawStaticText(QPointF(baseline.x(), baseline.y() - entry.ascent), entry.text);
+    painter->setFont(previous);
+}
+
+const OperandTraits &operandTraits(const QString &operand)
+{
+    static QHash<QString, OperandTraits> known;
+    const auto found = known.constFind(operand);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() > 20000)
+        known.clear();
+    OperandTraits traits;
+    traits.constant = isNumericConstant(operand) || isRealLiteral(operand) || isTimeLiteral(operand)
+                      || isStringLiteral(operand);
+    traits.wordBit = isWordBitOperand(nameWithoutScope(operand));
+    return known.insert(operand, traits).value();
+}
+
 QString operandLabel(const Element *cell, int index)
 {
     const QString operand = cell->cmd.operandAt(index);
@@ -109,7 +178,7 @@ QString operandLabel(const Element *cell, int index)
     if (index < int(cell->boundVars.size()) && (!inScene || !cell->isLabelDisplayOff())) {
         if (const PLC_VAR_PTR &var = cell->boundVars[size_t(index)]) {
             QString text = var->address().isEmpty() ? var->name() : var->address();
-            if (isWordBitOperand(nameWithoutScope(operand)))
+            if (operandTraits(operand).wordBit)
                 text += QLatin1Char('.') + operand.section(QLatin1Char('.'), -1);
             return text;
         }
@@ -120,7 +189,7 @@ QString operandLabel(const Element *cell, int index)
 bool isConstantColumn(const Element *cell, int index)
 {
     const QString operand = cell->cmd.operandAt(index);
-    if (isNumericConstant(operand) || isRealLiteral(operand) || isTimeLiteral(operand) || isStringLiteral(operand))
+    if (operandTraits(operand).constant)
         return true;
     if (index < int(cell->boundVars.size()) && cell->boundVars[size_t(index)])
         return cell->boundVars[size_t(index)]->typeKind() == PLC_TypeKind::Const;
@@ -159,13 +228,10 @@ void drawCellComment(QPainter *painter, const Element *cell)
         return;
     const LadderParams &p = LadderParams::current();
     painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(8);
-    font.setItalic(true);
-    painter->setFont(font);
+    painter->setFont(p.commentFont);
     painter->setPen(cell->isSelected() ? QColor(255, 255, 255) : QColor(0, 100, 255));
     const QRect r = cell->rect().toRect();
-    const QFontMetrics metrics(font);
+    const QFontMetrics &metrics = *p.commentMetrics;
     const int limit = r.width() - p.middleWidth / 2;
     QString text = comment;
     if (metrics.horizontalAdvance(text) >= limit) {
@@ -175,9 +241,9 @@ void drawCellComment(QPainter *painter, const Element *cell)
             ++length;
         text = comment.left(length) + QStringLiteral("...");
     }
-    const int x = int(r.width() / 2 + r.x() - metrics.horizontalAdvance(text) * 0.25 - font.pixelSize());
+    const int x = int(r.width() / 2 + r.x() - metrics.horizontalAdvance(text) * 0.25 - p.commentFont.pixelSize());
     const int y = r.y() + r.height() - p.middleHeight + 4;
-    painter->drawStaticText(x, y, QStaticText(text));
+    painter->drawText(x, y + metrics.ascent(), text);
     painter->restore();
 }
 
@@ -188,12 +254,9 @@ void drawOperandAbove(QPainter *painter, const Element *cell)
     const LadderParams &p = LadderParams::current();
     const QRect r = cell->rect().toRect();
     painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(p.fontSize);
-    painter->setFont(font);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF &metrics = *p.metrics;
     QString text = operandLabel(cell, 0);
-    if (metrics.horizontalAdvance(text) >= r.width() - 2) {
+    if (cachedTextWidth(p.font, text) >= r.width() - 2) {
         // The first prefix whose text with ".." reaches the room stops the search.
         int length = 1;
         while (length < text.size() && metrics.horizontalAdvance(text.left(length) + QStringLiteral(".."))
@@ -201,8 +264,8 @@ void drawOperandAbove(QPainter *painter, const Element *cell)
             ++length;
         text = text.left(std::max(0, length - 1)) + QStringLiteral("..");
     }
-    const int x = int(r.width() / 2 + r.x() - metrics.horizontalAdvance(text) * 0.5);
+    const int x = int(r.width() / 2 + r.x() - cachedTextWidth(p.font, text) * 0.5);
     const int y = int((r.height() - p.middleHeight) / 2 + r.y() - metrics.height());
-    painter->drawStaticText(x, y, QStaticText(text));
+    drawCachedText(painter, p.font, QPointF(x, y + metrics.ascent()), text);
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
@@ -26,6 +27,20 @@ QString stripLiteralPrefix(const QString &text);
 // The longest prefix that with ".." stays narrower than the room, then "..";
 // the text itself when it is narrower already.
 QString shortenToRoom(const QFontMetricsF &metrics, const QString &text, double room);
+
+// Texts are laid out once per text and font and then only drawn: the cells
+// of a network repeat the same few texts on every repaint.
+qreal cachedTextWidth(const QFont &font, const QString &text);
+// Draws the text with its baseline starting at the point.
+void drawCachedText(QPainter *painter, const QFont &font, const QPointF &baseline, const QString &text);
+
+// What the painting asks of an operand text, worked out once per text.
+struct OperandTraits
+{
+    bool constant = false;  // a numeric, real, time or string literal
+    bool wordBit = false;   // a bit of a word, D10.A
+};
+const OperandTraits &operandTraits(const QString &operand);
 
 // What a cell shows for operand i: the operand as typed, or with the label
 // switch on its bound variable's address (its name when it has none), with

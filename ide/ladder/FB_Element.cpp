@@ -442,9 +442,7 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     const auto [x, y, w, h] = beginCellPaint(painter, this);
     const int fbh = p.fbRectHeight;
     painter->drawLine(x, y + h / 2, x + 5, y + h / 2);
-    QFont headFont = incoming;
-    headFont.setPixelSize(p.fontSize);
-    const int headWidth = std::max(QFontMetrics(headFont).horizontalAdvance(cmd.mnemonic) + 8, p.cellWidth - 5);
+    const int headWidth = std::max(int(cachedTextWidth(p.font, cmd.mnemonic)) + 8, p.cellWidth - 5);
     const QRect body(x + 5, y + (h - fbh) / 2, w - 5, fbh);
     const QRect head(x + 5, y + (h - fbh) / 2, headWidth, fbh);
     painter->fillRect(body, p.boxColor);
@@ -453,16 +451,13 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->drawRect(body);
         painter->drawRect(head);
     }
-    painter->setFont(incoming);
-    painter->drawText(x + 7, y + (fbh + h) / 2 - 5, cmd.mnemonic);
+    drawCachedText(painter, incoming, QPointF(x + 7, y + (fbh + h) / 2 - 5), cmd.mnemonic);
     drawText(painter);
     if (!cmd.comment.isEmpty())
         drawCellComment(painter, this);
     if (monitored && !boundVars.empty()) {
         painter->save();
-        QFont font = incoming;
-        font.setPixelSize(p.fontSize);
-        painter->setFont(font);
+        painter->setFont(p.font);
         painter->setPen(monitorOnColor());
         const QStringList operands = const_cast<FB_Element *>(this)->cachedOperands();
         const int count = operands.size();
@@ -476,7 +471,7 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
             const bool bound = k < int(boundVars.size()) && boundVars[size_t(k)];
             constants[size_t(k)] = !bound && isConstantLiteral(operands.at(k));
         }
-        const int f = QFontMetrics(font).height();
+        const int f = int(p.metrics->height());
         std::vector<LabelBox> boxes;
         std::vector<bool> near(size_t(count), false);
         for (int k = 0; k < count; ++k)
@@ -496,20 +491,16 @@ void FB_Element::drawText(QPainter *painter)
     const QRect r = rect().toRect();
     const int baseline = r.y() + (p.fbRectHeight + r.height()) / 2 - 5;
     const QPen pen = painter->pen();
+    painter->save();
     for (int k = 0; k < std::min(widthCells, cmd.operandCount()); ++k) {
-        painter->save();
-        QFont font = painter->font();
-        font.setPixelSize(p.fontSize);
         QString text = operandLabel(this, k);
-        if (QFontMetricsF(font).horizontalAdvance(text) >= p.cellWidth - 2) {
-            font.setPixelSize(std::max(p.fontSize - 1, 6));
-            text = shortenToRoom(QFontMetricsF(font), text, p.cellWidth - 2);
-        }
-        painter->setFont(font);
+        const bool small = cachedTextWidth(p.font, text) >= p.cellWidth - 2;
+        if (small)
+            text = shortenToRoom(*p.smallMetrics, text, p.cellWidth - 2);
         painter->setPen(isConstantColumn(this, k) ? QPen(constantColor()) : pen);
-        painter->drawText(r.x() + p.cellWidth * (k + 1), baseline, text);
-        painter->restore();
+        drawCachedText(painter, small ? p.smallFont : p.font, QPointF(r.x() + p.cellWidth * (k + 1), baseline), text);
     }
+    painter->restore();
 }
 
 void FB_Element::clone(Element **out)

@@ -7,6 +7,7 @@
 
 class Element;
 class GroupCmds;
+class delLDitems;
 class LDSceneOwner;
 class NCRect;
 class PLC;
@@ -96,6 +97,17 @@ public:
     QString compile(bool *error, PLC *plc, int mode);
     // The whole check sequence; true when the network may be compiled.
     bool checkNetwork();
+
+    // Dragging cells out of this network. The view that accepts a drop names
+    // its scene as the drop target.
+    bool allowsDrag() const override;
+    void startElementDrag(Element *cell, QGraphicsSceneMouseEvent *event) override;
+    // Completes a move whose cells the removal already took out: the cells land
+    // at the target's cursor as one undo step, or come back when the target refuses.
+    bool finishElementMove(delLDitems *removal, LDScene *target, const QMimeData *data);
+    QPixmap renderDragPixmap(QPoint *hotSpot) const;
+    void sendMouseRelease(const QPoint &screenPos);
+    static LDScene *dropTarget;
 
     // ElementHost.
     LDEditbaseForm *networkForm() const override { return nullptr; }

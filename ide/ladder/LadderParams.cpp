@@ -4,6 +4,10 @@
 
 #include <app/Global.h>
 
+#include <QGuiApplication>
+
+#include <algorithm>
+
 namespace {
 
 LadderParams snapshot;
@@ -59,6 +63,23 @@ void LadderParams::refresh()
     p.cursorColor = colourParam(params, "CURSOR_COLOR", d.cursorColor);
     p.boxColor = colourParam(params, "USER_FUN_BCKCOL", d.boxColor);
     p.boxHeadColor = colourParam(params, "USER_FUN_HER_BCKCOL", d.boxHeadColor);
+    p.font = QGuiApplication::font();
+    p.font.setPixelSize(p.fontSize);
+    p.smallFont = p.font;
+    p.smallFont.setPixelSize(std::max(p.fontSize - 1, 6));
+    p.commentFont = QGuiApplication::font();
+    p.commentFont.setPixelSize(8);
+    p.commentFont.setItalic(true);
+    // Metrics are built only when the fonts changed: building them loads the font.
+    if (taken && snapshot.font == p.font && snapshot.smallFont == p.smallFont && snapshot.commentFont == p.commentFont) {
+        p.metrics = snapshot.metrics;
+        p.smallMetrics = snapshot.smallMetrics;
+        p.commentMetrics = snapshot.commentMetrics;
+    } else {
+        p.metrics = std::make_shared<const QFontMetricsF>(p.font);
+        p.smallMetrics = std::make_shared<const QFontMetricsF>(p.smallFont);
+        p.commentMetrics = std::make_shared<const QFontMetrics>(p.commentFont);
+    }
     snapshot = p;
     if (!taken)
         Element::setMetricsSource(&ideMetrics);

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <memory>
 
 // The drawing settings of the ladder cells as one snapshot of the global
 // parameter table. A scene takes a fresh snapshot at the start of every
@@ -23,6 +28,14 @@ struct LadderParams
     QColor cursorColor = QColor(200, 200, 200);
     QColor boxColor = QColor(211, 211, 211);
     QColor boxHeadColor = QColor(96, 132, 144);
+    // The cell fonts (ELM_FONTSIZE, one pixel smaller for long operands, the
+    // comment font) with their metrics, made once per snapshot.
+    QFont font;
+    QFont smallFont;
+    QFont commentFont;
+    std::shared_ptr<const QFontMetricsF> metrics;
+    std::shared_ptr<const QFontMetricsF> smallMetrics;
+    std::shared_ptr<const QFontMetrics> commentMetrics;
 
     static const LadderParams &current();
     static void refresh();
