@@ -128,6 +128,20 @@ QVector<StateRow> parseStateTable(const QString &text)
     return out;
 }
 
+QVector<QStringList> parseTableRows(const QString &text)
+{
+    QVector<QStringList> rows;
+    for (const QString &row : text.split(QLatin1Char(';'))) {
+        if (row.trimmed().isEmpty())
+            continue;
+        QStringList cells;
+        for (const QString &cell : row.split(QLatin1Char(',')))
+            cells.append(cell.trimmed());
+        rows.append(cells);
+    }
+    return rows;
+}
+
 QVector<NormPoint> regularPolygonPoints(int sides, double startDegrees)
 {
     const int n = qMax(3, sides);

@@ -3,6 +3,7 @@
 #include "HmiSchema.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace Hmi {
@@ -28,6 +29,9 @@ struct NormPoint
 QVector<ColorBand> parseColorBands(const QString &text);
 QVector<NormPoint> parseNormPoints(const QString &text);
 QVector<StateRow> parseStateTable(const QString &text);
+// Table rows: rows at ';' (empty rows skipped), cells at ',' (empty cells
+// kept), every cell trimmed.
+QVector<QStringList> parseTableRows(const QString &text);
 QVector<NormPoint> regularPolygonPoints(int sides, double startDegrees);
 
 // A row matches a state by equal text ignoring case, equal numbers, or the

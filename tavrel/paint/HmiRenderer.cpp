@@ -114,6 +114,7 @@ void hmiEnsureBuiltinRenderers()
     hmiRegisterButtonRenderers();
     hmiRegisterBasicRenderers();
     hmiRegisterControlRenderers();
+    hmiRegisterPanelRenderers();
 }
 
 void HmiRendererRegistry::add(const QString &id, const HmiRenderer *renderer)

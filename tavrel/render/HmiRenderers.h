@@ -10,6 +10,7 @@
 void hmiRegisterButtonRenderers();
 TAVREL_EXPORT void hmiRegisterBasicRenderers();
 TAVREL_EXPORT void hmiRegisterControlRenderers();
+TAVREL_EXPORT void hmiRegisterPanelRenderers();
 
 namespace Hmi {
 
@@ -18,5 +19,7 @@ namespace Hmi {
 TAVREL_EXPORT void parseEnumOptions(const QString &options, QStringList *keys, QStringList *labels);
 // The label of the key equal to the value, else label n for an index n, else the value.
 TAVREL_EXPORT QString lookupEnumText(const QString &options, const QString &value);
+// The cell of equal cells along one axis under a position; -1 outside.
+TAVREL_EXPORT int hitUniformIndex(double pos, double extent, int count);
 
 } // namespace Hmi

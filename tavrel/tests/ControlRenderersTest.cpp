@@ -13,20 +13,9 @@ const QColor kWhite(Qt::white);
 HmiElement bound(const QString &type, const QJsonObject &props, int w, int h, const QString &prop = "value",
                  const QString &var = "V")
 {
-    HmiElement e = testElement(type, props, w, h);
+    HmiElement e = withBinding(testElement(type, props, w, h), prop, var);
     e.id = type + QLatin1Char('_') + var;
-    HmiBinding b;
-    b.prop = prop;
-    b.var = var;
-    e.bindings.append(b);
     return e;
-}
-
-const HmiRenderer *rendererOf(const HmiElement &e)
-{
-    const HmiRenderer *r = hmiFindRenderer(nullptr, e);
-    EXPECT_NE(r, nullptr) << e.type.toStdString();
-    return r;
 }
 
 QImage disabled(const HmiElement &e)

@@ -77,6 +77,22 @@ inline HmiElement testElement(const QString &type, const QJsonObject &props = {}
     return e;
 }
 
+// The element with its prop bound to the variable (appended after the others).
+inline HmiElement withBinding(HmiElement e, const QString &prop, const QString &var)
+{
+    HmiBinding b;
+    b.prop = prop;
+    b.var = var;
+    e.bindings.append(b);
+    return e;
+}
+
+// The renderer of an element without a catalogue entry (by its type).
+inline const HmiRenderer *rendererOf(const HmiElement &e)
+{
+    return hmiFindRenderer(nullptr, e);
+}
+
 // A new element of the type as the catalogue seeds it: size and DefaultProps.
 inline HmiElement elementFromCatalog(const HmiComponentInfo &info)
 {

@@ -78,6 +78,8 @@ TEST(PaintHelpers, ShapesAndPipeGeometry)
     EXPECT_EQ(hmiTrianglePolygon(box, QStringLiteral("up")).first(), QPointF(50, 0));
     EXPECT_EQ(hmiTrianglePolygon(box, QStringLiteral(" up")).at(1), QPointF(100, 25));
     EXPECT_EQ(hmiShapePolygon(testElement("Polygon", {{"sides", 2}}), box).size(), 3);
+    EXPECT_EQ(hmiShapePolygon(testElement("Polygon", {{"sides", 1e12}}), box).size(), 1000000)
+        << "a huge side count is bounded instead of exhausting memory";
     const QPolygonF hexagon = hmiShapePolygon(testElement("polygon", {}), QRectF(0, 0, 100, 100));
     ASSERT_EQ(hexagon.size(), 6);
     EXPECT_NEAR(hexagon.first().x(), 50, 1e-9);
