@@ -51,6 +51,9 @@ TEST(CompoundDialogs, ChartSeries)
     int setUp = 0;
     context.setUpCombo = [&setUp](QComboBox *) { ++setUp; };
     context.browse = [](const QString &need) { return need == QLatin1String("value") ? QStringLiteral("Picked") : QString(); };
+    QStringList editedNames;
+    context.edit = [&editedNames](const QString &name) { editedNames << name; };
+    context.create = [] { return QStringLiteral("Made"); };
 
     HmiChartSeriesEdit empty;
     ASSERT_TRUE(hmiEditChartSeriesDialog(nullptr, nullptr, theme(), context) == false);
@@ -80,6 +83,10 @@ TEST(CompoundDialogs, ChartSeries)
         EXPECT_EQ(hmiColorEditValue(cellEdit(d, 5, 2)), "primary");
         t->cellWidget(3, 1)->findChild<QToolButton *>(QStringLiteral("browse"))->click();
         EXPECT_EQ(t->cellWidget(3, 1)->findChild<QComboBox *>()->currentText(), "Picked");
+        EXPECT_EQ(t->cellWidget(3, 1)->findChild<QComboBox *>()->property("bindCommitted").toString(), "Picked");
+        t->cellWidget(3, 1)->findChild<QToolButton *>(QStringLiteral("edit"))->click();
+        t->cellWidget(4, 1)->findChild<QToolButton *>(QStringLiteral("new"))->click();
+        t->cellWidget(4, 1)->findChild<QToolButton *>(QStringLiteral("edit"))->click();
         while (t->rowCount() > 6) {
             t->setCurrentCell(t->rowCount() - 1, 0);
             click(d, "delete");
@@ -87,7 +94,8 @@ TEST(CompoundDialogs, ChartSeries)
         pressOk(d);
     });
     ASSERT_TRUE(hmiEditChartSeriesDialog(nullptr, &edited, theme(), context));
-    EXPECT_EQ(edited.series, "Tag1=Tag1,X=0,D=Picked,E=0,F=0");
+    EXPECT_EQ(edited.series, "Tag1=Tag1,X=0,D=Picked,E=Made,F=0");
+    EXPECT_EQ(editedNames, QStringList({"Picked", "Made"}));
     EXPECT_EQ(edited.colors, "red,warning,lampOn,#64748B,primary") << "a left-out row keeps later palette places";
 
     HmiChartSeriesEdit cancelled{QStringLiteral("A=1"), QString()};

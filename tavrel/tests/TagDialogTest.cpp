@@ -252,6 +252,11 @@ TEST(TagDialog, AddressEntry)
         EXPECT_EQ(area->currentData().toString(), "D");
         EXPECT_EQ(field<QLabel>(d, "tagComposed")->text(), "D100");
         field<QComboBox>(d, "tagType")->setCurrentText(QStringLiteral("BOOL"));
+        area->setCurrentIndex(area->findData(QStringLiteral("M")));
+        field<QComboBox>(d, "tagType")->setCurrentText(QStringLiteral("INT"));
+        EXPECT_EQ(area->currentData().toString(), "D") << "an area that no longer qualifies gives way to the first";
+        field<QComboBox>(d, "tagType")->setCurrentText(QStringLiteral("BOOL"));
+        bitBox->setValue(3);
         pressOk(d);
     }));
     EXPECT_EQ(QStringList({bit.addrType, bit.addrOffset, QString::number(bit.addrBit), bit.address}),
@@ -376,6 +381,21 @@ TEST(TagAddressEntry, ExamplesAndExplanations)
                                          QStringLiteral("C1")),
                   QString::fromUtf8(r.message))
             << r.error;
+    QComboBox areas;
+    areas.setEditable(true);
+    areas.addItem(QStringLiteral("D \u2014 Data registers"), QStringLiteral(" D "));
+    EXPECT_EQ(hmiSelectedAreaPrefix(&areas), "D");
+    const struct
+    {
+        const char *typed;
+        const char *prefix;
+    } typed[] = {{" DB \u2014 typed ", "DB"}, {"X (bit)", "X"}, {" W ", "W"}, {"", ""}};
+    for (const auto &t : typed) {
+        areas.setEditText(QString::fromUtf8(t.typed));
+        EXPECT_EQ(hmiSelectedAreaPrefix(&areas), QString::fromLatin1(t.prefix)) << t.typed;
+    }
+    EXPECT_EQ(hmiSelectedAreaPrefix(nullptr), QString());
+
     EXPECT_EQ(hmiExplainAddressError(QStringLiteral("odd"), none, QString(), QString()),
               "Invalid device address.\nodd\nConnection: (none) (unknown)\nExamples: D0 / M0 / 40001");
 }
