@@ -52,10 +52,11 @@ class PythonModbusServer
 public:
     ~PythonModbusServer() { stop(); }
 
-    bool start(const QStringList &arguments)
+    // Another script of the same command protocol may stand in for the Modbus server.
+    bool start(const QStringList &arguments, const QString &script = modbusTestScript("modbus_server.py"))
     {
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(QStringList{modbusTestScript("modbus_server.py")} + arguments);
+        m_process.setArguments(QStringList{script} + arguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(5000))
