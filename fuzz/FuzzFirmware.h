@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
 
 // One simulated PLC's firmware on the fuzzing thread: instance memory and
@@ -26,7 +27,12 @@ struct FuzzFirmware {
     static FuzzFirmware &start()
     {
         fuzzQuietApplication();
-        static FuzzFirmware *plc = new FuzzFirmware;
+        static FuzzFirmware *plc = [] {
+            auto *made = new FuzzFirmware;
+            // Kept for the process's life; only its folder goes at the end.
+            std::atexit([] { start().root.remove(); });
+            return made;
+        }();
         return *plc;
     }
 

@@ -7,13 +7,19 @@
 #include "FuzzSupport.h"
 
 #include <shell/PLCInstance.h>
+#include <shell/CoSimSharedMemory.h>
 #include <shell/LinkFrame.h>
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
+#include <sys/mman.h>
+
 namespace {
 
 PLCInstance *g_plc = nullptr;
+QTemporaryDir *g_root = nullptr;
 
 QByteArray framed(const QByteArray &chunk, bool ownLength)
 {
@@ -41,9 +47,16 @@ QByteArray framed(const QByteArray &chunk, bool ownLength)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzQuietApplication();
-    auto *root = new QTemporaryDir;  // the instance folder, for the whole run
-    g_plc = new PLCInstance(QStringLiteral("fuzz%1").arg(QCoreApplication::applicationPid()), root->path());
+    g_root = new QTemporaryDir;  // the instance folder, for the whole run
+    const QString name = QStringLiteral("fuzz%1").arg(QCoreApplication::applicationPid());
+    g_plc = new PLCInstance(name, g_root->path());
     g_plc->start();
+    // The instance runs until the process ends; its shared section and its folder go with it.
+    static const QByteArray section = '/' + CoSimSharedMemory::keyFor(name).toUtf8();
+    std::atexit([] {
+        shm_unlink(section.constData());
+        g_root->remove();
+    });
     return 0;
 }
 
