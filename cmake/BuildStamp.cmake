@@ -1,0 +1,25 @@
+# Writes a header defining ${STAMP_MACRO} as "<branch>_<short commit>_<flag>",
+# rewriting it only when the text changes so nothing rebuilds without need.
+execute_process(COMMAND git rev-parse --abbrev-ref HEAD WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE branch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE branchFailed)
+execute_process(COMMAND git rev-parse --short=8 HEAD WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE commitFailed)
+if(branchFailed OR branch STREQUAL "")
+    set(branch "unknown")
+endif()
+if(commitFailed OR commit STREQUAL "")
+    set(commit "00000000")
+endif()
+string(TOLOWER "${commit}" commit)
+string(REGEX REPLACE "[^A-Za-z0-9.-]" "-" branch "${branch}")
+string(TOLOWER "${BUILD_FLAG}" flag)
+if(flag STREQUAL "")
+    set(flag "none")
+endif()
+set(text "#pragma once\n#define ${STAMP_MACRO} \"${branch}_${commit}_${flag}\"\n")
+if(EXISTS ${OUTPUT})
+    file(READ ${OUTPUT} old)
+endif()
+if(NOT old STREQUAL text)
+    file(WRITE ${OUTPUT} "${text}")
+endif()
