@@ -1,5 +1,7 @@
 #include "STParseSession.h"
 
+#include <vector>
+
 namespace {
 
 bool opensLevel(size_t type)
@@ -52,6 +54,33 @@ bool chainsLevel(size_t type, size_t previous)
     return type == STLexer::NOT || type == STLexer::POWER || type == STLexer::POINTER || type == STLexer::REFERENCE;
 }
 
+// A binary operator after an operand, or a comma, comes once the prefix operators before that
+// operand have all been applied: their levels are closed again (NOT a AND NOT b nests once).
+bool closesChain(size_t type, size_t previous)
+{
+    switch (type) {
+    case STLexer::PLUS:
+    case STLexer::MINUS:
+        return endsOperand(previous);
+    case STLexer::OR:
+    case STLexer::XOR:
+    case STLexer::AND:
+    case STLexer::EQ:
+    case STLexer::NEQ:
+    case STLexer::LT:
+    case STLexer::GT:
+    case STLexer::LTE:
+    case STLexer::GTE:
+    case STLexer::MUL:
+    case STLexer::DIV:
+    case STLexer::MOD:
+    case STLexer::COMMA:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Gives up at the first syntax error without reporting or counting it; the full parse that
 // follows reports it.
 class SilentBail : public antlr4::BailErrorStrategy
@@ -98,19 +127,28 @@ antlr4::Token *STParseSession::tooDeepToken()
 {
     int depth = 0;
     int chain = 0;
+    std::vector<int> chainAtOpen;  // the prefix levels still open outside each bracket or block
     size_t previous = STLexer::SEMI;
     for (antlr4::Token *token : m_tokens->getTokens()) {
         if (token->getChannel() != antlr4::Token::DEFAULT_CHANNEL)
             continue;
         const size_t type = token->getType();
-        if (opensLevel(type))
+        if (opensLevel(type)) {
             ++depth;
-        else if (closesLevel(type))
+            chainAtOpen.push_back(chain);
+        } else if (closesLevel(type)) {
             depth = std::max(0, depth - 1);
+            if (!chainAtOpen.empty()) {
+                chain = chainAtOpen.back();
+                chainAtOpen.pop_back();
+            }
+        }
         if (type == STLexer::SEMI)
             chain = 0;
         else if (chainsLevel(type, previous))
             ++chain;
+        else if (closesChain(type, previous))
+            chain = chainAtOpen.empty() ? 0 : chainAtOpen.back();
         if (depth + chain > kMaxNesting)
             return token;
         previous = type;

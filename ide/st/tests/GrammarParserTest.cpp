@@ -228,9 +228,12 @@ TEST(ParserLimits, TooDeepNestingIsRejected)
             << listener.syntaxErrors.at(0).toStdString();
     }
 
-    // Long flat expressions and deep but allowed nesting still parse.
+    // Long flat expressions and deep but allowed nesting still parse; a prefix operator nests
+    // only until its operand ends.
     STErrorListener listener("flat", 0);
     STParseSession flat("x := " + QString("a + ").repeated(5000) + "(((1)));\n"
+                            + "x := NOT a" + QString(" AND NOT a").repeated(5000) + ";\n"
+                            + "x := f(-a" + QString(", -a").repeated(5000) + ");\n"
                             + QString("IF a THEN ").repeated(200) + QString("END_IF; ").repeated(200),
                         &listener);
     EXPECT_FALSE(flat.rejected());
