@@ -60,8 +60,12 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
                 value = result.as<PLC_VAR_PTR>();
         } else if (argument->variable()) {
             value = resolveVariable(argument->variable());
-            if (!value)
+            if (!value) {
                 reportError(kError, tr("Variable resolution failed"), stLine);
+            } else if (refuseForbiddenTarget(value, QString::fromStdString(argument->variable()->getText()), stLine)) {
+                releaseTemps();
+                return false;
+            }
         }
         if (argument->ASSIGN() && argument->ASSIGN()->getText() == ":=") {
             if (value)

@@ -224,10 +224,12 @@ TEST_F(CatalogueTest, ForbiddenAssignmentsAreErrors)
                       {"FOUR := 3;", "Error: Assignment to the constant FOUR is not allowed line: 2"},
                       {"m1.Q := 5;",
                        "Error: Output m1.Q of a function block instance cannot be assigned outside the block line: 2"},
+                      {"m1(IN1 := 1, Q => FOUR);", "Error: Assignment to the constant FOUR is not allowed line: 2"},
                   },
                   addMotorInstance);
     // What stays allowed: an input of the instance, a BOOL constant, a constant read, BOOL to BOOL.
     StCompile st(declarations);
     addMotorInstance(st);
-    EXPECT_TRUE(st.compile("m1.IN1 := 5; a := TRUE; a := FOUR + m1.Q; y := x;")) << st.errors.join('\n').toStdString();
+    EXPECT_TRUE(st.compile("m1.IN1 := 5; a := TRUE; a := FOUR + m1.Q; y := x; m1(IN1 := FOUR, Q => a);"))
+        << st.errors.join('\n').toStdString();
 }
