@@ -11,3 +11,11 @@ if(MOLD_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# A test build under AddressSanitizer (gcc or clang): every target instrumented,
+# for example cmake -B build-asan -DQUORVANTIS_ASAN=ON, then ctest there.
+option(QUORVANTIS_ASAN "Instrument every target with AddressSanitizer" OFF)
+if(QUORVANTIS_ASAN)
+    add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address)
+endif()
