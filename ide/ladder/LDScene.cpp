@@ -7,6 +7,7 @@
 #include "Point.h"
 #include "SimpleCells.h"
 
+#include <app/ModernMessageBox.h>
 #include <st/BuildMessage.h>
 
 #include <QPainter>
@@ -404,6 +405,18 @@ void LDScene::postDiagnostic(const ElementDiagnostic &d)
     message.elementKind = d.typeName;
     message.fixDisposition = d.needsEditorFix ? 1 : 0;
     reportBuildMessage(ownerForm->plcName(), ownerForm->framePath(), message);
+}
+
+void LDScene::delnetwork()
+{
+    if (isReadOnly())
+        return;
+    if (!elementList.isEmpty()
+        && ModernMessageBox::question(nullptr, tr("Delete Network"), tr("Network is not NULL are you sure delete it?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    emit onDelNet();
 }
 
 // ---- Painting

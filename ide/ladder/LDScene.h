@@ -122,6 +122,20 @@ public:
 
     PLC *plc() const;
     QString plcName() const;
+
+signals:
+    // The network asks its program editor to delete it, to insert a network
+    // before it, or to append one after it.
+    void onDelNet();
+    void onInsertNet();
+    void onAppendNet();
+
+public slots:
+    void delnetwork();
+    void insertnetwork() { emit onInsertNet(); }
+    void appendnetwork() { emit onAppendNet(); }
+
+public:
     LDSceneOwner *owner() const { return ownerForm; }
     QUndoStack *stack() const { return undoStack; }
 

@@ -7,7 +7,10 @@
 #include <ladder/FB_Element.h>
 #include <ladder/SimpleCells.h>
 
+#include <app/Global.h>
 #include <plcmodel/PLC_TypeKind.h>
+
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -166,4 +169,26 @@ TEST_F(CellChecks, ContactsRefuseOperandsTheirDeviceCannotTake)
         EXPECT_EQ(messages.front().code, 10);
         scene->removeElement(contact);
     }
+}
+
+TEST_F(CellChecks, DisplayLineShowsTheComparisonSymbol)
+{
+    CC_Element box(1, 0, 3);
+    box.setInstruction(QStringLiteral("LDD>"));
+    box.setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
+    EXPECT_EQ(box.displayLine(), QStringLiteral("D> D0 K10"));
+    EXPECT_EQ(box.instructionLine(), QStringLiteral("LDD> D0 K10"));
+}
+
+TEST_F(CellChecks, CursorMovesAreSilentWhileAProgramLoads)
+{
+    QSignalSpy broadcasts(Global::instance(), &Global::sigBroadcastMsg);
+    {
+        CursorMoveBlocker loading;
+        scene->moveCursor(0, 3);
+        EXPECT_TRUE(broadcasts.isEmpty());
+    }
+    scene->moveCursor(0, 4);
+    ASSERT_EQ(broadcasts.size(), 1);
+    EXPECT_EQ(broadcasts.front().front().value<BroadcastMsg>(), BroadcastCursorPositionChanged);
 }

@@ -14,7 +14,10 @@
 #include <QDomDocument>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -250,4 +253,54 @@ TEST_F(Scene, PasteLandsAtTheCursorAndNeverOnALockedNetwork)
 
     scene->setLocked(true);
     EXPECT_EQ(scene->makePasteCommand(data.get()), nullptr);
+}
+
+TEST_F(Scene, TallerReplacementOpensRowsAndContinuesTheBranch)
+{
+    scene->insertEmptyRows(1, 1);
+    auto *call = new Call_Element(2, 0, 3);
+    put({contact(0, 0), call, contact(4, 1, "X4"), new Vline_element(2, 1)});
+    auto *tall = new FB_Element(2, 0, 3);
+    tall->setInstruction(QStringLiteral("MOV"));
+    tall->heightCells = 3;
+    const QStringList before = layout();
+    scene->replaceElement(tall, call);
+    EXPECT_EQ(scene->rowCount, 4);
+    EXPECT_EQ(scene->elementAt(2, 0), tall);
+    EXPECT_EQ(scene->elementAt(4, 3)->type, LD_TYPE) << "the contact of row 1 moved below the new rows";
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(scene->verticalLineAt(2, row)) << "row " << row;
+    stack.undo();
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(scene->rowCount, 2);
+}
+
+TEST_F(Scene, UnbuiltNetworkIsGreyedAndALockedOneIsNot)
+{
+    put({contact(0, 0), coil(1, 0)});
+    auto paintedAt = [this](int x, int y) {
+        QImage image(400, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene->render(&painter, QRectF(0, 0, 400, 100), QRectF(0, 0, 400, 100));
+        painter.end();
+        return image.pixelColor(x, y);
+    };
+    scene->locked = true;
+    EXPECT_EQ(paintedAt(300, 80), QColor(Qt::white));
+    scene->unbuilt = true;
+    const QColor grey = paintedAt(300, 80);
+    EXPECT_LT(grey.red(), 255);
+    EXPECT_EQ(grey.red(), grey.blue());
+}
+
+TEST_F(Scene, DeletingAnEmptyNetworkAsksNothing)
+{
+    QSignalSpy deleted(scene.get(), &LDScene::onDelNet);
+    scene->setLocked(true);
+    scene->delnetwork();
+    EXPECT_TRUE(deleted.isEmpty());
+    scene->setLocked(false);
+    scene->delnetwork();
+    EXPECT_EQ(deleted.size(), 1);
 }
