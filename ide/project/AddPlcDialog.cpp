@@ -5,6 +5,7 @@
 #include "ProjectMag.h"
 
 #include <app/ModernMessageBox.h>
+#include <app/WidgetHelpers.h>
 #include <app/PathHelpers.h>
 #include <online/link/PLCEthConnect.h>
 
@@ -35,6 +36,7 @@ QString simplifiedAttribute(const QDomElement &element, const QString &name)
 addPLCDialog::addPLCDialog(ProjectMag *project, int kindFilter, QWidget *parent, const QString &deviceListFile)
     : QDialog(parent), m_project(project), m_kindFilter(kindFilter), m_hmi(kindFilter == 1)
 {
+    ensureAppResources();
     setObjectName(QStringLiteral("addPLCDialog"));
     resize(694, 472);
     setWindowTitle(tr("Create new device"));

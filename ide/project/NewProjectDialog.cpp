@@ -1,6 +1,7 @@
 #include "NewProjectDialog.h"
 
 #include <app/ModernMessageBox.h>
+#include <app/WidgetHelpers.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -62,6 +63,7 @@ bool isEmptyFolder(const QString &path)
 
 NewProjcetDialog::NewProjcetDialog(const QString &title, QWidget *parent) : QDialog(parent)
 {
+    ensureAppResources();
     setObjectName(QStringLiteral("NewProjcetDialog"));
     setWindowTitle(title);
     setFixedSize(379, 430);

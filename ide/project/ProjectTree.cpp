@@ -9,6 +9,7 @@
 #include "TreeItemData.h"
 
 #include <app/ModernMessageBox.h>
+#include <app/WidgetHelpers.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCEthConnect.h>
 
@@ -100,6 +101,7 @@ ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent) : QTreeWidget(par
 {
     static const int registered = qRegisterMetaType<treeItemData *>("treeItemData*");
     (void)registered;
+    ensureAppResources();
     setObjectName(QStringLiteral("ProjectTree"));
     setSortingEnabled(false);
     setColumnCount(3);

@@ -40,6 +40,12 @@ public:
 
     ProjectMag *project() const { return m_project; }
     void rebuild();
+    // Runs a rebuild that a manager change has queued.
+    void flushRebuild()
+    {
+        if (m_rebuildPending)
+            rebuild();
+    }
     QTreeWidgetItem *rootItem() const { return m_root; }
     QTreeWidgetItem *devicesItem() const { return m_devices; }
     // The branch of a global manager; null when the project has none.

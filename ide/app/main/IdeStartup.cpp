@@ -5,6 +5,7 @@
 
 #include <app/Global.h>
 #include <app/Global_Param.h>
+#include <app/WidgetHelpers.h>
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
 #include <project/InstructionCatalogue.h>
@@ -123,6 +124,8 @@ int runIde(int &argc, char **argv)
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;
 
+    Q_INIT_RESOURCE(ide_main);
+    ensureAppResources();
     QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main.ico")));
     const QString styleSheet = QStringLiteral(":/ambrel/styles/styles.qss");

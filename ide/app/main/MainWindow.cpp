@@ -3,6 +3,7 @@
 #include "InnerMainFarme.h"
 
 #include <app/Global.h>
+#include <app/HorizontalTabWidget.h>
 #include <app/FolderOps.h>
 #include <app/ModernMessageBox.h>
 #include <frames/Framebase.h>
@@ -88,6 +89,18 @@ MainWindow::MainWindow(QWidget *parent)
     setProjectActionsEnabled(false);
     updateRecentProjects();
     showWelcomePage();
+    connect(m_inner, &InnerMainFarme::currentDockChanged, this, [this](QDockWidget *, QDockWidget *now) {
+        if (now)
+            pushHistory(qobject_cast<Framebase *>(now->widget()));
+    });
+    connect(Global::instance(), &Global::sigBroadcastMsg, this, [this](BroadcastMsg msg, const QVariant &value) {
+        if (msg != BroadcastFrameTabChanged)
+            return;
+        QWidget *widget = value.value<HorizontalTabWidget *>();
+        while (widget && !qobject_cast<Framebase *>(widget))
+            widget = widget->parentWidget();
+        pushHistory(qobject_cast<Framebase *>(widget));
+    });
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -208,6 +221,12 @@ void MainWindow::buildMenus()
     QToolBar *first = toolBar(QStringLiteral("toolBar"));
     first->addActions({newProject, openProject, save});
     first->addSeparator();
+    for (const auto &[name, text] : {std::pair<const char *, QString>{"actionBackward", tr("Navigate Backward")},
+                                     std::pair<const char *, QString>{"actionForward", tr("Navigate Forward")}}) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        first->addAction(action);
+    }
     QToolBar *second = toolBar(QStringLiteral("toolBar_2"));
     second->addActions({compile, download, upload, connectAction});
     QToolBar *third = toolBar(QStringLiteral("toolBar_3"));
@@ -484,6 +503,7 @@ bool MainWindow::closeProject(bool ask)
                 return false;  // the project model said why; nothing is lost
         }
     }
+    m_history.clear();
     m_inner->closeAllFrameDocks();
     m_treeDock->setWidget(nullptr);
     delete m_projectTree;
@@ -646,17 +666,88 @@ void MainWindow::activateFrame(Framebase *frame)
 {
     if (!frame || frame->isPasswordProtected())
         return;
+    // Showing a history entry keeps recording off throughout.
+    const bool recording = m_historyRecording;
+    m_historyRecording = false;
     if (!m_inner->hasFrameDock(frame))
         m_inner->addFrameDock(frame, frameDockTitle(frame));
     m_inner->activateFrameDock(frame);
     if (m_projectTree) {
+        m_projectTree->flushRebuild();
         if (QTreeWidgetItem *item = ProjectTree::findItemOfFrame(m_projectTree, frame)) {
             m_projectTree->setCurrentItem(item);
             for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
                 up->setExpanded(true);
         }
     }
+    m_historyRecording = recording;
+    pushHistory(frame);
 }
+
+namespace {
+
+HorizontalTabWidget *firstTabWidget(const Framebase *frame)
+{
+    return frame ? frame->findChild<HorizontalTabWidget *>() : nullptr;
+}
+
+} // namespace
+
+void MainWindow::pushHistory(Framebase *frame)
+{
+    if (!m_historyRecording || !frame)
+        return;
+    const HorizontalTabWidget *tabs = firstTabWidget(frame);
+    m_history.push({frame->fullPath(true), tabs ? tabs->currentIndex() : -1}, [this](const HistoryEntry &entry) {
+        Framebase *target = m_project ? m_project->findFrameByFullPath(entry.path) : nullptr;
+        if (!target)
+            return false;
+        if (entry.tabIndex < 0)
+            return true;
+        const HorizontalTabWidget *tabs = firstTabWidget(target);
+        return tabs && entry.tabIndex < tabPageCount(tabs) && tabs->isTabVisible(entry.tabIndex);
+    });
+}
+
+void MainWindow::pruneHistory()
+{
+    if (!m_project)
+        return;
+    m_history.prune([this](const HistoryEntry &entry) {
+        Framebase *target = m_project->findFrameByFullPath(entry.path);
+        if (!target)
+            return false;
+        const HorizontalTabWidget *tabs = firstTabWidget(target);
+        return entry.tabIndex < 0
+               || (tabs && entry.tabIndex < tabPageCount(tabs) && tabs->isTabVisible(entry.tabIndex));
+    });
+}
+
+void MainWindow::goToHistoryEntry(const QString &path, int tabIndex)
+{
+    Framebase *frame = m_project ? m_project->findFrameByFullPath(path) : nullptr;
+    if (!frame)
+        return;
+    m_historyRecording = false;
+    activateFrame(frame);
+    if (HorizontalTabWidget *tabs = firstTabWidget(frame); tabs && tabIndex >= 0 && tabIndex < tabPageCount(tabs))
+        tabs->setCurrentIndex(tabIndex);
+    m_historyRecording = true;
+}
+
+void MainWindow::stepHistory(bool forward)
+{
+    pruneHistory();
+    const HistoryStack::Showable keepAll;  // pruned just now
+    const HistoryEntry *entry = forward ? m_history.forward(keepAll) : m_history.backward(keepAll);
+    if (entry) {
+        const HistoryEntry shown = *entry;
+        goToHistoryEntry(shown.path, shown.tabIndex);
+    }
+}
+
+void MainWindow::on_actionBackward_triggered() { stepHistory(false); }
+void MainWindow::on_actionForward_triggered() { stepHistory(true); }
 
 void MainWindow::closeFrame(Framebase *frame)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HistoryStack.h"
+
 #include <QFileIconProvider>
 #include <QMainWindow>
 
@@ -51,6 +53,12 @@ public:
     void activateFrame(Framebase *frame);
     void closeFrame(Framebase *frame);
     static QString frameDockTitle(const Framebase *frame);
+
+    // Navigation history: a visit of a frame and the tab page it shows.
+    void pushHistory(Framebase *frame);
+    void pruneHistory();
+    void goToHistoryEntry(const QString &path, int tabIndex);
+    const HistoryStack &history() const { return m_history; }
     void updateRecentProjects();
     void closeWelcomePage();
     QString chooseProjectFolder();
@@ -74,6 +82,8 @@ public slots:
     void on_actionSave_Project_triggered();
     void on_actionClosePrj_triggered();
     void on_actionNew_Project_triggered();
+    void on_actionBackward_triggered();
+    void on_actionForward_triggered();
     void on_actionSave_As_triggered();
     void on_actionProject_Settings_triggered();
     void projecttreeDoubleClicked(QTreeWidgetItem *item, int column);
@@ -91,6 +101,7 @@ private:
     void updateOrientationChecks();
     void installProject(ProjectMag *project);
     void setProjectActionsEnabled(bool enabled);
+    void stepHistory(bool forward);
 
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
@@ -110,6 +121,8 @@ private:
     QMenu *m_recentMenu = nullptr;
     QAction *m_openAction = nullptr;
     QList<QAction *> m_projectActions;
+    HistoryStack m_history;
+    bool m_historyRecording = true;
 };
 
 // Marks the folders that hold a project with the application's logo.

@@ -1,6 +1,12 @@
 #include <app/Global.h>
 #include <app/main/MainWindow.h>
+#include <app/main/HistoryStack.h>
+#include <app/main/InnerMainFarme.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/TestProgramEditor.h>
+#include <project/SubsManager.h>
+#include <project/TreeItemData.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
@@ -286,4 +292,104 @@ TEST_F(ProjectFlow, ProjectSettingsMovesOnlyAfterAVerifiedSave)
         EXPECT_TRUE(window.closeProject(false));
         QDir(target).removeRecursively();
     }
+}
+
+TEST(NavigationHistory, VisitsBehaveLikeABrowserHistory)
+{
+    const HistoryEntry a{"A", -1}, b{"B", -1}, c{"C", -1}, d{"D", -1}, a1{"A", 1}, a0{"A", 0};
+    QStringList alive{"A", "B", "C", "D"};
+    const HistoryStack::Showable showable = [&](const HistoryEntry &e) { return alive.contains(e.path); };
+    const auto paths = [](const HistoryStack &h) {
+        QStringList out;
+        for (const HistoryEntry &e : h.entries())
+            out.append(e.path + (e.tabIndex >= 0 ? QString::number(e.tabIndex) : QString()));
+        return out;
+    };
+    struct Step
+    {
+        char op;  // v visit, b backward, f forward, x delete the frame
+        HistoryEntry entry;
+    };
+    const struct
+    {
+        const char *name;
+        QList<Step> steps;
+        QStringList entries;
+        int position;
+    } cases[] = {
+        {"a visit after going back drops the forward part",
+         {{'v', a}, {'v', b}, {'v', c}, {'b', {}}, {'b', {}}, {'v', d}}, {"A", "D"}, 1},
+        {"a deleted frame is skipped", {{'v', a}, {'v', b}, {'v', c}, {'x', b}, {'b', {}}}, {"A", "C"}, 0},
+        {"revisiting the current entry adds nothing", {{'v', a}, {'v', a}}, {"A"}, 0},
+        {"another tab is another entry", {{'v', a0}, {'v', a1}, {'v', a0}, {'v', a0}}, {"A0", "A1", "A0"}, 2},
+        {"backward at the first entry does nothing", {{'v', a}, {'b', {}}, {'b', {}}}, {"A"}, 0},
+        {"forward at the last entry does nothing", {{'v', a}, {'v', b}, {'f', {}}}, {"A", "B"}, 1},
+        {"forward after backward", {{'v', a}, {'v', b}, {'b', {}}, {'f', {}}}, {"A", "B"}, 1},
+    };
+    for (const auto &c : cases) {
+        alive = QStringList{"A", "B", "C", "D"};
+        HistoryStack history;
+        for (const Step &step : c.steps) {
+            if (step.op == 'v')
+                history.push(step.entry, showable);
+            else if (step.op == 'b')
+                history.backward(showable);
+            else if (step.op == 'f')
+                history.forward(showable);
+            else
+                alive.removeAll(step.entry.path);
+        }
+        EXPECT_EQ(paths(history), c.entries) << c.name;
+        EXPECT_EQ(history.position(), c.position) << c.name;
+    }
+
+    // A vanished last entry: Backward shows the one before it, never past the end.
+    HistoryStack history;
+    alive = QStringList{"A", "B", "C"};
+    for (const HistoryEntry &e : {a, b, c})
+        history.push(e, showable);
+    alive = QStringList{"A"};
+    const HistoryEntry *shown = history.backward(showable);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->path, QStringLiteral("A"));
+}
+
+TEST_F(ProjectFlow, ActivatingFramesRecordsTheHistory)
+{
+    registerTestEditors();
+    MainWindow window;
+    const QString path = folder(QStringLiteral("History"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    SubsManager *fbs = window.project()->globalFBs;
+    QList<ProgramEditorFrame *> blocks;
+    for (const char *name : {"A", "B", "C"})
+        blocks.append(fbs->newBlock(QString::fromLatin1(name), fbs->pathPrefix(), 0, QString()));
+    ASSERT_EQ(blocks.count(nullptr), 0);
+    const int before = window.history().entries().size();
+    window.activateFrame(blocks[0]);
+    EXPECT_EQ(window.history().entries().size(), before + 1) << "one visit, one entry";
+    window.activateFrame(blocks[0]);
+    EXPECT_EQ(window.history().entries().size(), before + 1);
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), blocks[0]);
+    EXPECT_FALSE(window.welcomeDock()->isVisible()) << "no welcome page while a frame is current";
+    window.activateFrame(blocks[1]);
+    window.activateFrame(blocks[2]);
+    EXPECT_EQ(ProjectTree::itemData(window.projectTreeOfProject()->currentItem())->frame, blocks[2])
+        << "the tree follows the shown frame";
+    saveScreenshot(window, QStringLiteral("main-window-frames-open.png"));
+
+    window.closeFrame(blocks[1]);
+    fbs->removeBlockOfFrame(blocks[1]);
+    window.findChild<QAction *>(QStringLiteral("actionBackward"))->trigger();
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), blocks[0]) << "the deleted frame is skipped";
+    window.findChild<QAction *>(QStringLiteral("actionForward"))->trigger();
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), blocks[2]);
+
+    blocks[0]->passwordHash = QStringLiteral("0123");
+    window.closeFrame(blocks[0]);
+    window.activateFrame(blocks[0]);
+    EXPECT_FALSE(window.innerWindow()->hasFrameDock(blocks[0])) << "a protected block is not shown";
+    EXPECT_TRUE(window.closeProject(false));
+    EXPECT_TRUE(window.history().entries().isEmpty());
 }
