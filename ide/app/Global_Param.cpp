@@ -2,6 +2,8 @@
 
 #include "FileBytes.h"
 
+#include <linkprotocol/LinkProtocol.h>
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -298,6 +300,9 @@ void Global_Param::buildTable()
     addItem("STEDIT_AI_CHANGED_LINE_BG_COLOR", stEdit, tr("AI changed line background"), rgba(0xffccded0));
     addItem("STEDIT_AI_DIFF_DELETED_BG_COLOR", stEdit, tr("AI diff deleted line background"), rgba(0xffffcdd2));
     addItem("STEDIT_AI_DIFF_ADDED_BG_COLOR", stEdit, tr("AI diff added line background"), rgba(0xffccded0));
+    // The PLC link's scrambler key, formerly built in; its value is the default.
+    addItem("LINK_SCRAMBLER_KEY", general, tr("Link scrambler key"), QString::fromLatin1(kLinkDefaultScramblerKey))
+        ->visible = false;
 
     const QString graphic = tr("Graphic");
     for (GlobalParamItem *entry : qAsConst(m_items)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include "SubsManager.h"
 
 #include <plcmodel/PLC.h>
@@ -77,6 +79,10 @@ public:
     int plcMemoryCommand(int type, PLCConnect *link);
     int notifyDownloadComplete(PLCConnect *link);
     Q_INVOKABLE void closeconnect();
+    // 0 idle (not connected), 1 simulation, 2 online.
+    int runtimeMode() const { return online ? (simulating ? 1 : 2) : 0; }
+    // "Offline", "Error", "Run" or "Stop" with its colour, from the state the monitor last reported.
+    void statusTextAndColor(QString *text, QColor *color) const;
     // The password digests live in memory only; they are wiped when the
     // project closes.
     void clearPasswordCaches();
@@ -98,6 +104,9 @@ public:
     QByteArray writePasswordCache;
     QByteArray controlPasswordCache;
     bool online = false;
+    bool simulating = false;     // the connection goes to the simulator
+    bool reportedRunning = false;
+    bool reportedError = false;
     int monitorRefreshInterval = 200;
     int monitorTimerId = -1;
     int simulationPort = 47890;

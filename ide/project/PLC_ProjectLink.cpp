@@ -44,6 +44,23 @@ void PLC_Project::setConnection(int type, const QStringList &params)
     }
 }
 
+void PLC_Project::statusTextAndColor(QString *text, QColor *color) const
+{
+    QString state = tr("Offline");
+    QColor shade(Qt::black);
+    if (online && reportedError) {
+        state = tr("Error");
+        shade = Qt::red;
+    } else if (online) {
+        state = reportedRunning ? tr("Run") : tr("Stop");
+        shade = reportedRunning ? Qt::darkGreen : Qt::darkRed;
+    }
+    if (text)
+        *text = state;
+    if (color)
+        *color = shade;
+}
+
 void PLC_Project::closeconnect()
 {
     if (!online)

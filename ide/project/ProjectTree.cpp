@@ -535,6 +535,7 @@ void ProjectTree::addDevice(int mode)
         connect(plc->getInterrupts(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
     }
     rebuild();
+    emit devicesChanged();
 }
 
 void ProjectTree::projectSet(bool)

@@ -83,6 +83,8 @@ signals:
     void sigProgramRunStopClicked(QTreeWidgetItem *programItem, bool checked);
     // Asks the main window for the project dialog.
     void projectSettingsRequested();
+    // A PLC or HMI device was added.
+    void devicesChanged();
     // A frame node wants its frame shown.
     void frameActivationRequested(Framebase *frame);
 

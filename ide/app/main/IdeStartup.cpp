@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
+#include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
 #include <project/InstructionCatalogue.h>
@@ -80,6 +81,11 @@ QString subfunClipboardFolder()
     return QDir(base).filePath(QStringLiteral("Quorvantis/subfun_clipboard"));
 }
 
+bool applyLinkScramblerKey(const Global_Param &params)
+{
+    return PLCConnect::setDefaultScramblerKey(params.value(QStringLiteral("LINK_SCRAMBLER_KEY")).toString().toLatin1());
+}
+
 int runIde(int &argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
@@ -116,6 +122,8 @@ int runIde(int &argc, char **argv)
     }
 
     (void)Global::instance()->loadParams();
+    if (!applyLinkScramblerKey(Global::instance()->params))
+        qWarning().noquote() << "The link scrambler key setting is not valid; the built-in key stays.";
 
     const QString clipboard = subfunClipboardFolder();
     QDir(clipboard).removeRecursively();

@@ -2,6 +2,8 @@
 
 #include "InnerMainFarme.h"
 
+#include <algorithm>
+
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <app/FolderOps.h>
@@ -14,6 +16,7 @@
 #include <project/TreeItemData.h>
 
 #include <QAction>
+#include <QColor>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -349,6 +352,7 @@ void MainWindow::on_actionfind_triggered()
 void MainWindow::on_actionReset_View_triggered()
 {
     m_treeDock->show();
+    m_paletteWanted = false;
     m_paletteDock->hide();
     for (QDockWidget *dock : m_bottomDocks)
         dock->hide();
@@ -426,6 +430,8 @@ void MainWindow::installProject(ProjectMag *project)
     m_treeDock->show();
     updateRecentProjects();
     closeWelcomePage();
+    connect(m_projectTree, &ProjectTree::devicesChanged, this, &MainWindow::refreshPlcStatus);
+    refreshPlcStatus();
 }
 
 static QString withTrailingSlash(QString path)
@@ -514,6 +520,7 @@ bool MainWindow::closeProject(bool ask)
     m_treeDock->hide();
     setProjectActionsEnabled(false);
     showWelcomePage();
+    refreshPlcStatus();
     return true;
 }
 
@@ -557,6 +564,62 @@ void MainWindow::on_actionSave_Project_triggered()
 void MainWindow::on_actionClosePrj_triggered()
 {
     closeProject(true);
+}
+
+void MainWindow::on_actionFunction_Frame_triggered()
+{
+    m_paletteWanted = !m_paletteWanted;
+    updatePaletteDock();
+}
+
+void MainWindow::updatePaletteDock()
+{
+    m_paletteDock->setVisible(m_paletteWanted && m_paletteDock->widget());
+}
+
+void MainWindow::on_actionDownLoad_To_Device_triggered()
+{
+    if (!m_project)
+        return;
+    QList<PLC_Project *> idle;
+    for (PLC_Project *plc : m_project->plcs) {
+        if (plc->runtimeMode() == 0)
+            idle.append(plc);
+    }
+    if (idle.isEmpty()) {
+        ModernMessageBox::information(
+            this, tr("Download"),
+            tr("No PLC is available for download. Please stop simulation or disconnect online mode first."));
+        return;
+    }
+    // The download dialog comes with the device transfer tools.
+}
+
+void MainWindow::setStatusPlc(PLC_Project *plc)
+{
+    m_statusPlc = plc;
+    refreshPlcStatus();
+}
+
+void MainWindow::refreshPlcStatus()
+{
+    if (!m_project) {
+        m_statusPlc = nullptr;
+        m_plcStatus->clear();
+        return;
+    }
+    const auto &plcs = m_project->plcs;
+    if (!m_statusPlc || std::find(plcs.begin(), plcs.end(), m_statusPlc.data()) == plcs.end())
+        m_statusPlc = plcs.empty() ? nullptr : plcs.front();
+    if (!m_statusPlc) {
+        m_plcStatus->clear();
+        return;
+    }
+    QString state;
+    QColor color;
+    m_statusPlc->statusTextAndColor(&state, &color);
+    m_plcStatus->setText(QStringLiteral("   %1 : %2   ").arg(m_statusPlc->name, state));
+    m_plcStatus->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
 void MainWindow::on_actionNew_Project_triggered()

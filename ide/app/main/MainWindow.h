@@ -4,9 +4,11 @@
 
 #include <QFileIconProvider>
 #include <QMainWindow>
+#include <QPointer>
 
 class Framebase;
 class InnerMainFarme;
+class PLC_Project;
 class ProjectMag;
 class ProjectTree;
 class QAction;
@@ -53,6 +55,11 @@ public:
     void activateFrame(Framebase *frame);
     void closeFrame(Framebase *frame);
     static QString frameDockTitle(const Framebase *frame);
+    // The PLC whose state the status label shows: the ticked one while it
+    // is in the project, else the first PLC.
+    void setStatusPlc(PLC_Project *plc);
+    void refreshPlcStatus();
+    bool paletteWanted() const { return m_paletteWanted; }
 
     // Navigation history: a visit of a frame and the tab page it shows.
     void pushHistory(Framebase *frame);
@@ -83,6 +90,8 @@ public slots:
     void on_actionClosePrj_triggered();
     void on_actionNew_Project_triggered();
     void on_actionBackward_triggered();
+    void on_actionDownLoad_To_Device_triggered();
+    void on_actionFunction_Frame_triggered();
     void on_actionForward_triggered();
     void on_actionSave_As_triggered();
     void on_actionProject_Settings_triggered();
@@ -102,6 +111,7 @@ private:
     void installProject(ProjectMag *project);
     void setProjectActionsEnabled(bool enabled);
     void stepHistory(bool forward);
+    void updatePaletteDock();
 
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
@@ -122,6 +132,8 @@ private:
     QAction *m_openAction = nullptr;
     QList<QAction *> m_projectActions;
     HistoryStack m_history;
+    QPointer<PLC_Project> m_statusPlc;  // cleared when the PLC is deleted
+    bool m_paletteWanted = true;
     bool m_historyRecording = true;
 };
 

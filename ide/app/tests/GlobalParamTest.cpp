@@ -39,16 +39,16 @@ protected:
 
 } // namespace
 
-TEST(GlobalParamTable, HoldsEightyOneKeysInKeyOrder)
+TEST(GlobalParamTable, HoldsEightyTwoKeysInKeyOrder)
 {
     Global_Param table(QString{});
-    ASSERT_EQ(table.items().size(), 81);
+    ASSERT_EQ(table.items().size(), 82);
     QSet<int> orders;
     for (const GlobalParamItem *item : table.items())
         orders.insert(item->order);
-    EXPECT_EQ(orders.size(), 81);
+    EXPECT_EQ(orders.size(), 82);
     EXPECT_EQ(*std::min_element(orders.begin(), orders.end()), 0);
-    EXPECT_EQ(*std::max_element(orders.begin(), orders.end()), 80);
+    EXPECT_EQ(*std::max_element(orders.begin(), orders.end()), 81);
     EXPECT_EQ(table.items().firstKey(), "AI_CHART_FOLDER");
     EXPECT_EQ(table.items().lastKey(), "WELCOME_URL");
     EXPECT_TRUE(std::is_sorted(table.items().keyBegin(), table.items().keyEnd()));
@@ -57,6 +57,8 @@ TEST(GlobalParamTable, HoldsEightyOneKeysInKeyOrder)
     EXPECT_EQ(table.item("RECT_HIGH"), nullptr);
     EXPECT_EQ(table.item("WELCOME_URL")->order, 2);
     EXPECT_EQ(table.item("STEDIT_AI_DIFF_ADDED_BG_COLOR")->order, 80);
+    EXPECT_EQ(table.item("LINK_SCRAMBLER_KEY")->order, 81);
+    EXPECT_FALSE(table.item("LINK_SCRAMBLER_KEY")->visible) << "the key is not shown in the settings dialog";
     EXPECT_EQ(table.item("SELECTED_COLOR")->group, "Graphic");
     EXPECT_EQ(table.item("LANGUAGE")->group, "Genaral");
     EXPECT_EQ(table.item("STEDIT_FONT_SIZE")->group, "St Edit");
@@ -74,7 +76,7 @@ TEST(GlobalParamTable, HoldsEightyOneKeysInKeyOrder)
     int hidden = 0;
     for (const GlobalParamItem *item : table.items())
         hidden += item->visible ? 0 : 1;
-    EXPECT_EQ(hidden, 3);
+    EXPECT_EQ(hidden, 4);
     EXPECT_FALSE(table.item("NAME_REMARK")->visible);
 }
 
@@ -88,7 +90,7 @@ TEST_F(ParamFile, FirstStartWritesDefaultsThatReloadEqual)
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(fileBytes()));
     const QDomNodeList parameters = doc.documentElement().elementsByTagName("Parameter");
-    ASSERT_EQ(parameters.count(), 81);
+    ASSERT_EQ(parameters.count(), 82);
     EXPECT_EQ(parameters.at(0).toElement().attribute("name"), "AI_CHART_FOLDER");
     QDomElement selected, history;
     for (int i = 0; i < parameters.count(); ++i) {
@@ -247,7 +249,7 @@ TEST_F(ParamFile, StartUpLoadWritesDefaultsOnFirstStartOnly)
     const QString saved = live.filePath();
     live.setFilePath(filePath());
     ASSERT_TRUE(Global::instance()->loadParams().ok());
-    EXPECT_EQ(fileBytes().count("<Parameter "), 81);
+    EXPECT_EQ(fileBytes().count("<Parameter "), 82);
 
     writeFile(R"(<Parameter name="ELM_FONTSIZE" type="int" value="7"/>)");
     ASSERT_TRUE(Global::instance()->loadParams().ok());

@@ -7,6 +7,7 @@
 #include <project/PluginFramebase.h>
 #include <frames/ProgramEditorFrame.h>
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QWidget>
 
@@ -95,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        // Frames removed during the test are deleted later; they use the plugin until then.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FieldbusPluginManager::instance().unregisterPlugin("K");
         ProjectFixture::TearDown();
     }

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
 
@@ -392,4 +393,60 @@ TEST_F(ProjectFlow, ActivatingFramesRecordsTheHistory)
     EXPECT_FALSE(window.innerWindow()->hasFrameDock(blocks[0])) << "a protected block is not shown";
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.history().entries().isEmpty());
+}
+
+TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
+{
+    MainWindow window;
+    EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty()) << "no project, no status";
+    const QString path = folder(QStringLiteral("Status"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty()) << "a project without PLCs";
+    ProjectMag *project = window.project();
+    PLC_Project *first = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    PLC_Project *second = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    window.refreshPlcStatus();
+    EXPECT_EQ(window.plcStatusLabel()->text(), QStringLiteral("   PLC_0 : Offline   "));
+    window.setStatusPlc(second);
+    second->online = true;
+    second->reportedRunning = true;
+    window.refreshPlcStatus();
+    EXPECT_EQ(window.plcStatusLabel()->text(), QStringLiteral("   PLC_1 : Run   "));
+    EXPECT_EQ(window.plcStatusLabel()->styleSheet(), QStringLiteral("color: #008000;"));
+    project->removePlc(second);
+    window.refreshPlcStatus();
+    EXPECT_EQ(window.plcStatusLabel()->text(), QStringLiteral("   PLC_0 : Offline   ")) << "falls back to the first";
+
+    // Download with every PLC busy shows the box and nothing else.
+    first->online = true;
+    {
+        ModalAnswerer answerer;
+        window.findChild<QAction *>(QStringLiteral("actionDownLoad_To_Device"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList({"Download|No PLC is available for download. Please stop simulation "
+                                               "or disconnect online mode first."}));
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    first->online = false;
+    EXPECT_TRUE(window.closeProject(false));
+    EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty());
+}
+
+TEST_F(ProjectFlow, PaletteStaysHiddenAfterResetViewUntilAskedFor)
+{
+    MainWindow window;
+    window.show();
+    const QString path = folder(QStringLiteral("Palette"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    auto *palette = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetfunctiong"));
+    palette->setWidget(new QLabel(QStringLiteral("palette")));
+    window.findChild<QAction *>(QStringLiteral("actionReset_View"))->trigger();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(window.paletteWanted());
+    window.findChild<QAction *>(QStringLiteral("actionFunction_Frame"))->trigger();
+    EXPECT_TRUE(palette->isVisible());
+    window.findChild<QAction *>(QStringLiteral("actionFunction_Frame"))->trigger();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_TRUE(window.closeProject(false));
 }

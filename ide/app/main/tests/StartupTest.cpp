@@ -1,4 +1,6 @@
+#include <app/Global_Param.h>
 #include <app/main/IdeStartup.h>
+#include <online/link/PLCConnect.h>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +86,28 @@ TEST(IdeProgram, CatalogueTagsAndClipboardFolder)
     EXPECT_EQ(ideCatalogueTag(2), QStringLiteral("zh_CN"));
     EXPECT_FALSE(subfunClipboardFolder().startsWith(QDir::tempPath() + QLatin1Char('/')));
     EXPECT_TRUE(subfunClipboardFolder().endsWith(QStringLiteral("/Quorvantis/subfun_clipboard")));
+}
+
+TEST(IdeProgram, LinkScramblerKeyComesFromTheSettings)
+{
+    QTemporaryDir box;
+    Global_Param params;
+    params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    const QByteArray builtIn = PLCConnect::defaultScramblerKey();
+    EXPECT_EQ(params.value(QStringLiteral("LINK_SCRAMBLER_KEY")).toString().toLatin1(), builtIn)
+        << "the setting starts with the built-in key";
+    EXPECT_TRUE(applyLinkScramblerKey(params));
+
+    const struct
+    {
+        const char *key;
+        bool taken;
+    } cases[] = {{"Site42Ky", true}, {"short", false}, {"", false}, {"Tab\tKey8", false}};
+    for (const auto &c : cases) {
+        (void)params.setValue(QStringLiteral("LINK_SCRAMBLER_KEY"), QString::fromLatin1(c.key));
+        const QByteArray before = PLCConnect::defaultScramblerKey();
+        EXPECT_EQ(applyLinkScramblerKey(params), c.taken) << c.key;
+        EXPECT_EQ(PLCConnect::defaultScramblerKey(), c.taken ? QByteArray(c.key) : before) << c.key;
+    }
+    ASSERT_TRUE(PLCConnect::setDefaultScramblerKey(builtIn));
 }
