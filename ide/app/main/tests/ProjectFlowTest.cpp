@@ -52,6 +52,14 @@ protected:
     }
 
     QString folder(const QString &name) const { return box.filePath(name) + QLatin1Char('/'); }
+    // A new project in a fresh folder of that name; its folder.
+    QString createIn(MainWindow &window, const QString &name) const
+    {
+        const QString path = folder(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_TRUE(window.createProject(path));
+        return path;
+    }
 
     QTemporaryDir box;
     QString oldSettings;
@@ -107,9 +115,8 @@ TEST_F(ProjectFlow, NewProjectIsWrittenAndShownInTheTree)
 {
     MainWindow window;
     window.show();
-    const QString path = folder(QStringLiteral("Demo Project"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(window.createProject(path));
+    const QString path = createIn(window, QStringLiteral("Demo Project"));
+    ASSERT_TRUE(window.project());
     EXPECT_TRUE(QFile::exists(path + QStringLiteral("PRJ/Project.xml")));
     ASSERT_TRUE(window.projectTreeOfProject());
     QTreeWidgetItem *root = window.projectTreeOfProject()->rootItem();
@@ -160,9 +167,8 @@ TEST_F(ProjectFlow, RecentListKeepsPathsAsGiven)
         << "folders differing in case are two folders";
 
     MainWindow window;
-    const QString path = folder(QStringLiteral("CamelCase"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(window.createProject(path));
+    const QString path = createIn(window, QStringLiteral("CamelCase"));
+    ASSERT_TRUE(window.project());
     ASSERT_TRUE(window.recentProjectsMenu());
     const QList<QAction *> entries = window.recentProjectsMenu()->actions();
     ASSERT_EQ(entries.size(), 1);
@@ -234,9 +240,8 @@ TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
 TEST_F(ProjectFlow, SaveAsKeepsTheOldFolder)
 {
     MainWindow window;
-    const QString old = folder(QStringLiteral("Demo"));
-    ASSERT_TRUE(QDir().mkpath(old));
-    ASSERT_TRUE(window.createProject(old));
+    const QString old = createIn(window, QStringLiteral("Demo"));
+    ASSERT_TRUE(window.project());
     {
         ModalAnswerer answerer([this](QWidget *modal) { acceptProjectDialog(modal, box.path(), QStringLiteral("Copy")); });
         EXPECT_TRUE(window.runProjectDialog(2, QStringLiteral("Save As Project")));
@@ -359,9 +364,8 @@ TEST_F(ProjectFlow, ActivatingFramesRecordsTheHistory)
 {
     registerTestEditors();
     MainWindow window;
-    const QString path = folder(QStringLiteral("History"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(window.createProject(path));
+    const QString path = createIn(window, QStringLiteral("History"));
+    ASSERT_TRUE(window.project());
     SubsManager *fbs = window.project()->globalFBs;
     QList<ProgramEditorFrame *> blocks;
     for (const char *name : {"A", "B", "C"})
@@ -399,9 +403,8 @@ TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
 {
     MainWindow window;
     EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty()) << "no project, no status";
-    const QString path = folder(QStringLiteral("Status"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(window.createProject(path));
+    const QString path = createIn(window, QStringLiteral("Status"));
+    ASSERT_TRUE(window.project());
     EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty()) << "a project without PLCs";
     ProjectMag *project = window.project();
     PLC_Project *first = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
@@ -436,9 +439,8 @@ TEST_F(ProjectFlow, PaletteStaysHiddenAfterResetViewUntilAskedFor)
 {
     MainWindow window;
     window.show();
-    const QString path = folder(QStringLiteral("Palette"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(window.createProject(path));
+    const QString path = createIn(window, QStringLiteral("Palette"));
+    ASSERT_TRUE(window.project());
     auto *palette = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetfunctiong"));
     palette->setWidget(new QLabel(QStringLiteral("palette")));
     window.findChild<QAction *>(QStringLiteral("actionReset_View"))->trigger();
