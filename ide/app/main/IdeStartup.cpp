@@ -91,6 +91,11 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+    // The welcome page's web view needs shared OpenGL contexts; without a
+    // display server there is no OpenGL and it renders in software.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     CustomApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvantis"));
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817"));

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "InnerMainFarme.h"
+#include "WelcomeForm.h"
 
 #include <algorithm>
 
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -224,11 +224,13 @@ void MainWindow::buildMenus()
     QToolBar *first = toolBar(QStringLiteral("toolBar"));
     first->addActions({newProject, openProject, save});
     first->addSeparator();
+    QList<QAction *> navigation;
     for (const auto &[name, text] : {std::pair<const char *, QString>{"actionBackward", tr("Navigate Backward")},
                                      std::pair<const char *, QString>{"actionForward", tr("Navigate Forward")}}) {
         auto *action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
         first->addAction(action);
+        navigation.append(action);
     }
     QToolBar *second = toolBar(QStringLiteral("toolBar_2"));
     second->addActions({compile, download, upload, connectAction});
@@ -238,6 +240,7 @@ void MainWindow::buildMenus()
     third->addActions({m_actionVertical, m_actionHorizontal});
     updateOrientationChecks();
     m_projectActions = {save, saveAs, settings, closeProjectAction, compile, download, upload};
+    m_projectActions.append(navigation);
 }
 
 QDockWidget *MainWindow::addBottomDock(const QString &objectName, const QString &title)
@@ -283,37 +286,16 @@ void MainWindow::buildDocks()
     m_treeDock->hide();
 }
 
-QString MainWindow::welcomeAddress(const QString &setting, const QString &applicationFolder)
-{
-    const QString text = setting.trimmed();
-    if (text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("qrc:"), Qt::CaseInsensitive))
-        return text;
-    QString relative = text.isEmpty() ? QStringLiteral("welcome/index.html") : text;
-    while (relative.startsWith(QLatin1Char('/')))
-        relative.remove(0, 1);
-    return QUrl::fromLocalFile(QDir(applicationFolder).filePath(relative)).toString();
-}
-
 void MainWindow::showWelcomePage()
 {
     if (m_inner->currentDock() && m_inner->currentDock()->widget())
         return;
-    if (!m_welcomeDock) {
-        m_welcomePage = new QTextBrowser(this);
-        m_welcomePage->setObjectName(QStringLiteral("welcomePage"));
-        m_welcomePage->setOpenLinks(false);
+    if (!m_welcomePage)
+        m_welcomePage = new WelcomeForm(this);
+    if (!m_welcomeDock)
         m_welcomeDock = m_inner->addFixedDock(m_welcomePage, tr("Welcome"));
-    }
-    const QString address = welcomeAddress(Global::instance()->params.value(QStringLiteral("WELCOME_URL")).toString(),
-                                           QCoreApplication::applicationDirPath());
-    const QUrl url(address);
-    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
-        m_welcomePage->setSource(url);
-    else
-        m_welcomePage->setHtml(tr("<h2>Welcome to Quorvantis</h2><p>Create a project with File &gt; New Project "
-                                  "or open one with File &gt; Open Projcet.</p>"));
+    else if (m_welcomeDock->widget() != m_welcomePage)
+        m_welcomeDock->setWidget(m_welcomePage);
     m_welcomeDock->show();
     m_welcomeDock->raise();
 }
@@ -362,6 +344,11 @@ void MainWindow::closeWelcomePage()
 {
     if (m_welcomeDock)
         m_welcomeDock->hide();
+    if (m_welcomePage) {
+        // Built anew when it is shown again, with the recent list of that moment.
+        m_welcomePage->deleteLater();
+        m_welcomePage = nullptr;
+    }
 }
 
 void MainWindow::setProjectActionsEnabled(bool enabled)

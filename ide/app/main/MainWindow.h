@@ -15,7 +15,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QTextBrowser;
+class WelcomeForm;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +32,7 @@ public:
     InnerMainFarme *innerWindow() const { return m_inner; }
     QTreeWidget *projectTree() const { return m_tree; }
     QDockWidget *welcomeDock() const { return m_welcomeDock; }
-    QTextBrowser *welcomePage() const { return m_welcomePage; }
+    WelcomeForm *welcomePage() const { return m_welcomePage; }
     QLabel *plcStatusLabel() const { return m_plcStatus; }
     ProjectMag *project() const { return m_project; }
     ProjectTree *projectTreeOfProject() const { return m_projectTree; }
@@ -74,9 +74,6 @@ public:
     // most ten earlier entries; paths are kept as given and compared exactly.
     static QStringList recentProjectsAfterOpening(const QStringList &entries, const QString &folder);
 
-    // The welcome page's address from WELCOME_URL; a relative path or one
-    // beginning with "/" counts from the application folder.
-    static QString welcomeAddress(const QString &setting, const QString &applicationFolder);
 
 public slots:
     void showWelcomePage();
@@ -120,7 +117,7 @@ private:
     QDockWidget *m_findDock = nullptr;
     QList<QDockWidget *> m_bottomDocks;
     QDockWidget *m_welcomeDock = nullptr;
-    QTextBrowser *m_welcomePage = nullptr;
+    WelcomeForm *m_welcomePage = nullptr;  // built when shown, deleted when a project opens
     QLabel *m_cursorText = nullptr;
     QLabel *m_plcStatus = nullptr;
     QAction *m_actionHorizontal = nullptr;

@@ -1,6 +1,7 @@
 #include <app/main/CustomApplication.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
+#include <app/main/WelcomeForm.h>
 
 #include "Screenshot.h"
 
@@ -17,7 +18,19 @@
 #include <QTextBrowser>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
 namespace {
+
+// Set before the test program's application object exists: the welcome
+// page's web view renders in software here, and runs without its sandbox as root.
+const bool webViewsReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
 
 QAction *action(MainWindow &window, const char *name)
 {
@@ -55,15 +68,43 @@ TEST(MainWindow, ComesUpWithTheWelcomePageAndItsDocks)
     saveScreenshot(window, QStringLiteral("main-window.png"));
 }
 
-TEST(MainWindow, WelcomeAddresses)
+TEST(WelcomePage, AddressesOfTheWelcomeSetting)
 {
     const QString app = QStringLiteral("/opt/q");
-    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("welcome/index.html"), app),
-              QStringLiteral("file:///opt/q/welcome/index.html"));
-    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("/welcome/index.html"), app),
-              QStringLiteral("file:///opt/q/welcome/index.html"));
-    EXPECT_EQ(MainWindow::welcomeAddress(QStringLiteral("HTTP://example.org/a"), app),
-              QStringLiteral("HTTP://example.org/a"));
+    const struct
+    {
+        const char *setting;
+        const char *url;  // empty: invalid
+    } cases[] = {
+        {"welcome/index.html", "file:///opt/q/welcome/index.html"},
+        {"/welcome/index.html", "file:///opt/q/welcome/index.html"},
+        {"\\welcome\\index.html", "file:///opt/q/welcome/index.html"},
+        {"HTTP://example.org/a", "http://example.org/a"},
+        {"qrc:/ambrel/welcome/index.html", "qrc:/ambrel/welcome/index.html"},
+        {"  ", ""},
+        {"/", ""},
+    };
+    for (const auto &c : cases) {
+        const QUrl url = WelcomeForm::welcomeUrl(QString::fromLatin1(c.setting), app);
+        EXPECT_EQ(url.isValid() ? url.toString() : QString(), QString::fromLatin1(c.url)) << c.setting;
+    }
+    EXPECT_EQ(WelcomeForm::welcomeUrl(QStringLiteral("HTTP://example.org/a"), app).scheme(), QStringLiteral("http"))
+        << "a scheme in capitals is a web address";
+
+    const struct
+    {
+        const char *setting;
+        bool replaced;
+    } makers[] = {{"   ", true},
+                  {"https://tessor.example/start", true},
+                  {"http://WWW.Tessor.Example/", true},
+                  {"https://shop.tessor.example/", false},
+                  {"welcome/index.html", false}};
+    for (const auto &m : makers)
+        EXPECT_EQ(WelcomeForm::replacesWelcomeSetting(QString::fromLatin1(m.setting), QStringLiteral("tessor.example")),
+                  m.replaced)
+            << m.setting;
+    EXPECT_EQ(WelcomeForm::normalizedRecentPath(QStringLiteral("C:\\Work\\Demo\\")), QStringLiteral("C:/Work/Demo"));
 }
 
 TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)

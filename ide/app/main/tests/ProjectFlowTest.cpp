@@ -2,6 +2,7 @@
 #include <app/main/MainWindow.h>
 #include <app/main/HistoryStack.h>
 #include <app/main/InnerMainFarme.h>
+#include <app/main/WelcomeForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -26,7 +27,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QWebEngineView>
 #include <QLabel>
+#include <QListWidget>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
 
@@ -293,8 +299,9 @@ TEST_F(ProjectFlow, ProjectSettingsMovesOnlyAfterAVerifiedSave)
         EXPECT_EQ(window.project()->folder, c.moved ? target : old) << c.target;
         EXPECT_EQ(holdsProject(target), c.moved) << c.target;
         EXPECT_EQ(holdsProject(old), c.oldKept) << c.target;
-        if (!c.moved)
+        if (!c.moved) {
             EXPECT_EQ(texts.size(), 1) << "a failed save is reported";
+        }
         EXPECT_TRUE(window.closeProject(false));
         QDir(target).removeRecursively();
     }
@@ -452,3 +459,81 @@ TEST_F(ProjectFlow, PaletteStaysHiddenAfterResetViewUntilAskedFor)
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(window.closeProject(false));
 }
+
+namespace {
+
+// Records the addresses handed to the system's URL handler.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void record(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+TEST_F(ProjectFlow, WelcomePageSettingLinksAndRecentProjects)
+{
+    Global_Param &params = Global::instance()->params;
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.welcomePage());
+        EXPECT_EQ(window.welcomePage()->requestedUrl(),
+                  QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/welcome/index.html")));
+        if (!qEnvironmentVariableIsEmpty("QUORVANTIS_SCREENSHOT_DIR")) {
+            window.resize(1100, 600);
+            window.show();
+            QSignalSpy loaded(window.welcomePage()->webView(), &QWebEngineView::loadFinished);
+            loaded.wait(10000);
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            saveScreenshot(window, QStringLiteral("welcome-page-default.png"));
+        }
+    }
+    for (const char *setting : {"   ", "https://www.TESSOR.example/news"}) {
+        ASSERT_TRUE(params.setValue(QStringLiteral("WELCOME_URL"), QString::fromLatin1(setting)).ok());
+        MainWindow window;
+        EXPECT_EQ(window.welcomePage()->requestedUrl(), QUrl(QStringLiteral("qrc:/ambrel/welcome/index.html")));
+        QFile file(params.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("qrc:/ambrel/welcome/index.html")) << setting;
+    }
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
+    const QUrl site(QStringLiteral("https://example.org/manual"));
+    EXPECT_FALSE(WelcomeForm::acceptNavigation(site, QWebEnginePage::NavigationTypeLinkClicked));
+    EXPECT_FALSE(WelcomeForm::acceptNavigation(site, QWebEnginePage::NavigationTypeOther));
+    EXPECT_TRUE(WelcomeForm::acceptNavigation(QUrl(QStringLiteral("qrc:/ambrel/welcome/next.html")),
+                                              QWebEnginePage::NavigationTypeLinkClicked));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(recorder.urls, QList<QUrl>{site}) << "only the clicked link goes to the browser";
+
+    // A recent entry stored with backslashes and a trailing separator.
+    const QString path = folder(QStringLiteral("Recent"));
+    {
+        MainWindow window;
+        createIn(window, QStringLiteral("Recent"));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    QString stored = path;
+    stored.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    ASSERT_TRUE(params.setValue(QStringLiteral("HIS_PROJECT"), QStringList{stored}).ok());
+    MainWindow window;
+    QListWidget *recent = window.welcomePage()->recentList();
+    ASSERT_EQ(recent->count(), 1);
+    QString listed = path;
+    listed.chop(1);
+    EXPECT_EQ(recent->item(0)->text(), listed);
+    EXPECT_EQ(window.welcomePage()->basicList()->count(), 2);
+    saveScreenshot(window, QStringLiteral("welcome-page.png"));
+    window.welcomePage()->on_recentList_itemClicked(recent->item(0));
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, path);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+#include "ProjectFlowTest.moc"
