@@ -466,21 +466,24 @@ bool MainWindow::createProject(const QString &folder)
     return m_project->saveProject();
 }
 
+bool MainWindow::projectUnchanged()
+{
+    QTemporaryDir snapshot;
+    if (!m_project || !snapshot.isValid())
+        return false;
+    const QString real = m_project->folder;
+    m_project->folder = withTrailingSlash(snapshot.path());
+    const bool saved = m_project->saveProject();
+    m_project->folder = real;
+    return saved && compareFoldersLenient(real, snapshot.path());
+}
+
 bool MainWindow::closeProject(bool ask)
 {
     if (!m_project)
         return true;
     if (ask) {
-        QTemporaryDir snapshot;
-        bool unchanged = false;
-        if (snapshot.isValid()) {
-            const QString real = m_project->folder;
-            m_project->folder = withTrailingSlash(snapshot.path());
-            const bool saved = m_project->saveProject();
-            m_project->folder = real;
-            unchanged = saved && compareFoldersLenient(real, snapshot.path());
-        }
-        if (unchanged) {
+        if (projectUnchanged()) {
             if (ModernMessageBox::question(nullptr, tr("Project Close"),
                                            tr("Do you need to close the current project?"),
                                            QMessageBox::Yes | QMessageBox::No)

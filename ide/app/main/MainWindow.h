@@ -45,6 +45,9 @@ public:
     bool createProject(const QString &folder);
     // False when the user cancelled; true when no project is open afterwards.
     bool closeProject(bool ask);
+    // Whether the saved project equals what a save would write now: the
+    // project is saved into a temporary folder and the two are compared.
+    bool projectUnchanged();
     // The project dialog: 0 new project, 1 project settings, 2 save as.
     // False when it was rejected or nothing could be done.
     bool runProjectDialog(int kind, const QString &title);
