@@ -97,6 +97,7 @@ int runIde(int &argc, char **argv)
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     CustomApplication app(argc, argv);
+    Q_INIT_RESOURCE(ide_language);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvantis"));
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
@@ -114,9 +115,12 @@ int runIde(int &argc, char **argv)
 
     QTranslator ideTranslator;
     const QString tag = ideCatalogueTag(language);
-    if (ideTranslator.load(QStringLiteral(":/ambrel/res/language/") + tag + QStringLiteral(".qm")))
+    if (ideTranslator.load(QStringLiteral(":/ambrel/res/language/") + tag + QStringLiteral(".qm"))) {
         QCoreApplication::installTranslator(&ideTranslator);
-    qInfo().noquote() << "IDE catalogue:" << tag;
+        qInfo().noquote() << "IDE catalogue:" << tag;
+    } else {
+        qWarning().noquote() << "IDE catalogue missing:" << tag;
+    }
     if (language == 1) {
         const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
         QTranslator *qt = qtTranslator();

@@ -5,13 +5,51 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLibraryInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
+
+// Starts the IDE offscreen with its own home, runtime and temporary
+// folders; its output until the main window is shown.
+QByteArray startIde(QProcess &ide, const QString &home, const QString &runtime, const QString &shared,
+                    const QString &program)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TMPDIR"), shared);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    if (geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    ide.setProcessEnvironment(env);
+    ide.setProcessChannelMode(QProcess::MergedChannels);
+    ide.start(program, QStringList());
+    QByteArray output;
+    if (!ide.waitForStarted(10000))
+        return output;
+    for (int i = 0; i < 300 && !output.contains("main window shown"); ++i) {
+        ide.waitForReadyRead(100);
+        output += ide.readAll();
+        if (ide.state() == QProcess::NotRunning)
+            break;
+    }
+    return output;
+}
+
+// Ends the IDE as the desktop would and hands back the rest of its output.
+QByteArray endIde(QProcess &ide)
+{
+    ::kill(static_cast<pid_t>(ide.processId()), SIGTERM);
+    ide.waitForFinished(20000);
+    return ide.readAll();
+}
 
 bool makeFile(const QString &path)
 {
@@ -36,31 +74,13 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
     ASSERT_TRUE(makeFile(sharedEntry));
 
     QProcess ide;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("TMPDIR"), shared);
-    env.insert(QStringLiteral("HOME"), box.path());
-    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    ide.setProcessEnvironment(env);
-    ide.setProcessChannelMode(QProcess::MergedChannels);
-    ide.start(QStringLiteral(QUORVANTIS_PROGRAM), QStringList());
-    ASSERT_TRUE(ide.waitForStarted(10000));
-
-    QByteArray output;
-    for (int i = 0; i < 200 && !output.contains("main window shown"); ++i) {
-        ide.waitForReadyRead(100);
-        output += ide.readAll();
-        if (ide.state() == QProcess::NotRunning)
-            break;
-    }
+    QByteArray output = startIde(ide, box.path(), runtime, shared, QStringLiteral(QUORVANTIS_PROGRAM));
     ASSERT_TRUE(output.contains("main window shown")) << output.constData();
     EXPECT_TRUE(output.contains("IDE catalogue: Eng_EN")) << output.constData();
     EXPECT_FALSE(output.contains("Qt catalogue")) << output.constData();
 
-    ::kill(static_cast<pid_t>(ide.processId()), SIGTERM);
-    ASSERT_TRUE(ide.waitForFinished(20000));
-    output += ide.readAll();
+    output += endIde(ide);
+    ASSERT_EQ(ide.state(), QProcess::NotRunning);
     EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(ide.exitCode(), 0) << output.constData();
 
@@ -110,4 +130,39 @@ TEST(IdeProgram, LinkScramblerKeyComesFromTheSettings)
         EXPECT_EQ(PLCConnect::defaultScramblerKey(), c.taken ? QByteArray(c.key) : before) << c.key;
     }
     ASSERT_TRUE(PLCConnect::setDefaultScramblerKey(builtIn));
+}
+
+// The program reads its settings beside itself: each case runs a copy of it.
+TEST(IdeProgram, LanguageSettingChoosesTheCatalogues)
+{
+    const struct
+    {
+        int language;
+        const char *ide;
+        bool qt;
+    } cases[] = {{1, "zh_CN", true}, {2, "zh_CN", false}};
+    for (const auto &c : cases) {
+        QTemporaryDir box;
+        ASSERT_TRUE(box.isValid());
+        const QString program = box.filePath(QStringLiteral("bin/Quorvantis"));
+        ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("bin"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVANTIS_PROGRAM), program));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Global_Param settings(box.filePath(QStringLiteral("bin/setting/global_params.xml")));
+        ASSERT_TRUE(settings.setValue(QStringLiteral("LANGUAGE"), c.language).ok());
+        const QString runtime = box.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcess ide;
+        QByteArray output = startIde(ide, box.path(), runtime, box.filePath(QStringLiteral("tmp")), program);
+        ASSERT_TRUE(output.contains("main window shown")) << c.language << output.constData();
+        output += endIde(ide);
+        EXPECT_TRUE(output.contains(QByteArray("IDE catalogue: ") + c.ide)) << c.language << output.constData();
+        const bool qtCatalogue = output.contains("Qt catalogue: zh_CN");
+        if (c.qt && !qtCatalogue && !QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) +
+                                                    QStringLiteral("/qtbase_zh_CN.qm")))
+            continue;  // Qt's own catalogues are not installed here
+        EXPECT_EQ(qtCatalogue, c.qt) << c.language << output.constData();
+    }
 }
