@@ -1,6 +1,13 @@
 #include "InnerMainFarme.h"
 
+#include <app/WidgetHelpers.h>
+
+#include <QCursor>
 #include <QEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QPointer>
+#include <QTimer>
 
 InnerMainFarme::InnerMainFarme(QWidget *mainWindow)
     : QMainWindow(mainWindow)
@@ -58,7 +65,129 @@ QDockWidget *InnerMainFarme::addFrameDock(QWidget *frame, const QString &title)
     dock->show();
     dock->raise();
     setCurrentDock(dock);
+    connect(dock, &QWidget::customContextMenuRequested, this, [this, dock](const QPoint &pos) {
+        // Only the title bar, not its float and close buttons.
+        if (pos.y() < 0 || pos.y() > 25)
+            return;
+        for (const char *button : {"qt_dockwidget_floatbutton", "qt_dockwidget_closebutton"}) {
+            auto *child = dock->findChild<QWidget *>(QLatin1String(button));
+            if (child && child->isVisible() && child->geometry().contains(pos))
+                return;
+        }
+        QMenu *menu = createDockMenu(dock);
+        menu->exec(QCursor::pos());
+        delete menu;
+    });
+    scheduleDockTabSetup();
     return dock;
+}
+
+bool InnerMainFarme::titleMatches(const QString &tabText, const QString &title)
+{
+    if (tabText.isEmpty() || title.isEmpty())
+        return false;
+    return tabText == title || (tabText.size() >= 3 && title.startsWith(tabText))
+           || (title.size() >= 3 && tabText.startsWith(title));
+}
+
+QDockWidget *InnerMainFarme::findDockByTitle(const QString &text) const
+{
+    QDockWidget *best = nullptr;
+    for (QDockWidget *dock : m_dockList) {
+        if (titleMatches(text, dock->windowTitle())
+            && (!best || dock->windowTitle().size() > best->windowTitle().size()))
+            best = dock;
+    }
+    return best;
+}
+
+void InnerMainFarme::scheduleDockTabSetup()
+{
+    QTimer::singleShot(0, this, &InnerMainFarme::setupDockTabBars);
+}
+
+void InnerMainFarme::setupDockTabBars()
+{
+    for (QTabBar *bar : findChildren<QTabBar *>()) {
+        bool insideDock = false;
+        for (QWidget *up = bar; up && up != this && !insideDock; up = up->parentWidget()) {
+            if (auto *dock = qobject_cast<QDockWidget *>(up->parentWidget()))
+                insideDock = dock->widget() == up;
+        }
+        if (insideDock)
+            continue;  // a frame's own tab bar
+        bool docks = false;
+        for (int i = 0; i < bar->count() && !docks; ++i) {
+            for (QDockWidget *dock : m_dockList)
+                docks = docks || titleMatches(bar->tabText(i), dock->windowTitle());
+        }
+        if (!docks)
+            continue;
+        bar->setTabsClosable(true);
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QTabBar::tabCloseRequested, this, &InnerMainFarme::onDockTabCloseRequested, Qt::UniqueConnection);
+        connect(bar, &QWidget::customContextMenuRequested, this, &InnerMainFarme::onDockTabContextMenuRequested,
+                Qt::UniqueConnection);
+        for (int i = 0; i < bar->count(); ++i) {
+            QDockWidget *dock = findDockByTitle(bar->tabText(i));
+            if (!dock || !(dock->features() & QDockWidget::DockWidgetClosable))
+                bar->setTabButton(i, QTabBar::RightSide, nullptr);
+        }
+    }
+}
+
+void InnerMainFarme::onDockTabCloseRequested(int index)
+{
+    auto *bar = qobject_cast<QTabBar *>(sender());
+    if (!bar || index < 0 || index >= bar->count())
+        return;
+    QDockWidget *dock = findDockByTitle(bar->tabText(index));
+    if (dock && (dock->features() & QDockWidget::DockWidgetClosable))
+        dock->close();
+}
+
+void InnerMainFarme::onDockTabContextMenuRequested(const QPoint &pos)
+{
+    auto *bar = qobject_cast<QTabBar *>(sender());
+    const int index = bar ? bar->tabAt(pos) : -1;
+    if (index < 0)
+        return;
+    if (QDockWidget *dock = findDockByTitle(bar->tabText(index))) {
+        QMenu *menu = createDockMenu(dock);
+        menu->exec(QCursor::pos());
+        delete menu;
+    }
+}
+
+QMenu *InnerMainFarme::createDockMenu(QDockWidget *dock)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    connect(menu->addAction(tr("Float")), &QAction::triggered, dock, [dock] { dock->setFloating(true); });
+    connect(menu->addAction(tr("Close others")), &QAction::triggered, this, [this, dock] {
+        const QList<QDockWidget *> docks = m_dockList;
+        for (QDockWidget *other : docks) {
+            if (other != dock)
+                other->close();
+        }
+    });
+    menu->addSeparator();
+    QDockWidget *ticked = m_currentDock ? m_currentDock : dock;
+    for (QDockWidget *entry : m_dockList) {
+        QAction *action = menu->addAction(entry == ticked ? QIcon(QStringLiteral(":/ambrel/images/icon16X16/ok.png"))
+                                                          : blankIcon(),
+                                          entry->windowTitle());
+        QPointer<QDockWidget> target(entry);
+        connect(action, &QAction::triggered, this, [target] {
+            if (!target)
+                return;
+            if (target->isFloating())
+                target->activateWindow();
+            else
+                target->raise();
+        });
+    }
+    return menu;
 }
 
 QDockWidget *InnerMainFarme::addFixedDock(QWidget *page, const QString &title)
@@ -150,6 +279,7 @@ void InnerMainFarme::toggleDockOrientation()
     }
     if (current)
         current->raise();
+    scheduleDockTabSetup();
 }
 
 void InnerMainFarme::setCurrentDock(QDockWidget *dock)
@@ -175,6 +305,7 @@ void InnerMainFarme::removeFrameDock(QDockWidget *dock)
         frame->setParent(nullptr);
     }
     dock->deleteLater();
+    scheduleDockTabSetup();
     if (m_currentDock == dock) {
         QDockWidget *next = nullptr;
         if (!m_dockList.isEmpty())

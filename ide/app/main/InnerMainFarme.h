@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMainWindow>
 
+class QMenu;
+
 // Marks a dock as a frame dock.
 class InnserDockWidget : public QDockWidget
 {
@@ -33,7 +35,21 @@ public:
     void toggleDockOrientation();
 
     QDockWidget *currentDock() const { return m_currentDock; }
+
+    // Whether a tab text T names a dock title D: equal, or one of at least
+    // three characters begins the other.
+    static bool titleMatches(const QString &tabText, const QString &title);
+    // The frame dock whose title matches the text with the longest title.
+    QDockWidget *findDockByTitle(const QString &text) const;
+    // Gives the tab bars of the dock groups close buttons and the dock menu.
+    void setupDockTabBars();
+    // The dock menu: "Float", "Close others" and one entry per frame dock. The caller owns it.
+    QMenu *createDockMenu(QDockWidget *dock);
     Qt::DockWidgetArea dockArea() const { return m_dockArea; }
+
+public slots:
+    void onDockTabCloseRequested(int index);
+    void onDockTabContextMenuRequested(const QPoint &pos);
 
 signals:
     void currentDockChanged(QDockWidget *previous, QDockWidget *current);
@@ -46,6 +62,7 @@ private:
     QDockWidget *groupToJoin(const QList<QDockWidget *> &docked) const;
     void setCurrentDock(QDockWidget *dock);
     void removeFrameDock(QDockWidget *dock);
+    void scheduleDockTabSetup();
 
     QDockWidget *m_currentDock = nullptr;
     QDockWidget *m_fixedDock = nullptr;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QWheelEvent>
 
@@ -191,4 +192,50 @@ TEST(InputRules, WheelGuardAndDarkMenus)
         EXPECT_EQ(a->icon().isNull(), a->isSeparator()) << a->text().toStdString();
     for (QAction *a : plain.actions())
         EXPECT_TRUE(a->icon().isNull());
+}
+
+TEST(MainWindow, DockTabsFindTheLongestTitleAndSpareTheWelcomeTab)
+{
+    InnerMainFarme inner;
+    inner.resize(900, 500);
+    QLabel welcome(QStringLiteral("welcome"));
+    inner.addFixedDock(&welcome, QStringLiteral("Welcome"));
+    QLabel motor, motorFast, ab;
+    QDockWidget *motorDock = inner.addFrameDock(&motor, QStringLiteral("Motor"));
+    QDockWidget *fastDock = inner.addFrameDock(&motorFast, QStringLiteral("Motor_Fast"));
+    QDockWidget *abDock = inner.addFrameDock(&ab, QStringLiteral("ab"));
+    inner.show();
+    QCoreApplication::processEvents();
+    inner.setupDockTabBars();
+
+    const struct
+    {
+        const char *text;
+        QDockWidget *dock;
+    } cases[] = {{"Motor_Fast", fastDock}, {"Motor_F", fastDock}, {"ab", abDock}, {"a", nullptr}, {"", nullptr}};
+    for (const auto &c : cases)
+        EXPECT_EQ(inner.findDockByTitle(QString::fromLatin1(c.text)), c.dock) << c.text;
+    EXPECT_FALSE(InnerMainFarme::titleMatches(QStringLiteral("ab"), QStringLiteral("abc")))
+        << "two characters match only the same title";
+    (void)motorDock;
+
+    QTabBar *docksBar = nullptr;
+    for (QTabBar *bar : inner.findChildren<QTabBar *>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == QLatin1String("Welcome"))
+                docksBar = bar;
+        }
+    }
+    ASSERT_TRUE(docksBar) << "the welcome page shares the tab group of the frames";
+    for (int i = 0; i < docksBar->count(); ++i) {
+        const bool welcomeTab = docksBar->tabText(i) == QLatin1String("Welcome");
+        EXPECT_EQ(docksBar->tabButton(i, QTabBar::RightSide) == nullptr, welcomeTab) << docksBar->tabText(i).toStdString();
+    }
+
+    QMenu *menu = inner.createDockMenu(abDock);
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    delete menu;
+    EXPECT_EQ(texts, QStringList({"Float", "Close others", "-", "Motor", "Motor_Fast", "ab"}));
 }
