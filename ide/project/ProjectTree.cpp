@@ -8,6 +8,7 @@
 #include "SubsManager.h"
 #include "TreeItemData.h"
 
+#include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
 #include <frames/ProgramEditorFrame.h>
@@ -224,7 +225,7 @@ void ProjectTree::addBranch(SubsManager *manager)
         for (const QString &part : entry.first.split(QLatin1Char('/'), Qt::SkipEmptyParts))
             parent = folderChild(parent, part, like);
         for (ProgramEditorFrame *block : entry.second) {
-            setTreeItem(new QTreeWidgetItem(parent), block->title(),
+            setTreeItem(new QTreeWidgetItem(parent), block->displayName(),
                         new treeItemData(5, {}, block, m_project),
                         block->isPasswordProtected() ? QStringLiteral(":/ambrel/images/LDLOCK.png")
                                                      : QStringLiteral(":/ambrel/images/LD.png"));
@@ -536,6 +537,46 @@ void ProjectTree::addDevice(int mode)
     }
     rebuild();
     emit devicesChanged();
+}
+
+void ProjectTree::startRename()
+{
+    QTreeWidgetItem *item = currentItem();
+    const treeItemData *data = itemData(item);
+    if (!item || !data)
+        return;
+    if (data->frame)
+        item->setText(0, data->frame->remark());
+    else if (plcItems(this).contains(item) && data->plc)
+        item->setText(0, data->plc->label);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    editItem(item, 0);
+}
+
+void ProjectTree::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidgetItem *item = currentItem();
+    const treeItemData *data = itemData(item);
+    if (!item || !data) {
+        QTreeWidget::closeEditor(editor, hint);
+        return;
+    }
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    QTreeWidget::closeEditor(editor, hint);
+    if (data->frame)
+        data->frame->onModyfiyTreeName(item);
+    else if (plcItems(this).contains(item) && data->plc)
+        data->plc->label = item->text(0);
+    else
+        return;
+    scheduleRebuild();
+}
+
+void ProjectTree::toggleNameRemark()
+{
+    Global_Param &params = Global::instance()->params;
+    (void)params.setValue(QStringLiteral("NAME_REMARK"), !params.value(QStringLiteral("NAME_REMARK")).toBool());
+    rebuild();
 }
 
 void ProjectTree::projectSet(bool)

@@ -71,6 +71,12 @@ public:
     static ItemStatus itemStatus(const QTreeWidgetItem *item);
     static void fitDockWidth(ProjectTree *tree, QDockWidget *dock, bool growOnly);
 
+    // In-place editing of the current node: a frame node edits the frame's
+    // remark, a PLC node the PLC's label.
+    void startRename();
+    // Flips the NAME_REMARK setting (saved at once) and relabels the tree.
+    void toggleNameRemark();
+
     // The menus of the project and Devices nodes; the caller owns them.
     QMenu *createProjectMenu();
     QMenu *createDevicesMenu();
@@ -99,6 +105,7 @@ public slots:
     void openProjectFolder(bool checked = false);
 
 protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -205,4 +206,23 @@ TEST_F(ProjectTreeTest, StatusAnimationSwapsInOneLabel)
     EXPECT_EQ(ProjectTree::itemStatus(item), ProjectTree::StatusRed);
     ProjectTree::setItemStatus(item, ProjectTree::StatusNone);
     EXPECT_FALSE(tree.itemWidget(item, 1));
+}
+
+TEST_F(ProjectTreeTest, RenamingAPlcNodeSetsItsLabel)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    plc->label = QStringLiteral("Press");
+    ProjectTree tree(project.get());
+    tree.show();
+    QTreeWidgetItem *item = ProjectTree::plcItems(&tree).first();
+    tree.setCurrentItem(item);
+    tree.startRename();
+    auto *editor = tree.findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("Press")) << "the editor starts with the label, not the name";
+    editor->setText(QStringLiteral("Press 2"));
+    QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits from the event loop
+    EXPECT_TRUE(settle([&] { return plc->label == QLatin1String("Press 2"); }));
+    EXPECT_EQ(plc->name, QStringLiteral("PLC_0"));
+    EXPECT_FALSE(item->flags() & Qt::ItemIsEditable);
 }
