@@ -129,9 +129,10 @@ void MainWindow::buildMenus()
     auto *bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("menuBar"));
     setMenuBar(bar);
-    auto menu = [bar](const QString &name, const QString &title) {
+    auto menu = [this, bar](const QString &name, const QString &title) {
         QMenu *m = bar->addMenu(title);
         m->setObjectName(name);
+        connect(m, &QMenu::aboutToShow, this, &MainWindow::updateActionStates);
         return m;
     };
     QMenu *file = menu(QStringLiteral("menuFile"), tr("File"));
@@ -554,6 +555,61 @@ void MainWindow::on_actionSave_Project_triggered()
 void MainWindow::on_actionClosePrj_triggered()
 {
     closeProject(true);
+}
+
+void MainWindow::updateActionStates()
+{
+    const bool open = m_project != nullptr;
+    const auto state = [this](const char *name, bool enabled, int checked) {
+        if (auto *action = findChild<QAction *>(QLatin1String(name))) {
+            action->setEnabled(enabled);
+            if (checked >= 0) {
+                action->setCheckable(true);
+                action->setChecked(checked == 1);
+            }
+        }
+    };
+    state("actionFindMenu", open, m_findDock->isVisible());
+    state("actionBuild_Output_Frame", open, m_bottomDocks[0]->isVisible());
+    state("actionVariable_Detail", open, -1);
+    state("actionBreak_Manger", open, m_bottomDocks[2]->isVisible());
+    state("actionFunction_Frame", m_paletteDock->widget() != nullptr, m_paletteDock->isVisible());
+    state("actionProjcet_Frame", open, m_treeDock->isVisible());
+    state("actionReset_View", open, -1);
+}
+
+namespace {
+
+void toggleAndRaise(QDockWidget *dock)
+{
+    dock->setVisible(!dock->isVisible());
+    if (dock->isVisible())
+        dock->raise();
+}
+
+} // namespace
+
+void MainWindow::on_actionProjcet_Frame_triggered()
+{
+    m_treeDock->setVisible(!m_treeDock->isVisible());
+}
+
+void MainWindow::on_actionBuild_Output_Frame_triggered()
+{
+    if (m_project)
+        toggleAndRaise(m_bottomDocks[0]);
+}
+
+void MainWindow::on_actionVariable_Detail_triggered()
+{
+    if (m_project)
+        toggleAndRaise(m_bottomDocks[3]);
+}
+
+void MainWindow::on_actionBreak_Manger_triggered()
+{
+    if (m_project)
+        toggleAndRaise(m_bottomDocks[2]);
 }
 
 void MainWindow::on_actionFunction_Frame_triggered()

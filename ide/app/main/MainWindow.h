@@ -63,6 +63,9 @@ public:
     void setStatusPlc(PLC_Project *plc);
     void refreshPlcStatus();
     bool paletteWanted() const { return m_paletteWanted; }
+    // Enabled states and check marks of the window and dock actions; runs
+    // whenever a top menu is about to show.
+    void updateActionStates();
 
     // Navigation history: a visit of a frame and the tab page it shows.
     void pushHistory(Framebase *frame);
@@ -92,6 +95,10 @@ public slots:
     void on_actionBackward_triggered();
     void on_actionDownLoad_To_Device_triggered();
     void on_actionFunction_Frame_triggered();
+    void on_actionProjcet_Frame_triggered();
+    void on_actionBuild_Output_Frame_triggered();
+    void on_actionVariable_Detail_triggered();
+    void on_actionBreak_Manger_triggered();
     void on_actionForward_triggered();
     void on_actionSave_As_triggered();
     void on_actionProject_Settings_triggered();

@@ -536,4 +536,25 @@ TEST_F(ProjectFlow, WelcomePageSettingLinksAndRecentProjects)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+TEST_F(ProjectFlow, WindowMenuFollowsTheProjectAndTheDocks)
+{
+    MainWindow window;
+    window.show();
+    QMenu *windowMenu = window.findChild<QMenu *>(QStringLiteral("menu_3"));
+    ASSERT_TRUE(windowMenu);
+    const auto action = [&](const char *name) { return window.findChild<QAction *>(QLatin1String(name)); };
+    emit windowMenu->aboutToShow();
+    for (const char *name : {"actionFindMenu", "actionBuild_Output_Frame", "actionProjcet_Frame", "actionReset_View"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name << " without a project";
+    createIn(window, QStringLiteral("Menus"));
+    emit windowMenu->aboutToShow();
+    EXPECT_TRUE(action("actionProjcet_Frame")->isEnabled());
+    EXPECT_TRUE(action("actionProjcet_Frame")->isChecked()) << "the tree dock is shown";
+    EXPECT_FALSE(action("actionBuild_Output_Frame")->isChecked());
+    action("actionBuild_Output_Frame")->trigger();
+    emit windowMenu->aboutToShow();
+    EXPECT_TRUE(action("actionBuild_Output_Frame")->isChecked());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 #include "ProjectFlowTest.moc"
