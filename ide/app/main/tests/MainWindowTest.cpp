@@ -16,6 +16,10 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QWheelEvent>
 
@@ -238,4 +242,27 @@ TEST(MainWindow, DockTabsFindTheLongestTitleAndSpareTheWelcomeTab)
         texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     delete menu;
     EXPECT_EQ(texts, QStringList({"Float", "Close others", "-", "Motor", "Motor_Fast", "ab"}));
+}
+
+TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
+{
+    QMainWindow window;
+    auto *table = new QTableWidget(1, 1, &window);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+    window.setCentralWidget(table);
+    QToolBar *bar = window.addToolBar(QStringLiteral("tools"));
+    QAction *act = bar->addAction(QStringLiteral("Compile"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    table->editItem(table->item(0, 0));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "the cell editor has the focus";
+    editor->setText(QStringLiteral("42"));
+    QPointer<QLineEdit> open(editor);
+
+    QWidget *button = bar->widgetForAction(act);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    CustomApplication::applyInputRules(button, &press);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("42")) << "the edit is committed";
+    EXPECT_TRUE(!open || !open->isVisible()) << "and the editor closed";
 }
