@@ -134,13 +134,18 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     loadTagsJson(m_tagDefs, root.filePath(QStringLiteral("tags.json")));
     QVector<TagDef> tags = m_tagDefs.values().toVector();
     std::sort(tags.begin(), tags.end(), [](const TagDef &a, const TagDef &b) { return a.id < b.id; });
-    const QVector<ScriptDiag> diags = validateTagIds(tags);
+    QVector<ScriptDiag> diags = validateTagIds(tags);
+    if (diags.isEmpty())
+        diags = validateFaceplateInstances();
+    if (diags.isEmpty())
+        diags = validateScreenScripts();
     if (!diags.isEmpty())
         return failLoad(formatScriptDiag(diags.first()), error);
 
     loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
     internalizeUnboundTags();
     seedTagBus();
+    declareReferencedTags();
     rebuildScanSets();
 
     m_packLoaded = true;
@@ -351,18 +356,17 @@ QString Engine::loadPackFonts()
 
 QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
 {
-    const QString channel = currentChannel();
     if (!binding.expr.isEmpty()) {
         QString error;
         const QVariant value = evaluateExpression(
-            binding.expr, [this, &channel](const QString &id) { return m_tagBus.value(id, channel).value; }, &error);
+            binding.expr, [this](const QString &id) { return readTag(id).value; }, &error);
         if (!error.isEmpty())
             logWarn(QStringLiteral("expr %1: %2").arg(binding.expr, error));
         if (quality)
             *quality = QStringLiteral("good");
         return value;
     }
-    const TagValue tag = m_tagBus.value(binding.var, channel);
+    const TagValue tag = readTag(binding.var);
     if (quality)
         *quality = tag.quality;
     return tag.value;

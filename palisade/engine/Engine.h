@@ -9,6 +9,7 @@
 #include <palisade/shell/TagDefs.h>
 
 #include <hmi-schema/HmiSchema.h>
+#include <hmi-schema/script/ScriptVocabulary.h>
 
 #include <QAtomicInt>
 #include <QHash>
@@ -17,12 +18,28 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
 class QThread;
 
 namespace Hmi {
+
+// The tags a view read while it was computed, for the scan of the tags in view.
+struct ViewCollector
+{
+    QSet<QString> tags;
+    bool trend = false;
+};
+
+// The key of the element's "options" (or "items") that an entered value
+// names, by key or by index.
+bool optionKeyForValue(const Element &element, const QVariant &value, QString *key);
+
+// A scene's "drivers" prop as JSON: a list, one object or a JSON text of either.
+QJsonValue sceneDriversJson(const QVariant &raw);
 
 // The one object holding the live state of a running pack. It lives on the
 // engine thread; every public operation refuses calls from other threads.
@@ -52,6 +69,30 @@ public:
     void setLanguage(const QString &channel, const QString &language);
     QString loadPackFonts();
     QVariant evalBinding(const Binding &binding, QString *quality = nullptr) const;
+
+    // Element view state, on the engine thread.
+    QVariantMap screenView(const QString &screenId);
+    QVariantList screenElementViews(const QString &screenId);
+    QVariantMap elementView(const Element &element);
+
+    // Screens composed from their template and faceplate instances.
+    QString hmiResolveTemplateScreenId(const ScreenDef &screen) const;
+    QVector<Element> effectiveElements(const QString &screenId) const;
+    void expandFaceplate(QVector<Element> &target, const Element &instance) const;
+    Element instantiateFaceplateChild(const Element &element, const QVariantMap &params,
+                                      const Element &instance) const;
+    static QString faceplateChildId(const Element &instance, const Element &element);
+    bool findElement(const QString &screenId, const QString &elementId, Element *target) const;
+    void declareReferencedTags();
+    QVector<ScriptDiag> validateFaceplateInstances() const;
+    QVector<ScriptDiag> validateScreenScripts() const;
+    TagValue readTag(const QString &tagId) const;
+    static QString bindingVarFor(const Element &element, const QString &prop);
+    static int elementMinLevel(const Element &element);
+    int effectiveLevel() const;
+    QString resolveScreenRef(const QString &ref, const QString &currentScreenId) const;
+    void setViewCollector(ViewCollector *collector) { m_viewCollector = collector; }
+    void setViewChannel(const QString &channel) { m_viewChannel = channel; }
     bool onEngineThread(const char *operation) const;
 
     // Read access for the engine's own parts and for tests, on the engine thread.
@@ -112,6 +153,10 @@ private:
     QAtomicInt m_packGeneration;
     QString m_currentChannel;
     QString m_viewChannel;
+    ViewCollector *m_viewCollector = nullptr;
+    QString m_renderScreen;
+    // Pending write failure text per tag.
+    QHash<QString, QString> m_writeFailures;
     QHash<QString, QString> m_channelLanguages;
     QString m_providerName;
     bool m_providersStopped = true;

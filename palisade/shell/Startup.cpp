@@ -2,6 +2,7 @@
 
 #include "DataThread.h"
 #include "HmiFileTransfer.h"
+#include "HmiPackWatcher.h"
 #include "PackLocation.h"
 #include "RuntimeConfig.h"
 #include "RuntimeLog.h"
@@ -166,7 +167,8 @@ int runRuntime(int argc, char **argv)
     QString transferTarget = defaultPack;
 
     bool idle = false;
-    if (isPackSlotFolder(packPath)) {
+    const bool slotMode = isPackSlotFolder(packPath);
+    if (slotMode) {
         transferTarget = QDir(QDir::cleanPath(packPath)).absoluteFilePath(QStringLiteral("HMI"));
         if (!isZipFile(transferTarget) && !defaultPack.isEmpty() && defaultPack != transferTarget
             && isZipFile(defaultPack)) {
@@ -216,7 +218,18 @@ int runRuntime(int argc, char **argv)
     transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
     if (!keySource.isEmpty())
         logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
+    std::unique_ptr<HmiPackWatcher> watcher;
+    if (engine && slotMode) {
+        watcher = std::make_unique<HmiPackWatcher>(transferTarget);
+        watcher->acceptCurrent();
+        QObject::connect(watcher.get(), &HmiPackWatcher::packChanged, engine,
+                         [engine](const QString &path) { requestReload(engine, path); }, Qt::QueuedConnection);
+    }
     if (transfer->listen(qBound(1, config.transferPort, 65535)) && engine) {
+        // Direct, so the commit counts as handled before the watcher's quiet second ends.
+        if (watcher)
+            QObject::connect(transfer.get(), &HmiFileTransfer::packReady, watcher.get(),
+                             &HmiPackWatcher::acceptCurrent);
         QObject::connect(transfer.get(), &HmiFileTransfer::packReady, engine, [engine](const QString &path) {
             logInfo(QStringLiteral("FILE_TR reload queued path=%1").arg(path));
             requestReload(engine, path);
@@ -250,6 +263,7 @@ int runRuntime(int argc, char **argv)
             logError(QStringLiteral("failed to load QML"));
             logError(QStringLiteral("importPaths=%1").arg(qml->importPathList().join(QLatin1Char(';'))));
             qml.reset();
+            watcher.reset();
             transfer.reset();
             dataThread.reset();
             return 1;
@@ -259,6 +273,7 @@ int runRuntime(int argc, char **argv)
     exitCode = app.exec();
     qml.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
+    watcher.reset();
     transfer.reset();
     dataThread->stop();
     dataThread.reset();

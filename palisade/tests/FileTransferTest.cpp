@@ -19,43 +19,9 @@
 
 namespace {
 
-const QString kClient = QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/pack_client.py");
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Runs the event loop until the condition holds or the bound passes.
-bool waitFor(const std::function<bool()> &condition, int boundMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > boundMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Runs the python client while this thread's event loop serves the server.
 QStringList runClient(int port, const QJsonArray &steps)
 {
-    QProcess client;
-    client.start(QStringLiteral("/usr/bin/python3"),
-                 {kClient, QString::number(port), QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-    const bool done = waitFor([&]() { return client.state() == QProcess::NotRunning; }, 60000);
-    if (!done)
-        client.kill();
-    client.waitForFinished(5000);
-    const QString err = QString::fromUtf8(client.readAllStandardError());
-    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-    return QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return runPackClient(port, steps);
 }
 
 QString ackHex(int sub, int status)

@@ -1,12 +1,18 @@
 #include "PaliTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <cstdio>
 
 LogSandbox::LogSandbox()
 {
@@ -122,4 +128,47 @@ void writePack(const QString &folder, const QStringList &screenIds, const QStrin
         const int eq = item.indexOf(QLatin1Char('='));
         writeText(QDir(folder).filePath(item.left(eq)), item.mid(eq + 1).toUtf8());
     }
+}
+
+QString screenFile(const QString &id, const QString &kind, const QString &templateId, const QString &elements)
+{
+    return QStringLiteral("screens/%1.json={\"screenId\":\"%1\",\"kind\":\"%2\",\"templateScreenId\":\"%3\","
+                          "\"elements\":[%4]}")
+        .arg(id, kind, templateId, elements);
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitFor(const std::function<bool()> &condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+QStringList runPackClient(int port, const QJsonArray &steps)
+{
+    QProcess client;
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/pack_client.py"), QString::number(port),
+                  QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+    if (!waitFor([&]() { return client.state() == QProcess::NotRunning; }, 60000))
+        client.kill();
+    client.waitForFinished(5000);
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    if (!err.isEmpty())
+        std::fprintf(stderr, "pack client: %s\n", qPrintable(err));
+    return QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A scratch folder per test with the runtime log pointed into it, and the
 // user's runtime folder (home of the private pack folder) inside it too.
@@ -40,3 +43,18 @@ bool writeZip(const QString &zipPath, const QStringList &items);
 // A pack folder with index.json listing the screens given as id=file and the
 // screen files themselves; the extra files are "name=content".
 void writePack(const QString &folder, const QStringList &screenIds, const QStringList &extraFiles = QStringList());
+
+// A screen file item for writePack: the screen with its kind, template and
+// elements (a JSON list without its brackets).
+QString screenFile(const QString &id, const QString &kind, const QString &templateId, const QString &elements);
+
+// A port of 127.0.0.1 free at the moment of asking.
+int freePort();
+
+// Runs this thread's event loop until the condition holds; false when the
+// bound passed first.
+bool waitFor(const std::function<bool()> &condition, int boundMs = 20000);
+
+// Runs tests/data/pack_client.py against 127.0.0.1:port with the steps while
+// this thread's event loop serves; its output lines.
+QStringList runPackClient(int port, const QJsonArray &steps);

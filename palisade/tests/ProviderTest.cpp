@@ -54,17 +54,6 @@ private:
     QByteArray m_old;
 };
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 ConnectionDef connection(const QString &id, const QString &driver, bool enabled = true)
 {
     ConnectionDef c;

@@ -1,0 +1,532 @@
+// The element view state: the property map every display channel draws an
+// element from, computed from scratch for every snapshot.
+
+#include "Engine.h"
+
+#include <palisade/shell/PackLocation.h>
+
+#include <hmi-schema/HmiSchema.h>
+#include <hmi-schema/PropertyTexts.h>
+#include <hmi-schema/codes/CodeMatrix.h>
+#include <hmi-schema/scene/SceneSvg.h>
+#include <hmi-schema/script/ScriptValue.h>
+
+#include <QColor>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Hmi {
+
+namespace {
+
+const QStringList kColourProps = {
+    QStringLiteral("background"), QStringLiteral("color"), QStringLiteral("colorOn"), QStringLiteral("colorOff"),
+    QStringLiteral("stroke"), QStringLiteral("colorLow"), QStringLiteral("colorNormal"), QStringLiteral("colorHigh"),
+    QStringLiteral("activeBackground"), QStringLiteral("activeColor"), QStringLiteral("flowColor")};
+
+const QStringList kSwitchTypes = {QStringLiteral("Switch"), QStringLiteral("ToggleButton"), QStringLiteral("CheckBox"),
+                                  QStringLiteral("Lamp"), QStringLiteral("RadioButton")};
+
+constexpr qint64 kMaxSvgBytes = 512 * 1024;
+
+bool isGood(const QString &quality)
+{
+    return quality.isEmpty() || quality == QLatin1String("good");
+}
+
+int roundHalfAway(double n)
+{
+    return int(std::round(n));
+}
+
+// A quality signal whose text is one of these makes its binding bad.
+bool qualitySignalIsBad(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("bad"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("timeout"), Qt::CaseInsensitive) == 0;
+}
+
+// Key and label of each "key=label" item, or the item as both.
+QVector<NameValue> optionItems(const QString &text)
+{
+    QVector<NameValue> items;
+    for (const QString &item : splitOptions(text, QLatin1Char(','))) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            items.append({item.left(eq).trimmed(), item.mid(eq + 1).trimmed()});
+        else
+            items.append({item, item});
+    }
+    return items;
+}
+
+QString optionsText(const QVariantMap &props)
+{
+    const QString options = props.value(QStringLiteral("options")).toString();
+    return options.isEmpty() ? props.value(QStringLiteral("items")).toString() : options;
+}
+
+QByteArray readSafeSvg(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxSvgBytes)
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return sceneSvgIsSafe(bytes) ? bytes : QByteArray();
+}
+
+void applyChoiceList(QVariantMap &props)
+{
+    const QVector<NameValue> items = optionItems(optionsText(props));
+    QString v = props.value(QStringLiteral("value")).toString();
+    if (v.isEmpty() && props.contains(QStringLiteral("value")))
+        v = QString::number(toNumber(props.value(QStringLiteral("value"))), 'g', 6);
+    QString text = v;
+    int index = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).name == v) {
+            index = i;
+            break;
+        }
+    }
+    bool isInt = false;
+    const int n = v.toInt(&isInt);
+    if (index >= 0)
+        text = items.at(index).value;
+    else if (isInt && n >= 0 && n < items.size())
+        text = items.at(n).value;
+    const int selected = index >= 0 ? index : (isInt ? n : 0);
+    QVariantList rows;
+    for (int i = 0; i < items.size(); ++i)
+        rows.append(QVariantMap{{QStringLiteral("key"), items.at(i).name},
+                                {QStringLiteral("label"), items.at(i).value},
+                                {QStringLiteral("selected"), i == selected}});
+    props[QStringLiteral("text")] = text;
+    props[QStringLiteral("selectedIndex")] = selected;
+    props[QStringLiteral("optionRows")] = rows;
+}
+
+void applyCode(QVariantMap &props, bool qr)
+{
+    QString code = props.value(QStringLiteral("text")).toString();
+    if (code.isEmpty())
+        code = props.value(QStringLiteral("value")).toString();
+    if (code.isEmpty())
+        code = qr ? QStringLiteral("HMI") : QStringLiteral("HMI-001");
+    const CodeMatrix m = qr ? encodeQr(code) : encodeCode128(code);
+    QString modules;
+    modules.reserve(m.width * m.height);
+    for (int y = 0; y < m.height; ++y) {
+        for (int x = 0; x < m.width; ++x)
+            modules.append(m.at(x, y) ? QLatin1Char('1') : QLatin1Char('0'));
+    }
+    props[QStringLiteral("moduleW")] = m.width;
+    props[QStringLiteral("moduleH")] = m.height;
+    props[QStringLiteral("modules")] = modules;
+    props[QStringLiteral("codeText")] = code;
+}
+
+void applyCalendar(QVariantMap &props)
+{
+    QDate date = QDate::currentDate();
+    const qint64 t = qint64(toNumber(props.value(QStringLiteral("value"))));
+    if (t >= 19700101 && t <= 20991231) {
+        const QDate named(int(t / 10000), int((t / 100) % 100), int(t % 100));
+        if (named.isValid())
+            date = named;
+    }
+    props[QStringLiteral("year")] = date.year();
+    props[QStringLiteral("month")] = date.month();
+    props[QStringLiteral("selectedDay")] = date.day();
+    props[QStringLiteral("daysInMonth")] = date.daysInMonth();
+    props[QStringLiteral("firstWeekday")] = QDate(date.year(), date.month(), 1).dayOfWeek();
+    props[QStringLiteral("title")] = date.toString(QStringLiteral("yyyy-MM"));
+}
+
+void applyBar(QVariantMap &props, bool arcWithoutValue)
+{
+    const double min = props.contains(QStringLiteral("min")) ? toNumber(props.value(QStringLiteral("min"))) : 0.0;
+    const double max = props.contains(QStringLiteral("max")) ? toNumber(props.value(QStringLiteral("max"))) : 100.0;
+    const double value = arcWithoutValue ? max : toNumber(props.value(QStringLiteral("value")));
+    double ratio = 0.0;
+    if (min < max) {
+        ratio = (value - min) / (max - min);
+        ratio = std::isnan(ratio) ? 0.0 : qBound(0.0, ratio, 1.0);
+    }
+    props[QStringLiteral("ratio")] = ratio;
+    props[QStringLiteral("percent")] = int(ratio * 100 + 0.5);
+}
+
+void applySymbolAnimation(QVariantMap &props, const QString &type)
+{
+    const QString a = props.value(QStringLiteral("animType")).toString().trimmed().toLower();
+    if (!a.isEmpty() && a != QLatin1String("none"))
+        return;
+    props[QStringLiteral("animType")] =
+        type == QLatin1String("ConveyorSymbol") ? QStringLiteral("moveX") : QStringLiteral("rotate");
+    if (props.value(QStringLiteral("animWhen")).toString().trimmed().isEmpty())
+        props[QStringLiteral("animWhen")] = QStringLiteral("active");
+}
+
+} // namespace
+
+QJsonValue sceneDriversJson(const QVariant &raw)
+{
+    if (raw.type() == QVariant::String) {
+        const QJsonDocument doc = QJsonDocument::fromJson(raw.toString().toUtf8());
+        return doc.isArray() ? QJsonValue(doc.array()) : doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
+    }
+    return QJsonValue::fromVariant(raw);
+}
+
+bool optionKeyForValue(const Element &element, const QVariant &value, QString *key)
+{
+    const QVector<NameValue> items = optionItems(optionsText(element.props));
+    if (items.isEmpty() || !key)
+        return false;
+    const QString v = value.toString();
+    for (const NameValue &item : items) {
+        if (item.name == v) {
+            *key = v;
+            return true;
+        }
+    }
+    const int n = int(toNumber(value));
+    if (n < 0 || n >= items.size())
+        return false;
+    *key = items.at(n).name;
+    return true;
+}
+
+TagValue Engine::readTag(const QString &tagId) const
+{
+    if (m_viewCollector && !tagId.isEmpty())
+        m_viewCollector->tags.insert(tagId);
+    return m_tagBus.value(tagId, currentChannel());
+}
+
+QString Engine::bindingVarFor(const Element &element, const QString &prop)
+{
+    for (const Binding &b : element.bindings) {
+        if (b.prop == prop)
+            return b.var;
+    }
+    return QString();
+}
+
+int Engine::elementMinLevel(const Element &element)
+{
+    return element.props.value(QStringLiteral("minLevel")).toInt();
+}
+
+int Engine::effectiveLevel() const
+{
+    return m_config.guestLevel;
+}
+
+QString Engine::resolveScreenRef(const QString &ref, const QString &currentScreenId) const
+{
+    const QString t = ref.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (m_pack.hasScreen(t))
+        return t;
+    QString candidate = t;
+    if (!t.contains(QLatin1Char('/')) && currentScreenId.startsWith(QLatin1String("fp/"))) {
+        const int slash = currentScreenId.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash > 2 ? currentScreenId.left(slash) : currentScreenId;
+        candidate = folder + QLatin1Char('/') + t;
+    }
+    return m_pack.hasScreen(candidate) ? candidate : QString();
+}
+
+QVariantMap Engine::screenView(const QString &screenId)
+{
+    const auto it = m_pack.screens.constFind(screenId);
+    if (it == m_pack.screens.constEnd())
+        return QVariantMap();
+    return {{QStringLiteral("screenId"), it->screenId},
+            {QStringLiteral("name"), it->name},
+            {QStringLiteral("width"), it->width},
+            {QStringLiteral("height"), it->height},
+            {QStringLiteral("background"), m_pack.theme.resolveColor(it->background)},
+            {QStringLiteral("elements"), screenElementViews(screenId)}};
+}
+
+QVariantList Engine::screenElementViews(const QString &screenId)
+{
+    QVariantList views;
+    if (!m_pack.hasScreen(screenId))
+        return views;
+    m_renderScreen = screenId;
+    for (const Element &element : effectiveElements(screenId))
+        views.append(elementView(element));
+    m_renderScreen.clear();
+    return views;
+}
+
+QVariantMap Engine::elementView(const Element &element)
+{
+    const ComponentDef component = m_pack.catalog.find(element.type);
+    QVariantMap props = component.defaultProps;
+    for (auto it = element.props.cbegin(); it != element.props.cend(); ++it)
+        props.insert(it.key(), it.value());
+    for (const QString &key : kColourProps) {
+        if (props.contains(key))
+            props[key] = m_pack.theme.resolveColor(props.value(key).toString());
+    }
+
+    QString quality = QStringLiteral("good");
+    bool hasActiveBinding = false;
+    bool hasFlowBinding = false;
+    for (const Binding &b : element.bindings) {
+        QString bindingQuality = QStringLiteral("good");
+        QVariant v;
+        if (!b.expr.isEmpty()) {
+            v = evalBinding(b);
+        } else {
+            const TagValue tag = readTag(b.var);
+            v = tag.value;
+            if (!b.var.isEmpty()) {
+                bindingQuality = tag.quality;
+                const QString signal = b.quality.isEmpty() ? tagDefOf(m_tagDefs, b.var).qualityVar : b.quality;
+                if (!signal.isEmpty() && qualitySignalIsBad(readTag(signal).value.toString()))
+                    bindingQuality = QStringLiteral("bad");
+            }
+        }
+        if (!isGood(bindingQuality))
+            quality = bindingQuality;
+        const QString &prop = b.prop;
+        if (prop == QLatin1String("visible") || prop == QLatin1String("enable") || prop == QLatin1String("active")
+            || prop == QLatin1String("flow")) {
+            props[prop] = toBool(v);
+            hasActiveBinding = hasActiveBinding || prop == QLatin1String("active");
+            hasFlowBinding = hasFlowBinding || prop == QLatin1String("flow");
+        } else if (prop == QLatin1String("text")) {
+            props[prop] = isGood(quality) ? QVariant(v.toString()) : QVariant(QStringLiteral("---"));
+        } else if (prop == QLatin1String("value")) {
+            props[prop] = isGood(quality) ? v : QVariant(QStringLiteral("---"));
+        } else if (prop == QLatin1String("background")) {
+            const QString c = m_pack.theme.resolveColor(v.toString());
+            if (QColor::isValidColor(c))
+                props[prop] = c;
+        }
+    }
+
+    if (!hasActiveBinding && kSwitchTypes.contains(element.type)) {
+        for (const Action &a : element.actions) {
+            if (a.var.isEmpty()
+                || (a.cmd != QLatin1String("toggle") && a.cmd != QLatin1String("write")
+                    && a.cmd != QLatin1String("momentary")))
+                continue;
+            const TagValue r = readTag(a.var);
+            if (!isGood(r.quality))
+                quality = r.quality;
+            props[QStringLiteral("active")] = toBool(r.value);
+            break;
+        }
+    }
+
+    // Access.
+    const bool allowed =
+        element.type == QLatin1String("LoginPanel") || effectiveLevel() >= elementMinLevel(element);
+    QString accessMode = props.value(QStringLiteral("accessMode")).toString();
+    if (accessMode.isEmpty())
+        accessMode = props.value(QStringLiteral("authMode")).toString();
+    if (accessMode.isEmpty())
+        accessMode = QStringLiteral("disable");
+    if (!props.contains(QStringLiteral("visible")))
+        props[QStringLiteral("visible")] = true;
+    if (!props.contains(QStringLiteral("enable")))
+        props[QStringLiteral("enable")] = true;
+    if (!allowed)
+        props[accessMode == QLatin1String("hide") ? QStringLiteral("visible") : QStringLiteral("enable")] = false;
+
+    // Font scale to the device's width.
+    if (m_config.fontScale == QLatin1String("auto") && m_config.deviceWidth >= 1
+        && props.contains(QStringLiteral("fontSize"))) {
+        const auto start = m_pack.screens.constFind(m_pack.startupScreenId);
+        const int s = start == m_pack.screens.constEnd() ? 800 : start->width;
+        const double f = double(m_config.deviceWidth) / double(qMax(1, s));
+        const int size = int(f * props.value(QStringLiteral("fontSize")).toInt() + 0.5);
+        props[QStringLiteral("fontSize")] = qMax(10, size);
+    }
+
+    if (!props.contains(QStringLiteral("active")))
+        props[QStringLiteral("active")] = false;
+    if (!props.contains(QStringLiteral("value")))
+        props[QStringLiteral("value")] = 0;
+
+    if (element.type == QLatin1String("Pipe")) {
+        if (!hasFlowBinding && !props.contains(QStringLiteral("flow")))
+            props[QStringLiteral("flow")] = toBool(props.value(QStringLiteral("active")));
+        else
+            props[QStringLiteral("flow")] = toBool(props.value(QStringLiteral("flow")));
+        props[QStringLiteral("showFlow")] =
+            props.contains(QStringLiteral("showFlow")) ? toBool(props.value(QStringLiteral("showFlow"))) : true;
+    }
+
+    const QString textKey = props.value(QStringLiteral("textKey")).toString();
+    if (!textKey.isEmpty() && bindingVarFor(element, QStringLiteral("text")).isEmpty())
+        props[QStringLiteral("text")] = translate(textKey, props.value(QStringLiteral("text")).toString());
+
+    if (element.type == QLatin1String("GroupBox")) {
+        QString title = props.value(QStringLiteral("text")).toString();
+        if (title.isEmpty())
+            title = props.value(QStringLiteral("title")).toString();
+        if (title.isEmpty())
+            title = QStringLiteral("Group");
+        props[QStringLiteral("title")] = title;
+        props[QStringLiteral("text")] = title;
+    }
+
+    // Write failure of the first tag that has one.
+    QStringList vars;
+    for (const Binding &b : element.bindings)
+        vars.append(b.var);
+    for (const Action &a : element.actions)
+        vars.append(a.var);
+    QString writeError;
+    for (const QString &var : qAsConst(vars)) {
+        if (var.isEmpty())
+            continue;
+        if (m_viewCollector)
+            m_viewCollector->tags.insert(var);
+        const auto failure = m_writeFailures.constFind(var);
+        if (failure != m_writeFailures.constEnd()) {
+            writeError = *failure;
+            break;
+        }
+    }
+    props[QStringLiteral("writeFailed")] = !writeError.isEmpty();
+    if (!writeError.isEmpty())
+        props[QStringLiteral("writeError")] = writeError;
+
+    // Identity and geometry.
+    props[QStringLiteral("id")] = element.id;
+    props[QStringLiteral("type")] = element.type;
+    int geometry[4] = {element.x, element.y, element.w, element.h};
+    const QString names[4] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("h")};
+    for (const Binding &b : element.bindings) {
+        const int i = int(std::find(names, names + 4, b.prop) - names);
+        if (i >= 4)
+            continue;
+        QVariant v;
+        if (!b.expr.isEmpty()) {
+            v = evalBinding(b);
+        } else {
+            const TagValue tag = readTag(b.var);
+            if (!b.var.isEmpty() && !isGood(tag.quality))
+                continue;
+            v = tag.value;
+        }
+        geometry[i] = roundHalfAway(toNumber(v));
+        if (i >= 2 && geometry[i] < 1)
+            geometry[i] = 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        props[names[i]] = i >= 2 ? qMax(1, geometry[i]) : geometry[i];
+    props[QStringLiteral("z")] = element.z;
+    props[QStringLiteral("quality")] = quality;
+
+    // Component assets.
+    const bool symbol = component.kind == QLatin1String("symbol");
+    const bool svgRenderer = component.renderer == QLatin1String("svg");
+    if (symbol || svgRenderer || component.renderer == QLatin1String("image")) {
+        const QString p = m_pack.catalog.resolveResource(element.type, m_pack.root);
+        if (!p.isEmpty()) {
+            props[QStringLiteral("src")] = p;
+            if (element.type != QLatin1String("Scene") && (symbol || svgRenderer)) {
+                const QByteArray svg = readSafeSvg(p);
+                if (!svg.isEmpty())
+                    props[QStringLiteral("svgText")] = QString::fromUtf8(svg);
+            }
+        }
+    }
+
+    auto resolvePath = [&](const QString &key) {
+        const QString text = props.value(key).toString();
+        if (!text.isEmpty() && (QDir::isRelativePath(text) || text.startsWith(QLatin1String(":/"))))
+            props[key] = m_pack.resolveResource(text);
+    };
+    if (element.type == QLatin1String("Image") || element.type == QLatin1String("Gif")
+        || element.type == QLatin1String("Scene"))
+        resolvePath(QStringLiteral("src"));
+    if (element.type == QLatin1String("Scene")) {
+        const QByteArray svg = readSafeSvg(props.value(QStringLiteral("src")).toString());
+        if (!svg.isEmpty()) {
+            props[QStringLiteral("svgText")] = QString::fromUtf8(svg);
+            props[QStringLiteral("sceneTimed")] = svg.toLower().contains("<animate");
+        }
+        const QString prefix = props.value(QStringLiteral("varPrefix")).toString().trimmed();
+        QVariantList drivers;
+        for (const SceneDriver &d : parseSceneDrivers(sceneDriversJson(props.value(QStringLiteral("drivers"))))) {
+            const QString var = prefix + d.var.trimmed();
+            const TagValue tag = readTag(var);
+            drivers.append(QVariantMap{{QStringLiteral("node"), d.node},
+                                       {QStringLiteral("map"), d.map},
+                                       {QStringLiteral("min"), d.min},
+                                       {QStringLiteral("max"), d.max},
+                                       {QStringLiteral("var"), var},
+                                       {QStringLiteral("value"), toNumber(tag.value)},
+                                       {QStringLiteral("on"), toBool(tag.value)}});
+        }
+        props[QStringLiteral("drivers")] = drivers;
+    }
+    for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image")})
+        resolvePath(key);
+
+    if (props.contains(QStringLiteral("confirm")))
+        props[QStringLiteral("confirm")] = toBool(props.value(QStringLiteral("confirm")));
+
+    // Families.
+    const QString &type = element.type;
+    if (type == QLatin1String("EnumText") || type == QLatin1String("ComboBox") || type == QLatin1String("Roller")
+        || type == QLatin1String("ListView"))
+        applyChoiceList(props);
+    if (type == QLatin1String("QrCode") || type == QLatin1String("Barcode"))
+        applyCode(props, type == QLatin1String("QrCode"));
+    if (type == QLatin1String("Calendar"))
+        applyCalendar(props);
+    if (type == QLatin1String("ProgressBar") || type == QLatin1String("Arc"))
+        applyBar(props, type == QLatin1String("Arc") && bindingVarFor(element, QStringLiteral("value")).isEmpty()
+                            && !element.props.contains(QStringLiteral("value")));
+    if (type == QLatin1String("FanSymbol") || type == QLatin1String("MotorSymbol")
+        || type == QLatin1String("PumpSymbol") || type == QLatin1String("ConveyorSymbol"))
+        applySymbolAnimation(props, type);
+    props[QStringLiteral("animEnabled")] = m_config.animEnabled;
+
+    static const QStringList stateTypes = {QStringLiteral("Lamp"),   QStringLiteral("Image"),
+                                           QStringLiteral("Gif"),    QStringLiteral("Button"),
+                                           QStringLiteral("ToggleButton"), QStringLiteral("ImageButton")};
+    const QString states = props.value(QStringLiteral("states")).toString();
+    if (stateTypes.contains(type) && !states.trimmed().isEmpty()) {
+        QString v = props.value(QStringLiteral("value")).toString();
+        if (v.isEmpty() || v == QLatin1String("---"))
+            v = toBool(props.value(QStringLiteral("active"))) ? QStringLiteral("1") : QStringLiteral("0");
+        StateRow row;
+        const bool hit = lookupStateRow(states, v, &row);
+        props[QStringLiteral("stateHit")] = hit;
+        if (hit) {
+            const QString colour = m_pack.theme.resolveColor(row.color);
+            if (!colour.isEmpty())
+                props[QStringLiteral("stateColor")] = colour;
+            if (!row.image.isEmpty())
+                props[QStringLiteral("stateImage")] = row.image;
+            if (!row.text.isEmpty())
+                props[QStringLiteral("stateText")] = row.text;
+        }
+    }
+    return props;
+}
+
+} // namespace Hmi
