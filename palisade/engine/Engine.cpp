@@ -54,6 +54,18 @@ Engine::Engine(QObject *parent)
     m_dragAuditTimer.setSingleShot(true);
     qRegisterMetaType<Hmi::UiEvent>("Hmi::UiEvent");
     qRegisterMetaType<Hmi::UiEventType>("Hmi::UiEventType");
+    qRegisterMetaType<Hmi::ViewSnapshot>("Hmi::ViewSnapshot");
+    connect(&m_navigator, &Navigator::screenChanged, this, [this](const QString &channel, const QString &screenId) {
+        updateScan(false);
+        runOnOpen(channel, screenId);
+        emit screenChanged(channel, screenId);
+    });
+    connect(&m_navigator, &Navigator::popupChanged, this, [this](const QString &channel, const QString &popupId) {
+        updateScan(false);
+        if (!popupId.isEmpty())
+            runOnOpen(channel, popupId);
+        emit popupChanged(channel, popupId);
+    });
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
     connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
 }
@@ -146,6 +158,8 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     internalizeUnboundTags();
     seedTagBus();
     declareReferencedTags();
+    m_navigator.setPack(&m_pack);
+    m_navigator.missingScreenPolicy = m_config.missingScreen;
     rebuildScanSets();
 
     m_packLoaded = true;
@@ -183,6 +197,9 @@ bool Engine::reloadPackFrom(const QString &packPath, QString *error)
         logError(m_lastLoadError);
         return false;
     }
+    QStringList channels = m_navigator.channels();
+    if (channels.isEmpty())
+        channels.append(QStringLiteral("local"));
     stopProviders();
     QString reason;
     if (!load(absolute, m_builtinResDir, &reason)) {
@@ -191,6 +208,8 @@ bool Engine::reloadPackFrom(const QString &packPath, QString *error)
         return false;
     }
     startProviders();
+    for (const QString &channel : qAsConst(channels))
+        bootChannel(channel);
     emit packReloaded();
     logInfo(QStringLiteral("pack reloaded path=%1").arg(m_packPath));
     return true;
@@ -372,28 +391,18 @@ QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
     return tag.value;
 }
 
-void Engine::enqueueUiEvent(const UiEvent &event)
+void Engine::runOnOpen(const QString &, const QString &)
 {
-    if (!onEngineThread("Engine::enqueueUiEvent"))
-        return;
-    bool ok = false;
-    QVariant result;
-    QString errorText;
-    switch (event.type) {
-    case UiReload:
-        if (onEngineThread("Engine::reloadPack"))
-            ok = reloadPackFrom(m_packPath, &errorText);
-        result = QVariantMap{{QStringLiteral("packPath"), m_packPath}};
-        break;
-    case UiReloadFrom:
-        ok = reloadPackFrom(event.elementId, &errorText);
-        result = QVariantMap{{QStringLiteral("packPath"), m_packPath},
-                             {QStringLiteral("sharedPack"), event.elementId}};
-        break;
-    default:
-        break;
-    }
-    emit uiEventFinished(event.channel, event.requestId, event.type, ok, result, errorText);
+    // Screen scripts run here once the engine has its action runner.
+}
+
+void Engine::runOnClose(const QString &, const QString &)
+{
+}
+
+void Engine::releaseMomentaryTag(const QString &, const QString &)
+{
+    // The write of false and its "watchdog_reset" audit record come with the validated writes.
 }
 
 } // namespace Hmi

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "TagBus.h"
+#include "Navigator.h"
 #include "UiEvent.h"
+#include "UiEventQueue.h"
+#include "ViewSnapshot.h"
 
 #include <palisade/providers/TagProvider.h>
 #include <palisade/shell/PackIndex.h>
@@ -21,6 +24,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -93,6 +97,33 @@ public:
     QString resolveScreenRef(const QString &ref, const QString &currentScreenId) const;
     void setViewCollector(ViewCollector *collector) { m_viewCollector = collector; }
     void setViewChannel(const QString &channel) { m_viewChannel = channel; }
+
+    // Display channels and navigation.
+    bool isReadonlyChannel(const QString &channel) const;
+    QJsonObject sessionInfo(const QString &channel) const;
+    bool canOpenScreen(const QString &screenId) const;
+    bool enterNavigation();
+    bool isScreenActive(const QString &channel, const QString &screenId) const;
+    bool gotoScreen(const QString &channel, const QString &screenId);
+    bool openPopup(const QString &channel, const QString &popupId);
+    bool closePopup(const QString &channel);
+    void closeAllPopups(const QString &channel);
+    bool prevScreen(const QString &channel);
+    void bootChannel(const QString &channel);
+    void closeAllChannels();
+    void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
+    QSet<QString> screenTags(const QString &screenId);
+    ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId);
+    QJsonObject diagnostics() const;
+    const Navigator &navigator() const { return m_navigator; }
+
+    // Operator events.
+    bool dispatchUiEvent(const UiEvent &event);
+    const UiEventQueue &uiEventQueue() const { return m_uiEvents; }
+    // Carries out the kinds whose operations the engine does not have itself
+    // (input, writes, session, alarms, recipes, reports); false refuses.
+    using UiEventHandler = std::function<bool(const UiEvent &event, QVariant *result, QString *errorText)>;
+    void setUiEventHandler(UiEventHandler handler) { m_uiEventHandler = std::move(handler); }
     bool onEngineThread(const char *operation) const;
 
     // Read access for the engine's own parts and for tests, on the engine thread.
@@ -115,12 +146,17 @@ public:
 
 public slots:
     void enqueueUiEvent(const Hmi::UiEvent &event);
+    void closeChannel(const QString &channel);
+    void requestViewSnapshot(const QString &channel, quint64 requestId);
 
 signals:
     void tagsChanged(QStringList ids);
     void uiEventFinished(QString channel, qulonglong requestId, Hmi::UiEventType type, bool ok, QVariant result,
                          QString errorText);
     void sessionChanged();
+    void screenChanged(QString channel, QString screenId);
+    void popupChanged(QString channel, QString popupId);
+    void viewSnapshotReady(Hmi::ViewSnapshot snapshot);
     void packReloaded();
 
 private:
@@ -131,6 +167,14 @@ private:
     void seedTagBus();
     void internalizeUnboundTags();
     void rebuildScanSets();
+    void leaveNavigation();
+    QString bootScreen() const;
+    bool handleUiEvent(const QueuedUiEvent &queued);
+    QSet<QString> channelScreenTags();
+    // The output a last momentary hold kept on goes back to false.
+    void releaseMomentaryTag(const QString &tag, const QString &reason);
+    void runOnOpen(const QString &channel, const QString &screenId);
+    void runOnClose(const QString &channel, const QString &screenId);
 
     // The start-up record (command line and start-up runtime.json): every
     // pack's runtime.json is merged into a fresh copy of it, so no setting of
@@ -165,6 +209,17 @@ private:
     QSet<QString> m_alwaysTags;
     QSet<QString> m_externalTags;
     QSet<QString> m_activeTags;
+    Navigator m_navigator;
+    int m_navDepth = 0;
+    QHash<QString, QSet<QString>> m_screenTagCache;
+    // Momentary outputs held down: tag -> channel -> the screen of the hold.
+    QHash<QString, QHash<QString, QString>> m_momentaryHolds;
+    bool m_transferUnlocked = false;
+    bool m_loggedIn = false;
+    UiEventQueue m_uiEvents;
+    QSet<QString> m_dispatching;
+    QString m_lastInputError;
+    UiEventHandler m_uiEventHandler;
 };
 
 } // namespace Hmi

@@ -88,6 +88,8 @@ void Engine::stopProviders()
 {
     if (!onEngineThread("Engine::stopProviders"))
         return;
+    if (!m_providersStopped && m_packLoaded)
+        closeAllChannels();
     m_packGeneration.fetchAndAddOrdered(1);
     m_providersStopped = true;
     m_tickTimer.stop();
@@ -146,6 +148,7 @@ void Engine::seedTagBus()
 
 void Engine::rebuildScanSets()
 {
+    m_screenTagCache.clear();
     m_activeTags.clear();
     m_deviceTags.clear();
     m_alwaysTags.clear();
@@ -198,6 +201,7 @@ void Engine::updateScan(bool force)
     QSet<QString> scan;
     if (m_config.scanOnDemand) {
         scan = m_alwaysTags;
+        scan.unite(channelScreenTags());
         const QSet<QString> wanted = scan;
         for (const QString &id : wanted) {
             const auto def = m_tagDefs.constFind(id);
@@ -217,7 +221,7 @@ void Engine::updateScan(bool force)
                 .arg(m_activeTags.size())
                 .arg(m_deviceTags.size())
                 .arg(m_alwaysTags.size())
-                .arg(0));
+                .arg(m_navigator.channels().size()));
 }
 
 bool Engine::isOffline() const

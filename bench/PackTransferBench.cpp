@@ -1,0 +1,259 @@
+// Pack transfer and view snapshots of the HMI runtime. Targets: a 20 MiB pack
+// over loopback in at most 10 s with the IDE's 512-byte chunks, each
+// acknowledged (64 KiB chunks and a plain TCP copy of the same bytes beside
+// it as the lower bound); one view snapshot of a 300-element screen at most
+// 20 ms, built for 10 channels in turn.
+#include <palisade/engine/Engine.h>
+#include <palisade/shell/HmiFileTransfer.h>
+
+#include <linkprotocol/LinkProtocol.h>
+#include <linkprotocol/PlcFileInfo.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPackBytes = 20 * 1024 * 1024;
+
+QByteArray packBytes()
+{
+    QByteArray bytes(kPackBytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + 7) & 0xff);
+    return bytes;
+}
+
+int connectLoopback(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool readAck(int fd, quint8 *status)
+{
+    quint8 ack[11];
+    int got = 0;
+    while (got < 11) {
+        const ssize_t n = ::recv(fd, ack + got, size_t(11 - got), 0);
+        if (n <= 0)
+            return false;
+        got += int(n);
+    }
+    *status = ack[8];
+    return true;
+}
+
+// The transfer server on a thread of its own with its event loop.
+struct ServerThread
+{
+    QThread thread;
+    HmiFileTransfer *server = nullptr;
+    quint16 port = 0;
+
+    explicit ServerThread(const QString &target)
+    {
+        thread.start();
+        context = new QObject;
+        context->moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            context,
+            [&]() {
+                server = new HmiFileTransfer;
+                server->setTargetPath(target);
+                for (quint16 p = 47950; p < 48950 && !server->isListening(); ++p) {
+                    if (server->listen(p))
+                        port = p;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(
+            context,
+            [this]() {
+                delete server;
+                delete context;
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QObject *context = nullptr;
+};
+
+void BM_PackTransfer(benchmark::State &state)
+{
+    const int chunk = int(state.range(0));
+    QTemporaryDir dir;
+    qputenv("HMI_LOG_LEVEL", "error");
+    ServerThread server(dir.filePath(QStringLiteral("slot/HMI")));
+    const QByteArray pack = packBytes();
+    PackUploadInfo info;
+    info.size = quint32(pack.size());
+    info.md5 = QCryptographicHash::hash(pack, QCryptographicHash::Md5);
+    info.attributes = PackUploadInfo::AttrMd5;
+    info.name = "HMI";
+    for (auto _ : state) {
+        const int fd = connectLoopback(server.port);
+        quint8 status = 1;
+        bool ok = fd >= 0 && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
+                  && readAck(fd, &status) && status == 0;
+        for (int at = 0; ok && at < pack.size(); at += chunk) {
+            const quint16 sub = at == 0 ? Link::FileDownloadStart : Link::FileDownloadData;
+            ok = sendAll(fd, linkFrameEncode(Link::FileClass, sub, pack.mid(at, chunk))) && readAck(fd, &status)
+                 && status == 0;
+        }
+        ok = ok && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadComplete, QByteArray()))
+             && readAck(fd, &status) && status == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(pack.size()));
+}
+BENCHMARK(BM_PackTransfer)->Arg(512)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainTcpCopy(benchmark::State &state)
+{
+    const QByteArray pack = packBytes();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    for (auto _ : state) {
+        std::thread reader([listener]() {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            char buffer[65536];
+            while (::recv(peer, buffer, sizeof(buffer), 0) > 0) {
+            }
+            ::close(peer);
+        });
+        const int fd = connectLoopback(ntohs(addr.sin_port));
+        sendAll(fd, pack);
+        ::shutdown(fd, SHUT_WR);
+        char byte;
+        ::recv(fd, &byte, 1, 0);
+        ::close(fd);
+        reader.join();
+    }
+    ::close(listener);
+    state.SetBytesProcessed(state.iterations() * qint64(pack.size()));
+}
+BENCHMARK(BM_PlainTcpCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pack whose start screen holds 300 bound elements of the common families.
+QString writeSnapshotPack(const QString &folder)
+{
+    const char *types[] = {"Label", "Lamp", "Button", "ProgressBar", "ComboBox", "Switch"};
+    QJsonArray elements;
+    for (int i = 0; i < 300; ++i) {
+        const QString tag = QStringLiteral("T%1").arg(i);
+        elements.append(QJsonObject{
+            {"id", QStringLiteral("e%1").arg(i)},
+            {"type", QLatin1String(types[i % 6])},
+            {"x", i % 20 * 40},
+            {"y", i / 20 * 30},
+            {"props", QJsonObject{{"options", "0=Off,1=On"}, {"fontSize", 14}, {"background", "surface"}}},
+            {"bindings", QJsonArray{QJsonObject{{"prop", "value"}, {"var", tag}},
+                                    QJsonObject{{"prop", "visible"}, {"expr", tag + " >= 0"}}}},
+            {"actions", QJsonArray{QJsonObject{{"event", "click"}, {"cmd", "toggle"}, {"var", tag}}}}});
+    }
+    QDir().mkpath(folder + QStringLiteral("/screens"));
+    QFile screen(folder + QStringLiteral("/screens/main.json"));
+    screen.open(QIODevice::WriteOnly);
+    screen.write(QJsonDocument(QJsonObject{{"screenId", "main"}, {"elements", elements}}).toJson());
+    screen.close();
+    QFile index(folder + QStringLiteral("/index.json"));
+    index.open(QIODevice::WriteOnly);
+    index.write(QJsonDocument(QJsonObject{{"schemaVersion", 1},
+                                          {"screens", QJsonArray{QJsonObject{{"screenId", "main"},
+                                                                             {"file", "screens/main.json"}}}}})
+                    .toJson());
+    return folder;
+}
+
+void BM_ViewSnapshot(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("HMI_LOG_LEVEL", "error");
+    Hmi::Engine engine;
+    QString error;
+    if (!engine.load(writeSnapshotPack(dir.path()), QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QStringList channels;
+    for (int i = 1; i <= 10; ++i) {
+        channels.append(QStringLiteral("net-%1").arg(i));
+        engine.bootChannel(channels.last());
+    }
+    quint64 request = 0;
+    for (auto _ : state) {
+        for (const QString &channel : qAsConst(channels))
+            benchmark::DoNotOptimize(engine.buildViewSnapshot(channel, ++request));
+    }
+    state.SetItemsProcessed(state.iterations() * channels.size());
+    state.counters["ms_per_snapshot"] =
+        benchmark::Counter(double(state.iterations() * channels.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ViewSnapshot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,373 @@
+// Display channels: navigation with its access and nesting rules, the tags a
+// screen needs, view snapshots and the diagnostics report.
+
+#include "BindingExpression.h"
+#include "Engine.h"
+
+#include <palisade/shell/RuntimeLog.h>
+
+#include <hmi-schema/scene/SceneSvg.h>
+#include <hmi-schema/script/ScriptAnalyzer.h>
+#include <hmi-schema/script/ScriptLibrary.h>
+
+#include <QJsonDocument>
+
+namespace Hmi {
+
+namespace {
+
+constexpr int kMaxNavigationDepth = 4;
+
+bool isKind(const ScreenDef &screen, const char *kind)
+{
+    return screen.kind.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0;
+}
+
+void addScriptRefs(QSet<QString> &tags, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    for (const ScriptRef &ref : analyzeScript(text, ScriptAnalyzeContext()).refs) {
+        if (ref.kind == RefTag && !ref.name.isEmpty())
+            tags.insert(ref.name);
+    }
+}
+
+} // namespace
+
+bool Engine::isReadonlyChannel(const QString &channel) const
+{
+    if (!channel.startsWith(QLatin1String("net")))
+        return false;
+    if (m_config.writePolicy == QLatin1String("readonly"))
+        return true;
+    if (m_config.writePolicy == QLatin1String("pin") && !m_transferUnlocked)
+        return true;
+    return m_config.allowAnonymousReadonly && m_config.requireLogin && !m_loggedIn;
+}
+
+QJsonObject Engine::sessionInfo(const QString &channel) const
+{
+    QJsonObject info;
+    info.insert(QStringLiteral("writePolicy"), m_config.writePolicy);
+    info.insert(QStringLiteral("effectiveWritePolicy"),
+                isReadonlyChannel(channel) ? QStringLiteral("readonly") : m_config.writePolicy);
+    info.insert(QStringLiteral("channel"), channel);
+    return info;
+}
+
+bool Engine::canOpenScreen(const QString &screenId) const
+{
+    const auto it = m_pack.screens.constFind(screenId);
+    return it != m_pack.screens.constEnd() && effectiveLevel() >= it->minLevel;
+}
+
+bool Engine::enterNavigation()
+{
+    if (m_navDepth >= kMaxNavigationDepth) {
+        logWarn(QStringLiteral("script navigation nest limit"));
+        return false;
+    }
+    ++m_navDepth;
+    return true;
+}
+
+void Engine::leaveNavigation()
+{
+    m_navDepth = qMax(0, m_navDepth - 1);
+}
+
+bool Engine::isScreenActive(const QString &channel, const QString &screenId) const
+{
+    if (screenId.isEmpty())
+        return false;
+    return screenId == m_navigator.currentScreen(channel) || screenId == m_navigator.topPopup(channel);
+}
+
+bool Engine::gotoScreen(const QString &channel, const QString &screenId)
+{
+    if (!onEngineThread("Engine::gotoScreen"))
+        return false;
+    m_currentChannel = channel;
+    const auto screen = m_pack.screens.constFind(screenId);
+    if (screen == m_pack.screens.constEnd() || isKind(*screen, "faceplate") || isKind(*screen, "template"))
+        return false;
+    if (!canOpenScreen(screenId)) {
+        logWarn(QStringLiteral("gotoScreen %1 denied (minLevel)").arg(screenId));
+        return false;
+    }
+    if (isKind(*screen, "popup"))
+        return openPopup(channel, screenId);
+    if (!enterNavigation())
+        return false;
+    closeAllPopups(channel);
+    const QString cur = m_navigator.currentScreen(channel);
+    if (!cur.isEmpty() && cur != screenId) {
+        releaseMomentaryHolds(channel, cur, QStringLiteral("navigate"));
+        runOnClose(channel, cur);
+    }
+    const bool result = m_navigator.gotoScreen(channel, screenId);
+    leaveNavigation();
+    return result;
+}
+
+bool Engine::openPopup(const QString &channel, const QString &popupId)
+{
+    if (!onEngineThread("Engine::openPopup"))
+        return false;
+    m_currentChannel = channel;
+    if (!canOpenScreen(popupId)) {
+        logWarn(QStringLiteral("openPopup %1 denied (minLevel)").arg(popupId));
+        return false;
+    }
+    if (!enterNavigation())
+        return false;
+    const bool result = m_navigator.openPopup(channel, popupId);
+    leaveNavigation();
+    return result;
+}
+
+bool Engine::closePopup(const QString &channel)
+{
+    if (!onEngineThread("Engine::closePopup"))
+        return false;
+    m_currentChannel = channel;
+    const QString top = m_navigator.topPopup(channel);
+    if (top.isEmpty() || !enterNavigation())
+        return false;
+    releaseMomentaryHolds(channel, top, QStringLiteral("navigate"));
+    runOnClose(channel, top);
+    const bool result = m_navigator.closePopup(channel);
+    leaveNavigation();
+    return result;
+}
+
+void Engine::closeAllPopups(const QString &channel)
+{
+    // A popup whose onClose opens another one would keep this loop going:
+    // it ends after as many passes as the stack could ever hold.
+    for (int pass = 0; pass < 1024; ++pass) {
+        const QString top = m_navigator.topPopup(channel);
+        if (top.isEmpty() || !onEngineThread("Engine::closePopup"))
+            return;
+        m_currentChannel = channel;
+        if (!enterNavigation())
+            return;
+        releaseMomentaryHolds(channel, top, QStringLiteral("navigate"));
+        runOnClose(channel, top);
+        const bool closed = m_navigator.closePopup(channel);
+        leaveNavigation();
+        if (!closed)
+            return;
+    }
+}
+
+bool Engine::prevScreen(const QString &channel)
+{
+    if (!onEngineThread("Engine::prevScreen"))
+        return false;
+    m_currentChannel = channel;
+    if (!m_navigator.topPopup(channel).isEmpty())
+        return closePopup(channel);
+    if (m_navigator.history(channel).isEmpty() || !enterNavigation())
+        return false;
+    const QString cur = m_navigator.currentScreen(channel);
+    if (!cur.isEmpty()) {
+        releaseMomentaryHolds(channel, cur, QStringLiteral("navigate"));
+        runOnClose(channel, cur);
+    }
+    const bool result = m_navigator.prevScreen(channel);
+    leaveNavigation();
+    return result;
+}
+
+QString Engine::bootScreen() const
+{
+    if (m_pack.hasScreen(m_pack.startupScreenId))
+        return m_pack.startupScreenId;
+    if (!m_config.homeScreenId.isEmpty())
+        return m_config.homeScreenId;
+    return m_pack.homeScreenId.isEmpty() ? m_pack.startupScreenId : m_pack.homeScreenId;
+}
+
+void Engine::bootChannel(const QString &channel)
+{
+    if (!onEngineThread("Engine::bootChannel"))
+        return;
+    const QString screen = bootScreen();
+    m_tagBus.openChannel(channel);
+    m_navigator.bootChannel(channel, screen);
+    updateScan(false);
+    logInfo(QStringLiteral("boot channel=%1 screen=%2").arg(channel, screen));
+}
+
+void Engine::closeChannel(const QString &channel)
+{
+    if (!onEngineThread("Engine::closeChannel"))
+        return;
+    m_currentChannel = channel;
+    releaseMomentaryHolds(channel, QString(), QStringLiteral("disconnect"));
+    closeAllPopups(channel);
+    const QString cur = m_navigator.currentScreen(channel);
+    if (!cur.isEmpty())
+        runOnClose(channel, cur);
+    m_tagBus.closeChannel(channel);
+    m_navigator.removeChannel(channel);
+    updateScan(false);
+}
+
+void Engine::closeAllChannels()
+{
+    for (const QString &channel : m_navigator.channels())
+        closeChannel(channel);
+}
+
+void Engine::releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason)
+{
+    const QStringList tags = m_momentaryHolds.keys();
+    for (const QString &tag : tags) {
+        auto holds = m_momentaryHolds.find(tag);
+        const auto hold = holds->constFind(channel);
+        if (hold == holds->constEnd() || (!screenId.isEmpty() && *hold != screenId))
+            continue;
+        holds->remove(channel);
+        if (!holds->isEmpty())
+            continue;
+        m_momentaryHolds.erase(holds);
+        releaseMomentaryTag(tag, reason);
+    }
+}
+
+QSet<QString> Engine::screenTags(const QString &screenId)
+{
+    const auto cached = m_screenTagCache.constFind(screenId);
+    if (cached != m_screenTagCache.constEnd())
+        return *cached;
+    QSet<QString> tags;
+    const auto screen = m_pack.screens.constFind(screenId);
+    if (screen != m_pack.screens.constEnd()) {
+        bool recipePanel = false;
+        const QVariantMap sceneDefaults = m_pack.catalog.find(QStringLiteral("Scene")).defaultProps;
+        for (const Element &element : effectiveElements(screenId)) {
+            for (const Binding &b : element.bindings) {
+                if (!b.var.isEmpty())
+                    tags.insert(b.var);
+                if (!b.quality.isEmpty())
+                    tags.insert(b.quality);
+                for (const QString &ref : expressionRefs(b.expr))
+                    tags.insert(ref);
+            }
+            for (const Action &a : element.actions) {
+                if (!a.var.isEmpty())
+                    tags.insert(a.var);
+                if (a.cmd == QLatin1String("script")) {
+                    QString text = a.value.toString();
+                    if (!a.scriptId.trimmed().isEmpty()) {
+                        for (const ScriptLibDef &lib : qAsConst(m_pack.scriptLibraries)) {
+                            if (lib.id.compare(a.scriptId.trimmed(), Qt::CaseInsensitive) == 0) {
+                                text = lib.source;
+                                break;
+                            }
+                        }
+                    }
+                    addScriptRefs(tags, text);
+                }
+            }
+            if (element.type == QLatin1String("Scene")) {
+                QVariantMap props = sceneDefaults;
+                for (auto it = element.props.cbegin(); it != element.props.cend(); ++it)
+                    props.insert(it.key(), it.value());
+                const QString prefix = props.value(QStringLiteral("varPrefix")).toString().trimmed();
+                for (const SceneDriver &d : parseSceneDrivers(sceneDriversJson(props.value(QStringLiteral("drivers")))))
+                    tags.insert(prefix + d.var.trimmed());
+            }
+            recipePanel = recipePanel || element.type == QLatin1String("RecipePanel");
+        }
+        if (recipePanel) {
+            for (const RecipeDef &recipe : qAsConst(m_pack.recipes)) {
+                for (const RecipeParam &param : recipe.params) {
+                    if (!param.var.isEmpty())
+                        tags.insert(param.var);
+                }
+            }
+        }
+        QVector<ScreenScript> scripts = screen->scripts;
+        const auto tpl = m_pack.screens.constFind(hmiResolveTemplateScreenId(*screen));
+        if (tpl != m_pack.screens.constEnd())
+            scripts += tpl->scripts;
+        for (const ScreenScript &script : qAsConst(scripts))
+            addScriptRefs(tags, resolveScriptSource(m_pack.scriptLibraries, script.scriptId, script.source));
+    }
+    m_screenTagCache.insert(screenId, tags);
+    return tags;
+}
+
+QSet<QString> Engine::channelScreenTags()
+{
+    QSet<QString> tags;
+    for (const QString &channel : m_navigator.channels()) {
+        tags.unite(screenTags(m_navigator.currentScreen(channel)));
+        for (const QString &popup : m_navigator.popups(channel))
+            tags.unite(screenTags(popup));
+    }
+    return tags;
+}
+
+ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId)
+{
+    ViewSnapshot snapshot;
+    snapshot.requestId = requestId;
+    snapshot.channel = channel;
+    snapshot.packOk = m_packLoaded;
+    snapshot.packError = m_lastLoadError;
+    snapshot.fontFamily = m_pack.theme.fontFamily;
+    snapshot.radius = m_pack.theme.radius;
+    snapshot.sessionInfo = sessionInfo(channel);
+    m_viewChannel = channel;
+    snapshot.tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
+    ViewCollector collector;
+    m_viewCollector = &collector;
+    const QString cur = m_navigator.currentScreen(channel);
+    if (!cur.isEmpty() && m_pack.hasScreen(cur))
+        snapshot.screen = screenView(cur);
+    const QString top = m_navigator.topPopup(channel);
+    if (!top.isEmpty() && m_pack.hasScreen(top))
+        snapshot.popup = screenView(top);
+    m_viewCollector = nullptr;
+    m_viewChannel.clear();
+    snapshot.viewTags = collector.tags.values();
+    snapshot.trendInView = collector.trend;
+    return snapshot;
+}
+
+void Engine::requestViewSnapshot(const QString &channel, quint64 requestId)
+{
+    if (!onEngineThread("Engine::requestViewSnapshot"))
+        return;
+    emit viewSnapshotReady(buildViewSnapshot(channel, requestId));
+}
+
+QJsonObject Engine::diagnostics() const
+{
+    QJsonObject report = infoJson();
+    QJsonArray channels;
+    for (const QString &channel : m_navigator.channels()) {
+        channels.append(QJsonObject{{QStringLiteral("channel"), channel},
+                                    {QStringLiteral("screen"), m_navigator.currentScreen(channel)},
+                                    {QStringLiteral("popups"), QJsonArray::fromStringList(m_navigator.popups(channel))}});
+    }
+    QJsonArray external;
+    for (const QString &tag : m_externalTags)
+        external.append(tag);
+    report.insert(QStringLiteral("scan"),
+                  QJsonObject{{QStringLiteral("onDemand"), m_config.scanOnDemand},
+                              {QStringLiteral("deviceTags"), m_deviceTags.size()},
+                              {QStringLiteral("alwaysTags"), m_alwaysTags.size()},
+                              {QStringLiteral("activeTags"), m_activeTags.size()},
+                              {QStringLiteral("externalTags"), external},
+                              {QStringLiteral("connections"), m_provider ? m_provider->connectionStatus() : QJsonArray()},
+                              {QStringLiteral("channels"), channels}});
+    return report;
+}
+
+} // namespace Hmi

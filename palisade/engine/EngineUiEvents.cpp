@@ -1,0 +1,113 @@
+// Operator events: the slot that takes them, the per-channel queue run and
+// the handler of each kind.
+
+#include "Engine.h"
+
+#include <palisade/shell/RuntimeLog.h>
+
+namespace Hmi {
+
+namespace {
+
+// What a viewer without write rights may not do: writes, acknowledgements,
+// recipes and reports, and taking the operator's session or the pack away.
+bool refusedWhenReadonly(int type)
+{
+    return (type >= UiLogout && type <= UiRetryWrite) || type == UiReload || type == UiReloadFrom;
+}
+
+} // namespace
+
+void Engine::enqueueUiEvent(const UiEvent &event)
+{
+    if (!onEngineThread("Engine::enqueueUiEvent"))
+        return;
+    bool ok = false;
+    QVariant result;
+    QString errorText;
+    if (refusedWhenReadonly(event.type) && isReadonlyChannel(event.channel)) {
+        errorText = QStringLiteral("readonly");
+    } else {
+        switch (event.type) {
+        case UiLogin:
+        case UiUnlock:
+        case UiRecipeLoad:
+        case UiRecipeSave:
+        case UiReport:
+            m_currentChannel = event.channel;
+            ok = m_uiEventHandler && m_uiEventHandler(event, &result, &errorText);
+            break;
+        case UiLogout:
+        case UiLogoutBoot:
+            ok = dispatchUiEvent(event);
+            result = sessionInfo(event.channel).toVariantMap();
+            break;
+        case UiReload:
+            if (onEngineThread("Engine::reloadPack"))
+                ok = reloadPackFrom(m_packPath, &errorText);
+            result = QVariantMap{{QStringLiteral("packPath"), m_packPath}};
+            break;
+        case UiReloadFrom:
+            ok = reloadPackFrom(event.elementId, &errorText);
+            result = QVariantMap{{QStringLiteral("packPath"), m_packPath},
+                                 {QStringLiteral("sharedPack"), event.elementId}};
+            break;
+        default:
+            m_lastInputError.clear();
+            ok = dispatchUiEvent(event);
+            if (!ok && event.type == UiEnter && !m_lastInputError.isEmpty())
+                errorText = m_lastInputError;
+            break;
+        }
+    }
+    emit uiEventFinished(event.channel, event.requestId, event.type, ok, result, errorText);
+}
+
+bool Engine::dispatchUiEvent(const UiEvent &event)
+{
+    if (!onEngineThread("Engine::dispatchUiEvent"))
+        return false;
+    bool debounced = false;
+    if (!m_uiEvents.push(event, 0, &debounced))
+        return false;
+    const QString key = UiEventQueue::keyOf(event);
+    if (m_dispatching.contains(key))
+        return true;
+    m_dispatching.insert(key);
+    bool any = false;
+    QueuedUiEvent next;
+    while (m_uiEvents.takeNext(key, &next))
+        any = handleUiEvent(next) || any;
+    m_dispatching.remove(key);
+    return any || debounced;
+}
+
+bool Engine::handleUiEvent(const QueuedUiEvent &queued)
+{
+    const UiEvent &e = queued.event;
+    if (e.type != UiSlide && e.type != UiNudge && e.type != UiJog) {
+        const QString value = e.type == UiLogin || e.type == UiUnlock ? QString() : e.value.toString().left(80);
+        logInfo(QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
+                    .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value));
+    }
+    switch (e.type) {
+    case UiGoto:
+        return gotoScreen(e.channel, e.screenId);
+    case UiPopupOpen:
+        return openPopup(e.channel, e.screenId);
+    case UiPopupClose:
+        return closePopup(e.channel);
+    case UiBoot:
+        bootChannel(e.channel);
+        return true;
+    case UiReload:
+        return reloadPack();
+    case UiReloadFrom:
+        return reloadPackFrom(e.elementId);
+    default:
+        m_currentChannel = e.channel;
+        return m_uiEventHandler && m_uiEventHandler(e, nullptr, nullptr);
+    }
+}
+
+} // namespace Hmi
