@@ -654,7 +654,8 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     if (!generateCode)
         return done;
     const PLC_VAR_PTR control = resolveVariable(ctx->variable());
-    if (!control || !ctx->expression(0) || !ctx->expression(1))
+    if (!control || !ctx->expression(0) || !ctx->expression(1)
+        || refuseForbiddenTarget(control, QString::fromStdString(ctx->variable()->getText()), line))
         return done;
     const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
     PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));

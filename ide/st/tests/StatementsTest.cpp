@@ -225,6 +225,8 @@ TEST_F(CatalogueTest, ForbiddenAssignmentsAreErrors)
                       {"m1.Q := 5;",
                        "Error: Output m1.Q of a function block instance cannot be assigned outside the block line: 2"},
                       {"m1(IN1 := 1, Q => FOUR);", "Error: Assignment to the constant FOUR is not allowed line: 2"},
+                      {"FOR FOUR := 1 TO 3 DO a := 1; END_FOR;",
+                       "Error: Assignment to the constant FOUR is not allowed line: 2"},
                   },
                   addMotorInstance);
     // What stays allowed: an input of the instance, a BOOL constant, a constant read, BOOL to BOOL.
