@@ -318,6 +318,7 @@ TEST(ControlRenderers, InputTexts)
         {"Roller", {{"options", "a,b,c"}}, {{"V", "b"}}, {"a", "b", "c"}},
         {"Roller", {{"options", "a,b,c"}}, {{"V", "a"}}, {"a", "b"}},
         {"Roller", {}, {{"V", "q"}}, {"-"}},
+        {"Led", {{"decimals", 1e9}}, {{"V", "2"}}, {"2.00000000000000000000"}}, // decimals bounded at 20
     };
     for (const Case &c : cases) {
         const HmiElement e = bound(QLatin1String(c.type), c.props, 160, 40);
