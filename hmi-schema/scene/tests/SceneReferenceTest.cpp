@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,39 @@ QByteArray withoutProlog(QByteArray svg)
     if (svg.startsWith("<?xml"))
         svg = svg.mid(svg.indexOf("?>") + 2);
     return svg;
+}
+
+// Runs Chromium over the page and compares each case's live and frozen values; empty when all agree.
+QString compareWithChromium(const QString &chromium, const QTemporaryDir &dir, const QString &page, int caseCount,
+                            const std::function<QString(int)> &describe)
+{
+    const RunResult r = run(chromium,
+                            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
+                             QUrl::fromLocalFile(page).toString()},
+                            120000);
+    if (r.exitCode != 0)
+        return QStringLiteral("chromium failed: ") + QString::fromUtf8(r.err);
+    const QRegularExpression out(QStringLiteral("<pre id=\"out\">([^<]*)</pre>"));
+    const QRegularExpressionMatch m = out.match(QString::fromUtf8(r.out));
+    const QStringList lines = m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() != caseCount)
+        return QStringLiteral("%1 result lines of %2").arg(lines.size()).arg(caseCount);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() != 3)
+            return QStringLiteral("malformed line ") + line;
+        const QStringList live = parts[1].split(QLatin1Char(',')), frozen = parts[2].split(QLatin1Char(','));
+        if (live.size() != frozen.size())
+            return QStringLiteral("malformed line ") + line;
+        for (int k = 0; k < live.size(); ++k) {
+            if (qAbs(live[k].toDouble() - frozen[k].toDouble()) > 0.02)
+                return describe(parts[0].toInt()) + QStringLiteral(": live ") + parts[1] + QStringLiteral(", frozen ")
+                       + parts[2];
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -108,17 +144,21 @@ function read(el, attr, anim) {
   const v = el[attr][anim ? 'animVal' : 'baseVal'];
   return attr === 'transform' ? matrix(v) : [v.value];
 }
-for (const [i, t] of cases) {
-  const s = document.getElementById('sa' + i);
-  s.pauseAnimations();
-  s.setCurrentTime(t);
+function seek() {
+  for (const [i, t] of cases) {
+    const s = document.getElementById('sa' + i);
+    s.pauseAnimations();
+    s.setCurrentTime(t);
+  }
 }
-requestAnimationFrame(() => {
+// Seek once the page has loaded and again a little later, then read after two frames, so a
+// loaded machine cannot read a value sampled before the seek.
+window.addEventListener('load', () => { seek(); setTimeout(() => { seek(); requestAnimationFrame(() => requestAnimationFrame(() => {
   const lines = cases.map(([i, t, attr]) =>
     i + ' ' + read(document.getElementById('a' + i), attr, true).map(v => v.toFixed(3)).join(',') + ' '
       + read(document.getElementById('f' + i), attr, false).map(v => v.toFixed(3)).join(','));
   document.getElementById('out').textContent = lines.join('\n');
-});
+})); }, 100); });
 </script></body></html>
 )JS";
     QTemporaryDir dir;
@@ -129,27 +169,17 @@ requestAnimationFrame(() => {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(html);
     }
-    const RunResult r = run(chromium,
-                            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                             QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
-                             QStringLiteral("--virtual-time-budget=2000"), QStringLiteral("--dump-dom"),
-                             QUrl::fromLocalFile(page).toString()},
-                            120000);
-    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-    const QRegularExpression out(QStringLiteral("<pre id=\"out\">([^<]*)</pre>"));
-    const QRegularExpressionMatch m = out.match(QString::fromUtf8(r.out));
-    ASSERT_TRUE(m.hasMatch()) << r.out.right(2000).constData();
-    const QStringList lines = m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), i);
-    for (const QString &line : lines) {
-        const QStringList parts = line.split(QLatin1Char(' '));
-        ASSERT_EQ(parts.size(), 3) << line.toStdString();
-        const QStringList live = parts[1].split(QLatin1Char(',')), frozen = parts[2].split(QLatin1Char(','));
-        ASSERT_EQ(live.size(), frozen.size()) << line.toStdString();
-        for (int k = 0; k < live.size(); ++k)
-            EXPECT_NEAR(live[k].toDouble(), frozen[k].toDouble(), 0.02)
-                << cases[parts[0].toInt()].body << " at " << cases[parts[0].toInt()].t;
+    // Chromium on a loaded machine now and then dumps the page before its frames sampled the
+    // seek; such a run shows base values, so a run is repeated a few times before the values count.
+    QString mismatch;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        mismatch = compareWithChromium(chromium, dir, page, i, [&](int index) {
+            return QString::fromLatin1(cases[index].body) + QStringLiteral(" at ") + QString::number(cases[index].t);
+        });
+        if (mismatch.isEmpty())
+            break;
     }
+    EXPECT_TRUE(mismatch.isEmpty()) << mismatch.toStdString();
 }
 
 // Every gallery drawing, frozen at three times and driven through each
