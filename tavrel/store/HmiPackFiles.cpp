@@ -65,7 +65,7 @@ bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *e
     return true;
 }
 
-bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath)
+bool hmiPackPathIsRelativeInside(const QString &relativePath)
 {
     if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1Char('\\'))
         || relativePath.contains(QLatin1Char(':')) || relativePath.contains(QChar(0)))
@@ -74,6 +74,13 @@ bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath)
         if (part == QLatin1String(".."))
             return false;
     }
+    return true;
+}
+
+bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath)
+{
+    if (!hmiPackPathIsRelativeInside(relativePath))
+        return false;
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty())
         return false;

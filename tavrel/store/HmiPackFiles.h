@@ -18,6 +18,8 @@ TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &obje
 // without "..", a drive name or a backslash, and not leading out through a
 // symbolic link. The folder must exist.
 TAVREL_EXPORT bool hmiPackPathIsConfined(const QString &folder, const QString &relativePath);
+// The part of that rule that needs no folder: the text alone.
+TAVREL_EXPORT bool hmiPackPathIsRelativeInside(const QString &relativePath);
 
 // The largest asset file a load holds in memory.
 constexpr qint64 hmiMaxAssetBytes = qint64(1) << 30;

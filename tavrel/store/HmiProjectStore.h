@@ -43,6 +43,11 @@ public:
     // whole load succeeds: a failed load leaves this store exactly as it was.
     // Every file the pack names must lie inside the folder.
     bool loadFromFolder(const QString &folder, QString *error);
+    // Runs the hard checks, then writes the whole pack; the files go into
+    // place together, so a failed save leaves the folder's old files whole.
+    // usersProjectForm chooses the project or the runtime form of the users.
+    // Changes only services, whose OPC UA passwords it hashes.
+    bool saveToFolder(const QString &folder, QString *error, bool usersProjectForm);
 
     QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
     QJsonArray scriptsJson() const;

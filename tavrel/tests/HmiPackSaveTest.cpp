@@ -1,0 +1,288 @@
+// Saving a store as a pack folder: the files written, the secrets kept out of
+// them, and a failed save that leaves the old pack whole.
+
+#include "TestJson.h"
+
+#include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiServicesConfig.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject readJson(const QString &path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object();
+}
+
+// Every file below a folder (hidden ones too) with its checksum.
+std::map<QString, QByteArray> checksums(const QString &folder)
+{
+    std::map<QString, QByteArray> sums;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        sums[QDir(folder).relativeFilePath(path)] = QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256);
+    }
+    return sums;
+}
+
+HmiElement element(const char *id, const char *type, const QJsonObject &props = {})
+{
+    HmiElement e;
+    e.id = QLatin1String(id);
+    e.type = QLatin1String(type);
+    e.props = props;
+    return e;
+}
+
+HmiDocument screen(const char *id, const QVector<HmiElement> &elements = {})
+{
+    HmiDocument doc;
+    doc.screenId = QLatin1String(id);
+    doc.elements = elements;
+    return doc;
+}
+
+// The store of the pack road: one screen, one tag on a Modbus connection, a
+// PIN user and both service secrets.
+HmiProjectStore roadStore()
+{
+    HmiProjectStore store;
+    store.index.screens = {{QStringLiteral("main"), QStringLiteral("screens/main.json")}};
+    store.index.startupScreenId = QStringLiteral("main");
+    HmiElement numeric = element("n1", "Numeric");
+    numeric.bindings = {{QStringLiteral("value"), QStringLiteral("Speed"), QString(), QString()}};
+    store.documents.insert(QStringLiteral("main"),
+                           screen("main", {element("l1", "Label", jsonObject(R"({"text": "Hello 你好"})")), numeric}));
+    HmiConnection connection;
+    connection.id = QStringLiteral("c1");
+    connection.driver = QStringLiteral("modbus-tcp");
+    connection.link = QStringLiteral("tcp");
+    connection.host = QStringLiteral("127.0.0.1");
+    store.connections = {connection};
+    HmiTag speed;
+    speed.id = QStringLiteral("Speed");
+    speed.type = QStringLiteral("INT");
+    speed.connectionId = QStringLiteral("c1");
+    speed.address = QStringLiteral("D100");
+    speed.addrType = QStringLiteral("D");
+    speed.addrOffset = QStringLiteral("100");
+    store.tags = {speed};
+    HmiUser op;
+    op.id = op.name = QStringLiteral("op");
+    op.level = 5;
+    op.pinHash = hmiMakeSecretHash(QStringLiteral("1234"));
+    store.users = {op};
+    store.services = jsonObject(R"({"schemaVersion": 1,
+        "opcuaServer": {"enabled": true, "users": [{"name": "ua", "password": "secret1"}]},
+        "mqtt": {"enabled": true, "broker": "127.0.0.1", "password": "brokerpw"}})");
+    return store;
+}
+
+bool anyStringEquals(const QJsonValue &value, const QString &text)
+{
+    if (value.isString())
+        return value.toString() == text;
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray()) {
+            if (anyStringEquals(v, text))
+                return true;
+        }
+    }
+    if (value.isObject()) {
+        for (const QJsonValue &v : value.toObject()) {
+            if (anyStringEquals(v, text))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
+{
+    QTemporaryDir dir;
+    const QString pack = dir.path() + "/pack";
+    HmiProjectStore store = roadStore();
+    QString error;
+    ASSERT_TRUE(store.saveToFolder(pack, &error, false)) << error.toStdString();
+
+    for (const char *file : {"index.json", "screens/main.json", "tags.json", "users.json", "services.json",
+                             "runtime.json", "themes/default.json", "connections.json", "locales.json"})
+        EXPECT_TRUE(QFileInfo(pack + "/" + file).isFile()) << file;
+
+    const QJsonObject user = readJson(pack + "/users.json").value("users").toArray().at(0).toObject();
+    EXPECT_TRUE(QRegularExpression(R"(^sha256\$[0-9a-f]{16}\$[0-9a-f]{64}$)").match(user.value("pinHash").toString()).hasMatch())
+        << compact(user).toStdString();
+    const QJsonObject services = readJson(pack + "/services.json");
+    const QJsonObject ua = services.value("opcuaServer").toObject().value("users").toArray().at(0).toObject();
+    EXPECT_TRUE(ua.contains("passwordHash"));
+    EXPECT_FALSE(ua.contains("password"));
+    EXPECT_EQ(store.services, services);
+    EXPECT_TRUE(readJson(pack + "/runtime.json").contains("security"));
+    EXPECT_EQ(QFileInfo(pack + "/services.json").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    QDirIterator it(pack, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = readBytes(path);
+        EXPECT_FALSE(bytes.contains("secret1")) << path.toStdString();
+        if (path.endsWith(".json"))
+            EXPECT_FALSE(anyStringEquals(readJson(path), QStringLiteral("1234"))) << path.toStdString();
+        if (!path.endsWith("/services.json"))
+            EXPECT_FALSE(bytes.contains("brokerpw")) << path.toStdString();
+    }
+    EXPECT_EQ(services.value("mqtt").toObject().value("password").toString(), QStringLiteral("brokerpw"));
+
+    HmiProjectStore loaded;
+    ASSERT_TRUE(loaded.loadFromFolder(pack, &error)) << error.toStdString();
+    EXPECT_EQ(loaded.documents.value("main").toJson(), store.documents.value("main").toJson());
+    EXPECT_EQ(compact(hmiTagsToJson(loaded.tags)).toStdString(), compact(hmiTagsToJson(store.tags)).toStdString());
+    EXPECT_EQ(loaded.services, store.services);
+    EXPECT_EQ(hmiUsersToJson(loaded.users, true), hmiUsersToJson(store.users, true));
+}
+
+TEST(HmiPackSave, RefusedSavesWriteNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(HmiProjectStore &)> change;
+        const char *errorStart;
+    };
+    const Case cases[] = {
+        {"login without a PIN user",
+         [](HmiProjectStore &s) {
+             s.userSettings.requireLogin = true;
+             s.users.clear();
+         },
+         "LOG-001"},
+        {"screen file leading out",
+         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("main"), QStringLiteral("../../x.json")}}; },
+         "Screen 'main' names a file outside the pack folder: ../../x.json"},
+        {"absolute screen file",
+         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("main"), QStringLiteral("/tmp/x.json")}}; },
+         "Screen 'main' names a file outside"},
+        {"screen id naming a path",
+         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("../up"), QString()}}; },
+         "Screen '../up' names a file outside"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        HmiProjectStore store = roadStore();
+        c.change(store);
+        QString error;
+        EXPECT_FALSE(store.saveToFolder(dir.path() + "/pack", &error, true)) << c.name;
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.errorStart))) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/pack")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/x.json")) << c.name;
+    }
+}
+
+TEST(HmiPackSave, SavingRules)
+{
+    QTemporaryDir dir;
+    const QString pack = dir.path() + "/pack";
+    HmiProjectStore store;
+    store.index.themeId = QStringLiteral("night");
+    // "extra" has no document; "hidden" is a document outside the index.
+    store.index.screens = {{QStringLiteral("main"), QString()}, {QStringLiteral("extra"), QString()}};
+    store.documents.insert(QStringLiteral("main"),
+                           screen("main", {element("b1", "Button", jsonObject(R"({"imageOn": "  :/hmi/components/symbols/fan.svg "})")),
+                                           element("i1", "Image", jsonObject(R"({"src": ":/other/x.png"})")),
+                                           element("i2", "Image", jsonObject(R"({"src": "resources/pic.png"})"))}));
+    store.documents.insert(QStringLiteral("hidden"),
+                           screen("hidden", {element("i3", "Image", jsonObject(R"({"src": ":/hmi/components/symbols/pump.svg"})"))}));
+    store.assets.insert(QStringLiteral("resources/pic.png"), QByteArrayLiteral("PNG"));
+    store.assets.insert(QStringLiteral("/abs/evil.png"), QByteArrayLiteral("x"));
+    store.assets.insert(QStringLiteral("C:/evil.png"), QByteArrayLiteral("x"));
+    store.assets.insert(QStringLiteral("resources/../../evil.png"), QByteArrayLiteral("x"));
+    store.userSettings.inactivityTimeoutSec = 0;
+    QDir().mkpath(pack);
+    QFile old(pack + "/alarm-history.json");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("{\"old\": true}");
+    old.close();
+
+    QString error;
+    ASSERT_TRUE(store.saveToFolder(pack, &error, true)) << error.toStdString();
+    const auto first = checksums(pack);
+    ASSERT_TRUE(store.saveToFolder(pack, &error, true)) << error.toStdString();
+    EXPECT_EQ(checksums(pack), first) << "two saves give identical files";
+
+    EXPECT_EQ(readJson(pack + "/screens/extra.json").value("screenId").toString(), QString());
+    EXPECT_FALSE(QFileInfo::exists(pack + "/screens/hidden.json"));
+    EXPECT_TRUE(QFileInfo(pack + "/components/symbols/pump.svg").isFile()) << "a hidden document's pictures are collected";
+    const QJsonObject button = readJson(pack + "/screens/main.json").value("elements").toArray().at(0).toObject();
+    EXPECT_EQ(button.value("props").toObject().value("imageOn").toString(), QStringLiteral("components/symbols/fan.svg"));
+    EXPECT_EQ(readBytes(pack + "/components/symbols/fan.svg"), readBytes(":/hmi/components/symbols/fan.svg"));
+    EXPECT_EQ(store.documents.value("main").elements.at(0).propString("imageOn"),
+              QStringLiteral("  :/hmi/components/symbols/fan.svg "));
+    EXPECT_EQ(readBytes(pack + "/resources/pic.png"), QByteArrayLiteral("PNG"));
+    EXPECT_FALSE(QFileInfo::exists(pack + "/other") || QFileInfo::exists(pack + "/x.png"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.png") || QFileInfo::exists("/abs/evil.png")
+                 || QFileInfo::exists(pack + "/C:/evil.png"));
+    EXPECT_EQ(readBytes(pack + "/alarm-history.json"), QByteArrayLiteral("{\"old\": true}"));
+    EXPECT_EQ(compact(readJson(pack + "/services.json")), QStringLiteral(R"({"schemaVersion":1})"));
+    EXPECT_EQ(compact(store.services), QStringLiteral(R"({"schemaVersion":1})"));
+    EXPECT_FALSE(readJson(pack + "/runtime.json").value("security").toObject().contains("idleTimeoutSec"));
+    EXPECT_EQ(readBytes(pack + "/themes/night.json"), readBytes(":/hmi/themes/default.json"));
+
+    store.runtime.persistAlarmHistory = true;
+    store.userSettings.inactivityTimeoutSec = 90;
+    ASSERT_TRUE(store.saveToFolder(pack, &error, true)) << error.toStdString();
+    EXPECT_TRUE(readJson(pack + "/alarm-history.json").contains("history"));
+    EXPECT_EQ(readJson(pack + "/runtime.json").value("security").toObject().value("idleTimeoutSec").toInt(), 90);
+}
+
+TEST(HmiPackSave, FailedSaveKeepsTheOldPackWhole)
+{
+    QTemporaryDir dir;
+    const QString pack = dir.path() + "/pack";
+    HmiProjectStore store = roadStore();
+    QString error;
+    ASSERT_TRUE(store.saveToFolder(pack, &error, true)) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(pack + "/tags.json"));
+    ASSERT_TRUE(QDir().mkpath(pack + "/tags.json"));
+    const auto before = checksums(pack);
+
+    store.tags[0].address = QStringLiteral("D200");
+    store.documents["main"].elements[0].props.insert("text", "changed");
+    EXPECT_FALSE(store.saveToFolder(pack, &error, true));
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1").arg(pack + "/tags.json"));
+    EXPECT_EQ(checksums(pack), before) << "every file keeps its bytes and no temporary is left";
+}
+
+TEST(HmiPackSave, HashingServicePasswordsKeepsMqttAndEmptyPasswords)
+{
+    QJsonObject services = jsonObject(R"({"opcuaServer": {"users": [{"name": "a", "password": "pw"},
+        {"name": "b", "password": ""}, {"name": "c", "passwordHash": "sha256$x"}]},
+        "mqtt": {"password": "pw"}})");
+    hmiHashServicePasswords(&services);
+    const QJsonArray users = services.value("opcuaServer").toObject().value("users").toArray();
+    EXPECT_TRUE(hmiVerifySecretHash(users.at(0).toObject().value("passwordHash").toString(), QStringLiteral("pw")));
+    EXPECT_FALSE(users.at(0).toObject().contains("password"));
+    EXPECT_EQ(compact(users.at(1).toObject()), QStringLiteral(R"({"name":"b","password":""})"));
+    EXPECT_EQ(compact(users.at(2).toObject()), QStringLiteral(R"({"name":"c","passwordHash":"sha256$x"})"));
+    EXPECT_EQ(services.value("mqtt").toObject().value("password").toString(), QStringLiteral("pw"));
+    hmiHashServicePasswords(nullptr);
+}
