@@ -5,6 +5,7 @@
 #include <app/Global.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,15 +77,23 @@ WelcomeForm::WelcomeForm(MainWindow *mainWindow) : QWidget(mainWindow), m_mainWi
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
     right->setContentsMargins(0, 10, 20, 0);
-    m_webView = new QWebEngineView(frame);
-    m_webView->setObjectName(QStringLiteral("webWidget"));
-    m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    right->addWidget(m_webView);
+    // As root the web engine ends the whole program unless its sandbox is
+    // switched off explicitly; the page then goes without its web view.
+    if (geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        m_webView = new QWebEngineView(frame);
+        m_webView->setObjectName(QStringLiteral("webWidget"));
+        m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_webView->setPage(new WelcomeWebPage(m_webView));
+        right->addWidget(m_webView);
+    } else {
+        qWarning().noquote() << "The welcome page is shown without its web view: run as root, the web engine needs "
+                                "QTWEBENGINE_DISABLE_SANDBOX=1.";
+        right->addStretch();
+    }
     row->addLayout(right, 1);
 
     m_basicList->setCursor(Qt::PointingHandCursor);
     m_recentList->setCursor(Qt::PointingHandCursor);
-    m_webView->setPage(new WelcomeWebPage(m_webView));
 
     Global_Param &params = Global::instance()->params;
     QString setting = params.value(QStringLiteral("WELCOME_URL")).toString().trimmed();
@@ -91,7 +102,7 @@ WelcomeForm::WelcomeForm(MainWindow *mainWindow) : QWidget(mainWindow), m_mainWi
         (void)params.setValue(QStringLiteral("WELCOME_URL"), setting);
     }
     m_requestedUrl = welcomeUrl(setting, QCoreApplication::applicationDirPath());
-    if (m_requestedUrl.isValid())
+    if (m_requestedUrl.isValid() && m_webView)
         m_webView->load(m_requestedUrl);
 
     m_newItem = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome2.png")), tr("New Project..."),

@@ -21,6 +21,7 @@ public:
 
     QListWidget *basicList() const { return m_basicList; }
     QListWidget *recentList() const { return m_recentList; }
+    // Null when run as root with the web engine's sandbox on.
     QWebEngineView *webView() const { return m_webView; }
     // What the view was asked to load; invalid when WELCOME_URL gives none.
     QUrl requestedUrl() const { return m_requestedUrl; }

@@ -18,7 +18,7 @@ namespace {
 // Starts the IDE offscreen with its own home, runtime and temporary
 // folders; its output until the main window is shown.
 QByteArray startIde(QProcess &ide, const QString &home, const QString &runtime, const QString &shared,
-                    const QString &program)
+                    const QString &program, bool webSandboxOff = true)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -26,8 +26,10 @@ QByteArray startIde(QProcess &ide, const QString &home, const QString &runtime, 
     env.insert(QStringLiteral("TMPDIR"), shared);
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    if (geteuid() == 0)
+    if (geteuid() == 0 && webSandboxOff)
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    else if (!webSandboxOff)
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     ide.setProcessEnvironment(env);
     ide.setProcessChannelMode(QProcess::MergedChannels);
     ide.start(program, QStringList());
@@ -86,6 +88,24 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
 
     EXPECT_FALSE(QFile::exists(privateEntry));
     EXPECT_TRUE(QFile::exists(sharedEntry)) << "nothing under the shared temporary folder is removed";
+}
+
+TEST(IdeProgram, StartsAsRootWithoutTheWebEngineSandboxSwitchedOff)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root meets the web engine's refusal";
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString runtime = box.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess ide;
+    QByteArray output = startIde(ide, box.path(), runtime, box.filePath(QStringLiteral("tmp")),
+                                 QStringLiteral(QUORVANTIS_PROGRAM), false);
+    ASSERT_TRUE(output.contains("main window shown")) << output.constData();
+    output += endIde(ide);
+    EXPECT_EQ(ide.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("without its web view")) << output.constData();
 }
 
 TEST(IdeProgram, ExportsItsBuildIdentifier)
