@@ -1,9 +1,11 @@
-// The runtime's whole data path against a simulated PLC: a program assembled
-// from IL runs on a simulator instance whose Modbus TCP slave the engine's
-// "modbus-tcp" connection polls; writes land in the PLC's data words.
+// The runtime's whole data path against PLCs: a program assembled from IL runs
+// on a simulator instance whose Modbus TCP slave the engine's "modbus-tcp"
+// connection polls, and two MELSEC PLCs are played by the MC fixture server
+// ("melsec-q" over TCP with 3E binary frames, "melsec-fx-a1e" over UDP).
 #include <palisade/engine/Engine.h>
 #include <palisade/providers/TagProvider.h>
 
+#include <modbus/tests/ModbusPeers.h>
 #include <quillon/IL_compiled.h>
 #include <quillon/tests/TestCatalogue.h>
 #include <shell/tests/LinkClient.h>
@@ -57,6 +59,34 @@ struct SimulatedPlc
     bool ok = false;
 };
 
+// The MC fixture server (written for the driver tests; no MELSEC server is packaged here).
+std::unique_ptr<PythonModbusServer> startMcFixture(const char *transport, int port)
+{
+    auto server = std::make_unique<PythonModbusServer>();
+    if (!server->start({QLatin1String(transport), QString::number(port)},
+                       QStringLiteral(QUORVANTIS_SOURCE_DIR "/panel/drivers/tests/data/mc_fixture.py")))
+        return nullptr;
+    return server;
+}
+
+// A pack with one screen and the given tags and connections, polled every 50 ms,
+// loaded into the engine with its providers started.
+void startPack(Hmi::Engine &engine, const QString &pack, const QByteArray &tags, const QByteArray &connections)
+{
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/main.json"), R"({"screenId":"main","elements":[]})");
+    writeFile(pack + QStringLiteral("/tags.json"), R"({"tags":[)" + tags + "]}");
+    writeFile(pack + QStringLiteral("/connections.json"), R"({"connections":[)" + connections + "]}");
+    writeFile(pack + QStringLiteral("/runtime.json"), R"({"data":{"pollMs":50,"scanOnDemand":false}})");
+    engine.applyConfig(Hmi::RuntimeConfig());
+    QString error;
+    ASSERT_TRUE(engine.load(pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(engine.startProviders());
+    ASSERT_EQ(engine.provider()->name(), QStringLiteral("plc"));
+}
+
 } // namespace
 
 TEST(RoadTest, EngineReadsAndWritesASimulatedPlcOverModbusTcp)
@@ -82,27 +112,16 @@ TEST(RoadTest, EngineReadsAndWritesASimulatedPlcOverModbusTcp)
     ASSERT_TRUE(plc->ok);
     ASSERT_TRUE(SimTest::waitUntil([&] { return dataWord(plc->link, 0) == 1234; }));
 
-    const QString pack = dir.filePath(QStringLiteral("pack"));
-    writeFile(pack + QStringLiteral("/index.json"),
-              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"}]})");
-    writeFile(pack + QStringLiteral("/screens/main.json"), R"({"screenId":"main","elements":[]})");
-    writeFile(pack + QStringLiteral("/tags.json"),
-              R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc"},{"id":"SP","type":"INT","connectionId":"plc"}]})");
-    writeFile(pack + QStringLiteral("/connections.json"),
-              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
+    Hmi::Engine engine;
+    startPack(engine, dir.filePath(QStringLiteral("pack")),
+              R"({"id":"T1","type":"INT","connectionId":"plc"},{"id":"SP","type":"INT","connectionId":"plc"})",
+              QStringLiteral(R"({"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
                              R"("station":1,"timeoutMs":1000,"reconnectMs":300,"maps":[)"
-                             R"({"tag":"T1","address":"4x0","rw":"r"},{"tag":"SP","address":"4x10","rw":"rw"}]}]})")
+                             R"({"tag":"T1","address":"4x0","rw":"r"},{"tag":"SP","address":"4x10","rw":"rw"}]})")
                   .arg(port)
                   .toUtf8());
-    writeFile(pack + QStringLiteral("/runtime.json"), R"({"data":{"pollMs":50,"scanOnDemand":false}})");
-
-    Hmi::Engine engine;
-    engine.applyConfig(Hmi::RuntimeConfig());
-    QString error;
-    ASSERT_TRUE(engine.load(pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
-        << error.toStdString();
-    ASSERT_TRUE(engine.startProviders());
-    ASSERT_EQ(engine.provider()->name(), QStringLiteral("plc"));
+    if (HasFatalFailure())
+        return;
     const auto t1 = [&] { return engine.tagBus().value(QStringLiteral("T1")); };
     const auto linkQuality = [&] { return engine.connectionDefs().value(QStringLiteral("plc")).quality; };
 
@@ -126,4 +145,67 @@ TEST(RoadTest, EngineReadsAndWritesASimulatedPlcOverModbusTcp)
     EXPECT_EQ(t1().value.toInt(), 1234);
     engine.stopProviders();
     plc.reset();
+}
+
+TEST(RoadTest, EngineReadsAndWritesTwoMelsecPlcsPlayedByTheMcFixture)
+{
+    qunsetenv("TARNLINK_ROOT");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("HMI_LOG", dir.filePath(QStringLiteral("palisade.log")).toLocal8Bit());
+
+    auto q = startMcFixture("tcp", 0);
+    auto fx = startMcFixture("udp", 0);
+    ASSERT_TRUE(q && fx);
+    const int qPort = q->port;
+    const int fxPort = fx->port;
+    ASSERT_EQ(q->command("set D 0 1234"), "ok");
+    ASSERT_EQ(fx->command("set D 5 4321"), "ok");
+
+    Hmi::Engine engine;
+    startPack(engine, dir.filePath(QStringLiteral("pack")),
+              R"({"id":"Q0","type":"INT","connectionId":"q"},{"id":"Flag","type":"BOOL","connectionId":"q"},)"
+              R"({"id":"F5","type":"INT","connectionId":"fx"})",
+              QStringLiteral(R"({"id":"q","driver":"melsec-q","host":"127.0.0.1","port":%1,"timeoutMs":500,)"
+                             R"("reconnectMs":300,"maps":[{"tag":"Q0","address":"D0","rw":"r"},)"
+                             R"({"tag":"Flag","address":"D10.4","rw":"rw"}]},)"
+                             R"({"id":"fx","driver":"melsec-fx-a1e","host":"127.0.0.1","port":%2,"timeoutMs":500,)"
+                             R"("reconnectMs":300,"driverOptions":{"transport":"udp"},)"
+                             R"("maps":[{"tag":"F5","address":"D5","rw":"r"}]})")
+                  .arg(qPort)
+                  .arg(fxPort)
+                  .toUtf8());
+    if (HasFatalFailure())
+        return;
+    const auto tag = [&](const char *id) { return engine.tagBus().value(QLatin1String(id)); };
+    const auto link = [&](const char *id) { return engine.connectionDefs().value(QLatin1String(id)).quality; };
+    const auto bothGood = [&] {
+        return tag("Q0").quality == "good" && tag("F5").quality == "good" && link("q") == "good" && link("fx") == "good";
+    };
+
+    ASSERT_TRUE(SimTest::waitUntil(bothGood, 15000));
+    EXPECT_EQ(tag("Q0").value.toInt(), 1234);
+    EXPECT_EQ(tag("F5").value.toInt(), 4321);
+
+    // A provider write of the bit D10.4 lands in the PLC's word.
+    ASSERT_TRUE(engine.provider()->write(QStringLiteral("Flag"), true));
+    EXPECT_EQ(q->command("get D 10 1"), "values 16");
+
+    // Both PLCs stop: the links turn bad and the values stay.
+    q.reset();
+    fx.reset();
+    ASSERT_TRUE(SimTest::waitUntil([&] { return link("q") == "bad" && link("fx") == "bad"; }, 15000));
+    EXPECT_TRUE(SimTest::waitUntil([&] { return tag("Q0").quality == "bad" && tag("F5").quality == "bad"; }));
+    EXPECT_EQ(tag("Q0").value.toInt(), 1234);
+    EXPECT_EQ(tag("F5").value.toInt(), 4321);
+
+    // Back on their ports: both come back after the reconnect wait.
+    q = startMcFixture("tcp", qPort);
+    fx = startMcFixture("udp", fxPort);
+    ASSERT_TRUE(q && fx);
+    ASSERT_EQ(q->command("set D 0 77"), "ok");
+    ASSERT_EQ(fx->command("set D 5 88"), "ok");
+    EXPECT_TRUE(SimTest::waitUntil([&] { return bothGood() && tag("Q0").value.toInt() == 77 && tag("F5").value.toInt() == 88; },
+                                   15000));;
+    engine.stopProviders();
 }
