@@ -23,22 +23,10 @@ QString readText(const QJsonObject &o, QLatin1String key, const QString &fallbac
     return v.isString() ? v.toString() : fallback;
 }
 
-bool wholeInt(const QJsonValue &v, int *out)
-{
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min())
-        || d > double(std::numeric_limits<int>::max()))
-        return false;
-    *out = int(d);
-    return true;
-}
-
 int readInt(const QJsonObject &o, QLatin1String key, int fallback)
 {
     int v = fallback;
-    return wholeInt(o.value(key), &v) ? v : fallback;
+    return hmiJsonWholeInt(o.value(key), &v) ? v : fallback;
 }
 
 double readNumber(const QJsonObject &o, QLatin1String key, double fallback)
@@ -297,6 +285,18 @@ void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, b
             props->insert(it.key(), hmiNormalizePropValue(it.key(), it.value()));
         }
     }
+}
+
+bool hmiJsonWholeInt(const QJsonValue &v, int *out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min())
+        || d > double(std::numeric_limits<int>::max()))
+        return false;
+    *out = int(d);
+    return true;
 }
 
 HmiScript HmiScript::fromJson(const QJsonObject &object)

@@ -71,6 +71,14 @@ struct TAVREL_EXPORT HmiElement
     static HmiElement fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 
+    // A copy of the base with a partial element object applied; wrong-typed
+    // values follow the lenient reading rules (a text under "x" sets 0).
+    static HmiElement mergePatch(const HmiElement &base, const QJsonObject &patch);
+    // The same, but a reserved key holding a value of the wrong JSON type
+    // refuses the whole patch: false, *error names the key, *out untouched.
+    static bool mergePatchChecked(const HmiElement &base, const QJsonObject &patch, HmiElement *out,
+                                  QString *error = nullptr);
+
     double propNumber(const QString &key, double fallback) const;
     QString propString(const QString &key, const QString &fallback = QString()) const;
 };
@@ -98,7 +106,26 @@ struct TAVREL_EXPORT HmiDocument
     int indexOfId(const QString &elementId) const;
     HmiElement *elementById(const QString &elementId);
     const HmiElement *elementById(const QString &elementId) const;
+
+    QString nextElementId(const QString &componentType) const;
+    QString nextGroupId() const;
+    void snapGeometry(int grid);
+    QStringList boundVars() const;
+    QString scriptLibId(const QString &event) const;
+    QString scriptSource(const QString &event) const;
+    void setScriptLibId(const QString &event, const QString &scriptId);
+    void setScriptSource(const QString &event, const QString &source);
 };
+
+namespace Hmi {
+// Nearest multiple of grid, halves away from zero; grid <= 0 leaves the value.
+TAVREL_EXPORT int snap(int value, int grid);
+} // namespace Hmi
+
+// A JSON number that is a whole value within int; anything else reads as not one.
+TAVREL_EXPORT bool hmiJsonWholeInt(const QJsonValue &value, int *out);
+TAVREL_EXPORT void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch);
+TAVREL_EXPORT void hmiCollectScriptTagRefs(const QString &script, QStringList *names);
 
 TAVREL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
 TAVREL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);

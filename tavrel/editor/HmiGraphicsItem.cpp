@@ -1,0 +1,479 @@
+#include "HmiGraphicsItem.h"
+
+#include "HmiScreenCapture.h"
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/paint/HmiPaintCtx.h>
+#include <tavrel/paint/HmiRenderer.h>
+
+#include <QCursor>
+#include <QDateTime>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kGrid = 8;
+constexpr double kHandleSize = 8;
+
+bool propIsTrue(const HmiElement &e, const QString &key)
+{
+    return e.propString(key).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+int roundHalfAway(double v)
+{
+    return int(std::round(v));
+}
+
+Qt::CursorShape cursorForHandle(int handle)
+{
+    switch (handle) {
+    case HmiGraphicsItem::TopLeft:
+    case HmiGraphicsItem::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case HmiGraphicsItem::TopRight:
+    case HmiGraphicsItem::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case HmiGraphicsItem::Left:
+    case HmiGraphicsItem::Right:
+        return Qt::SizeHorCursor;
+    case HmiGraphicsItem::Top:
+    case HmiGraphicsItem::Bottom:
+        return Qt::SizeVerCursor;
+    default:
+        return Qt::SizeAllCursor;
+    }
+}
+
+} // namespace
+
+HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *info, const HmiTheme *theme,
+                                 QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_element(std::move(element)), m_info(info), m_theme(theme)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    setAcceptHoverEvents(true);
+    applyPose();
+}
+
+HmiGraphicsItem::~HmiGraphicsItem() = default;
+
+HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
+{
+    HmiPaintCtx ctx = m_tables;
+    ctx.painter = painter;
+    ctx.rect = rect;
+    ctx.element = &m_element;
+    ctx.info = m_info;
+    ctx.theme = theme;
+    ctx.previewMode = m_previewMode;
+    ctx.pressed = m_pressed;
+    ctx.scale = 1.0;
+    ctx.activeScreenId = m_activeScreenId;
+    return ctx;
+}
+
+// The paint context resolves bound props the same way for every consumer.
+QString HmiGraphicsItem::boundValue(const QString &prop, const QString &fallback) const
+{
+    return makePaintCtx(nullptr, QRectF(), m_theme).boundValue(prop, fallback);
+}
+
+bool HmiGraphicsItem::boundBool(const QString &prop, bool fallback) const
+{
+    return makePaintCtx(nullptr, QRectF(), m_theme).boundBool(prop, fallback);
+}
+
+double HmiGraphicsItem::boundNumber(const QString &prop, double fallback) const
+{
+    return makePaintCtx(nullptr, QRectF(), m_theme).boundNumber(prop, fallback);
+}
+
+int HmiGraphicsItem::displayX() const
+{
+    return m_previewMode ? roundHalfAway(boundNumber(QStringLiteral("x"), m_element.x)) : m_element.x;
+}
+
+int HmiGraphicsItem::displayY() const
+{
+    return m_previewMode ? roundHalfAway(boundNumber(QStringLiteral("y"), m_element.y)) : m_element.y;
+}
+
+int HmiGraphicsItem::displayW() const
+{
+    return m_previewMode ? qMax(1, roundHalfAway(boundNumber(QStringLiteral("w"), m_element.w))) : m_element.w;
+}
+
+int HmiGraphicsItem::displayH() const
+{
+    return m_previewMode ? qMax(1, roundHalfAway(boundNumber(QStringLiteral("h"), m_element.h))) : m_element.h;
+}
+
+QRectF HmiGraphicsItem::bodyRect() const
+{
+    return QRectF(0, 0, displayW(), displayH());
+}
+
+QRectF HmiGraphicsItem::sceneBodyRect() const
+{
+    return QRectF(pos(), QSizeF(displayW(), displayH()));
+}
+
+bool HmiGraphicsItem::locked() const
+{
+    return m_fromTemplate || propIsTrue(m_element, QStringLiteral("locked"));
+}
+
+void HmiGraphicsItem::applyPose()
+{
+    setPos(displayX(), displayY());
+    setZValue(m_element.z);
+    const double w = displayW();
+    const double h = displayH();
+    setTransformOriginPoint(w / 2, h / 2);
+    QTransform t;
+    t.rotate(m_element.propNumber(QStringLiteral("angle"), 0));
+    t.scale(propIsTrue(m_element, QStringLiteral("flipH")) ? -1 : 1,
+            propIsTrue(m_element, QStringLiteral("flipV")) ? -1 : 1);
+    // Rotation and mirroring about the body centre.
+    setTransform(QTransform::fromTranslate(-w / 2, -h / 2) * t * QTransform::fromTranslate(w / 2, h / 2));
+    setFlag(ItemIsMovable, !m_previewMode && !locked());
+    updateToolTip();
+}
+
+int HmiGraphicsItem::previewUserLevel() const
+{
+    if (!m_tables.users || !m_tables.userSettings)
+        return 0;
+    return hmiEffectiveUserLevel(*m_tables.users, *m_tables.userSettings, m_tables.previewUserId ? *m_tables.previewUserId : QString());
+}
+
+bool HmiGraphicsItem::accessAllowed() const
+{
+    if (m_element.type == QLatin1String("LoginPanel"))
+        return true;
+    const int minLevel = int(m_element.propNumber(QStringLiteral("minLevel"), 0));
+    return minLevel <= 0 || previewUserLevel() >= minLevel;
+}
+
+bool HmiGraphicsItem::previewVisible() const
+{
+    if (m_previewMode && !accessAllowed()
+        && m_element.propString(QStringLiteral("accessMode"), QStringLiteral("disable"))
+                   .compare(QLatin1String("hide"), Qt::CaseInsensitive)
+               == 0)
+        return false;
+    return boundBool(QStringLiteral("visible"), true);
+}
+
+bool HmiGraphicsItem::previewEnabled() const
+{
+    if (m_previewMode && !accessAllowed())
+        return false;
+    return boundBool(QStringLiteral("enable"), true);
+}
+
+QRectF HmiGraphicsItem::boundingRect() const
+{
+    double margin = 4;
+    const QString &t = m_element.type;
+    const bool pipe = t == QLatin1String("Pipe");
+    if (pipe || t == QLatin1String("Line") || t == QLatin1String("Polyline") || t == QLatin1String("Arrow")) {
+        const double w = m_element.propNumber(QStringLiteral("strokeWidth"), pipe ? 10 : 3);
+        margin = qMax(margin, w / 2 + (pipe ? w / 4 : 0) + 1);
+    }
+    return bodyRect().adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath HmiGraphicsItem::shape() const
+{
+    QPainterPath path;
+    if (const HmiRenderer *renderer = HmiRendererRegistry::find(hmiRendererId(m_info, m_element)))
+        path = renderer->shape(m_element);
+    else
+        path.addRect(bodyRect());
+    if (isSelected() && !m_previewMode && !locked()) {
+        for (int h = TopLeft; h <= BottomRight; ++h)
+            path.addRect(handleRect(h));
+    }
+    return path;
+}
+
+QRectF HmiGraphicsItem::handleRect(int handle) const
+{
+    const double w = displayW();
+    const double h = displayH();
+    const double half = kHandleSize / 2;
+    QPointF c;
+    switch (handle) {
+    case TopLeft: c = QPointF(0, 0); break;
+    case Top: c = QPointF(w / 2, 0); break;
+    case TopRight: c = QPointF(w, 0); break;
+    case Left: c = QPointF(0, h / 2); break;
+    case Right: c = QPointF(w, h / 2); break;
+    case BottomLeft: c = QPointF(0, h); break;
+    case Bottom: c = QPointF(w / 2, h); break;
+    case BottomRight: c = QPointF(w, h); break;
+    default: return QRectF();
+    }
+    return QRectF(c.x() - half, c.y() - half, kHandleSize, kHandleSize);
+}
+
+int HmiGraphicsItem::hitHandle(const QPointF &itemPos) const
+{
+    if (!isSelected() || m_previewMode || locked())
+        return None;
+    static const int order[] = {TopLeft, TopRight, BottomLeft, BottomRight, Top, Bottom, Left, Right};
+    for (int h : order) {
+        if (handleRect(h).contains(itemPos))
+            return h;
+    }
+    return None;
+}
+
+void HmiGraphicsItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    setCursor(m_previewMode ? Qt::ArrowCursor : cursorForHandle(hitHandle(event->pos())));
+    QGraphicsObject::hoverMoveEvent(event);
+}
+
+void HmiGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_previewMode) {
+        event->ignore();
+        return;
+    }
+    const int handle = hitHandle(event->pos());
+    if (handle != None && !locked()) {
+        m_resizing = true;
+        m_activeHandle = handle;
+        m_pressPos = event->scenePos();
+        m_startPos = pos();
+        m_startSize = QSizeF(m_element.w, m_element.h);
+        setFlag(ItemIsMovable, false);
+        event->accept();
+        return;
+    }
+    m_dragStartPos = pos();
+    QGraphicsObject::mousePressEvent(event);
+}
+
+void HmiGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_resizing) {
+        applyResize(event->scenePos(), event->modifiers() & Qt::ShiftModifier);
+        event->accept();
+        return;
+    }
+    QGraphicsObject::mouseMoveEvent(event);
+}
+
+void HmiGraphicsItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_resizing) {
+        m_resizing = false;
+        m_activeHandle = None;
+        setFlag(ItemIsMovable, !m_previewMode && !locked());
+    }
+    QGraphicsObject::mouseReleaseEvent(event);
+}
+
+void HmiGraphicsItem::applyResize(const QPointF &scenePos, bool keepAspect)
+{
+    const int hd = m_activeHandle;
+    const double dx = scenePos.x() - m_pressPos.x();
+    const double dy = scenePos.y() - m_pressPos.y();
+    const double sx = m_startPos.x(), sy = m_startPos.y();
+    const double sw = m_startSize.width(), sh = m_startSize.height();
+    double x = sx, y = sy, w = sw, h = sh;
+    const bool left = hd == TopLeft || hd == Left || hd == BottomLeft;
+    const bool right = hd == TopRight || hd == Right || hd == BottomRight;
+    const bool top = hd == TopLeft || hd == Top || hd == TopRight;
+    const bool bottom = hd == BottomLeft || hd == Bottom || hd == BottomRight;
+    if (left) {
+        w = sw - dx;
+        x = sx + dx;
+    } else if (right) {
+        w = sw + dx;
+    }
+    if (top) {
+        h = sh - dy;
+        y = sy + dy;
+    } else if (bottom) {
+        h = sh + dy;
+    }
+    if (keepAspect && sh > 1) {
+        const double ratio = sw / sh;
+        if (left || right) {
+            h = w / ratio;
+            if (hd == TopLeft || hd == TopRight)
+                y = sy + sh - h;
+            else if (hd == Left || hd == Right)
+                y = sy + (sh - h) / 2;
+        } else {
+            w = ratio * h;
+            x = sx + (sw - w) / 2;
+        }
+    }
+    prepareGeometryChange();
+    m_element.x = Hmi::snap(int(x), kGrid);
+    m_element.y = Hmi::snap(int(y), kGrid);
+    m_element.w = qMax(kGrid, Hmi::snap(int(w), kGrid));
+    m_element.h = qMax(kGrid, Hmi::snap(int(h), kGrid));
+    applyPose();
+    update();
+}
+
+bool HmiGraphicsItem::animEnabled() const
+{
+    const QString when = m_element.propString(QStringLiteral("animWhen"), QStringLiteral("always")).toLower();
+    if (when == QLatin1String("active"))
+        return boundBool(QStringLiteral("active"), false);
+    if (when == QLatin1String("value")) {
+        const double v = boundNumber(QStringLiteral("value"), 0);
+        const double a = m_element.propNumber(QStringLiteral("animMin"), 0);
+        const double b = m_element.propNumber(QStringLiteral("animMax"), 1);
+        return v >= qMin(a, b) && v <= qMax(a, b);
+    }
+    return true;
+}
+
+void HmiGraphicsItem::applyAnim(QPainter *painter, const QRectF &rect) const
+{
+    if (!painter || !animEnabled())
+        return;
+    const QString kind = m_element.propString(QStringLiteral("animType"), QStringLiteral("none")).toLower();
+    if (kind.isEmpty() || kind == QLatin1String("none"))
+        return;
+    const qint64 t = QDateTime::currentMSecsSinceEpoch();
+    const double period = qMax(80.0, m_element.propNumber(QStringLiteral("animPeriod"), 1000));
+    const double amp = m_element.propNumber(QStringLiteral("animAmp"), 8);
+    const double s = std::sin(2 * M_PI * std::fmod(double(t), period) / period);
+    const QPointF c = rect.center();
+    if (kind == QLatin1String("blink")) {
+        const qint64 half = qMax<qint64>(80, qint64(period / 2));
+        if ((t / half) % 2 == 0)
+            painter->setOpacity(painter->opacity() * 0.2);
+    } else if (kind == QLatin1String("movex")) {
+        painter->translate(s * amp, 0);
+    } else if (kind == QLatin1String("movey")) {
+        painter->translate(0, s * amp);
+    } else if (kind == QLatin1String("rotate")) {
+        painter->translate(c);
+        painter->rotate(s * amp);
+        painter->translate(-c);
+    } else if (kind == QLatin1String("scale")) {
+        const double f = 1 + (amp / 100) * s;
+        painter->translate(c);
+        painter->scale(f, f);
+        painter->translate(-c);
+    }
+}
+
+double HmiGraphicsItem::paintOpacity() const
+{
+    double opacity = qBound(0.0, m_element.propNumber(QStringLiteral("opacity"), 100) / 100.0, 1.0);
+    if (!previewVisible())
+        opacity *= 0.25;
+    else if (m_previewMode && !previewEnabled())
+        opacity *= 0.45;
+    else if (m_fromTemplate && !m_previewMode)
+        opacity *= 0.4;
+    return opacity;
+}
+
+void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setOpacity(painter->opacity() * paintOpacity());
+    const QRectF body = bodyRect();
+    const QRectF rect = body.adjusted(1, 1, -1, -1);
+    static const HmiTheme plainTheme;
+    painter->save();
+    applyAnim(painter, rect);
+    HmiPaintCtx ctx = makePaintCtx(painter, rect, m_theme ? m_theme : &plainTheme);
+    ctx.enabled = !(m_previewMode && !accessAllowed()) && boundBool(QStringLiteral("enable"), true);
+    if (const HmiRenderer *renderer = HmiRendererRegistry::find(hmiRendererId(m_info, m_element)))
+        renderer->paint(ctx);
+    else
+        hmiPaintElementPlaceholder(painter, rect, m_element.type, QColor(40, 40, 40));
+    painter->restore();
+
+    if (option && (option->state & QStyle::State_Selected) && !m_previewMode) {
+        const bool isLocked = locked();
+        painter->setOpacity(1.0);
+        painter->setPen(QPen(QColor(isLocked ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(body.adjusted(1, 1, -1, -1));
+        if (!isLocked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(QStringLiteral("#3B82F6")));
+            for (int h = TopLeft; h <= BottomRight; ++h)
+                painter->drawRect(handleRect(h));
+        }
+    }
+}
+
+void HmiGraphicsItem::setElement(const HmiElement &element)
+{
+    prepareGeometryChange();
+    m_element = element;
+    applyPose();
+    update();
+}
+
+void HmiGraphicsItem::setFromTemplate(bool fromTemplate)
+{
+    m_fromTemplate = fromTemplate;
+    if (fromTemplate) {
+        setFlag(ItemIsMovable, false);
+        setFlag(ItemIsSelectable, false);
+    }
+    updateToolTip();
+}
+
+void HmiGraphicsItem::setPreviewMode(bool preview)
+{
+    m_previewMode = preview;
+    setFlag(ItemIsMovable, !preview && !locked());
+    prepareGeometryChange();
+    applyPose();
+}
+
+void HmiGraphicsItem::setPreviewValues(const QHash<QString, QString> *values)
+{
+    m_tables.previewValues = values;
+    prepareGeometryChange();
+    applyPose();
+    update();
+}
+
+void HmiGraphicsItem::setPressed(bool pressed)
+{
+    if (m_pressed == pressed)
+        return;
+    m_pressed = pressed;
+    update();
+}
+
+void HmiGraphicsItem::updateToolTip()
+{
+    const QString tip = m_element.propString(QStringLiteral("tooltip"));
+    if (m_previewMode) {
+        setToolTip(tip);
+        return;
+    }
+    QString text = m_element.type + QLatin1Char(' ') + m_element.id;
+    if (!m_element.groupId.isEmpty())
+        text += QStringLiteral(" [") + m_element.groupId + QLatin1Char(']');
+    if (!tip.isEmpty())
+        text += QLatin1Char('\n') + tip;
+    setToolTip(text);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// One screen element on the editor canvas: drawn by its renderer, posed from
+// its geometry and pose props, resized on the 8-pixel grid through eight
+// handles, and in preview driven by bound values and the preview user's rights.
+
+#include <tavrel/TavrelExport.h>
+#include <tavrel/model/HmiModel.h>
+#include <tavrel/paint/HmiPaintCtx.h>
+
+#include <QGraphicsObject>
+#include <QHash>
+#include <QSet>
+#include <QSizeF>
+
+struct HmiComponentInfo;
+struct HmiTheme;
+
+class TAVREL_EXPORT HmiGraphicsItem : public QGraphicsObject
+{
+public:
+    enum { Type = UserType + 42 };
+    enum Handle { None = 0, TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight };
+
+    HmiGraphicsItem(HmiElement element, const HmiComponentInfo *info, const HmiTheme *theme,
+                    QGraphicsItem *parent = nullptr);
+    ~HmiGraphicsItem() override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    int type() const override { return Type; }
+
+    HmiElement element() const { return m_element; }
+    QString elementId() const { return m_element.id; }
+    bool fromTemplate() const { return m_fromTemplate; }
+    bool locked() const;
+    bool previewMode() const { return m_previewMode; }
+    bool previewVisible() const;
+    bool previewEnabled() const;
+    QRectF sceneBodyRect() const;
+    // The drawing opacity that paint() applies before any animation.
+    double paintOpacity() const;
+    bool animEnabled() const;
+
+    void setElement(const HmiElement &element);
+    void setFromTemplate(bool fromTemplate);
+    void setPreviewMode(bool preview);
+    void setPreviewValues(const QHash<QString, QString> *values);
+    void setPressed(bool pressed);
+
+    void setAckedAlarms(const QSet<QString> *acked) { m_tables.ackedAlarms = acked; }
+    void setActiveScreenId(const QString &id) { m_activeScreenId = id; }
+    void setAlarmHistory(const QVector<HmiAlarmRecord> *history) { m_tables.alarmHistory = history; }
+    void setAlarms(const QVector<HmiAlarmDef> *alarms) { m_tables.alarms = alarms; }
+    void setAssetLookup(const QHash<QString, QByteArray> *assets) { m_tables.assetLookup = assets; }
+    void setLocales(const HmiLocales *locales) { m_tables.locales = locales; }
+    void setNav(const HmiNav *nav) { m_tables.nav = nav; }
+    void setPreviewLang(const QString *lang) { m_tables.previewLang = lang; }
+    void setPreviewUserId(const QString *userId) { m_tables.previewUserId = userId; }
+    void setRecipes(const QVector<HmiRecipe> *recipes) { m_tables.recipes = recipes; }
+    void setRuntime(const HmiRuntimeSettings *runtime) { m_tables.runtime = runtime; }
+    void setTags(const QVector<HmiTag> *tags) { m_tables.tags = tags; }
+    void setTrendHistory(const QHash<QString, QVector<double>> *history) { m_tables.trendHistory = history; }
+    void setTrends(const QVector<HmiTrendDef> *trends) { m_tables.trends = trends; }
+    void setUserSettings(const HmiUserSettings *settings) { m_tables.userSettings = settings; }
+    void setUsers(const QVector<HmiUser> *users) { m_tables.users = users; }
+
+    int displayX() const;
+    int displayY() const;
+    int displayW() const;
+    int displayH() const;
+    QRectF handleRect(int handle) const;
+    int hitHandle(const QPointF &itemPos) const;
+    int previewUserLevel() const;
+    bool accessAllowed() const;
+    // Where a plain press began; the canvas locks an axis against it.
+    QPointF dragStartPos() const { return m_dragStartPos; }
+    bool resizing() const { return m_resizing; }
+
+protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    HmiPaintCtx makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const;
+    QString boundValue(const QString &prop, const QString &fallback) const;
+    bool boundBool(const QString &prop, bool fallback) const;
+    double boundNumber(const QString &prop, double fallback) const;
+    QRectF bodyRect() const;
+    void applyPose();
+    void applyResize(const QPointF &scenePos, bool keepAspect);
+    void applyAnim(QPainter *painter, const QRectF &rect) const;
+    void updateToolTip();
+
+    HmiElement m_element;
+    const HmiComponentInfo *m_info = nullptr;
+    const HmiTheme *m_theme = nullptr;
+    // The borrowed project tables, kept in the form every renderer call takes.
+    HmiPaintCtx m_tables;
+    bool m_previewMode = false;
+    bool m_fromTemplate = false;
+    QString m_activeScreenId;
+    bool m_resizing = false;
+    int m_activeHandle = None;
+    QPointF m_pressPos;
+    QPointF m_startPos;
+    QSizeF m_startSize;
+    QPointF m_dragStartPos;
+    bool m_pressed = false;
+};

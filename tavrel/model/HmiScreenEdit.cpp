@@ -1,0 +1,283 @@
+// Editing operations on screens: merge patches, free ids, grid snapping,
+// the variables a screen uses and the screen script of an event.
+
+#include "HmiModel.h"
+
+#include <hmi-schema/script/ScriptAnalyzer.h>
+
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+void appendOnce(QStringList *names, const QString &name)
+{
+    if (!name.isEmpty() && !names->contains(name))
+        names->append(name);
+}
+
+int scriptIndex(const QVector<HmiScript> &scripts, const QString &event)
+{
+    for (int i = 0; i < scripts.size(); ++i) {
+        if (scripts.at(i).event.compare(event, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The JSON type a reserved key must hold for the checked merge, or empty when it fits.
+QString reservedKeyTypeError(const QString &key, const QJsonValue &v)
+{
+    static const QSet<QString> texts = {QStringLiteral("id"), QStringLiteral("type"),
+                                        QStringLiteral("description"), QStringLiteral("comment")};
+    static const QSet<QString> ints = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"),
+                                       QStringLiteral("h"), QStringLiteral("z")};
+    int ignored = 0;
+    if (texts.contains(key))
+        return v.isString() ? QString() : QStringLiteral("a text");
+    if (ints.contains(key))
+        return hmiJsonWholeInt(v, &ignored) ? QString() : QStringLiteral("an integer");
+    if (key == QLatin1String("groupId"))
+        return v.isString() || v.isNull() ? QString() : QStringLiteral("a text or null");
+    if (key == QLatin1String("props") || key == QLatin1String("params"))
+        return v.isObject() ? QString() : QStringLiteral("an object");
+    if (key == QLatin1String("bindings"))
+        return v.isArray() || v.isObject() ? QString() : QStringLiteral("an array or an object");
+    if (key == QLatin1String("actions"))
+        return v.isArray() ? QString() : QStringLiteral("an array");
+    return QString();
+}
+
+} // namespace
+
+void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch)
+{
+    if (!target)
+        return;
+    for (auto it = patch.constBegin(); it != patch.constEnd(); ++it) {
+        if (it.value().isNull())
+            target->remove(it.key());
+        else
+            target->insert(it.key(), it.value());
+    }
+}
+
+HmiElement HmiElement::mergePatch(const HmiElement &base, const QJsonObject &patch)
+{
+    HmiElement e = base;
+    if (patch.contains(QLatin1String("id"))) {
+        const QString id = patch.value(QLatin1String("id")).toString().trimmed();
+        if (!id.isEmpty())
+            e.id = id;
+    }
+    if (patch.contains(QLatin1String("type")))
+        e.type = patch.value(QLatin1String("type")).toString();
+    if (patch.contains(QLatin1String("description")))
+        e.description = patch.value(QLatin1String("description")).toString();
+    else if (patch.contains(QLatin1String("comment")))
+        e.description = patch.value(QLatin1String("comment")).toString();
+    const auto readInto = [&patch](const char *key, int *field, bool keepOnWrongType) {
+        const QString k = QLatin1String(key);
+        if (!patch.contains(k))
+            return;
+        int v = keepOnWrongType ? *field : 0;
+        hmiJsonWholeInt(patch.value(k), &v);
+        *field = v;
+    };
+    readInto("x", &e.x, false);
+    readInto("y", &e.y, false);
+    readInto("w", &e.w, true);
+    readInto("h", &e.h, true);
+    readInto("z", &e.z, true);
+    if (patch.contains(QLatin1String("groupId")))
+        e.groupId = patch.value(QLatin1String("groupId")).toString();
+    const QJsonValue props = patch.value(QLatin1String("props"));
+    if (props.isObject()) {
+        QJsonObject p = props.toObject();
+        hmiNormalizePensProp(&p);
+        hmiMergeJsonObject(&e.props, p);
+    }
+    hmiLiftElementKeysToProps(&e.props, patch, true);
+    const QJsonValue params = patch.value(QLatin1String("params"));
+    if (params.isObject())
+        hmiMergeJsonObject(&e.params, params.toObject());
+    if (patch.contains(QLatin1String("bindings"))) {
+        e.bindings.clear();
+        hmiBindingsFromJson(patch.value(QLatin1String("bindings")), &e.bindings);
+    }
+    if (patch.contains(QLatin1String("actions"))) {
+        e.actions.clear();
+        const QJsonArray actions = patch.value(QLatin1String("actions")).toArray();
+        for (const QJsonValue &entry : actions)
+            e.actions.append(hmiActionFromJson(entry.toObject()));
+    }
+    return e;
+}
+
+bool HmiElement::mergePatchChecked(const HmiElement &base, const QJsonObject &patch, HmiElement *out,
+                                   QString *error)
+{
+    // The keys in the order an element lists them, so the first fault named is stable.
+    static const char *const keys[] = {"id", "type", "description", "comment", "x", "y", "w",
+                                       "h", "z", "groupId", "props", "params", "bindings", "actions"};
+    for (const char *key : keys) {
+        const QString k = QLatin1String(key);
+        if (!patch.contains(k))
+            continue;
+        const QString expected = reservedKeyTypeError(k, patch.value(k));
+        if (!expected.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("element patch: \"%1\" must be %2").arg(k, expected);
+            return false;
+        }
+    }
+    if (out)
+        *out = mergePatch(base, patch);
+    return true;
+}
+
+QString HmiDocument::nextElementId(const QString &componentType) const
+{
+    QString base;
+    for (const QChar c : componentType.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            base.append(c);
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("el");
+    QSet<QString> used;
+    for (const HmiElement &e : elements)
+        used.insert(e.id.toLower());
+    for (int n = 1; n <= 9999; ++n) {
+        const QString candidate = base + QLatin1Char('_') + QString::number(n);
+        if (!used.contains(candidate))
+            return candidate;
+    }
+    return base + QStringLiteral("_x");
+}
+
+QString HmiDocument::nextGroupId() const
+{
+    QSet<QString> used;
+    for (const HmiElement &e : elements) {
+        if (!e.groupId.isEmpty())
+            used.insert(e.groupId);
+    }
+    for (int n = 1; n <= 9999; ++n) {
+        const QString candidate = QStringLiteral("g_") + QString::number(n);
+        if (!used.contains(candidate))
+            return candidate;
+    }
+    return QStringLiteral("g_x");
+}
+
+int Hmi::snap(int value, int grid)
+{
+    if (grid <= 0)
+        return value;
+    // 64-bit so that values near the int limits do not overflow on the way.
+    const qint64 v = value;
+    const qint64 g = grid;
+    const qint64 half = g / 2;
+    const qint64 r = v >= 0 ? v + half - ((v + half) % g) : v + ((half - v) % g) - half;
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), r, std::numeric_limits<int>::max()));
+}
+
+void HmiDocument::snapGeometry(int grid)
+{
+    const int step = grid > 0 ? grid : 8;
+    for (HmiElement &e : elements) {
+        e.x = Hmi::snap(e.x, step);
+        e.y = Hmi::snap(e.y, step);
+        e.w = qMax(step, Hmi::snap(e.w, step));
+        e.h = qMax(step, Hmi::snap(e.h, step));
+    }
+}
+
+void hmiCollectScriptTagRefs(const QString &script, QStringList *names)
+{
+    if (!names || !Hmi::looksLikeJsSubset(script))
+        return;
+    const Hmi::ScriptAnalyzeResult result = Hmi::analyzeScript(script, Hmi::ScriptAnalyzeContext());
+    for (const Hmi::ScriptRef &ref : result.refs) {
+        if (ref.kind == Hmi::RefTag)
+            appendOnce(names, ref.name);
+    }
+}
+
+QStringList HmiDocument::boundVars() const
+{
+    QStringList names;
+    for (const HmiElement &e : elements) {
+        for (const HmiBinding &b : e.bindings)
+            appendOnce(&names, b.var);
+        for (const HmiAction &a : e.actions) {
+            appendOnce(&names, a.var);
+            if (a.cmd == QLatin1String("script"))
+                hmiCollectScriptTagRefs(a.value.toString(), &names);
+        }
+    }
+    for (const HmiScript &s : scripts)
+        hmiCollectScriptTagRefs(s.source, &names);
+    return names;
+}
+
+QString HmiDocument::scriptLibId(const QString &event) const
+{
+    const int i = scriptIndex(scripts, event);
+    return i < 0 ? QString() : scripts.at(i).scriptId;
+}
+
+QString HmiDocument::scriptSource(const QString &event) const
+{
+    const int i = scriptIndex(scripts, event);
+    return i < 0 ? QString() : scripts.at(i).source;
+}
+
+void HmiDocument::setScriptLibId(const QString &event, const QString &scriptId)
+{
+    const QString id = scriptId.trimmed();
+    const int i = scriptIndex(scripts, event);
+    if (i >= 0) {
+        if (id.isEmpty()) {
+            scripts.remove(i);
+            return;
+        }
+        HmiScript &s = scripts[i];
+        s.scriptId = id;
+        s.source.clear();
+        if (s.id.isEmpty())
+            s.id = event;
+        return;
+    }
+    if (id.isEmpty())
+        return;
+    HmiScript s;
+    s.id = event;
+    s.event = event;
+    s.scriptId = id;
+    scripts.append(s);
+}
+
+void HmiDocument::setScriptSource(const QString &event, const QString &source)
+{
+    const int i = scriptIndex(scripts, event);
+    if (i >= 0) {
+        HmiScript &s = scripts[i];
+        if (source.trimmed().isEmpty() && s.scriptId.trimmed().isEmpty()) {
+            scripts.remove(i);
+            return;
+        }
+        s.source = source;
+        s.scriptId.clear();
+        return;
+    }
+    if (source.trimmed().isEmpty())
+        return;
+    HmiScript s;
+    s.id = event;
+    s.event = event;
+    s.source = source;
+    scripts.append(s);
+}

@@ -1,0 +1,177 @@
+#include "TestJson.h"
+
+#include <tavrel/model/HmiModel.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+HmiElement sampleElement()
+{
+    return HmiElement::fromJson(jsonObject(
+        R"({"id":"b1","type":"Button","x":40,"y":24,"w":120,"h":48,"z":3,"groupId":"g_1",)"
+        R"("props":{"a":1,"text":"Go"},"bindings":[{"prop":"text","var":"Label"}],)"
+        R"("actions":[{"event":"click","cmd":"write","var":"Speed","value":5}]})"));
+}
+
+HmiDocument documentWithIds(const QStringList &ids, const QStringList &groups = QStringList())
+{
+    HmiDocument d;
+    for (int i = 0; i < ids.size(); ++i) {
+        HmiElement e;
+        e.id = ids.at(i);
+        e.groupId = groups.value(i);
+        d.elements.append(e);
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(ScreenEdit, MergePatchAppliesTheLenientReadingRules)
+{
+    struct Case
+    {
+        const char *patch;
+        std::function<void(const HmiElement &)> check;
+    };
+    const Case cases[] = {
+        {R"({"x":"abc","w":"abc"})", [](const HmiElement &e) { EXPECT_EQ(e.x, 0); EXPECT_EQ(e.w, 120); }},
+        {R"({"x":12.5,"h":7.5,"y":8})", [](const HmiElement &e) { EXPECT_EQ(e.x, 0); EXPECT_EQ(e.h, 48); EXPECT_EQ(e.y, 8); }},
+        {R"({"id":"  "})", [](const HmiElement &e) { EXPECT_EQ(e.id, "b1"); }},
+        {R"({"id":" b9 "})", [](const HmiElement &e) { EXPECT_EQ(e.id, "b9"); }},
+        {R"({"props":{"a":null}})", [](const HmiElement &e) {
+             EXPECT_FALSE(e.props.contains("a"));
+             EXPECT_EQ(e.props.value("text").toString(), "Go");
+         }},
+        {R"({"props":{"a":2},"a":3})", [](const HmiElement &e) { EXPECT_EQ(e.props.value("a").toInt(), 3); }},
+        {R"({"text":null})", [](const HmiElement &e) { EXPECT_FALSE(e.props.contains("text")); }},
+        {R"({"props":7})", [](const HmiElement &e) { EXPECT_EQ(e.props.value("a").toInt(), 1); }},
+        {R"({"bindings":5})", [](const HmiElement &e) { EXPECT_TRUE(e.bindings.isEmpty()); }},
+        {R"({"actions":{}})", [](const HmiElement &e) { EXPECT_TRUE(e.actions.isEmpty()); }},
+        {R"({"type":null})", [](const HmiElement &e) { EXPECT_TRUE(e.type.isEmpty()); }},
+        {R"({"groupId":null})", [](const HmiElement &e) { EXPECT_TRUE(e.groupId.isEmpty()); }},
+        {R"({"comment":"c"})", [](const HmiElement &e) { EXPECT_EQ(e.description, "c"); }},
+        {R"({"params":{"p":1}})", [](const HmiElement &e) { EXPECT_EQ(e.params.value("p").toInt(), 1); }},
+        {R"({})", [](const HmiElement &e) {
+             EXPECT_EQ(compact(e.toJson()), compact(sampleElement().toJson()));
+         }},
+    };
+    const HmiElement base = sampleElement();
+    const QString before = compact(base.toJson());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.patch);
+        c.check(HmiElement::mergePatch(base, jsonObject(c.patch)));
+    }
+    EXPECT_EQ(compact(base.toJson()), before);
+}
+
+TEST(ScreenEdit, CheckedMergeRefusesWrongTypedReservedKeysAndNamesThem)
+{
+    struct Case
+    {
+        const char *patch;
+        const char *key; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {R"({"x":"abc","w":"abc"})", "x"},
+        {R"({"w":12.5})", "w"},
+        {R"({"id":5})", "id"},
+        {R"({"type":null})", "type"},
+        {R"({"type":3})", "type"},
+        {R"({"props":{"a":null}})", nullptr},
+        {R"({"props":"x"})", "props"},
+        {R"({"bindings":5})", "bindings"},
+        {R"({"actions":{}})", "actions"},
+        {R"({"groupId":null,"x":16,"fill":"#fff"})", nullptr},
+        {R"({"bindings":{"text":"Label"},"actions":[]})", nullptr},
+    };
+    const HmiElement base = sampleElement();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.patch);
+        HmiElement out = base;
+        out.id = QStringLiteral("untouched");
+        QString error;
+        const bool ok = HmiElement::mergePatchChecked(base, jsonObject(c.patch), &out, &error);
+        if (c.key) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(c.key))) << error.toStdString();
+            EXPECT_EQ(out.id, "untouched");
+            EXPECT_FALSE(HmiElement::mergePatchChecked(base, jsonObject(c.patch), &out)); // null error text
+        } else {
+            EXPECT_TRUE(ok) << error.toStdString();
+            EXPECT_EQ(compact(out.toJson()), compact(HmiElement::mergePatch(base, jsonObject(c.patch)).toJson()));
+        }
+    }
+}
+
+TEST(ScreenEdit, FreeIdsAndSnapping)
+{
+    EXPECT_EQ(documentWithIds({"BUTTON_1", "button_2"}).nextElementId("Button"), "button_3");
+    EXPECT_EQ(documentWithIds({}).nextElementId("Push Button"), "pushbutton_1");
+    EXPECT_EQ(documentWithIds({}).nextElementId("-/*"), "el_1");
+    EXPECT_EQ(documentWithIds({"a", "b"}, {"g_1", "G_2"}).nextGroupId(), "g_2");
+
+    const struct
+    {
+        int value, grid, expected;
+    } snaps[] = {{5, 0, 5}, {5, -1, 5}, {-5, 8, -8}, {12, 5, 10}, {13, 5, 15},
+                 {3, 8, 0}, {4, 8, 8}, {-3, 8, 0}, {-4, 8, -8}, {0, 8, 0}};
+    for (const auto &s : snaps)
+        EXPECT_EQ(Hmi::snap(s.value, s.grid), s.expected) << s.value << " on " << s.grid;
+
+    HmiDocument d = documentWithIds({"e"});
+    d.elements[0].x = 12;
+    d.elements[0].y = -3;
+    d.elements[0].w = 2;
+    d.elements[0].h = 30;
+    d.elements[0].z = 7;
+    d.snapGeometry(0);
+    EXPECT_EQ(d.elements[0].x, 16);
+    EXPECT_EQ(d.elements[0].y, 0);
+    EXPECT_EQ(d.elements[0].w, 8);
+    EXPECT_EQ(d.elements[0].h, 32);
+    EXPECT_EQ(d.elements[0].z, 7);
+}
+
+TEST(ScreenEdit, BoundVarsListsEachNameOnceInOrder)
+{
+    const HmiDocument d = HmiDocument::fromJson(jsonObject(
+        R"({"elements":[)"
+        R"({"id":"a","bindings":[{"prop":"text","var":"Level"},{"prop":"fill","var":"Level"}]},)"
+        R"({"id":"b","actions":[{"event":"click","cmd":"script","value":"Tag1"},)"
+        R"({"event":"click","cmd":"script","value":"hmi.write('Tag', 1);"},)"
+        R"({"event":"click","cmd":"write","var":"Speed","value":1}]}],)"
+        R"("scripts":[{"event":"onOpen","source":"hmi.toggle(\"Run\"); hmi.add(\"Level\", 1);"}]})"));
+    EXPECT_EQ(d.boundVars(), (QStringList{"Level", "Tag", "Speed", "Run"}));
+}
+
+TEST(ScreenEdit, ScreenScriptOfAnEvent)
+{
+    HmiDocument d;
+    d.setScriptLibId("onOpen", "  ");
+    EXPECT_TRUE(d.scripts.isEmpty());
+    d.setScriptLibId("onOpen", " lib1 ");
+    ASSERT_EQ(d.scripts.size(), 1);
+    EXPECT_EQ(d.scripts[0].id, "onOpen");
+    EXPECT_EQ(d.scripts[0].event, "onOpen");
+    EXPECT_EQ(d.scriptLibId("ONOPEN"), "lib1");
+
+    // Clearing the inline text of a library entry keeps the entry, both fields empty.
+    d.setScriptSource("onopen", "");
+    ASSERT_EQ(d.scripts.size(), 1);
+    EXPECT_TRUE(d.scripts[0].scriptId.isEmpty());
+    EXPECT_TRUE(d.scripts[0].source.isEmpty());
+    d.setScriptSource("onOpen", "  ");
+    EXPECT_TRUE(d.scripts.isEmpty());
+
+    d.setScriptSource("onClose", " hmi.toggle(\"Run\"); ");
+    EXPECT_EQ(d.scriptSource("ONCLOSE"), " hmi.toggle(\"Run\"); ");
+    d.setScriptLibId("onClose", "lib2");
+    EXPECT_TRUE(d.scriptSource("onClose").isEmpty());
+    d.setScriptLibId("onClose", "");
+    EXPECT_TRUE(d.scripts.isEmpty());
+    EXPECT_TRUE(d.scriptLibId("none").isEmpty());
+}
