@@ -1,5 +1,6 @@
 #include "HmiGraphicsItem.h"
 
+#include "HmiCanvasView.h"
 #include "HmiScreenCapture.h"
 
 #include <tavrel/HmiTheme.h>
@@ -7,7 +8,9 @@
 #include <tavrel/paint/HmiPaintCtx.h>
 #include <tavrel/paint/HmiRenderer.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QGraphicsView>
 #include <QDateTime>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -20,6 +23,10 @@
 namespace {
 
 constexpr int kGrid = 8;
+
+// Set while a dragged item carries the other selected items along, so that
+// the followers neither snap nor move others in turn.
+bool s_groupMove = false;
 constexpr double kHandleSize = 8;
 
 bool propIsTrue(const HmiElement &e, const QString &key)
@@ -329,6 +336,49 @@ void HmiGraphicsItem::applyResize(const QPointF &scenePos, bool keepAspect)
     m_element.h = qMax(kGrid, Hmi::snap(int(h), kGrid));
     applyPose();
     update();
+}
+
+QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode)
+        return QGraphicsObject::itemChange(change, value);
+    if (locked())
+        return pos();
+    if (s_groupMove)
+        return value;
+    QPointF proposed = value.toPointF();
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        const QPointF d = proposed - m_dragStartPos;
+        if (std::abs(d.y()) <= std::abs(d.x()))
+            proposed.setY(m_dragStartPos.y());
+        else
+            proposed.setX(m_dragStartPos.x());
+    }
+    HmiCanvasView *canvas = nullptr;
+    for (QGraphicsView *view : scene()->views()) {
+        if ((canvas = qobject_cast<HmiCanvasView *>(view)))
+            break;
+    }
+    QVector<QLineF> guides;
+    const QPointF next = canvas ? canvas->snapMove(this, proposed, &guides)
+                                : QPointF(Hmi::snap(int(proposed.x()), kGrid), Hmi::snap(int(proposed.y()), kGrid));
+    if (isSelected() && next != pos()) {
+        const QPointF offset = next - pos();
+        s_groupMove = true;
+        for (QGraphicsItem *other : scene()->selectedItems()) {
+            auto *follower = qgraphicsitem_cast<HmiGraphicsItem *>(other);
+            if (follower && follower != this && !follower->locked())
+                follower->setPos(follower->pos() + offset);
+        }
+        s_groupMove = false;
+    }
+    if (canvas) {
+        if (canvas->cursorGuideEnabled())
+            canvas->setAlignmentGuides(guides);
+        else
+            canvas->clearAlignmentGuides();
+    }
+    return next;
 }
 
 bool HmiGraphicsItem::animEnabled() const

@@ -1,0 +1,963 @@
+#include "HmiCanvasView.h"
+
+#include "HmiGraphicsItem.h"
+#include "HmiOverlayIds.h"
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/paint/HmiPaintCtx.h>
+#include <tavrel/paint/HmiRenderer.h>
+
+#include <QDragEnterEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kRulerLeft = 28;
+constexpr int kRulerTop = 20;
+constexpr int kGrid = 8;
+constexpr double kPopupDimZ = 100000;
+constexpr double kPopupFrameZ = 100001;
+constexpr double kPopupElementZ = 100002;
+
+const QColor kFallbackPage(0x1E, 0x1E, 0x1E);
+
+int gridSnap(double v)
+{
+    return Hmi::snap(int(v), kGrid);
+}
+
+bool isLockedProp(const HmiElement &e)
+{
+    return e.propString(QStringLiteral("locked")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+struct ItemRecord
+{
+    const HmiElement *element;
+    bool fromTemplate;
+};
+
+} // namespace
+
+QString Hmi::kMimeType()
+{
+    return QStringLiteral("application/x-hmi-component");
+}
+
+HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
+{
+    m_scene = new QGraphicsScene(this);
+    setScene(m_scene);
+    setAcceptDrops(true);
+    setRenderHint(QPainter::Antialiasing);
+    setDragMode(RubberBandDrag);
+    const QColor surround(QStringLiteral("#C8C8C8"));
+    setBackgroundBrush(surround);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, surround);
+    pal.setColor(QPalette::Window, surround);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setTransformationAnchor(AnchorUnderMouse);
+    setResizeAnchor(AnchorViewCenter);
+    setViewportMargins(kRulerLeft, kRulerTop, 0, 0);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_corner = new QWidget(this);
+    m_topRuler = new QWidget(this);
+    m_leftRuler = new QWidget(this);
+    for (QWidget *w : {m_corner, m_topRuler, m_leftRuler}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->installEventFilter(this);
+    }
+    layoutRulers();
+
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
+    m_tickTimer.setInterval(200);
+    connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
+    m_tickTimer.start();
+}
+
+HmiCanvasView::~HmiCanvasView()
+{
+    m_tickTimer.stop();
+    blockSignals(true);
+    disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
+    m_scene->blockSignals(true);
+    m_scene->clear();
+    m_guides.clear();
+}
+
+// ---------------------------------------------------------------- documents and tables
+
+void HmiCanvasView::setDocument(HmiDocument *document, const HmiCatalog *catalog, const HmiTheme *theme,
+                                const QHash<QString, QByteArray> *assets)
+{
+    m_document = document;
+    m_catalog = catalog;
+    m_theme = theme;
+    m_assets = assets;
+    rebuild();
+}
+
+void HmiCanvasView::setPopupDocument(const HmiDocument *document)
+{
+    m_popupDocument = document;
+    rebuild();
+}
+
+#define HMI_CANVAS_TABLE_SETTER(Name, Type, field)                                                           \
+    void HmiCanvasView::Name(Type value)                                                                    \
+    {                                                                                                       \
+        field = value;                                                                                      \
+        refreshItems();                                                                                     \
+    }
+HMI_CANVAS_TABLE_SETTER(setAlarms, const QVector<HmiAlarmDef> *, m_alarms)
+HMI_CANVAS_TABLE_SETTER(setRecipes, const QVector<HmiRecipe> *, m_recipes)
+HMI_CANVAS_TABLE_SETTER(setTrends, const QVector<HmiTrendDef> *, m_trends)
+HMI_CANVAS_TABLE_SETTER(setNav, const HmiNav *, m_nav)
+HMI_CANVAS_TABLE_SETTER(setUsers, const QVector<HmiUser> *, m_users)
+HMI_CANVAS_TABLE_SETTER(setUserSettings, const HmiUserSettings *, m_userSettings)
+HMI_CANVAS_TABLE_SETTER(setPreviewUserId, const QString *, m_previewUserId)
+HMI_CANVAS_TABLE_SETTER(setTags, const QVector<HmiTag> *, m_tags)
+HMI_CANVAS_TABLE_SETTER(setRuntime, const HmiRuntimeSettings *, m_runtime)
+HMI_CANVAS_TABLE_SETTER(setLocales, const HmiLocales *, m_locales)
+HMI_CANVAS_TABLE_SETTER(setPreviewLang, const QString *, m_previewLang)
+HMI_CANVAS_TABLE_SETTER(setAlarmHistory, const QVector<HmiAlarmRecord> *, m_alarmHistory)
+#undef HMI_CANVAS_TABLE_SETTER
+
+void HmiCanvasView::setPreviewValues(const QHash<QString, QString> *values)
+{
+    m_previewValues = values;
+    refreshItems();
+}
+
+// ---------------------------------------------------------------- items
+
+QList<HmiGraphicsItem *> HmiCanvasView::elementItems() const
+{
+    QList<HmiGraphicsItem *> out;
+    for (QGraphicsItem *item : m_scene->items()) {
+        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+            out.append(e);
+    }
+    return out;
+}
+
+void HmiCanvasView::handItemTables(HmiGraphicsItem *item) const
+{
+    item->setAlarms(m_alarms);
+    item->setRecipes(m_recipes);
+    item->setTrends(m_trends);
+    item->setNav(m_nav);
+    item->setUsers(m_users);
+    item->setUserSettings(m_userSettings);
+    item->setPreviewUserId(m_previewUserId);
+    item->setTags(m_tags);
+    item->setRuntime(m_runtime);
+    item->setLocales(m_locales);
+    item->setPreviewLang(m_previewLang);
+    item->setAlarmHistory(m_alarmHistory);
+    item->setTrendHistory(&m_trendHistory);
+    item->setAckedAlarms(&m_ackedAlarms);
+    item->setPreviewMode(m_previewMode);
+    item->setPreviewValues(m_previewValues);
+}
+
+void HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup)
+{
+    HmiElement copy = element;
+    if (fromPopup)
+        copy.id = Hmi::popupElementId(copy.id);
+    else if (fromTemplate)
+        copy.id = Hmi::templateElementId(copy.id);
+    const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
+    auto *item = new HmiGraphicsItem(copy, info, m_theme);
+    item->setAssetLookup(m_assets);
+    handItemTables(item);
+    item->setActiveScreenId(m_document ? m_document->screenId : QString());
+    if (fromTemplate || fromPopup) {
+        item->setFromTemplate(true);
+        item->setFlag(QGraphicsItem::ItemIsFocusable, false);
+        // Presses in edit mode fall through to what lies below.
+        if (!m_previewMode)
+            item->setAcceptedMouseButtons(Qt::NoButton);
+    } else {
+        item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !isLockedProp(copy));
+    }
+    m_scene->addItem(item);
+}
+
+void HmiCanvasView::rebuild()
+{
+    const QStringList selected = selectedIds();
+    m_selectionSuppressed = true;
+    m_scene->clear();
+    m_selectionSuppressed = false;
+    m_selectionChangedWhileSuppressed = false;
+    if (!m_document) {
+        updateSelectionOverlay();
+        return;
+    }
+    m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
+    QVector<ItemRecord> records;
+    if (m_templateDocument) {
+        for (const HmiElement &e : m_templateDocument->elements)
+            records.append({&e, true});
+    }
+    for (const HmiElement &e : m_document->elements)
+        records.append({&e, false});
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ItemRecord &a, const ItemRecord &b) { return a.element->z < b.element->z; });
+    for (const ItemRecord &r : records)
+        addElementItem(*r.element, r.fromTemplate, false);
+
+    if (m_previewMode && m_popupDocument) {
+        const int pw = m_document->width;
+        const int ph = m_document->height;
+        auto *dim = m_scene->addRect(0, 0, pw, ph, Qt::NoPen, QColor(0, 0, 0, 150));
+        dim->setZValue(kPopupDimZ);
+        int ox = (pw - m_popupDocument->width) / 2;
+        int oy = (ph - m_popupDocument->height) / 2;
+        ox = ox < 1 ? 0 : ox;
+        oy = oy < 1 ? 0 : oy;
+        auto *frame = m_scene->addRect(ox, oy, m_popupDocument->width, m_popupDocument->height,
+                                       QPen(QColor(QStringLiteral("#64748B"))),
+                                       QColor(m_popupDocument->background));
+        frame->setZValue(kPopupFrameZ);
+        for (HmiElement e : m_popupDocument->elements) {
+            e.x += ox;
+            e.y += oy;
+            e.z += int(kPopupElementZ);
+            addElementItem(e, false, true);
+        }
+    }
+    selectIds(selected);
+    updateRulers();
+    updateSelectionOverlay();
+}
+
+void HmiCanvasView::refreshItems()
+{
+    for (HmiGraphicsItem *item : elementItems()) {
+        handItemTables(item);
+        item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
+        item->update();
+    }
+    viewport()->update();
+}
+
+HmiGraphicsItem *HmiCanvasView::itemById(const QString &id) const
+{
+    const QList<HmiGraphicsItem *> items = elementItems();
+    for (HmiGraphicsItem *item : items) {
+        if (item->elementId() == id)
+            return item;
+    }
+    const QString templateId = Hmi::templateElementId(id);
+    for (HmiGraphicsItem *item : items) {
+        if (item->elementId() == templateId)
+            return item;
+    }
+    return nullptr;
+}
+
+bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
+{
+    HmiGraphicsItem *item = itemById(id);
+    if (!item && element.id != id)
+        item = itemById(element.id);
+    if (!item)
+        return false;
+    item->setElement(element);
+    updateSelectionOverlay();
+    return true;
+}
+
+void HmiCanvasView::syncGeometryFromItems()
+{
+    if (!m_document)
+        return;
+    for (HmiGraphicsItem *item : elementItems()) {
+        HmiElement *e = m_document->elementById(item->elementId());
+        if (!e)
+            continue;
+        const HmiElement shown = item->element();
+        e->x = int(std::lround(item->pos().x()));
+        e->y = int(std::lround(item->pos().y()));
+        e->w = shown.w;
+        e->h = shown.h;
+        e->z = int(item->zValue());
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+QStringList HmiCanvasView::selectedIds() const
+{
+    QStringList ids;
+    for (QGraphicsItem *item : m_scene->selectedItems()) {
+        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+        if (e && !e->fromTemplate())
+            ids.append(e->elementId());
+    }
+    return ids;
+}
+
+void HmiCanvasView::selectIds(const QStringList &ids)
+{
+    m_selectionSuppressed = true;
+    for (HmiGraphicsItem *item : elementItems())
+        item->setSelected(!item->fromTemplate() && ids.contains(item->elementId()));
+    endSuppression();
+}
+
+void HmiCanvasView::selectAll()
+{
+    m_selectionSuppressed = true;
+    for (HmiGraphicsItem *item : elementItems())
+        item->setSelected(!item->fromTemplate());
+    endSuppression();
+}
+
+void HmiCanvasView::endSuppression()
+{
+    m_selectionSuppressed = false;
+    if (!m_selectionChangedWhileSuppressed)
+        return;
+    m_selectionChangedWhileSuppressed = false;
+    updateSelectionOverlay();
+    if (m_leftDragActive)
+        m_selectionChangePending = true;
+    else
+        emit selectionChanged();
+}
+
+void HmiCanvasView::forwardSelectionChanged()
+{
+    if (m_selectionSuppressed) {
+        m_selectionChangedWhileSuppressed = true;
+        return;
+    }
+    updateSelectionOverlay();
+    if (m_leftDragActive)
+        m_selectionChangePending = true;
+    else
+        emit selectionChanged();
+}
+
+QRectF HmiCanvasView::selectionBounds() const
+{
+    QRectF bounds;
+    for (QGraphicsItem *item : m_scene->selectedItems()) {
+        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+            bounds = bounds.isNull() ? e->sceneBodyRect() : bounds.united(e->sceneBodyRect());
+    }
+    return bounds;
+}
+
+void HmiCanvasView::updateSelectionOverlay()
+{
+    const QRectF bounds = selectionBounds();
+    QRegion dirty;
+    for (const QRectF &r : {m_lastOverlayRect, bounds}) {
+        if (r.isNull())
+            continue;
+        const QRect mapped = mapFromScene(r).boundingRect();
+        QRegion ring(mapped.adjusted(-4, -4, 4, 4));
+        const QRect inner = mapped.adjusted(4, 4, -4, -4);
+        if (!inner.isEmpty())
+            ring -= QRegion(inner);
+        dirty += ring;
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+    m_lastOverlayRect = bounds;
+}
+
+// ---------------------------------------------------------------- zoom
+
+void HmiCanvasView::setZoom(double zoom)
+{
+    double z = std::min(zoom, 4.0);
+    if (!(z > 0.25))
+        z = 0.25;
+    const double current = transform().m11();
+    if (std::abs(current) <= 1e-12)
+        return;
+    scale(z / current, z / current);
+    m_zoom = z;
+    emit zoomChanged(z);
+    viewport()->update();
+    updateRulers();
+}
+
+void HmiCanvasView::zoomReset()
+{
+    setZoom(1.0);
+}
+
+void HmiCanvasView::zoomFit()
+{
+    if (!m_document)
+        return;
+    fitInView(QRectF(0, 0, m_document->width, m_document->height), Qt::KeepAspectRatio);
+    m_zoom = transform().m11();
+    emit zoomChanged(m_zoom);
+    viewport()->update();
+    updateRulers();
+}
+
+void HmiCanvasView::zoomToSelection()
+{
+    const QRectF bounds = selectionBounds();
+    if (bounds.isNull() || bounds.isEmpty()) {
+        zoomFit();
+        return;
+    }
+    fitInView(bounds.adjusted(-24, -24, 24, 24), Qt::KeepAspectRatio);
+    m_zoom = transform().m11();
+    emit zoomChanged(m_zoom);
+    viewport()->update();
+}
+
+void HmiCanvasView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        setZoom(m_zoom * (event->angleDelta().y() > 0 ? 1.1 : 0.9090909090909091));
+        event->accept();
+        return;
+    }
+    QGraphicsView::wheelEvent(event);
+}
+
+void HmiCanvasView::setGridVisible(bool visible)
+{
+    m_gridVisible = visible;
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- guides and snapping
+
+void HmiCanvasView::setCursorGuideEnabled(bool enabled)
+{
+    m_cursorGuideEnabled = enabled;
+    if (!enabled)
+        clearAlignmentGuides();
+    else
+        viewport()->update();
+}
+
+void HmiCanvasView::setAlignmentGuides(const QVector<QLineF> &guides)
+{
+    if (!m_cursorGuideEnabled) {
+        clearAlignmentGuides();
+        return;
+    }
+    m_guides = guides;
+    viewport()->update();
+}
+
+void HmiCanvasView::clearAlignmentGuides()
+{
+    if (m_guides.isEmpty())
+        return;
+    m_guides.clear();
+    viewport()->update();
+}
+
+QPointF HmiCanvasView::snapMove(const HmiGraphicsItem *item, const QPointF &proposed, QVector<QLineF> *guides) const
+{
+    const double bx = gridSnap(proposed.x());
+    const double by = gridSnap(proposed.y());
+    if (!item || !m_document)
+        return QPointF(bx, by);
+    const double t = 6.0 / (m_zoom > 0.05 ? m_zoom : 0.05);
+    const HmiElement e = item->element();
+    const QRectF r(bx, by, e.w, e.h);
+    const double pw = m_document->width;
+    const double ph = m_document->height;
+    QVector<double> vertical{0, pw / 2, pw};
+    QVector<double> horizontal{0, ph / 2, ph};
+    for (QGraphicsItem *other : m_scene->items()) {
+        auto *o = qgraphicsitem_cast<HmiGraphicsItem *>(other);
+        if (!o || o == item || o->isSelected())
+            continue;
+        const QRectF b = o->sceneBodyRect();
+        vertical << b.left() << b.center().x() << b.right();
+        horizontal << b.top() << b.center().y() << b.bottom();
+    }
+    const auto best = [t](const QVector<double> &candidates, const double (&edges)[3], double *offset,
+                          double *line) {
+        *offset = t + 1;
+        for (double c : candidates) {
+            for (double edge : edges) {
+                const double d = c - edge;
+                if (std::abs(d) < std::abs(*offset) && std::abs(d) <= t) {
+                    *offset = d;
+                    *line = c;
+                }
+            }
+        }
+        return std::abs(*offset) <= t;
+    };
+    const double xEdges[3] = {r.left(), r.center().x(), r.right()};
+    const double yEdges[3] = {r.top(), r.center().y(), r.bottom()};
+    double dx = 0, dy = 0, gx = 0, gy = 0;
+    const bool snappedX = best(vertical, xEdges, &dx, &gx);
+    const bool snappedY = best(horizontal, yEdges, &dy, &gy);
+    if (guides) {
+        guides->clear();
+        if (snappedX)
+            guides->append(QLineF(gx, 0, gx, ph));
+        if (snappedY)
+            guides->append(QLineF(0, gy, pw, gy));
+    }
+    return QPointF(snappedX ? bx + dx : bx, snappedY ? by + dy : by);
+}
+
+// ---------------------------------------------------------------- rulers
+
+void HmiCanvasView::layoutRulers()
+{
+    m_corner->setGeometry(0, 0, kRulerLeft, kRulerTop);
+    m_topRuler->setGeometry(kRulerLeft, 0, std::max(0, width() - kRulerLeft), kRulerTop);
+    m_leftRuler->setGeometry(0, kRulerTop, kRulerLeft, std::max(0, height() - kRulerTop));
+    m_corner->raise();
+    m_topRuler->raise();
+    m_leftRuler->raise();
+}
+
+void HmiCanvasView::updateRulers()
+{
+    m_topRuler->update();
+    m_leftRuler->update();
+}
+
+QVector<int> HmiCanvasView::rulerLabels(int length) const
+{
+    const int step = m_zoom < 0.6 ? 100 : 50;
+    QVector<int> out;
+    for (int v = 0; v <= length; v += step)
+        out.append(v);
+    return out;
+}
+
+bool HmiCanvasView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (watched == m_corner) {
+            QPainter p(m_corner);
+            p.fillRect(m_corner->rect(), QColor(QStringLiteral("#B8B8B8")));
+            return true;
+        }
+        if (watched == m_topRuler) {
+            paintTopRuler(m_topRuler);
+            return true;
+        }
+        if (watched == m_leftRuler) {
+            paintLeftRuler(m_leftRuler);
+            return true;
+        }
+    }
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+void HmiCanvasView::paintTopRuler(QWidget *ruler)
+{
+    QPainter p(ruler);
+    p.fillRect(ruler->rect(), QColor(QStringLiteral("#B8B8B8")));
+    if (!m_document)
+        return;
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    p.setPen(QColor(QStringLiteral("#444444")));
+    for (int v : rulerLabels(m_document->width)) {
+        const int x = mapFromScene(QPointF(v, 0)).x();
+        if (x < 0 || x > ruler->width())
+            continue;
+        p.drawLine(x, 14, x, 20);
+        p.drawText(x + 2, 12, QString::number(v));
+    }
+}
+
+void HmiCanvasView::paintLeftRuler(QWidget *ruler)
+{
+    QPainter p(ruler);
+    p.fillRect(ruler->rect(), QColor(QStringLiteral("#B8B8B8")));
+    if (!m_document)
+        return;
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    p.setPen(QColor(QStringLiteral("#444444")));
+    const QFontMetrics metrics(font);
+    for (int v : rulerLabels(m_document->height)) {
+        const int y = mapFromScene(QPointF(0, v)).y();
+        if (y < 0 || y > ruler->height())
+            continue;
+        p.drawLine(22, y, 28, y);
+        const QString label = QString::number(v);
+        const int w = metrics.horizontalAdvance(label);
+        p.save();
+        p.translate(14, y);
+        p.rotate(-90);
+        p.drawText(QRect(-(w / 2), -14, w, 28), Qt::AlignCenter, label);
+        p.restore();
+    }
+}
+
+void HmiCanvasView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    layoutRulers();
+}
+
+void HmiCanvasView::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    updateRulers();
+}
+
+// ---------------------------------------------------------------- painting
+
+QColor HmiCanvasView::pageColor() const
+{
+    if (!m_document)
+        return kFallbackPage;
+    QColor c = m_theme ? m_theme->color(m_document->background, kFallbackPage) : QColor(m_document->background);
+    return c.isValid() ? c : kFallbackPage;
+}
+
+QColor HmiCanvasView::gridColor(const QColor &page)
+{
+    const int grey = (page.red() * 11 + page.green() * 16 + page.blue() * 5) / 32;
+    return grey < 141 ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 28);
+}
+
+void HmiCanvasView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsView::drawBackground(painter, rect);
+    if (!m_document)
+        return;
+    const int w = m_document->width;
+    const int h = m_document->height;
+    const QColor page = pageColor();
+    painter->fillRect(QRectF(0, 0, w, h), page);
+    painter->setPen(QPen(QColor(QStringLiteral("#808080")), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(0, 0, w - 1, h - 1));
+    if (!m_gridVisible)
+        return;
+    painter->setPen(QPen(gridColor(page), 0));
+    for (int x = 0; x <= w; x += kGrid)
+        painter->drawLine(QLineF(x, 0, x, h));
+    for (int y = 0; y <= h; y += kGrid)
+        painter->drawLine(QLineF(0, y, w, y));
+}
+
+bool HmiCanvasView::loginGateActive() const
+{
+    if (!m_userSettings || !m_userSettings->requireLogin || !m_users)
+        return false;
+    if (m_previewUserId && !m_previewUserId->isEmpty())
+        return false;
+    return std::any_of(m_users->begin(), m_users->end(), [](const HmiUser &u) { return hmiUserHasPin(u); });
+}
+
+void HmiCanvasView::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsView::drawForeground(painter, rect);
+    if (m_previewMode) {
+        if (m_document && loginGateActive()) {
+            const QRectF page(0, 0, m_document->width, m_document->height);
+            painter->fillRect(page, QColor(0, 0, 0, 200));
+            QFont font = painter->font();
+            font.setPixelSize(22);
+            font.setWeight(75);
+            painter->setFont(font);
+            painter->setPen(QColor(QStringLiteral("#F8FAFC")));
+            painter->drawText(page, Qt::AlignCenter, tr("Login required"));
+        }
+        return;
+    }
+    const QRectF bounds = selectionBounds();
+    if (!bounds.isNull()) {
+        QPen pen(QColor(QStringLiteral("#38BDF8")), 0, Qt::DashLine);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(bounds);
+    }
+    QPen guidePen(QColor(QStringLiteral("#22D3EE")), 0);
+    guidePen.setCosmetic(true);
+    painter->setPen(guidePen);
+    for (const QLineF &line : m_guides)
+        painter->drawLine(line);
+}
+
+// ---------------------------------------------------------------- input
+
+bool HmiCanvasView::handlePreviewPress(QMouseEvent *event)
+{
+    auto *item = qgraphicsitem_cast<HmiGraphicsItem *>(itemAt(event->pos()));
+    if (!item || !item->previewVisible() || !item->previewEnabled())
+        return false;
+    const HmiElement element = item->element();
+    const HmiComponentInfo *info = m_catalog ? m_catalog->find(element.type) : nullptr;
+    const HmiRenderer *renderer = HmiRendererRegistry::find(hmiRendererId(info, element));
+    if (renderer && renderer->capturesPreviewDrag()) {
+        m_previewDragId = item->elementId();
+        return handlePreviewMove(event->pos());
+    }
+    m_previewPressedId = item->elementId();
+    item->setPressed(true);
+    const QPointF local = item->mapFromScene(mapToScene(event->pos()));
+    emit previewInteract(item->elementId(), local);
+    event->accept();
+    return true;
+}
+
+bool HmiCanvasView::handlePreviewMove(const QPoint &viewPos)
+{
+    HmiGraphicsItem *item = itemById(m_previewDragId);
+    if (!item)
+        return false;
+    const HmiElement element = item->element();
+    const HmiComponentInfo *info = m_catalog ? m_catalog->find(element.type) : nullptr;
+    const HmiRenderer *renderer = HmiRendererRegistry::find(hmiRendererId(info, element));
+    if (!renderer || !renderer->capturesPreviewDrag())
+        return false;
+    HmiPaintCtx ctx;
+    ctx.element = &element;
+    QString var, value;
+    if (!renderer->previewDrag(ctx, item->mapFromScene(mapToScene(viewPos)), &var, &value))
+        return false;
+    emit previewValueEdited(var, value);
+    return true;
+}
+
+void HmiCanvasView::mousePressEvent(QMouseEvent *event)
+{
+    m_movedSincePress = false;
+    if (m_previewMode) {
+        if (loginGateActive()) {
+            emit previewLoginRequested();
+            event->accept();
+            return;
+        }
+        if (handlePreviewPress(event))
+            return;
+    }
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && m_spaceHeld)) {
+        m_panning = true;
+        m_lastPanPos = event->pos();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_leftDragActive = true;
+    QGraphicsView::mousePressEvent(event);
+}
+
+void HmiCanvasView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_previewMode && !m_previewDragId.isEmpty()) {
+        if (handlePreviewMove(event->pos())) {
+            event->accept();
+            return;
+        }
+    }
+    if (m_panning) {
+        const QPoint delta = event->pos() - m_lastPanPos;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+        m_lastPanPos = event->pos();
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseMoveEvent(event);
+    if (!m_previewMode && (event->buttons() & Qt::LeftButton) && m_scene->mouseGrabberItem()) {
+        m_movedSincePress = true;
+        updateSelectionOverlay();
+    }
+}
+
+void HmiCanvasView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPanning = m_panning;
+    const bool wasPreviewDrag = !m_previewDragId.isEmpty();
+    const QString pressedId = m_previewPressedId;
+    m_panning = false;
+    m_previewDragId.clear();
+    if (!pressedId.isEmpty()) {
+        if (HmiGraphicsItem *item = itemById(pressedId))
+            item->setPressed(false);
+    }
+    m_previewPressedId.clear();
+    if (!m_spaceHeld)
+        viewport()->unsetCursor();
+    QGraphicsView::mouseReleaseEvent(event);
+    clearAlignmentGuides();
+    if (m_previewMode) {
+        if (!pressedId.isEmpty() && !wasPreviewDrag)
+            emit previewReleased(pressedId);
+    } else if (!wasPanning && !wasPreviewDrag && m_movedSincePress) {
+        emit geometryCommitted();
+    }
+    m_movedSincePress = false;
+    if (m_leftDragActive && event->buttons() == Qt::NoButton) {
+        m_leftDragActive = false;
+        if (m_selectionChangePending) {
+            m_selectionChangePending = false;
+            emit selectionChanged();
+        }
+    }
+    updateSelectionOverlay();
+}
+
+void HmiCanvasView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_previewMode) {
+        if (auto *item = qgraphicsitem_cast<HmiGraphicsItem *>(itemAt(event->pos()))) {
+            emit textEditRequested(item->elementId());
+            event->accept();
+            return;
+        }
+    }
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void HmiCanvasView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceHeld = true;
+        viewport()->setCursor(Qt::OpenHandCursor);
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void HmiCanvasView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceHeld = false;
+        if (!m_panning)
+            viewport()->unsetCursor();
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyReleaseEvent(event);
+}
+
+static bool acceptComponentDrag(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasFormat(Hmi::kMimeType()))
+        return false;
+    event->acceptProposedAction();
+    return true;
+}
+
+void HmiCanvasView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptComponentDrag(event))
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void HmiCanvasView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptComponentDrag(event))
+        QGraphicsView::dragMoveEvent(event);
+}
+
+void HmiCanvasView::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasFormat(Hmi::kMimeType())) {
+        QGraphicsView::dropEvent(event);
+        return;
+    }
+    const QString type = QString::fromUtf8(event->mimeData()->data(Hmi::kMimeType()));
+    emit componentDropped(type, mapToScene(event->pos()));
+    event->acceptProposedAction();
+}
+
+// ---------------------------------------------------------------- preview
+
+void HmiCanvasView::setPreviewMode(bool on)
+{
+    m_previewMode = on;
+    if (!on) {
+        m_trendHistory.clear();
+        m_ackedAlarms.clear();
+    }
+    setDragMode(on ? NoDrag : RubberBandDrag);
+    rebuild();
+}
+
+void HmiCanvasView::ackAlarm(const QString &alarmId)
+{
+    if (alarmId.isEmpty())
+        return;
+    m_ackedAlarms.insert(alarmId);
+    refreshItems();
+}
+
+void HmiCanvasView::tick()
+{
+    if (!m_scene)
+        return;
+    if (m_previewMode && m_previewValues && m_document) {
+        for (const HmiElement &e : m_document->elements) {
+            const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(e.type) : nullptr, e);
+            if (!renderer || !renderer->samplesTrendHistory())
+                continue;
+            double low = 0, high = 0;
+            const QVector<Hmi::NameValue> pens = hmiResolveTrendPens(e, m_trends, &low, &high);
+            const HmiTrendDef *trend =
+                m_trends ? hmiFindTrend(*m_trends, e.propString(QStringLiteral("trendId"))) : nullptr;
+            const int length = trend ? trend->capacity : 80;
+            for (const Hmi::NameValue &pen : pens) {
+                QString text;
+                bool found = false;
+                for (const HmiBinding &b : e.bindings) {
+                    if (b.prop == QLatin1String("value") || b.var == pen.name) {
+                        const auto it = m_previewValues->constFind(b.var);
+                        if (it != m_previewValues->constEnd()) {
+                            text = it.value();
+                            found = true;
+                        }
+                    }
+                }
+                if (!found)
+                    text = m_previewValues->value(pen.name);
+                QVector<double> &history = m_trendHistory[pen.name];
+                history.append(text.toDouble());
+                while (history.size() > length)
+                    history.removeFirst();
+            }
+        }
+    }
+    for (HmiGraphicsItem *item : elementItems()) {
+        const HmiElement e = item->element();
+        const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(e.type) : nullptr, e);
+        const QString anim = e.propString(QStringLiteral("animType"));
+        if ((renderer && renderer->needsLiveTick())
+            || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0))
+            item->update();
+    }
+    if (m_previewMode)
+        emit previewTick();
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+// The drawing surface of the screen editor: one screen as a page with rulers,
+// an 8-pixel grid, its template underneath and, in preview, an open popup on
+// top. The editor owns every document and table; the canvas borrows them and
+// reports what happened through its signals.
+
+#include <tavrel/TavrelExport.h>
+#include <tavrel/model/HmiModel.h>
+
+#include <QGraphicsView>
+#include <QHash>
+#include <QLineF>
+#include <QSet>
+#include <QTimer>
+#include <QVector>
+
+class HmiCatalog;
+class HmiGraphicsItem;
+struct HmiTheme;
+
+namespace Hmi {
+// The drag format of palette components; the payload is the type name in UTF-8.
+TAVREL_EXPORT QString kMimeType();
+} // namespace Hmi
+
+class TAVREL_EXPORT HmiCanvasView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit HmiCanvasView(QWidget *parent = nullptr);
+    ~HmiCanvasView() override;
+
+    void setDocument(HmiDocument *document, const HmiCatalog *catalog, const HmiTheme *theme,
+                     const QHash<QString, QByteArray> *assets);
+    HmiDocument *document() const { return m_document; }
+    void setTemplateDocument(const HmiDocument *document) { m_templateDocument = document; }
+    void setPopupDocument(const HmiDocument *document);
+    const HmiDocument *popupDocument() const { return m_popupDocument; }
+
+    void setAlarms(const QVector<HmiAlarmDef> *alarms);
+    void setRecipes(const QVector<HmiRecipe> *recipes);
+    void setTrends(const QVector<HmiTrendDef> *trends);
+    void setNav(const HmiNav *nav);
+    void setUsers(const QVector<HmiUser> *users);
+    void setUserSettings(const HmiUserSettings *settings);
+    void setPreviewUserId(const QString *userId);
+    void setTags(const QVector<HmiTag> *tags);
+    void setRuntime(const HmiRuntimeSettings *runtime);
+    void setLocales(const HmiLocales *locales);
+    void setPreviewLang(const QString *lang);
+    void setAlarmHistory(const QVector<HmiAlarmRecord> *history);
+    void setPreviewValues(const QHash<QString, QString> *values);
+    QGraphicsScene *canvasScene() const { return m_scene; }
+
+    void rebuild();
+    void refreshItems();
+    bool syncElement(const QString &id, const HmiElement &element);
+    void syncGeometryFromItems();
+    HmiGraphicsItem *itemById(const QString &id) const;
+
+    void selectIds(const QStringList &ids);
+    QStringList selectedIds() const;
+    void selectAll();
+    QRectF selectionBounds() const;
+
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    void zoomFit();
+    void zoomReset();
+    void zoomToSelection();
+    void setGridVisible(bool visible);
+    bool gridVisible() const { return m_gridVisible; }
+
+    void setCursorGuideEnabled(bool enabled);
+    bool cursorGuideEnabled() const { return m_cursorGuideEnabled; }
+    void setAlignmentGuides(const QVector<QLineF> &guides);
+    void clearAlignmentGuides();
+    QVector<QLineF> alignmentGuides() const { return m_guides; }
+    // Where a dragged item lands: grid first, then the nearest page or element line.
+    QPointF snapMove(const HmiGraphicsItem *item, const QPointF &proposed, QVector<QLineF> *guides) const;
+
+    void setPreviewMode(bool on);
+    bool previewMode() const { return m_previewMode; }
+    void ackAlarm(const QString &alarmId);
+
+    // The ruler label values in scene units for the current zoom.
+    QVector<int> rulerLabels(int length) const;
+    // The grid colour over a page of the given colour.
+    static QColor gridColor(const QColor &page);
+    QColor pageColor() const;
+
+signals:
+    void selectionChanged();
+    void geometryCommitted();
+    void componentDropped(const QString &type, const QPointF &scenePos);
+    void zoomChanged(double zoom);
+    void previewValueEdited(const QString &varName, const QString &value);
+    void previewInteract(const QString &elementId, const QPointF &localPos);
+    void previewReleased(const QString &elementId);
+    void previewNavigateRequested(const QString &screenId);
+    void previewPopupRequested(const QString &screenId);
+    void previewPopupClosed();
+    void previewLoginRequested();
+    void textEditRequested(const QString &elementId);
+    void previewTick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
+
+private:
+    void addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
+    void handItemTables(HmiGraphicsItem *item) const;
+    QList<HmiGraphicsItem *> elementItems() const;
+    void forwardSelectionChanged();
+    void endSuppression();
+    void updateSelectionOverlay();
+    void layoutRulers();
+    void updateRulers();
+    void paintTopRuler(QWidget *ruler);
+    void paintLeftRuler(QWidget *ruler);
+    bool loginGateActive() const;
+    bool handlePreviewPress(QMouseEvent *event);
+    bool handlePreviewMove(const QPoint &viewPos);
+    void tick();
+
+    QGraphicsScene *m_scene = nullptr;
+    HmiDocument *m_document = nullptr;
+    const HmiDocument *m_templateDocument = nullptr;
+    const HmiDocument *m_popupDocument = nullptr;
+    const HmiCatalog *m_catalog = nullptr;
+    const HmiTheme *m_theme = nullptr;
+    const QHash<QString, QByteArray> *m_assets = nullptr;
+    const QHash<QString, QString> *m_previewValues = nullptr;
+    const QVector<HmiAlarmDef> *m_alarms = nullptr;
+    const QVector<HmiRecipe> *m_recipes = nullptr;
+    const QVector<HmiTrendDef> *m_trends = nullptr;
+    const HmiNav *m_nav = nullptr;
+    const QVector<HmiUser> *m_users = nullptr;
+    const HmiUserSettings *m_userSettings = nullptr;
+    const QString *m_previewUserId = nullptr;
+    const QVector<HmiTag> *m_tags = nullptr;
+    const HmiRuntimeSettings *m_runtime = nullptr;
+    const HmiLocales *m_locales = nullptr;
+    const QString *m_previewLang = nullptr;
+    const QVector<HmiAlarmRecord> *m_alarmHistory = nullptr;
+    QHash<QString, QVector<double>> m_trendHistory;
+    QSet<QString> m_ackedAlarms;
+    bool m_gridVisible = true;
+    bool m_cursorGuideEnabled = true;
+    bool m_previewMode = false;
+    bool m_panning = false;
+    bool m_spaceHeld = false;
+    bool m_movedSincePress = false;
+    QPoint m_lastPanPos;
+    QString m_previewDragId;
+    QString m_previewPressedId;
+    QTimer m_tickTimer;
+    QRectF m_lastOverlayRect;
+    bool m_leftDragActive = false;
+    bool m_selectionChangePending = false;
+    bool m_selectionSuppressed = false;
+    bool m_selectionChangedWhileSuppressed = false;
+    double m_zoom = 1.0;
+    QVector<QLineF> m_guides;
+    QWidget *m_corner = nullptr;
+    QWidget *m_topRuler = nullptr;
+    QWidget *m_leftRuler = nullptr;
+};

@@ -1,0 +1,305 @@
+#include "PaintFixture.h"
+#include "TestJson.h"
+
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+HmiDocument screenOf(const char *json)
+{
+    return HmiDocument::fromJson(jsonObject(json));
+}
+
+// A shown canvas at zoom 1 with the page's origin in view.
+struct CanvasFixture
+{
+    explicit CanvasFixture(const char *screen, const char *templateScreen = nullptr)
+        : document(screenOf(screen))
+    {
+        if (templateScreen) {
+            templateDocument = screenOf(templateScreen);
+            canvas.setTemplateDocument(&templateDocument);
+        }
+        canvas.resize(1000, 700);
+        canvas.setDocument(&document, &catalog, &testTheme(), nullptr);
+        canvas.show();
+        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->minimum());
+        canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->minimum());
+    }
+
+    QPoint viewPos(const QPointF &scene) const { return canvas.mapFromScene(scene); }
+
+    void drag(const QPointF &from, const QPointF &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *vp = canvas.viewport();
+        QTest::mousePress(vp, Qt::LeftButton, modifiers, viewPos(from));
+        // Moves with the button held, sent directly: simulated drags are unreliable offscreen.
+        for (const QPointF &p : {(from + to) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, viewPos(p), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(vp, &move);
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, modifiers, viewPos(to));
+    }
+
+    HmiCatalog catalog = HmiCatalog::loadProduct();
+    HmiDocument document;
+    HmiDocument templateDocument;
+    HmiCanvasView canvas;
+};
+
+const char *kThreeBoxes = R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                          R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40},)"
+                          R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40},)"
+                          R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40}]})";
+
+} // namespace
+
+TEST(CanvasView, ZoomRulersAndGridColour)
+{
+    CanvasFixture f(kThreeBoxes);
+    QSignalSpy zoomed(&f.canvas, &HmiCanvasView::zoomChanged);
+    const struct
+    {
+        double requested, expected;
+    } zooms[] = {{10, 4}, {0.1, 0.25}, {std::nan(""), 0.25}, {1.5, 1.5}, {1, 1}};
+    for (const auto &z : zooms) {
+        f.canvas.setZoom(z.requested);
+        EXPECT_DOUBLE_EQ(f.canvas.zoom(), z.expected);
+        EXPECT_DOUBLE_EQ(f.canvas.transform().m11(), z.expected);
+    }
+    EXPECT_EQ(zoomed.count(), 5);
+
+    QWheelEvent up(QPointF(100, 100), f.canvas.viewport()->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.canvas.viewport(), &up);
+    EXPECT_DOUBLE_EQ(f.canvas.zoom(), 1.1);
+    f.canvas.zoomReset();
+    QWheelEvent down(QPointF(100, 100), f.canvas.viewport()->mapToGlobal(QPoint(100, 100)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.canvas.viewport(), &down);
+    EXPECT_NEAR(f.canvas.zoom(), 0.909, 0.001);
+
+    f.canvas.setZoom(0.6);
+    EXPECT_EQ(f.canvas.rulerLabels(200), (QVector<int>{0, 50, 100, 150, 200}));
+    f.canvas.setZoom(0.59);
+    EXPECT_EQ(f.canvas.rulerLabels(480), (QVector<int>{0, 100, 200, 300, 400}));
+
+    EXPECT_EQ(HmiCanvasView::gridColor(QColor(QStringLiteral("#1E1E1E"))), QColor(255, 255, 255, 28));
+    EXPECT_EQ(HmiCanvasView::gridColor(Qt::white), QColor(0, 0, 0, 28));
+}
+
+TEST(CanvasView, TemplateStackingOverlayIdsAndPopupPlacement)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"s1","type":"Rectangle","x":0,"y":0,"w":80,"h":40,"z":2},)"
+                    R"({"id":"s2","type":"Rectangle","x":0,"y":0,"w":80,"h":40,"z":1}]})",
+                    R"({"screenId":"tpl1","elements":[{"id":"t1","type":"Rectangle","z":2},)"
+                    R"({"id":"t2","type":"Rectangle","z":5},{"id":"only","type":"Label","z":1}]})");
+    // Equal z: the template element below; higher z: above.
+    HmiGraphicsItem *t1 = f.canvas.itemById("tpl/t1");
+    HmiGraphicsItem *s1 = f.canvas.itemById("s1");
+    HmiGraphicsItem *t2 = f.canvas.itemById("tpl/t2");
+    ASSERT_TRUE(t1 && s1 && t2);
+    const QList<QGraphicsItem *> stack = f.canvas.canvasScene()->items(Qt::DescendingOrder);
+    EXPECT_LT(stack.indexOf(s1), stack.indexOf(t1));
+    EXPECT_LT(stack.indexOf(t2), stack.indexOf(s1));
+    EXPECT_EQ(f.canvas.itemById("only"), f.canvas.itemById("tpl/only"));
+    EXPECT_EQ(f.canvas.itemById("missing"), nullptr);
+
+    f.canvas.selectIds({"s1", "tpl/t1", "t1"});
+    EXPECT_EQ(f.canvas.selectedIds(), QStringList{"s1"});
+    f.canvas.selectAll();
+    QStringList all = f.canvas.selectedIds();
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"s1", "s2"}));
+
+    const struct
+    {
+        int w, h;
+        QPointF origin;
+    } popups[] = {{400, 300, {200, 90}}, {1000, 600, {0, 0}}};
+    for (const auto &p : popups) {
+        HmiDocument popup = HmiDocument::makeEmpty("pop", p.w, p.h);
+        HmiElement e;
+        e.id = "p1";
+        e.type = "Rectangle";
+        e.x = 10;
+        e.y = 10;
+        e.z = 1;
+        popup.elements.append(e);
+        f.canvas.setPreviewMode(true);
+        f.canvas.setPopupDocument(&popup);
+        HmiGraphicsItem *item = f.canvas.itemById("pop/p1");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->pos(), p.origin + QPointF(10, 10));
+        EXPECT_EQ(item->zValue(), 100003);
+        f.canvas.setPopupDocument(nullptr);
+        f.canvas.setPreviewMode(false);
+        EXPECT_EQ(f.canvas.itemById("pop/p1"), nullptr);
+    }
+}
+
+TEST(CanvasView, RubberBandMovesAndCommits)
+{
+    CanvasFixture f(kThreeBoxes);
+    QSignalSpy selection(&f.canvas, &HmiCanvasView::selectionChanged);
+    QSignalSpy committed(&f.canvas, &HmiCanvasView::geometryCommitted);
+
+    f.drag({20, 20}, {300, 260});
+    EXPECT_EQ(selection.count(), 1);
+    QStringList ids = f.canvas.selectedIds();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(committed.count(), 0);
+
+    f.canvas.selectIds({});
+    selection.clear();
+    // A click without movement commits nothing.
+    QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos({80, 60}));
+    EXPECT_EQ(committed.count(), 0);
+    EXPECT_EQ(f.canvas.selectedIds(), QStringList{"a"});
+
+    f.drag({80, 60}, {112, 92});
+    EXPECT_EQ(committed.count(), 1);
+    f.canvas.syncGeometryFromItems();
+    EXPECT_EQ(f.document.elementById("a")->x, 72);
+    EXPECT_EQ(f.document.elementById("a")->y, 72);
+    EXPECT_TRUE(f.canvas.alignmentGuides().isEmpty());
+}
+
+TEST(CanvasView, SnapMoveToGridPageAndElements)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"m","type":"Rectangle","x":0,"y":200,"w":100,"h":30},)"
+                    R"({"id":"side","type":"Rectangle","x":288,"y":400,"w":50,"h":30},)"
+                    R"({"id":"low","type":"Rectangle","x":538,"y":300,"w":50,"h":50,"z":1},)"
+                    R"({"id":"high","type":"Rectangle","x":596,"y":360,"w":50,"h":50,"z":2}]})");
+    HmiGraphicsItem *m = f.canvas.itemById("m");
+    const struct
+    {
+        const char *name;
+        double zoom;
+        QPointF proposed;
+        QPointF expected;
+        int guides;
+    } cases[] = {
+        // The centre 394 lies 6 from the page centre and the left 344 6 from an element edge: the page wins.
+        {"page centre at zoom 1", 1, {345, 203}, {350, 200}, 1},
+        {"beyond 3 at zoom 2", 2, {345, 203}, {344, 200}, 0},
+        {"3.9 truncates to 0", 1, {3.9, 203}, {0, 200}, 1},
+        {"negative halves away", 1, {-4, 203}, {-8, 200}, 0},
+        {"upper item wins a tie", 1, {593, 203}, {596, 200}, 1},
+        {"zoom 0.25 widens to 24", 0.25, {270, 150}, {263, 152}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.canvas.setZoom(c.zoom);
+        QVector<QLineF> guides;
+        EXPECT_EQ(f.canvas.snapMove(m, c.proposed, &guides), c.expected);
+        EXPECT_EQ(guides.size(), c.guides);
+    }
+    f.canvas.setZoom(1);
+    QVector<QLineF> guides;
+    f.canvas.snapMove(m, {345, 203}, &guides);
+    ASSERT_EQ(guides.size(), 1);
+    EXPECT_EQ(guides[0], QLineF(400, 0, 400, 480));
+
+    // A selected element is no candidate.
+    f.canvas.itemById("high")->setSelected(true);
+    EXPECT_EQ(f.canvas.snapMove(m, {593, 203}, nullptr), QPointF(588, 200));
+}
+
+TEST(CanvasView, DraggingSnapsLocksAxesAndGuides)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40},)"
+                    R"({"id":"k","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"locked":"true"},)"
+                    R"({"id":"odd","type":"Rectangle","x":400,"y":400,"w":41,"h":41}]})");
+    // Shift: 30 right and 10 down moves only horizontally.
+    f.drag({80, 60}, {110, 70}, Qt::ShiftModifier);
+    EXPECT_EQ(f.canvas.itemById("a")->pos(), QPointF(72, 40));
+
+    // A locked element in the selection stays while the other moves.
+    f.canvas.selectIds({"a", "k"});
+    f.drag({112, 60}, {144, 60});
+    EXPECT_EQ(f.canvas.itemById("a")->pos().x(), 104);
+    EXPECT_EQ(f.canvas.itemById("k")->pos(), QPointF(40, 200));
+
+    // Guides while dragging (none without cursor guides), cleared on release.
+    f.canvas.selectIds({});
+    HmiGraphicsItem *a = f.canvas.itemById("a");
+    a->setSelected(true);
+    a->setPos(QPointF(358, 40));
+    EXPECT_EQ(a->pos().x(), 360); // centre 400 under the page centre
+    EXPECT_EQ(f.canvas.alignmentGuides().size(), 1);
+    f.canvas.setCursorGuideEnabled(false);
+    a->setPos(QPointF(358, 120));
+    EXPECT_EQ(a->pos().x(), 360);
+    EXPECT_TRUE(f.canvas.alignmentGuides().isEmpty());
+    f.canvas.setCursorGuideEnabled(true);
+
+    // Centre alignment of an odd-sized element leaves the grid by half a unit.
+    a->setPos(QPointF(384, 300));
+    EXPECT_DOUBLE_EQ(a->pos().x(), 380.5);
+}
+
+namespace {
+struct DropCanvas : HmiCanvasView
+{
+    using HmiCanvasView::dropEvent;
+};
+} // namespace
+
+TEST(CanvasView, PaletteDropAndDoubleClick)
+{
+    CanvasFixture f(kThreeBoxes);
+    QSignalSpy edit(&f.canvas, &HmiCanvasView::textEditRequested);
+    QTest::mouseDClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos({60, 60}));
+    ASSERT_EQ(edit.count(), 1);
+    EXPECT_EQ(edit[0][0].toString(), "a");
+
+    DropCanvas canvas;
+    canvas.resize(1000, 700);
+    canvas.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
+    QSignalSpy dropped(&canvas, &HmiCanvasView::componentDropped);
+    QMimeData data;
+    data.setData(Hmi::kMimeType(), QByteArray("Button"));
+    const QPoint at = canvas.mapFromScene(QPointF(300, 300));
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    canvas.dropEvent(&drop);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped[0][0].toString(), "Button");
+    EXPECT_EQ(dropped[0][1].toPointF().toPoint(), QPoint(300, 300));
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST(CanvasView, LooksRightOffscreen)
+{
+    CanvasFixture f(R"({"screenId":"main","width":400,"height":240,"background":"#1E1E1E","elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40},)"
+                    R"({"id":"b","type":"Button","x":200,"y":40,"w":120,"h":48,"text":"Start"}]})");
+    f.canvas.resize(520, 340);
+    f.canvas.selectIds({"a"});
+    QApplication::processEvents();
+    const QImage shot = f.canvas.grab().toImage();
+    if (const char *dir = std::getenv("HMI_CANVAS_SHOT_DIR"))
+        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/canvas.png"));
+    // Rulers at the margins, the page over the grey surround.
+    EXPECT_TRUE(colorNear(QColor(shot.pixel(5, 5)), QColor(QStringLiteral("#B8B8B8")), 4));
+    const QImage page = f.canvas.viewport()->grab().toImage();
+    EXPECT_TRUE(colorNear(QColor(page.pixel(f.viewPos({29, 203}))), QColor(QStringLiteral("#1E1E1E")), 12));
+    EXPECT_TRUE(colorNear(QColor(page.pixel(f.viewPos({-20, 100}))), QColor(QStringLiteral("#C8C8C8")), 4));
+}
