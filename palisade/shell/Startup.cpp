@@ -147,6 +147,9 @@ int runRuntime(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817").trimmed());
     makeQtReachable();
+    // Before anything starts: a stop asked for during start-up is served by the event loop's first
+    // turn, so the teardown still runs.
+    quitOnStopSignals(app);
 
     const QDir appDir(QCoreApplication::applicationDirPath());
     const QString resDir = appDir.filePath(QStringLiteral("res"));
@@ -269,7 +272,6 @@ int runRuntime(int argc, char **argv)
             return 1;
         }
     }
-    quitOnStopSignals(app);
     exitCode = app.exec();
     qml.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
