@@ -416,6 +416,17 @@ struct Pack
 {
     QJsonObject document;
     QVector<QJsonObject> entries;
+
+    // The entry a requested id names, trimmed and ignoring case; null when none.
+    const QJsonObject *entryFor(const QString &requested) const
+    {
+        const QString wanted = requested.trimmed().toLower();
+        for (const QJsonObject &entry : entries) {
+            if (entry.value(QStringLiteral("id")).toString().toLower() == wanted)
+                return &entry;
+        }
+        return nullptr;
+    }
 };
 
 Pack loadPack(const QString &path, const char *listKey)
@@ -581,10 +592,7 @@ QJsonObject lookQuery(const QStringList &types, const QStringList &keywords, con
     result.insert(QStringLiteral("mode"), QStringLiteral("spec"));
     QJsonArray unknown;
     for (const QString &type : types) {
-        const QString wanted = type.trimmed().toLower();
-        const auto found = std::find_if(pack.entries.cbegin(), pack.entries.cend(),
-                                        [&](const QJsonObject &industry) { return idOf(industry).toLower() == wanted; });
-        if (found != pack.entries.cend())
+        if (const QJsonObject *found = pack.entryFor(type))
             matches.append(*found);
         else
             unknown.append(type);
@@ -825,10 +833,7 @@ QJsonObject skinQuery(const QStringList &types, const QStringList &keywords, con
         result.insert(QStringLiteral("mode"), QStringLiteral("spec"));
         QJsonArray unknown;
         for (const QString &type : types) {
-            const QString wanted = type.trimmed().toLower();
-            const auto found = std::find_if(pack.entries.cbegin(), pack.entries.cend(),
-                                            [&](const QJsonObject &skin) { return idOf(skin).toLower() == wanted; });
-            if (found != pack.entries.cend())
+            if (const QJsonObject *found = pack.entryFor(type))
                 matches.append(skinSpecEntry(*found));
             else
                 unknown.append(type);

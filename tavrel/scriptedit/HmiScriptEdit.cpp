@@ -825,13 +825,23 @@ bool HmiScriptEdit::handleFindBarKey(QKeyEvent *event)
     }
 }
 
-void HmiScriptEdit::replaceOne()
+// The pattern of a replacement; none without a find text or with a pattern that does not compile.
+std::optional<QRegularExpression> HmiScriptEdit::replaceRegex() const
 {
     if (!m_codeEdit || !m_findEdit || !m_replaceEdit || m_findEdit->text().isEmpty())
-        return;
-    const QRegularExpression regex = makeFindRegex();
+        return std::nullopt;
+    QRegularExpression regex = makeFindRegex();
     if (!regex.isValid())
+        return std::nullopt;
+    return regex;
+}
+
+void HmiScriptEdit::replaceOne()
+{
+    const std::optional<QRegularExpression> found = replaceRegex();
+    if (!found)
         return;
+    const QRegularExpression &regex = *found;
     // The current match is the selection, provided it is one whole match on its own.
     const auto replaceSelection = [&] {
         QTextCursor cursor = m_codeEdit->textCursor();
@@ -855,11 +865,10 @@ void HmiScriptEdit::replaceOne()
 
 void HmiScriptEdit::replaceAll()
 {
-    if (!m_codeEdit || !m_findEdit || !m_replaceEdit || m_findEdit->text().isEmpty())
+    const std::optional<QRegularExpression> found = replaceRegex();
+    if (!found)
         return;
-    const QRegularExpression regex = makeFindRegex();
-    if (!regex.isValid())
-        return;
+    const QRegularExpression &regex = *found;
     const QString text = m_codeEdit->toPlainText();
     const QString replacement = m_replaceEdit->text();
     QString result;

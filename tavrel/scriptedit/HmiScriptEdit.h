@@ -10,6 +10,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 class QCompleter;
 class QFrame;
 class QKeyEvent;
@@ -79,6 +81,7 @@ private:
     void showFindReplaceInternal(bool replace);
     bool handleFindBarKey(QKeyEvent *event);
     QRegularExpression makeFindRegex() const;
+    std::optional<QRegularExpression> replaceRegex() const;
     bool performFind(bool forward);
     void updateMatchLabel();
 
