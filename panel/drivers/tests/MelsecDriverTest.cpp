@@ -1,6 +1,7 @@
 // The MELSEC driver frame and the MC driver against the MC fixture server
 // (tests/data/mc_fixture.py, written for these tests from the protocol's public
 // description: no MELSEC server or simulator is packaged here).
+#include "NodePeer.h"
 #include "PluginLoader.h"
 
 #include <modbus/tests/ModbusPeers.h>
@@ -422,6 +423,34 @@ TEST(A1eDriver, StartRulesAndRequests)
     EXPECT_EQ(driver.api.quality(driver.d), 0);
     driver.api.poll(driver.d, 50000);
     EXPECT_EQ(driver.api.quality(driver.d), 2) << driver.error();
+}
+
+// The fixture's A1E side read and written by an independent client, the npm package mcprotocol.
+TEST(A1eFixture, AgreesWithTheMcprotocolClient)
+{
+    const QString why = NodePeer::missing("mcprotocol");
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    McFixture fixture("tcp");
+    ASSERT_TRUE(fixture.ok);
+    ASSERT_EQ(fixture.command("set D 100 7 65533 300"), "ok");
+    ASSERT_EQ(fixture.command("setbits M 10 1 0 1 1"), "ok");
+    const QString script = QStringLiteral(TARNLINK_TEST_DATA "/mcprotocol_peer.js");
+    const QString port = QString::number(fixture.server.port);
+    // mcprotocol reads M10..M13 as the word M0..M15 (command 01), so the fixture must back word access
+    // to a bit device with the same points.
+    EXPECT_EQ(NodePeer::run(script, {port, "read"}).toStdString(),
+              R"({"WORDS":[7,-3,300],"BITS":[true,false,true,true]})");
+    EXPECT_EQ(NodePeer::run(script, {port, "words"}).toStdString(), R"({"sent":true})");
+    EXPECT_EQ(fixture.command("get D 200 2"), "values 4660 65534");
+    EXPECT_EQ(NodePeer::run(script, {port, "bits"}).toStdString(), R"({"sent":true})");
+    EXPECT_EQ(fixture.command("get M 20 1"), "values 5");
+
+    Driver driver(TARNLINK_MELSEC_FX_A1E_PATH);
+    ASSERT_EQ(driver.start(fixture.server.port, "", {entry("W", "D201"), entry("B", "M22", HMI_VALUE_BOOL)}), 1);
+    driver.api.poll(driver.d, 10000);
+    EXPECT_EQ(driver.lastInt("W"), -2) << driver.error();
+    EXPECT_EQ(driver.lastInt("B"), 1);
 }
 
 TEST(A1eDriver, Udp)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,17 +47,19 @@ inline QString modbusTestScript(const char *name)
     return QStringLiteral(MODBUS_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
-// The Python Modbus server, started on a free port (TCP) or a serial device.
-class PythonModbusServer
+// A scripted peer process that prints "READY <port>" and then answers one line per command line
+// ("quit" ends it). Lines beginning with "LOG " are the peer's own logging and are skipped.
+class ScriptPeer
 {
 public:
-    ~PythonModbusServer() { stop(); }
+    ~ScriptPeer() { stop(); }
 
-    // Another script of the same command protocol may stand in for the Modbus server.
-    bool start(const QStringList &arguments, const QString &script = modbusTestScript("modbus_server.py"))
+    bool startProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
-        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(QStringList{script} + arguments);
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(5000))
@@ -68,11 +71,53 @@ public:
         return true;
     }
 
-    QByteArray command(const QByteArray &text)
+    QByteArray command(const QByteArray &text, int timeoutMs = 5000)
     {
         m_process.write(text + "\n");
         m_process.waitForBytesWritten(1000);
-        return readLine(5000);
+        return readLine(timeoutMs);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    int port = 0;
+
+private:
+    QByteArray readLine(int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (!line.startsWith("LOG "))
+                    return line;
+            }
+            m_process.waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    QProcess m_process;
+};
+
+// The Python Modbus server, started on a free port (TCP) or a serial device.
+class PythonModbusServer : public ScriptPeer
+{
+public:
+    // Another script of the same command protocol may stand in for the Modbus server.
+    bool start(const QStringList &arguments, const QString &script = modbusTestScript("modbus_server.py"))
+    {
+        return startProgram(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
     }
 
     QList<int> registers(int address, int count, const char *kind = "get")
@@ -84,31 +129,6 @@ public:
             values.append(v.trimmed().toInt());
         return values;
     }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-
-    int port = 0;
-
-private:
-    QByteArray readLine(int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < timeoutMs)
-            m_process.waitForReadyRead(100);
-        return m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
-    }
-
-    QProcess m_process;
 };
 
 // Two linked pseudo-terminals made by socat: whatever is written to one is read from the other.

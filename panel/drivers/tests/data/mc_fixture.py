@@ -7,7 +7,7 @@ and faults on demand.
     mc_fixture.py tcp|udp          prints "READY <port>"
 
 Commands on standard input, one per line, each answered with one line:
-    set <dev> <n> <v...>      words from device word n    "ok"
+    set <dev> <n> <v...>      words from device word n    "ok"  (a bit device: 16 points a word from point n)
     get <dev> <n> <count>     words                       "values ..."
     log                       requests since the last log, hex, comma-separated
     setbits <dev> <n> <v...>  bits from device bit n      "ok"
@@ -39,17 +39,29 @@ def take_fault():
         return f
 
 
+# Devices of single points: a word-unit access to them covers 16 points, the first in bit 0.
+BIT_DEVICES = {"X", "Y", "M", "L", "F", "V", "B", "S", "SM", "SB", "DX", "DY", "TS", "TC", "CS", "CC"}
+
+
 def read_units(dev, n, count, bit_units):
     with lock:
         if bit_units:
             return [bits.get((dev, n + i), 0) for i in range(count)]
+        if dev in BIT_DEVICES:
+            return [sum(bits.get((dev, n + 16 * i + b), 0) << b for b in range(16)) for i in range(count)]
         return [words.get((dev, n + i), 0) for i in range(count)]
 
 
 def write_units(dev, n, values, bit_units):
     with lock:
         for i, v in enumerate(values):
-            (bits if bit_units else words)[(dev, n + i)] = v
+            if bit_units:
+                bits[(dev, n + i)] = v
+            elif dev in BIT_DEVICES:
+                for b in range(16):
+                    bits[(dev, n + 16 * i + b)] = (v >> b) & 1
+            else:
+                words[(dev, n + i)] = v
 
 
 def answer_binary(req):
