@@ -14,6 +14,10 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <project/ShadowManager.h>
+#include <app/BuildDockWidget.h>
+#include <app/BulidOutMessage.h>
+#include <app/buildMainwnd.h>
 #include <project/TreeItemData.h>
 
 #include <QAction>
@@ -28,6 +32,10 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QHash>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -59,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
         setObjectName(QStringLiteral("MainWindow"));
     resize(1121, 557);
     setWindowTitle(QStringLiteral("Quorvantis soft studio"));
+    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/LOGO.png")));
     setIconSize(QSize(40, 40));
 
     auto *central = new QWidget(this);
@@ -67,19 +76,20 @@ MainWindow::MainWindow(QWidget *parent)
     grid->addWidget(m_inner);
     setCentralWidget(central);
 
-    auto *focusSink = new QWidget(this);
-    focusSink->setObjectName(QStringLiteral("mainWindowFocusSink"));
-    focusSink->setFocusPolicy(Qt::StrongFocus);
-    focusSink->setFixedSize(0, 0);
+    m_focusSink = new QWidget(this);
+    m_focusSink->setObjectName(QStringLiteral("mainWindowFocusSink"));
+    m_focusSink->setFocusPolicy(Qt::StrongFocus);
+    m_focusSink->setFixedSize(0, 0);
 
-    buildMenus();
     buildDocks();
+    buildMenus();
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(bar);
     const QString plain = QStringLiteral("QLabel { border: none; background-color: transparent; }");
     m_cursorText = new QLabel(this);
+    m_cursorText->setObjectName(QStringLiteral("cursorTextLabel"));
     m_plcStatus = new QLabel(this);
     m_plcStatus->setObjectName(QStringLiteral("plcStatusLabel"));
     auto *third = new QLabel(this);
@@ -92,11 +102,13 @@ MainWindow::MainWindow(QWidget *parent)
     setProjectActionsEnabled(false);
     updateRecentProjects();
     showWelcomePage();
-    connect(m_inner, &InnerMainFarme::currentDockChanged, this, [this](QDockWidget *, QDockWidget *now) {
-        if (now)
-            pushHistory(qobject_cast<Framebase *>(now->widget()));
-    });
+    connect(m_inner, &InnerMainFarme::currentDockChanged, this, &MainWindow::onCurrentDockChanged);
+    connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, this, &MainWindow::showBuildInfo);
     connect(Global::instance(), &Global::sigBroadcastMsg, this, [this](BroadcastMsg msg, const QVariant &value) {
+        if (msg == BroadcastCursorPositionChanged) {
+            refreshStatusText();
+            return;
+        }
         if (msg != BroadcastFrameTabChanged)
             return;
         QWidget *widget = value.value<HorizontalTabWidget *>();
@@ -104,154 +116,213 @@ MainWindow::MainWindow(QWidget *parent)
             widget = widget->parentWidget();
         pushHistory(qobject_cast<Framebase *>(widget));
     });
+    refreshPlcStatus();
+    m_autoBackupTimer = new QTimer(this);
+    m_autoBackupTimer->setObjectName(QStringLiteral("autoBackupTimer"));
     QMetaObject::connectSlotsByName(this);
 }
 
 MainWindow::~MainWindow()
 {
+    closeWelcomePage();
     delete m_projectTree;
     delete m_project;
 }
 
-QAction *MainWindow::addAction(QMenu *menu, const QString &objectName, const QString &text,
-                               const QKeySequence &shortcut)
+void QFunctionDockWidget::closeEvent(QCloseEvent *event)
 {
-    auto *action = new QAction(text, this);
-    action->setObjectName(objectName);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    menu->addAction(action);
-    return action;
+    wanted = false;
+    event->accept();
 }
+
+namespace {
+
+struct ActionSpec
+{
+    const char *name;
+    const char *text;
+    const char *toolTip;
+    const char *shortcut;
+    const char *icon;       // file under :/ambrel/images/, empty for none
+    const char *themeIcon;  // preferred icon of the theme, empty for none
+    bool checkable;
+};
+
+// The window's actions with their texts, tool tips, shortcuts and icons.
+const ActionSpec actionSpecs[] = {
+    {"actionNFile", QT_TRANSLATE_NOOP("MainWindow", "New Project"), QT_TRANSLATE_NOOP("MainWindow", "New project"), "", "new.png", "", false},
+    {"actionsaveproject", QT_TRANSLATE_NOOP("MainWindow", "Save Project"), QT_TRANSLATE_NOOP("MainWindow", "Save Projcet"), "Ctrl+S", "save.png", "", false},
+    {"actionopenprojcet", QT_TRANSLATE_NOOP("MainWindow", "Open Projcet"), QT_TRANSLATE_NOOP("MainWindow", "Open Projcet"), "Ctrl+O", "open.png", "", false},
+    {"actioncopy", QT_TRANSLATE_NOOP("MainWindow", "Copy"), QT_TRANSLATE_NOOP("MainWindow", "Copy"), "Ctrl+C", "copy.png", "", true},
+    {"actiondown", QT_TRANSLATE_NOOP("MainWindow", "DownLoad To Device"), QT_TRANSLATE_NOOP("MainWindow", "DownLoad To Device"), "", "down.png", "", false},
+    {"actionuplode", QT_TRANSLATE_NOOP("MainWindow", "UpLoad From Device"), QT_TRANSLATE_NOOP("MainWindow", "Upload From Device"), "", "upload.png", "", false},
+    {"actionprojcet", QT_TRANSLATE_NOOP("MainWindow", "Projcet Frame"), "", "", "", "", true},
+    {"actionAPI", QT_TRANSLATE_NOOP("MainWindow", "Function Frame"), QT_TRANSLATE_NOOP("MainWindow", "Function Frame"), "", "", "", true},
+    {"actioncloseproject", QT_TRANSLATE_NOOP("MainWindow", "Close Project"), QT_TRANSLATE_NOOP("MainWindow", "Close Project"), "", "close.png", "", false},
+    {"actionpaste", QT_TRANSLATE_NOOP("MainWindow", "Paste"), QT_TRANSLATE_NOOP("MainWindow", "Paste"), "Ctrl+V", "paste.png", "Paste", false},
+    {"actioncut", QT_TRANSLATE_NOOP("MainWindow", "Cut"), QT_TRANSLATE_NOOP("MainWindow", "Cut"), "Ctrl+X", "cut.png", "Cut", false},
+    {"actionChangle", QT_TRANSLATE_NOOP("MainWindow", "Compile"), QT_TRANSLATE_NOOP("MainWindow", "Build all PLC"), "F4", "build.png", "Build", false},
+    {"actionfind", QT_TRANSLATE_NOOP("MainWindow", "Find/Replace"), QT_TRANSLATE_NOOP("MainWindow", "Find/Replace"), "Ctrl+Shift+F", "find.png", "", false},
+    {"actionconnect", QT_TRANSLATE_NOOP("MainWindow", "Connect"), "", "", "", "", true},
+    {"actionPrint", QT_TRANSLATE_NOOP("MainWindow", "Print"), QT_TRANSLATE_NOOP("MainWindow", "Print"), "", "print_40px.png", "QIcon::ThemeIcon::Printer", false},
+    {"actionSaveAsPrj", QT_TRANSLATE_NOOP("MainWindow", "Save As"), QT_TRANSLATE_NOOP("MainWindow", "Save As Projcet"), "Ctrl+Shift+S", "save.png", "", false},
+    {"actionExportProjectPackage", QT_TRANSLATE_NOOP("MainWindow", "Export Project Package"), QT_TRANSLATE_NOOP("MainWindow", "Export the current project as a package file"), "", "", "", false},
+    {"actionImportProjectPackage", QT_TRANSLATE_NOOP("MainWindow", "Import Project Package"), QT_TRANSLATE_NOOP("MainWindow", "Import a project from a package file"), "", "", "", false},
+    {"actionExit", QT_TRANSLATE_NOOP("MainWindow", "Exit"), "", "", "", "", false},
+    {"actionProject_Settings", QT_TRANSLATE_NOOP("MainWindow", "Project Settings"), QT_TRANSLATE_NOOP("MainWindow", "Project Settings"), "", "", "", false},
+    {"actionModify_Name", QT_TRANSLATE_NOOP("MainWindow", "Modify Project Name"), QT_TRANSLATE_NOOP("MainWindow", "Modify Project Name"), "", "", "", false},
+    {"actionChange_Password_Encrypt", QT_TRANSLATE_NOOP("MainWindow", "Change Password/Encrypt"), "", "", "", "", false},
+    {"actionactionDel", QT_TRANSLATE_NOOP("MainWindow", "Delete"), QT_TRANSLATE_NOOP("MainWindow", "Delete"), "Del", "", "", false},
+    {"actionResetWnd", QT_TRANSLATE_NOOP("MainWindow", "Reset View"), QT_TRANSLATE_NOOP("MainWindow", "Reset view to  default"), "", "", "", false},
+    {"actionbuildForm", QT_TRANSLATE_NOOP("MainWindow", "Build Output Frame"), "", "", "", "", true},
+    {"actionScan", QT_TRANSLATE_NOOP("MainWindow", "Scan Device"), "", "", "", "", false},
+    {"actionSDTool", QT_TRANSLATE_NOOP("MainWindow", "SD Tool"), "", "", "", "", false},
+    {"actionFindMenu", QT_TRANSLATE_NOOP("MainWindow", "Find/Replace"), QT_TRANSLATE_NOOP("MainWindow", "Find/Replace"), "", "", "", true},
+    {"actionImportLib", QT_TRANSLATE_NOOP("MainWindow", "Import Library\n"), QT_TRANSLATE_NOOP("MainWindow", "Import Library"), "", "", "", false},
+    {"actionExportLib", QT_TRANSLATE_NOOP("MainWindow", "Export Library\n"), "", "", "", "", false},
+    {"actionFirmware_Upgrade", QT_TRANSLATE_NOOP("MainWindow", "Firmware Upgrade\n"), "", "", "", "", false},
+    {"actionAITool", QT_TRANSLATE_NOOP("MainWindow", "AITool"), "", "", "iconsAi.png", "", false},
+    {"actionVarDetail", QT_TRANSLATE_NOOP("MainWindow", "Variable Detail"), "", "", "", "", false},
+    {"actionSetting", QT_TRANSLATE_NOOP("MainWindow", "Setting"), QT_TRANSLATE_NOOP("MainWindow", "Setting"), "", "conf.png", "", false},
+    {"actionPlc_Time", QT_TRANSLATE_NOOP("MainWindow", "Plc Time"), "", "", "", "", false},
+    {"actionHorizontal", QT_TRANSLATE_NOOP("MainWindow", "Horizontal"), QT_TRANSLATE_NOOP("MainWindow", "Horizontal"), "", "horizontal.png", "", true},
+    {"actionVertical", QT_TRANSLATE_NOOP("MainWindow", "Vertical"), "", "", "vertical.png", "", true},
+    {"actionDiagnosis", QT_TRANSLATE_NOOP("MainWindow", "Diagnosis"), "", "", "", "", false},
+    {"ActionHelp", QT_TRANSLATE_NOOP("MainWindow", "Help Document"), QT_TRANSLATE_NOOP("MainWindow", "Help Document"), "", "help.png", "", false},
+    {"ActionHardwareHelp", QT_TRANSLATE_NOOP("MainWindow", "Hardware Manual"), QT_TRANSLATE_NOOP("MainWindow", "Hardware Manual"), "", "help.png", "", false},
+    {"actionCheckUpdate", QT_TRANSLATE_NOOP("MainWindow", "Online Update"), QT_TRANSLATE_NOOP("MainWindow", "Online Update"), "", "", "", false},
+    {"actionAbout", QT_TRANSLATE_NOOP("MainWindow", "About"), "", "", "", "", false},
+    {"actionClosePrj", QT_TRANSLATE_NOOP("MainWindow", "Close Project"), "", "", "", "", false},
+    {"actionBreak_Manger", QT_TRANSLATE_NOOP("MainWindow", "Break manger "), "", "", "", "", true},
+    {"actionForward", "", QT_TRANSLATE_NOOP("MainWindow", "Navigate Forward"), "", "nextpage.png", "", false},
+    {"actionBackward", "", QT_TRANSLATE_NOOP("MainWindow", "Navigate Backward"), "", "lastpage.png", "", false},
+    {"actionImport_Structured_Text", QT_TRANSLATE_NOOP("MainWindow", "Import Structured Text"), QT_TRANSLATE_NOOP("MainWindow", "Import Structured Text (*.iecl, *.st, *.exp)"), "", "", "", false},
+};
+
+struct MenuSpec
+{
+    const char *name;
+    const char *title;
+    const char *entries;  // action names separated by blanks; "-" is a separator
+};
+
+const MenuSpec menuSpecs[] = {
+    {"menuFile", QT_TRANSLATE_NOOP("MainWindow", "File"),
+     "actionNFile actionopenprojcet - actionsaveproject actionSaveAsPrj - actionExportProjectPackage "
+     "actionImportProjectPackage - actionPrint - actionClosePrj actionExit"},
+    {"menuEdit", QT_TRANSLATE_NOOP("MainWindow", "Edit"), "actionactionDel - actioncopy actioncut actionpaste - actionfind"},
+    {"menu_4", QT_TRANSLATE_NOOP("MainWindow", "Projcet"),
+     "actionProject_Settings - actionImportLib actionExportLib actionImport_Structured_Text - actionChangle"},
+    {"menu_2", QT_TRANSLATE_NOOP("MainWindow", "Online"), "actionconnect - actiondown actionuplode actionDiagnosis"},
+    {"menu_6", QT_TRANSLATE_NOOP("MainWindow", "Tool"), "actionScan actionSDTool actionFirmware_Upgrade actionPlc_Time - actionSetting"},
+    {"menu_3", QT_TRANSLATE_NOOP("MainWindow", "Window"),
+     "actionprojcet actionAPI actionbuildForm actionVarDetail actionFindMenu - actionResetWnd - actionBreak_Manger"},
+    {"menu_5", QT_TRANSLATE_NOOP("MainWindow", "Help"), "ActionHelp ActionHardwareHelp - actionCheckUpdate - actionAbout"},
+};
+
+const MenuSpec toolBarSpecs[] = {
+    {"toolBar", "toolBar",
+     "actionNFile actionopenprojcet actionsaveproject actioncloseproject actionPrint - actionBackward actionForward -"},
+    {"toolBar_2", "toolBar_2", "actionChangle actiondown actionuplode actionconnect"},
+    {"toolBar_3", "toolBar_3", "actioncopy actionpaste actioncut actionfind actionAITool - actionVertical actionHorizontal"},
+};
+
+QIcon specIcon(const ActionSpec &spec)
+{
+    const QString file = QStringLiteral(":/ambrel/images/") + QLatin1String(spec.icon);
+    if (*spec.themeIcon)
+        return QIcon::fromTheme(QLatin1String(spec.themeIcon), QIcon(file));
+    return QIcon(file);
+}
+
+} // namespace
 
 void MainWindow::buildMenus()
 {
     auto *bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("menuBar"));
     setMenuBar(bar);
-    auto menu = [this, bar](const QString &name, const QString &title) {
-        QMenu *m = bar->addMenu(title);
-        m->setObjectName(name);
-        connect(m, &QMenu::aboutToShow, this, &MainWindow::updateActionStates);
-        return m;
-    };
-    QMenu *file = menu(QStringLiteral("menuFile"), tr("File"));
-    m_fileMenu = file;
-    QMenu *edit = menu(QStringLiteral("menuEdit"), tr("Edit"));
-    QMenu *project = menu(QStringLiteral("menu_4"), tr("Projcet"));
-    QMenu *online = menu(QStringLiteral("menu_2"), tr("Online"));
-    QMenu *tool = menu(QStringLiteral("menu_6"), tr("Tool"));
-    QMenu *window = menu(QStringLiteral("menu_3"), tr("Window"));
-    QMenu *help = menu(QStringLiteral("menu_5"), tr("Help"));
-
-    QAction *newProject = addAction(file, QStringLiteral("actionNew_Project"), tr("New Project"), QKeySequence::New);
-    QAction *openProject = addAction(file, QStringLiteral("actionOpen_Projcet"), tr("Open Projcet"), QKeySequence::Open);
-    m_openAction = openProject;
-    file->addSeparator();
-    QAction *save = addAction(file, QStringLiteral("actionSave_Project"), tr("Save Project"), QKeySequence::Save);
-    QAction *saveAs = addAction(file, QStringLiteral("actionSave_As"), tr("Save As"));
-    file->addSeparator();
-    addAction(file, QStringLiteral("actionExport_Project_Package"), tr("Export Project Package"));
-    addAction(file, QStringLiteral("actionImport_Project_Package"), tr("Import Project Package"));
-    file->addSeparator();
-    addAction(file, QStringLiteral("actionPrint"), tr("Print"));
-    file->addSeparator();
-    QAction *closeProjectAction = addAction(file, QStringLiteral("actionClosePrj"), tr("Close Project"));
-
-    QAction *exitAction = addAction(file, QStringLiteral("actionExit"), tr("Exit"));
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-
-    addAction(edit, QStringLiteral("actionDelete"), tr("Delete"));
-    edit->addSeparator();
-    QAction *copy = addAction(edit, QStringLiteral("actionCopy"), tr("Copy"));
-    QAction *cut = addAction(edit, QStringLiteral("actionCut"), tr("Cut"));
-    QAction *paste = addAction(edit, QStringLiteral("actionPaste"), tr("Paste"));
-    edit->addSeparator();
-    QAction *find = addAction(edit, QStringLiteral("actionfind"), tr("Find/Replace"));
-
-    QAction *settings = addAction(project, QStringLiteral("actionProject_Settings"), tr("Project Settings"));
-    project->addSeparator();
-    addAction(project, QStringLiteral("actionImport_Library"), tr("Import Library"));
-    addAction(project, QStringLiteral("actionExport_Library"), tr("Export Library"));
-    addAction(project, QStringLiteral("actionImport_Structured_Text"), tr("Import Structured Text"));
-    project->addSeparator();
-    QAction *compile = addAction(project, QStringLiteral("actionCompile"), tr("Compile"));
-
-    QAction *connectAction = addAction(online, QStringLiteral("actionConnect"), tr("Connect"));
-    online->addSeparator();
-    QAction *download = addAction(online, QStringLiteral("actionDownLoad_To_Device"), tr("DownLoad To Device"));
-    QAction *upload = addAction(online, QStringLiteral("actionUpLoad_From_Device"), tr("UpLoad From Device"));
-    addAction(online, QStringLiteral("actionDiagnosis"), tr("Diagnosis"));
-
-    addAction(tool, QStringLiteral("actionScan_Device"), tr("Scan Device"));
-    addAction(tool, QStringLiteral("actionSD_Tool"), tr("SD Tool"));
-    addAction(tool, QStringLiteral("actionFirmware_Upgrade"), tr("Firmware Upgrade"));
-    addAction(tool, QStringLiteral("actionPlc_Time"), tr("Plc Time"));
-    tool->addSeparator();
-    addAction(tool, QStringLiteral("actionSetting"), tr("Setting"));
-
-    addAction(window, QStringLiteral("actionProjcet_Frame"), tr("Projcet Frame"));
-    addAction(window, QStringLiteral("actionFunction_Frame"), tr("Function Frame"));
-    addAction(window, QStringLiteral("actionBuild_Output_Frame"), tr("Build Output Frame"));
-    addAction(window, QStringLiteral("actionVariable_Detail"), tr("Variable Detail"));
-    QAction *findMenu = addAction(window, QStringLiteral("actionFindMenu"), tr("Find/Replace"));
-    findMenu->setCheckable(true);
-    window->addSeparator();
-    addAction(window, QStringLiteral("actionReset_View"), tr("Reset View"));
-    window->addSeparator();
-    addAction(window, QStringLiteral("actionBreak_Manger"), tr("Break manger"))->setEnabled(false);
-
-    addAction(help, QStringLiteral("actionHelp_Document"), tr("Help Document"));
-    addAction(help, QStringLiteral("actionHardware_Manual"), tr("Hardware Manual"));
-    help->addSeparator();
-    addAction(help, QStringLiteral("actionOnline_Update"), tr("Online Update"));
-    help->addSeparator();
-    addAction(help, QStringLiteral("actionAbout"), tr("About"));
-
-    m_actionVertical = new QAction(tr("Vertical"), this);
-    m_actionVertical->setObjectName(QStringLiteral("actionVertical"));
-    m_actionVertical->setCheckable(true);
-    m_actionHorizontal = new QAction(tr("Horizontal"), this);
-    m_actionHorizontal->setObjectName(QStringLiteral("actionHorizontal"));
-    m_actionHorizontal->setCheckable(true);
-
-    auto toolBar = [this](const QString &name) {
-        auto *t = new QToolBar(name, this);
-        t->setObjectName(name);
-        t->setIconSize(QSize(24, 24));
-        addToolBar(Qt::TopToolBarArea, t);
-        return t;
-    };
-    QToolBar *first = toolBar(QStringLiteral("toolBar"));
-    first->addActions({newProject, openProject, save});
-    first->addSeparator();
-    QList<QAction *> navigation;
-    for (const auto &[name, text] : {std::pair<const char *, QString>{"actionBackward", tr("Navigate Backward")},
-                                     std::pair<const char *, QString>{"actionForward", tr("Navigate Forward")}}) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        first->addAction(action);
-        navigation.append(action);
+    QHash<QString, QAction *> actions;
+    for (const ActionSpec &spec : actionSpecs) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(spec.name));
+        action->setCheckable(spec.checkable);
+        if (*spec.icon)
+            action->setIcon(specIcon(spec));
+        actions.insert(action->objectName(), action);
     }
-    QToolBar *second = toolBar(QStringLiteral("toolBar_2"));
-    second->addActions({compile, download, upload, connectAction});
-    QToolBar *third = toolBar(QStringLiteral("toolBar_3"));
-    third->addActions({copy, paste, cut, find});
-    third->addSeparator();
-    third->addActions({m_actionVertical, m_actionHorizontal});
+    QIcon connectIcon(QStringLiteral(":/ambrel/images/disconnect.png"));
+    connectIcon.addFile(QStringLiteral(":/ambrel/images/connect.png"), QSize(), QIcon::Normal, QIcon::On);
+    actions.value(QStringLiteral("actionconnect"))->setIcon(connectIcon);
+    actions.value(QStringLiteral("actionAbout"))->setMenuRole(QAction::AboutRole);
+    actions.value(QStringLiteral("actiondown"))->setEnabled(false);
+    actions.value(QStringLiteral("actionAITool"))->setEnabled(false);
+    actions.value(QStringLiteral("actionBreak_Manger"))->setEnabled(false);
+
+    const auto fill = [&actions](QWidget *target, const char *entries) {
+        for (const QString &entry : QString::fromLatin1(entries).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (entry == QLatin1String("-")) {
+                auto *separator = new QAction(target);
+                separator->setSeparator(true);
+                target->addAction(separator);
+            } else {
+                target->addAction(actions.value(entry));
+            }
+        }
+    };
+    for (const MenuSpec &spec : menuSpecs) {
+        auto *menu = new QMenu(bar);
+        menu->setObjectName(QLatin1String(spec.name));
+        bar->addMenu(menu);
+        fill(menu, spec.entries);
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateActionStates);
+    }
+    for (const MenuSpec &spec : toolBarSpecs) {
+        auto *toolBar = new QToolBar(this);
+        toolBar->setObjectName(QLatin1String(spec.name));
+        toolBar->setIconSize(QSize(24, 24));
+        addToolBar(Qt::TopToolBarArea, toolBar);
+        fill(toolBar, spec.entries);
+    }
+    auto *first = findChild<QToolBar *>(QStringLiteral("toolBar"));
+    first->setFloatable(true);
+    QSizePolicy stretched = first->sizePolicy();
+    stretched.setHorizontalStretch(16);
+    first->setSizePolicy(stretched);
+    m_fileMenu = findChild<QMenu *>(QStringLiteral("menuFile"));
+    m_openAction = actions.value(QStringLiteral("actionopenprojcet"));
+    m_actionHorizontal = actions.value(QStringLiteral("actionHorizontal"));
+    m_actionVertical = actions.value(QStringLiteral("actionVertical"));
+    retranslateUi();
     updateOrientationChecks();
-    m_projectActions = {save, saveAs, settings, closeProjectAction, compile, download, upload};
-    m_projectActions.append(navigation);
 }
 
-QDockWidget *MainWindow::addBottomDock(const QString &objectName, const QString &title)
+void MainWindow::retranslateUi()
 {
-    auto *dock = new QDockWidget(title, this);
-    dock->setObjectName(objectName);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
-    dock->hide();
-    m_bottomDocks.append(dock);
-    return dock;
+    for (const ActionSpec &spec : actionSpecs) {
+        if (QAction *action = findChild<QAction *>(QLatin1String(spec.name))) {
+            action->setText(tr(spec.text));
+            action->setToolTip(*spec.toolTip ? tr(spec.toolTip) : QString());
+            action->setShortcut(QKeySequence(tr(spec.shortcut)));
+        }
+    }
+    for (const MenuSpec &spec : menuSpecs) {
+        if (QMenu *menu = findChild<QMenu *>(QLatin1String(spec.name)))
+            menu->setTitle(tr(spec.title));
+    }
+    for (const MenuSpec &spec : toolBarSpecs) {
+        if (QToolBar *toolBar = findChild<QToolBar *>(QLatin1String(spec.name)))
+            toolBar->setWindowTitle(tr(spec.title));
+    }
+    if (m_treeDock && !m_project)
+        m_treeDock->setWindowTitle(tr("Project Manager"));
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::buildDocks()
@@ -265,26 +336,60 @@ void MainWindow::buildDocks()
     m_tree->setHeaderHidden(true);
     grid->addWidget(m_tree);
     m_treeDock->setWidget(contents);
-    m_treeDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                            | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, m_treeDock);
 
-    m_paletteDock = new QDockWidget(tr("Function"), this);
+    m_paletteDock = new QFunctionDockWidget(this);
     m_paletteDock->setObjectName(QStringLiteral("dockWidgetfunctiong"));
     addDockWidget(Qt::RightDockWidgetArea, m_paletteDock);
-
-    // Their contents come with the build output, find, breakpoint and
-    // reference views.
-    addBottomDock(QStringLiteral("buildOutputDock"), tr("Build Output"));
-    m_findDock = addBottomDock(QStringLiteral("findReplaceDock"), tr("Find/Replace"));
-    addBottomDock(QStringLiteral("breakpointDock"), tr("Breakpoints"));
-    addBottomDock(QStringLiteral("referenceDetailDock"), tr("Variable Detail"));
-    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[1]);
-    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[2]);
-    tabifyDockWidget(m_bottomDocks[0], m_bottomDocks[3]);
-
+    m_treeDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                            | QDockWidget::DockWidgetFloatable);
     m_paletteDock->hide();
     m_treeDock->hide();
+}
+
+void MainWindow::createBottomDocks(bool restricted)
+{
+    // The find, breakpoint and reference views fill their docks when they exist.
+    const auto plainDock = [this](const QString &name, const QString &title) {
+        auto *dock = new QDockWidget(title, this);
+        dock->setObjectName(name);
+        return dock;
+    };
+    m_findDock = plainDock(QStringLiteral("dockWidgetFind"), tr("Find"));
+    m_buildDock = new BuildDockWidget(this);
+    m_buildDock->setObjectName(QStringLiteral("dockWidgetBuild"));
+    m_breakpointDock = plainDock(QStringLiteral("dockBreakpoint"), tr("Breakpoints"));
+    m_refDetailsDock = plainDock(QStringLiteral("dockRefDetails"), tr("Variable Detail"));
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, m_refDetailsDock}) {
+        dock->hide();
+        if (restricted)
+            dock->setAllowedAreas(Qt::NoDockWidgetArea);
+        addDockWidget(Qt::BottomDockWidgetArea, dock);
+    }
+    if (restricted) {
+        tabifyDockWidget(m_findDock, m_buildDock);
+        tabifyDockWidget(m_buildDock, m_refDetailsDock);
+        tabifyDockWidget(m_refDetailsDock, m_breakpointDock);
+    }
+    connect(m_buildDock->mainWnd(), &buildMainwnd::showPathFarme, this,
+            [this](const QString &path, const QString &info) { showFrame(path, info); });
+}
+
+void MainWindow::removeBottomDocks()
+{
+    if (m_buildDock) {
+        m_buildDock->mainWnd()->disconnect();
+        m_buildDock->disconnect();
+    }
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, m_refDetailsDock}) {
+        if (!dock)
+            continue;
+        removeDockWidget(dock);
+        dock->close();
+        dock->deleteLater();
+    }
+    m_findDock = m_breakpointDock = m_refDetailsDock = nullptr;
+    m_buildDock = nullptr;
 }
 
 void MainWindow::showWelcomePage()
@@ -323,22 +428,74 @@ void MainWindow::on_actionVertical_triggered()
 
 void MainWindow::on_actionFindMenu_triggered()
 {
+    if (!m_project || !m_findDock)
+        return;
     m_findDock->setVisible(!m_findDock->isVisible());
+    if (m_findDock->isVisible()) {
+        m_findDock->raise();
+        resizeDocks({m_findDock}, {380}, Qt::Vertical);
+    }
 }
 
 void MainWindow::on_actionfind_triggered()
 {
+    if (!m_project || !m_findDock)
+        return;
     m_findDock->show();
     m_findDock->raise();
+    resizeDocks({m_findDock}, {380}, Qt::Vertical);
 }
 
-void MainWindow::on_actionReset_View_triggered()
+void MainWindow::on_actionResetWnd_triggered()
 {
+    if (!m_project)
+        return;
+    m_layoutReset = true;
+    QList<Framebase *> frames;
+    for (QDockWidget *dock : m_inner->frameDocks()) {
+        if (auto *frame = qobject_cast<Framebase *>(dock->widget()))
+            frames.append(frame);
+    }
+    Framebase *current = currentFrame();
+    for (Framebase *frame : frames)
+        m_inner->closeFrameDock(frame);
+    resetDockLayout();
+    if (!frames.isEmpty()) {
+        const bool recording = m_historyRecording;
+        m_historyRecording = false;
+        for (Framebase *frame : frames)
+            activateFrame(frame);
+        if (current)
+            activateFrame(current);
+        m_historyRecording = recording;
+    }
+    m_layoutReset = false;
+    if (QDockWidget *dock = m_inner->currentDock())
+        onCurrentDockChanged(nullptr, dock);
+}
+
+void MainWindow::resetDockLayout()
+{
+    const auto redock = [this](QDockWidget *dock, Qt::DockWidgetArea area) {
+        dock->setFloating(false);
+        removeDockWidget(dock);
+        addDockWidget(area, dock);
+    };
+    redock(m_treeDock, Qt::LeftDockWidgetArea);
     m_treeDock->show();
-    m_paletteWanted = false;
+    m_paletteDock->wanted = false;
+    redock(m_paletteDock, Qt::RightDockWidgetArea);
     m_paletteDock->hide();
-    for (QDockWidget *dock : m_bottomDocks)
+    QList<QDockWidget *> bottom;
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_refDetailsDock, m_breakpointDock}) {
+        if (!dock)
+            continue;
+        redock(dock, Qt::BottomDockWidgetArea);
         dock->hide();
+        bottom.append(dock);
+    }
+    for (int i = 1; i < bottom.size(); ++i)
+        tabifyDockWidget(bottom[i - 1], bottom[i]);
 }
 
 void MainWindow::closeWelcomePage()
@@ -354,8 +511,17 @@ void MainWindow::closeWelcomePage()
 
 void MainWindow::setProjectActionsEnabled(bool enabled)
 {
-    for (QAction *action : m_projectActions)
-        action->setEnabled(enabled);
+    static const char *const names[] = {
+        "actionBackward", "actionForward", "actionAITool", "actionClosePrj", "actionModify_Name",
+        "actionChange_Password_Encrypt", "actionProject_Settings", "actionconnect", "actiondown", "actionuplode",
+        "actionactionDel", "actionSaveAsPrj", "actionPrint", "actionsaveproject", "actioncloseproject",
+        "actionExportProjectPackage", "actionChangle", "actioncopy", "actioncut", "actionpaste", "actionfind",
+        "actionExportLib", "actionImportLib", "actionHorizontal", "actionVertical", "actionBreak_Manger",
+        "actionDiagnosis", "actionImport_Structured_Text", "actionPlc_Time"};
+    for (const char *name : names) {
+        if (QAction *action = findChild<QAction *>(QLatin1String(name)))
+            action->setEnabled(enabled);
+    }
 }
 
 QStringList MainWindow::recentProjectsAfterOpening(const QStringList &entries, const QString &folder)
@@ -390,18 +556,25 @@ void MainWindow::updateRecentProjects()
     m_recentMenu->setObjectName(QStringLiteral("recentProjectsMenu"));
     for (int i = 0; i < entries.size(); ++i) {
         QAction *entry = m_recentMenu->addAction(QStringLiteral("%1 %2").arg(i + 1).arg(entries[i]));
-        connect(entry, &QAction::triggered, this, [this, entry] {
-            const QString text = entry->text();
-            const QString path = text.mid(text.indexOf(QLatin1Char(' ')) + 1);
-            QMetaObject::invokeMethod(this, [this, path] { openProject(path); }, Qt::QueuedConnection);
-        });
+        connect(entry, &QAction::triggered, this, &MainWindow::on_actionHisTriggered);
     }
     const QList<QAction *> fileActions = m_fileMenu->actions();
     const int openIndex = fileActions.indexOf(m_openAction);
     m_fileMenu->insertMenu(fileActions.value(openIndex + 1), m_recentMenu);
 }
 
-void MainWindow::installProject(ProjectMag *project)
+void MainWindow::on_actionHisTriggered()
+{
+    const auto *entry = qobject_cast<QAction *>(sender());
+    if (!entry)
+        return;
+    const QString text = entry->text();
+    const QString path = text.mid(text.indexOf(QLatin1Char(' ')) + 1);
+    // The submenu is rebuilt while the project opens: leave its signal first.
+    QMetaObject::invokeMethod(this, [this, path] { openProject(path); }, Qt::QueuedConnection);
+}
+
+void MainWindow::installProject(ProjectMag *project, bool opened)
 {
     m_project = project;
     m_projectTree = new ProjectTree(project, m_treeDock);
@@ -411,14 +584,18 @@ void MainWindow::installProject(ProjectMag *project)
     // The project node's "Project settings" saves the project under another name and folder.
     connect(m_projectTree, &ProjectTree::projectSettingsRequested, this,
             [this] { runProjectDialog(2, tr("Save As Project")); });
-    connect(m_projectTree, &ProjectTree::frameActivationRequested, this, &MainWindow::activateFrame);
+    connect(m_projectTree, &ProjectTree::frameActivationRequested, this,
+            [this](Framebase *frame) { activateFrame(frame); });
+    connect(m_projectTree, &ProjectTree::devicesChanged, this, &MainWindow::refreshPlcStatus);
     m_treeDock->setWidget(m_projectTree);
     m_treeDock->setWindowTitle(ProjectTree::projectFolderName(project->folder));
     setProjectActionsEnabled(true);
+    createBottomDocks(opened);
+    m_paletteDock->setVisible(!opened);
     m_treeDock->show();
+    refreshTreeTexts();
     updateRecentProjects();
     closeWelcomePage();
-    connect(m_projectTree, &ProjectTree::devicesChanged, this, &MainWindow::refreshPlcStatus);
     refreshPlcStatus();
 }
 
@@ -430,6 +607,19 @@ static QString withTrailingSlash(QString path)
 }
 
 bool MainWindow::openProject(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_historyRecording = false;
+    const bool opened = loadProject(path);
+    m_historyRecording = true;
+    pushHistory(currentFrame());
+    refreshStatusText();
+    qDebug().noquote() << QStringLiteral("阶段名耗时(ms):") << clock.elapsed();
+    return opened;
+}
+
+bool MainWindow::loadProject(const QString &path)
 {
     if (!closeProject(true))
         return false;
@@ -444,26 +634,40 @@ bool MainWindow::openProject(const QString &path)
     project->mainWindow = this;
     project->folder = folder;
     const bool opened = project->openProject(folder);
-    QApplication::restoreOverrideCursor();
     if (!opened) {
         // The project model has told the user why.
+        QApplication::restoreOverrideCursor();
         delete project;
         return false;
     }
-    installProject(project);
-    m_paletteDock->hide();
+    installProject(project, true);
+    QApplication::restoreOverrideCursor();
+    startAutoBackupTimer();
     return true;
+}
+
+void MainWindow::startAutoBackupTimer()
+{
+    m_autoBackupTimer->stop();
+    const Global_Param &params = Global::instance()->params;
+    if (!params.value(QStringLiteral("AUTO_BACKUP_ENABLED")).toBool())
+        return;
+    const int minutes = std::max(1, params.value(QStringLiteral("AUTO_BACKUP_INTERVAL_MIN")).toInt());
+    m_autoBackupTimer->start(minutes * 60000);
 }
 
 bool MainWindow::createProject(const QString &folder)
 {
     if (!closeProject(true))
         return false;
+    m_historyRecording = false;
     auto *project = new ProjectMag();
     project->mainWindow = this;
     project->folder = withTrailingSlash(QDir::fromNativeSeparators(folder));
-    installProject(project);
-    m_paletteDock->show();
+    installProject(project, false);
+    m_historyRecording = true;
+    pushHistory(currentFrame());
+    refreshStatusText();
     return m_project->saveProject();
 }
 
@@ -483,6 +687,7 @@ bool MainWindow::closeProject(bool ask)
 {
     if (!m_project)
         return true;
+    m_autoBackupTimer->stop();
     if (ask) {
         if (projectUnchanged()) {
             if (ModernMessageBox::question(nullptr, tr("Project Close"),
@@ -501,18 +706,29 @@ bool MainWindow::closeProject(bool ask)
         }
     }
     m_history.clear();
-    m_inner->closeAllFrameDocks();
+    closeAllEditors();
+    removeBottomDocks();
     m_treeDock->setWidget(nullptr);
+    m_paletteDock->setWidget(nullptr);
+    syncFrameToolBars(nullptr);
     delete m_projectTree;
     m_projectTree = nullptr;
     delete m_project;
     m_project = nullptr;
+    closeAllEditors();
     m_paletteDock->hide();
     m_treeDock->hide();
+    m_treeDock->setWindowTitle(tr("Project Manager"));
     setProjectActionsEnabled(false);
     showWelcomePage();
     refreshPlcStatus();
+    refreshStatusText();
     return true;
+}
+
+void MainWindow::closeAllEditors()
+{
+    m_inner->closeAllFrameDocks();
 }
 
 QString MainWindow::chooseProjectFolder()
@@ -541,12 +757,12 @@ QString MainWindow::chooseProjectFolder()
     return chosen.first();
 }
 
-void MainWindow::on_actionOpen_Projcet_triggered()
+void MainWindow::on_actionopenprojcet_triggered()
 {
     openProject(QString());
 }
 
-void MainWindow::on_actionSave_Project_triggered()
+void MainWindow::on_actionsaveproject_triggered()
 {
     if (m_project)
         m_project->saveProject();
@@ -557,31 +773,42 @@ void MainWindow::on_actionClosePrj_triggered()
     closeProject(true);
 }
 
+void MainWindow::on_actioncloseproject_triggered()
+{
+    closeProject(true);
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
 void MainWindow::updateActionStates()
 {
     const bool open = m_project != nullptr;
     const auto state = [this](const char *name, bool enabled, int checked) {
         if (auto *action = findChild<QAction *>(QLatin1String(name))) {
             action->setEnabled(enabled);
-            if (checked >= 0) {
-                action->setCheckable(true);
+            if (checked >= 0)
                 action->setChecked(checked == 1);
-            }
         }
     };
-    state("actionFindMenu", open, m_findDock->isVisible());
-    state("actionBuild_Output_Frame", open, m_bottomDocks[0]->isVisible());
-    state("actionVariable_Detail", open, -1);
-    state("actionBreak_Manger", open, m_bottomDocks[2]->isVisible());
-    state("actionFunction_Frame", m_paletteDock->widget() != nullptr, m_paletteDock->isVisible());
-    state("actionProjcet_Frame", open, m_treeDock->isVisible());
-    state("actionReset_View", open, -1);
+    const auto visible = [](const QDockWidget *dock) { return dock && dock->isVisible() ? 1 : 0; };
+    state("actionFindMenu", open && m_findDock, visible(m_findDock));
+    state("actionbuildForm", open && m_buildDock, visible(m_buildDock));
+    state("actionVarDetail", open && m_refDetailsDock, -1);
+    state("actionBreak_Manger", open && m_breakpointDock, visible(m_breakpointDock));
+    state("actionAPI", m_paletteDock->widget() != nullptr, visible(m_paletteDock));
+    state("actionprojcet", open, visible(m_treeDock));
+    state("actionResetWnd", open, -1);
 }
 
 namespace {
 
 void toggleAndRaise(QDockWidget *dock)
 {
+    if (!dock)
+        return;
     dock->setVisible(!dock->isVisible());
     if (dock->isVisible())
         dock->raise();
@@ -589,41 +816,41 @@ void toggleAndRaise(QDockWidget *dock)
 
 } // namespace
 
-void MainWindow::on_actionProjcet_Frame_triggered()
+void MainWindow::on_actionprojcet_triggered()
 {
     m_treeDock->setVisible(!m_treeDock->isVisible());
 }
 
-void MainWindow::on_actionBuild_Output_Frame_triggered()
+void MainWindow::on_actionbuildForm_triggered()
 {
     if (m_project)
-        toggleAndRaise(m_bottomDocks[0]);
+        toggleAndRaise(m_buildDock);
 }
 
-void MainWindow::on_actionVariable_Detail_triggered()
+void MainWindow::on_actionVarDetail_triggered()
 {
     if (m_project)
-        toggleAndRaise(m_bottomDocks[3]);
+        toggleAndRaise(m_refDetailsDock);
 }
 
 void MainWindow::on_actionBreak_Manger_triggered()
 {
     if (m_project)
-        toggleAndRaise(m_bottomDocks[2]);
+        toggleAndRaise(m_breakpointDock);
 }
 
-void MainWindow::on_actionFunction_Frame_triggered()
+void MainWindow::on_actionAPI_triggered()
 {
-    m_paletteWanted = !m_paletteWanted;
+    m_paletteDock->wanted = !m_paletteDock->wanted;
     updatePaletteDock();
 }
 
 void MainWindow::updatePaletteDock()
 {
-    m_paletteDock->setVisible(m_paletteWanted && m_paletteDock->widget());
+    m_paletteDock->setVisible(m_paletteDock->wanted && m_paletteDock->widget());
 }
 
-void MainWindow::on_actionDownLoad_To_Device_triggered()
+void MainWindow::on_actiondown_triggered()
 {
     if (!m_project)
         return;
@@ -639,6 +866,70 @@ void MainWindow::on_actionDownLoad_To_Device_triggered()
         return;
     }
     // The download dialog comes with the device transfer tools.
+}
+
+void MainWindow::forwardToFrame(void (Framebase::*operation)())
+{
+    if (Framebase *frame = currentFrame())
+        (frame->*operation)();
+}
+
+void MainWindow::on_actioncopy_triggered() { forwardToFrame(&Framebase::copy); }
+void MainWindow::on_actioncut_triggered() { forwardToFrame(&Framebase::cut); }
+void MainWindow::on_actionpaste_triggered() { forwardToFrame(&Framebase::paste); }
+void MainWindow::on_actionPrint_triggered() { forwardToFrame(&Framebase::print); }
+void MainWindow::on_actionactionDel_triggered() { forwardToFrame(&Framebase::deleteItem); }
+
+void MainWindow::on_actionChangle_triggered()
+{
+    if (!m_project)
+        return;
+    prepareBuild();
+    // Each PLC's build comes with the build tools; the docks show what it reported.
+    showBuildDocks();
+}
+
+void MainWindow::prepareBuild()
+{
+    if (!m_project)
+        return;
+    if (Global::instance()->params.value(QStringLiteral("SAVE_ON_BUILD")).toBool())
+        m_project->saveProject();
+    if (m_buildDock)
+        m_buildDock->mainWnd()->onClear();
+}
+
+void MainWindow::showBuildDocks()
+{
+    if (m_refDetailsDock)
+        m_refDetailsDock->show();
+    if (m_buildDock) {
+        m_buildDock->show();
+        if (m_buildDock->isVisible())
+            m_buildDock->raise();
+    }
+}
+
+void MainWindow::showBuildInfo(const QString &plcname, const QString &path, const QString &info)
+{
+    if (!m_project || !m_buildDock)
+        return;
+    m_buildDock->show();
+    m_buildDock->showBuildInfo(plcname, path, info);
+    if (m_buildDock->isVisible())
+        m_buildDock->raise();
+}
+
+void MainWindow::showFrame(const QString &path, const QString &showinfo)
+{
+    if (!m_project)
+        return;
+    Framebase *frame = m_project->findFrameByFullPath(path);
+    if (!frame)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    activateFrame(frame, showinfo);
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::setStatusPlc(PLC_Project *plc)
@@ -668,12 +959,12 @@ void MainWindow::refreshPlcStatus()
     m_plcStatus->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
-void MainWindow::on_actionNew_Project_triggered()
+void MainWindow::on_actionNFile_triggered()
 {
     runProjectDialog(0, tr("New project"));
 }
 
-void MainWindow::on_actionSave_As_triggered()
+void MainWindow::on_actionSaveAsPrj_triggered()
 {
     runProjectDialog(2, tr("Save As Project"));
 }
@@ -771,7 +1062,50 @@ QString MainWindow::frameDockTitle(const Framebase *frame)
     return frame->displayName() + (plc ? QLatin1Char('[') + plc->name + QLatin1Char(']') : QStringLiteral("[Globel]"));
 }
 
-void MainWindow::activateFrame(Framebase *frame)
+Framebase *MainWindow::currentFrame() const
+{
+    return qobject_cast<Framebase *>(currentFrameWidget());
+}
+
+QWidget *MainWindow::currentFrameWidget() const
+{
+    const QDockWidget *dock = m_inner->currentDock();
+    return dock ? dock->widget() : nullptr;
+}
+
+PLC_Project *MainWindow::currentPlc() const
+{
+    const Framebase *frame = currentFrame();
+    return frame ? frame->ownerProject() : nullptr;
+}
+
+QList<Framebase *> MainWindow::visibleFrames() const
+{
+    QList<Framebase *> frames;
+    for (QDockWidget *dock : m_inner->frameDocks()) {
+        auto *frame = qobject_cast<Framebase *>(dock->widget());
+        if (!frame || !dock->isVisible() || dock->size().isEmpty() || dock->window()->isMinimized()
+            || dock->visibleRegion().isEmpty())
+            continue;
+        frames.append(frame);
+    }
+    return frames;
+}
+
+QString MainWindow::currentCursorText() const
+{
+    const Framebase *frame = currentFrame();
+    return frame ? frame->cursorPositionText() : QString();
+}
+
+void MainWindow::refreshStatusText()
+{
+    const Framebase *frame = currentFrame();
+    m_cursorText->setText(currentCursorText());
+    m_cursorText->setToolTip(frame ? frame->statusInfoText() : QString());
+}
+
+void MainWindow::activateFrame(Framebase *frame, const QString &showInfo)
 {
     if (!frame || frame->isPasswordProtected())
         return;
@@ -781,16 +1115,143 @@ void MainWindow::activateFrame(Framebase *frame)
     if (!m_inner->hasFrameDock(frame))
         m_inner->addFrameDock(frame, frameDockTitle(frame));
     m_inner->activateFrameDock(frame);
+    frame->showFrame(showInfo);
     if (m_projectTree) {
         m_projectTree->flushRebuild();
         if (QTreeWidgetItem *item = ProjectTree::findItemOfFrame(m_projectTree, frame)) {
             m_projectTree->setCurrentItem(item);
-            for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            for (QTreeWidgetItem *up = item; up; up = up->parent())
                 up->setExpanded(true);
         }
     }
     m_historyRecording = recording;
     pushHistory(frame);
+}
+
+void MainWindow::onCurrentDockChanged(QDockWidget *old, QDockWidget *now)
+{
+    if (m_layoutReset)
+        return;
+    if (old) {
+        m_paletteDock->setWidget(nullptr);
+        if (auto *frame = qobject_cast<Framebase *>(old->widget()))
+            frame->onActive(false);
+        updatePaletteDock();
+    }
+    if (now) {
+        auto *frame = qobject_cast<Framebase *>(now->widget());
+        syncFrameToolBars(frame);
+        m_paletteDock->setWidget(nullptr);
+        if (frame) {
+            if (QWidget *palette = frame->paletteWidget())
+                m_paletteDock->setWidget(palette);
+            if (m_projectTree) {
+                m_projectTree->flushRebuild();
+                const QSignalBlocker blocker(m_projectTree);
+                for (QTreeWidgetItem *item : ProjectTree::allItems(m_projectTree)) {
+                    const treeItemData *data = ProjectTree::itemData(item);
+                    const bool mine = data && data->frame == frame;
+                    item->setSelected(mine);
+                    if (mine) {
+                        for (QTreeWidgetItem *up = item; up; up = up->parent())
+                            up->setExpanded(true);
+                    }
+                }
+            }
+            frame->onActive(true);
+            pushHistory(frame);
+        }
+        updatePaletteDock();
+    } else {
+        syncFrameToolBars(nullptr);
+    }
+    refreshStatusText();
+    if (now && now->isFloating())
+        clearEditorFocus();
+}
+
+void MainWindow::syncFrameToolBars(Framebase *frame)
+{
+    QList<QToolBar *> wanted;
+    if (frame) {
+        for (QWidget *widget : frame->toolBars()) {
+            if (auto *bar = qobject_cast<QToolBar *>(widget))
+                wanted.append(bar);
+        }
+    }
+    for (QDockWidget *dock : m_inner->frameDocks()) {
+        const auto *other = qobject_cast<Framebase *>(dock->widget());
+        if (!other || other == frame)
+            continue;
+        for (QWidget *widget : other->toolBars()) {
+            auto *bar = qobject_cast<QToolBar *>(widget);
+            if (bar && !wanted.contains(bar))
+                detachToolBar(bar);
+        }
+    }
+    for (QToolBar *bar : qAsConst(m_frameToolBars)) {
+        if (!wanted.contains(bar))
+            detachToolBar(bar);
+    }
+    m_frameToolBars.clear();
+    for (QToolBar *bar : wanted) {
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(true);
+        m_frameToolBars.append(bar);
+    }
+}
+
+void MainWindow::detachToolBar(QToolBar *bar)
+{
+    bar->hide();
+    removeToolBar(bar);
+    auto *owner = qobject_cast<QWidget *>(bar->property("hmiOwner").value<QObject *>());
+    if (owner && owner != bar->parentWidget()) {
+        bar->setParent(owner);
+        bar->hide();
+    }
+}
+
+void MainWindow::removeFrameToolBar(QToolBar *bar)
+{
+    m_frameToolBars.removeAll(bar);
+    detachToolBar(bar);
+}
+
+void MainWindow::refreshTreeTexts()
+{
+    if (!m_projectTree)
+        return;
+    m_projectTree->flushRebuild();
+    for (QTreeWidgetItem *item : ProjectTree::allItems(m_projectTree)) {
+        const treeItemData *data = ProjectTree::itemData(item);
+        if (!data)
+            continue;
+        if (auto *shadow = qobject_cast<Shadow *>(data->frame)) {
+            item->setText(0, shadow->displayName());
+            Framebase *target = m_project->findFrameByFullPath(shadow->referencedPath());
+            if (QDockWidget *dock = target ? m_inner->dockOfFrame(target) : nullptr)
+                dock->setWindowTitle(frameDockTitle(shadow));
+        } else if (data->frame) {
+            item->setText(0, data->frame->displayName());
+            if (QDockWidget *dock = m_inner->dockOfFrame(data->frame))
+                dock->setWindowTitle(frameDockTitle(data->frame));
+        } else if (data->plc && item->parent() == m_projectTree->devicesItem()) {
+            item->setText(0, data->plc->name);
+        }
+    }
+}
+
+void MainWindow::clearEditorFocus()
+{
+    for (QDockWidget *dock : m_inner->frameDocks(InnerMainFarme::DockedDocks)) {
+        if (!dock->widget())
+            continue;
+        for (QGraphicsView *view : dock->widget()->findChildren<QGraphicsView *>())
+            view->clearFocus();
+    }
+    if (!m_focusSink->hasFocus())
+        m_focusSink->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -867,8 +1328,12 @@ void MainWindow::closeFrame(Framebase *frame)
 void MainWindow::projecttreeDoubleClicked(QTreeWidgetItem *item, int)
 {
     const treeItemData *data = ProjectTree::itemData(item);
-    if (data && data->frame)
-        activateFrame(data->frame);
+    if (!data || !data->frame)
+        return;
+    Framebase *frame = data->frame;
+    if (auto *shadow = qobject_cast<Shadow *>(frame))
+        frame = m_project ? m_project->findFrameByFullPath(shadow->referencedPath()) : nullptr;
+    activateFrame(frame);
 }
 
 void MainWindow::project_tree_customContextMenuRequested(const QPoint &)

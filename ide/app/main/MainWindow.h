@@ -3,21 +3,36 @@
 #include "HistoryStack.h"
 
 #include <QFileIconProvider>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QPointer>
 
+class BuildDockWidget;
 class Framebase;
 class InnerMainFarme;
 class PLC_Project;
 class ProjectMag;
 class ProjectTree;
 class QAction;
-class QDockWidget;
+class QTimer;
+class QToolBar;
 class QLabel;
 class QMenu;
 class WelcomeForm;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The palette dock: shown only while it holds a widget and the user wants it.
+class QFunctionDockWidget : public QDockWidget
+{
+    Q_OBJECT
+public:
+    using QDockWidget::QDockWidget;
+    bool wanted = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
 
 // The IDE's main window: menus and tool bars, the project tree dock, the
 // bottom docks, and the inner window that shows the welcome page and the
@@ -34,13 +49,24 @@ public:
     QDockWidget *welcomeDock() const { return m_welcomeDock; }
     WelcomeForm *welcomePage() const { return m_welcomePage; }
     QLabel *plcStatusLabel() const { return m_plcStatus; }
+    QLabel *cursorTextLabel() const { return m_cursorText; }
     ProjectMag *project() const { return m_project; }
     ProjectTree *projectTreeOfProject() const { return m_projectTree; }
     QMenu *recentProjectsMenu() const { return m_recentMenu; }
+    QFunctionDockWidget *paletteDock() const { return m_paletteDock; }
+    QTimer *autoBackupTimer() const { return m_autoBackupTimer; }
+    const QList<QToolBar *> &frameToolBars() const { return m_frameToolBars; }
+
+    Framebase *currentFrame() const;
+    QWidget *currentFrameWidget() const;
+    PLC_Project *currentPlc() const;
+    QList<Framebase *> visibleFrames() const;
+    QString currentCursorText() const;
 
     // Opens the project of a folder after closing the open one; an empty
     // path asks for the folder. False when nothing was opened.
     bool openProject(const QString &path);
+    bool loadProject(const QString &path);
     // Sets up a new, empty project in a prepared folder and writes it there.
     bool createProject(const QString &folder);
     // False when the user cancelled; true when no project is open afterwards.
@@ -55,14 +81,25 @@ public:
     // move removes the old folder only after a verified save, and never as a
     // whole when it holds the new folder.
     bool relocateProject(const QString &folder, const QString &name, const QString &description, bool move);
-    void activateFrame(Framebase *frame);
+    void activateFrame(Framebase *frame, const QString &showInfo = QString());
     void closeFrame(Framebase *frame);
+    void closeAllEditors();
     static QString frameDockTitle(const Framebase *frame);
+    void onCurrentDockChanged(QDockWidget *old, QDockWidget *now);
+    void syncFrameToolBars(Framebase *frame);
+    void removeFrameToolBar(QToolBar *bar);
+    void refreshTreeTexts();
+    void refreshStatusText();
+    void clearEditorFocus();
+    void prepareBuild();
+    void showBuildDocks();
+    void resetDockLayout();
     // The PLC whose state the status label shows: the ticked one while it
     // is in the project, else the first PLC.
     void setStatusPlc(PLC_Project *plc);
     void refreshPlcStatus();
-    bool paletteWanted() const { return m_paletteWanted; }
+    bool paletteWanted() const { return m_paletteDock->wanted; }
+    void setProjectActionsEnabled(bool enabled);
     // Enabled states and check marks of the window and dock actions; runs
     // whenever a top menu is about to show.
     void updateActionStates();
@@ -80,54 +117,71 @@ public:
     // most ten earlier entries; paths are kept as given and compared exactly.
     static QStringList recentProjectsAfterOpening(const QStringList &entries, const QString &folder);
 
-
 public slots:
     void showWelcomePage();
+    void showFrame(const QString &path, const QString &showinfo = QString());
+    void showBuildInfo(const QString &plcname, const QString &path, const QString &info);
+    void on_actionNFile_triggered();
+    void on_actionChangle_triggered();
+    void on_actionsaveproject_triggered();
+    void on_actionSaveAsPrj_triggered();
+    void on_actionopenprojcet_triggered();
+    void on_actioncloseproject_triggered();
+    void projecttreeDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_actiondown_triggered();
+    void on_actioncopy_triggered();
+    void on_actioncut_triggered();
+    void on_actionpaste_triggered();
+    void on_actionPrint_triggered();
+    void project_tree_customContextMenuRequested(const QPoint &pos);
+    void on_actionExit_triggered();
+    void on_actionactionDel_triggered();
+    void on_actionHisTriggered();
+    void on_actionprojcet_triggered();
+    void on_actionAPI_triggered();
+    void on_actionbuildForm_triggered();
+    void on_actionVarDetail_triggered();
+    void on_actionfind_triggered();
+    void on_actionFindMenu_triggered();
+    void on_actionResetWnd_triggered();
+    void on_actionProject_Settings_triggered();
     void on_actionHorizontal_triggered();
     void on_actionVertical_triggered();
-    void on_actionFindMenu_triggered();
-    void on_actionfind_triggered();
-    void on_actionReset_View_triggered();
-    void on_actionOpen_Projcet_triggered();
-    void on_actionSave_Project_triggered();
     void on_actionClosePrj_triggered();
-    void on_actionNew_Project_triggered();
-    void on_actionBackward_triggered();
-    void on_actionDownLoad_To_Device_triggered();
-    void on_actionFunction_Frame_triggered();
-    void on_actionProjcet_Frame_triggered();
-    void on_actionBuild_Output_Frame_triggered();
-    void on_actionVariable_Detail_triggered();
     void on_actionBreak_Manger_triggered();
+    void on_actionBackward_triggered();
     void on_actionForward_triggered();
-    void on_actionSave_As_triggered();
-    void on_actionProject_Settings_triggered();
-    void projecttreeDoubleClicked(QTreeWidgetItem *item, int column);
-    void project_tree_customContextMenuRequested(const QPoint &pos);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QAction *addAction(QMenu *menu, const QString &objectName, const QString &text,
-                       const QKeySequence &shortcut = QKeySequence());
-    QDockWidget *addBottomDock(const QString &objectName, const QString &title);
     void buildMenus();
+    void retranslateUi();
     void buildDocks();
+    void createBottomDocks(bool restricted);
+    void removeBottomDocks();
     void updateOrientationChecks();
-    void installProject(ProjectMag *project);
-    void setProjectActionsEnabled(bool enabled);
+    void installProject(ProjectMag *project, bool opened);
     void stepHistory(bool forward);
     void updatePaletteDock();
+    void detachToolBar(QToolBar *bar);
+    void startAutoBackupTimer();
+    // The current frame's operation, when a frame is current.
+    void forwardToFrame(void (Framebase::*operation)());
 
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
     QDockWidget *m_treeDock = nullptr;
-    QDockWidget *m_paletteDock = nullptr;
+    QFunctionDockWidget *m_paletteDock = nullptr;
     QDockWidget *m_findDock = nullptr;
-    QList<QDockWidget *> m_bottomDocks;
+    BuildDockWidget *m_buildDock = nullptr;
+    QDockWidget *m_breakpointDock = nullptr;
+    QDockWidget *m_refDetailsDock = nullptr;
     QDockWidget *m_welcomeDock = nullptr;
     WelcomeForm *m_welcomePage = nullptr;  // built when shown, deleted when a project opens
+    QWidget *m_focusSink = nullptr;
     QLabel *m_cursorText = nullptr;
     QLabel *m_plcStatus = nullptr;
     QAction *m_actionHorizontal = nullptr;
@@ -137,11 +191,12 @@ private:
     QMenu *m_fileMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     QAction *m_openAction = nullptr;
-    QList<QAction *> m_projectActions;
+    QTimer *m_autoBackupTimer = nullptr;
+    QList<QToolBar *> m_frameToolBars;
     HistoryStack m_history;
     QPointer<PLC_Project> m_statusPlc;  // cleared when the PLC is deleted
-    bool m_paletteWanted = true;
-    bool m_historyRecording = true;
+    bool m_historyRecording = false;
+    bool m_layoutReset = false;
 };
 
 // Marks the folders that hold a project with the application's logo.

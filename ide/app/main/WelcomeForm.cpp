@@ -189,7 +189,7 @@ void WelcomeForm::on_basicList_itemClicked(QListWidgetItem *item)
     if (item == m_openItem)
         m_mainWindow->openProject(QString());
     else if (item == m_newItem)
-        m_mainWindow->on_actionNew_Project_triggered();
+        m_mainWindow->on_actionNFile_triggered();
     if (item)
         item->setSelected(false);
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -64,13 +65,100 @@ TEST(MainWindow, ComesUpWithTheWelcomePageAndItsDocks)
     EXPECT_TRUE(window.welcomeDock()->isVisible());
     EXPECT_FALSE(window.welcomeDock()->features() & QDockWidget::DockWidgetClosable);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvantis soft studio"));
-    for (const char *name : {"dockWidgettree", "dockWidgetfunctiong", "buildOutputDock", "findReplaceDock",
-                             "breakpointDock", "referenceDetailDock"})
+    for (const char *name : {"dockWidgettree", "dockWidgetfunctiong"})
         EXPECT_TRUE(dock(window, name)) << name;
+    for (const char *name : {"dockWidgetFind", "dockWidgetBuild", "dockBreakpoint", "dockRefDetails"})
+        EXPECT_FALSE(dock(window, name)) << name << " exists only with a project";
     EXPECT_FALSE(dock(window, "dockWidgetfunctiong")->isVisible());
     EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty());
 
     saveScreenshot(window, QStringLiteral("main-window.png"));
+}
+
+namespace {
+
+// A widget's actions by object name, "-" for separators, submenus left out.
+QString entryNames(const QWidget *target)
+{
+    QStringList names;
+    for (const QAction *action : target->actions()) {
+        if (action->isSeparator())
+            names.append(QStringLiteral("-"));
+        else if (!action->menu())
+            names.append(action->objectName());
+    }
+    return names.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(MainWindow, MenusToolBarsAndActionsOfTheForm)
+{
+    MainWindow window;
+    const struct
+    {
+        const char *container;
+        const char *title;
+        const char *entries;
+    } containers[] = {
+        {"menuFile", "File",
+         "actionNFile actionopenprojcet - actionsaveproject actionSaveAsPrj - actionExportProjectPackage "
+         "actionImportProjectPackage - actionPrint - actionClosePrj actionExit"},
+        {"menuEdit", "Edit", "actionactionDel - actioncopy actioncut actionpaste - actionfind"},
+        {"menu_4", "Projcet", "actionProject_Settings - actionImportLib actionExportLib actionImport_Structured_Text - actionChangle"},
+        {"menu_2", "Online", "actionconnect - actiondown actionuplode actionDiagnosis"},
+        {"menu_6", "Tool", "actionScan actionSDTool actionFirmware_Upgrade actionPlc_Time - actionSetting"},
+        {"menu_3", "Window", "actionprojcet actionAPI actionbuildForm actionVarDetail actionFindMenu - actionResetWnd - actionBreak_Manger"},
+        {"menu_5", "Help", "ActionHelp ActionHardwareHelp - actionCheckUpdate - actionAbout"},
+        {"toolBar", "toolBar", "actionNFile actionopenprojcet actionsaveproject actioncloseproject actionPrint - actionBackward actionForward -"},
+        {"toolBar_2", "toolBar_2", "actionChangle actiondown actionuplode actionconnect"},
+        {"toolBar_3", "toolBar_3", "actioncopy actionpaste actioncut actionfind actionAITool - actionVertical actionHorizontal"},
+    };
+    QStringList menuOrder;
+    for (const QAction *entry : window.menuBar()->actions())
+        menuOrder.append(entry->menu()->objectName());
+    EXPECT_EQ(menuOrder.join(QLatin1Char(' ')), QStringLiteral("menuFile menuEdit menu_4 menu_2 menu_6 menu_3 menu_5"));
+    for (const auto &c : containers) {
+        auto *target = window.findChild<QWidget *>(QLatin1String(c.container));
+        ASSERT_TRUE(target) << c.container;
+        EXPECT_EQ(entryNames(target), QLatin1String(c.entries)) << c.container;
+        if (auto *menu = qobject_cast<QMenu *>(target))
+            EXPECT_EQ(menu->title(), QLatin1String(c.title));
+        else
+            EXPECT_EQ(target->windowTitle(), QLatin1String(c.title));
+    }
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *toolTip;
+        const char *shortcut;
+    } looks[] = {
+        {"actionChangle", "Compile", "Build all PLC", "F4"},
+        {"actionsaveproject", "Save Project", "Save Projcet", "Ctrl+S"},
+        {"actionSaveAsPrj", "Save As", "Save As Projcet", "Ctrl+Shift+S"},
+        {"actionfind", "Find/Replace", "Find/Replace", "Ctrl+Shift+F"},
+        {"actionactionDel", "Delete", "Delete", "Del"},
+        {"actionResetWnd", "Reset View", "Reset view to  default", ""},
+        {"actionBackward", "", "Navigate Backward", ""},
+        {"actionImportLib", "Import Library\n", "Import Library", ""},
+        {"actionBreak_Manger", "Break manger ", "Break manger", ""},
+    };
+    for (const auto &l : looks) {
+        QAction *a = action(window, l.name);
+        ASSERT_TRUE(a) << l.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(l.text)) << l.name;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(l.toolTip)) << l.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QLatin1String(l.shortcut))) << l.name;
+    }
+    for (const char *name : {"actionprojcet", "actionAPI", "actionFindMenu", "actionbuildForm", "actionBreak_Manger",
+                             "actionHorizontal", "actionVertical", "actioncopy", "actionconnect"})
+        EXPECT_TRUE(action(window, name)->isCheckable()) << name;
+    EXPECT_FALSE(action(window, "actionBreak_Manger")->isEnabled());
+    EXPECT_FALSE(action(window, "actionsaveproject")->isEnabled()) << "project actions wait for a project";
+    EXPECT_TRUE(action(window, "actionNFile")->isEnabled());
+    EXPECT_EQ(action(window, "actionAbout")->menuRole(), QAction::AboutRole);
+    EXPECT_TRUE(action(window, "actionModify_Name")) << "an action in no menu";
 }
 
 TEST(WelcomePage, AddressesOfTheWelcomeSetting)
@@ -149,24 +237,6 @@ TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
     inner->closeAllFrameDocks();
     EXPECT_EQ(inner->currentDock(), nullptr);
     EXPECT_TRUE(inner->frameDocks().isEmpty());
-}
-
-TEST(MainWindow, FindDockActions)
-{
-    MainWindow window;
-    window.show();
-    QDockWidget *find = dock(window, "findReplaceDock");
-    action(window, "actionfind")->trigger();
-    EXPECT_TRUE(find->isVisible());
-    action(window, "actionfind")->trigger();
-    EXPECT_TRUE(find->isVisible()) << "Edit > Find/Replace never hides it";
-    action(window, "actionFindMenu")->trigger();
-    EXPECT_FALSE(find->isVisible());
-    action(window, "actionFindMenu")->trigger();
-    EXPECT_TRUE(find->isVisible());
-
-    action(window, "actionReset_View")->trigger();
-    EXPECT_FALSE(dock(window, "dockWidgetfunctiong")->isVisible());
 }
 
 TEST(InputRules, WheelGuardAndDarkMenus)

@@ -32,6 +32,10 @@
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QLabel>
+#include <QToolBar>
+#include <QTimer>
+#include <app/BulidOutMessage.h>
+#include <frames/Framebase.h>
 #include <QListWidget>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
@@ -207,7 +211,7 @@ TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
         ModalAnswerer answerer([this](QWidget *modal) {
             acceptProjectDialog(modal, box.path(), QStringLiteral("Press Line"), QStringLiteral("A#B&C"));
         });
-        window.on_actionNew_Project_triggered();
+        window.on_actionNFile_triggered();
     }
     const QString path = folder(QStringLiteral("Press Line"));
     ASSERT_TRUE(window.project());
@@ -234,7 +238,7 @@ TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
     EXPECT_EQ(childTexts(tree->devicesItem()), QStringList{"PLC_0"});
     ASSERT_EQ(window.project()->plcs.size(), 1u);
     EXPECT_EQ(window.project()->plcs.front()->type, QStringLiteral("QV110"));
-    window.on_actionSave_Project_triggered();
+    window.on_actionsaveproject_triggered();
     QFile saved(path + QStringLiteral("PRJ/Project.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("PLC_0"));
@@ -432,7 +436,7 @@ TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
     first->online = true;
     {
         ModalAnswerer answerer;
-        window.findChild<QAction *>(QStringLiteral("actionDownLoad_To_Device"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("actiondown"))->trigger();
         EXPECT_EQ(answerer.texts, QStringList({"Download|No PLC is available for download. Please stop simulation "
                                                "or disconnect online mode first."}));
         EXPECT_EQ(answerer.dialogs, 1);
@@ -450,12 +454,12 @@ TEST_F(ProjectFlow, PaletteStaysHiddenAfterResetViewUntilAskedFor)
     ASSERT_TRUE(window.project());
     auto *palette = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetfunctiong"));
     palette->setWidget(new QLabel(QStringLiteral("palette")));
-    window.findChild<QAction *>(QStringLiteral("actionReset_View"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionResetWnd"))->trigger();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_FALSE(window.paletteWanted());
-    window.findChild<QAction *>(QStringLiteral("actionFunction_Frame"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionAPI"))->trigger();
     EXPECT_TRUE(palette->isVisible());
-    window.findChild<QAction *>(QStringLiteral("actionFunction_Frame"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionAPI"))->trigger();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(window.closeProject(false));
 }
@@ -544,16 +548,228 @@ TEST_F(ProjectFlow, WindowMenuFollowsTheProjectAndTheDocks)
     ASSERT_TRUE(windowMenu);
     const auto action = [&](const char *name) { return window.findChild<QAction *>(QLatin1String(name)); };
     emit windowMenu->aboutToShow();
-    for (const char *name : {"actionFindMenu", "actionBuild_Output_Frame", "actionProjcet_Frame", "actionReset_View"})
+    for (const char *name : {"actionFindMenu", "actionbuildForm", "actionprojcet", "actionResetWnd"})
         EXPECT_FALSE(action(name)->isEnabled()) << name << " without a project";
     createIn(window, QStringLiteral("Menus"));
     emit windowMenu->aboutToShow();
-    EXPECT_TRUE(action("actionProjcet_Frame")->isEnabled());
-    EXPECT_TRUE(action("actionProjcet_Frame")->isChecked()) << "the tree dock is shown";
-    EXPECT_FALSE(action("actionBuild_Output_Frame")->isChecked());
-    action("actionBuild_Output_Frame")->trigger();
+    EXPECT_TRUE(action("actionprojcet")->isEnabled());
+    EXPECT_TRUE(action("actionprojcet")->isChecked()) << "the tree dock is shown";
+    EXPECT_FALSE(action("actionbuildForm")->isChecked());
+    action("actionbuildForm")->trigger();
     emit windowMenu->aboutToShow();
-    EXPECT_TRUE(action("actionBuild_Output_Frame")->isChecked());
+    EXPECT_TRUE(action("actionbuildForm")->isChecked());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// A frame that reports what the window asks of it.
+class RecordingFrame : public Framebase
+{
+public:
+    explicit RecordingFrame(const QString &name) : Framebase(nullptr), m_name(name) {}
+    QWidget *paletteWidget() const override { return palette; }
+    QString displayName() const override { return m_name; }
+    QString cursorPositionText() const override { return m_name + QStringLiteral(" cursor"); }
+    void copy() override { calls.append(QStringLiteral("copy")); }
+    void cut() override { calls.append(QStringLiteral("cut")); }
+    void paste() override { calls.append(QStringLiteral("paste")); }
+    void print() override { calls.append(QStringLiteral("print")); }
+    void deleteItem() override { calls.append(QStringLiteral("delete")); }
+    void onActive(bool active) override { calls.append(active ? QStringLiteral("active") : QStringLiteral("inactive")); }
+
+    QWidget *palette = nullptr;
+    QStringList calls;
+
+private:
+    QString m_name;
+};
+
+QStringList bottomDockNames(QMainWindow &window)
+{
+    QStringList names;
+    for (QDockWidget *dock : window.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window.dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+            names.append(dock->objectName());
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(ProjectFlow, BottomDocksLiveWithTheProject)
+{
+    MainWindow window;
+    window.show();
+    EXPECT_TRUE(bottomDockNames(window).isEmpty());
+    const QString path = createIn(window, QStringLiteral("Docks"));
+    const QStringList names = {"dockBreakpoint", "dockRefDetails", "dockWidgetBuild", "dockWidgetFind"};
+    EXPECT_EQ(bottomDockNames(window), names);
+    auto *find = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetFind"));
+    auto *build = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"));
+    EXPECT_FALSE(find->isVisible());
+    for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+        if (window.dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+            dock->show();
+    }
+    EXPECT_TRUE(window.tabifiedDockWidgets(find).isEmpty()) << "a new project's docks are not tabbed";
+    find->hide();
+    build->hide();
+    EXPECT_TRUE(window.paletteDock()->isVisible() || !window.paletteDock()->widget())
+        << "a new project shows the palette dock when it has something";
+
+    QAction *editFind = window.findChild<QAction *>(QStringLiteral("actionfind"));
+    QAction *windowFind = window.findChild<QAction *>(QStringLiteral("actionFindMenu"));
+    editFind->trigger();
+    EXPECT_TRUE(find->isVisible());
+    editFind->trigger();
+    EXPECT_TRUE(find->isVisible()) << "Edit > Find/Replace never hides it";
+    windowFind->trigger();
+    EXPECT_FALSE(find->isVisible());
+    windowFind->trigger();
+    EXPECT_TRUE(find->isVisible());
+
+    emit BulidOutMessage::instance()->sendShowBuildInfo(QStringLiteral("PLC_0"), QString(),
+                                                         QStringLiteral("Error: x"));
+    EXPECT_TRUE(build->isVisible()) << "build messages show the build dock";
+
+    ASSERT_TRUE(window.closeProject(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bottomDockNames(window).isEmpty());
+    editFind->trigger();  // no project, no dock: nothing happens
+
+    ASSERT_TRUE(window.openProject(path));
+    EXPECT_EQ(bottomDockNames(window), names);
+    find = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetFind"));
+    build = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"));
+    auto *details = window.findChild<QDockWidget *>(QStringLiteral("dockRefDetails"));
+    auto *breakpoints = window.findChild<QDockWidget *>(QStringLiteral("dockBreakpoint"));
+    for (QDockWidget *dock : {find, build, details, breakpoints})
+        dock->show();
+    EXPECT_EQ(window.tabifiedDockWidgets(find).size(), 3) << "an opened project's docks share one tab group";
+    EXPECT_EQ(find->allowedAreas(), Qt::NoDockWidgetArea);
+    EXPECT_FALSE(window.paletteDock()->isVisible()) << "opening hides the palette dock";
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+TEST_F(ProjectFlow, CurrentFrameBringsItsPaletteAndToolBars)
+{
+    MainWindow window;
+    window.show();
+    createIn(window, QStringLiteral("Frames"));
+    RecordingFrame a(QStringLiteral("A")), b(QStringLiteral("B"));
+    auto *paletteOfA = new QLabel(QStringLiteral("palette of A"));
+    a.palette = paletteOfA;
+    QWidget owner;
+    auto *barOfA = new QToolBar(QStringLiteral("bar of A"), &owner);
+    barOfA->setProperty("hmiOwner", QVariant::fromValue<QObject *>(&owner));
+    a.setToolBars({barOfA});
+
+    window.activateFrame(&a);
+    EXPECT_EQ(window.currentFrame(), &a);
+    EXPECT_EQ(window.paletteDock()->widget(), paletteOfA);
+    EXPECT_TRUE(window.paletteDock()->isVisible());
+    EXPECT_EQ(window.frameToolBars(), QList<QToolBar *>({barOfA}));
+    EXPECT_EQ(barOfA->parentWidget(), &window);
+    EXPECT_TRUE(barOfA->isVisible());
+    EXPECT_EQ(window.cursorTextLabel()->text(), QStringLiteral("A cursor"));
+    saveScreenshot(window, QStringLiteral("main-window-frame-palette.png"));
+
+    a.calls.clear();
+    const char *operations[][2] = {{"actioncopy", "copy"}, {"actioncut", "cut"}, {"actionpaste", "paste"},
+                                   {"actionPrint", "print"}, {"actionactionDel", "delete"}};
+    for (const auto &op : operations) {
+        window.findChild<QAction *>(QLatin1String(op[0]))->trigger();
+        EXPECT_EQ(a.calls.value(a.calls.size() - 1), QLatin1String(op[1])) << op[0];
+    }
+
+    window.activateFrame(&b);
+    EXPECT_TRUE(a.calls.contains(QStringLiteral("inactive")));
+    EXPECT_TRUE(b.calls.contains(QStringLiteral("active")));
+    EXPECT_EQ(window.paletteDock()->widget(), nullptr) << "B has no palette";
+    EXPECT_FALSE(window.paletteDock()->isVisible());
+    EXPECT_TRUE(window.frameToolBars().isEmpty());
+    EXPECT_EQ(barOfA->parentWidget(), &owner) << "the tool bar goes back to its owner";
+    EXPECT_FALSE(barOfA->isVisible());
+
+    // Closed by its own button, the palette stays away until asked for.
+    window.activateFrame(&a);
+    ASSERT_TRUE(window.paletteDock()->isVisible());
+    window.paletteDock()->close();
+    window.activateFrame(&b);
+    window.activateFrame(&a);
+    EXPECT_FALSE(window.paletteDock()->isVisible());
+    window.findChild<QAction *>(QStringLiteral("actionAPI"))->trigger();
+    EXPECT_TRUE(window.paletteDock()->isVisible());
+
+    // Reset View docks the frames anew, keeps the current one and hides the palette.
+    window.findChild<QDockWidget *>(QStringLiteral("dockWidgettree"))->setFloating(true);
+    window.findChild<QAction *>(QStringLiteral("actionResetWnd"))->trigger();
+    EXPECT_EQ(window.innerWindow()->frameDocks().size(), 2);
+    EXPECT_EQ(window.currentFrame(), &a);
+    EXPECT_FALSE(window.findChild<QDockWidget *>(QStringLiteral("dockWidgettree"))->isFloating());
+    EXPECT_FALSE(window.paletteDock()->isVisible());
+    auto *find = window.findChild<QDockWidget *>(QStringLiteral("dockWidgetFind"));
+    EXPECT_FALSE(find->isVisible());
+    for (const char *name : {"dockWidgetFind", "dockWidgetBuild", "dockBreakpoint", "dockRefDetails"})
+        window.findChild<QDockWidget *>(QLatin1String(name))->show();
+    EXPECT_EQ(window.tabifiedDockWidgets(find).size(), 3) << "the bottom docks share one tab group again";
+
+    window.paletteDock()->setWidget(nullptr);  // the palette belongs to A
+    EXPECT_TRUE(window.closeProject(false));
+    EXPECT_TRUE(window.frameToolBars().isEmpty());
+    delete paletteOfA;
+}
+
+TEST_F(ProjectFlow, AutoBackupTimerFollowsTheSettings)
+{
+    Global_Param &params = Global::instance()->params;
+    MainWindow window;
+    const QString path = createIn(window, QStringLiteral("Backup"));
+    EXPECT_FALSE(window.autoBackupTimer()->isActive()) << "a new project does not start it";
+    ASSERT_TRUE(window.closeProject(false));
+    const struct
+    {
+        bool enabled;
+        int minutes;
+        bool active;
+        int interval;
+    } cases[] = {{true, 15, true, 900000}, {true, 0, true, 60000}, {true, 1440, true, 86400000}, {false, 15, false, 0}};
+    for (const auto &c : cases) {
+        (void)params.setValue(QStringLiteral("AUTO_BACKUP_ENABLED"), c.enabled);
+        (void)params.setValue(QStringLiteral("AUTO_BACKUP_INTERVAL_MIN"), c.minutes);
+        ASSERT_TRUE(window.openProject(path));
+        EXPECT_EQ(window.autoBackupTimer()->isActive(), c.active) << c.minutes;
+        if (c.active)
+            EXPECT_EQ(window.autoBackupTimer()->interval(), c.interval) << c.minutes;
+        ASSERT_TRUE(window.closeProject(false));
+        EXPECT_FALSE(window.autoBackupTimer()->isActive());
+    }
+}
+
+TEST_F(ProjectFlow, TreeTextsAndDockTitlesFollowTheFrames)
+{
+    registerTestEditors();
+    MainWindow window;
+    createIn(window, QStringLiteral("Texts"));
+    SubsManager *fbs = window.project()->globalFBs;
+    ProgramEditorFrame *block = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
+    ASSERT_TRUE(block);
+    window.activateFrame(block);
+    QDockWidget *dock = window.innerWindow()->dockOfFrame(block);
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(dock->windowTitle(), window.frameDockTitle(block));
+    PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    window.projectTreeOfProject()->rebuild();
+    plc->name = QStringLiteral("Press");
+    block->setNameAndTitle(QStringLiteral("Pump"), block->title());
+    window.refreshTreeTexts();
+    QTreeWidgetItem *item = ProjectTree::findItemOfFrame(window.projectTreeOfProject(), block);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(0), block->displayName());
+    EXPECT_EQ(dock->windowTitle(), block->displayName() + QStringLiteral("[Globel]"));
+    EXPECT_TRUE(childTexts(window.projectTreeOfProject()->devicesItem()).contains(QStringLiteral("Press")));
     EXPECT_TRUE(window.closeProject(false));
 }
 
