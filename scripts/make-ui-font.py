@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the HMI library's fallback UI font: a TrueType subset of Noto Sans SC
 Regular (5,660 glyphs, vertical metrics kept) from Debian's fonts-noto-cjk, and
-its SIL Open Font License text. Usage: make-ui-font.py <output folder>"""
+its SIL Open Font License text. The runtime's fixed screen texts come first, so
+the fallback always covers them. Usage: make-ui-font.py <output folder>"""
 import os
 import sys
 
@@ -14,12 +15,23 @@ SOURCE = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 SOURCE_FACE = "Noto Sans CJK SC"
 COPYRIGHT = "/usr/share/doc/fonts-noto-cjk/copyright"
 GLYPHS = 5660
+RUNTIME_TEXT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hmi-schema", "res", "runtime_ui_text.txt")
+
+
+def runtime_characters():
+    chars = []
+    for line in open(RUNTIME_TEXT, encoding="utf-8").read().splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            chars += [ch for ch in line if ord(ch) > 31]
+    return chars
 
 
 def candidate_characters():
-    """ASCII, Latin-1, general and CJK punctuation, full-width forms, then the
-    GB 2312 hanzi in code order: the texts an HMI panel shows most."""
-    chars = [chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0xA0, 0x100)]
+    """The runtime's texts, ASCII, Latin-1, general and CJK punctuation,
+    full-width forms, then the GB 2312 hanzi in code order: the texts an HMI
+    panel shows most."""
+    chars = runtime_characters() + [chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0xA0, 0x100)]
     chars += [chr(c) for c in range(0x2010, 0x2070)] + [chr(c) for c in range(0x3000, 0x3040)]
     chars += [chr(c) for c in range(0xFF01, 0xFF5F)]
     for row in range(0xB0, 0xF8):

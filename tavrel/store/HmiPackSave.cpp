@@ -4,6 +4,7 @@
 #include "HmiPackWriter.h"
 #include "HmiProjectStore.h"
 #include "HmiServicesConfig.h"
+#include "HmiUiFontPack.h"
 
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
@@ -183,5 +184,15 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
         if (hmiPackPathIsRelativeInside(it.key()) && !writer.has(it.key()))
             writer.add(it.key(), it.value());
     }
-    return writer.commit(error);
+    if (!writer.commit(error))
+        return false;
+
+    // Notices of a successful font step (a whole copy, no bold) are dropped.
+    QString fontError;
+    if (!hmiUiFontPacker()(*this, folder, sourceFolder.isEmpty() ? folder : sourceFolder, &fontError)) {
+        if (error)
+            *error = fontError.isEmpty() ? QStringLiteral("failed to pack fonts/ui.ttf") : fontError;
+        return false;
+    }
+    return true;
 }

@@ -2,10 +2,12 @@
 // them, and a failed save that leaves the old pack whole.
 
 #include "TestJson.h"
+#include "UiFontTestEnv.h"
 
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiServicesConfig.h>
+#include <tavrel/store/HmiUiFontPack.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -120,6 +122,7 @@ bool anyStringEquals(const QJsonValue &value, const QString &text)
 
 TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
 {
+    FastUiFontEnv fontEnv;
     QTemporaryDir dir;
     const QString pack = dir.path() + "/pack";
     HmiProjectStore store = roadStore();
@@ -127,7 +130,8 @@ TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
     ASSERT_TRUE(store.saveToFolder(pack, &error, false)) << error.toStdString();
 
     for (const char *file : {"index.json", "screens/main.json", "tags.json", "users.json", "services.json",
-                             "runtime.json", "themes/default.json", "connections.json", "locales.json"})
+                             "runtime.json", "themes/default.json", "connections.json", "locales.json", "fonts/ui.ttf",
+                             "fonts/manifest.json"})
         EXPECT_TRUE(QFileInfo(pack + "/" + file).isFile()) << file;
 
     const QJsonObject user = readJson(pack + "/users.json").value("users").toArray().at(0).toObject();
@@ -153,6 +157,25 @@ TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
     }
     EXPECT_EQ(services.value("mqtt").toObject().value("password").toString(), QStringLiteral("brokerpw"));
 
+    const QJsonObject manifest = readJson(pack + "/fonts/manifest.json");
+    EXPECT_EQ(manifest.value("ui").toString(), QStringLiteral("fonts/ui.ttf"));
+    EXPECT_EQ(manifest.value("glyphs").toInt(), hmiCollectUiFontCharacters(store).size());
+    EXPECT_EQ(readJson(pack + "/themes/default.json").value("fontFamily").toString(), manifest.value("family").toString());
+    QString cmapCheck;
+    const QStringList wanted{QStringLiteral("你好"), QString::fromUtf8(readBytes(":/hmi/runtime_ui_text.txt"))};
+    EXPECT_EQ(runPython(QStringLiteral(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+cmap = TTFont(sys.argv[1]).getBestCmap()
+text = sys.argv[2] + "".join(l.strip() for l in sys.argv[3].splitlines() if l.strip() and not l.strip().startswith("#"))
+missing = [c for c in set(text) | set(map(chr, range(32, 127))) if ord(c) > 31 and ord(c) not in cmap]
+print("missing", "".join(sorted(missing)))
+)PY"),
+                        {pack + "/fonts/ui.ttf", wanted.at(0), wanted.at(1)}, &cmapCheck),
+              0)
+        << cmapCheck.toStdString();
+    EXPECT_EQ(cmapCheck.trimmed(), QStringLiteral("missing"));
+
     HmiProjectStore loaded;
     ASSERT_TRUE(loaded.loadFromFolder(pack, &error)) << error.toStdString();
     EXPECT_EQ(loaded.documents.value("main").toJson(), store.documents.value("main").toJson());
@@ -163,6 +186,7 @@ TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
 
 TEST(HmiPackSave, RefusedSavesWriteNothing)
 {
+    FastUiFontEnv fontEnv;
     struct Case
     {
         const char *name;
@@ -200,6 +224,7 @@ TEST(HmiPackSave, RefusedSavesWriteNothing)
 
 TEST(HmiPackSave, SavingRules)
 {
+    FastUiFontEnv fontEnv;
     QTemporaryDir dir;
     const QString pack = dir.path() + "/pack";
     HmiProjectStore store;
@@ -245,7 +270,22 @@ TEST(HmiPackSave, SavingRules)
     EXPECT_EQ(compact(readJson(pack + "/services.json")), QStringLiteral(R"({"schemaVersion":1})"));
     EXPECT_EQ(compact(store.services), QStringLiteral(R"({"schemaVersion":1})"));
     EXPECT_FALSE(readJson(pack + "/runtime.json").value("security").toObject().contains("idleTimeoutSec"));
-    EXPECT_EQ(readBytes(pack + "/themes/night.json"), readBytes(":/hmi/themes/default.json"));
+    // The built-in default, with the packed font family.
+    QJsonObject night = readJson(pack + "/themes/night.json");
+    QJsonObject builtin = readJson(":/hmi/themes/default.json");
+    EXPECT_EQ(night.take("fontFamily").toString(), readJson(pack + "/fonts/manifest.json").value("family").toString());
+    for (QJsonObject *theme : {&night, &builtin}) {
+        theme->remove("fontFamily");
+        theme->remove("fontFamilyFallback");
+    }
+    EXPECT_EQ(night, builtin);
+
+    // A font packer failing without a message.
+    const HmiUiFontPacker previous = hmiSetUiFontPacker(
+        [](const HmiProjectStore &, const QString &, const QString &, QString *) { return false; });
+    EXPECT_FALSE(store.saveToFolder(pack, &error, true));
+    hmiSetUiFontPacker(previous);
+    EXPECT_EQ(error, QStringLiteral("failed to pack fonts/ui.ttf"));
 
     store.runtime.persistAlarmHistory = true;
     store.userSettings.inactivityTimeoutSec = 90;
@@ -256,6 +296,7 @@ TEST(HmiPackSave, SavingRules)
 
 TEST(HmiPackSave, FailedSaveKeepsTheOldPackWhole)
 {
+    FastUiFontEnv fontEnv;
     QTemporaryDir dir;
     const QString pack = dir.path() + "/pack";
     HmiProjectStore store = roadStore();

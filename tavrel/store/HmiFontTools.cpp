@@ -1,0 +1,228 @@
+// Running fontTools through an outside Python interpreter.
+
+#include "HmiFontTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace HmiFontTools {
+namespace {
+
+constexpr int kProbeWaitMs = 8000;
+constexpr int kToolWaitMs = 180000;
+
+const char kSplitScript[] = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib import instancer
+source, outputs = sys.argv[1], (sys.argv[2], sys.argv[3])
+base = TTFont(source)
+axes = {axis.axisTag: axis for axis in base["fvar"].axes}
+names = base["name"]
+family = (names.getDebugName(16) or names.getDebugName(1) or "HMI UI").strip()
+for weight, style, output, bold in ((400, "Regular", outputs[0], False), (700, "Bold", outputs[1], True)):
+    location = {tag: axis.defaultValue for tag, axis in axes.items()}
+    if "wght" in axes:
+        axis = axes["wght"]
+        location["wght"] = max(axis.minValue, min(axis.maxValue, weight))
+    font = instancer.instantiateVariableFont(TTFont(source), location)
+    table = font["name"]
+    for name_id in (16, 17, 21, 22, 25):
+        table.removeNames(nameID=name_id)
+    postscript = family.replace(" ", "") + "-" + style
+    for name_id, text in ((1, family), (2, style), (3, postscript), (4, family + " " + style), (6, postscript)):
+        table.removeNames(nameID=name_id)
+        table.setName(text, name_id, 3, 1, 0x409)
+    os2 = font["OS/2"]
+    os2.usWeightClass = weight
+    os2.fsSelection = (os2.fsSelection & ~0x61) | (0x20 if bold else 0x40)
+    font["head"].macStyle = (font["head"].macStyle & ~1) | (1 if bold else 0)
+    font.save(output)
+)PY";
+
+struct RunResult
+{
+    bool ok = false;
+    QString stderrText;
+};
+
+RunResult run(const Command &command, const QStringList &arguments, int waitMs)
+{
+    QProcess process;
+    process.start(command.program, command.prefix + arguments, QIODevice::ReadWrite);
+    RunResult result;
+    if (!process.waitForStarted(waitMs))
+        return result;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(waitMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return result;
+    }
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    result.stderrText = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return result;
+}
+
+QByteArray firstBytes(const QString &path, int count)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Puts a finished file in place through a temporary name, so a failed
+// replacement leaves the previous file usable.
+bool replaceWith(const QString &from, const QString &target)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeFileBytes(target, source.readAll(), nullptr);
+}
+
+} // namespace
+
+bool probeFontTools(Command *command)
+{
+    const Command tries[] = {{QStringLiteral("python"), {}},
+                             {QStringLiteral("python3"), {}},
+                             {QStringLiteral("py"), {QStringLiteral("-3")}}};
+    for (const Command &candidate : tries) {
+        if (run(candidate, {QStringLiteral("-c"), QStringLiteral("import fontTools.subset")}, kProbeWaitMs).ok) {
+            if (command)
+                *command = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,
+                QString *error)
+{
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        setError(error, QStringLiteral("无法创建字体裁剪临时目录"));
+        return false;
+    }
+    const QString charFile = temp.filePath(QStringLiteral("ui-chars.txt"));
+    if (!writeFileBytes(charFile, text.toUtf8(), error))
+        return false;
+    QString sourcePath = source;
+    if (source.startsWith(QLatin1Char(':'))) {
+        QFile resource(source);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to read embedded font %1").arg(source));
+            return false;
+        }
+        sourcePath = temp.filePath(QStringLiteral("source-font.ttf"));
+        if (!writeFileBytes(sourcePath, resource.readAll(), error))
+            return false;
+    }
+    const QString tempOutput = temp.filePath(QStringLiteral("ui.ttf"));
+    QStringList arguments{QStringLiteral("-m"),
+                          QStringLiteral("fontTools.subset"),
+                          sourcePath,
+                          QStringLiteral("--text-file=") + charFile,
+                          QStringLiteral("--output-file=") + tempOutput,
+                          QStringLiteral("--name-IDs=*"),
+                          QStringLiteral("--layout-features=*")};
+    if (firstBytes(sourcePath, 4) == "ttcf")
+        arguments << QStringLiteral("--font-number=0");
+    const RunResult result = run(command, arguments, kToolWaitMs);
+    if (!result.ok || QFileInfo(tempOutput).size() <= 0) {
+        QString message = QStringLiteral("fonttools 未能裁剪字体 %1").arg(source);
+        if (!result.stderrText.isEmpty())
+            message += QStringLiteral("：") + result.stderrText.left(200);
+        QFile::remove(tempOutput);
+        setError(error, message);
+        return false;
+    }
+    if (!replaceWith(tempOutput, output)) {
+        setError(error, QStringLiteral("无法写入裁剪字体 %1").arg(output));
+        return false;
+    }
+    if (!isUsableFontFile(output)) {
+        QFile::remove(output);
+        setError(error, QStringLiteral("fonttools 输出不是可用的 TTF/OTF"));
+        return false;
+    }
+    return true;
+}
+
+bool isVariableFont(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(12);
+    if (header.size() < 12 || header.startsWith("ttcf"))
+        return false;
+    const int tables = (quint8(header.at(4)) << 8) | quint8(header.at(5));
+    const QByteArray records = file.read(qint64(tables) * 16);
+    for (int offset = 0; offset + 16 <= records.size(); offset += 16) {
+        if (records.mid(offset, 4) == "fvar")
+            return true;
+    }
+    return false;
+}
+
+bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath, QString *error)
+{
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        setError(error, QStringLiteral("无法创建字体拆分临时目录"));
+        return false;
+    }
+    const QString regular = temp.filePath(QStringLiteral("ui.ttf"));
+    const QString bold = temp.filePath(QStringLiteral("ui-bold.ttf"));
+    const RunResult result = run(command, {QStringLiteral("-c"), QString::fromLatin1(kSplitScript), fontPath, regular, bold},
+                                 kToolWaitMs);
+    if (!result.ok || !isUsableFontFile(regular) || !isUsableFontFile(bold)) {
+        QString message = QStringLiteral("fonttools 未能把可变字体拆成常规/粗体，屏上文字会偏细且没有粗体");
+        if (!result.stderrText.isEmpty())
+            message += QStringLiteral("：") + result.stderrText.right(200);
+        setError(error, message);
+        return false;
+    }
+    if (!replaceWith(regular, fontPath) || !replaceWith(bold, boldPath)) {
+        setError(error, QStringLiteral("无法写入拆分后的字体 %1").arg(fontPath));
+        return false;
+    }
+    return true;
+}
+
+bool isUsableFontFile(const QString &path)
+{
+    const QByteArray magic = firstBytes(path, 4);
+    return magic == "OTTO" || magic == "ttcf" || magic == "true" || magic == QByteArray("\x00\x01\x00\x00", 4);
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("无法写入 %1").arg(path));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        setError(error, QStringLiteral("写入不完整 %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace HmiFontTools

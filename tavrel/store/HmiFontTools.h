@@ -1,0 +1,33 @@
+#pragma once
+
+#include <tavrel/TavrelExport.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The outside Python interpreter with fontTools that subsets and splits fonts,
+// and the two small file operations the font packer uses throughout. Every
+// call blocks; error texts are written only on failure and never cleared.
+namespace HmiFontTools {
+
+struct Command
+{
+    QString program;
+    QStringList prefix;
+};
+
+// "python", "python3", then "py -3": the first that imports fontTools.subset.
+TAVREL_EXPORT bool probeFontTools(Command *command);
+// source may be a Qt resource path (':'); it is then subset from a copy.
+TAVREL_EXPORT bool subsetFont(const Command &command, const QString &source, const QString &output,
+                              const QString &text, QString *error);
+TAVREL_EXPORT bool isVariableFont(const QString &path);
+// Replaces fontPath by its regular instance and writes the bold one to boldPath.
+TAVREL_EXPORT bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath,
+                                     QString *error);
+TAVREL_EXPORT bool isUsableFontFile(const QString &path);
+// Creates the missing folders; the file is replaced whole or left as it was.
+TAVREL_EXPORT bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace HmiFontTools

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <tavrel/TavrelExport.h>
+
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class HmiProjectStore;
+
+namespace Hmi {
+TAVREL_EXPORT const char *kEmbeddedUiFont();
+TAVREL_EXPORT const char *kEmbeddedUiFontLicense();
+TAVREL_EXPORT const char *kRuntimeUiText();
+} // namespace Hmi
+
+struct TAVREL_EXPORT UiFontCandidate
+{
+    QString path; // absolute with '/', or a resource path beginning with ':'
+    QString name;
+    qint64 size = 0;
+    int priority = 0;
+};
+
+// The name score plus the origin bonus; higher is tried first.
+TAVREL_EXPORT int hmiUiFontCandidateScore(const QString &fileName, int priority);
+// Every usable font file of the environment, the project's fonts folder, the
+// built-in font and the system folders, best first.
+TAVREL_EXPORT QVector<UiFontCandidate> hmiCollectUiFontCandidates(const QString &projectDir);
+// Every code point (above 31) of the project's texts and the runtime's fixed texts.
+TAVREL_EXPORT QSet<uint> hmiCollectUiFontCharacters(const HmiProjectStore &store);
+
+// Writes fonts/ui.ttf (a subset, or a small font copied whole), the manifest,
+// the licence of the built-in font and the theme's font family into the pack.
+// On success error may still hold a notice.
+TAVREL_EXPORT bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, const QString &projectDir,
+                                     QString *error);
+
+// The packer that saves call last; swapping it returns the previous one.
+using HmiUiFontPacker = bool (*)(const HmiProjectStore &, const QString &, const QString &, QString *);
+TAVREL_EXPORT HmiUiFontPacker hmiSetUiFontPacker(HmiUiFontPacker packer);
+TAVREL_EXPORT HmiUiFontPacker hmiUiFontPacker();

@@ -1,0 +1,405 @@
+// The UI font of a pack: candidates and their order, the outside fontTools
+// runs (real Debian python3, and /bin/sh standing in for a failing tool), the
+// whole copy without Python, variable fonts, collections and the theme.
+
+#include "TestJson.h"
+#include "UiFontTestEnv.h"
+
+#include <tavrel/store/HmiFontTools.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiUiFontPack.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QJsonObject readJson(const QString &path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object();
+}
+
+// Builds a tiny TrueType font with fontTools' fontBuilder: "var" adds a wght
+// axis 100..900, "ttc" writes a collection of two such fonts.
+const char *const kBuildFont = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection
+def build(family, variable):
+    pen = TTGlyphPen(None)
+    pen.moveTo((50, 0)); pen.lineTo((50, 700)); pen.lineTo((400, 700)); pen.lineTo((400, 0)); pen.closePath()
+    order = [".notdef", "A", "B"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A", 0x42: "B"})
+    fb.setupGlyf({n: pen.glyph() for n in order})
+    fb.setupHorizontalMetrics({n: (500, 50) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular", "typographicFamily": family + " Typo"})
+    fb.setupOS2()
+    fb.setupPost()
+    if variable:
+        fb.setupFvar([("wght", 100, 400, 900, "Weight")], [])
+    return fb.font
+kind, out = sys.argv[1], sys.argv[2]
+if kind == "ttc":
+    c = TTCollection()
+    c.fonts = [build("Coll One", False), build("Coll Two", False)]
+    c.save(out)
+else:
+    build("Test Face", kind == "var").save(out)
+)PY";
+
+QString buildFont(const QString &kind, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString out;
+    EXPECT_EQ(runPython(QLatin1String(kBuildFont), {kind, path}, &out), 0) << out.toStdString();
+    return path;
+}
+
+// The code points of a font's best cmap, its weight class and its names 1/16.
+QJsonObject describeFont(const QString &path)
+{
+    QString out;
+    const int rc = runPython(QStringLiteral(R"PY(
+import json, sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1], fontNumber=0)
+print(json.dumps({"cmap": sorted(f.getBestCmap()), "weight": f["OS/2"].usWeightClass, "fvar": "fvar" in f,
+                  "name1": f["name"].getDebugName(1)}))
+)PY"),
+                             {path}, &out);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
+HmiProjectStore storeWithText(const QString &text)
+{
+    HmiProjectStore store;
+    HmiDocument doc;
+    doc.screenId = QStringLiteral("main");
+    HmiElement label;
+    label.id = QStringLiteral("l1");
+    label.type = QStringLiteral("Label");
+    label.props.insert(QStringLiteral("text"), text);
+    doc.elements = {label};
+    store.documents.insert(doc.screenId, doc);
+    store.index.screens = {{QStringLiteral("main"), QString()}};
+    return store;
+}
+
+// A pack folder holding only the theme the packer rewrites.
+QString packWithTheme(const QTemporaryDir &dir, const QByteArray &theme = "{\"fontFamily\": \"Old\"}")
+{
+    const QString pack = dir.path() + QStringLiteral("/pack");
+    writeBytes(pack + QStringLiteral("/themes/default.json"), theme);
+    return pack;
+}
+
+// An empty folder as the whole search path: no interpreter can start.
+struct NoPython
+{
+    QTemporaryDir empty;
+    ScopedEnv path{"PATH", empty.path().toUtf8()};
+};
+
+bool containsCodePoint(const QJsonObject &font, int cp)
+{
+    return font.value("cmap").toArray().contains(cp);
+}
+
+} // namespace
+
+TEST(HmiUiFontPack, CandidateScoresAndOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int priority;
+        int score;
+    };
+    const Case cases[] = {
+        {"ui-fallback.ttf", 60, 70},       {"MyFont.otf", 20, 20},          {"simhei.ttf", 0, 90},
+        {"NotoSansSC-Regular.otf", 20, 140}, {"SourceHanSerif.otf", 0, 90}, {"NotoSansCJK-Regular.ttc", 0, 120},
+        {"DejaVuSans.ttf", 0, 10},         {"font.ttf", 200, 210},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(hmiUiFontCandidateScore(QLatin1String(c.name), c.priority), c.score) << c.name;
+
+    QTemporaryDir dir;
+    const QString project = dir.path() + "/project";
+    buildFont("static", project + "/fonts/MyFont.otf");
+    QFile::copy(project + "/fonts/MyFont.otf", project + "/fonts/NotoSansSC-Regular.otf");
+    writeBytes(project + "/fonts/empty.ttf", QByteArray());
+    writeBytes(project + "/fonts/notes.txt", "x");
+    const QString big = dir.path() + "/big.ttf";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(40LL * 1024 * 1024));
+    }
+    {
+        ScopedEnv env("HMI_FONT_TTF", big.toUtf8());
+        const QVector<UiFontCandidate> list = hmiCollectUiFontCandidates(project);
+        for (const UiFontCandidate &c : list) {
+            EXPECT_NE(c.path, big) << "a font above 32 MiB is ignored";
+            EXPECT_FALSE(c.name == "empty.ttf" || c.name == "notes.txt");
+        }
+        ASSERT_GE(list.size(), 3);
+        EXPECT_EQ(list.at(0).name, QStringLiteral("NotoSansSC-Regular.otf"));
+        EXPECT_EQ(list.at(0).priority, 20);
+        // Built-in 70 ranks above MyFont.otf (20) but below the CJK system font (120).
+        QStringList names;
+        for (const UiFontCandidate &c : list)
+            names << c.name;
+        EXPECT_LT(names.indexOf("ui-fallback.ttf"), names.indexOf("MyFont.otf"));
+        if (names.contains("NotoSansCJK-Regular.ttc")) {
+            EXPECT_LT(names.indexOf("NotoSansCJK-Regular.ttc"), names.indexOf("ui-fallback.ttf"));
+        }
+        for (int i = 1; i < list.size(); ++i) {
+            const int a = hmiUiFontCandidateScore(list[i - 1].name, list[i - 1].priority);
+            const int b = hmiUiFontCandidateScore(list[i].name, list[i].priority);
+            EXPECT_TRUE(a > b || (a == b && list[i - 1].size <= list[i].size)) << names.join(",").toStdString();
+        }
+    }
+    const QString small = project + "/fonts/MyFont.otf";
+    ScopedEnv env("HMI_FONT_TTF", ("  " + small + " ").toUtf8());
+    const QVector<UiFontCandidate> list = hmiCollectUiFontCandidates(project);
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list.at(0).path, small) << "the variable's font ranks first";
+    EXPECT_EQ(list.at(0).priority, 200);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const UiFontCandidate &c) { return c.path == small; }), 1);
+}
+
+TEST(HmiUiFontPack, CharactersCoverProjectRuntimeAndAscii)
+{
+    HmiProjectStore store = storeWithText(QStringLiteral("Hello 你好 \U0001F600"));
+    Hmi::TaskDef task;
+    task.description = QStringLiteral("周期");
+    store.tasks = {task};
+    const QSet<uint> set = hmiCollectUiFontCharacters(store);
+    for (uint cp = 32; cp <= 126; ++cp)
+        EXPECT_TRUE(set.contains(cp)) << cp;
+    for (const uint cp : QStringLiteral("你好周期确定登录").toUcs4())
+        EXPECT_TRUE(set.contains(cp)) << cp;
+    EXPECT_TRUE(set.contains(0x1F600)) << "a surrogate pair counts as one code point";
+    EXPECT_FALSE(set.contains('\n'));
+}
+
+TEST(HmiUiFontPack, PackingSituations)
+{
+    struct Result
+    {
+        bool ok;
+        QString pack;
+        QString error;
+    };
+    struct Case
+    {
+        const char *situation;
+        std::function<Result(const QTemporaryDir &)> run;
+        std::function<void(const Result &)> check;
+    };
+    const auto pack = [](const HmiProjectStore &store, const QString &root, const QString &project) {
+        Result r;
+        r.pack = root;
+        r.ok = hmiPackFullUiFont(store, root, project, &r.error);
+        return r;
+    };
+    const Case cases[] = {
+        {"no Python: the built-in font is copied whole with its licence",
+         [&](const QTemporaryDir &dir) {
+             NoPython none;
+             return pack(storeWithText("你好"), packWithTheme(dir), QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_EQ(r.error, QStringLiteral("fonts/ui.ttf 未裁剪：未安装 fonttools（pip install fonttools），已原样打包 ≤2MB 字体 ui-fallback.ttf。"));
+             EXPECT_EQ(readBytes(r.pack + "/fonts/ui.ttf"), readBytes(":/hmi/fonts/ui-fallback.ttf"));
+             EXPECT_EQ(readBytes(r.pack + "/fonts/OFL.txt"), readBytes(":/hmi/fonts/OFL.txt"));
+             EXPECT_FALSE(readBytes(r.pack + "/fonts/OFL.txt").isEmpty());
+         }},
+        {"subset with fontTools: the manifest counts every collected code point",
+         [&](const QTemporaryDir &dir) {
+             FastUiFontEnv env;
+             const QString root = packWithTheme(dir, R"({"fontFamily": "Old", "fontFamilyFallback": ["Arial"], "radius": 3})");
+             writeBytes(root + "/fonts/x.hmif", "old");
+             writeBytes(root + "/fonts/fallback.ttf", "old");
+             writeBytes(root + "/fonts/OFL.txt", "old licence");
+             return pack(storeWithText("你好"), root, QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+             const QJsonObject font = describeFont(r.pack + "/fonts/ui.ttf");
+             EXPECT_TRUE(containsCodePoint(font, 0x4F60) && containsCodePoint(font, 0x597D));
+             EXPECT_TRUE(containsCodePoint(font, 'A') && containsCodePoint(font, '~'));
+             EXPECT_LT(QFileInfo(r.pack + "/fonts/ui.ttf").size(), readBytes(":/hmi/fonts/ui-fallback.ttf").size() / 4);
+             const QJsonObject manifest = readJson(r.pack + "/fonts/manifest.json");
+             EXPECT_EQ(manifest.value("ui").toString(), QStringLiteral("fonts/ui.ttf"));
+             EXPECT_EQ(manifest.value("glyphs").toInt(), hmiCollectUiFontCharacters(storeWithText("你好")).size());
+             EXPECT_FALSE(manifest.contains("bold"));
+             EXPECT_FALSE(QFileInfo::exists(r.pack + "/fonts/x.hmif") || QFileInfo::exists(r.pack + "/fonts/fallback.ttf"));
+             EXPECT_FALSE(QFileInfo::exists(r.pack + "/fonts/OFL.txt")) << "the font came from another source";
+             const QJsonObject theme = readJson(r.pack + "/themes/default.json");
+             const QString family = manifest.value("family").toString();
+             EXPECT_FALSE(family.isEmpty());
+             EXPECT_EQ(theme.value("fontFamily").toString(), family);
+             EXPECT_EQ(theme.value("fontFamilyFallback").toArray(), QJsonArray({family, "Arial"}));
+             EXPECT_EQ(theme.value("radius").toInt(), 3);
+         }},
+        {"a pack root equal to the project folder never uses its own earlier ui.ttf",
+         [&](const QTemporaryDir &dir) {
+             NoPython none;
+             const QString root = packWithTheme(dir);
+             buildFont("static", root + "/fonts/ui.ttf");
+             return pack(storeWithText("x"), root, root);
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_EQ(readBytes(r.pack + "/fonts/ui.ttf"), readBytes(":/hmi/fonts/ui-fallback.ttf"));
+         }},
+        {"a variable font becomes static regular and bold instances",
+         [&](const QTemporaryDir &dir) {
+             ScopedEnv path("PATH", pathWithDebianPython());
+             ScopedEnv font("HMI_FONT_TTF", buildFont("var", dir.path() + "/var.ttf").toUtf8());
+             return pack(storeWithText("AB"), packWithTheme(dir), QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+             const QJsonObject regular = describeFont(r.pack + "/fonts/ui.ttf");
+             const QJsonObject bold = describeFont(r.pack + "/fonts/ui-bold.ttf");
+             EXPECT_FALSE(regular.value("fvar").toBool());
+             EXPECT_FALSE(bold.value("fvar").toBool());
+             EXPECT_EQ(regular.value("weight").toInt(), 400);
+             EXPECT_EQ(bold.value("weight").toInt(), 700);
+             EXPECT_EQ(regular.value("name1").toString(), QStringLiteral("Test Face Typo"));
+             const QJsonObject manifest = readJson(r.pack + "/fonts/manifest.json");
+             EXPECT_EQ(manifest.value("bold").toString(), QStringLiteral("fonts/ui-bold.ttf"));
+             EXPECT_EQ(manifest.value("family").toString(), QStringLiteral("Test Face Typo"));
+         }},
+        {"a static font removes an old bold instance",
+         [&](const QTemporaryDir &dir) {
+             ScopedEnv path("PATH", pathWithDebianPython());
+             ScopedEnv font("HMI_FONT_TTF", buildFont("static", dir.path() + "/static.ttf").toUtf8());
+             const QString root = packWithTheme(dir);
+             writeBytes(root + "/fonts/ui-bold.ttf", "old");
+             return pack(storeWithText("AB"), root, QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_FALSE(QFileInfo::exists(r.pack + "/fonts/ui-bold.ttf"));
+             EXPECT_FALSE(readJson(r.pack + "/fonts/manifest.json").contains("bold"));
+             EXPECT_EQ(readJson(r.pack + "/themes/default.json").value("fontFamilyFallback").toArray(),
+                       QJsonArray({"Test Face Typo", "Noto Sans CJK SC", "Noto Sans", "sans-serif"}));
+         }},
+        {"a collection is subset from its first font",
+         [&](const QTemporaryDir &dir) {
+             ScopedEnv path("PATH", pathWithDebianPython());
+             ScopedEnv font("HMI_FONT_TTF", buildFont("ttc", dir.path() + "/two.ttc").toUtf8());
+             return pack(storeWithText("AB"), packWithTheme(dir), QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_EQ(describeFont(r.pack + "/fonts/ui.ttf").value("name1").toString(), QStringLiteral("Coll One"));
+         }},
+        {"a small collection without Python is copied whole and never split",
+         [&](const QTemporaryDir &dir) {
+             const QString ttc = buildFont("ttc", dir.path() + "/two.ttc");
+             NoPython none;
+             ScopedEnv font("HMI_FONT_TTF", ttc.toUtf8());
+             return pack(storeWithText("AB"), packWithTheme(dir), QString());
+         },
+         [](const Result &r) {
+             ASSERT_TRUE(r.ok) << r.error.toStdString();
+             EXPECT_TRUE(readBytes(r.pack + "/fonts/ui.ttf").startsWith("ttcf"));
+             EXPECT_TRUE(r.error.endsWith("two.ttc。")) << r.error.toStdString();
+             EXPECT_FALSE(QFileInfo::exists(r.pack + "/fonts/ui-bold.ttf"));
+         }},
+        {"a missing theme file fails after the font is written",
+         [&](const QTemporaryDir &dir) {
+             FastUiFontEnv env;
+             return pack(storeWithText("x"), dir.path() + "/bare", QString());
+         },
+         [](const Result &r) {
+             EXPECT_FALSE(r.ok);
+             EXPECT_EQ(r.error, QStringLiteral("无法打开主题以写入 fontFamily：%1").arg(r.pack + "/themes/default.json"));
+             EXPECT_TRUE(QFileInfo(r.pack + "/fonts/manifest.json").isFile());
+         }},
+        {"an empty pack root",
+         [&](const QTemporaryDir &) { return pack(storeWithText("x"), QString(), QString()); },
+         [](const Result &r) {
+             EXPECT_FALSE(r.ok);
+             EXPECT_EQ(r.error, QStringLiteral("packRoot 为空，无法打包 UI 字体"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.situation);
+        QTemporaryDir dir;
+        c.check(c.run(dir));
+    }
+}
+
+TEST(HmiUiFontPack, ToolFailuresKeepTheEdgesOfTheErrorOutput)
+{
+    QTemporaryDir dir;
+    const QString font = buildFont("var", dir.path() + "/var.ttf");
+    const QByteArray before = readBytes(font);
+    // /bin/sh stands in for a tool that fails with a long error output.
+    const HmiFontTools::Command failing{QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"),
+                                         QStringLiteral("printf HEAD >&2; printf '%0300d' 0 >&2; printf TAIL >&2; exit 1"),
+                                         QStringLiteral("tool")}};
+    QString error;
+    EXPECT_FALSE(HmiFontTools::subsetFont(failing, QStringLiteral(":/hmi/fonts/ui-fallback.ttf"), dir.path() + "/out.ttf",
+                                          QStringLiteral("AB"), &error));
+    const QString subsetHead = QStringLiteral("fonttools 未能裁剪字体 :/hmi/fonts/ui-fallback.ttf：");
+    EXPECT_EQ(error, subsetHead + "HEAD" + QString(196, '0'));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out.ttf"));
+
+    error.clear();
+    EXPECT_FALSE(HmiFontTools::splitVariableFont(failing, font, dir.path() + "/bold.ttf", &error));
+    EXPECT_EQ(error, QStringLiteral("fonttools 未能把可变字体拆成常规/粗体，屏上文字会偏细且没有粗体：") + QString(196, '0') + "TAIL");
+    EXPECT_EQ(readBytes(font), before) << "a failed split leaves the font as it was";
+
+    HmiFontTools::Command command;
+    {
+        NoPython none;
+        EXPECT_FALSE(HmiFontTools::probeFontTools(&command));
+    }
+    ScopedEnv path("PATH", pathWithDebianPython());
+    ASSERT_TRUE(HmiFontTools::probeFontTools(&command));
+    EXPECT_TRUE(command.program.startsWith("python")) << command.program.toStdString();
+    EXPECT_TRUE(HmiFontTools::isVariableFont(font));
+    EXPECT_FALSE(HmiFontTools::isVariableFont(buildFont("ttc", dir.path() + "/c.ttc")));
+    // One table announced, its record cut after the tag.
+    const QByteArray header = QByteArray("\x00\x01\x00\x00\x00\x01", 6) + QByteArray(6, '\0') + "fvar";
+    writeBytes(dir.path() + "/cut.ttf", header + QByteArray(4, '\0'));
+    EXPECT_FALSE(HmiFontTools::isVariableFont(dir.path() + "/cut.ttf")) << "only complete table records are read";
+    writeBytes(dir.path() + "/whole.ttf", header + QByteArray(12, '\0'));
+    EXPECT_TRUE(HmiFontTools::isVariableFont(dir.path() + "/whole.ttf"));
+    EXPECT_FALSE(HmiFontTools::isUsableFontFile(dir.path() + "/missing.ttf"));
+}
