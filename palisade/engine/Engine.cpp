@@ -67,6 +67,7 @@ Engine::Engine(QObject *parent)
         emit popupChanged(channel, popupId);
     });
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
+    connect(&m_dragAuditTimer, &QTimer::timeout, this, &Engine::flushDragAudit);
     connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
 }
 
@@ -155,6 +156,8 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
         return failLoad(formatScriptDiag(diags.first()), error);
 
     loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
+    openHistory();
+    m_externalWriteSources.clear();
     internalizeUnboundTags();
     seedTagBus();
     declareReferencedTags();
@@ -222,6 +225,7 @@ void Engine::onTick()
     const QStringList stale = m_tagBus.expireStale(QDateTime::currentMSecsSinceEpoch());
     if (!stale.isEmpty())
         emit tagsChanged(stale);
+    flushPlcWrites();
 }
 
 QJsonObject Engine::infoJson() const
@@ -243,6 +247,9 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("inactivityTimeoutSec"), m_config.idleTimeoutSec},
         {QStringLiteral("connections"), connectionsJson(m_connectionDefs)},
         {QStringLiteral("offline"), isOffline()},
+        {QStringLiteral("lastWriteError"), m_lastWriteError},
+        {QStringLiteral("plcWriteDropped"), static_cast<qint64>(m_plcWriteDropped)},
+        {QStringLiteral("plcWriteQueueDepth"), m_plcWrites.size()},
         {QStringLiteral("error"), m_lastLoadError},
     };
 }

@@ -5,6 +5,9 @@
 #include "UiEvent.h"
 #include "UiEventQueue.h"
 #include "ViewSnapshot.h"
+#include "ExternalWrite.h"
+
+#include <palisade/history/HistoryStore.h>
 
 #include <palisade/providers/TagProvider.h>
 #include <palisade/shell/PackIndex.h>
@@ -44,6 +47,10 @@ bool optionKeyForValue(const Element &element, const QVariant &value, QString *k
 
 // A scene's "drivers" prop as JSON: a list, one object or a JSON text of either.
 QJsonValue sceneDriversJson(const QVariant &raw);
+
+// A quality tag's value that marks its tag bad: "bad", "timeout", "false",
+// "0", a boolean false or a number of (almost) zero.
+bool qualityValueSaysBad(const QVariant &value);
 
 // The one object holding the live state of a running pack. It lives on the
 // engine thread; every public operation refuses calls from other threads.
@@ -97,6 +104,31 @@ public:
     QString resolveScreenRef(const QString &ref, const QString &currentScreenId) const;
     void setViewCollector(ViewCollector *collector) { m_viewCollector = collector; }
     void setViewChannel(const QString &channel) { m_viewChannel = channel; }
+
+    // Writes: every tag write passes validatedWrite.
+    bool validatedWrite(const QString &tagId, const QVariant &value, bool defer = false,
+                        const ExternalWriteRequest *request = nullptr, QString *reasonOut = nullptr);
+    bool writeRejected(const QString &tagId, const QString &reason);
+    void clearWriteError(const QString &tagId);
+    static QString operatorWriteMessage(const QString &reason);
+    bool retryLastWrite();
+    bool scriptWriteTag(const QString &channel, const QString &tagId, const QVariant &value);
+    QVariant scriptReadTag(const QString &tagId) const;
+    void queuePlcWrite(const QString &tagId, const QVariant &value);
+    void flushPlcWrites();
+    void flushDragAudit();
+    void setDragWrite(bool on) { m_dragWrite = on; }
+    bool isSimulation() const;
+    QString lastWriteError() const { return m_lastWriteError; }
+    quint32 plcWriteDropped() const { return m_plcWriteDropped; }
+    int plcWriteQueueDepth() const { return m_plcWrites.size(); }
+    const QHash<QString, QString> &writeFailures() const { return m_writeFailures; }
+    void setCurrentChannel(const QString &channel) { m_currentChannel = channel; }
+
+    // The audit trail and the history of the loaded pack.
+    void audit(const QString &action, const QString &target, const QString &detail);
+    HistoryStore &history() { return m_history; }
+    QString sessionUserId(const QString &channel) const;
 
     // Display channels and navigation.
     bool isReadonlyChannel(const QString &channel) const;
@@ -158,6 +190,8 @@ signals:
     void popupChanged(QString channel, QString popupId);
     void viewSnapshotReady(Hmi::ViewSnapshot snapshot);
     void packReloaded();
+    void writeFailed(QString tagId, QString reason);
+    void writeFailedDetailed(QString tagId, QString reason, QString operatorMessage, bool offline);
 
 private:
     QString effectiveHome() const;
@@ -175,6 +209,11 @@ private:
     void releaseMomentaryTag(const QString &tag, const QString &reason);
     void runOnOpen(const QString &channel, const QString &screenId);
     void runOnClose(const QString &channel, const QString &screenId);
+    void noteExternalWrite(const ExternalWriteRequest &request, bool written);
+    static bool valueDiffers(const QVariant &a, const QVariant &b);
+    void queueDragAudit(const QString &tagId, const QString &detail);
+    AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
+    void openHistory();
 
     // The start-up record (command line and start-up runtime.json): every
     // pack's runtime.json is merged into a fresh copy of it, so no setting of
@@ -220,6 +259,30 @@ private:
     QSet<QString> m_dispatching;
     QString m_lastInputError;
     UiEventHandler m_uiEventHandler;
+
+    struct LastWrite
+    {
+        QString tag;
+        QVariant value;
+    };
+    struct PendingPlcWrite
+    {
+        QString tag;
+        QVariant value;
+        QString channel;
+    };
+    LastWrite m_lastWrite;
+    QString m_lastWriteError;
+    bool m_dragWrite = false;
+    bool m_scriptWrite = false;
+    QVector<PendingPlcWrite> m_plcWrites;
+    quint32 m_plcWriteDropped = 0;
+    QVector<AuditRecord> m_pendingDragAudit;
+    // The origin label of the script being run, for the audit records it causes.
+    QString m_scriptOrigin;
+    QHash<QString, int> m_externalWriteCounts;
+    QSet<QString> m_externalWriteSources;
+    HistoryStore m_history;
 };
 
 } // namespace Hmi

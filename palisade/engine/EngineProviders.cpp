@@ -91,6 +91,7 @@ void Engine::stopProviders()
     if (!m_providersStopped && m_packLoaded)
         closeAllChannels();
     m_packGeneration.fetchAndAddOrdered(1);
+    flushDragAudit();
     m_providersStopped = true;
     m_tickTimer.stop();
     m_taskTimer.stop();
@@ -229,6 +230,8 @@ bool Engine::isOffline() const
     // Only a chosen simulation counts as online by itself: a pack whose
     // connections are all disabled still reads as offline under the automatic
     // choice of the simulated provider.
+    if (m_lastWriteError == QLatin1String("connection offline"))
+        return true;
     if (m_config.sim || (m_config.providerExplicit && m_config.provider == QLatin1String("sim")))
         return false;
     bool anyEnabled = false;

@@ -104,6 +104,17 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         return reloadPack();
     case UiReloadFrom:
         return reloadPackFrom(e.elementId);
+    case UiSetTag:
+        m_currentChannel = e.channel;
+        if (!onEngineThread("Engine::setTag"))
+            return false;
+        // The simulation HUD's tag setter goes straight to the simulated provider.
+        if (isSimulation() && m_provider)
+            return m_provider->write(e.elementId, e.value);
+        return validatedWrite(e.elementId, e.value);
+    case UiRetryWrite:
+        m_currentChannel = e.channel;
+        return retryLastWrite();
     default:
         m_currentChannel = e.channel;
         return m_uiEventHandler && m_uiEventHandler(e, nullptr, nullptr);

@@ -233,6 +233,11 @@ int Engine::effectiveLevel() const
     return m_config.guestLevel;
 }
 
+QString Engine::sessionUserId(const QString &) const
+{
+    return QString();
+}
+
 QString Engine::resolveScreenRef(const QString &ref, const QString &currentScreenId) const
 {
     const QString t = ref.trimmed();

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+namespace Hmi {
+
+struct AlarmRecord
+{
+    QString id;
+    QString message;
+    QString severity;
+    QString state;
+    QString group;
+    QString ackUser;
+    qint64 raiseMs = 0;
+    qint64 ackMs = 0;
+    qint64 clearMs = 0;
+};
+
+struct AuditEntry
+{
+    qint64 tsMs = 0;
+    QString userId;
+    int level = 0;
+    QString action;
+    QString target;
+    QString detail;
+    QString channel;
+    QString source;
+};
+// The engine's name for one entry of the audit trail.
+using AuditRecord = AuditEntry;
+
+struct TrendSample
+{
+    QString trendId;
+    QString tagId;
+    qint64 tsMs = 0;
+    double value = 0;
+};
+
+AlarmRecord alarmRecordFromJson(const QJsonObject &object);
+QJsonObject alarmRecordToJson(const AlarmRecord &record);
+
+// The alarm history, audit trail and trend samples of the loaded pack: one
+// SQLite database "hmi.db" in the history folder, or three JSON files there
+// when SQLite cannot be used. Engine thread only.
+class HistoryStore
+{
+public:
+    HistoryStore();
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    bool open(const QString &folder, QString *error = nullptr);
+    void close();
+
+    void appendAlarm(const AlarmRecord &record);
+    void appendAudit(const AuditEntry &entry);
+    void appendTrendSample(const QString &trendId, const QString &tagId, qint64 tsMs, double value);
+    void pruneTrend(const QString &trendId, int keep);
+    void setAlarmCapacity(int n);
+    void setAuditCapacity(int n);
+
+    // The read side; a time bound or a limit of 0 or less is no bound.
+    QVector<AlarmRecord> alarmHistory(const QString &severities, const QString &group, int limit) const;
+    QVector<AuditEntry> auditEntries(qint64 fromMs, qint64 toMs, const QString &user, int limit) const;
+    QVector<TrendSample> trendSamples(const QString &trendId, qint64 fromMs, qint64 toMs) const;
+    QString exportAlarmsCsv(qint64 fromMs, qint64 toMs) const;
+    QString exportAuditCsv(qint64 fromMs, qint64 toMs) const;
+    QString exportTrendCsv(const QString &trendId, qint64 fromMs, qint64 toMs) const;
+
+    QString folder;
+    QString connectionName;
+    bool isOpen = false;
+    bool usesSqlite = false;
+    bool persistAudit = false;
+    int alarmCapacity = 500;
+    int auditCapacity = 3600;
+    QVector<AlarmRecord> alarms;
+    QVector<AuditEntry> auditLog;
+
+    // Tests run the store as on a machine without the SQLite driver.
+    static void setSqliteDisabledForTests(bool disabled);
+
+private:
+    bool openSqlite(const QString &path, QString *error);
+    void loadJsonFiles();
+    void migrateAlarmJson(const QString &path);
+    void applyAlarmRetention();
+    void applyAuditRetention();
+    void writeAlarmFile() const;
+    void writeAuditFile() const;
+    QString filePath(const char *name) const;
+};
+
+// One CSV field: quoted when it holds a comma, a double quote or a line feed.
+QString csvField(const QString &text);
+// The CSV row of an alarm record, without its line feed.
+QString alarmCsvRow(const AlarmRecord &record);
+extern const char *const kAlarmCsvHeader;
+// "yyyy-MM-dd hh:mm:ss" in local time; empty for 0 and negative times.
+QString formatHistoryTime(qint64 ms);
+
+} // namespace Hmi

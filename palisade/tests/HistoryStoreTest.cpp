@@ -1,0 +1,248 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/history/HistoryStore.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using Hmi::AlarmRecord;
+using Hmi::AuditEntry;
+using Hmi::HistoryStore;
+
+namespace {
+
+// The answer of Debian's sqlite3 tool, one line per row.
+QString sqlite(const QString &db, const QString &sql)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {db, sql});
+    if (!tool.waitForFinished(30000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+AlarmRecord alarm(const char *id, qint64 raiseMs, const char *severity = "high", const char *group = "G")
+{
+    AlarmRecord r;
+    r.id = QLatin1String(id);
+    r.message = QStringLiteral("m ") + r.id;
+    r.severity = QLatin1String(severity);
+    r.state = QStringLiteral("active");
+    r.group = QLatin1String(group);
+    r.raiseMs = raiseMs;
+    return r;
+}
+
+AuditEntry entry(qint64 ts, const char *user, const char *action, const QString &detail = QString())
+{
+    AuditEntry e;
+    e.tsMs = ts;
+    e.userId = QLatin1String(user);
+    e.level = 2;
+    e.action = QLatin1String(action);
+    e.target = QStringLiteral("t");
+    e.detail = detail;
+    e.channel = QStringLiteral("local");
+    return e;
+}
+
+class SqliteOff
+{
+public:
+    SqliteOff() { HistoryStore::setSqliteDisabledForTests(true); }
+    ~SqliteOff() { HistoryStore::setSqliteDisabledForTests(false); }
+};
+
+} // namespace
+
+TEST(HistoryStore, DatabaseSchemaAndMigrations)
+{
+    LogSandbox box;
+    const QString data = box.path(QStringLiteral("pack/data"));
+    const QString db = data + QStringLiteral("/hmi.db");
+    QDir().mkpath(data);
+    // An audit table of an earlier version, without "source".
+    EXPECT_EQ(sqlite(db, QStringLiteral("CREATE TABLE audit_log ( pk INTEGER PRIMARY KEY AUTOINCREMENT, ts_ms INTEGER, "
+                                        "user_id TEXT, level INTEGER, action TEXT, target TEXT, detail TEXT, channel TEXT)")),
+              QString());
+    QJsonArray history;
+    for (int i = 1; i <= 4; ++i)
+        history.append(QJsonObject{{"id", QStringLiteral("a%1").arg(i)}, {"raisedMs", 100 * i}, {"ackedMs", 150 * i},
+                                   {"goneMs", 200 * i}, {"raiseMs", i == 4 ? 999 : QJsonValue()}});
+    // raiseMs null for the first three: the old key counts only when the new one is absent.
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject o = history.at(i).toObject();
+        o.remove(QStringLiteral("raiseMs"));
+        history.replace(i, o);
+    }
+    writeText(data + QStringLiteral("/alarm_history.json"),
+              QJsonDocument(QJsonObject{{"history", history}}).toJson(QJsonDocument::Compact));
+
+    HistoryStore store;
+    store.setAlarmCapacity(3);
+    ASSERT_TRUE(store.open(data));
+    EXPECT_TRUE(store.usesSqlite);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("history sqlite %1").arg(db)));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("migrated 4 alarm history rows")));
+    EXPECT_EQ(sqlite(db, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_trend'")),
+              QStringLiteral("idx_trend"));
+    EXPECT_TRUE(sqlite(db, QStringLiteral("SELECT name FROM pragma_table_info('audit_log')")).contains(QStringLiteral("source")));
+    // The newest three of the four, with the old keys read as the new times.
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT id,raise_ms,ack_ms,clear_ms FROM alarm_history ORDER BY pk")),
+              QStringLiteral("a2|200|300|400\na3|300|450|600\na4|999|600|800"));
+    store.close();
+    ASSERT_TRUE(store.open(data));
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(*) FROM alarm_history")), QStringLiteral("3"));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/alarm_history.json")));
+
+    // Capacities that are not positive take the defaults.
+    store.setAlarmCapacity(0);
+    store.setAuditCapacity(-5);
+    EXPECT_EQ(store.alarmCapacity, 500);
+    EXPECT_EQ(store.auditCapacity, 3600);
+
+    // Without persistAudit the trail is memory only and gone at the next open.
+    store.appendAudit(entry(10, "anna", "login"));
+    EXPECT_EQ(store.auditEntries(0, 0, QString(), 0).size(), 1);
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(*) FROM audit_log")), QStringLiteral("0"));
+    ASSERT_TRUE(store.open(data));
+    EXPECT_TRUE(store.auditEntries(0, 0, QString(), 0).isEmpty());
+    store.persistAudit = true;
+    store.appendAudit(entry(11, "anna", "login"));
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT user_id,action,source FROM audit_log")), QStringLiteral("anna|login|"));
+
+    // Trend samples: nothing without ids; a prune keeps the newest.
+    store.appendTrendSample(QString(), QStringLiteral("x"), 1, 1);
+    store.appendTrendSample(QStringLiteral("t"), QString(), 1, 1);
+    for (int i = 1; i <= 5; ++i)
+        store.appendTrendSample(QStringLiteral("t"), QStringLiteral("x"), i, i * 1.5);
+    store.pruneTrend(QStringLiteral("t"), 2);
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT ts_ms FROM trend_samples ORDER BY ts_ms")), QStringLiteral("4\n5"));
+    store.pruneTrend(QStringLiteral("t"), 0);
+    EXPECT_EQ(store.trendSamples(QStringLiteral("t"), 0, 0).size(), 2);
+}
+
+TEST(HistoryStore, FileModeWithoutTheDriver)
+{
+    LogSandbox box;
+    SqliteOff off;
+    const QString data = box.path(QStringLiteral("data"));
+    HistoryStore store;
+    QString error = QStringLiteral("old");
+    ASSERT_TRUE(store.open(data, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(store.usesSqlite);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("history sqlite unavailable, using JSON files in %1").arg(data)));
+    store.setAlarmCapacity(2);
+    store.setAuditCapacity(10);
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/alarm_history.json")));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/audit.json")));
+    for (const char *id : {"a", "b", "c"})
+        store.appendAlarm(alarm(id, 1));
+    store.persistAudit = true;
+    store.appendAudit(entry(5, "bob", "ack"));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/hmi.db")));
+
+    HistoryStore again;
+    ASSERT_TRUE(again.open(data));
+    ASSERT_EQ(again.alarms.size(), 2);
+    EXPECT_EQ(again.alarms.at(0).id, QStringLiteral("b"));
+    ASSERT_EQ(again.auditLog.size(), 1);
+    EXPECT_EQ(again.auditLog.at(0).userId, QStringLiteral("bob"));
+
+    // A prune rewrites the file with the pruned trend's lines behind the others.
+    for (const char *t : {"t1", "t2", "t1", "t2"})
+        again.appendTrendSample(QLatin1String(t), QStringLiteral("x"), 7, 1);
+    again.pruneTrend(QStringLiteral("t1"), 1);
+    const QList<QByteArray> lines = readText(data + QStringLiteral("/trends.jsonl")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).contains("\"t2\"") && lines.at(1).contains("\"t2\"") && lines.at(2).contains("\"t1\""));
+    EXPECT_EQ(again.trendSamples(QStringLiteral("t2"), 0, 0).size(), 2);
+}
+
+TEST(HistoryStore, FailedFileWritesAreReportedAndKeepTheOldFile)
+{
+    LogSandbox box;
+    SqliteOff off;
+    const QString data = box.path(QStringLiteral("data"));
+    HistoryStore store;
+    ASSERT_TRUE(store.open(data));
+    store.persistAudit = true;
+    store.appendAudit(entry(1, "u", "first"));
+    const QByteArray before = readText(data + QStringLiteral("/audit.json"));
+    ASSERT_TRUE(before.contains("first"));
+    // A folder in the way of the temporary file: the commit cannot happen.
+    QDir().mkpath(data + QStringLiteral("/alarm_history.json"));
+    store.appendAlarm(alarm("a", 1));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("history write failed %1").arg(data + QStringLiteral("/alarm_history.json"))));
+    EXPECT_EQ(readText(data + QStringLiteral("/audit.json")), before);
+}
+
+TEST(HistoryStore, QueriesAndCsvExports)
+{
+    LogSandbox box;
+    for (bool sqliteMode : {true, false}) {
+        SCOPED_TRACE(sqliteMode ? "sqlite" : "files");
+        HistoryStore::setSqliteDisabledForTests(!sqliteMode);
+        const QString data = box.path(sqliteMode ? QStringLiteral("db") : QStringLiteral("files"));
+        HistoryStore store;
+        ASSERT_TRUE(store.open(data));
+        store.persistAudit = true;
+        EXPECT_EQ(store.exportAlarmsCsv(0, 0), QStringLiteral("raiseMs,id,severity,state,message,group,ackMs,clearMs\n"));
+        EXPECT_EQ(store.exportAuditCsv(0, 0), QStringLiteral("ts,user,level,action,target,detail,channel,source\n"));
+        EXPECT_EQ(store.exportTrendCsv(QStringLiteral("t"), 0, 0), QStringLiteral("ts,tag,value\n"));
+
+        store.appendAlarm(alarm("lo", 999, "LOW", "g"));
+        store.appendAlarm(alarm("hi", 1000, "High", "G"));
+        store.appendAlarm(alarm("wa", 2000, "warning", "G"));
+        store.appendAlarm(alarm("late", 2001, "high", "other"));
+        QStringList ids;
+        for (const AlarmRecord &r : store.alarmHistory(QStringLiteral(" High , , LOW "), QString(), 0))
+            ids.append(r.id);
+        EXPECT_EQ(ids, QStringList({"late", "hi", "lo"}));
+        ids.clear();
+        for (const AlarmRecord &r : store.alarmHistory(QString(), QStringLiteral("g"), 2))
+            ids.append(r.id);
+        EXPECT_EQ(ids, QStringList({"wa", "hi"}));
+        EXPECT_EQ(store.exportAlarmsCsv(1000, 2000),
+                  QStringLiteral("raiseMs,id,severity,state,message,group,ackMs,clearMs\n"
+                                 "1000,hi,High,active,m hi,G,0,0\n2000,wa,warning,active,m wa,G,0,0\n"));
+
+        store.appendAudit(entry(999, "Anna", "login"));
+        store.appendAudit(entry(1000, "anna", "write", QStringLiteral("a,\"b\"\nc")));
+        store.appendAudit(entry(2000, "anna", "write", QStringLiteral("cr\ronly")));
+        store.appendAudit(entry(2001, "anna", "logout"));
+        EXPECT_EQ(store.auditEntries(0, 0, QStringLiteral("anna"), 0).size(), 3);
+        EXPECT_EQ(store.auditEntries(0, 0, QStringLiteral("Anna"), 0).size(), 1);
+        const QString csv = store.exportAuditCsv(1000, 2000);
+        EXPECT_EQ(csv, QStringLiteral("ts,user,level,action,target,detail,channel,source\n"
+                                      "1000,anna,2,write,t,\"a,\"\"b\"\"\nc\",local,\n"
+                                      "2000,anna,2,write,t,cr\ronly,local,\n"));
+        // python3's csv module reads the same fields back (a lone carriage
+        // return, written as it is, would end its line there).
+        const QString file = data + QStringLiteral("/audit.csv");
+        writeText(file, store.exportAuditCsv(0, 1000).toUtf8());
+        EXPECT_TRUE(runPython(QStringLiteral("import csv,sys\n"
+                                             "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                                             "assert rows[1][3]=='login', rows\n"
+                                             "assert rows[2][5]=='a,\"b\"\\nc', rows\n"
+                                             "assert len(rows)==3 and all(len(r)==8 for r in rows)\n"),
+                              {file}));
+
+        for (qint64 ts : {999, 1000, 2000, 2001})
+            store.appendTrendSample(QStringLiteral("t"), QStringLiteral("Flow"), ts, ts / 3.0);
+        EXPECT_EQ(store.exportTrendCsv(QStringLiteral("t"), 1000, 2000),
+                  QStringLiteral("ts,tag,value\n1000,Flow,333.333333333\n2000,Flow,666.666666667\n"));
+    }
+    HistoryStore::setSqliteDisabledForTests(false);
+    EXPECT_EQ(Hmi::formatHistoryTime(0), QString());
+    EXPECT_EQ(Hmi::formatHistoryTime(-5), QString());
+    EXPECT_EQ(Hmi::formatHistoryTime(86400000).size(), 19);
+    EXPECT_EQ(Hmi::csvField(QStringLiteral("plain")), QStringLiteral("plain"));
+}
