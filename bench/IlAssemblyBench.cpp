@@ -46,6 +46,24 @@ void assembleProgram(benchmark::State &state)
         benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The floor the assembler is measured against: the same text cut into lines
+// and each line into its space-separated tokens, with QString.
+void splitLinesAndTokens(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const QString program = generatedProgram(lines);
+    for (auto _ : state) {
+        int tokens = 0;
+        const QStringList split = program.split(QLatin1Char('\r'));
+        for (const QString &line : split)
+            tokens += line.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["lines_per_second"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(assembleProgram)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(splitLinesAndTokens)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,11 @@ QStringList splitILTokens(const QString &line)
     return splitOperands(line);
 }
 
+int splitILTokens(const QString &line, QVector<QString> &pool)
+{
+    return splitOperands(line, pool);
+}
+
 QString stripScope(const QString &text)
 {
     return nameWithoutScope(text);
@@ -54,8 +59,19 @@ bool readNumber(const QString &text, int from, int maxDigits, int base, qint64 *
 {
     if (!digitsOnly(text, from, maxDigits, base))
         return false;
+    // Checked digits of at most 15 places fit without overflow; read without a conversion copy.
+    if (maxDigits > 0 && maxDigits <= 15 && (base == 8 || base == 10 || base == 16)) {
+        qint64 v = 0;
+        for (int i = from; i < text.size(); ++i) {
+            const ushort u = text.at(i).unicode();
+            const int digit = u <= '9' ? u - '0' : (u | 0x20) - 'a' + 10;
+            v = v * base + digit;
+        }
+        *value = v;
+        return true;
+    }
     bool ok = false;
-    *value = text.mid(from).toLongLong(&ok, base);
+    *value = text.midRef(from).toLongLong(&ok, base);
     return ok;
 }
 
@@ -228,7 +244,22 @@ bool constantValue(const QString &text, qint64 *value)
 {
     bool ok = false;
     if (ILSyntax::isDecimalConstant(text)) {
-        *value = (text.startsWith(QLatin1Char('K')) ? text.mid(1) : text).toLongLong(&ok);
+        if (!text.contains(QLatin1Char(':'))) {
+            // The shape is checked: an optional K and sign, then digits that fit.
+            int at = text.startsWith(QLatin1Char('K')) ? 1 : 0;
+            const bool negative = at < text.size() && text.at(at) == QLatin1Char('-');
+            if (at < text.size() && (negative || text.at(at) == QLatin1Char('+')))
+                ++at;
+            int digits = 0;
+            qint64 v = 0;
+            for (; at < text.size() && text.at(at).isDigit() && text.at(at).unicode() < 128; ++at, ++digits)
+                v = v * 10 + (text.at(at).unicode() - '0');
+            if (digits <= 18) {
+                *value = negative ? -v : v;
+                return true;
+            }
+        }
+        *value = text.midRef(text.startsWith(QLatin1Char('K')) ? 1 : 0).toLongLong(&ok);
         return ok;
     }
     if (ILSyntax::isHexConstant(text)) {

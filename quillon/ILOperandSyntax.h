@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace ILSyntax {
 
 QStringList splitILTokens(const QString &line);
+int splitILTokens(const QString &line, QVector<QString> &pool);
 QString stripScope(const QString &text);
 
 bool isBitDeviceOperand(const QString &text);

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 using namespace CodeWord;
@@ -94,10 +95,10 @@ struct IL_compiled::FixedEntry
 // Built from the instruction set's fixed rows: a mnemonic's handler follows
 // from the forms it is written in; the bit outputs differ only in the
 // operands each accepts.
-const std::map<QString, IL_compiled::FixedEntry> &IL_compiled::fixedHandlers()
+const QHash<QString, IL_compiled::FixedEntry> &IL_compiled::fixedHandlers()
 {
-    static const std::map<QString, FixedEntry> map = [] {
-        std::map<QString, FixedEntry> m;
+    static const QHash<QString, FixedEntry> map = [] {
+        QHash<QString, FixedEntry> m;
         for (const FixedInstruction &row : kFixedInstructions)
             m[QString::fromLatin1(row.mnemonic)].forms[std::size_t(row.form)] = &row;
         const std::pair<const char *, Handler> outputs[] = {
@@ -116,14 +117,14 @@ const std::map<QString, IL_compiled::FixedEntry> &IL_compiled::fixedHandlers()
             {OperandForm::Pointers, &IL_compiled::pointerInstruction},
             {OperandForm::Conversion, &IL_compiled::ANY_TO_ANY},
         };
-        for (auto &named : m) {
-            FixedEntry &entry = named.second;
+        for (auto named = m.begin(); named != m.end(); ++named) {
+            FixedEntry &entry = named.value();
             for (const auto &form : byForm) {
                 if (!entry.handler && entry.has(form.first))
                     entry.handler = form.second;
             }
             for (const auto &output : outputs) {
-                if (!entry.handler && named.first == QLatin1String(output.first))
+                if (!entry.handler && named.key() == QLatin1String(output.first))
                     entry.handler = output.second;
             }
             Q_ASSERT(entry.handler);
@@ -167,20 +168,32 @@ int IL_compiled::compiled(QString il, QByteArray &out)
     m_endMarker = QStringLiteral("FEND");
     m_endSeen = false;
 
-    const std::map<QString, FixedEntry> &handlers = fixedHandlers();
-    const QStringList lines = il.split(QLatin1Char('\r'));
+    const QHash<QString, FixedEntry> &handlers = fixedHandlers();
+    m_areaCache.clear();
+    m_operandCache.clear();
     m_lineNumber = 0;
-    for (const QString &raw : lines) {
+    for (int from = 0, next = 0; next <= il.size(); from = next) {
+        int to = il.indexOf(QLatin1Char('\r'), from);
+        if (to < 0)
+            to = il.size();
+        next = to + 1;
         ++m_lineNumber;
-        if (raw.isEmpty())
+        if (to == from)
             continue;
+        m_line.resize(to - from);
+        std::copy(il.constData() + from, il.constData() + to, m_line.data());
+        const QString &raw = m_line;
         if (raw.startsWith(QLatin1String("/*")) && raw.endsWith(QLatin1String("*/"))) {
-            QString inner = raw.mid(2);
-            inner.truncate(inner.indexOf(QLatin1String("*/")));
-            inner.remove(QLatin1Char('*'));
-            const int at = inner.indexOf(QLatin1String("Network_"));
+            // The text up to the first "*/", without its stars.
+            const int close = raw.indexOf(QLatin1String("*/"), 2);
+            m_scratch.resize(0);
+            for (int i = 2; i < close; ++i) {
+                if (raw.at(i) != QLatin1Char('*'))
+                    m_scratch.append(raw.at(i));
+            }
+            const int at = m_scratch.indexOf(QLatin1String("Network_"));
             if (at >= 0) {
-                const QString name = inner.mid(at).trimmed();
+                const QString name = m_scratch.mid(at).trimmed();
                 stepmap &net = m_block->networks[name];
                 const int step = int(m_words.size()) - m_block->start;
                 net = stepmap{name, step, step, {}};
@@ -204,14 +217,14 @@ int IL_compiled::compiled(QString il, QByteArray &out)
             }
             continue;
         }
-        m_tokens = splitILTokens(line);
+        m_tokens.count = splitILTokens(line, m_tokens.pool);
         if (m_tokens.isEmpty())
             continue;
         const QString mnemonic = m_tokens.first();
         bool reached = true;
         const auto handler = handlers.find(mnemonic);
         if (handler != handlers.end()) {
-            (this->*(handler->second.handler))(handler->second, m_words);
+            (this->*(handler->handler))(*handler, m_words);
         } else if (const PLCFun *entry = lookup(mnemonic, InstructionFamily::All)) {
             switch (entry->family()) {
             case InstructionFamily::Instruction:
@@ -367,12 +380,12 @@ int IL_compiled::operandTypeKind(const PLCFun *entry, int index, const QString &
 {
     // The type depends on the operand only through whether it is a bit device.
     const bool bit = isBitDeviceOperand(operand);
-    const auto key = std::make_tuple(entry, index, bit);
-    const auto it = m_typeCache.find(key);
-    if (it != m_typeCache.end())
-        return it->second;
+    const QPair<const PLCFun *, int> key(entry, index * 2 + (bit ? 1 : 0));
+    const auto it = m_typeCache.constFind(key);
+    if (it != m_typeCache.constEnd())
+        return it.value();
     const int kind = entry->operandType(index, operand).kind();
-    m_typeCache.emplace(key, kind);
+    m_typeCache.insert(key, kind);
     return kind;
 }
 
@@ -399,7 +412,18 @@ bool IL_compiled::outOfRange(const QString &op)
 // description only the limits of the encoding apply.
 bool IL_compiled::withinDevice(const char *area, qint64 number, const QString &op)
 {
-    const DeviceArea *device = plc ? plc->area(QLatin1String(area)) : nullptr;
+    if (!plc)
+        return true;
+    // Looked up once an area: the name converts to a new string each time.
+    const DeviceArea *device = nullptr;
+    const auto cached = std::find_if(m_areaCache.begin(), m_areaCache.end(),
+                                     [&](const auto &entry) { return qstrcmp(entry.first, area) == 0; });
+    if (cached != m_areaCache.end()) {
+        device = cached->second;
+    } else {
+        device = plc->area(QLatin1String(area));
+        m_areaCache.emplace_back(area, device);
+    }
     if (device && device->length > 0 && !device->holds(number))
         return outOfRange(op);
     return true;
@@ -775,7 +799,46 @@ void IL_compiled::catalogueCall(const PLCFun *entry, bool functionBlock, std::ve
 
 // ---- operand chains --------------------------------------------------------
 
+uint qHash(const IL_compiled::OperandKey &key, uint seed)
+{
+    return qHash(key.text, seed) ^ uint(key.typeKind * 31 + key.mode);
+}
+
+template<typename Encode>
+bool IL_compiled::cachedOperand(OperandKey key, std::vector<int> &words, Encode encode)
+{
+    const auto known = m_operandCache.constFind(key);
+    if (known != m_operandCache.constEnd()) {
+        words.insert(words.end(), known->begin(), known->end());
+        return true;
+    }
+    const std::size_t before = words.size();
+    const int errors = m_errors.size();
+    const bool ok = encode();
+    if (ok && m_errors.size() == errors)
+        m_operandCache.insert(key, std::vector<int>(words.begin() + std::ptrdiff_t(before), words.end()));
+    return ok;
+}
+
+// Constants come first in both chains and read quickly; they seldom repeat,
+// so they stay out of the cache.
 bool IL_compiled::generalOperand(const QString &op, Chain chain, std::vector<int> &words)
+{
+    if (chain != Chain::Pointer && isConstant(op))
+        return generalOperandChain(op, chain, words);
+    return cachedOperand({op, -1, int(chain)}, words, [&] { return generalOperandChain(op, chain, words); });
+}
+
+bool IL_compiled::typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
+                               std::vector<int> &words)
+{
+    if (isConstant(op))
+        return GetKHTCode(op, constantMode, words);
+    return cachedOperand({op, typeKind, 0x100 + constantMode * 2 + (allowOffset ? 1 : 0)}, words,
+                         [&] { return typedOperandChain(op, typeKind, constantMode, allowOffset, words); });
+}
+
+bool IL_compiled::generalOperandChain(const QString &op, Chain chain, std::vector<int> &words)
 {
     if (chain == Chain::Pointer) {
         if (isRefAddressOperand(op))
@@ -812,8 +875,8 @@ bool IL_compiled::generalOperand(const QString &op, Chain chain, std::vector<int
     return GetRegcode(op, words);
 }
 
-bool IL_compiled::typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
-                               std::vector<int> &words)
+bool IL_compiled::typedOperandChain(const QString &op, int typeKind, int constantMode, bool allowOffset,
+                                    std::vector<int> &words)
 {
     if (isConstant(op))
         return GetKHTCode(op, constantMode, words);

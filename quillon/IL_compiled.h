@@ -4,6 +4,7 @@
 #include <plcmodel/stepmap.h>
 
 #include <QHash>
+#include <QPair>
 
 #include <QByteArray>
 #include <QString>
@@ -59,7 +60,7 @@ private:
     bool headerLine(const QString &line);
 
     // Handlers of the fixed mnemonics, each with the rows of its mnemonic.
-    static const std::map<QString, FixedEntry> &fixedHandlers();
+    static const QHash<QString, FixedEntry> &fixedHandlers();
     void contact(const FixedEntry &entry, std::vector<int> &words);
     template<Output Kind>
     void output(const FixedEntry &entry, std::vector<int> &words);
@@ -83,6 +84,26 @@ private:
     bool generalOperand(const QString &op, Chain chain, std::vector<int> &words);
     bool typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
                       std::vector<int> &words);
+    bool generalOperandChain(const QString &op, Chain chain, std::vector<int> &words);
+    bool typedOperandChain(const QString &op, int typeKind, int constantMode, bool allowOffset,
+                           std::vector<int> &words);
+
+    // An operand's words depend only on its text, how it is read and the
+    // target, so a text read the same way again reuses them. Only operands
+    // that encoded without an error are kept: a faulty one fails at each use.
+    struct OperandKey
+    {
+        QString text;
+        int typeKind;
+        int mode;   // the chain, or the constant mode and offset flag
+        bool operator==(const OperandKey &o) const
+        {
+            return typeKind == o.typeKind && mode == o.mode && text == o.text;
+        }
+    };
+    friend uint qHash(const OperandKey &key, uint seed);
+    template<typename Encode>
+    bool cachedOperand(OperandKey key, std::vector<int> &words, Encode encode);
 
     // Encoders; each appends nothing and reports the error when its text
     // does not have its form or a number is out of range.
@@ -121,7 +142,22 @@ private:
 
     // State of one pass.
     std::vector<int> m_words;
-    QStringList m_tokens;
+    // The tokens of the current line. Their strings stay from line to line, so
+    // that an unchanged token count allocates nothing.
+    struct Tokens
+    {
+        QVector<QString> pool;
+        int count = 0;
+        int size() const { return count; }
+        bool isEmpty() const { return count == 0; }
+        const QString &at(int i) const { return pool.at(i); }
+        const QString &first() const { return pool.at(0); }
+        QString value(int i) const { return i >= 0 && i < count ? pool.at(i) : QString(); }
+        void clear() { pool.clear(); count = 0; }
+    };
+    Tokens m_tokens;
+    QString m_line;      // the current line, reused likewise
+    QString m_scratch;
     int m_lineNumber = 0;
     stepmap *m_block = nullptr;
     stepmap m_rejectedBlock;         // takes the code of a refused duplicate block
@@ -130,5 +166,7 @@ private:
     bool m_endSeen = false;
     std::vector<bool> m_labelUsed;
     std::array<QHash<QString, const PLCFun *>, 8> m_lookupCache;   // by family set
-    std::map<std::tuple<const PLCFun *, int, bool>, int> m_typeCache;
+    std::vector<std::pair<const char *, const struct DeviceArea *>> m_areaCache;
+    QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
+    QHash<OperandKey, std::vector<int>> m_operandCache;
 };

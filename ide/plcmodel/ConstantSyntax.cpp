@@ -84,8 +84,14 @@ bool isDecimalConstant(const QString &text)
     const QString t = nameWithoutScope(text);
     if (!hasDecimalShape(t))
         return false;
+    // Up to 18 digits always fit in 64 bits; only a longer text needs the conversion to tell.
+    int digits = 0;
+    for (const QChar c : t)
+        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (digits <= 18)
+        return true;
     bool ok = false;
-    (t.startsWith(QLatin1Char('K')) ? t.mid(1) : t).toLongLong(&ok, 10);
+    t.midRef(t.startsWith(QLatin1Char('K')) ? 1 : 0).toLongLong(&ok, 10);
     return ok;
 }
 

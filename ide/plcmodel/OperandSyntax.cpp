@@ -4,6 +4,7 @@
 #include "PlcVocabulary.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace {
@@ -176,12 +177,13 @@ QString joinScopedName(const QString &scope, const QString &name)
     return s + QLatin1String("::") + n;
 }
 
-QStringList splitOperands(const QString &line)
+namespace {
+
+// Calls cut(start, length) for each token of the trimmed line s: tokens are cut from the line
+// rather than built a character at a time, as every line of every program passes through here.
+template<typename Cut>
+void cutOperands(const QString &s, Cut cut)
 {
-    // Tokens are cut from the line rather than built a character at a time: every line of every
-    // program passes through here.
-    QStringList tokens;
-    const QString s = line.trimmed();
     QChar quote;
     int brackets = 0;
     int parens = 0;
@@ -205,7 +207,7 @@ QStringList splitOperands(const QString &line)
             parens = qMax(0, parens - 1);
         } else if (c.isSpace() && brackets == 0 && parens == 0) {
             if (start >= 0)
-                tokens.append(s.mid(start, i - start));
+                cut(start, i - start);
             start = -1;
             continue;
         }
@@ -213,8 +215,35 @@ QStringList splitOperands(const QString &line)
             start = i;
     }
     if (start >= 0)
-        tokens.append(s.mid(start));
+        cut(start, s.size() - start);
+}
+
+} // namespace
+
+QStringList splitOperands(const QString &line)
+{
+    QStringList tokens;
+    const QString s = line.trimmed();
+    cutOperands(s, [&](int start, int length) { tokens.append(s.mid(start, length)); });
     return tokens;
+}
+
+int splitOperands(const QString &line, QVector<QString> &pool)
+{
+    const QString s = line.trimmed();
+    int count = 0;
+    cutOperands(s, [&](int start, int length) {
+        if (count == pool.size()) {
+            pool.append(s.mid(start, length));
+        } else {
+            // A string no one else holds keeps its storage through the resize.
+            QString &token = pool[count];
+            token.resize(length);
+            std::copy(s.constData() + start, s.constData() + start + length, token.data());
+        }
+        ++count;
+    });
+    return count;
 }
 
 QStringList operandScopes(const QString &line)

@@ -3,6 +3,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
 // The one vocabulary of device operands, scoped names and instruction-line
@@ -19,6 +20,9 @@ QString joinScopedName(const QString &scope, const QString &name);
 
 // Instruction lines.
 QStringList splitOperands(const QString &line);
+// The same tokens into the first entries of a pool the caller keeps from line to line, so that
+// their storage is reused; returns how many there are.
+int splitOperands(const QString &line, QVector<QString> &pool);
 QStringList operandScopes(const QString &line);
 QString stripOperandScopes(const QString &line);
 

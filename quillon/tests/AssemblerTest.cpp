@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -251,3 +253,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"indexed_data", "MOV K7 D8000Z1", 1, "Number out of range: D8000Z1"},
                       ErrorCase{"data_bit", "LD D8000.1", 1, "Number out of range: D8000.1"}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// Operands and lines read again reuse what was read before: the whole table as one program,
+// forwards and then backwards (token counts rising and falling from line to line), gives every
+// case's words in that order; a faulty operand fails at each use.
+TEST(Assembler, ReadingAgainGivesTheSameWordsAndTheSameErrors)
+{
+    TestCatalogue catalogue;
+    std::vector<const AssemblyCase *> order;
+    for (const AssemblyCase &c : assemblyCases()) {
+        // Labels and block headers may stand only once in a program.
+        static const QRegularExpression header(QStringLiteral("(^|\r)(P|I|FB|FC)[0-9]"));
+        if (!header.match(QString::fromUtf8(c.il)).hasMatch())
+            order.push_back(&c);
+    }
+    order.insert(order.end(), order.rbegin(), order.rend());
+    QStringList program;
+    std::vector<int> expected;
+    for (const AssemblyCase *c : order) {
+        program << QString::fromUtf8(c->il);
+        expected.insert(expected.end(), c->words.begin(), c->words.end());
+    }
+    QByteArray out;
+    IL_compiled il(catalogue.plc(), program.join(QLatin1Char('\r')), out, false);
+    ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
+    EXPECT_EQ(wordsOf(out), expected);
+
+    IL_compiled faulty(catalogue.plc(), QStringLiteral("MOV K1 D99999\rLD X0\rMOV K1 D99999\rMOV K1 D99999"),
+                       out, false);
+    ASSERT_EQ(faulty.errors().size(), 3) << faulty.errorText().toStdString();
+    EXPECT_EQ(faulty.errors().at(0).line, 1);
+    EXPECT_EQ(faulty.errors().at(1).line, 3);
+    EXPECT_EQ(faulty.errors().at(2).line, 4);
+    EXPECT_EQ(faulty.errors().at(1).text, faulty.errors().at(0).text);
+}
