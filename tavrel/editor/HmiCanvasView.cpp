@@ -2,6 +2,7 @@
 
 #include "HmiGraphicsItem.h"
 #include "HmiOverlayIds.h"
+#include "HmiPreviewSession.h"
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
@@ -107,6 +108,8 @@ void HmiCanvasView::setDocument(HmiDocument *document, const HmiCatalog *catalog
     m_catalog = catalog;
     m_theme = theme;
     m_assets = assets;
+    if (m_previewSession && catalog)
+        m_previewSession->setCatalog(catalog);
     rebuild();
 }
 
@@ -725,6 +728,8 @@ bool HmiCanvasView::handlePreviewPress(QMouseEvent *event)
     item->setPressed(true);
     const QPointF local = item->mapFromScene(mapToScene(event->pos()));
     emit previewInteract(item->elementId(), local);
+    if (m_previewSession)
+        m_previewSession->interact(item->elementId(), local);
     event->accept();
     return true;
 }
@@ -744,6 +749,8 @@ bool HmiCanvasView::handlePreviewMove(const QPoint &viewPos)
     QString var, value;
     if (!renderer->previewDrag(ctx, item->mapFromScene(mapToScene(viewPos)), &var, &value))
         return false;
+    if (m_previewSession)
+        static_cast<HmiPreviewHost *>(m_previewSession)->writeValue(var, value);
     emit previewValueEdited(var, value);
     return true;
 }
@@ -812,8 +819,13 @@ void HmiCanvasView::mouseReleaseEvent(QMouseEvent *event)
     QGraphicsView::mouseReleaseEvent(event);
     clearAlignmentGuides();
     if (m_previewMode) {
-        if (!pressedId.isEmpty() && !wasPreviewDrag)
+        if (!pressedId.isEmpty() && !wasPreviewDrag) {
             emit previewReleased(pressedId);
+            if (m_previewSession) {
+                m_previewSession->release(pressedId);
+                m_previewSession->click(pressedId);
+            }
+        }
     } else if (!wasPanning && !wasPreviewDrag && m_movedSincePress) {
         emit geometryCommitted();
     }
@@ -899,12 +911,51 @@ void HmiCanvasView::dropEvent(QDropEvent *event)
 void HmiCanvasView::setPreviewMode(bool on)
 {
     m_previewMode = on;
-    if (!on) {
+    if (on) {
+        if (m_previewSession && m_document) {
+            m_previewSession->start(m_document->screenId);
+            m_previewValues = &m_previewSession->values();
+            refreshItems();
+        }
+    } else {
         m_trendHistory.clear();
         m_ackedAlarms.clear();
+        if (m_previewSession)
+            m_previewSession->stop();
     }
     setDragMode(on ? NoDrag : RubberBandDrag);
     rebuild();
+}
+
+void HmiCanvasView::setPreviewSession(HmiPreviewSession *session)
+{
+    if (session == m_previewSession)
+        return;
+    if (m_previewSession)
+        disconnect(m_previewSession, nullptr, this, nullptr);
+    m_previewSession = session;
+    if (!session)
+        return;
+    if (m_catalog)
+        session->setCatalog(m_catalog);
+    connect(session, &HmiPreviewSession::valuesChanged, this, &HmiCanvasView::refreshItems);
+    connect(session, &HmiPreviewSession::alarmAcked, this, &HmiCanvasView::ackAlarm);
+    connect(session, &HmiPreviewSession::navigateRequested, this, &HmiCanvasView::previewNavigateRequested);
+    connect(session, &HmiPreviewSession::popupOpened, this, &HmiCanvasView::previewPopupRequested);
+    connect(session, &HmiPreviewSession::popupClosed, this, &HmiCanvasView::previewPopupClosed);
+    // The items read the session's table directly: forget it with the session.
+    const QHash<QString, QString> *table = &session->values();
+    connect(session, &QObject::destroyed, this, [this, table] {
+        m_previewSession = nullptr;
+        if (m_previewValues == table) {
+            m_previewValues = nullptr;
+            refreshItems();
+        }
+    });
+    m_previewValues = &session->values();
+    refreshItems();
+    if (m_previewMode && m_document)
+        session->start(m_document->screenId);
 }
 
 void HmiCanvasView::ackAlarm(const QString &alarmId)

@@ -17,6 +17,7 @@
 
 class HmiCatalog;
 class HmiGraphicsItem;
+class HmiPreviewSession;
 struct HmiTheme;
 
 namespace Hmi {
@@ -82,6 +83,10 @@ public:
 
     void setPreviewMode(bool on);
     bool previewMode() const { return m_previewMode; }
+    // Not owned. In preview the session is started on the shown screen, gets
+    // the presses and releases, and its value table is what the items show.
+    void setPreviewSession(HmiPreviewSession *session);
+    HmiPreviewSession *previewSession() const { return m_previewSession; }
     void ackAlarm(const QString &alarmId);
 
     // The ruler label values in scene units for the current zoom.
@@ -146,6 +151,7 @@ private:
     const HmiTheme *m_theme = nullptr;
     const QHash<QString, QByteArray> *m_assets = nullptr;
     const QHash<QString, QString> *m_previewValues = nullptr;
+    HmiPreviewSession *m_previewSession = nullptr;
     const QVector<HmiAlarmDef> *m_alarms = nullptr;
     const QVector<HmiRecipe> *m_recipes = nullptr;
     const QVector<HmiTrendDef> *m_trends = nullptr;
