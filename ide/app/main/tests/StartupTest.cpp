@@ -108,6 +108,84 @@ TEST(IdeProgram, StartsAsRootWithoutTheWebEngineSandboxSwitchedOff)
     EXPECT_TRUE(output.contains("without its web view")) << output.constData();
 }
 
+// The simulator and the IDE meet on the simulator's fixed control port. The
+// test runs both in a network namespace of their own (loopback only), so the
+// port is the test's alone however many tests run beside it.
+TEST(IdeProgram, EndingTheIdeShutsTheSimulatorDown)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("ip"), QStringLiteral("link"),
+                                            QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no private network namespace here (unshare -n and ip are needed)";
+
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString runtime = box.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(box.filePath(QStringLiteral("tmp")));
+    // Every wait is a bounded poll of a condition: the listening socket, the
+    // IDE's "main window shown", the simulator's exit.
+    const QByteArray script = R"(
+ip link set lo up || exit 70
+"$SIM" --server --control-port 47890 > "$BOX/sim.log" 2>&1 &
+sim=$!
+i=0
+until cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | grep -Eq ':BB12 [0-9A-F]+:0000 0A'; do
+    i=$((i+1)); kill -0 $sim 2>/dev/null || exit 71
+    [ $i -lt 1200 ] || { kill $sim; exit 72; }
+    sleep 0.1
+done
+"$IDE" > "$BOX/ide.log" 2>&1 &
+ide=$!
+i=0
+until grep -q 'main window shown' "$BOX/ide.log"; do
+    i=$((i+1)); kill -0 $ide 2>/dev/null || { kill $sim; exit 73; }
+    [ $i -lt 1200 ] || { kill $ide $sim; exit 74; }
+    sleep 0.1
+done
+kill -TERM $ide
+wait $ide
+echo "ide exit $?"
+i=0
+while kill -0 $sim 2>/dev/null; do
+    i=$((i+1)); [ $i -lt 600 ] || { kill -9 $sim; exit 75; }
+    sleep 0.1
+done
+wait $sim
+echo "sim exit $?"
+)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TMPDIR"), box.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("HOME"), box.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    if (geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("SIM"), QStringLiteral(QUORVANTIS_SIM_PROGRAM));
+    env.insert(QStringLiteral("IDE"), QStringLiteral(QUORVANTIS_PROGRAM));
+    env.insert(QStringLiteral("BOX"), box.path());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QString::fromUtf8(script)});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QByteArray output = run.readAll();
+    const auto log = [&box](const char *name) {
+        QFile file(box.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray all = output + "\n--- ide\n" + log("ide.log") + "\n--- sim\n" + log("sim.log");
+    EXPECT_EQ(run.exitCode(), 0) << all.constData();
+    EXPECT_TRUE(output.contains("ide exit 0")) << all.constData();
+    EXPECT_TRUE(output.contains("sim exit 0")) << all.constData();
+    EXPECT_TRUE(log("sim.log").contains("SHUTDOWN received")) << all.constData();
+    EXPECT_TRUE(log("ide.log").contains("SHUTDOWN sent to QuorvantisSIM")) << all.constData();
+}
+
 TEST(IdeProgram, ExportsItsBuildIdentifier)
 {
     QProcess nm;
