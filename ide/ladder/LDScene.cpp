@@ -353,6 +353,16 @@ QString LDScene::programPath() const
     return ownerForm ? ownerForm->framePath() : QString();
 }
 
+LDEditbaseForm *LDScene::networkForm() const
+{
+    return ownerForm ? ownerForm->networkWidget() : nullptr;
+}
+
+ldeditsForm *LDScene::programEditor() const
+{
+    return ownerForm ? ownerForm->editorForm() : nullptr;
+}
+
 QString LDScene::networkLabel() const
 {
     return ownerForm ? ownerForm->networkLabel() : QString();

@@ -110,8 +110,8 @@ public:
     static LDScene *dropTarget;
 
     // ElementHost.
-    LDEditbaseForm *networkForm() const override { return nullptr; }
-    ldeditsForm *programEditor() const override { return nullptr; }
+    LDEditbaseForm *networkForm() const override;
+    ldeditsForm *programEditor() const override;
     QString programPath() const override;
     QString networkLabel() const override;
     std::vector<PLC_VAR_PTR> pouVars() const override;

@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class LDEditbaseForm;
 class PLC;
+class ldeditsForm;
 
 // What a network scene asks of the network widget and program editor that
 // own it. The ladder editor implements it; a scene without an owner keeps
@@ -30,4 +32,7 @@ public:
     virtual bool isReviewCopy() const { return false; }
     virtual void updateHeight(int /*rows*/) {}
     virtual void setCurrentCell(int /*row*/, int /*col*/, bool /*select*/) {}
+    // The network widget and program editor, when the owner is the ladder editor.
+    virtual LDEditbaseForm *networkWidget() const { return nullptr; }
+    virtual ldeditsForm *editorForm() const { return nullptr; }
 };

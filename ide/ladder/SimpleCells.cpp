@@ -1,5 +1,7 @@
 #include "SimpleCells.h"
 
+#include <algorithm>
+
 #include "ElementText.h"
 #include "LDScene.h"
 #include "LadderParams.h"
@@ -130,37 +132,62 @@ Vline_element::Vline_element(int col, int row)
     : Element(col, row, 1, 1)
 {
     type = VLINE_TYPE;
+    setZValue(-100);
+    Vline_element::setGridPos(col, row);
 }
 
+// The cell's rectangle lies one row above an ordinary cell's: the link joins
+// the middle of the row above to the middle of its own row.
 void Vline_element::setGridPos(int newCol, int newRow)
 {
-    Element::setGridPos(newCol, newRow);
+    const CellMetrics m = metrics();
+    col = newCol;
+    row = newRow;
     prepareGeometryChange();
+    setRect(newCol * m.cellWidth + m.border, (newRow - 1) * m.cellHeight + m.border, m.cellWidth * widthCells,
+            m.cellHeight * heightCells);
 }
 
 QRectF Vline_element::boundingRect() const
 {
-    const QRectF r = rect();
-    const LadderParams &p = LadderParams::current();
-    // From the middle of the row above to the middle of this one, at the left edge.
-    return QRectF(r.left() - 2, r.top() - p.cellHeight / 2.0 - 2, 4, p.cellHeight + 4);
+    QRectF r = rect();
+    r.setTop(r.top() - r.height() * 0.5);
+    // The line ends half a row below the rectangle; repaints cover it too.
+    r.setBottom(std::max(r.bottom(), rect().top() + rect().height() * 1.5 + 2));
+    r.setLeft(r.left() - 2);
+    return r;
 }
 
 void Vline_element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const LadderParams &p = LadderParams::current();
     painter->save();
-    painter->setPen(isSelected() ? QPen(p.selectedFontColor, p.selectedPenSize)
-                                 : QPen(p.unselectedColor, p.unselectedPenSize));
+    QPen pen = painter->pen();
+    pen.setWidth(isSelected() ? p.selectedPenSize : p.unselectedPenSize);
+    pen.setColor(isSelected() ? p.selectedFontColor : p.unselectedColor);
+    painter->setPen(pen);
     const QRectF r = rect();
-    painter->drawLine(QPointF(r.left(), r.top() - r.height() / 2), QPointF(r.left(), r.top() + r.height() / 2));
+    painter->drawLine(QPoint(int(r.x()), int(r.y() + r.height() * 0.5)),
+                      QPoint(int(r.x()), int(r.y() + r.height() * 0.5 + r.height())));
     painter->restore();
+}
+
+void Vline_element::refreshGeometry()
+{
+    if (host())
+        setGridPos(col, row);
 }
 
 void Vline_element::clone(Element **out)
 {
-    if (out && !*out)
-        finishClone(out, new Vline_element(col, row));
+    if (!out || *out)
+        return;
+    auto *copy = new Vline_element(col, row);
+    const QRectF oneCell = copy->rect();
+    finishClone(out, copy);
+    copy->heightCells = heightCells;
+    // The copied span takes effect at the next placement.
+    copy->setRect(oneCell);
 }
 
 NCRect::NCRect(int col, int row)

@@ -72,6 +72,7 @@ class Vline_element : public Element
 {
 public:
     Vline_element(int col = 0, int row = 0);
+    void refreshGeometry() override;
     void setGridPos(int col, int row) override;
     void clone(Element **out) override;
     QRectF boundingRect() const override;

@@ -25,6 +25,8 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
     m_mainFrame = new ProgramEditorFrame(this, owner, 1);
     m_mainFrame->setLanguage(0);
     m_mainFrame->initializeEditor();
+    // A new program starts from the editor's empty form; an opened project replaces it.
+    m_mainFrame->resetContent();
     m_mainFrame->setNameAndTitle(QStringLiteral("Main"), QStringLiteral("Main"));
     m_mainFrame->setFolderPath(name);
     registerFrame(m_mainFrame);

@@ -213,6 +213,7 @@ ProgramEditorFrame *SubsManager::newBlock(const QString &name, const QString &fo
     frame->comment = comment;
     frame->setLanguage(language);
     frame->initializeEditor();
+    frame->resetContent();
     if (m_plc)
         m_plc->attachProgramEditorFrameDebug(frame);
     notifyInterruptsChanged();

@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
+#include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
@@ -138,6 +139,7 @@ int runIde(int &argc, char **argv)
     QDir(clipboard).removeRecursively();
 
     installIdePlcServices();
+    registerLadderEditor();
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;
 

@@ -1,0 +1,676 @@
+#include "LDEditbaseForm.h"
+
+#include "Element.h"
+#include "LDScene.h"
+#include "LadderCommands.h"
+#include "LadderParams.h"
+#include "SimpleCells.h"
+#include "ldeditsForm.h"
+
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <plcmodel/PLC.h>
+#include <st/BuildMessage.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kCloneFormat = "LDEIDT_CLONE";
+
+QPushButton *headerButton(QWidget *parent, const char *name, const char *unchecked, const char *checked,
+                          const char *tip, bool checkable)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMaximumSize(27, 27);
+    button->setFlat(true);
+    QIcon icon{QString::fromLatin1(unchecked)};
+    if (checked)
+        icon.addFile(QLatin1String(checked), QSize(), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setCheckable(checkable);
+    button->setToolTip(LDEditbaseForm::tr(tip));
+    return button;
+}
+
+} // namespace
+
+IdeGraphicView::IdeGraphicView(QWidget *parent)
+    : QGraphicsView(parent)
+{
+    setAcceptDrops(true);
+}
+
+LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm)
+    : QWidget(editorForm), editor(editorForm)
+{
+    setObjectName(QStringLiteral("LDEditbaseForm"));
+    buildForm();
+    setFocusPolicy(Qt::StrongFocus);
+    scene = new LDScene(this, editor ? editor->undoStack() : nullptr);
+    m_view->setInteractive(true);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setScene(scene);
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    m_view->setRenderHint(QPainter::Antialiasing, true);
+    m_view->setRenderHint(QPainter::TextAntialiasing, false);
+    m_view->setOptimizationFlag(QGraphicsView::DontClipPainter, true);
+    if (editor) {
+        connect(scene, &LDScene::onDelNet, editor, &ldeditsForm::del_network);
+        connect(scene, &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);
+        connect(scene, &LDScene::onAppendNet, editor, &ldeditsForm::appendNet);
+    }
+    fitHeight();
+    m_view->horizontalScrollBar()->setValue(0);
+    m_view->verticalScrollBar()->setValue(0);
+}
+
+LDEditbaseForm::~LDEditbaseForm()
+{
+    // The cells ask this widget for their context while the scene goes.
+    m_view->setScene(nullptr);
+    scene->ownerForm = nullptr;
+    delete scene;
+}
+
+void LDEditbaseForm::buildForm()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("widget_3"));
+    m_header->setMinimumSize(0, 20);
+    m_header->setMaximumHeight(20);
+    auto *bar = new QHBoxLayout(m_header);
+    bar->setObjectName(QStringLiteral("horizontalLayout"));
+    bar->setSpacing(0);
+    bar->setContentsMargins(0, 0, 0, 0);
+
+    m_foldButton = new QPushButton(m_header);
+    m_foldButton->setObjectName(QStringLiteral("pushButton_newwork"));
+    m_foldButton->setMinimumSize(0, 20);
+    m_foldButton->setMaximumSize(32, 20);
+    QIcon fold(QStringLiteral(":/ambrel/images/fold-.png"));
+    fold.addFile(QStringLiteral(":/ambrel/images/fold+.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_foldButton->setIcon(fold);
+    m_foldButton->setIconSize(QSize(20, 20));
+    m_foldButton->setFlat(true);
+    m_foldButton->setCheckable(true);
+    bar->addWidget(m_foldButton);
+
+    m_nameLabel = new QLabel(tr("Network"), m_header);
+    m_nameLabel->setObjectName(QStringLiteral("networkname"));
+    m_nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_nameLabel->setMinimumSize(0, 20);
+    m_nameLabel->setMaximumHeight(20);
+    QFont bold = m_nameLabel->font();
+    bold.setWeight(75);
+    m_nameLabel->setFont(bold);
+    m_nameLabel->setToolTip(tr("Drag to the AI chat input to reference this network"));
+    bar->addWidget(m_nameLabel);
+
+    auto *noteArea = new QWidget(m_header);
+    noteArea->setObjectName(QStringLiteral("widget"));
+    noteArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    noteArea->setMinimumSize(0, 20);
+    noteArea->setMaximumWidth(300);
+    auto *noteLayout = new QVBoxLayout(noteArea);
+    noteLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    noteLayout->setSpacing(0);
+    noteLayout->setContentsMargins(noteLayout->contentsMargins().left(), 0, noteLayout->contentsMargins().right(), 0);
+    m_noteButton = new QPushButton(tr("Note"), noteArea);
+    m_noteButton->setObjectName(QStringLiteral("pushButton"));
+    QFont noteFont = m_noteButton->font();
+    noteFont.setPointSize(9);
+    m_noteButton->setFont(noteFont);
+    m_noteButton->setFlat(true);
+    noteLayout->addWidget(m_noteButton);
+    bar->addWidget(noteArea);
+    bar->addStretch(1);
+
+    m_breakpointButton = new QPushButton(m_header);
+    m_breakpointButton->setObjectName(QStringLiteral("ptn_breakpoint"));
+    m_breakpointButton->setFixedSize(20, 20);
+    m_breakpointButton->setStyleSheet(QStringLiteral("border: none; background-color: #c0c0c0;"));
+    QIcon bp(QStringLiteral(":/ambrel/images/icon16X16/breakpoint_disable.png"));
+    bp.addFile(QStringLiteral(":/ambrel/images/icon16X16/breakpoint_en.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_breakpointButton->setIcon(bp);
+    m_breakpointButton->setIconSize(QSize(16, 16));
+    m_breakpointButton->setCheckable(true);
+    m_breakpointButton->setFlat(true);
+    m_breakpointButton->setToolTip(tr("Breakpoint"));
+    m_breakpointButton->hide();
+    bar->addWidget(m_breakpointButton);
+
+    m_formatLabel = new QLabel(tr(" Display format "), m_header);
+    m_formatLabel->setObjectName(QStringLiteral("label_format"));
+    m_formatLabel->hide();
+    bar->addWidget(m_formatLabel);
+    m_formatBox = new QComboBox(m_header);
+    m_formatBox->setObjectName(QStringLiteral("comboBox"));
+    m_formatBox->hide();
+    bar->addWidget(m_formatBox);
+
+    m_alignButton = headerButton(m_header, "pushButton_ailgn", ":/ambrel/images/align.png", nullptr,
+                                 "Alignment component", false);
+    m_lockButton = headerButton(m_header, "pushButton_lock", ":/ambrel/images/unlock.png",
+                                ":/ambrel/images/lock.png", "Read-only", true);
+    m_unbuildButton = headerButton(m_header, "pushButton_unbuild", ":/ambrel/images/build.png",
+                                   ":/ambrel/images/unbuild.png", "Exclude from build", true);
+    // Without icons in the installation the buttons would be blank squares.
+    m_alignButton->setText(QStringLiteral("≡"));
+    m_lockButton->setText(QStringLiteral("L"));
+    m_unbuildButton->setText(QStringLiteral("B"));
+    bar->addWidget(m_alignButton);
+    bar->addWidget(m_lockButton);
+    bar->addWidget(m_unbuildButton);
+    layout->addWidget(m_header);
+
+    m_view = new IdeGraphicView(this);
+    m_view->setObjectName(QStringLiteral("graphicsView"));
+    QFont viewFont = m_view->font();
+    viewFont.setPointSize(8);
+    m_view->setFont(viewFont);
+    m_view->setMouseTracking(true);
+    m_view->setBackgroundBrush(QColor(255, 255, 255));
+    layout->addWidget(m_view);
+
+    connect(m_foldButton, &QPushButton::clicked, this, &LDEditbaseForm::onFoldClicked);
+    connect(m_noteButton, &QPushButton::clicked, this, &LDEditbaseForm::onNoteClicked);
+    connect(m_breakpointButton, &QPushButton::clicked, this, &LDEditbaseForm::onBreakpointClicked);
+    connect(m_alignButton, &QPushButton::clicked, this, &LDEditbaseForm::onAlignClicked);
+    connect(m_lockButton, &QPushButton::clicked, this, [this](bool checked) { setLocked(checked); });
+    // The state the button is about to take.
+    connect(m_unbuildButton, &QPushButton::pressed, this, [this] {
+        scene->unbuilt = !m_unbuildButton->isChecked();
+        scene->update();
+    });
+
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &LDEditbaseForm::onWidget3ContextMenuRequested,
+            Qt::UniqueConnection);
+    for (QWidget *child : m_header->findChildren<QWidget *>()) {
+        child->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(child, &QWidget::customContextMenuRequested, this, [this, child](const QPoint &pos) {
+            onWidget3ContextMenuRequested(child->mapTo(m_header, pos));
+        });
+    }
+}
+
+QGraphicsView *LDEditbaseForm::view() const { return m_view; }
+QWidget *LDEditbaseForm::headerBar() const { return m_header; }
+
+QString LDEditbaseForm::networkLabel() const
+{
+    return m_label.isEmpty() ? m_nameLabel->text() : m_label;
+}
+
+void LDEditbaseForm::setNetworkLabel(const QString &text)
+{
+    m_label = text.trimmed();
+    m_nameLabel->setText(text);
+}
+
+QString LDEditbaseForm::noteButtonText() const { return m_noteButton->text(); }
+
+void LDEditbaseForm::setNote(const QString &text)
+{
+    m_note = text;
+    if (text.isEmpty()) {
+        m_noteButton->setText(tr("Note"));
+    } else {
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        m_noteButton->setText(first.size() <= 30 ? first : first.left(30) + QStringLiteral("...."));
+    }
+    m_noteButton->setToolTip(text);
+}
+
+void LDEditbaseForm::onNoteClicked()
+{
+    bool ok = false;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Note"));
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setTextValue(m_note);
+    if (isEditingBlocked()) {
+        dialog.setOption(QInputDialog::NoButtons, false);
+        dialog.exec();
+        return;
+    }
+    ok = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        setNote(dialog.textValue());
+}
+
+void LDEditbaseForm::setLocked(bool value)
+{
+    scene->setLocked(value);
+    QColor background(255, 255, 255);
+    if (m_reviewReadOnly)
+        background = m_reviewColor.isValid() ? m_reviewColor : QColor(204, 222, 208);
+    else if (value)
+        background = QColor(230, 230, 230);
+    m_view->setBackgroundBrush(background);
+    m_view->viewport()->update();
+    const QSignalBlocker block(m_lockButton);
+    m_lockButton->setChecked(value);
+    if (value)
+        m_unbuildButton->setVisible(true);
+}
+
+bool LDEditbaseForm::isLocked() const { return scene->locked; }
+bool LDEditbaseForm::isExcluded() const { return scene->unbuilt; }
+
+void LDEditbaseForm::setExcluded(bool value)
+{
+    scene->unbuilt = value;
+    const QSignalBlocker block(m_unbuildButton);
+    m_unbuildButton->setChecked(value);
+    scene->update();
+}
+
+void LDEditbaseForm::setZoom(double scale)
+{
+    m_zoom = scale;
+    QTransform t = m_view->transform();
+    m_view->setTransform(QTransform(scale, t.m12(), t.m13(), t.m21(), scale, t.m23(), t.m31(), t.m32(), t.m33()));
+    if (!m_view->isHidden())
+        fitHeight();
+}
+
+void LDEditbaseForm::fitHeight()
+{
+    const LadderParams &p = LadderParams::current();
+    setFixedHeight(int((m_nameLabel->height() + scene->rowCount * p.cellHeight + 2 * p.border) * m_zoom));
+}
+
+void LDEditbaseForm::updateHeight(int)
+{
+    if (!m_view->isHidden())
+        fitHeight();
+}
+
+void LDEditbaseForm::onFoldClicked()
+{
+    setFolded(!m_view->isHidden());
+}
+
+void LDEditbaseForm::setFolded(bool folded)
+{
+    if (folded) {
+        m_view->hide();
+        setFixedHeight(20);
+    } else {
+        m_view->show();
+        fitHeight();
+    }
+    m_foldButton->setChecked(isFolded());
+}
+
+bool LDEditbaseForm::isFolded() const { return m_view->isHidden(); }
+
+int LDEditbaseForm::cursorRow() const { return scene->cursorCell ? scene->cursorCell->row : 0; }
+int LDEditbaseForm::cursorColumn() const { return scene->cursorCell ? scene->cursorCell->col : 0; }
+int LDEditbaseForm::rowCount() const { return scene->rowCount; }
+
+int LDEditbaseForm::rowOffset(int row)
+{
+    const LadderParams &p = LadderParams::current();
+    return row * p.cellHeight + p.border;
+}
+
+PLC_Project *LDEditbaseForm::plcProject() const { return editor ? editor->plcProject() : nullptr; }
+
+std::vector<PLC_VAR_PTR> LDEditbaseForm::pouVariables() const
+{
+    return editor ? editor->blockVariables() : std::vector<PLC_VAR_PTR>();
+}
+
+QString LDEditbaseForm::framePath() const { return editor ? editor->hostFullPath() : QString(); }
+
+PLC *LDEditbaseForm::plc() const { return editor ? editor->targetPlc() : nullptr; }
+
+QString LDEditbaseForm::plcName() const
+{
+    PLC *target = plc();
+    return target ? target->name : QStringLiteral("global");
+}
+
+int LDEditbaseForm::programType() const { return editor ? editor->programKind() : 1; }
+
+QList<BlockCall> LDEditbaseForm::fbInstances() const { return {}; }
+
+bool LDEditbaseForm::labelsShown() const { return editor ? editor->labelsShown() : true; }
+
+void LDEditbaseForm::setCurrentCell(int row, int col, bool)
+{
+    scene->moveCursor(row, col);
+}
+
+bool LDEditbaseForm::insertCell(Element *cell)
+{
+    if (!cell || scene->isReadOnly() || isEditingBlocked())
+        return false;
+    return scene->placeElements({cell}, cell->row, cell->col);
+}
+
+void LDEditbaseForm::copySelection()
+{
+    const QList<Element *> cells = scene->selectedElements();
+    if (!cells.isEmpty())
+        QApplication::clipboard()->setMimeData(scene->elementsToMimeData(cells));
+}
+
+void LDEditbaseForm::deleteSelection()
+{
+    const QList<Element *> cells = scene->selectedElements();
+    if (cells.isEmpty() || scene->isReadOnly() || isEditingBlocked())
+        return;
+    scene->pushCommand(new delLDitems(cells, scene));
+}
+
+void LDEditbaseForm::cutSelection()
+{
+    if (scene->isReadOnly() || isEditingBlocked())
+        return;
+    copySelection();
+    deleteSelection();
+}
+
+void LDEditbaseForm::paste()
+{
+    if (!scene->isReadOnly() && !isEditingBlocked())
+        scene->pasteFromClipboard();
+}
+
+bool LDEditbaseForm::hasRungErrors()
+{
+    return !scene->checkNetwork();
+}
+
+QString LDEditbaseForm::pointerLabelLine(PLC *target, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    const QString label = networkLabel();
+    if (!target || label.isEmpty() || !editor)
+        return QString();
+    for (Element *cell : editor->elementsOfKind(FB_TYPE)) {
+        const QStringList operands = cell->operands();
+        if (operands.isEmpty() || operands.first() != label)
+            continue;
+        const int pointer = target->jumpPointer(label);
+        if (pointer < 0) {
+            BuildMessage message;
+            message.setText(tr("Error: The %1 is called by the CJ instruction. It may have exceeded the maximum "
+                               "number of P pointers.")
+                                .arg(label));
+            message.severity = QStringLiteral("error");
+            reportBuildMessage(target->name, framePath(), message);
+            if (failed)
+                *failed = true;
+            return QString();
+        }
+        return QStringLiteral("P%1\r ").arg(pointer);
+    }
+    return QString();
+}
+
+QString LDEditbaseForm::compileNetwork(PLC *target, int mode, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    if (scene->unbuilt || !target)
+        return QString();
+    QString text;
+    if (mode == 0) {
+        bool labelFailed = false;
+        text = pointerLabelLine(target, &labelFailed);
+        if (labelFailed) {
+            if (failed)
+                *failed = true;
+            return QString();
+        }
+    }
+    bool sceneFailed = false;
+    text += scene->compile(&sceneFailed, target, mode);
+    if (sceneFailed) {
+        if (failed)
+            *failed = true;
+        return QString();
+    }
+    return text;
+}
+
+void LDEditbaseForm::setBreakpointChecked(bool on) { m_breakpointButton->setChecked(on); }
+bool LDEditbaseForm::isBreakpointChecked() const { return m_breakpointButton->isChecked(); }
+
+void LDEditbaseForm::onBreakpointClicked()
+{
+    if (scene->unbuilt || scene->elementList.isEmpty() || !editor) {
+        m_breakpointButton->setChecked(false);
+        return;
+    }
+    editor->toggleBreakpoint(this, m_breakpointButton->isChecked());
+}
+
+void LDEditbaseForm::onAlignClicked()
+{
+    // Realignment of the cells comes with the editing actions.
+}
+
+void LDEditbaseForm::applyHeaderStyle()
+{
+    if (m_reviewReadOnly)
+        m_header->setStyleSheet(QStringLiteral("background-color:%1;")
+                                    .arg((m_reviewColor.isValid() ? m_reviewColor : QColor(204, 222, 208)).name()));
+    else if (m_stepHighlight)
+        m_header->setStyleSheet(QStringLiteral("background-color: #c8e6c9;"));
+    else
+        m_header->setStyleSheet(QString());
+}
+
+void LDEditbaseForm::setStepHighlight(bool on)
+{
+    m_stepHighlight = on;
+    applyHeaderStyle();
+}
+
+void LDEditbaseForm::setReviewReadOnly(const QString &text, const QColor &colour)
+{
+    m_reviewReadOnly = true;
+    m_reviewColor = colour;
+    m_lockButton->hide();
+    m_alignButton->hide();
+    m_unbuildButton->hide();
+    m_breakpointButton->hide();
+    setLocked(true);
+    m_unbuildButton->hide();
+    m_nameLabel->setText(text);
+    m_nameLabel->setStyleSheet(
+        QStringLiteral("background-color:transparent; color:#000000; font-weight:bold; border:none;"));
+    m_nameLabel->setToolTip(tr("Read-only network in AI change review"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    applyHeaderStyle();
+}
+
+bool LDEditbaseForm::isEditingBlocked() const
+{
+    return m_reviewReadOnly || (editor && editor->isPreview());
+}
+
+void LDEditbaseForm::setEditButtonsHidden(bool hidden)
+{
+    m_lockButton->setHidden(hidden);
+    m_alignButton->setHidden(hidden);
+    m_unbuildButton->setVisible(!hidden);
+}
+
+void LDEditbaseForm::setMonitorMode(bool on)
+{
+    scene->setMonitoring(on);
+    m_lockButton->setHidden(on);
+    m_alignButton->setHidden(on);
+    m_unbuildButton->setHidden(on);
+    m_breakpointButton->setVisible(on);
+    m_formatLabel->setVisible(on);
+    if (on) {
+        QPalette pal = m_header->palette();
+        pal.setColor(QPalette::Window, QColor(0, 255, 255));
+        m_header->setPalette(pal);
+        if (m_formatBox->count() == 0) {
+            const char *formats[] = {"Dec", "uDec", "Hex", "Float", "eFloat", "Bin", "ASCII", "Time", "BCD"};
+            for (int i = 0; i < 9; ++i)
+                m_formatBox->addItem(QCoreApplication::translate("PLC_Var", formats[i]), i);
+        }
+    }
+    m_formatBox->setVisible(on);
+}
+
+int LDEditbaseForm::displayFormat() const
+{
+    return m_formatBox->currentData().toInt();
+}
+
+void LDEditbaseForm::saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
+{
+    if (skipExcluded && scene->unbuilt)
+        return;
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    network.setAttribute(QStringLiteral("network"), networkLabel());
+    network.setAttribute(QStringLiteral("comment"), m_note);
+    scene->writeNetwork(document, network);
+    parent.appendChild(network);
+}
+
+bool LDEditbaseForm::loadXml(const QDomElement &network, bool withoutUndo, QString *error)
+{
+    // Loading is never an undo step of its own.
+    (void)withoutUndo;
+    QUndoStack *stack = scene->undoStack;
+    scene->undoStack = nullptr;
+    const QString note = network.attribute(QStringLiteral("comment"));
+    const int rows = network.attribute(QStringLiteral("linenumber")).toInt();
+    if (rows > 1)
+        scene->insertEmptyRows(scene->rowCount, rows - 1);
+    const bool read = scene->readNetwork(network, error);
+    scene->undoStack = stack;
+    if (!note.isEmpty())
+        setNote(note);
+    {
+        const QSignalBlocker block(m_unbuildButton);
+        m_unbuildButton->setChecked(scene->unbuilt);
+    }
+    setLocked(scene->locked);
+    fitHeight();
+    return read;
+}
+
+QByteArray LDEditbaseForm::cloneText() const
+{
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    network.setAttribute(QStringLiteral("network"), networkLabel());
+    network.setAttribute(QStringLiteral("comment"), m_note);
+    for (const Element *e : scene->elementList)
+        scene->writeElement(document, network, e);
+    root.appendChild(network);
+    return document.toByteArray(1);
+}
+
+void LDEditbaseForm::copyNetwork() const
+{
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kCloneFormat), cloneText());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
+{
+    if (!editor || !scene)
+        return;
+    editor->selectNetworkCell(this, cursorRow(), cursorColumn(), false);
+    const bool blocked = scene->isReadOnly() || isEditingBlocked();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    QAction *copy = menu.addAction(tr("Copy network"));
+    QAction *replace = menu.addAction(tr("Replace network"));
+    QAction *clear = menu.addAction(tr("Clear network"));
+    menu.addSeparator();
+    QAction *insert = menu.addAction(tr("Insert network"));
+    QAction *append = menu.addAction(tr("Append network"));
+    QAction *remove = menu.addAction(tr("Delete network"));
+    menu.addSeparator();
+    QAction *ai = menu.addAction(tr("Add to Current AI"));
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    replace->setEnabled(clip && clip->hasFormat(QLatin1String(kCloneFormat)));
+    clear->setEnabled(!blocked && !scene->elementList.isEmpty());
+    insert->setEnabled(!blocked);
+    append->setEnabled(!blocked);
+    remove->setEnabled(!blocked && editor->networkList().size() >= 2);
+    ai->setEnabled(false);
+    editor->aboutToShowNetworkMenu(&menu);
+    QAction *chosen = menu.exec(m_header->mapToGlobal(pos));
+    if (chosen == copy)
+        copyNetwork();
+    else if (chosen == replace)
+        emit onReplaceNet(this);
+    else if (chosen == clear)
+        scene->pushCommand(new delLDitems(scene->elementList, scene));
+    else if (chosen == insert)
+        scene->insertnetwork();
+    else if (chosen == append)
+        scene->appendnetwork();
+    else if (chosen == remove)
+        scene->delnetwork();
+}
+
+void LDEditbaseForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShowPending) {
+        m_firstShowPending = false;
+        QTimer::singleShot(0, this, [this] {
+            m_view->horizontalScrollBar()->setValue(0);
+            m_view->verticalScrollBar()->setValue(0);
+            m_view->centerOn(0, 0);
+        });
+    }
+    const QString flat = QStringLiteral("QPushButton { border: none; background-color: transparent; }");
+    for (QPushButton *b : {m_alignButton, m_lockButton, m_unbuildButton, m_foldButton})
+        b->setStyleSheet(flat);
+    m_noteButton->setStyleSheet(QStringLiteral(
+        "QPushButton{ border: none; background-color: transparent;    text-align: left;    padding-left: 10px;}"));
+    QPalette pal = m_noteButton->palette();
+    pal.setColor(QPalette::ButtonText, Qt::darkGray);
+    m_noteButton->setPalette(pal);
+}
+
+void LDEditbaseForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    scene->update();
+}

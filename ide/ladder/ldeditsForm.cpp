@@ -1,0 +1,983 @@
+#include "ldeditsForm.h"
+
+#include "Element.h"
+#include "LDEditbaseForm.h"
+#include "LDScene.h"
+#include "LadderCommands.h"
+#include "NetworkCommands.h"
+#include "SimpleCells.h"
+
+#include <app/ModernMessageBox.h>
+#include <frames/EditorCreatorRegistry.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/userfunbase.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDomDocument>
+#include <QGraphicsSceneWheelEvent>
+#include <QMimeData>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGraphicsView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListView>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ldeditsForm::ldeditsForm(PLC_Project *plc, int programType, QWidget *hostFrame)
+    : QWidget(hostFrame), m_hostFrame(hostFrame), m_programType(programType),
+      m_projectMag(plc ? plc->project : nullptr), m_plcProject(plc)
+{
+    setupEditor();
+}
+
+ldeditsForm::ldeditsForm(ProjectMag *project, int programType, QWidget *hostFrame)
+    : QWidget(hostFrame), m_hostFrame(hostFrame), m_programType(programType), m_projectMag(project)
+{
+    setupEditor();
+}
+
+ldeditsForm::~ldeditsForm()
+{
+    // The undo stack may outlive the editor (the frame owns it): its commands
+    // go first, deleting the networks out of the list that they hold.
+    if (m_undoStack)
+        m_undoStack->clear();
+    const QList<LDEditbaseForm *> networks = m_networks;
+    m_networks.clear();
+    m_current = nullptr;
+    qDeleteAll(networks);
+    if (m_editToolBar)
+        m_editToolBar->deleteLater();
+}
+
+void ldeditsForm::setupEditor()
+{
+    m_undoStack = new QUndoStack(this);
+    setObjectName(QStringLiteral("LDEdit"));
+    setWindowTitle(tr("Form"));
+    resize(515, 400);
+    setAcceptDrops(true);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    grid->addWidget(m_splitter, 0, 0);
+    m_scrollArea = new QScrollArea;
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollContents = new QWidget;
+    m_scrollContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    m_networkLayout = new QVBoxLayout(m_scrollContents);
+    m_networkLayout->setContentsMargins(0, 0, 0, 0);
+    m_networkLayout->setSpacing(0);
+    m_scrollArea->setWidget(m_scrollContents);
+
+    if (m_programType == 3 || m_programType == 4) {
+        // The variable table of the block's interface comes with the variable
+        // tables; the panel holds its place in the splitter.
+        m_varPanel = new QWidget;
+        m_varPanel->setObjectName(QStringLiteral("FBVarEditForm"));
+        m_splitter->addWidget(m_varPanel);
+        m_splitter->addWidget(m_scrollArea);
+        connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+            if (m_panelAdjusting || m_splitter->sizes().isEmpty())
+                return;
+            const int b = m_splitter->sizes().first();
+            if (b > 8)
+                m_panelHeight = b;
+            m_panelExpanded = b > 8;
+        });
+    } else {
+        m_splitter->addWidget(m_scrollArea);
+    }
+
+    buildToolBars();
+    m_scrollArea->verticalScrollBar()->installEventFilter(this);
+    clearProgram();
+    connect(m_zoomBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ldeditsForm::comboBoxIndexChanged);
+    m_zoomBox->setCurrentIndex(m_zoomBox->findText(QStringLiteral("100%")));
+}
+
+void ldeditsForm::buildToolBars()
+{
+    m_editToolBar = new QToolBar(this);
+    m_editToolBar->setIconSize(QSize(24, 24));
+    QAction *undo = m_undoStack->createUndoAction(this, tr("Undo"));
+    undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_undoStack->createRedoAction(this, tr("Redo"));
+    redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
+    redo->setShortcut(QKeySequence::Redo);
+    m_editToolBar->addAction(undo);
+    m_editToolBar->addAction(redo);
+
+    m_viewToolBar = new QToolBar(this);
+    m_viewToolBar->setIconSize(QSize(24, 24));
+    m_labelAction = new QAction(QIcon(QStringLiteral(":/ambrel/images/label_on.png")), tr("LabelEnable"), this);
+    m_labelAction->setObjectName(QStringLiteral("actionLabelEnable"));
+    m_labelAction->setCheckable(true);
+    m_labelAction->setToolTip(tr("Disable label show"));
+    m_labelAction->setMenuRole(QAction::NoRole);
+    connect(m_labelAction, &QAction::triggered, this, [this] {
+        for (LDEditbaseForm *n : m_networks)
+            n->ldScene()->update();
+    });
+    m_viewToolBar->addAction(m_labelAction);
+    m_showNoteBox = new QCheckBox(tr("Show note"), this);
+    connect(m_showNoteBox, &QCheckBox::stateChanged, this, [this](int state) {
+        for (LDEditbaseForm *n : m_networks)
+            n->ldScene()->setShowComments(state == Qt::Checked);
+    });
+    m_viewToolBar->addWidget(m_showNoteBox);
+    auto *refresh = new QAction(QIcon::hasThemeIcon(QStringLiteral("view-refresh"))
+                                    ? QIcon::fromTheme(QStringLiteral("view-refresh"))
+                                    : QIcon(QStringLiteral(":/ambrel/images/refresh.png")),
+                                tr("Refresh"), this);
+    refresh->setObjectName(QStringLiteral("actionRefresh"));
+    connect(refresh, &QAction::triggered, this, &ldeditsForm::refreshZoom);
+    auto *smaller = new QAction(QIcon(QStringLiteral(":/ambrel/images/zoonin.png")), tr("Zoom out"), this);
+    smaller->setObjectName(QStringLiteral("actionZoomIn"));
+    smaller->setMenuRole(QAction::NoRole);
+    connect(smaller, &QAction::triggered, this, &ldeditsForm::zoomIn);
+    auto *larger = new QAction(QIcon(QStringLiteral(":/ambrel/images/zoonout.png")), tr("Zoom in"), this);
+    larger->setObjectName(QStringLiteral("actionZoomOut"));
+    larger->setMenuRole(QAction::NoRole);
+    connect(larger, &QAction::triggered, this, &ldeditsForm::zoomOut);
+    m_zoomBox = new QComboBox(this);
+    for (int percent = 200; percent >= 50; percent -= 10)
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(percent));
+    m_zoomBox->view()->setMinimumSize(60, 50);
+    m_zoomBox->view()->setStyleSheet(QStringLiteral("QListView::item { height: 30px; }"));
+    m_viewToolBar->addAction(refresh);
+    m_viewToolBar->addAction(smaller);
+    m_viewToolBar->addWidget(m_zoomBox);
+    m_viewToolBar->addAction(larger);
+    m_toolWidgets = {m_editToolBar, m_viewToolBar};
+}
+
+// ---- Context
+
+PLC *ldeditsForm::targetPlc() const
+{
+    if (m_plcProject)
+        return m_plcProject;
+    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
+        return static_cast<userfunbase *>(frame)->plc();
+    return nullptr;
+}
+
+std::vector<PLC_VAR_PTR> ldeditsForm::blockVariables() const
+{
+    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
+        return frame->variables();
+    return {};
+}
+
+QString ldeditsForm::hostFullPath() const
+{
+    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
+        return frame->fullPath(true);
+    return QString();
+}
+
+bool ldeditsForm::labelsShown() const { return !m_labelAction->isChecked(); }
+
+void ldeditsForm::setUndoStack(QUndoStack *stack)
+{
+    if (!stack || stack == m_undoStack)
+        return;
+    m_undoStack = stack;
+    for (LDEditbaseForm *n : m_networks)
+        n->ldScene()->undoStack = stack;
+}
+
+void ldeditsForm::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    for (LDEditbaseForm *n : m_networks)
+        n->setLocked(on);
+}
+
+void ldeditsForm::setEditorToolsHidden(bool hide)
+{
+    for (QWidget *w : m_toolWidgets)
+        w->setHidden(hide);
+    for (LDEditbaseForm *n : m_networks)
+        n->setEditButtonsHidden(hide);
+}
+
+QStringList ldeditsForm::takeCollectedErrors()
+{
+    QStringList taken = m_collectedErrors;
+    m_collectedErrors.clear();
+    return taken;
+}
+
+void ldeditsForm::reportError(const QString &text)
+{
+    if (m_collectErrors)
+        m_collectedErrors << text;
+    else
+        ModernMessageBox::warning(this, tr("Error"), text, QMessageBox::Ok);
+}
+
+// ---- Network list
+
+LDEditbaseForm *ldeditsForm::newNetworkWidget()
+{
+    auto *network = new LDEditbaseForm(this);
+    network->hide();
+    return network;
+}
+
+void ldeditsForm::connectNetwork(LDEditbaseForm *network)
+{
+    connect(network, &LDEditbaseForm::onReplaceNet, this, &ldeditsForm::replaceNetworkOnClone, Qt::UniqueConnection);
+    LDScene *scene = network->ldScene();
+    connect(scene, &LDScene::onDelNet, this, &ldeditsForm::del_network, Qt::UniqueConnection);
+    connect(scene, &LDScene::onInsertNet, this, &ldeditsForm::insertNet, Qt::UniqueConnection);
+    connect(scene, &LDScene::onAppendNet, this, &ldeditsForm::appendNet, Qt::UniqueConnection);
+    scene->installEventFilter(this);
+}
+
+void ldeditsForm::disconnectNetwork(LDEditbaseForm *network)
+{
+    disconnect(network, &LDEditbaseForm::onReplaceNet, this, &ldeditsForm::replaceNetworkOnClone);
+    LDScene *scene = network->ldScene();
+    disconnect(scene, &LDScene::onDelNet, this, &ldeditsForm::del_network);
+    disconnect(scene, &LDScene::onInsertNet, this, &ldeditsForm::insertNet);
+    disconnect(scene, &LDScene::onAppendNet, this, &ldeditsForm::appendNet);
+}
+
+// Labels follow the positions; each breakpoint stays with its network.
+// `changed` is the network just inserted or removed: its label is not yet
+// (or no longer) its position's, so it pairs with no breakpoint.
+void ldeditsForm::renumber(LDEditbaseForm *changed)
+{
+    QList<QPair<LDEditbaseForm *, BreakpointEntry>> pairs;
+    for (auto it = m_breakpoints.cbegin(); it != m_breakpoints.cend(); ++it) {
+        for (LDEditbaseForm *n : m_networks) {
+            if (n != changed && n->networkLabel() == it.key()) {
+                pairs.append({n, it.value()});
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < m_networks.size(); ++i)
+        m_networks.at(i)->setNetworkLabel(QStringLiteral("Network_%1").arg(i + 1));
+    const bool hadBreakpoints = !m_breakpoints.isEmpty();
+    m_breakpoints.clear();
+    for (auto &pair : pairs) {
+        const int position = m_networks.indexOf(pair.first);
+        if (position < 0)
+            continue;
+        pair.second.line = position + 1;
+        pair.second.programName = pair.first->networkLabel();
+        m_breakpoints.insert(pair.first->networkLabel(), pair.second);
+        pair.first->setBreakpointChecked(true);
+    }
+    if (hadBreakpoints)
+        emit breakpointsChanged();
+}
+
+void ldeditsForm::insertNetworkForm(LDEditbaseForm *network, int index, bool keepSelection)
+{
+    if (!network || m_networks.contains(network))
+        return;
+    // The old labels pair the breakpoints with their networks before renumbering.
+    if (index >= 0 && index < m_networks.size())
+        m_networks.insert(index, network);
+    else
+        m_networks.append(network);
+    connectNetwork(network);
+    network->ldScene()->undoStack = m_undoStack;
+    network->show();
+    if (m_zoomBox && m_zoomBox->currentIndex() >= 0)
+        network->setZoom(zoomPercentages().value(m_zoomBox->currentIndex(), 100) / 100.0);
+    network->setBreakpointChecked(false);
+    renumber(network);
+    if (!keepSelection) {
+        updateNetLayout();
+        selectNetworkCell(network, 0, 0, true);
+    }
+}
+
+void ldeditsForm::deleteNetwork(LDEditbaseForm *network)
+{
+    const int index = m_networks.indexOf(network);
+    if (index < 0)
+        return;
+    LDEditbaseForm *next = nullptr;
+    if (m_networks.size() > 1)
+        next = index + 1 < m_networks.size() ? m_networks.at(index + 1) : m_networks.at(index - 1);
+    m_networks.removeAll(network);
+    disconnectNetwork(network);
+    network->ldScene()->removeEventFilter(this);
+    if (m_current == network)
+        m_current = nullptr;
+    updateNetLayout();
+    network->hide();
+    renumber(network);
+    // The deleted network's breakpoint went with it; its old label may now be another network's.
+    network->setBreakpointChecked(false);
+    if (next)
+        selectNetworkCell(next, 0, 0, true);
+}
+
+void ldeditsForm::releaseNetwork(LDEditbaseForm *network)
+{
+    auto it = m_holds.find(network);
+    if (it == m_holds.end() || --it.value() > 0)
+        return;
+    m_holds.erase(it);
+    if (!m_networks.contains(network)) {
+        if (m_current == network)
+            m_current = nullptr;
+        delete network;
+    }
+}
+
+void ldeditsForm::replaceNetworkForm(LDEditbaseForm *incoming, LDEditbaseForm *old)
+{
+    const int index = m_networks.indexOf(old);
+    if (index < 0)
+        return;
+    insertNetworkForm(incoming, index, false);
+    deleteNetwork(old);
+    selectNetworkCell(incoming, 0, 0, true);
+}
+
+void ldeditsForm::replaceAllNetworks(const QList<LDEditbaseForm *> &list)
+{
+    m_current = nullptr;
+    removeBreakpoints();
+    for (LDEditbaseForm *n : m_networks) {
+        disconnectNetwork(n);
+        n->hide();
+    }
+    m_networks.clear();
+    for (LDEditbaseForm *n : list)
+        insertNetworkForm(n, -1, false);
+    if (!m_networks.isEmpty())
+        selectNetworkCell(m_networks.first(), 0, 0, true);
+    m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void ldeditsForm::insertNetworks(int count, bool after)
+{
+    if (count <= 0 || !m_current)
+        return;
+    int index = m_networks.indexOf(m_current);
+    if (index < 0)
+        return;
+    if (after)
+        ++index;
+    QList<QUndoCommand *> commands;
+    for (int i = 0; i < count; ++i)
+        commands << new NewNetwork(this, newNetworkWidget(), index + i);
+    if (commands.size() == 1) {
+        m_undoStack->push(commands.first());
+    } else {
+        auto *group = new GroupCmds(commands);
+        group->setText(tr("Insert Networks"));
+        m_undoStack->push(group);
+    }
+}
+
+namespace {
+int askNetworkCount(QWidget *parent)
+{
+    bool ok = false;
+    const int count = QInputDialog::getInt(parent, ldeditsForm::tr("Network Count"),
+                                           ldeditsForm::tr("Number of networks:"), 1, 1, 300, 1, &ok,
+                                           Qt::Dialog | Qt::WindowCloseButtonHint);
+    return ok ? count : 0;
+}
+} // namespace
+
+void ldeditsForm::insertNet()
+{
+    if (!m_current || m_current->ldScene()->isReadOnly())
+        return;
+    insertNetworks(askNetworkCount(this), false);
+}
+
+void ldeditsForm::appendNet()
+{
+    if (!m_current || m_current->ldScene()->isReadOnly())
+        return;
+    insertNetworks(askNetworkCount(this), true);
+}
+
+void ldeditsForm::del_network()
+{
+    if (m_networks.size() < 2 || !m_current || m_current->ldScene()->isReadOnly())
+        return;
+    const int index = m_networks.indexOf(m_current);
+    if (index < 0)
+        return;
+    LDEditbaseForm *next = index + 1 < m_networks.size() ? m_networks.at(index + 1) : m_networks.at(index - 1);
+    m_undoStack->push(new DelNetwork(this, m_current));
+    selectNetworkCell(next, 0, 0, true);
+}
+
+void ldeditsForm::replaceNetworkOnClone()
+{
+    if (!m_current)
+        return;
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QStringLiteral("LDEIDT_CLONE")))
+        return;
+    QDomDocument document;
+    if (!document.setContent(data->data(QStringLiteral("LDEIDT_CLONE"))))
+        return;
+    const QDomElement network = document.documentElement().firstChildElement();
+    if (network.isNull() || network.tagName() != QLatin1String("network")
+        || document.documentElement().firstChild().toElement() != network)
+        return;
+    LDEditbaseForm *widget = newNetworkWidget();
+    QString error;
+    if (!widget->loadXml(network, true, &error)) {
+        delete widget;
+        reportError(error);
+        return;
+    }
+    m_undoStack->push(new ReplaceNetwork(this, widget, m_networks.indexOf(m_current)));
+}
+
+void ldeditsForm::clearProgram()
+{
+    m_breakpoints.clear();
+    m_current = nullptr;
+    LDScene::dropTarget = nullptr;
+    for (LDEditbaseForm *n : m_networks) {
+        n->hide();
+        n->deleteLater();
+    }
+    m_networks.clear();
+}
+
+void ldeditsForm::newProgram()
+{
+    clearProgram();
+    m_undoStack->clear();
+    for (int i = 0; i < 4; ++i)
+        insertNetworkForm(newNetworkWidget(), -1, true);
+    updateNetLayout();
+    selectNetworkCell(m_networks.last(), 0, 0, true);
+}
+
+void ldeditsForm::updateNetLayout()
+{
+    if (m_layoutSuspended)
+        return;
+    while (QLayoutItem *item = m_networkLayout->takeAt(0))
+        delete item;
+    for (LDEditbaseForm *n : m_networks)
+        m_networkLayout->addWidget(n);
+    m_networkLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void ldeditsForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_layoutSuspended) {
+        m_layoutSuspended = false;
+        updateNetLayout();
+    }
+    if (!m_splitterSized)
+        sizeSplitter();
+}
+
+// ---- Selection and navigation
+
+void ldeditsForm::selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell)
+{
+    if (network && network->isReviewReadOnly())
+        return;
+    m_current = network;
+    for (LDEditbaseForm *n : m_networks) {
+        LDScene *scene = n->ldScene();
+        if (n == network)
+            continue;
+        scene->clearSelection();
+        if (scene->cursorCell)
+            scene->cursorCell->hide();
+        scene->update();
+    }
+    if (!network)
+        return;
+    LDScene *scene = network->ldScene();
+    scene->setFocus();
+    scene->moveCursor(row, column);
+    if (selectCell) {
+        const QSignalBlocker block(scene);
+        scene->clearSelection();
+        Element *chosen = nullptr;
+        for (Element *e : scene->elementsAtCell(network->cursorColumn(), network->cursorRow())) {
+            if (e->type != VLINE_TYPE) {
+                chosen = e;
+                break;
+            }
+            if (!chosen)
+                chosen = e;
+        }
+        if (chosen)
+            chosen->setSelected(true);
+    }
+}
+
+bool ldeditsForm::gotoNetwork(const QString &text, int row, int column)
+{
+    if (text.isEmpty())
+        return false;
+    LDEditbaseForm *target = nullptr;
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    if (isNumber && n >= 1 && n <= m_networks.size()) {
+        target = m_networks.at(n - 1);
+    } else {
+        for (LDEditbaseForm *net : m_networks) {
+            if (net->networkLabel().compare(text, Qt::CaseInsensitive) == 0) {
+                target = net;
+                break;
+            }
+        }
+    }
+    if (target && !target->isHidden()) {
+        selectNetworkCell(target, row, column, true);
+        m_scrollArea->ensureWidgetVisible(target, 0, 0);
+        return true;
+    }
+    if (m_collectErrors)
+        m_collectedErrors << tr("Network not found");
+    else
+        ModernMessageBox::warning(this, tr("Error"), tr("Network not found"), QMessageBox::Ok);
+    return false;
+}
+
+void ldeditsForm::gotoLocation(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QRegularExpression name(QStringLiteral("Network_\\d+"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = name.match(text);
+    if (!found.hasMatch())
+        return;
+    auto number = [&](const char *key) {
+        const QRegularExpression pattern(QStringLiteral("(?:%1)\\s*[:=]\\s*(-?\\d+)").arg(QLatin1String(key)),
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = pattern.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() - 1 : 0;
+    };
+    gotoNetwork(found.captured(0), number("row"), number("col"));
+}
+
+QString ldeditsForm::locationText() const
+{
+    if (!m_current || !m_networks.contains(m_current) || !m_current->ldScene() || m_current->isReviewReadOnly())
+        return QString();
+    return QStringLiteral("LD: %1 row: %2,col: %3")
+        .arg(m_current->networkLabel())
+        .arg(m_current->cursorRow())
+        .arg(m_current->cursorColumn());
+}
+
+QList<Element *> ldeditsForm::elementsOfKind(int typeCode) const
+{
+    QList<Element *> cells;
+    for (LDEditbaseForm *n : m_networks)
+        cells += n->ldScene()->elementsOfType(typeCode);
+    return cells;
+}
+
+bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::GraphicsSceneWheel) {
+        const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        if (ctrl) {
+            int delta = 0;
+            if (event->type() == QEvent::Wheel)
+                delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            else
+                delta = static_cast<QGraphicsSceneWheelEvent *>(event)->delta();
+            stepZoom(delta < 0);
+            return true;
+        }
+    }
+    if (watched == m_scrollArea->verticalScrollBar()) {
+        for (LDEditbaseForm *n : m_networks)
+            n->ldScene()->update();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && m_current) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const int row = m_current->cursorRow();
+        const int column = m_current->cursorColumn();
+        const int index = m_networks.indexOf(m_current);
+        auto visibleFrom = [&](int start, int step) -> LDEditbaseForm * {
+            for (int i = start; i >= 0 && i < m_networks.size(); i += step) {
+                if (!m_networks.at(i)->isHidden())
+                    return m_networks.at(i);
+            }
+            return nullptr;
+        };
+        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_D) {
+            del_network();
+            return true;
+        }
+        if (mods == Qt::ShiftModifier && (key->key() == Qt::Key_I || key->key() == Qt::Key_N)) {
+            key->key() == Qt::Key_I ? insertNet() : appendNet();
+            return true;
+        }
+        if (mods == Qt::ControlModifier && key->key() == Qt::Key_G) {
+            bool ok = false;
+            const QString text = QInputDialog::getText(this, tr("Go to Network"),
+                                                       tr("Enter the network name or index:"), QLineEdit::Normal,
+                                                       QString(), &ok);
+            if (ok)
+                gotoNetwork(text, 0, 0);
+            return true;
+        }
+        if (mods != Qt::NoModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Home:
+            selectNetworkCell(m_networks.first(), 0, 0, true);
+            return true;
+        case Qt::Key_End:
+            selectNetworkCell(m_networks.last(), 0, 0, true);
+            return true;
+        case Qt::Key_Left:
+            if (column > 0)
+                selectNetworkCell(m_current, row, column - 1, true);
+            return true;
+        case Qt::Key_Right:
+            selectNetworkCell(m_current, row, column + 1, true);
+            return true;
+        case Qt::Key_Up:
+            if (row > 0)
+                selectNetworkCell(m_current, row - 1, column, true);
+            else if (LDEditbaseForm *prev = visibleFrom(index - 1, -1))
+                selectNetworkCell(prev, 0, column, true);
+            return true;
+        case Qt::Key_Down:
+            if (row + 1 < m_current->rowCount())
+                selectNetworkCell(m_current, row + 1, column, true);
+            else if (LDEditbaseForm *next = visibleFrom(index + 1, 1))
+                selectNetworkCell(next, 0, column, true);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Breakpoints
+
+void ldeditsForm::setBreakpoint(LDEditbaseForm *network, bool on)
+{
+    if (!m_networks.contains(network))
+        return;
+    const QString label = network->networkLabel();
+    if (on) {
+        BreakpointEntry entry;
+        entry.line = m_networks.indexOf(network) + 1;
+        entry.programName = label;
+        entry.framePath = hostFullPath();
+        entry.frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame);
+        m_breakpoints.insert(label, entry);
+    } else {
+        m_breakpoints.remove(label);
+    }
+    network->setBreakpointChecked(on);
+    emit breakpointsChanged();
+}
+
+void ldeditsForm::removeBreakpoints()
+{
+    for (LDEditbaseForm *n : m_networks)
+        n->setBreakpointChecked(false);
+    if (m_breakpoints.isEmpty())
+        return;
+    m_breakpoints.clear();
+    emit breakpointsChanged();
+}
+
+bool ldeditsForm::networkCanBreak(int position) const
+{
+    if (position < 1 || position > m_networks.size())
+        return false;
+    const LDScene *scene = m_networks.at(position - 1)->ldScene();
+    return scene && !scene->unbuilt && !scene->elementList.isEmpty();
+}
+
+// ---- Zoom
+
+QList<int> ldeditsForm::zoomPercentages() const
+{
+    QList<int> values;
+    for (int i = 0; i < m_zoomBox->count(); ++i)
+        values << m_zoomBox->itemText(i).remove(QLatin1Char('%')).toInt();
+    return values;
+}
+
+void ldeditsForm::comboBoxIndexChanged(int index)
+{
+    const double scale = zoomPercentages().value(index, 100) / 100.0;
+    for (LDEditbaseForm *n : m_networks)
+        n->setZoom(scale);
+}
+
+void ldeditsForm::stepZoom(bool smaller)
+{
+    const int index = m_zoomBox->currentIndex() + (smaller ? 1 : -1);
+    if (index >= 0 && index < m_zoomBox->count())
+        m_zoomBox->setCurrentIndex(index);
+}
+
+void ldeditsForm::zoomIn() { stepZoom(true); }
+void ldeditsForm::zoomOut() { stepZoom(false); }
+void ldeditsForm::refreshZoom() { m_zoomBox->setCurrentIndex(m_zoomBox->findText(QStringLiteral("100%"))); }
+
+// ---- Variable panel
+
+void ldeditsForm::sizeSplitter()
+{
+    if (!m_varPanel)
+        return;
+    const int h = m_splitter->height();
+    if (h <= 0) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_splitterSized)
+                sizeSplitter();
+        });
+        return;
+    }
+    const int top = std::max(h / 4, 60);
+    const int bottom = std::max(h - top - m_splitter->handleWidth(), m_splitter->handleWidth() + 1);
+    m_splitter->setSizes({top, bottom});
+    m_splitterSized = true;
+    m_panelExpanded = top > 8;
+}
+
+void ldeditsForm::togglePanel()
+{
+    if (!m_varPanel)
+        return;
+    const QList<int> sizes = m_splitter->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    const int w = m_splitter->handleWidth();
+    // The sizes leave the handle out; the splitter's height holds it.
+    if (total == 0)
+        total = m_splitter->height() - w;
+    if (total <= 0)
+        return;
+    m_panelAdjusting = true;
+    if (m_panelExpanded) {
+        m_panelHeight = sizes.isEmpty() ? 200 : std::max(sizes.first(), 60);
+        m_varPanel->setFixedHeight(0);
+        m_splitter->refresh();
+        m_splitter->setSizes({0, std::max(total, w + 1)});
+        m_panelExpanded = false;
+    } else {
+        m_varPanel->setMinimumHeight(0);
+        m_varPanel->setMaximumHeight(16777215);
+        m_varPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        // The panel's new limits apply before its size is set.
+        m_splitter->refresh();
+        int top = std::min(m_panelHeight, total - 60);
+        if (top <= 60)
+            top = 60;
+        m_splitter->setSizes({top, std::max(total - top, w + 1)});
+        m_panelExpanded = true;
+    }
+    QTimer::singleShot(0, this, [this] { m_panelAdjusting = false; });
+}
+
+// ---- Clipboard
+
+namespace {
+bool focusInside(const QWidget *panel)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return panel && focus && (focus == panel || panel->isAncestorOf(focus));
+}
+} // namespace
+
+void ldeditsForm::copy()
+{
+    if (!focusInside(m_varPanel) && m_current)
+        m_current->copySelection();
+}
+
+void ldeditsForm::cut()
+{
+    if (!focusInside(m_varPanel) && m_current)
+        m_current->cutSelection();
+}
+
+void ldeditsForm::deleteItem()
+{
+    if (!focusInside(m_varPanel) && m_current)
+        m_current->deleteSelection();
+}
+
+void ldeditsForm::paste()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (data && data->hasFormat(QStringLiteral("Ai-ldeditsFormEdit"))) {
+        QDomDocument document;
+        if (!document.setContent(data->data(QStringLiteral("Ai-ldeditsFormEdit"))))
+            return;
+        const int index = m_current ? m_networks.indexOf(m_current) : m_networks.size();
+        const QList<LDEditbaseForm *> networks = networksFromProgramXml(document.documentElement());
+        if (!networks.isEmpty())
+            m_undoStack->push(new ImportNetworkByIndex(this, networks, index));
+        return;
+    }
+    if (focusInside(m_varPanel))
+        return;
+    if (m_current)
+        m_current->paste();
+}
+
+// ---- Monitoring
+
+void ldeditsForm::setMonitor(bool on)
+{
+    m_monitoring = on;
+    m_editToolBar->setEnabled(!on);
+    for (LDEditbaseForm *n : m_networks)
+        n->setMonitorMode(on);
+}
+
+// ---- Compile
+
+QString ldeditsForm::compile(bool *failed, PLC_Project *plc, int mode)
+{
+    return compile(failed, static_cast<PLC *>(plc), mode);
+}
+
+QString ldeditsForm::compile(bool *failed, PLC *plc, int mode)
+{
+    bool anyFailed = false;
+    QString result;
+    for (LDEditbaseForm *n : m_networks) {
+        if (n->isExcluded())
+            continue;
+        if (n->hasRungErrors()) {
+            anyFailed = true;
+            continue;
+        }
+        bool networkFailed = false;
+        const QString il = n->compileNetwork(plc, mode, &networkFailed);
+        if (networkFailed) {
+            anyFailed = true;
+            continue;
+        }
+        result += QStringLiteral("/*********%1**********/\r").arg(n->networkLabel()) + il;
+    }
+    if (failed)
+        *failed = anyFailed;
+    return anyFailed ? QString() : result;
+}
+
+ProgramEditorDiagnostics ldeditsForm::compileDiagnostics(PLC *plc)
+{
+    ProgramEditorDiagnostics result;
+    if (!plc) {
+        result.errors << tr("PLC is not ready for compile diagnostics");
+        return result;
+    }
+    QStringList texts;
+    std::vector<BuildMessage> messages;
+    bool failed = false;
+    {
+        const BuildMessageCapture capture(&texts, &messages);
+        compile(&failed, plc, 0);
+    }
+    if (failed && texts.isEmpty() && messages.empty())
+        texts << tr("Ladder compile failed without detailed diagnostics. Open the LD editor and verify network links, "
+                    "FOR/NEXT pairing, and output placement.");
+    std::stable_sort(messages.begin(), messages.end(), [](const BuildMessage &a, const BuildMessage &b) {
+        if (a.row != b.row)
+            return a.row < b.row;
+        return a.column < b.column;
+    });
+    if (!messages.empty()) {
+        for (const BuildMessage &m : messages) {
+            if (m.text.isEmpty())
+                continue;
+            if (m.severity == QLatin1String("warning"))
+                result.warnings << m.text;
+            else if (m.severity == QLatin1String("error"))
+                result.errors << m.text;
+        }
+    } else {
+        for (const QString &raw : texts) {
+            const QString text = raw.trimmed();
+            if (text.isEmpty())
+                continue;
+            if (isWarningText(text))
+                result.warnings << text;
+            else
+                result.errors << text;
+        }
+    }
+    result.messages = messages;
+    return result;
+}
+
+bool isWarningText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.toLower().startsWith(QLatin1String("warn")) || trimmed.startsWith(QStringLiteral("警告"));
+}
+
+// ---- Registration
+
+namespace {
+class LDEditorCreator : public IEditorCreator
+{
+public:
+    std::unique_ptr<IProgramEditor> createEditor(QWidget *parent) override
+    {
+        auto *frame = qobject_cast<ProgramEditorFrame *>(parent);
+        if (!frame)
+            return nullptr;
+        if (PLC_Project *plc = frame->plcProject())
+            return std::make_unique<ldeditsForm>(plc, frame->programType(), frame);
+        return std::make_unique<ldeditsForm>(static_cast<userfunbase *>(frame)->projectMag(), frame->programType(), frame);
+    }
+    int languageType() const override { return 0; }
+    QString name() const override { return ldeditsForm::tr("LD Editor"); }
+    QString description() const override { return ldeditsForm::tr("Ladder diagram programming language editor"); }
+};
+} // namespace
+
+void registerLadderEditor()
+{
+    EditorCreatorRegistry::instance().registerCreator(0, std::make_unique<LDEditorCreator>());
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <agent/BreakpointEntry.h>
+#include <frames/IProgramEditor.h>
+#include <st/BuildMessage.h>
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class Element;
+class LDEditbaseForm;
+class PLC;
+class PLC_Project;
+class ProjectMag;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDomElement;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class QUndoStack;
+class QVBoxLayout;
+
+// The compile messages of a program editor, for the frame and the AI assistant.
+struct ProgramEditorDiagnostics
+{
+    bool ok = true;
+    QStringList errors;
+    QStringList warnings;
+    QStringList notes;
+    std::vector<BuildMessage> messages;
+};
+
+// The editor of one ladder program block: a vertical list of networks, each
+// an LDEditbaseForm with its own scene, sharing one undo stack.
+class ldeditsForm : public QWidget, public IProgramEditor
+{
+    Q_OBJECT
+public:
+    ldeditsForm(PLC_Project *plc, int programType, QWidget *hostFrame);
+    ldeditsForm(ProjectMag *project, int programType, QWidget *hostFrame);
+    ~ldeditsForm() override;
+
+    // IProgramEditor
+    QWidget *widget() override { return this; }
+    void save(const QString &path, bool skipExcluded) override;
+    void open(const QString &path) override;
+    QString compile(bool *failed, PLC_Project *plc, int mode) override;
+    QString compile(bool *failed, PLC *plc, int mode);
+    bool hasLocation(int position) const override { return networkCanBreak(position); }
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void deleteItem() override;
+    std::vector<PLC_VAR_PTR> variables() const override { return blockVariables(); }
+    void clear() override { clearProgram(); }
+    void resetContent() override { newProgram(); }
+    void gotoLocation(const QString &text) override;
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+    void setToolsHidden(bool hide) override { setEditorToolsHidden(hide); }
+    QList<QWidget *> toolBars() const override { return m_toolWidgets; }
+    void setUndoStack(QUndoStack *stack) override;
+    QString locationText() const override;
+    void setMonitor(bool on) override;
+
+    ProgramEditorDiagnostics compileDiagnostics(PLC *plc);
+    bool networkCanBreak(int position) const;
+
+    // Network list.
+    const QList<LDEditbaseForm *> &networkList() const { return m_networks; }
+    LDEditbaseForm *currentNetwork() const { return m_current; }
+    LDEditbaseForm *newNetworkWidget();
+    void insertNetworkForm(LDEditbaseForm *network, int index, bool keepSelection);
+    void deleteNetwork(LDEditbaseForm *network);
+    // Held by an undo command; the last release deletes a network out of the list.
+    void holdNetwork(LDEditbaseForm *network) { ++m_holds[network]; }
+    void releaseNetwork(LDEditbaseForm *network);
+    void replaceNetworkForm(LDEditbaseForm *incoming, LDEditbaseForm *old);
+    void replaceAllNetworks(const QList<LDEditbaseForm *> &list);
+    // Pushes the insertion of `count` empty networks before (or after) the current one.
+    void insertNetworks(int count, bool after);
+    void clearProgram();
+    void newProgram();
+    bool loadProgram(const QDomElement &root, QString *error = nullptr);
+    QList<LDEditbaseForm *> networksFromProgramXml(const QDomElement &root);
+    void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
+    bool gotoNetwork(const QString &text, int row, int column);
+    void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
+    QList<Element *> elementsOfKind(int typeCode) const;
+
+    // Breakpoints by network label; `line` of an entry is its network's position.
+    const QMap<QString, BreakpointEntry> &breakpointMap() const { return m_breakpoints; }
+    void setBreakpoint(LDEditbaseForm *network, bool on);
+    void toggleBreakpoint(LDEditbaseForm *network, bool on) { setBreakpoint(network, on); }
+    void removeBreakpoints();
+
+    // Zoom.
+    QList<int> zoomPercentages() const;
+    QComboBox *zoomBox() const { return m_zoomBox; }
+    void stepZoom(bool smaller);
+    void zoomIn();
+    void zoomOut();
+    void refreshZoom();
+
+    // Variable panel of function blocks and functions.
+    QSplitter *splitter() const { return m_splitter; }
+    QWidget *variablePanel() const { return m_varPanel; }
+    int panelHeight() const { return m_panelHeight; }
+    bool isPanelExpanded() const { return m_panelExpanded; }
+    void togglePanel();
+
+    // Quiet error collection.
+    void setCollectErrors(bool on) { m_collectErrors = on; }
+    void clearCollectedErrors() { m_collectedErrors.clear(); }
+    QStringList takeCollectedErrors();
+    void reportError(const QString &text);
+
+    // Context for the networks.
+    QUndoStack *undoStack() const { return m_undoStack; }
+    PLC_Project *plcProject() const { return m_plcProject; }
+    ProjectMag *projectMag() const { return m_projectMag; }
+    PLC *targetPlc() const;
+    int programKind() const { return m_programType; }
+    std::vector<PLC_VAR_PTR> blockVariables() const;
+    QString hostFullPath() const;
+    bool labelsShown() const;
+    bool isPreview() const { return m_previewMode; }
+    void setEditorToolsHidden(bool hide);
+    // A damaged program file stays on disk until the user lets a save replace it.
+    bool isFileDamaged() const { return !m_damagedPath.isEmpty(); }
+    void aboutToShowNetworkMenu(QMenu *menu) { emit networkMenuShown(menu); }
+
+signals:
+    void breakpointsChanged();
+    void networkMenuShown(QMenu *menu);
+
+public slots:
+    void insertNet();
+    void appendNet();
+    void del_network();
+    void replaceNetworkOnClone();
+    void updateNetLayout();
+    void comboBoxIndexChanged(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setupEditor();
+    void buildToolBars();
+    void renumber(LDEditbaseForm *changed);
+    void connectNetwork(LDEditbaseForm *network);
+    void disconnectNetwork(LDEditbaseForm *network);
+    void sizeSplitter();
+    bool writeFile(const QString &path, bool skipExcluded);
+
+    QWidget *m_hostFrame = nullptr;
+    QList<LDEditbaseForm *> m_networks;
+    int m_programType = 1;
+    QToolBar *m_editToolBar = nullptr;
+    QToolBar *m_viewToolBar = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QCheckBox *m_showNoteBox = nullptr;
+    QAction *m_labelAction = nullptr;
+    QWidget *m_varPanel = nullptr;
+    ProjectMag *m_projectMag = nullptr;
+    PLC_Project *m_plcProject = nullptr;
+    LDEditbaseForm *m_current = nullptr;
+    bool m_monitoring = false;
+    QList<QWidget *> m_toolWidgets;
+    QUndoStack *m_undoStack = nullptr;
+    bool m_previewMode = false;
+    bool m_readOnly = false;
+    bool m_splitterSized = false;
+    bool m_collectErrors = false;
+    QStringList m_collectedErrors;
+    QSplitter *m_splitter = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_scrollContents = nullptr;
+    QVBoxLayout *m_networkLayout = nullptr;
+    bool m_panelExpanded = true;
+    bool m_panelAdjusting = false;
+    int m_panelHeight = 200;
+    bool m_layoutSuspended = true;
+    QMap<QString, BreakpointEntry> m_breakpoints;
+    QString m_damagedPath;
+    QHash<LDEditbaseForm *, int> m_holds;
+};
+
+// A collected message text that reads as a warning ("Warning..." in any case, "警告...").
+bool isWarningText(const QString &text);
+
+// Registers the ladder editor as the editor of language 0 (LD).
+void registerLadderEditor();

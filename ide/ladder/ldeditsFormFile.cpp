@@ -1,0 +1,138 @@
+#include "LDEditbaseForm.h"
+#include "LDScene.h"
+#include "ldeditsForm.h"
+
+#include <app/DomWriter.h>
+#include <app/ModernMessageBox.h>
+#include <app/PathHelpers.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QFile>
+#include <QUndoStack>
+
+void ldeditsForm::save(const QString &path, bool skipExcluded)
+{
+    if (!m_damagedPath.isEmpty() && m_damagedPath == path) {
+        // The file on disk is the user's only copy of what could not be read.
+        if (m_collectErrors
+            || ModernMessageBox::question(this, tr("File Save"),
+                                          tr("The program file %1 could not be read when it was opened. Saving "
+                                             "replaces it with the program shown here. Replace it?")
+                                              .arg(path),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes) {
+            if (m_collectErrors)
+                m_collectedErrors << tr("The damaged program file %1 was kept; nothing was saved.").arg(path);
+            return;
+        }
+        m_damagedPath.clear();
+    }
+    if (!writeFile(path, skipExcluded))
+        ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path),
+                                  QMessageBox::Yes | QMessageBox::No);
+}
+
+bool ldeditsForm::writeFile(const QString &path, bool skipExcluded)
+{
+    makeDirForFile(path);
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    QDomElement program = document.createElement(QStringLiteral("ldprogram"));
+    program.setAttribute(QStringLiteral("show_note"), m_showNoteBox->isChecked() ? 1 : 0);
+    program.setAttribute(QStringLiteral("labele_disable"), m_labelAction->isChecked() ? 1 : 0);
+    for (LDEditbaseForm *n : m_networks) {
+        n->saveXml(document, program, skipExcluded);
+        root.appendChild(program);
+    }
+    // Written without the indentation again.
+    QDomDocument compact;
+    compact.setContent(document.toString(1));
+    return saveDomToFile(path, compact, false);
+}
+
+void ldeditsForm::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path), QMessageBox::Yes);
+        return;
+    }
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&file, &parseError, &line, &column)) {
+        m_damagedPath = path;
+        reportError(tr("The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened "
+                       "and is kept as it is.")
+                        .arg(path)
+                        .arg(line)
+                        .arg(column)
+                        .arg(parseError));
+        return;
+    }
+    QString error;
+    if (!loadProgram(document.documentElement(), &error)) {
+        m_damagedPath = path;
+        reportError(error);
+        return;
+    }
+    m_damagedPath.clear();
+}
+
+bool ldeditsForm::loadProgram(const QDomElement &root, QString *error)
+{
+    const QDomElement program = root.firstChildElement(QStringLiteral("ldprogram"));
+    // Every network is read before the shown ones go, so a refused network changes nothing.
+    QList<LDEditbaseForm *> loaded;
+    if (!program.isNull()) {
+        for (QDomNode node = program.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (!node.isElement() || node.nodeName() != QLatin1String("network"))
+                continue;
+            LDEditbaseForm *network = newNetworkWidget();
+            if (!network->loadXml(node.toElement(), false, error)) {
+                delete network;
+                qDeleteAll(loaded);
+                return false;
+            }
+            loaded << network;
+        }
+    }
+    for (LDEditbaseForm *n : m_networks)
+        n->hide();
+    clearProgram();
+    removeBreakpoints();
+    if (program.isNull())
+        return true;
+    if (loaded.isEmpty()) {
+        for (int i = 0; i < 4; ++i)
+            loaded << newNetworkWidget();
+    }
+    for (LDEditbaseForm *n : loaded)
+        insertNetworkForm(n, -1, true);
+    updateNetLayout();
+    selectNetworkCell(m_networks.first(), 0, 0, true);
+    m_undoStack->clear();
+    return true;
+}
+
+QList<LDEditbaseForm *> ldeditsForm::networksFromProgramXml(const QDomElement &root)
+{
+    QList<LDEditbaseForm *> networks;
+    const QDomElement program = root.firstChildElement(QStringLiteral("ldprogram"));
+    for (QDomElement e = program.firstChildElement(QStringLiteral("network")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("network"))) {
+        LDEditbaseForm *network = newNetworkWidget();
+        QString error;
+        if (!network->loadXml(e, true, &error)) {
+            delete network;
+            reportError(error);
+            continue;
+        }
+        networks << network;
+    }
+    return networks;
+}

@@ -1,0 +1,397 @@
+#include "EditorFixture.h"
+
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDScene.h>
+#include <ladder/LadderParams.h>
+#include <ladder/NetworkCommands.h>
+#include <ladder/SimpleCells.h>
+
+#include <app/Global.h>
+#include <app/Global_Param.h>
+#include <frames/EditorCreatorRegistry.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
+
+namespace {
+
+QStringList numbered(int count)
+{
+    QStringList all;
+    for (int i = 1; i <= count; ++i)
+        all << QStringLiteral("Network_%1").arg(i);
+    return all;
+}
+
+// The enabled state of each entry of a network's header menu, by text.
+QMap<QString, bool> headerMenu(ldeditsForm *editor, LDEditbaseForm *network)
+{
+    QMap<QString, bool> entries;
+    auto connection = QObject::connect(editor, &ldeditsForm::networkMenuShown, [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator())
+                entries.insert(a->text(), a->isEnabled());
+        }
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    network->onWidget3ContextMenuRequested(QPoint(2, 2));
+    QObject::disconnect(connection);
+    return entries;
+}
+
+} // namespace
+
+using Editor = EditorFixture;
+
+TEST_F(Editor, NewMainProgramAndNewLadderBlockShowFourNetworks)
+{
+    ProjectMag project;
+    PLC_Project *plcProject = project.addPlc(QStringLiteral("PLC1"), QStringLiteral("QV100"),
+                                             QStringLiteral("QV110"), 0x110);
+    ASSERT_NE(plcProject, nullptr);
+    auto *mainEditor = dynamic_cast<ldeditsForm *>(plcProject->mainFrame()->editor());
+    ASSERT_NE(mainEditor, nullptr);
+    QStringList mainLabels;
+    for (LDEditbaseForm *n : mainEditor->networkList())
+        mainLabels << n->networkLabel();
+    EXPECT_EQ(mainLabels, numbered(4));
+
+    ProgramEditorFrame *block = plcProject->getFBs()->newBlock(
+        QStringLiteral("Motor"), plcProject->getFBs()->pathPrefix(), 0, QString());
+    ASSERT_NE(block, nullptr);
+    auto *blockEditor = dynamic_cast<ldeditsForm *>(block->editor());
+    ASSERT_NE(blockEditor, nullptr);
+    EXPECT_EQ(blockEditor->networkList().size(), 4);
+    EXPECT_NE(blockEditor->variablePanel(), nullptr);
+}
+
+TEST_F(Editor, LastNetworkCannotBeDeleted)
+{
+    EXPECT_TRUE(headerMenu(editor, net(1)).value(QStringLiteral("Delete network")));
+    while (editor->networkList().size() > 1) {
+        editor->selectNetworkCell(net(1), 0, 0, true);
+        editor->del_network();
+    }
+    editor->selectNetworkCell(net(1), 0, 0, true);
+    editor->del_network();
+    EXPECT_EQ(labels(), numbered(1));
+    const QMap<QString, bool> menu = headerMenu(editor, net(1));
+    EXPECT_FALSE(menu.value(QStringLiteral("Delete network")));
+    EXPECT_TRUE(menu.value(QStringLiteral("Copy network")));
+    EXPECT_FALSE(menu.value(QStringLiteral("Replace network")) && !QApplication::clipboard()->mimeData()->hasFormat(
+                                                                      QStringLiteral("LDEIDT_CLONE")));
+    EXPECT_TRUE(editor->takeCollectedErrors().isEmpty());
+}
+
+TEST_F(Editor, CompileJoinsNetworksWithHeadersAndSkipsExcludedOnes)
+{
+    place(1, contact(0, 0, "X0"));
+    place(1, coil(1, 0, "Y0"));
+    place(2, contact(0, 0, "X1"));
+    place(2, coil(1, 0, "Y1"));
+    bool failed = true;
+    const QString header = QStringLiteral("/*********%1**********/\r");
+    const QString one = header.arg("Network_1") + "LD X0\rOUT Y0\r";
+    const QString two = header.arg("Network_2") + "LD X1\rOUT Y1\r";
+    const QString empty = header.arg("Network_3") + header.arg("Network_4");
+    EXPECT_EQ(editor->compile(&failed, plc.get(), 0), one + two + empty);
+    EXPECT_FALSE(failed);
+
+    // Locking changes nothing; exclusion leaves the network out entirely.
+    net(1)->setLocked(true);
+    net(2)->setExcluded(true);
+    EXPECT_EQ(editor->compile(&failed, plc.get(), 0), one + empty);
+    for (LDEditbaseForm *n : editor->networkList())
+        n->setExcluded(true);
+    EXPECT_EQ(editor->compile(&failed, plc.get(), 0), QString());
+    EXPECT_FALSE(failed);
+}
+
+TEST_F(Editor, OneFailingNetworkEmptiesTheProgramWhileEveryNetworkReports)
+{
+    place(1, contact(0, 0, "X8"));   // no such input: X is octal
+    place(1, coil(1, 0, "Y0"));
+    place(2, contact(0, 0, "D0"));   // a contact cannot read a word
+    place(2, coil(1, 0, "Y1"));
+    bool failed = false;
+    EXPECT_EQ(editor->compile(&failed, plc.get(), 0), QString());
+    EXPECT_TRUE(failed);
+    QStringList networks;
+    for (const BuildMessage &m : messages)
+        networks << m.network;
+    EXPECT_TRUE(networks.contains("Network_1")) << messageTexts().join('\n').toStdString();
+    EXPECT_TRUE(networks.contains("Network_2")) << messageTexts().join('\n').toStdString();
+
+    // An excluded failing network keeps the program buildable.
+    net(1)->setExcluded(true);
+    net(2)->setExcluded(true);
+    EXPECT_EQ(editor->compile(&failed, plc.get(), 0).isEmpty(), false);
+    EXPECT_FALSE(failed);
+}
+
+TEST_F(Editor, JumpTargetNetworkStartsWithItsPointerInModeZero)
+{
+    place(1, contact(0, 0, "X0"));
+    place(1, box(1, 0, "CJ", {"Network_3"}));
+    place(3, contact(0, 0, "X1"));
+    place(3, coil(1, 0, "Y1"));
+    const int pointer = plc->jumpPointer(QStringLiteral("Network_3"));
+    ASSERT_GE(pointer, 0);
+    bool failed = true;
+    const QString il = net(3)->compileNetwork(plc.get(), 0, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(il.startsWith(QStringLiteral("P%1\r ").arg(pointer))) << il.toStdString();
+    EXPECT_FALSE(net(3)->compileNetwork(plc.get(), 1, &failed).startsWith(QLatin1Char('P')));
+    EXPECT_EQ(net(2)->pointerLabelLine(plc.get(), &failed), QString());
+}
+
+TEST_F(Editor, DiagnosticsAreOrderedAndClassified)
+{
+    EXPECT_EQ(editor->compileDiagnostics(nullptr).errors,
+              QStringList{QStringLiteral("PLC is not ready for compile diagnostics")});
+
+    place(2, contact(0, 0, "D0"));
+    place(2, coil(1, 0, "Y0"));
+    place(1, contact(0, 0, "X8"));
+    place(1, coil(1, 0, "Y1"));
+    const ProgramEditorDiagnostics d = editor->compileDiagnostics(plc.get());
+    ASSERT_GE(d.messages.size(), 2u);
+    for (size_t i = 1; i < d.messages.size(); ++i) {
+        const BuildMessage &a = d.messages[i - 1];
+        const BuildMessage &b = d.messages[i];
+        EXPECT_TRUE(a.row < b.row || (a.row == b.row && a.column <= b.column));
+    }
+    EXPECT_EQ(int(d.errors.size()), int(d.messages.size()));
+}
+
+TEST(EditorTexts, CollectedTextsStartingWithWarningAreWarnings)
+{
+    struct Case
+    {
+        const char *text;
+        bool warning;
+    } cases[] = {{"Warning: x", true}, {"WARNING y", true}, {"wArN z", true}, {"\xe8\xad\xa6\xe5\x91\x8a: a", true},
+                 {"Error: b", false},  {"  warning padded", true}, {"a warning later", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(isWarningText(QString::fromUtf8(c.text)), c.warning) << c.text;
+}
+
+TEST_F(Editor, NetworkOperationsRenumberAndUndoAsOneStep)
+{
+    QUndoStack *stack = editor->undoStack();
+    editor->selectNetworkCell(net(2), 0, 0, true);
+    editor->insertNetworks(3, false);
+    EXPECT_EQ(labels(), numbered(7));
+    stack->undo();
+    EXPECT_EQ(labels(), numbered(4));
+
+    // A new network at index 2 of five; redo brings back the same widget.
+    editor->selectNetworkCell(net(4), 0, 0, true);
+    editor->insertNetworks(1, true);
+    ASSERT_EQ(labels(), numbered(5));
+    editor->selectNetworkCell(net(3), 0, 0, true);
+    editor->insertNetworks(1, false);
+    LDEditbaseForm *inserted = net(3);
+    EXPECT_EQ(labels(), numbered(6));
+    stack->undo();
+    EXPECT_EQ(labels(), numbered(5));
+    stack->redo();
+    EXPECT_EQ(net(3), inserted);
+    EXPECT_EQ(labels(), numbered(6));
+}
+
+TEST_F(Editor, DeleteReplaceAndImportKeepTheirWidgets)
+{
+    QUndoStack *stack = editor->undoStack();
+    // Deleting the last of three makes network 2 current.
+    editor->selectNetworkCell(net(4), 0, 0, true);
+    editor->del_network();
+    ASSERT_EQ(labels(), numbered(3));
+    editor->selectNetworkCell(net(3), 0, 0, true);
+    editor->del_network();
+    EXPECT_EQ(editor->currentNetwork(), net(2));
+    stack->undo();
+    stack->undo();
+    ASSERT_EQ(labels(), numbered(4));
+
+    // Replacing by a clipboard network keeps position and label.
+    place(1, contact(0, 0, "X5"));
+    net(1)->copyNetwork();
+    LDEditbaseForm *old = net(3);
+    editor->selectNetworkCell(old, 0, 0, true);
+    editor->replaceNetworkOnClone();
+    EXPECT_NE(net(3), old);
+    EXPECT_EQ(net(3)->networkLabel(), QStringLiteral("Network_3"));
+    EXPECT_EQ(net(3)->ldScene()->elementList.size(), 1);
+    stack->undo();
+    EXPECT_EQ(net(3), old);
+
+    // An import replaces the list; undo restores it in order.
+    const QList<LDEditbaseForm *> before = editor->networkList();
+    QList<LDEditbaseForm *> imported{editor->newNetworkWidget(), editor->newNetworkWidget()};
+    stack->push(new ImportNetwork(editor, imported));
+    EXPECT_EQ(editor->networkList(), imported);
+    stack->undo();
+    EXPECT_EQ(editor->networkList(), before);
+    EXPECT_EQ(labels(), numbered(4));
+    stack->redo();
+    EXPECT_EQ(editor->networkList(), imported);
+}
+
+TEST_F(Editor, BreakpointsStayWithTheirNetwork)
+{
+    place(3, contact(0, 0, "X0"));
+    editor->setBreakpoint(net(3), true);
+    editor->setBreakpoint(net(2), true);
+    ASSERT_EQ(editor->breakpointMap().keys(), (QStringList{"Network_2", "Network_3"}));
+    editor->selectNetworkCell(net(2), 0, 0, true);
+    editor->del_network();
+    EXPECT_EQ(editor->breakpointMap().keys(), QStringList{"Network_2"});
+    EXPECT_EQ(editor->breakpointMap().value("Network_2").line, 2);
+    EXPECT_TRUE(net(2)->isBreakpointChecked());
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->breakpointMap().keys(), QStringList{"Network_3"});
+    EXPECT_EQ(editor->breakpointMap().value("Network_3").line, 3);
+    EXPECT_FALSE(net(2)->isBreakpointChecked());
+}
+
+TEST_F(Editor, LocationsAndGoTo)
+{
+    net(2)->ldScene()->insertEmptyRows(1, 3);
+    editor->gotoLocation(QStringLiteral("QV110/Main network_2 row: 3,col: 1"));
+    EXPECT_EQ(editor->currentNetwork(), net(2));
+    EXPECT_EQ(net(2)->cursorRow(), 2);
+    EXPECT_EQ(net(2)->cursorColumn(), 0);
+    EXPECT_EQ(editor->locationText(), QStringLiteral("LD: Network_2 row: 2,col: 0"));
+    editor->gotoLocation(QStringLiteral("Network_1"));
+    EXPECT_EQ(editor->locationText(), QStringLiteral("LD: Network_1 row: 0,col: 0"));
+
+    for (const char *text : {"2", "network_2", "NETWORK_2"}) {
+        editor->gotoNetworkIndex(1);
+        EXPECT_TRUE(editor->gotoNetwork(QString::fromLatin1(text), 0, 0)) << text;
+        EXPECT_EQ(editor->currentNetwork(), net(2)) << text;
+    }
+    EXPECT_FALSE(editor->gotoNetwork(QStringLiteral("9"), 0, 0));
+    EXPECT_EQ(editor->takeCollectedErrors(), QStringList{"Network not found"});
+    EXPECT_EQ(editor->currentNetwork(), net(2));
+}
+
+TEST_F(Editor, ZoomStopsAtItsBoundsAndScalesNewNetworks)
+{
+    EXPECT_EQ(editor->zoomPercentages().first(), 200);
+    EXPECT_EQ(editor->zoomPercentages().last(), 50);
+    EXPECT_EQ(editor->zoomPercentages().size(), 16);
+    for (int i = 0; i < 20; ++i)
+        editor->zoomIn();
+    EXPECT_EQ(editor->zoomBox()->currentText(), QStringLiteral("50%"));
+    EXPECT_DOUBLE_EQ(net(1)->zoom(), 0.5);
+    for (int i = 0; i < 20; ++i)
+        editor->zoomOut();
+    EXPECT_EQ(editor->zoomBox()->currentText(), QStringLiteral("200%"));
+    editor->refreshZoom();
+    EXPECT_DOUBLE_EQ(net(1)->zoom(), 1.0);
+
+    editor->zoomBox()->setCurrentText(QStringLiteral("150%"));
+    editor->selectNetworkCell(net(1), 0, 0, true);
+    editor->insertNetworks(1, true);
+    EXPECT_DOUBLE_EQ(net(2)->zoom(), 1.5);
+    EXPECT_DOUBLE_EQ(net(2)->view()->transform().m11(), 1.5);
+}
+
+TEST_F(Editor, NetworkHeightNoteAndVariablePanel)
+{
+    {
+        // setValue saves the table: into a private file, never the installation's.
+        Global_Param &params = Global::instance()->params;
+        const QTemporaryDir settings;
+        const QString installed = params.filePath();
+        params.setFilePath(settings.filePath(QStringLiteral("global_params.xml")));
+        const QVariant height = params.value(QStringLiteral("Rect_HIGH"));
+        const QVariant border = params.value(QStringLiteral("BORDER_WIGHT"));
+        params.setValue(QStringLiteral("Rect_HIGH"), 50);
+        params.setValue(QStringLiteral("BORDER_WIGHT"), 2);
+        LadderParams::refresh();
+        net(1)->ldScene()->insertEmptyRows(1, 2);
+        net(1)->setZoom(1.5);
+        EXPECT_EQ(net(1)->height(), 261);
+        params.setValue(QStringLiteral("Rect_HIGH"), height);
+        params.setValue(QStringLiteral("BORDER_WIGHT"), border);
+        params.setFilePath(installed);
+        LadderParams::refresh();
+    }
+
+    struct NoteCase
+    {
+        QString note;
+        QString shown;
+    } notes[] = {{QString(40, 'a'), QString(30, 'a') + "...."},
+                 {QString(30, 'b'), QString(30, 'b')},
+                 {"first line\nsecond", "first line"},
+                 {QString(), "Note"}};
+    for (const NoteCase &c : notes) {
+        net(1)->setNote(c.note);
+        EXPECT_EQ(net(1)->noteButtonText(), c.shown);
+    }
+
+    openFrame(3);
+    frame->resize(600, 800);
+    frame->show();
+    QSplitter *splitter = editor->splitter();
+    for (int i = 0; i < 100 && splitter->height() < 700; ++i)
+        QCoreApplication::processEvents();
+    const int total = splitter->height() - splitter->handleWidth();
+    for (int remembered : {150, 40}) {
+        splitter->setSizes({remembered, total - remembered});
+        const int before = splitter->sizes().first();
+        ASSERT_NEAR(before, remembered, 1);
+        editor->togglePanel();
+
+        EXPECT_FALSE(editor->isPanelExpanded());
+        editor->togglePanel();
+        EXPECT_TRUE(editor->isPanelExpanded());
+        EXPECT_EQ(splitter->sizes().first(), std::max(before, 60));
+    }
+}
+
+TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
+{
+    place(1, contact(0, 0, "X0"));
+    place(1, contact(1, 0, "X1", LDI_TYPE));
+    place(1, coil(2, 0, "Y0"));
+    place(2, contact(0, 0, "X2"));
+    place(2, box(1, 0, "MOV", {"K5", "D0"}));
+    place(3, contact(0, 0, "M0"));
+    place(3, coil(1, 0, "Y1"));
+    place(3, contact(0, 1, "M1"));
+    place(3, new Vline_element(1, 1));
+    net(1)->setNote(QStringLiteral("Start the pump when the tank is low and the valve is closed"));
+    net(2)->setExcluded(true);
+    net(3)->setLocked(true);
+    frame->resize(900, 560);
+    frame->show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    const QImage image = editor->grab().toImage();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/program-editor.png")));
+    // The header of the first network shows its label.
+    EXPECT_TRUE(net(1)->isVisible());
+    EXPECT_EQ(net(1)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"))->text(),
+              QStringLiteral("Network_1"));
+}

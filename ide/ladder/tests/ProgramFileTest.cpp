@@ -1,0 +1,241 @@
+#include "EditorFixture.h"
+
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDScene.h>
+#include <ladder/SimpleCells.h>
+
+#include <firmware/ProgramImage.h>
+#include <vm/core/Interpreter.h>
+#include <vm/core/Operands.h>
+#include <vm/core/PlcInstanceContext.h>
+#include <vm/program/InstanceMemory.h>
+#include <vm/tests/VmFixture.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <cstring>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The attribute names of each element of a tag, in the order they stand in the text.
+QStringList attributeOrder(const QByteArray &text, const char *tag)
+{
+    const QRegularExpression element(QStringLiteral("<%1 ([^>]*)>").arg(QLatin1String(tag)));
+    const QRegularExpressionMatch m = element.match(QString::fromUtf8(text));
+    QStringList names;
+    const QRegularExpression attribute(QStringLiteral("(\\w+)=\""));
+    auto it = attribute.globalMatch(m.captured(1));
+    while (it.hasNext())
+        names << it.next().captured(1);
+    return names;
+}
+
+} // namespace
+
+class ProgramFile : public EditorFixture
+{
+protected:
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramFile, NoNetworksWriteAnEmptyRootAndReopenAsNone)
+{
+    editor->clearProgram();
+    editor->save(path("empty.xml"), false);
+    EXPECT_TRUE(fileBytes(path("empty.xml")).contains("<root/>")) << fileBytes(path("empty.xml")).constData();
+    editor->newProgram();
+    editor->open(path("empty.xml"));
+    EXPECT_TRUE(editor->networkList().isEmpty());
+    EXPECT_TRUE(editor->takeCollectedErrors().isEmpty());
+}
+
+TEST_F(ProgramFile, NetworksSurviveARoundTripWithLabelsByPosition)
+{
+    place(1, contact(0, 0, "X0"));
+    place(1, coil(1, 0, "Y0"));
+    net(1)->setNote(QStringLiteral("Start <pump> & \"valve\""));
+    net(2)->ldScene()->insertEmptyRows(1, 2);
+    net(3)->setLocked(true);
+    net(4)->setExcluded(true);
+    net(2)->setNetworkLabel(QStringLiteral("Other"));
+    editor->save(path("main.xml"), false);
+
+    const QByteArray text = fileBytes(path("main.xml"));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text.left(60).constData();
+    EXPECT_FALSE(text.contains("\n<network")) << "written without indentation";
+    EXPECT_EQ(attributeOrder(text, "network"),
+              (QStringList{"UnBuild", "comment", "linenumber", "lock", "network"}));
+    EXPECT_EQ(attributeOrder(text, "ldprogram"), (QStringList{"labele_disable", "show_note"}));
+
+    openFrame(1);
+    editor->open(path("main.xml"));
+    ASSERT_EQ(labels(), (QStringList{"Network_1", "Network_2", "Network_3", "Network_4"}));
+    EXPECT_EQ(net(1)->note(), QStringLiteral("Start <pump> & \"valve\""));
+    EXPECT_EQ(net(1)->ldScene()->elementList.size(), 2);
+    EXPECT_EQ(net(2)->rowCount(), 3);
+    EXPECT_TRUE(net(3)->isLocked());
+    EXPECT_FALSE(net(3)->isExcluded());
+    EXPECT_TRUE(net(4)->isExcluded());
+    EXPECT_FALSE(editor->undoStack()->canUndo());
+}
+
+TEST_F(ProgramFile, SkipExcludedLeavesOutExactlyTheExcludedNetworks)
+{
+    net(2)->setExcluded(true);
+    net(3)->ldScene()->insertEmptyRows(1, 1);
+    editor->save(path("download.xml"), true);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(fileBytes(path("download.xml"))));
+    QStringList saved;
+    QStringList rows;
+    for (QDomElement n = document.documentElement().firstChildElement("ldprogram").firstChildElement("network");
+         !n.isNull(); n = n.nextSiblingElement("network")) {
+        saved << n.attribute("network");
+        rows << n.attribute("linenumber");
+    }
+    EXPECT_EQ(saved, (QStringList{"Network_1", "Network_3", "Network_4"}));
+    EXPECT_EQ(rows, (QStringList{"1", "2", "1"}));
+}
+
+TEST_F(ProgramFile, ProgramWithoutNetworkElementsOpensWithFour)
+{
+    QFile file(path("bare.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><root><ldprogram show_note=\"0\"/></root>");
+    file.close();
+    editor->clearProgram();
+    editor->open(path("bare.xml"));
+    EXPECT_EQ(labels(), (QStringList{"Network_1", "Network_2", "Network_3", "Network_4"}));
+}
+
+// A damaged file is reported and kept: the program shown stays, and a save
+// does not replace the file until the user agrees.
+TEST_F(ProgramFile, DamagedFileIsReportedKeptAndNotOverwritten)
+{
+    place(1, contact(0, 0, "X0"));
+    const QByteArray damaged = "<?xml version=\"1.0\"?><root><ldprogram><network comment=\"x\"";
+    for (const QByteArray &content : {damaged, QByteArray("<root><ldprogram><network><element type=\"65548\" "
+                                                         "row=\"0\" col=\"0\"/></network></ldprogram></root>")}) {
+        SCOPED_TRACE(content.constData());
+        QFile file(path("main.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        editor->open(path("main.xml"));
+        const QStringList errors = editor->takeCollectedErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(editor->networkList().size(), 4);
+        EXPECT_EQ(net(1)->ldScene()->elementList.size(), 1);
+        EXPECT_TRUE(editor->isFileDamaged());
+        editor->save(path("main.xml"), false);
+        EXPECT_EQ(fileBytes(path("main.xml")), content);
+        EXPECT_EQ(editor->takeCollectedErrors().size(), 1);
+        // Another file is written as usual.
+        editor->save(path("copy.xml"), false);
+        EXPECT_TRUE(fileBytes(path("copy.xml")).contains("<ldprogram"));
+    }
+}
+
+// The two networks of a Main program, compiled by the editor, assembled and
+// run for one scan on the virtual machine.
+class EndToEnd : public EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (vm) {
+            releaseProgram(*vm);
+            vm.reset();
+            heapRelease(instance.memory);
+            PlcInstanceContext::setCurrent(nullptr);
+        }
+        EditorFixture::TearDown();
+    }
+
+    PlcInstanceContext instance;
+    TestHost host;
+    std::unique_ptr<VmContext> vm;
+};
+
+TEST_F(EndToEnd, MainOfTwoNetworksRunsOnTheMachine)
+{
+    editor->selectNetworkCell(net(3), 0, 0, true);
+    editor->del_network();
+    editor->del_network();
+    ASSERT_EQ(editor->networkList().size(), 2);
+    place(1, contact(0, 0, "X0"));
+    place(1, coil(1, 0, "Y0"));
+    place(2, contact(0, 0, "X0"));
+    place(2, box(1, 0, "MOV", {"K5", "D0"}));
+
+    bool failed = true;
+    const QString il = editor->compile(&failed, plc.get(), 0);
+    ASSERT_FALSE(failed) << messageTexts().join('\n').toStdString();
+    ASSERT_TRUE(plc->assemble(il + QStringLiteral("FEND\rEND\r"))) << plc->assemblyErrors.toStdString() << "\n"
+                                                                  << il.toStdString();
+
+    PlcInstanceContext::setCurrent(&instance);
+    heapInit();
+    vm = std::make_unique<VmContext>(instance, &host);
+    vm->state = PlcRun;
+    std::memcpy(vm->programBufferA, plc->codeWords.constData(), size_t(plc->codeWords.size()));
+    vm->setProgram(vm->programBufferA);
+    scanProgramMarkers(*vm);
+    plcWriteBit(Asm::X(0), true);
+    vmRunScan(*vm, vm->programBegin);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(plcBitTest(Asm::Y(0)));
+    EXPECT_EQ(plcReadU16(Device::dOffset(0)), 5);
+}
+
+TEST(VerticalLink, GeometryFollowsTheRowAbove)
+{
+    struct Case
+    {
+        int col, row;
+        QRectF rect;
+        QLineF line;
+    } cases[] = {{2, 1, QRectF(180, 20, 80, 40), QLineF(180, 40, 180, 80)},
+                 {0, 0, QRectF(20, -20, 80, 40), QLineF(20, 0, 20, 40)}};
+    for (const Case &c : cases) {
+        Vline_element link(c.col, c.row);
+        EXPECT_EQ(link.rect(), c.rect);
+        EXPECT_DOUBLE_EQ(link.zValue(), -100);
+        EXPECT_TRUE(link.boundingRect().contains(QPointF(c.line.x1(), c.line.y1())));
+        QImage image(400, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(0, 40);
+        link.paint(&painter, nullptr, nullptr);
+        painter.end();
+        const int x = int(c.line.x1());
+        EXPECT_NE(image.pixelColor(x, int(c.line.y1() + 40 + 2)), QColor(Qt::white));
+        EXPECT_NE(image.pixelColor(x, int(c.line.y2() + 40 - 2)), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(x, int(c.line.y2() + 40 + 3)), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(x, int(c.line.y1() + 40 - 3)), QColor(Qt::white));
+    }
+    Vline_element tall(1, 2);
+    tall.heightCells = 3;
+    Element *copy = nullptr;
+    tall.clone(&copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->heightCells, 3);
+    EXPECT_EQ(copy->rect().height(), 40);
+    delete copy;
+}
