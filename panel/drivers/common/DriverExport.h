@@ -2,6 +2,7 @@
 
 #include "HmiDriverApi.h"
 
+#include <chrono>
 #include <string.h>
 
 // Plug-ins are built with hidden visibility; only the entry point is exported.
@@ -39,6 +40,14 @@ const char *errorOf(const void *instance)
 {
     const auto *d = static_cast<const Driver *>(instance);
     return d ? d->error.c_str() : "null instance";
+}
+
+// The host's poll clock (milliseconds since the epoch): a write that has no time argument compares
+// reconnect times with it, so a write and a poll agree on when a link may open again.
+inline long long wallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // A tag is writable when its access text holds a 'w' in either case.

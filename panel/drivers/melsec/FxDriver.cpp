@@ -57,12 +57,6 @@ unsigned sizeOf(int type)
     }
 }
 
-long long wallClockMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 void clearTags(FxDriver &d)
 {
     d.port.close();
@@ -282,7 +276,7 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
         for (unsigned i = 0; i < tag.size; ++i)
             data.push_back(uint8_t(raw >> (8 * i)));
     }
-    const long long now = wallClockMs(); // the host's poll clock, so reconnect times compare
+    const long long now = tarnlink::wallClockMs(); // the host's poll clock, so reconnect times compare
     if (!d.port.isOpen() && (now < d.reconnectNotBefore || !openPort(d, now)))
         return 0;
     bool ok = true;

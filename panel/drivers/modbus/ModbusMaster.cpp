@@ -62,13 +62,6 @@ struct Driver
     SerialPort serialPort;
 };
 
-long long wallClockMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 void rebuildPlans(Driver &d)
 {
     std::vector<hmi::BatchPoint> wanted;
@@ -395,7 +388,7 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
         d->error = "tag is read-only";
         return 0;
     }
-    const long long now = wallClockMs(); // the host's poll clock, so reconnect times compare
+    const long long now = tarnlink::wallClockMs(); // the host's poll clock, so reconnect times compare
     if (!linkOpen(*d)) {
         if (now < d->reconnectNotBefore || !openLink(*d, now))
             return 0;

@@ -33,61 +33,10 @@ struct McFixture
     bool ok = false;
 };
 
-struct Driver
+struct Driver : DriverUnderTest
 {
-    explicit Driver(const char *path = TARNLINK_MELSEC_Q_PATH) : plugin(path) {}
-    ~Driver() { api.destroy(d); }
-
-    int start(int port, const std::string &options, const std::vector<HmiMapEntry> &map, int station = -1)
-    {
-        optionText = options;
-        cfg.host = "127.0.0.1";
-        cfg.port = port;
-        cfg.station = station;
-        cfg.timeoutMs = timeoutMs;
-        cfg.reconnectMs = 3000;
-        cfg.driverOptions = optionText.c_str();
-        return api.start(d, &cfg, map.data(), int(map.size()), &sink.sink);
-    }
-    long long lastInt(const std::string &id) const
-    {
-        for (auto it = sink.seen.rbegin(); it != sink.seen.rend(); ++it) {
-            if (it->tagId != id)
-                continue;
-            switch (it->value.type) {
-            case HMI_VALUE_BOOL: return it->value.v.b;
-            case HMI_VALUE_INT16: return it->value.v.i16;
-            case HMI_VALUE_UINT16: return it->value.v.u16;
-            case HMI_VALUE_INT32: return it->value.v.i32;
-            default: return it->value.v.u32;
-            }
-        }
-        return -1;
-    }
-    std::string error() const { return api.error(d); }
-
-    LoadedPlugin plugin;
-    HmiDriverApi api = plugin.table();
-    std::string optionText;
-    int timeoutMs = 1000;
-    HmiDriverConfig cfg{};
-    CollectingSink sink;
-    void *d = api.create();
+    explicit Driver(const char *path = TARNLINK_MELSEC_Q_PATH) : DriverUnderTest(path) {}
 };
-
-HmiMapEntry entry(const char *tag, const char *address, int type = HMI_VALUE_INT16, const char *access = "rw",
-                  int period = 100)
-{
-    return HmiMapEntry{tag, address, access, type, period};
-}
-
-HmiValueView boolean(bool on)
-{
-    HmiValueView v{};
-    v.type = HMI_VALUE_BOOL;
-    v.v.b = on;
-    return v;
-}
 
 } // namespace
 
