@@ -11,6 +11,13 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,23 @@ QByteArray readRegisterFrame()
     return QByteArray(reinterpret_cast<const char *>(f), 16);
 }
 
+// Frames of the request's size out, replies of replySize back, one at a time.
+void exchange(benchmark::State &state, QTcpSocket &socket, const QByteArray &frame, int replySize)
+{
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    for (auto _ : state) {
+        socket.write(frame);
+        socket.waitForBytesWritten(1000);
+        QByteArray reply;
+        while (reply.size() < replySize && socket.waitForReadyRead(1000))
+            reply += socket.readAll();
+        if (reply.size() < replySize) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+}
+
 void BM_ReadRegisterRoundTrip(benchmark::State &state)
 {
     ensureApplication();
@@ -46,22 +70,63 @@ void BM_ReadRegisterRoundTrip(benchmark::State &state)
         state.SkipWithError("no data port");
         return;
     }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const QByteArray frame = readRegisterFrame();
-    for (auto _ : state) {
-        socket.write(frame);
-        socket.waitForBytesWritten(1000);
-        QByteArray reply;
-        while (reply.size() < 14 && socket.waitForReadyRead(1000))
-            reply += socket.readAll();
-        if (reply.size() < 14) {
-            state.SkipWithError("no reply");
-            break;
-        }
-    }
+    exchange(state, socket, readRegisterFrame(), 14);
     socket.abort();
     instance.reset();
 }
 BENCHMARK(BM_ReadRegisterRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The floor: a blocking server thread that reads each 16-byte request and writes a 14-byte
+// reply, with the same client.
+void BM_MinimalTcpRoundTrip(benchmark::State &state)
+{
+    ensureApplication();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        state.SkipWithError("no loopback listener");
+        return;
+    }
+    std::thread server([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        const int one = 1;
+        ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char request[16];
+        char reply[14] = {};
+        for (;;) {
+            int got = 0;
+            while (got < int(sizeof request)) {
+                const ssize_t n = ::recv(peer, request + got, sizeof request - size_t(got), 0);
+                if (n <= 0) {
+                    ::close(peer);
+                    return;
+                }
+                got += int(n);
+            }
+            if (::send(peer, reply, sizeof reply, 0) != ssize_t(sizeof reply))
+                break;
+        }
+        ::close(peer);
+    });
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
+        if (socket.waitForConnected(3000))
+            exchange(state, socket, readRegisterFrame(), 14);
+        else
+            state.SkipWithError("no connection");
+        socket.abort();
+    }
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    server.join();
+}
+BENCHMARK(BM_MinimalTcpRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -187,6 +187,9 @@ void MangerConnectWorker::onInstanceTcpReadyRead()
         if (n != 0)
             client->write(reinterpret_cast<const char *>(m_tcpFrame.data()), n);
     }
+    // Sent now rather than on the next pass of the event loop: one wake-up less a request.
+    if (client->bytesToWrite() > 0)
+        client->flush();
 }
 
 void MangerConnectWorker::onInstanceTcpDisconnected()
