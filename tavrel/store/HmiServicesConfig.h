@@ -2,8 +2,95 @@
 
 #include <tavrel/TavrelExport.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 
+#include <array>
+
+struct HmiTag;
+struct HmiConnection;
+
+// One editable setting of a service profile.
+struct TAVREL_EXPORT HmiServiceOption
+{
+    QString key;
+    QString type;
+    QJsonValue defaultValue = QJsonValue(QJsonValue::Undefined);
+    QStringList enumValues;
+    bool enumIsString = true;
+    bool hasMin = false;
+    bool hasMax = false;
+    double min = 0;
+    double max = 0;
+    QString label;
+    QString labelZh;
+};
+
+// One service a panel model offers, read from its profile file.
+struct TAVREL_EXPORT HmiServiceProfile
+{
+    QString id;
+    QString profilePath;
+    QString service;
+    QString family;
+    QString description;
+    int schemaVersion = 0;
+    QJsonArray transports;
+    QJsonObject limits;
+    QVector<HmiServiceOption> options;
+    QJsonObject document;
+    QString error;
+    bool valid = false;
+};
+
+// The services of one HMI model; unusable profiles stay with their error.
+struct TAVREL_EXPORT HmiServiceProfileSet
+{
+    QString panelId;
+    QString sourcePath;
+    QVector<HmiServiceProfile> profiles;
+    QString error;
+
+    // The first valid profile of that id, or null.
+    const HmiServiceProfile *find(const QString &serviceId) const;
+};
+
+TAVREL_EXPORT HmiServiceProfileSet hmiLoadServiceProfiles(const QString &devicePath);
+TAVREL_EXPORT QStringList hmiServiceProfileFieldErrors(const HmiServiceProfile &profile);
+// Registers (or bits in a bit area) one value of the type takes; 0 when it does not fit.
+TAVREL_EXPORT int hmiModbusRegisterCount(const HmiServiceProfile *profile, const QString &type, bool bitArea);
+TAVREL_EXPORT int hmiModbusDefaultRegisterCount(const QString &type, bool bitArea);
+
+// What the services editor and its check know of the project. Does not own
+// the tag and connection vectors.
+struct TAVREL_EXPORT HmiServicesEditContext
+{
+    HmiServiceProfileSet profiles;
+    const QVector<HmiTag> *tags = nullptr;
+    const QVector<HmiConnection> *connections = nullptr;
+    std::array<int, 3> runtimePorts{{0, 0, 0}};
+};
+
+struct TAVREL_EXPORT HmiOpcUaUserRow
+{
+    QString name;
+    QString password;
+    QString passwordHash;
+};
+
+TAVREL_EXPORT bool hmiServiceTagIsSession(const HmiTag &tag);
+TAVREL_EXPORT bool hmiConnectionUsesSerialPort(const HmiConnection &connection);
+TAVREL_EXPORT QString hmiNormalizePanelSerialPort(const QString &port);
+
+// Every problem of the document, one message each; empty when acceptable.
+TAVREL_EXPORT QStringList hmiValidateServices(const QJsonObject &services, const HmiServicesEditContext &context);
+TAVREL_EXPORT QJsonArray hmiOpcUaUsersJson(const QVector<HmiOpcUaUserRow> &rows, QStringList *messages);
 // Replaces every non-empty OPC UA user "password" by its "passwordHash". The
 // MQTT broker password stays as entered: the client has to send it.
 TAVREL_EXPORT void hmiHashServicePasswords(QJsonObject *services);
+TAVREL_EXPORT QJsonArray hmiOpcUaNodesForPrefix(const QVector<HmiTag> &tags, const QString &prefix);
+TAVREL_EXPORT void hmiAutoAssignModbusAddresses(QJsonArray *maps, const HmiServiceProfile *modbusProfile);

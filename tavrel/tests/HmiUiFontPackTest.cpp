@@ -26,14 +26,6 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
 QJsonObject readJson(const QString &path)
 {
     return QJsonDocument::fromJson(readBytes(path)).object();
@@ -114,7 +106,7 @@ HmiProjectStore storeWithText(const QString &text)
 QString packWithTheme(const QTemporaryDir &dir, const QByteArray &theme = "{\"fontFamily\": \"Old\"}")
 {
     const QString pack = dir.path() + QStringLiteral("/pack");
-    writeBytes(pack + QStringLiteral("/themes/default.json"), theme);
+    EXPECT_TRUE(writeTestFile(pack + QStringLiteral("/themes/default.json"), theme));
     return pack;
 }
 
@@ -152,8 +144,8 @@ TEST(HmiUiFontPack, CandidateScoresAndOrder)
     const QString project = dir.path() + "/project";
     buildFont("static", project + "/fonts/MyFont.otf");
     QFile::copy(project + "/fonts/MyFont.otf", project + "/fonts/NotoSansSC-Regular.otf");
-    writeBytes(project + "/fonts/empty.ttf", QByteArray());
-    writeBytes(project + "/fonts/notes.txt", "x");
+    EXPECT_TRUE(writeTestFile(project + "/fonts/empty.ttf", QByteArray()));
+    EXPECT_TRUE(writeTestFile(project + "/fonts/notes.txt", "x"));
     const QString big = dir.path() + "/big.ttf";
     {
         QFile f(big);
@@ -245,9 +237,9 @@ TEST(HmiUiFontPack, PackingSituations)
          [&](const QTemporaryDir &dir) {
              FastUiFontEnv env;
              const QString root = packWithTheme(dir, R"({"fontFamily": "Old", "fontFamilyFallback": ["Arial"], "radius": 3})");
-             writeBytes(root + "/fonts/x.hmif", "old");
-             writeBytes(root + "/fonts/fallback.ttf", "old");
-             writeBytes(root + "/fonts/OFL.txt", "old licence");
+             EXPECT_TRUE(writeTestFile(root + "/fonts/x.hmif", "old"));
+             EXPECT_TRUE(writeTestFile(root + "/fonts/fallback.ttf", "old"));
+             EXPECT_TRUE(writeTestFile(root + "/fonts/OFL.txt", "old licence"));
              return pack(storeWithText("你好"), root, QString());
          },
          [](const Result &r) {
@@ -306,7 +298,7 @@ TEST(HmiUiFontPack, PackingSituations)
              ScopedEnv path("PATH", pathWithDebianPython());
              ScopedEnv font("HMI_FONT_TTF", buildFont("static", dir.path() + "/static.ttf").toUtf8());
              const QString root = packWithTheme(dir);
-             writeBytes(root + "/fonts/ui-bold.ttf", "old");
+             EXPECT_TRUE(writeTestFile(root + "/fonts/ui-bold.ttf", "old"));
              return pack(storeWithText("AB"), root, QString());
          },
          [](const Result &r) {
@@ -397,9 +389,9 @@ TEST(HmiUiFontPack, ToolFailuresKeepTheEdgesOfTheErrorOutput)
     EXPECT_FALSE(HmiFontTools::isVariableFont(buildFont("ttc", dir.path() + "/c.ttc")));
     // One table announced, its record cut after the tag.
     const QByteArray header = QByteArray("\x00\x01\x00\x00\x00\x01", 6) + QByteArray(6, '\0') + "fvar";
-    writeBytes(dir.path() + "/cut.ttf", header + QByteArray(4, '\0'));
+    EXPECT_TRUE(writeTestFile(dir.path() + "/cut.ttf", header + QByteArray(4, '\0')));
     EXPECT_FALSE(HmiFontTools::isVariableFont(dir.path() + "/cut.ttf")) << "only complete table records are read";
-    writeBytes(dir.path() + "/whole.ttf", header + QByteArray(12, '\0'));
+    EXPECT_TRUE(writeTestFile(dir.path() + "/whole.ttf", header + QByteArray(12, '\0')));
     EXPECT_TRUE(HmiFontTools::isVariableFont(dir.path() + "/whole.ttf"));
     EXPECT_FALSE(HmiFontTools::isUsableFontFile(dir.path() + "/missing.ttf"));
 }

@@ -1,5 +1,8 @@
 #include "TestJson.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 int runPython(const QString &script, const QStringList &args, QString *output)
@@ -18,4 +21,11 @@ int runPython(const QString &script, const QStringList &args, QString *output)
     if (output)
         *output = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+bool writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }

@@ -36,3 +36,6 @@ inline QString compact(const QJsonArray &a)
 // Runs Debian's python3 on a script text with arguments; returns its exit code
 // and hands back what it printed.
 int runPython(const QString &script, const QStringList &args, QString *output);
+
+// Writes a file whole, creating its folders; false when it cannot be written.
+bool writeTestFile(const QString &path, const QByteArray &bytes);
