@@ -565,6 +565,13 @@ bool Document::saveAs(const QString &fileName)
             xml.writeEndElement();
         }
         xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("cellStyles"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("cellStyle"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Normal"));
+        xml.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("builtinId"), QStringLiteral("0"));
+        xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndDocument();
     }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <frames/Framebase.h>
+#include <plcmodel/PLC_Var.h>
+
+#include <QUndoStack>
+
+class HorizontalTabWidget;
+class QPushButton;
+class QTabWidget;
+class VarTreeWidget;
+
+// The frame of a PLC's named constants: vertical tabs, each a table of
+// constants; rows, values, comments and tabs are steps on its undo stack.
+class DefineVar_Form : public Framebase
+{
+    Q_OBJECT
+public:
+    explicit DefineVar_Form(PLC *plc, QWidget *parent = nullptr);
+    ~DefineVar_Form() override;
+
+    void open(QDomElement &domnode) override;
+    void save(QDomDocument *domdoc, QDomElement *element) override;
+
+    QUndoStack *undoStack() { return &m_undoStack; }
+    QTabWidget *tabWidget() const;
+    VarTreeWidget *currentTable() const;
+    VarTreeWidget *tableAt(int index) const;
+
+    void insertEmptyRow(VarTreeWidget *table, int position);
+    void setupEmptyRow(VarTreeWidget *table, int row);
+    void fillConstRow(VarTreeWidget *table, int row, const PLC_VAR_PTR &constant);
+    void clearConstRow(VarTreeWidget *table, int row);
+    void showConst(VarTreeWidget *table, int row, const PLC_VAR_PTR &constant);
+
+public slots:
+    void on_pushButton_addrow_clicked();
+    void act_refInfo(bool checked = false);
+    void act_copy(bool checked = false);
+    void act_cut(bool checked = false);
+    void act_paste(bool checked = false);
+    void act_deleterow(bool checked = false);
+    void act_addrow(bool checked = false);
+    void onEditLableFinshed();
+    void onEditValue();
+    void onEditCommentFinshed();
+    void addNewTab();
+    void closeTab(int index);
+    void on_pushButton_clicked();
+    void on_btnUndo_clicked();
+    void on_btnRedo_clicked();
+    void on_btnDel_clicked();
+
+private:
+    VarTreeWidget *addConstTab(const QString &name = QString());
+    VarTreeWidget *makeConstTable();
+    void rewireRow(VarTreeWidget *table, int row);
+    void bindRowConstant(VarTreeWidget *table, int row);
+    void fillTable(VarTreeWidget *table, const QDomElement &constVar);
+    void editRow(VarTreeWidget *table, int row, const std::function<void()> &change);
+
+    PLC *m_plc;
+    QUndoStack m_undoStack;
+    HorizontalTabWidget *m_tabs = nullptr;
+    QPushButton *m_addRow = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_undo = nullptr;
+    QPushButton *m_redo = nullptr;
+};
