@@ -72,6 +72,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     setTransformationAnchor(AnchorUnderMouse);
     setResizeAnchor(AnchorViewCenter);
     setViewportMargins(kRulerLeft, kRulerTop, 0, 0);
+    // The page and its grid are drawn once into a pixmap and reused until
+    // the page, the zoom or the grid setting changes (resetCachedContent).
+    setCacheMode(CacheBackground);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_corner = new QWidget(this);
@@ -186,6 +189,9 @@ void HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate,
         copy.id = Hmi::templateElementId(copy.id);
     const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
     auto *item = new HmiGraphicsItem(copy, info, m_theme);
+    // Repaints of the view (scrolling, guides, rubber band) blit the item's
+    // last drawing; every change of what it shows goes through update().
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -203,6 +209,7 @@ void HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate,
 
 void HmiCanvasView::rebuild()
 {
+    resetCachedContent();
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
     m_scene->clear();
@@ -252,6 +259,7 @@ void HmiCanvasView::rebuild()
 
 void HmiCanvasView::refreshItems()
 {
+    resetCachedContent();
     for (HmiGraphicsItem *item : elementItems()) {
         handItemTables(item);
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
@@ -399,6 +407,7 @@ void HmiCanvasView::setZoom(double zoom)
     if (std::abs(current) <= 1e-12)
         return;
     scale(z / current, z / current);
+    resetCachedContent();
     m_zoom = z;
     emit zoomChanged(z);
     viewport()->update();
@@ -415,6 +424,7 @@ void HmiCanvasView::zoomFit()
     if (!m_document)
         return;
     fitInView(QRectF(0, 0, m_document->width, m_document->height), Qt::KeepAspectRatio);
+    resetCachedContent();
     m_zoom = transform().m11();
     emit zoomChanged(m_zoom);
     viewport()->update();
@@ -429,6 +439,7 @@ void HmiCanvasView::zoomToSelection()
         return;
     }
     fitInView(bounds.adjusted(-24, -24, 24, 24), Qt::KeepAspectRatio);
+    resetCachedContent();
     m_zoom = transform().m11();
     emit zoomChanged(m_zoom);
     viewport()->update();
@@ -447,6 +458,7 @@ void HmiCanvasView::wheelEvent(QWheelEvent *event)
 void HmiCanvasView::setGridVisible(bool visible)
 {
     m_gridVisible = visible;
+    resetCachedContent();
     viewport()->update();
 }
 
@@ -663,11 +675,19 @@ void HmiCanvasView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->drawRect(QRectF(0, 0, w - 1, h - 1));
     if (!m_gridVisible)
         return;
-    painter->setPen(QPen(gridColor(page), 0));
+    // One pass of hairlines without antialiasing: at whole-pixel positions
+    // they look the same and cost a fraction of the smoothed ones.
+    QVector<QLineF> lines;
+    lines.reserve(w / kGrid + h / kGrid + 2);
     for (int x = 0; x <= w; x += kGrid)
-        painter->drawLine(QLineF(x, 0, x, h));
+        lines.append(QLineF(x, 0, x, h));
     for (int y = 0; y <= h; y += kGrid)
-        painter->drawLine(QLineF(0, y, w, y));
+        lines.append(QLineF(0, y, w, y));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(gridColor(page), 0));
+    painter->drawLines(lines);
+    painter->restore();
 }
 
 bool HmiCanvasView::loginGateActive() const

@@ -1,0 +1,18 @@
+#pragma once
+
+// The main of a benchmark program that paints: the registered benchmarks run
+// inside a QApplication, offscreen unless the caller chose a platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+inline int runQtBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
