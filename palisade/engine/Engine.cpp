@@ -68,6 +68,7 @@ Engine::Engine(QObject *parent)
     });
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
     connect(&m_dragAuditTimer, &QTimer::timeout, this, &Engine::flushDragAudit);
+    bindActionRunner();
     connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
 }
 
@@ -158,6 +159,7 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
     openHistory();
     m_externalWriteSources.clear();
+    m_scriptCache.clear();
     internalizeUnboundTags();
     seedTagBus();
     declareReferencedTags();
@@ -230,7 +232,7 @@ void Engine::onTick()
 
 QJsonObject Engine::infoJson() const
 {
-    return QJsonObject{
+    QJsonObject info{
         {QStringLiteral("ok"), m_packLoaded},
         {QStringLiteral("version"), kVersion},
         {QStringLiteral("pack"), m_pack.root},
@@ -252,6 +254,8 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("plcWriteQueueDepth"), m_plcWrites.size()},
         {QStringLiteral("error"), m_lastLoadError},
     };
+    addScriptStats(info);
+    return info;
 }
 
 QJsonObject Engine::localesJson() const
@@ -396,15 +400,6 @@ QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
     if (quality)
         *quality = tag.quality;
     return tag.value;
-}
-
-void Engine::runOnOpen(const QString &, const QString &)
-{
-    // Screen scripts run here once the engine has its action runner.
-}
-
-void Engine::runOnClose(const QString &, const QString &)
-{
 }
 
 void Engine::releaseMomentaryTag(const QString &, const QString &)

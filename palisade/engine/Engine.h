@@ -6,6 +6,7 @@
 #include "UiEventQueue.h"
 #include "ViewSnapshot.h"
 #include "ExternalWrite.h"
+#include "ActionRunner.h"
 
 #include <palisade/history/HistoryStore.h>
 
@@ -16,6 +17,7 @@
 
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptVocabulary.h>
+#include <hmi-schema/script/ScriptRuntime.h>
 
 #include <QAtomicInt>
 #include <QHash>
@@ -125,6 +127,23 @@ public:
     const QHash<QString, QString> &writeFailures() const { return m_writeFailures; }
     void setCurrentChannel(const QString &channel) { m_currentChannel = channel; }
 
+    // Scripts and element actions.
+    bool runJsScript(const QString &channel, const QString &source, ScriptCtxSnapshot ctx);
+    bool runTaskScript(const TaskDef &task, ScriptCtxSnapshot ctx);
+    void runScreenScripts(const QString &screenId, const QString &channel, const QString &event);
+    ScriptAnalyzeContext scriptAnalyzeContext(const ScriptCtxSnapshot &ctx) const;
+    void noteTaskSuspended(const QString &taskId, unsigned seconds);
+    ActionRunner &actionRunner() { return m_actions; }
+    int scriptCacheSize() const { return m_scriptCache.size(); }
+    // Tests shorten the limits to reach them with small scripts.
+    void setScriptRunLimits(const ScriptRunLimits &limits) { m_scriptLimits = limits; }
+    void setEventContext(const QString &tag, const QVariant &value, const QVariant &oldValue)
+    {
+        m_eventTag = tag;
+        m_eventValue = value;
+        m_eventOldValue = oldValue;
+    }
+
     // The audit trail and the history of the loaded pack.
     void audit(const QString &action, const QString &target, const QString &detail);
     HistoryStore &history() { return m_history; }
@@ -192,6 +211,7 @@ signals:
     void packReloaded();
     void writeFailed(QString tagId, QString reason);
     void writeFailedDetailed(QString tagId, QString reason, QString operatorMessage, bool offline);
+    void taskSuspended(QString taskId, QString operatorMessage);
 
 private:
     QString effectiveHome() const;
@@ -214,6 +234,8 @@ private:
     void queueDragAudit(const QString &tagId, const QString &detail);
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
     void openHistory();
+    void bindActionRunner();
+    void addScriptStats(QJsonObject &info) const;
 
     // The start-up record (command line and start-up runtime.json): every
     // pack's runtime.json is merged into a fresh copy of it, so no setting of
@@ -283,6 +305,37 @@ private:
     QHash<QString, int> m_externalWriteCounts;
     QSet<QString> m_externalWriteSources;
     HistoryStore m_history;
+
+    struct ScriptErrorRecord
+    {
+        qint64 tsMs = 0;
+        QString code;
+        QString message;
+        QString source;
+        QString target;
+    };
+    struct ScriptStats
+    {
+        int lastElapsedMs = 0;
+        int lastCpuMs = 0;
+        int lastSteps = 0;
+        bool lastOk = false;
+        QString lastError;
+        QString lastSource;
+        qint64 lastAtMs = 0;
+        int runs = 0;
+        int failures = 0;
+        int timeouts = 0;
+        QVector<ScriptErrorRecord> recentErrors;
+    };
+    ActionRunner m_actions;
+    ScriptStats m_scriptStats;
+    ScriptRunLimits m_scriptLimits{4096, 20, 0, 32, 64};
+    QHash<QString, ScriptProgramPtr> m_scriptCache;
+    QStringList m_runningTaskTags;
+    QString m_eventTag;
+    QVariant m_eventValue;
+    QVariant m_eventOldValue;
 };
 
 } // namespace Hmi

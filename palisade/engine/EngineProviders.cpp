@@ -68,6 +68,7 @@ bool Engine::startProviders()
         m_provider = std::make_unique<SimProvider>();
     m_provider->start(&m_tagBus, m_config, &m_connectionDefs, &m_tagDefs);
     m_providerName = m_provider->name();
+    m_actions.provider = m_provider.get();
     updateScan(true);
 
     for (auto it = m_connectionDefs.begin(); it != m_connectionDefs.end(); ++it) {
@@ -99,6 +100,7 @@ void Engine::stopProviders()
         m_provider->stop();
         m_provider.reset();
     }
+    m_actions.provider = nullptr;
     m_providerName.clear();
 }
 
