@@ -70,6 +70,7 @@ Engine::Engine(QObject *parent)
     connect(&m_dragAuditTimer, &QTimer::timeout, this, &Engine::flushDragAudit);
     bindActionRunner();
     connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
+    connect(&m_session, &Session::sessionChanged, this, &Engine::sessionChanged);
 }
 
 Engine::~Engine()
@@ -93,6 +94,7 @@ bool Engine::moveToDataThread(QThread *thread)
     if (!thread || parent() || m_tickTimer.isActive() || !m_providerName.isEmpty())
         return false;
     m_tagBus.moveToThread(thread);
+    m_session.moveToThread(thread);
     m_tickTimer.moveToThread(thread);
     m_taskTimer.moveToThread(thread);
     m_dragAuditTimer.moveToThread(thread);
@@ -144,6 +146,8 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     m_config.packPath = m_pack.root.isEmpty() ? m_packPath : m_pack.root;
     const QDir root(m_pack.root);
     loadRuntimeJson(&m_config, root.filePath(QStringLiteral("runtime.json")));
+    m_session.applyRuntimeSettings(m_config);
+    m_session.loadUsers(root.filePath(QStringLiteral("users.json")));
 
     loadTagsJson(m_tagDefs, root.filePath(QStringLiteral("tags.json")));
     QVector<TagDef> tags = m_tagDefs.values().toVector();
@@ -172,7 +176,7 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     logInfo(QStringLiteral("pack ok screens=%1 startup=%2 home=%3 requireLogin=%4")
                 .arg(m_pack.screens.size())
                 .arg(m_pack.startupScreenId, effectiveHome())
-                .arg(m_config.requireLogin ? 1 : 0));
+                .arg(m_session.requireLogin ? 1 : 0));
     return true;
 }
 
@@ -244,9 +248,11 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("writePolicy"), m_config.writePolicy},
         {QStringLiteral("deviceWidth"), m_config.deviceWidth},
         {QStringLiteral("deviceHeight"), m_config.deviceHeight},
-        {QStringLiteral("requireLogin"), m_config.requireLogin},
-        {QStringLiteral("guestLevel"), m_config.guestLevel},
-        {QStringLiteral("inactivityTimeoutSec"), m_config.idleTimeoutSec},
+        {QStringLiteral("requireLogin"), m_session.requireLogin},
+        {QStringLiteral("loggedIn"), m_session.loggedIn(Session::Local)},
+        {QStringLiteral("guestLevel"), m_session.guestLevel},
+        {QStringLiteral("inactivityTimeoutSec"), m_session.inactivityTimeoutSec},
+        {QStringLiteral("users"), m_session.toJson(Session::Local).value(QStringLiteral("users"))},
         {QStringLiteral("connections"), connectionsJson(m_connectionDefs)},
         {QStringLiteral("offline"), isOffline()},
         {QStringLiteral("lastWriteError"), m_lastWriteError},
@@ -254,6 +260,8 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("plcWriteQueueDepth"), m_plcWrites.size()},
         {QStringLiteral("error"), m_lastLoadError},
     };
+    if (!m_session.loginConfigError.isEmpty())
+        info.insert(QStringLiteral("loginConfigError"), m_session.loginConfigError);
     addScriptStats(info);
     return info;
 }

@@ -7,6 +7,7 @@
 #include "ViewSnapshot.h"
 #include "ExternalWrite.h"
 #include "ActionRunner.h"
+#include "Session.h"
 
 #include <palisade/history/HistoryStore.h>
 
@@ -144,6 +145,12 @@ public:
         m_eventOldValue = oldValue;
     }
 
+    // Users and the login of each side (local screens, network clients).
+    bool login(const QString &userId, const QString &secret, QString *error = nullptr);
+    void logout();
+    bool unlockTransfer(const QString &password);
+    const Session &session() const { return m_session; }
+
     // The audit trail and the history of the loaded pack.
     void audit(const QString &action, const QString &target, const QString &detail);
     HistoryStore &history() { return m_history; }
@@ -275,8 +282,7 @@ private:
     QHash<QString, QSet<QString>> m_screenTagCache;
     // Momentary outputs held down: tag -> channel -> the screen of the hold.
     QHash<QString, QHash<QString, QString>> m_momentaryHolds;
-    bool m_transferUnlocked = false;
-    bool m_loggedIn = false;
+    Session m_session;
     UiEventQueue m_uiEvents;
     QSet<QString> m_dispatching;
     QString m_lastInputError;

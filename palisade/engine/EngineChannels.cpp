@@ -41,14 +41,18 @@ bool Engine::isReadonlyChannel(const QString &channel) const
         return false;
     if (m_config.writePolicy == QLatin1String("readonly"))
         return true;
-    if (m_config.writePolicy == QLatin1String("pin") && !m_transferUnlocked)
+    if (m_config.writePolicy == QLatin1String("pin") && !m_session.transferUnlocked)
         return true;
-    return m_config.allowAnonymousReadonly && m_config.requireLogin && !m_loggedIn;
+    // A pack whose required login has no usable user runs without login on
+    // the panel only; the network stays read-only.
+    if (!m_session.loginConfigError.isEmpty())
+        return true;
+    return m_config.allowAnonymousReadonly && m_session.requireLogin && !m_session.loggedIn(Session::Network);
 }
 
 QJsonObject Engine::sessionInfo(const QString &channel) const
 {
-    QJsonObject info;
+    QJsonObject info = m_session.toJson(Session::sideOf(channel));
     info.insert(QStringLiteral("writePolicy"), m_config.writePolicy);
     info.insert(QStringLiteral("effectiveWritePolicy"),
                 isReadonlyChannel(channel) ? QStringLiteral("readonly") : m_config.writePolicy);

@@ -48,6 +48,8 @@ void Engine::bindActionRunner()
     m_actions.onOpenPopup = [this](const QString &channel, const QString &id) { return openPopup(channel, id); };
     m_actions.onPrevScreen = [this](const QString &channel) { return prevScreen(channel); };
     m_actions.onClosePopup = [this](const QString &channel) { return closePopup(channel); };
+    m_actions.onLogin = [this](const QString &user, const QString &secret) { return login(user, secret); };
+    m_actions.onLogout = [this]() { logout(); };
     m_actions.onRunScript = [this](const QString &channel, const QString &source, const QString &event,
                                    const QString &screenId, const QString &elementId) {
         ScriptCtxSnapshot ctx;

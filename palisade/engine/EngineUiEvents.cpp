@@ -29,8 +29,21 @@ void Engine::enqueueUiEvent(const UiEvent &event)
         errorText = QStringLiteral("readonly");
     } else {
         switch (event.type) {
-        case UiLogin:
+        case UiLogin: {
+            m_currentChannel = event.channel;
+            ok = login(event.elementId, event.value.toString(), &errorText);
+            QVariantMap info = sessionInfo(event.channel).toVariantMap();
+            info.insert(QStringLiteral("homeScreenId"), effectiveHome());
+            result = info;
+            break;
+        }
         case UiUnlock:
+            m_currentChannel = event.channel;
+            ok = unlockTransfer(event.value.toString());
+            if (!ok)
+                errorText = QStringLiteral("invalid password");
+            result = sessionInfo(event.channel).toVariantMap();
+            break;
         case UiRecipeLoad:
         case UiRecipeSave:
         case UiReport:
@@ -104,6 +117,21 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         return reloadPack();
     case UiReloadFrom:
         return reloadPackFrom(e.elementId);
+    case UiLogin:
+        m_currentChannel = e.channel;
+        return login(e.elementId, e.value.toString());
+    case UiUnlock:
+        m_currentChannel = e.channel;
+        return unlockTransfer(e.value.toString());
+    case UiLogout:
+        m_currentChannel = e.channel;
+        logout();
+        return true;
+    case UiLogoutBoot:
+        m_currentChannel = e.channel;
+        logout();
+        bootChannel(e.channel);
+        return true;
     case UiSetTag:
         m_currentChannel = e.channel;
         if (!onEngineThread("Engine::setTag"))

@@ -230,12 +230,12 @@ int Engine::elementMinLevel(const Element &element)
 
 int Engine::effectiveLevel() const
 {
-    return m_config.guestLevel;
+    return m_session.effectiveLevel(Session::sideOf(currentChannel()));
 }
 
-QString Engine::sessionUserId(const QString &) const
+QString Engine::sessionUserId(const QString &channel) const
 {
-    return QString();
+    return m_session.userId(Session::sideOf(channel));
 }
 
 QString Engine::resolveScreenRef(const QString &ref, const QString &currentScreenId) const

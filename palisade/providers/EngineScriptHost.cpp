@@ -107,6 +107,12 @@ void EngineScriptHost::log(const QString &level, const QString &text)
         engine->audit(QStringLiteral("script_log"), level, message);
 }
 
+void EngineScriptHost::logout()
+{
+    if (engine)
+        engine->logout();
+}
+
 void EngineScriptHost::setLanguage(const QString &code)
 {
     if (engine)

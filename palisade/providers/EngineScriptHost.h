@@ -24,6 +24,7 @@ public:
     void prev() override;
     void closePopup() override;
     void log(const QString &level, const QString &text) override;
+    void logout() override;
     void setLanguage(const QString &code) override;
 
     // "[fp/pump1] " for the scope fp/pump1/valve, empty outside faceplates.

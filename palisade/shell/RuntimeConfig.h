@@ -55,6 +55,9 @@ struct RuntimeConfig
     bool animEnabled = true;
     bool allowAnonymousReadonly = false;
     QString templateScreenId;
+    // The salted hash of the transfer password, from the runtime's private
+    // settings file (never from the pack).
+    QString transferUnlockHash;
 };
 
 // The options of the runtime, on a parser with the description "HMI Runtime".

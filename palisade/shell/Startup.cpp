@@ -9,6 +9,8 @@
 
 #include <palisade/engine/Engine.h>
 
+#include <linkprotocol/PlcFileInfo.h>
+
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
 
@@ -157,6 +159,11 @@ int runRuntime(int argc, char **argv)
     const QString defaultPack = defaultPackPath();
 
     RuntimeConfig config = parseCommandLine(app);
+    QString unlockProblem;
+    config.transferUnlockHash =
+        readPrivateSetting(HmiFileTransfer::privateSettingsPath(), QStringLiteral("transfer/unlockHash"), &unlockProblem);
+    if (!unlockProblem.isEmpty())
+        logWarn(QStringLiteral("transfer unlock setting ignored: %1").arg(unlockProblem));
     QString packPath = config.packPath;
     if (packPath.isEmpty())
         packPath = QString::fromLocal8Bit(qgetenv("HMI_PACK"));

@@ -3,6 +3,8 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/shell/DataThread.h>
 
+#include <hmi-schema/HmiSecretHash.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -94,7 +96,8 @@ TEST(Engine, LoadChecksAndReloads)
     const QString good = box.path(QStringLiteral("good"));
     writePack(good, {QStringLiteral("main")},
               {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Count","kind":"internal","type":"INT"}]})"),
-               QStringLiteral(R"(runtime.json={"display":{"network":{"writePolicy":"readonly"}},"security":{"requireLogin":true}})")});
+               QStringLiteral(R"(runtime.json={"display":{"network":{"writePolicy":"readonly"}},"security":{"requireLogin":true}})"),
+               QStringLiteral(R"(users.json={"users":[{"id":"op","pinHash":"%1"}]})").arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
     const QString bad = box.path(QStringLiteral("bad"));
     writePack(bad, {QStringLiteral("main")},
               {QStringLiteral(R"(tags.json={"tags":[{"id":"Count","kind":"internal","type":"INT"}]})")});

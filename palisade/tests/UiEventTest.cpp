@@ -141,10 +141,9 @@ TEST_F(UiEvents, ReadonlyChannelsAndAnswers)
     UiEvent go = event(Hmi::UiGoto, web);
     go.screenId = QStringLiteral("B");
     EXPECT_TRUE(send(go).at(3).toBool());
-    EXPECT_TRUE(send(event(Hmi::UiLogin, web)).at(3).toBool());
-    EXPECT_TRUE(send(event(Hmi::UiUnlock, web)).at(3).toBool());
-    ASSERT_EQ(handled.size(), 2);
-    EXPECT_EQ(handled.at(0).type, Hmi::UiLogin);
+    // Login and unlock are not refused as read-only; here they fail for want of users and a password.
+    EXPECT_EQ(send(event(Hmi::UiLogin, web)).at(5).toString(), QStringLiteral("unknown user"));
+    EXPECT_EQ(send(event(Hmi::UiUnlock, web)).at(5).toString(), QStringLiteral("invalid password"));
 
     // The local channel is never read-only; the reloads answer with their paths.
     answer = send(event(Hmi::UiReload));

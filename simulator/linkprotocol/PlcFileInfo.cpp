@@ -98,18 +98,23 @@ const QString kKeyName = QStringLiteral("transfer/key");
 
 QByteArray readPrivateTransferKey(const QString &path, QString *problem)
 {
+    return readPrivateSetting(path, kKeyName, problem).toUtf8();
+}
+
+QString readPrivateSetting(const QString &path, const QString &name, QString *problem)
+{
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        return QByteArray();
+        return QString();
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (info.isSymLink() || !info.isFile() || info.ownerId() != ::getuid() || (info.permissions() & others)) {
         if (problem)
             *problem = QStringLiteral("%1 is not the user's own or open to others").arg(path);
-        return QByteArray();
+        return QString();
     }
     const QSettings settings(path, QSettings::IniFormat);
-    return settings.value(kKeyName).toString().toUtf8();
+    return settings.value(name).toString();
 }
 
 QByteArray ensurePrivateTransferKey(const QString &path, QString *problem)

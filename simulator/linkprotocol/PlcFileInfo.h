@@ -82,6 +82,9 @@ struct PackUploadInfo
 // file counts only when it is a regular file of this user that nobody else may
 // read or write; problem (may be null) says why a present file was not used.
 [[nodiscard]] QByteArray readPrivateTransferKey(const QString &path, QString *problem = nullptr);
+// One value of a private settings file, read only when the file is the
+// user's own and closed to others; empty with the problem otherwise.
+[[nodiscard]] QString readPrivateSetting(const QString &path, const QString &name, QString *problem = nullptr);
 // The key of the file, or a new random one written there (owner-only) when it
 // has none; empty with the problem when the file cannot be used or written.
 [[nodiscard]] QByteArray ensurePrivateTransferKey(const QString &path, QString *problem = nullptr);
