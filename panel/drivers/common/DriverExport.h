@@ -50,6 +50,21 @@ inline long long wallClockMs()
         .count();
 }
 
+// Bytes of a value of one type; 0 for STRING and types outside the list, which carry no fixed width.
+inline unsigned valueTypeBytes(int type)
+{
+    switch (type) {
+    case HMI_VALUE_BOOL: return 1;
+    case HMI_VALUE_INT16:
+    case HMI_VALUE_UINT16: return 2;
+    case HMI_VALUE_INT32:
+    case HMI_VALUE_UINT32:
+    case HMI_VALUE_REAL: return 4;
+    case HMI_VALUE_LREAL: return 8;
+    default: return 0;
+    }
+}
+
 // A tag is writable when its access text holds a 'w' in either case.
 inline bool accessAllowsWrite(const char *access)
 {

@@ -43,20 +43,6 @@ struct FxDriver
     hmi::SerialPort port;
 };
 
-unsigned sizeOf(int type)
-{
-    switch (type) {
-    case HMI_VALUE_BOOL: return 1;
-    case HMI_VALUE_INT16:
-    case HMI_VALUE_UINT16: return 2;
-    case HMI_VALUE_INT32:
-    case HMI_VALUE_UINT32:
-    case HMI_VALUE_REAL: return 4;
-    case HMI_VALUE_LREAL: return 8;
-    default: return 0;
-    }
-}
-
 void clearTags(FxDriver &d)
 {
     d.port.close();
@@ -119,7 +105,7 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
         tag.writable = tarnlink::accessAllowsWrite(e.access);
         tag.periodMs = e.periodMs < 1 ? 1 : e.periodMs;
         tag.type = e.valueType;
-        tag.size = sizeOf(tag.type);
+        tag.size = tarnlink::valueTypeBytes(tag.type);
         if (tag.size == 0)
             return failWith(d, "FX map value type is unsupported");
         if (tag.address.isBit != (tag.type == HMI_VALUE_BOOL))
@@ -270,7 +256,7 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
     Bytes data;
     if (!tag.address.isBit) {
         uint64_t raw = 0;
-        if (tag.type == HMI_VALUE_BOOL || sizeOf(tag.type) == 0)
+        if (tag.type == HMI_VALUE_BOOL || tarnlink::valueTypeBytes(tag.type) == 0)
             return failWith(d, "unsupported FX write type");
         std::memcpy(&raw, &value->v, tag.size);
         for (unsigned i = 0; i < tag.size; ++i)

@@ -57,7 +57,7 @@ struct DriverUnderTest
     int start(int port, const std::string &options, const std::vector<HmiMapEntry> &map, int station = -1)
     {
         optionText = options;
-        cfg.host = "127.0.0.1";
+        cfg.host = host.c_str();
         cfg.port = port;
         cfg.station = station;
         cfg.timeoutMs = timeoutMs;
@@ -91,6 +91,7 @@ struct DriverUnderTest
 
     LoadedPlugin plugin;
     HmiDriverApi api = plugin.table();
+    std::string host = "127.0.0.1";
     std::string optionText;
     int timeoutMs = 1000;
     HmiDriverConfig cfg{};
