@@ -30,7 +30,7 @@ void writeRoadPack(const QString &dir)
 {
     writeFile(dir + "/index.json", R"({"schemaVersion": 1, "startupScreenId": "main", "screens": [
         {"screenId": "main", "file": "screens/main.json"}, {"screenId": "tpl1", "file": "screens/tpl1.json"},
-        {"screenId": "second", "file": "screens/second.json"}]})");
+        {"screenId": "second", "file": "screens/second.json"}, {"screenId": "pop1", "file": "screens/pop1.json"}]})");
     writeFile(dir + "/tags.json", R"({"schemaVersion": 1, "tags": [
         {"id": "Speed", "type": "INT", "min": 0, "max": 100}, {"id": "Run", "type": "BOOL"}]})");
     writeFile(dir + "/screens/main.json", R"({"schemaVersion": 1, "screenId": "main", "templateScreenId": "tpl1",
@@ -46,6 +46,10 @@ void writeRoadPack(const QString &dir)
         "scripts": [{"id": "open", "event": "onOpen", "source": "hmi.toggle(\"Run\");"}],
         "elements": [{"id": "lamp", "type": "Lamp", "x": 40, "y": 80, "w": 64, "h": 64,
                       "bindings": [{"prop": "value", "var": "Run"}]}]})");
+    writeFile(dir + "/screens/pop1.json", R"({"schemaVersion": 1, "screenId": "pop1", "kind": "popup",
+        "width": 400, "height": 300, "background": "#334155",
+        "elements": [{"id": "close", "type": "Button", "x": 120, "y": 200, "w": 160, "h": 64,
+                      "props": {"text": "Close"}, "actions": [{"cmd": "closePopup"}]}]})");
 }
 
 QImage paintItem(HmiGraphicsItem *item)
@@ -70,6 +74,9 @@ struct Editor
         canvas.setRuntime(&store.runtime);
         canvas.setPreviewUserId(&previewUser);
         QObject::connect(&canvas, &HmiCanvasView::previewNavigateRequested, [this](const QString &id) { show(id); });
+        QObject::connect(&canvas, &HmiCanvasView::previewPopupRequested,
+                         [this](const QString &id) { canvas.setPopupDocument(&this->store.documents[id]); });
+        QObject::connect(&canvas, &HmiCanvasView::previewPopupClosed, [this] { canvas.setPopupDocument(nullptr); });
         canvas.setPreviewSession(&session);
         canvas.resize(1000, 700);
         show(QStringLiteral("main"));
@@ -150,6 +157,16 @@ TEST(PreviewRoad, PackOnTheCanvasFromPressToNavigationAndLogin)
 
     EXPECT_TRUE(session.prev());
     EXPECT_EQ(canvas.document()->screenId, "main");
+    EXPECT_EQ(session.currentScreenId(), "main");
+
+    // A popup opened by the preview is shown over the page; its button closes it.
+    EXPECT_TRUE(session.openPopup("pop1"));
+    ASSERT_EQ(canvas.popupDocument(), &store.documents["pop1"]);
+    ASSERT_NE(canvas.itemById("pop/close"), nullptr);
+    canvas.grab().save(QDir::tempPath() + "/preview-road-popup.png");
+    editor.clickOn("pop/close");
+    EXPECT_EQ(session.popupScreenId(), "");
+    EXPECT_EQ(canvas.popupDocument(), nullptr);
     EXPECT_EQ(session.currentScreenId(), "main");
 
     // Login required, a user with a PIN, nobody logged in: presses only ask for a login.
