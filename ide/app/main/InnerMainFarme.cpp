@@ -2,7 +2,10 @@
 
 #include <app/WidgetHelpers.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEvent>
 #include <QMenu>
 #include <QTabBar>
@@ -18,6 +21,42 @@ InnerMainFarme::InnerMainFarme(QWidget *mainWindow)
     setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
     connect(this, &QMainWindow::tabifiedDockWidgetActivated, this,
             [this](QDockWidget *dock) { setCurrentDock(dock); });
+    // Working in a frame makes its dock current, also in a floating one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QWidget *up = now; up; up = up->parentWidget()) {
+            auto *dock = qobject_cast<InnserDockWidget *>(up);
+            if (dock && m_dockList.contains(dock)) {
+                setCurrentDock(dock);
+                return;
+            }
+        }
+    });
+}
+
+bool InnerMainFarme::isFullyOnScreen(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || widget->width() == 0 || widget->height() == 0
+        || widget->window()->isMinimized())
+        return false;
+    const QRegion visible = widget->visibleRegion();
+    if (visible.isEmpty() || !QRegion(widget->rect()).subtracted(visible).isEmpty())
+        return false;
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().contains(global))
+            return true;
+    }
+    return false;
+}
+
+QList<QDockWidget *> InnerMainFarme::visibleFrameDocks() const
+{
+    QList<QDockWidget *> out;
+    for (QDockWidget *dock : m_dockList) {
+        if (isFullyOnScreen(dock))
+            out.append(dock);
+    }
+    return out;
 }
 
 Qt::DockWidgetAreas InnerMainFarme::allowedAreas() const
@@ -267,6 +306,7 @@ void InnerMainFarme::toggleDockOrientation()
         groups.append(group);
     }
     QDockWidget *current = m_currentDock;
+    const QList<QDockWidget *> visible = visibleFrameDocks();
     m_dockArea = m_dockArea == Qt::TopDockWidgetArea ? Qt::LeftDockWidgetArea : Qt::TopDockWidgetArea;
     if (m_fixedDock)
         m_fixedDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::LeftDockWidgetArea);
@@ -277,7 +317,16 @@ void InnerMainFarme::toggleDockOrientation()
         for (int i = 1; i < group.size(); ++i)
             tabifyDockWidget(group.first(), group[i]);
     }
-    if (current)
+    // The tabs that were in view come to the front again.
+    for (const QList<QDockWidget *> &group : groups) {
+        for (QDockWidget *dock : group) {
+            if (visible.contains(dock)) {
+                dock->raise();
+                break;
+            }
+        }
+    }
+    if (current && !visible.contains(current))
         current->raise();
     scheduleDockTabSetup();
 }
@@ -298,7 +347,22 @@ void InnerMainFarme::removeFrameDock(QDockWidget *dock)
     const int index = m_dockList.indexOf(dock);
     if (index < 0)
         return;
+    removeDockWidget(dock);
     m_dockList.removeAt(index);
+    if (m_currentDock == dock) {
+        QDockWidget *next = nullptr;
+        if (!m_dockList.isEmpty())
+            next = m_dockList.value(index < m_dockList.size() ? index : m_dockList.size() - 1);
+        // The main window hears of the change while the closed dock still holds its frame.
+        m_currentDock = next;
+        emit currentDockChanged(dock, next);
+        if (next) {
+            if (next->isFloating())
+                next->activateWindow();
+            else
+                next->raise();
+        }
+    }
     if (QWidget *frame = dock->widget()) {
         // The frame belongs to the project, not to the dock.
         frame->hide();
@@ -306,17 +370,6 @@ void InnerMainFarme::removeFrameDock(QDockWidget *dock)
     }
     dock->deleteLater();
     scheduleDockTabSetup();
-    if (m_currentDock == dock) {
-        QDockWidget *next = nullptr;
-        if (!m_dockList.isEmpty())
-            next = m_dockList.value(index < m_dockList.size() ? index : m_dockList.size() - 1);
-        m_currentDock = nullptr;
-        emit currentDockChanged(dock, nullptr);
-        if (next) {
-            next->raise();
-            setCurrentDock(next);
-        }
-    }
 }
 
 bool InnerMainFarme::eventFilter(QObject *watched, QEvent *event)

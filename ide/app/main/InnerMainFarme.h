@@ -33,6 +33,9 @@ public:
     void closeAllFrameDocks();
     QList<QDockWidget *> frameDocks(DockFilter filter = AllDocks) const;
     void toggleDockOrientation();
+    // The frame docks wholly in view: shown, uncovered and on one screen.
+    QList<QDockWidget *> visibleFrameDocks() const;
+    static bool isFullyOnScreen(const QWidget *widget);
 
     QDockWidget *currentDock() const { return m_currentDock; }
 

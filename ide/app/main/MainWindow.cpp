@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -709,7 +710,7 @@ bool MainWindow::closeProject(bool ask)
     closeAllEditors();
     removeBottomDocks();
     m_treeDock->setWidget(nullptr);
-    m_paletteDock->setWidget(nullptr);
+    releasePalette();
     syncFrameToolBars(nullptr);
     delete m_projectTree;
     m_projectTree = nullptr;
@@ -733,6 +734,8 @@ void MainWindow::closeAllEditors()
 
 QString MainWindow::chooseProjectFolder()
 {
+    // Outlives the dialog: the dialog's model cannot be given a null provider back.
+    ProjectFolderIconProvider provider(QIcon(QStringLiteral(":/ambrel/images/LOGO.png")));
     QFileDialog dialog(this, tr("Open Project Directory"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::HideNameFilterDetails
@@ -746,12 +749,19 @@ QString MainWindow::chooseProjectFolder()
     }
     side.append(QUrl::fromLocalFile(QDir::rootPath()));
     dialog.setSidebarUrls(side);
-    auto *provider = new ProjectFolderIconProvider(QIcon(QStringLiteral(":/ambrel/images/LOGO.png")));
-    dialog.setIconProvider(provider);
+    dialog.setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    if (auto *lookIn = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"))) {
+        // A folder typed or pasted into the path box is opened with Return.
+        lookIn->setEditable(true);
+        connect(lookIn->lineEdit(), &QLineEdit::returnPressed, &dialog, [&dialog, lookIn] {
+            const QString typed = lookIn->lineEdit()->text().trimmed();
+            if (!typed.isEmpty() && QFileInfo(typed).isDir())
+                dialog.setDirectory(typed);
+        });
+    }
+    dialog.setIconProvider(&provider);
     const int result = dialog.exec();
     const QStringList chosen = dialog.selectedFiles();
-    dialog.setIconProvider(nullptr);
-    delete provider;
     if (result != QDialog::Accepted || chosen.isEmpty())
         return QString();
     return chosen.first();
@@ -1082,12 +1092,9 @@ PLC_Project *MainWindow::currentPlc() const
 QList<Framebase *> MainWindow::visibleFrames() const
 {
     QList<Framebase *> frames;
-    for (QDockWidget *dock : m_inner->frameDocks()) {
-        auto *frame = qobject_cast<Framebase *>(dock->widget());
-        if (!frame || !dock->isVisible() || dock->size().isEmpty() || dock->window()->isMinimized()
-            || dock->visibleRegion().isEmpty())
-            continue;
-        frames.append(frame);
+    for (QDockWidget *dock : m_inner->visibleFrameDocks()) {
+        if (auto *frame = qobject_cast<Framebase *>(dock->widget()))
+            frames.append(frame);
     }
     return frames;
 }
@@ -1133,7 +1140,7 @@ void MainWindow::onCurrentDockChanged(QDockWidget *old, QDockWidget *now)
     if (m_layoutReset)
         return;
     if (old) {
-        m_paletteDock->setWidget(nullptr);
+        releasePalette();
         if (auto *frame = qobject_cast<Framebase *>(old->widget()))
             frame->onActive(false);
         updatePaletteDock();
@@ -1141,10 +1148,12 @@ void MainWindow::onCurrentDockChanged(QDockWidget *old, QDockWidget *now)
     if (now) {
         auto *frame = qobject_cast<Framebase *>(now->widget());
         syncFrameToolBars(frame);
-        m_paletteDock->setWidget(nullptr);
+        releasePalette();
         if (frame) {
-            if (QWidget *palette = frame->paletteWidget())
+            if (QWidget *palette = frame->paletteWidget()) {
                 m_paletteDock->setWidget(palette);
+                m_paletteOwner = frame;
+            }
             if (m_projectTree) {
                 m_projectTree->flushRebuild();
                 const QSignalBlocker blocker(m_projectTree);
@@ -1168,6 +1177,18 @@ void MainWindow::onCurrentDockChanged(QDockWidget *old, QDockWidget *now)
     refreshStatusText();
     if (now && now->isFloating())
         clearEditorFocus();
+}
+
+void MainWindow::releasePalette()
+{
+    QWidget *palette = m_paletteDock->widget();
+    m_paletteDock->setWidget(nullptr);
+    // The palette goes back to the frame that owns it, and dies with it.
+    if (palette && m_paletteOwner && palette != m_paletteOwner.data()) {
+        palette->hide();
+        palette->setParent(m_paletteOwner);
+    }
+    m_paletteOwner = nullptr;
 }
 
 void MainWindow::syncFrameToolBars(Framebase *frame)

@@ -167,6 +167,7 @@ private:
     void stepHistory(bool forward);
     void updatePaletteDock();
     void detachToolBar(QToolBar *bar);
+    void releasePalette();
     void startAutoBackupTimer();
     // The current frame's operation, when a frame is current.
     void forwardToFrame(void (Framebase::*operation)());
@@ -193,6 +194,7 @@ private:
     QAction *m_openAction = nullptr;
     QTimer *m_autoBackupTimer = nullptr;
     QList<QToolBar *> m_frameToolBars;
+    QPointer<Framebase> m_paletteOwner;  // the frame whose palette the palette dock shows
     HistoryStack m_history;
     QPointer<PLC_Project> m_statusPlc;  // cleared when the PLC is deleted
     bool m_historyRecording = false;

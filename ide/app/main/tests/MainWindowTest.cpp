@@ -203,7 +203,7 @@ TEST(WelcomePage, AddressesOfTheWelcomeSetting)
 TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
 {
     MainWindow window;
-    window.show();
+    window.showMaximized();  // wholly on the screen
     InnerMainFarme *inner = window.innerWindow();
     QWidget a, b, c;
     QDockWidget *da = inner->addFrameDock(&a, QStringLiteral("A"));
@@ -225,6 +225,9 @@ TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
 
     saveScreenshot(window, QStringLiteral("main-window-frames.png"));
 
+    inner->activateFrameDock(&a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->visibleFrameDocks(), QList<QDockWidget *>({da})) << "one tab of a group is in view";
     ASSERT_TRUE(action(window, "actionHorizontal"));
     action(window, "actionHorizontal")->trigger();
     EXPECT_EQ(inner->dockArea(), Qt::LeftDockWidgetArea);
@@ -233,6 +236,12 @@ TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
     action(window, "actionVertical")->trigger();
     EXPECT_EQ(inner->dockArea(), Qt::TopDockWidgetArea);
     EXPECT_TRUE(inner->tabifiedDockWidgets(da).contains(dc)) << "toggling twice keeps the groups";
+    EXPECT_EQ(inner->visibleFrameDocks(), QList<QDockWidget *>({da})) << "and the tab that was in view";
+    dc->setFloating(true);
+    dc->resize(200, 150);
+    dc->move(20, 20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inner->visibleFrameDocks().contains(dc)) << "a floating dock on the screen is in view";
 
     inner->closeAllFrameDocks();
     EXPECT_EQ(inner->currentDock(), nullptr);

@@ -32,6 +32,10 @@
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QLabel>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolBar>
 #include <QTimer>
 #include <app/BulidOutMessage.h>
@@ -201,6 +205,29 @@ TEST_F(ProjectFlow, FolderDialogMarksProjectFolders)
     EXPECT_TRUE(ProjectFolderIconProvider::holdsProject(QFileInfo(tree)));
     EXPECT_FALSE(ProjectFolderIconProvider::holdsProject(QFileInfo(plain)));
     EXPECT_FALSE(ProjectFolderIconProvider::holdsProject(QFileInfo(QStringLiteral("/"))));
+
+    // The dialog's path box opens a typed folder; a cancelled dialog gives nothing.
+    MainWindow window;
+    QString shown;
+    QString chosen;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *lookIn = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo")) : nullptr;
+            if (!lookIn || !lookIn->isEditable()) {
+                modal->close();
+                return;
+            }
+            lookIn->lineEdit()->setText(QStringLiteral("  ") + tree + QStringLiteral("  "));
+            QTest::keyClick(lookIn->lineEdit(), Qt::Key_Return);
+            shown = QDir(dialog->directory()).absolutePath();
+            saveScreenshot(*dialog, QStringLiteral("open-project-dialog.png"));
+            dialog->reject();
+        });
+        chosen = window.chooseProjectFolder();
+    }
+    EXPECT_EQ(shown, QDir(tree).absolutePath());
+    EXPECT_TRUE(chosen.isEmpty());
 }
 
 TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
@@ -230,7 +257,7 @@ TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
             ASSERT_GT(list->topLevelItemCount(), 0) << "the installed device list is read";
             list->setCurrentItem(list->topLevelItem(0)->child(0));
             saveScreenshot(*dialog, QStringLiteral("add-device-dialog.png"));
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         window.projectTreeOfProject()->addNewDevice();
     }
@@ -716,10 +743,14 @@ TEST_F(ProjectFlow, CurrentFrameBringsItsPaletteAndToolBars)
         window.findChild<QDockWidget *>(QLatin1String(name))->show();
     EXPECT_EQ(window.tabifiedDockWidgets(find).size(), 3) << "the bottom docks share one tab group again";
 
-    window.paletteDock()->setWidget(nullptr);  // the palette belongs to A
+    a.calls.clear();
+    window.closeFrame(&a);
+    EXPECT_EQ(a.calls, QStringList({"inactive"})) << "the closed frame hears it is no longer current";
+    EXPECT_EQ(window.currentFrame(), &b);
+    EXPECT_EQ(window.paletteDock()->widget(), nullptr);
+    EXPECT_EQ(paletteOfA->parentWidget(), &a) << "the palette goes back to its frame";
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.frameToolBars().isEmpty());
-    delete paletteOfA;
 }
 
 TEST_F(ProjectFlow, AutoBackupTimerFollowsTheSettings)
