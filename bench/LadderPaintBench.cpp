@@ -12,6 +12,8 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
 
+#include "LadderBenchApp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -62,23 +64,9 @@ void fill(LDScene &scene)
     }
 }
 
-// Fonts and the raster engine need an application object; the offscreen
-// platform serves where no display is.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "ide_ladder_paint_bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 void repaint(benchmark::State &state, bool monitored)
 {
-    ensureApplication();
+    ensureBenchApplication("ide_ladder_paint_bench");
     PlcHostServices::setNotifier([](const QString &, const QString &) {});
     PLC plc(nullptr, QStringLiteral("TEST"), QStringLiteral("TEST"), 0);
     BenchOwner owner;

@@ -173,10 +173,13 @@ void LDEditbaseForm::buildForm()
                                 ":/ambrel/images/lock.png", "Read-only", true);
     m_unbuildButton = headerButton(m_header, "pushButton_unbuild", ":/ambrel/images/build.png",
                                    ":/ambrel/images/unbuild.png", "Exclude from build", true);
-    // Without icons in the installation the buttons would be blank squares.
-    m_alignButton->setText(QStringLiteral("≡"));
-    m_lockButton->setText(QStringLiteral("L"));
-    m_unbuildButton->setText(QStringLiteral("B"));
+    // A button whose icon is not in the resources would be a blank square.
+    const std::pair<QPushButton *, const char *> fallbacks[] = {
+        {m_alignButton, "≡"}, {m_lockButton, "L"}, {m_unbuildButton, "B"}};
+    for (const auto &f : fallbacks) {
+        if (f.first->icon().availableSizes().isEmpty())
+            f.first->setText(QString::fromUtf8(f.second));
+    }
     bar->addWidget(m_alignButton);
     bar->addWidget(m_lockButton);
     bar->addWidget(m_unbuildButton);
@@ -354,7 +357,10 @@ QString LDEditbaseForm::plcName() const
 
 int LDEditbaseForm::programType() const { return editor ? editor->programKind() : 1; }
 
-QList<BlockCall> LDEditbaseForm::fbInstances() const { return {}; }
+QList<BlockCall> LDEditbaseForm::fbInstances() const
+{
+    return editor ? editor->compileBlockCalls() : QList<BlockCall>();
+}
 
 bool LDEditbaseForm::labelsShown() const { return editor ? editor->labelsShown() : true; }
 

@@ -158,6 +158,7 @@ protected:
 
 private:
     Element *readOneElement(const QDomElement &record) const;
+    Element *readCallBox(const QDomElement &record) const;
     int m_loadedColumns = 0;
 };
 

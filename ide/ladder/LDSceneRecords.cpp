@@ -8,6 +8,12 @@
 #include "FB_Element.h"
 #include "LadderCommands.h"
 #include "SimpleCells.h"
+#include "CallBoxRules.h"
+#include "UserFunc_Element.h"
+#include "ldeditsForm.h"
+
+#include <frames/userfunbase.h>
+#include <project/ProjectMag.h>
 
 #include <plcmodel/OperandSyntax.h>
 
@@ -70,7 +76,20 @@ void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const El
     record.setAttribute(QStringLiteral("type"), e->type);
     record.setAttribute(QStringLiteral("row"), e->row);
     record.setAttribute(QStringLiteral("col"), e->col);
-    if (const auto *call = dynamic_cast<const Call_Element *>(e)) {
+    if (const auto *box = dynamic_cast<const UserFunc_Element *>(e)) {
+        record.setAttribute(QStringLiteral("funpath"), box->userFunInfo->funpath);
+        record.setAttribute(QStringLiteral("instname"), box->userFunInfo->instname);
+        record.setAttribute(QStringLiteral("funname"), box->functionName());
+        record.setAttribute(QStringLiteral("funtype"), box->callKind);
+        record.setAttribute(QStringLiteral("selectedOverloadType"), box->selectedOverloadType);
+        for (const PortPtr &pin : box->allPortItems()) {
+            QDomElement var = document.createElement(QStringLiteral("Var"));
+            var.setAttribute(QStringLiteral("Name"), pin->name);
+            var.setAttribute(QStringLiteral("Refvar"), pin->Refvar);
+            var.setAttribute(QStringLiteral("varattribute"), pin->varattribute);
+            record.appendChild(var);
+        }
+    } else if (const auto *call = dynamic_cast<const Call_Element *>(e)) {
         record.setAttribute(QStringLiteral("funpath"), call->calleePath);
         addTextChild(document, record, "comment", e->cmd.comment);
     } else {
@@ -89,6 +108,8 @@ Element *LDScene::readOneElement(const QDomElement &record) const
     for (QDomElement child = record.firstChildElement(QStringLiteral("comment")); !child.isNull();
          child = child.nextSiblingElement(QStringLiteral("comment")))
         comment = child.text().simplified();
+    if (type == USERFB_TYPE)
+        return readCallBox(record);
     if (type == CALLFB_TYPE) {
         auto *call = new Call_Element(col, row, 3);
         call->calleePath = record.attribute(QStringLiteral("funpath"));
@@ -142,6 +163,45 @@ Element *LDScene::readOneElement(const QDomElement &record) const
     return cell;
 }
 
+// A call box takes its pins from the called block's interface with the
+// stored operands by pin name. A box whose block cannot be found keeps its
+// stored pins and stays unresolved, so a save writes it back unchanged.
+Element *LDScene::readCallBox(const QDomElement &record) const
+{
+    const int kind = intAttribute(record, "funtype");
+    auto *box = new UserFunc_Element(kind, intAttribute(record, "col"), intAttribute(record, "row"), 4, 2);
+    box->userFunInfo->funpath = record.attribute(QStringLiteral("funpath"));
+    box->userFunInfo->instname = record.attribute(QStringLiteral("instname"));
+    box->selectedOverloadType = record.attribute(QStringLiteral("selectedOverloadType"));
+    std::vector<PortPtr> stored;
+    for (QDomElement var = record.firstChildElement(QStringLiteral("Var")); !var.isNull();
+         var = var.nextSiblingElement(QStringLiteral("Var"))) {
+        auto pin = std::make_shared<userFuncPortItem>();
+        pin->name = var.attribute(QStringLiteral("Name"));
+        pin->Refvar = var.attribute(QStringLiteral("Refvar"), QStringLiteral("<???>"));
+        pin->varattribute = var.attribute(QStringLiteral("varattribute")).toInt();
+        stored.push_back(pin);
+        box->addPin(pin);
+    }
+    ldeditsForm *editor = programEditor();
+    userfunbase *block = editor && editor->projectMag() && !box->isLibraryCall()
+                             ? editor->projectMag()->findProgramBlock(box->userFunInfo->funpath)
+                             : nullptr;
+    if (block) {
+        box->rebuildPorts(block->variables());
+    } else if (!box->isLibraryCall()) {
+        box->unresolved = true;
+    }
+    const std::vector<PortPtr> pins = box->allPortItems();
+    box->widthCells = callBoxColumns(pins, box->functionName());
+    box->heightCells = callBoxRows(pins);
+    box->setGridPos(box->col, box->row);
+    for (QDomElement child = record.firstChildElement(QStringLiteral("comment")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("comment")))
+        box->setComment(child.text().simplified());
+    return box;
+}
+
 QList<Element *> LDScene::readElements(const QDomElement &node) const
 {
     QList<Element *> cells;
@@ -164,12 +224,6 @@ bool LDScene::readNetwork(const QDomElement &network, QString *error)
     QList<Element *> cells;
     for (QDomElement record = network.firstChildElement(QStringLiteral("element")); !record.isNull();
          record = record.nextSiblingElement(QStringLiteral("element"))) {
-        if (intAttribute(record, "type") == USERFB_TYPE)
-            return refuse(QCoreApplication::translate("LDScene", "Network %1 holds a user function block or function "
-                                                                 "call that this build cannot read; the program is "
-                                                                 "not opened so that nothing of it is lost.")
-                              .arg(network.attribute(QStringLiteral("network"))),
-                          cells);
         if (Element *cell = readOneElement(record))
             cells << cell;
     }

@@ -6,6 +6,7 @@
 #include "LadderCommands.h"
 #include "NetworkCommands.h"
 #include "SimpleCells.h"
+#include "UserFunc_Element.h"
 
 #include <app/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
@@ -600,12 +601,72 @@ QString ldeditsForm::locationText() const
         .arg(m_current->cursorColumn());
 }
 
-QList<Element *> ldeditsForm::elementsOfKind(int typeCode) const
+QList<Element *> ldeditsForm::elementsOfKind(int typeCode, bool skipExcluded) const
 {
     QList<Element *> cells;
-    for (LDEditbaseForm *n : m_networks)
-        cells += n->ldScene()->elementsOfType(typeCode);
+    for (LDEditbaseForm *n : m_networks) {
+        if (!skipExcluded || !n->isExcluded())
+            cells += n->ldScene()->elementsOfType(typeCode);
+    }
     return cells;
+}
+
+QList<BlockCall> ldeditsForm::blockCalls() const
+{
+    QList<BlockCall> calls;
+    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        if (!box)
+            continue;
+        const QString path = box->userFunInfo->funpath;
+        userfunbase *block = m_projectMag ? m_projectMag->findProgramBlock(path) : nullptr;
+        if (box->callKind == 1) {
+            if (path.startsWith(QLatin1String("INNER")))
+                continue;
+            // Each function call gets a name of its own call site.
+            box->userFunInfo->instname = tr(" %1 row:%2 col:%3").arg(box->networkLabel()).arg(box->row).arg(box->col);
+        } else {
+            auto same = std::find_if(calls.begin(), calls.end(), [&](const BlockCall &c) {
+                return c.instanceName == box->userFunInfo->instname && c.info && c.info->funpath == path;
+            });
+            if (same != calls.end())
+                continue;
+        }
+        BlockCall call;
+        call.instanceName = box->userFunInfo->instname;
+        call.block = block;
+        call.info = box->userFunInfo;
+        call.instanceId = box->userFunInfo->callIndex;
+        if (block)
+            call.members = block->variables();
+        calls << call;
+    }
+    return calls;
+}
+
+QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *editor)
+{
+    QList<BlockCall> collected;
+    if (!project || !editor)
+        return collected;
+    for (BlockCall call : editor->blockCalls()) {
+        call.block = project->findProgramBlock(call.info ? call.info->funpath : QString());
+        if (!call.block || call.instanceName.trimmed().isEmpty())
+            continue;
+        if (call.info && !call.info->isFB)
+            call.info = nullptr;
+        auto same = std::find_if(collected.begin(), collected.end(), [&](const BlockCall &c) {
+            return c.instanceName.compare(call.instanceName, Qt::CaseInsensitive) == 0;
+        });
+        if (same == collected.end()) {
+            call.members = call.block->variables();
+            collected << call;
+        } else if (!same->info && call.info) {
+            same->info = call.info;
+            same->instanceId = call.info->callIndex;
+        }
+    }
+    return collected;
 }
 
 bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
@@ -884,6 +945,13 @@ QString ldeditsForm::compile(bool *failed, PLC *plc, int mode)
 {
     bool anyFailed = false;
     QString result;
+    // The cells resolve members of FB instances through these while they compile.
+    m_compileBlockCalls = collectBlockCalls(m_projectMag, this);
+    struct Release
+    {
+        QList<BlockCall> &calls;
+        ~Release() { calls.clear(); }
+    } release{m_compileBlockCalls};
     for (LDEditbaseForm *n : m_networks) {
         if (n->isExcluded())
             continue;
@@ -954,6 +1022,52 @@ bool isWarningText(const QString &text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.toLower().startsWith(QLatin1String("warn")) || trimmed.startsWith(QStringLiteral("警告"));
+}
+
+bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type, QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    // 1: declared with this type already; -1: declared with another (error set); 0: not declared.
+    auto existing = [&](const std::vector<PLC_VAR_PTR> &vars) {
+        for (const PLC_VAR_PTR &var : vars) {
+            if (!var || var->name().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (var->dataType().kind() == type.kind())
+                return 1;
+            fail(QCoreApplication::translate("UserFunc_Element", "Variable '%1' already exists with a different type")
+                     .arg(name));
+            return -1;
+        }
+        return 0;
+    };
+    if (m_programType == 3 || m_programType == 4) {
+        for (const PLC_VAR_PTR &var : blockVariables()) {
+            if (var && var->name() == name && var->dataType().kind() == type.kind())
+                return true;
+        }
+        if (!m_varPanel)
+            return fail(QCoreApplication::translate("UserFunc_Element", "Local variable editor is not available"));
+        if (const int known = existing(m_panelVars))
+            return known > 0;
+        auto var = std::make_shared<PLC_Var>(targetPlc(), name, type);
+        var->setKind(m_programType == 3 ? 3 : 4);
+        m_panelVars.push_back(var);
+        return true;
+    }
+    if (m_programType == 1 || m_programType == 2 || m_programType == 5 || m_programType == 6) {
+        PLC *plc = targetPlc();
+        if (!plc)
+            return fail(QCoreApplication::translate("UserFunc_Element", "PLC project is not available"));
+        if (const int known = existing(plc->globalVars))
+            return known > 0;
+        plc->globalVars.push_back(std::make_shared<PLC_Var>(plc, name, type));
+        return true;
+    }
+    return false;
 }
 
 // ---- Registration

@@ -59,6 +59,10 @@ public:
     void cut() override;
     void deleteItem() override;
     std::vector<PLC_VAR_PTR> variables() const override { return blockVariables(); }
+    // The interface of a function block or function, as its variable panel holds it.
+    void setVariables(const std::vector<PLC_VAR_PTR> &vars) override { m_panelVars = vars; }
+    std::vector<PLC_VAR_PTR> panelVariables() const override { return m_panelVars; }
+    bool hasVarPanel() const override { return m_varPanel != nullptr; }
     void clear() override { clearProgram(); }
     void resetContent() override { newProgram(); }
     void gotoLocation(const QString &text) override;
@@ -93,7 +97,12 @@ public:
     void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
     bool gotoNetwork(const QString &text, int row, int column);
     void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
-    QList<Element *> elementsOfKind(int typeCode) const;
+    QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const;
+    // The function block and function calls of the program: one entry per FB
+    // instance (its call records merged), one per FC call box.
+    QList<BlockCall> blockCalls() const override;
+    // The block calls resolved while the program compiles; empty otherwise.
+    const QList<BlockCall> &compileBlockCalls() const { return m_compileBlockCalls; }
 
     // Breakpoints by network label; `line` of an entry is its network's position.
     const QMap<QString, BreakpointEntry> &breakpointMap() const { return m_breakpoints; }
@@ -115,6 +124,10 @@ public:
     int panelHeight() const { return m_panelHeight; }
     bool isPanelExpanded() const { return m_panelExpanded; }
     void togglePanel();
+
+    // Declares a variable the program does not know yet: a local of a
+    // function block or function, else a global user variable of the PLC.
+    bool declareVariable(const QString &name, const PLC_DataType &type, QString *error);
 
     // Quiet error collection.
     void setCollectErrors(bool on) { m_collectErrors = on; }
@@ -193,10 +206,16 @@ private:
     QMap<QString, BreakpointEntry> m_breakpoints;
     QString m_damagedPath;
     QHash<LDEditbaseForm *, int> m_holds;
+    std::vector<PLC_VAR_PTR> m_panelVars;
+    QList<BlockCall> m_compileBlockCalls;
 };
 
 // A collected message text that reads as a warning ("Warning..." in any case, "警告...").
 bool isWarningText(const QString &text);
+
+// The block calls of a program whose called block exists in the project,
+// one per instance name (compared ignoring case).
+QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *editor);
 
 // Registers the ladder editor as the editor of language 0 (LD).
 void registerLadderEditor();

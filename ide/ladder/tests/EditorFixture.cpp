@@ -6,6 +6,7 @@
 void EditorFixture::SetUp()
 {
     LadderFixture::SetUp();
+    project = std::make_unique<ProjectMag>();
     registerLadderEditor();
     openFrame(1);
 }
@@ -14,6 +15,7 @@ void EditorFixture::TearDown()
 {
     editor = nullptr;
     frame.reset();
+    project.reset();
     LadderFixture::TearDown();
 }
 
@@ -21,7 +23,7 @@ void EditorFixture::openFrame(int programType)
 {
     editor = nullptr;
     frame.reset();
-    frame = std::make_unique<ProgramEditorFrame>(plc.get(), nullptr, programType);
+    frame = std::make_unique<ProgramEditorFrame>(plc.get(), project.get(), programType);
     frame->setLanguage(0);
     frame->setNameAndTitle(QStringLiteral("Main"), QStringLiteral("Main"));
     frame->setFolderPath(QStringLiteral("QV110"));

@@ -6,6 +6,7 @@
 #include <ladder/ldeditsForm.h>
 
 #include <frames/ProgramEditorFrame.h>
+#include <project/ProjectMag.h>
 
 #include <memory>
 
@@ -25,6 +26,8 @@ protected:
     void place(int position, Element *cell);
     Element *box(int col, int row, const char *mnemonic, const QStringList &operands);
 
+    // Holds the called blocks of call boxes; outlives the frame.
+    std::unique_ptr<ProjectMag> project;
     std::unique_ptr<ProgramEditorFrame> frame;
     ldeditsForm *editor = nullptr;
 };

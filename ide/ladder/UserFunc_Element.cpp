@@ -1,0 +1,721 @@
+#include "UserFunc_Element.h"
+
+#include "CallBoxRules.h"
+#include "LDEditbaseForm.h"
+#include "LDScene.h"
+#include "LadderCommands.h"
+#include "LadderParams.h"
+#include "OperandConversion.h"
+#include "ldeditsForm.h"
+
+#include <frames/userfunbase.h>
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/TypeCompatibility.h>
+#include <project/ProjectMag.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace {
+
+QString trText(const char *text) { return QCoreApplication::translate("UserFunc_Element", text); }
+
+const QString kUnbound = QStringLiteral("<???>");
+
+bool isInterfaceReference(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^#\\d{1,3}$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The groups of attribute 0, 1, 2 and 7 in that order; other attributes drop out.
+template<class T, class Attr>
+std::vector<T> grouped(const std::vector<T> &items, Attr attributeOf)
+{
+    std::vector<T> ordered;
+    for (int attribute : {0, 1, 2, 7}) {
+        for (const T &item : items) {
+            if (item && attributeOf(item) == attribute)
+                ordered.push_back(item);
+        }
+    }
+    return ordered;
+}
+
+bool isBareMember(const PLC_DataType &type, const QString &text)
+{
+    if (type.kind() != PLC_TypeKind::Enum)
+        return false;
+    for (const PLC_TypeMember &m : type.members()) {
+        if (m.alternative() == PLC_TypeMember::EnumValue && m.name().compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+UserFunc_Element::UserFunc_Element(int kind, int col, int row, int width, int height)
+    : Element(col, row, width, height), userFunInfo(std::make_shared<::userFunInfo>()), callKind(kind)
+{
+    type = USERFB_TYPE;
+    userFunInfo->isFB = kind == 0;
+    setAcceptHoverEvents(true);
+}
+
+UserFunc_Element::~UserFunc_Element()
+{
+    clearPins();
+}
+
+QString UserFunc_Element::functionName() const
+{
+    return userFunInfo->funpath.isEmpty() ? QString() : userFunInfo->funpath.section(QLatin1Char('/'), -1);
+}
+
+std::vector<PortPtr> UserFunc_Element::allPortItems() const
+{
+    std::vector<PortPtr> all = inputPins;
+    all.insert(all.end(), inOutPins.begin(), inOutPins.end());
+    all.insert(all.end(), outputPins.begin(), outputPins.end());
+    return all;
+}
+
+QVector<UserCallPin> UserFunc_Element::callPins() const
+{
+    QVector<UserCallPin> pins;
+    for (const PortPtr &p : allPortItems())
+        pins.append(UserCallPin{p->name, p->Refvar, p->varattribute});
+    return pins;
+}
+
+QList<PortPtr> UserFunc_Element::pinsOfAttribute(int attribute) const
+{
+    QList<PortPtr> pins;
+    if (attribute == 0) {
+        pins = QList<PortPtr>(inputPins.begin(), inputPins.end());
+    } else if (attribute == 2) {
+        pins = QList<PortPtr>(inOutPins.begin(), inOutPins.end());
+    } else {
+        for (const PortPtr &p : outputPins) {
+            if (p->varattribute == attribute)
+                pins << p;
+        }
+    }
+    if (attribute != 2)
+        pins += QList<PortPtr>(inOutPins.begin(), inOutPins.end());
+    return pins;
+}
+
+QStringList UserFunc_Element::inputArgs() const
+{
+    QStringList args;
+    for (const PortPtr &p : inputPins)
+        args << p->Refvar;
+    for (const PortPtr &p : inOutPins)
+        args << p->Refvar;
+    return args;
+}
+
+QStringList UserFunc_Element::outputArgs() const
+{
+    QStringList args;
+    for (const PortPtr &p : outputPins)
+        args << p->Refvar;
+    return args;
+}
+
+void UserFunc_Element::addPin(const PortPtr &pin)
+{
+    if (!pin)
+        return;
+    switch (pin->varattribute) {
+    case 0: inputPins.push_back(pin); break;
+    case 1:
+    case 7: outputPins.push_back(pin); break;
+    case 2: inOutPins.push_back(pin); break;
+    default: break;
+    }
+}
+
+void UserFunc_Element::clearPins()
+{
+    inputPins.clear();
+    inOutPins.clear();
+    outputPins.clear();
+}
+
+PortPtr UserFunc_Element::pinFromVariable(const PLC_VAR_PTR &var)
+{
+    auto pin = std::make_shared<userFuncPortItem>();
+    pin->name = var->name();
+    pin->varattribute = var->kind();
+    pin->types = {var->dataType()};
+    pin->Refvar = var->address().isEmpty() ? kUnbound : var->address();
+    return pin;
+}
+
+void UserFunc_Element::rebuildPorts(const std::vector<PLC_VAR_PTR> &interfaceVars)
+{
+    std::map<QString, QString> kept;
+    for (const PortPtr &p : allPortItems())
+        kept[p->name] = p->Refvar;
+    clearPins();
+    for (const PLC_VAR_PTR &var : interfaceVars) {
+        if (!var)
+            continue;
+        PortPtr pin = pinFromVariable(var);
+        pin->Refvar = kept.count(pin->name) ? kept[pin->name] : kUnbound;
+        addPin(pin);
+    }
+    operandRects.clear();
+    outputOperandRects.clear();
+    pinNameRects.clear();
+}
+
+void UserFunc_Element::clone(Element **out)
+{
+    if (!out)
+        return;
+    auto *copy = new UserFunc_Element(callKind, col, row, widthCells, heightCells);
+    copy->startPoint = startPoint;
+    copy->endPoint = endPoint;
+    const QString operandText = copy->cmd.ilOperandText;
+    copy->cmd = cmd;
+    copy->cmd.ilOperandText = operandText;
+    copy->type = type;
+    copy->hasOverloads = hasOverloads;
+    copy->extensibleInputs = extensibleInputs;
+    copy->overloadChoices = overloadChoices;
+    copy->selectedOverloadType = selectedOverloadType;
+    copy->instanceNameRect = instanceNameRect;
+    copy->userFunInfo = userFunInfo;
+    copy->unresolved = unresolved;
+    for (const PortPtr &p : allPortItems())
+        copy->addPin(std::make_shared<userFuncPortItem>(*p));
+    *out = copy;
+}
+
+void UserFunc_Element::bindOperands(PLC *plc)
+{
+    pinBindings.clear();
+    boundVars.clear();
+    if (!plc)
+        return;
+    const std::vector<PortPtr> pins = allPortItems();
+    boundVars.resize(pins.size());
+    for (size_t i = 0; i < pins.size(); ++i) {
+        const PortPtr &pin = pins[i];
+        const QString &text = pin->Refvar;
+        if (text.isEmpty() || text.contains(kUnbound) || isInterfaceReference(text)) {
+            pinBindings[pin.get()] = nullptr;
+            continue;
+        }
+        const int a = pin->varattribute;
+        if (a != 0 && a != 1 && a != 2 && a != 7)
+            continue;
+        const PLC_VAR_PTR var = resolveOperandVar(plc, text, pin->primaryType());
+        pinBindings[pin.get()] = var;
+        if (var) {
+            addBinding(var);
+            boundVars[i] = var;
+        }
+    }
+}
+
+int UserFunc_Element::callSiteStatus(ProjectMag *project) const
+{
+    userfunbase *block = project ? project->findProgramBlock(userFunInfo->funpath) : nullptr;
+    if (!block)
+        return 1;
+    const std::vector<PLC_VAR_PTR> vars = grouped(block->variables(), [](const PLC_VAR_PTR &v) { return v->kind(); });
+    const std::vector<PortPtr> pins = grouped(allPortItems(), [](const PortPtr &p) { return p->varattribute; });
+    if (vars.size() != pins.size())
+        return 2;
+    for (size_t i = 0; i < pins.size(); ++i) {
+        const PortPtr &pin = pins[i];
+        const PLC_VAR_PTR &var = vars[i];
+        if (pin->name != var->name() || pin->varattribute != var->kind() || pin->types.empty())
+            return 2;
+        // Kinds the implicit integer conversion treats as one count as equal.
+        if (checkImplicitIntegerConversion(pin->types.front().kind(), var->dataType().kind()) != 10)
+            return 2;
+    }
+    return 0;
+}
+
+int UserFunc_Element::syncStatus() const
+{
+    if (isLibraryCall())
+        return 0;
+    if (unresolved)
+        return 1;
+    const auto *scene = dynamic_cast<const LDScene *>(this->scene());
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    if (!editor || !editor->projectMag())
+        return 0;
+    return callSiteStatus(editor->projectMag());
+}
+
+void UserFunc_Element::reportCallError(int code, const QString &message)
+{
+    reportDiagnostic(code, QStringLiteral("error"),
+                     formatElementDiagnostic(code, networkLabel(), row, col, elementTypeName(type), message,
+                                             QStringLiteral("error")));
+}
+
+void UserFunc_Element::reportCallWarning(const QString &message)
+{
+    reportDiagnostic(0, QStringLiteral("warning"),
+                     formatElementDiagnostic(0, networkLabel(), row, col, elementTypeName(type), message,
+                                             QStringLiteral("warning")));
+}
+
+bool UserFunc_Element::checkPinOperand(PLC *plc, QString &operand, const PLC_DataType &pinType, QStringList *ilBefore,
+                                       QStringList *ilAfter, int attribute)
+{
+    if (!dynamic_cast<LDScene *>(scene()))
+        return false;
+    if (isBareMember(pinType, operand)) {
+        for (const PLC_TypeMember &m : pinType.members()) {
+            if (m.alternative() == PLC_TypeMember::EnumValue && m.name().compare(operand, Qt::CaseInsensitive) == 0) {
+                operand = QString::number(m.value());
+                return true;
+            }
+        }
+    }
+    QStringList errors;
+    QString converted;
+    const int kind = programEditor() ? programEditor()->programKind() : 1;
+    const std::vector<PLC_VAR_PTR> locals = kind == 3 || kind == 4 ? pouVars() : std::vector<PLC_VAR_PTR>();
+    if (!convertOperand(this, operand, pinType, plc, locals, &converted, ilBefore, ilAfter, attribute, &errors,
+                        fbInstances())) {
+        if (errors.isEmpty())
+            reportCallError(10, trText("Invalid operand: %1").arg(operand));
+        for (QString e : errors) {
+            if (e.startsWith(QLatin1String("Error:"), Qt::CaseInsensitive))
+                e = e.mid(6);
+            reportCallError(10, e.trimmed());
+        }
+        return false;
+    }
+    operand = converted;
+    return true;
+}
+
+bool UserFunc_Element::writeBackOperand(PLC *plc, QString &operand, const PLC_DataType &pinType, int wordBound,
+                                        int bitBound, bool inOut, QStringList *ilBefore, QStringList *ilAfter,
+                                        QString *errorOut) const
+{
+    if (!plc || operand.isEmpty() || operand == QLatin1String("0"))
+        return true;
+    QString bare = operand;
+    while (bare.startsWith(QLatin1Char('*')))
+        bare.remove(0, 1);
+    const bool word = bare.startsWith(QLatin1String("SD"), Qt::CaseInsensitive);
+    const bool bit = bare.startsWith(QLatin1String("SM"), Qt::CaseInsensitive);
+    if (!word && !bit)
+        return true;
+    bool isNumber = false;
+    const int n = bare.mid(2).toInt(&isNumber);
+    if (!isNumber || n < plc->tempRangeBegin() || n >= plc->tempRangeEnd() || n >= (word ? wordBound : bitBound))
+        return true;
+    auto fail = [&] {
+        if (errorOut)
+            *errorOut = trText("Call write-back target %1 lies in the saved temporary range [start, bound); spill it "
+                               "to a temporary at or above the call bound, or pass a non-temporary variable.")
+                            .arg(operand);
+        return false;
+    };
+    if (bit)
+        return fail();
+    const int words = pinType.wordCount();
+    if (words != 1 && words != 2)
+        return fail();
+    const int spare = plc->allocTempRegisters(words);
+    if (spare < 0)
+        return fail();
+    const QString temp = QStringLiteral("SD%1").arg(spare);
+    const QString move = words == 1 ? QStringLiteral("MOV") : QStringLiteral("DMOV");
+    if (inOut && ilBefore)
+        ilBefore->append(QStringLiteral("%1 %2 %3").arg(move, operand, temp));
+    if (ilAfter)
+        ilAfter->append(QStringLiteral("%1 %2 %3").arg(move, temp, operand));
+    operand = temp;
+    return true;
+}
+
+bool UserFunc_Element::checkOperands(PLC *plc)
+{
+    if (!plc)
+        return false;
+    if (callKind != 0 && callKind != 1)
+        return false;
+    const QString kindText = callKind == 0 ? QStringLiteral("FB") : QStringLiteral("FC");
+    const QString name = functionName();
+    const int status = syncStatus();
+    if (status == 2) {
+        reportCallError(1, QStringLiteral("%1 '%2': %3").arg(kindText, name,
+                                                             trText("definition was modified; call site is out of sync")));
+        return false;
+    }
+    if (status == 1) {
+        reportCallError(2, QStringLiteral("%1 '%2': %3").arg(kindText, name,
+                                                             trText("source block is missing; call cannot be synchronized")));
+        return false;
+    }
+
+    LDEditbaseForm *network = networkForm();
+    // A bare member name of an enumeration pin fits too: the IL takes its value.
+    auto fits = [&](const PortPtr &pin) {
+        for (const PLC_DataType &t : pin->types) {
+            if (isOperandCompatible(network, pin->Refvar, t, PLC_DataType::invalid()) || isBareMember(t, pin->Refvar))
+                return true;
+        }
+        return false;
+    };
+    bool failed = false;
+    const std::vector<PortPtr> pins = allPortItems();
+    for (const PortPtr &pin : pins) {
+        const QString prefix = QStringLiteral("%1 '%2' port '%3': ").arg(kindText, name, pin->name);
+        auto error = [&](int code, const char *reason) {
+            reportCallError(code, prefix + trText(reason));
+            failed = true;
+        };
+        const bool unbound = pin->Refvar.isEmpty() || pin->Refvar.contains(kUnbound);
+        const bool constant = isConstantLiteral(pin->Refvar);
+        const bool inputVar = pin->Refvar.startsWith(QLatin1Char('X'));
+        switch (pin->varattribute) {
+        case 0:
+            if (unbound)
+                error(3, "port binding is empty or undefined");
+            else if (!fits(pin))
+                error(4, "bound value type does not match the port");
+            break;
+        case 1:
+        case 7:
+            if (constant)
+                error(18, "output cannot be bound to a constant");
+            else if (inputVar)
+                error(5, "output cannot be bound to an input (X) variable");
+            else if (unbound)
+                reportCallWarning(prefix + trText("output binding is empty; the output will have no effect"));
+            else if (!fits(pin))
+                error(4, "bound value type does not match the port");
+            break;
+        case 2:
+            if (unbound)
+                error(3, "port binding is empty or undefined");
+            else if (constant || inputVar)
+                error(6, "INOUT cannot be a constant or input (X) variable");
+            else if (!fits(pin))
+                error(4, "bound value type does not match the port");
+            break;
+        default:
+            break;
+        }
+    }
+    if (failed)
+        return false;
+    if (isLibraryCall()) {
+        // Library blocks come with the instruction calls of the editing actions.
+        reportCallError(9, QStringLiteral("%1 '%2': %3").arg(kindText, name, trText("library call boxes are not supported yet")));
+        return false;
+    }
+
+    struct Pending
+    {
+        int position;
+        int attribute;
+        PLC_DataType type;
+        QString name;
+    };
+    QStringList operands;
+    QStringList before;
+    QStringList after;
+    std::vector<Pending> pending;
+    int pinCount = 0;
+    for (const PortPtr &pin : pins) {
+        const int a = pin->varattribute;
+        if (a != 0 && a != 1 && a != 2 && a != 7)
+            continue;
+        ++pinCount;
+        if (a == 0) {
+            QString operand = pin->Refvar;
+            if (!checkPinOperand(plc, operand, pin->primaryType(), &before, &after, 0))
+                failed = true;
+            operands << operand;
+        } else if ((a == 1 || a == 7) && (pin->Refvar.isEmpty() || pin->Refvar.contains(kUnbound))) {
+            operands << QStringLiteral("0");
+        } else {
+            pending.push_back({int(operands.size()), a, pin->primaryType(), pin->name});
+            operands << pin->Refvar;
+        }
+    }
+    const int c0 = plc->tempCursor();
+    const int s0 = plc->tempFlagCursor();
+    for (const Pending &p : pending) {
+        QString operand = operands[p.position];
+        if (!checkPinOperand(plc, operand, p.type, &before, &after, p.attribute)) {
+            failed = true;
+            continue;
+        }
+        QString error;
+        if (!writeBackOperand(plc, operand, p.type, c0, s0, p.attribute == 2, &before, &after, &error)) {
+            reportCallError(10, QStringLiteral("%1 '%2' port '%3': %4").arg(kindText, name, p.name, error));
+            failed = true;
+        }
+        operands[p.position] = operand;
+    }
+    const int c1 = plc->tempCursor();
+    const int s1 = plc->tempFlagCursor();
+    if (failed)
+        return false;
+
+    cmd.ilBefore = before;
+    cmd.ilAfter = after;
+    cmd.mnemonic = kindText;
+    QStringList all = {QStringLiteral("K%1").arg(quint16(userFunInfo->blockNumber)),
+                       QStringLiteral("K%1").arg(quint16(userFunInfo->callIndex)),
+                       QStringLiteral("K%1").arg(c0),
+                       QStringLiteral("K%1").arg(s0),
+                       QStringLiteral("K%1").arg(std::max(0, c1 - c0)),
+                       QStringLiteral("K%1").arg(std::max(0, s1 - s0)),
+                       QStringLiteral("K%1").arg(pinCount)};
+    all += operands;
+    cmd.operands = all;
+    if (callKind == 1)
+        titleSuffix = QStringLiteral("K%1").arg(userFunInfo->callIndex);
+    cmd.ilOperandText = all.join(QLatin1Char(' '));
+    bindOperands(plc);
+    return true;
+}
+
+bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text)
+{
+    const std::vector<PortPtr> pins = allPortItems();
+    const auto it = std::find(pins.begin(), pins.end(), pin);
+    if (it == pins.end())
+        return false;
+    if (text == pin->Refvar)
+        return true;
+    auto *network = dynamic_cast<LDScene *>(scene());
+    if (!network)
+        return false;
+    Element *copy = nullptr;
+    clone(&copy);
+    auto *edited = static_cast<UserFunc_Element *>(copy);
+    const std::vector<PortPtr> copied = edited->allPortItems();
+    const size_t ordinal = size_t(it - pins.begin());
+    if (ordinal >= copied.size()) {
+        delete copy;
+        return false;
+    }
+    copied[ordinal]->Refvar = text;
+    network->pushCommand(new modfiyitem(this, edited, network));
+    return true;
+}
+
+bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, QString *refusal)
+{
+    if (!pin)
+        return false;
+    QString text = isSymbolName(typed) ? typed : typed.toUpper();
+    if (text.isEmpty())
+        text = kUnbound;
+    LDEditbaseForm *network = networkForm();
+    for (const PLC_DataType &t : pin->types) {
+        if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
+            return setPinOperand(pin, text);
+    }
+    static const QStringList notMember = {kUnbound, QStringLiteral("#"), QStringLiteral("."), QStringLiteral("["),
+                                          QStringLiteral("^")};
+    const bool plain = std::none_of(notMember.begin(), notMember.end(), [&](const QString &s) { return text.contains(s); });
+    if (plain) {
+        for (const PLC_DataType &t : pin->types) {
+            if (t.kind() != PLC_TypeKind::Enum)
+                continue;
+            for (const PLC_TypeMember &m : t.members()) {
+                if (m.alternative() != PLC_TypeMember::EnumValue || m.name().compare(typed, Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString candidate = t.toText() + QLatin1Char('#') + m.name();
+                for (const PLC_DataType &u : pin->types) {
+                    if (candidate != text && isOperandCompatible(network, candidate, u, PLC_DataType::invalid()))
+                        return setPinOperand(pin, candidate);
+                }
+            }
+        }
+    }
+    static const QStringList notName = {kUnbound, QStringLiteral("."), QStringLiteral("["), QStringLiteral("]"),
+                                        QStringLiteral("^"), QStringLiteral(" ")};
+    const bool declarable = std::none_of(notName.begin(), notName.end(), [&](const QString &s) { return text.contains(s); });
+    ldeditsForm *editor = programEditor();
+    if (declarable && isSymbolName(text) && editor) {
+        const auto usable = std::find_if(pin->types.begin(), pin->types.end(), [](const PLC_DataType &t) {
+            return t.isValid() && !isHardwareConfigType(t);
+        });
+        QString declared;
+        if (usable != pin->types.end()) {
+            QString error;
+            if (editor->declareVariable(text, *usable, &error)) {
+                for (const PLC_DataType &t : pin->types) {
+                    if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
+                        return setPinOperand(pin, text);
+                }
+                return false;
+            }
+            declared = trText("Failed to declare variable '%1': %2").arg(text, error);
+        } else if (std::any_of(pin->types.begin(), pin->types.end(), isHardwareConfigType)) {
+            declared = trText("AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only be defined in hardware "
+                              "configuration.");
+        }
+        if (!declared.isEmpty()) {
+            if (refusal)
+                *refusal = declared;
+            editor->reportError(declared);
+            return false;
+        }
+    }
+    // Refused: the pin keeps its operand and the user learns why.
+    const QString why = trText("'%1' does not fit the %2 port '%3'; the port keeps '%4'.")
+                            .arg(text, pin->primaryType().toText(), pin->name, pin->Refvar);
+    if (refusal)
+        *refusal = why;
+    if (editor)
+        editor->reportError(why);
+    return false;
+}
+
+QRectF UserFunc_Element::operandRectOf(const PortPtr &pin) const
+{
+    if (!pin)
+        return QRectF();
+    auto in = operandRects.find(pin.get());
+    if (in != operandRects.end())
+        return in->second;
+    auto out = outputOperandRects.find(pin.get());
+    return out != outputOperandRects.end() ? out->second : QRectF();
+}
+
+QStringList UserFunc_Element::pinMenuEntries(const PortPtr &pin) const
+{
+    QStringList entries;
+    if (extensibleInputs && pin && pin->varattribute == 0)
+        entries << trText("Delete") << trText("Insert front") << trText("Insert back");
+    entries << trText("Properties");
+    return entries;
+}
+
+void UserFunc_Element::triggerPinMenu(const PortPtr &pin, const QString &entry)
+{
+    if (!pin)
+        return;
+    QString name = pin->name;
+    if (entry == trText("Delete"))
+        emit sigExtendInputParamClick(name, false, false);
+    else if (entry == trText("Insert front"))
+        emit sigExtendInputParamClick(name, true, true);
+    else if (entry == trText("Insert back"))
+        emit sigExtendInputParamClick(name, true, false);
+    else if (entry == trText("Properties"))
+        emit sigProperties();
+}
+
+void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const LadderParams &p = LadderParams::current();
+    const QRect cell = rect().toRect();
+    const int X = cell.x(), Y = cell.y(), W = cell.width(), H = cell.height();
+    const int RW = p.cellWidth, RH = p.cellHeight, FBH = p.fbRectHeight;
+    const QRectF body(X + RW + FBH, Y + FBH / 2 + 2, W - 2 * (RW + FBH), H - FBH / 2 - 4);
+    const QRectF header(body.x(), body.y(), body.width(), RH - FBH / 2 - 4);
+    painter->save();
+    QPen pen = painter->pen();
+    if (isSelected()) {
+        painter->fillRect(rect(), p.selectedColor);
+        pen.setWidth(p.selectedPenSize);
+        pen.setColor(p.selectedFontColor);
+    } else {
+        pen.setWidth(p.unselectedPenSize);
+        pen.setColor(p.unselectedColor);
+    }
+    painter->setPen(pen);
+    QFont font = painter->font();
+    font.setPixelSize(p.fontSize);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+
+    painter->save();
+    if (!isSelected())
+        painter->setPen(Qt::NoPen);
+    painter->setBrush(p.boxColor);
+    painter->drawRect(body);
+    painter->setBrush(p.boxHeadColor);
+    painter->drawRect(header);
+    painter->restore();
+
+    QString title = functionName();
+    if (!overloadChoices.isEmpty() && !selectedOverloadType.isEmpty()
+        && selectedOverloadType.compare(QLatin1String("Auto"), Qt::CaseInsensitive) != 0)
+        title += QStringLiteral("(%1)").arg(selectedOverloadType);
+    title += titleSuffix;
+    title = metrics.elidedText(title, Qt::ElideRight, header.width());
+    painter->drawText(header, Qt::AlignCenter, title);
+    if (callKind == 0 && !userFunInfo->instname.isEmpty()) {
+        const QRectF nameRect(body.x(), Y, body.width(), FBH / 2 + 2);
+        painter->drawText(nameRect, Qt::AlignCenter, userFunInfo->instname);
+        instanceNameRect = nameRect;
+    }
+
+    operandRects.clear();
+    outputOperandRects.clear();
+    pinNameRects.clear();
+    int left = 1;
+    auto drawLeft = [&](const PortPtr &pin) {
+        const int y = Y + RH / 2 + left * RH;
+        painter->drawLine(X + RW, y, X + RW + FBH, y);
+        const QRectF nameRect(body.x() + 3, y - RH / 2, body.width() / 2, RH);
+        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, pin->name);
+        pinNameRects[pin.get()] = nameRect.adjusted(-2, -2, 2, 2);
+        const QRectF operandRect(X, y - RH / 2, RW, RH / 2);
+        painter->drawText(operandRect, Qt::AlignBottom | Qt::AlignRight,
+                          metrics.elidedText(pin->Refvar, Qt::ElideLeft, RW));
+        operandRects[pin.get()] = operandRect;
+        ++left;
+    };
+    for (const PortPtr &pin : inputPins)
+        drawLeft(pin);
+    for (const PortPtr &pin : inOutPins)
+        drawLeft(pin);
+    int right = 1;
+    for (const PortPtr &pin : outputPins) {
+        const int y = Y + RH / 2 + right * RH;
+        const int xR = X + W - RW - FBH;
+        painter->drawLine(xR, y, xR + FBH, y);
+        const QRectF nameRect(body.center().x(), y - RH / 2, body.width() / 2 - 3, RH);
+        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignRight, pin->name);
+        pinNameRects[pin.get()] = nameRect.adjusted(-2, -2, 2, 2);
+        const QRectF operandRect(xR + FBH, y - RH / 2, RW, RH / 2);
+        painter->drawText(operandRect, Qt::AlignBottom | Qt::AlignLeft,
+                          metrics.elidedText(pin->Refvar, Qt::ElideRight, RW));
+        outputOperandRects[pin.get()] = operandRect;
+        ++right;
+    }
+    // The enable line from the rung into the header row.
+    painter->drawLine(X, Y + RH / 2, X + RW + FBH, Y + RH / 2);
+    painter->drawLine(X + W - RW - FBH, Y + RH / 2, X + W, Y + RH / 2);
+    const int status = syncStatus();
+    if (status != 0) {
+        QPen frame(status == 1 ? QColor(220, 0, 0) : QColor(230, 140, 0));
+        frame.setWidth(p.selectedPenSize);
+        painter->setPen(frame);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(body);
+    }
+    painter->restore();
+}

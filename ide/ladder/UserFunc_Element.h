@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Element.h"
+#include "UserCallCell.h"
+#include "userFunInfo.h"
+
+#include <plcmodel/PLC_DataType.h>
+
+#include <QRectF>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class LDEditbaseForm;
+class ProjectMag;
+class QGraphicsProxyWidget;
+
+// One pin of a call box.
+struct userFuncPortItem
+{
+    QString name;
+    int varattribute = 0;              // 0 input, 1 output, 2 in-out, 7 return value
+    std::vector<PLC_DataType> types;   // the first is the declared type
+    QString Refvar = QStringLiteral("<???>");
+
+    PLC_DataType primaryType() const { return types.empty() ? PLC_DataType() : types.front(); }
+};
+using PortPtr = std::shared_ptr<userFuncPortItem>;
+
+// The call box of a function block or function of the project or of the
+// instruction catalogue: one pin per interface variable, inputs and in-outs
+// on the left, outputs and a return value on the right.
+class UserFunc_Element : public Element, public UserCallCell
+{
+    Q_OBJECT
+public:
+    UserFunc_Element(int callKind, int col, int row, int widthCells, int heightCells);
+    ~UserFunc_Element() override;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    bool checkOperands(PLC *plc) override;
+    void bindOperands(PLC *plc) override;
+    void clone(Element **out) override;
+
+    // UserCallCell
+    QString callInstanceName() const override { return userFunInfo->instname; }
+    QString callBlockPath() const override { return userFunInfo->funpath; }
+    QVector<UserCallPin> callPins() const override;
+
+    QString functionName() const;
+    bool isLibraryCall() const { return userFunInfo->funpath.startsWith(QLatin1String("INNER")); }
+    std::vector<PortPtr> allPortItems() const;
+    QList<PortPtr> pinsOfAttribute(int attribute) const;
+    QStringList inputArgs() const;
+    QString inputArgsText() const { return inputArgs().join(QLatin1Char(',')); }
+    QStringList outputArgs() const;
+    QString outputArgsText() const { return outputArgs().join(QLatin1Char(',')); }
+    PortPtr lastInputPin() const { return inputPins.empty() ? nullptr : inputPins.back(); }
+    void addPin(const PortPtr &pin);
+    void clearPins();
+    static PortPtr pinFromVariable(const PLC_VAR_PTR &var);
+    // Pins from the interface of a program block (inputs, in-outs, outputs).
+    void rebuildPorts(const std::vector<PLC_VAR_PTR> &interfaceVars);
+
+    // 0 in sync, 1 the called block is missing, 2 its interface changed.
+    int callSiteStatus(ProjectMag *project) const;
+    int syncStatus() const;
+
+    // Undoable change of one pin's operand: the cell is replaced by an edited clone.
+    bool setPinOperand(const PortPtr &pin, const QString &text);
+    // The commit of a typed operand: as typed, as an enumeration member or
+    // refused with a message (the pin keeps its operand then).
+    bool commitPinText(const PortPtr &pin, const QString &typed, QString *refusal = nullptr);
+    QRectF operandRectOf(const PortPtr &pin) const;
+
+    bool writeBackOperand(PLC *plc, QString &operand, const PLC_DataType &type, int wordBound, int bitBound,
+                          bool inOut, QStringList *ilBefore, QStringList *ilAfter, QString *errorOut) const;
+    bool checkPinOperand(PLC *plc, QString &operand, const PLC_DataType &type, QStringList *ilBefore,
+                         QStringList *ilAfter, int attribute);
+
+    void reportCallError(int code, const QString &message);
+    void reportCallWarning(const QString &message);
+
+    // The pin context menu of 6.205: its entries, and the signal of extensible inputs.
+    QStringList pinMenuEntries(const PortPtr &pin) const;
+    void triggerPinMenu(const PortPtr &pin, const QString &entry);
+
+signals:
+    void sigExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown);
+    void sigProperties();
+
+public:
+    bool hasOverloads = false;
+    bool extensibleInputs = false;
+    QRectF extendButtonRect;
+    QStringList overloadChoices;
+    QString selectedOverloadType;
+    QRectF overloadSelectorRect;
+    QString titleSuffix;
+    std::shared_ptr<::userFunInfo> userFunInfo;
+    QRectF instanceNameRect;
+    int callKind = 0;
+    std::map<const userFuncPortItem *, QRectF> operandRects;
+    std::map<const userFuncPortItem *, QRectF> outputOperandRects;
+    std::map<const userFuncPortItem *, QRectF> pinNameRects;
+    std::vector<PortPtr> inputPins;
+    std::vector<PortPtr> inOutPins;
+    std::vector<PortPtr> outputPins;
+    std::map<const userFuncPortItem *, PLC_VAR_PTR> pinBindings;
+    // A box whose block could not be found when it was read: it keeps its
+    // record and pins and reports the missing block until it is resolved.
+    bool unresolved = false;
+};

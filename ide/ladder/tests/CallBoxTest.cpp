@@ -1,0 +1,472 @@
+#include "EditorFixture.h"
+
+#include <ladder/CallBoxRules.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDScene.h>
+#include <ladder/SimpleCells.h>
+#include <ladder/UserFunc_Element.h>
+
+#include <frames/userfunbase.h>
+#include <project/SubsManager.h>
+
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+PLC_VAR_PTR variable(const char *name, int kind, const PLC_DataType &type)
+{
+    auto var = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
+    var->setKind(kind);
+    return var;
+}
+
+PortPtr pin(const char *name, int attribute, const std::vector<PLC_DataType> &types, const char *bound = "<???>")
+{
+    auto p = std::make_shared<userFuncPortItem>();
+    p->name = QString::fromLatin1(name);
+    p->varattribute = attribute;
+    p->types = types;
+    p->Refvar = QString::fromLatin1(bound);
+    return p;
+}
+
+PLC_DataType colour()
+{
+    return PLC_DataType(QStringLiteral("Color"), PLC_EnumValueList{{"RED", 0}, {"GREEN", 1}, {"Blue", 2}});
+}
+
+} // namespace
+
+// Call boxes in a network of a program editor whose project holds the called blocks.
+class CallBox : public EditorFixture
+{
+protected:
+    // A global ladder block of the project with the given interface; its path.
+    QString addBlock(const char *name, int programType, const std::vector<PLC_VAR_PTR> &vars)
+    {
+        SubsManager *manager = project->globalManager(programType);
+        ProgramEditorFrame *block = manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), 0, QString());
+        block->setVariables(vars);
+        return block->fullPath(true);
+    }
+
+    UserFunc_Element *box(int kind, const QString &path, std::initializer_list<PortPtr> pins, int col = 1)
+    {
+        auto *cell = new UserFunc_Element(kind, col, 0, 4, 2);
+        cell->userFunInfo->funpath = path;
+        for (const PortPtr &p : pins)
+            cell->addPin(p);
+        cell->heightCells = callBoxRows(cell->allPortItems());
+        return cell;
+    }
+
+    // Codes of the diagnostics one check of the box posted.
+    QList<int> check(UserFunc_Element *cell)
+    {
+        messages.clear();
+        net(1)->ldScene()->addElement(cell);
+        cell->checkOperands(plc.get());
+        QList<int> codes;
+        for (const BuildMessage &m : messages)
+            codes << m.code;
+        return codes;
+    }
+};
+
+TEST(CallBoxGeometry, RowsAndColumnsFollowThePins)
+{
+    const PLC_DataType i(K::Int);
+    const std::vector<PLC_VAR_PTR> vars = {variable("IN1", 0, i), variable("IN2", 0, i), variable("IN3", 0, i),
+                                           variable("IO", 2, i),  variable("Q1", 1, i),  variable("Q2", 1, i),
+                                           variable("RET", 7, i), variable("T", 4, i)};
+    EXPECT_EQ(callBoxRows(vars), 5);
+    EXPECT_EQ(callBoxColumns(vars, QStringLiteral("Mix")), 4);
+    std::vector<PortPtr> pins;
+    for (const PLC_VAR_PTR &v : vars)
+        pins.push_back(UserFunc_Element::pinFromVariable(v));
+    EXPECT_EQ(callBoxRows(pins), 5);
+
+    // A long title widens the box to hold it and twice "En" beside the margins.
+    const QString title(60, QLatin1Char('W'));
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const int tw = metrics.horizontalAdvance(title) + 2 * metrics.horizontalAdvance(QStringLiteral("En"));
+    EXPECT_EQ(callBoxColumns(vars, title), (2 * (80 + 20) - 1 + tw + 80) / 80);
+    EXPECT_GT(callBoxColumns(vars, title), 4);
+}
+
+TEST(CallBoxCompatibility, LiteralsAndDevicesAgainstPinTypes)
+{
+    const PLC_DataType none = PLC_DataType::invalid();
+    const PLC_DataType boolean(K::Bool), integer(K::Int), byte(K::Byte), lreal(K::Lreal);
+    PLC_DataType text(K::String);
+    text.setByteSize(10);
+    struct Case
+    {
+        const char *operand;
+        PLC_DataType type;
+        PLC_DataType bound;
+        bool accepted;
+    } cases[] = {
+        {"true", boolean, none, true},     {"1", boolean, none, true},        {"X0", boolean, none, true},
+        {"M100", boolean, none, true},     {"SM8", boolean, none, true},      {"T5", boolean, none, true},
+        {"C3", boolean, none, true},       {"D100.3", boolean, none, true},   {"2", boolean, none, false},
+        {"ON", boolean, none, false},      {"65535", integer, none, true},    {"16#FFFF", integer, none, true},
+        {"65536", integer, none, false},   {"D100", integer, none, true},     {"5", integer, integer, false},
+        {"16#FF", integer, integer, false}, {"255", byte, none, true},        {"256", byte, none, false},
+        {"B5", byte, none, true},          {"D5", byte, none, false},         {"'abcdefgh'", text, none, true},
+        {"'abcdefghi'", text, none, false}, {"1.5", lreal, none, false},      {"<???>", lreal, none, true},
+        {"<???>", boolean, boolean, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isOperandCompatible(nullptr, QString::fromLatin1(c.operand), c.type, c.bound), c.accepted)
+            << c.operand << " on " << c.type.toText().toStdString();
+
+    for (const char *t : {"AXIS_REF", " axis_ref ", "HSC_REF", "AXES_GROUP_REF"}) {
+        PLC_DataType hw(K::Struct);
+        hw.setName(QString::fromLatin1(t));
+        EXPECT_EQ(isHardwareConfigType(hw), hw.toText().trimmed().toUpper().endsWith("REF")) << t;
+    }
+}
+
+TEST_F(CallBox, VariablesOfTheBlockAndEnumerationsAgainstPinTypes)
+{
+    openFrame(3);
+    const PLC_DataType speedType(K::Int);
+    const PLC_DataType motorType(QStringLiteral("MotorT"), PLC_NamedTypeList{{"speed", speedType}}, K::Struct, true);
+    frame->setVariables({variable("motor", 4, motorType), variable("level", 4, PLC_DataType(K::Lreal)),
+                         variable("count", 4, PLC_DataType(K::Int))});
+    LDEditbaseForm *network = net(1);
+    const PLC_DataType none = PLC_DataType::invalid();
+    PLC_DataType refInt(K::Reference, PLC_DataType(K::Int));
+    struct Case
+    {
+        const char *operand;
+        PLC_DataType type;
+        bool accepted;
+    } cases[] = {
+        {"motor.speed", PLC_DataType(K::Int), true}, {"motor.speed", PLC_DataType(K::Bool), false},
+        {"level", PLC_DataType(K::Lreal), true},     {"5", refInt, false},
+        {"count", refInt, true},                     {"Color#RED", colour(), true},
+        {"RED", colour(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isOperandCompatible(network, QString::fromLatin1(c.operand), c.type, none), c.accepted)
+            << c.operand << " on " << c.type.toText().toStdString();
+}
+
+TEST_F(CallBox, PinChecksReportEveryBadPinWithItsCode)
+{
+    const PLC_DataType i(K::Int);
+    const QString path = addBlock("Mixer", 3, {variable("IN", 0, i), variable("Q", 1, i)});
+    struct Case
+    {
+        const char *name;
+        std::function<UserFunc_Element *()> make;
+        QList<int> codes;
+    } cases[] = {
+        {"unbound input and X output", [&] { return box(0, path, {pin("IN", 0, {i}), pin("Q", 1, {i}, "X3")}); },
+         {3, 5}},
+        {"constant output", [&] { return box(0, path, {pin("IN", 0, {i}, "D1"), pin("Q", 1, {i}, "100")}); }, {18}},
+        {"no accepted type", [&] { return box(0, path, {pin("IN", 0, {}, "D1"), pin("Q", 1, {i}, "D2")}); }, {1}},
+        {"deleted block", [&] { return box(0, "GLOBAL/FB/Gone", {pin("IN", 0, {i}), pin("Q", 1, {i}, "X3")}); }, {2}},
+        {"changed block", [&] { return box(0, path, {pin("IN", 0, {i})}); }, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check(c.make()), c.codes) << messageTexts().join('\n').toStdString();
+    }
+
+    // In-outs and typeless inputs against a block that matches them.
+    const QString valve = addBlock("Valve", 3, {variable("IN", 0, i), variable("IO", 2, i)});
+    for (const char *operand : {"100", "X3"})
+        EXPECT_EQ(check(box(0, valve, {pin("IN", 0, {i}, "D1"), pin("IO", 2, {i}, operand)})),
+                  QList<int>{6});
+    UserFunc_Element *typeless = box(0, "INNER/lib/Any", {pin("IN", 0, {}, "D1")});
+    EXPECT_EQ(check(typeless).value(0), 4);
+
+    // The text of code 3 names it, gives the reason and the repair hint.
+    check(box(0, path, {pin("IN", 0, {i}), pin("Q", 1, {i}, "D2")}));
+    ASSERT_EQ(messages.size(), 1u);
+    const QString text = messages.front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error: param_not_defined at network Network_1 row 0 col 1 "
+                                               "[USERFB_TYPE]: FB 'Mixer' port 'IN': port binding is empty or "
+                                               "undefined \u2014 Bind the port to a valid variable; ReadLints may "
+                                               "auto-create the binding.")))
+        << text.toStdString();
+}
+
+TEST(CallBoxDiagnostics, NamesHintsAndLayout)
+{
+    EXPECT_EQ(ldDiagnosticCodeName(3), QStringLiteral("param_not_defined"));
+    EXPECT_EQ(ldDiagnosticCodeName(2), QStringLiteral("call_site_source_missing"));
+    EXPECT_EQ(ldDiagnosticCodeName(18), QStringLiteral("param_output_constant"));
+    EXPECT_EQ(ldDiagnosticCodeName(19), QStringLiteral("unknown"));
+    EXPECT_EQ(ldDiagnosticCodeName(0), QStringLiteral("unknown"));
+    EXPECT_EQ(formatElementDiagnostic(4, QString(), 1, 3, "USERFB_TYPE", "m", "error"),
+              QStringLiteral("Error: param_type_error [USERFB_TYPE]: m \u2014 Change the bound variable or literal to "
+                             "match the port data type."));
+    EXPECT_EQ(formatElementDiagnostic(0, "Network_2", 1, 3, "USERFB_TYPE", "FB 'Mixer' port 'Done': output", "warning"),
+              QStringLiteral("Warning: unknown at network Network_2 row 1 col 3 [USERFB_TYPE]: FB 'Mixer' port "
+                             "'Done': output"));
+}
+
+TEST_F(CallBox, UserCallsWriteTheirIl)
+{
+    UserFunc_Element *fb = box(0, addBlock("Empty", 3, {}), {});
+    EXPECT_TRUE(check(fb).isEmpty()) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(fb->cmd.mnemonic, QStringLiteral("FB"));
+    ASSERT_EQ(fb->cmd.operands.size(), 7);
+    EXPECT_EQ(fb->cmd.operands.mid(4), (QStringList{"K0", "K0", "K0"}));
+
+    const PLC_DataType i(K::Int);
+    const QString scale = addBlock("Scale", 4, {variable("C", 0, colour()), variable("Q", 1, i)});
+    UserFunc_Element *fc = box(1, scale, {pin("C", 0, {colour()}, "red"), pin("Q", 1, {i}, "D7")});
+    fc->userFunInfo->callIndex = 3;
+    fc->userFunInfo->blockNumber = 2;
+    const QList<int> codes = check(fc);
+    EXPECT_TRUE(codes.isEmpty()) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(fc->titleSuffix, QStringLiteral("K3"));
+    EXPECT_EQ(fc->cmd.mnemonic, QStringLiteral("FC"));
+    EXPECT_EQ(fc->cmd.operands.mid(0, 2), (QStringList{"K2", "K3"}));
+    EXPECT_EQ(fc->cmd.operands.mid(6), (QStringList{"K2", "0", "D7"})) << "the enumeration member as its value";
+}
+
+TEST_F(CallBox, WriteBackSpillsSavedTemporaries)
+{
+    plc->mainStart = 0;
+    plc->mainEnd = 100;
+    plc->resetTempAllocation();
+    ASSERT_EQ(plc->allocTempRegisters(12), 0);
+    UserFunc_Element cell(0, 1, 0, 4, 2);
+    struct Case
+    {
+        const char *operand;
+        PLC_DataType type;
+        bool inOut;
+        bool ok;
+        const char *after;
+        QStringList before;
+        QStringList lines;
+    } cases[] = {
+        {"SD5", PLC_DataType(K::Int), false, true, "SD12", {}, {"MOV SD12 SD5"}},
+        {"SD5", PLC_DataType(K::Int), true, true, "SD13", {"MOV SD5 SD13"}, {"MOV SD13 SD5"}},
+        {"SD5", PLC_DataType(K::Dint), false, true, "SD14", {}, {"DMOV SD14 SD5"}},
+        {"SD15", PLC_DataType(K::Int), false, true, "SD15", {}, {}},
+        {"D5", PLC_DataType(K::Int), false, true, "D5", {}, {}},
+        {"SM3", PLC_DataType(K::Bool), false, false, "SM3", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operand);
+        QString operand = QString::fromLatin1(c.operand);
+        QStringList before, after;
+        QString error;
+        EXPECT_EQ(cell.writeBackOperand(plc.get(), operand, c.type, 10, 10, c.inOut, &before, &after, &error), c.ok);
+        EXPECT_EQ(operand, QString::fromLatin1(c.after));
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(after, c.lines);
+        EXPECT_EQ(error.contains(QLatin1String("saved temporary range")), !c.ok);
+    }
+}
+
+TEST_F(CallBox, TypedOperandsCommitRefuseOrQualify)
+{
+    const PLC_DataType i(K::Int);
+    const QString mixer = addBlock("Mixer", 3, {variable("IN", 0, i), variable("C", 0, colour())});
+    UserFunc_Element *cell = box(0, mixer, {pin("IN", 0, {i}), pin("C", 0, {colour()})});
+    LDScene *scene = net(1)->ldScene();
+    scene->addElement(cell);
+    auto current = [&] { return static_cast<UserFunc_Element *>(scene->elementsOfType(USERFB_TYPE).value(0)); };
+
+    EXPECT_TRUE(cell->commitPinText(cell->inputPins[0], QStringLiteral("d100")));
+    EXPECT_EQ(current()->inputPins[0]->Refvar, QStringLiteral("D100"));
+    EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("<???>")) << "the old cell is kept for undo";
+    UserFunc_Element *edited = current();
+    EXPECT_TRUE(edited->commitPinText(edited->inputPins[1], QStringLiteral("red")));
+    EXPECT_EQ(current()->inputPins[1]->Refvar, QStringLiteral("Color#RED"));
+
+    // An operand that fits no type is refused with a message and changes nothing.
+    edited = current();
+    const int steps = editor->undoStack()->count();
+    QString refusal;
+    EXPECT_FALSE(edited->commitPinText(edited->inputPins[0], QStringLiteral("70000"), &refusal));
+    EXPECT_EQ(current(), edited);
+    EXPECT_EQ(edited->inputPins[0]->Refvar, QStringLiteral("D100"));
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(editor->takeCollectedErrors(), QStringList{refusal});
+
+    editor->undoStack()->undo();
+    editor->undoStack()->undo();
+    EXPECT_EQ(current(), cell);
+}
+
+TEST_F(CallBox, CloneOwnsItsPinsAndSharesTheCallRecord)
+{
+    const PLC_DataType i(K::Int);
+    UserFunc_Element *cell = box(0, "GLOBAL/FB/Mixer", {pin("IN", 0, {i}, "D1")});
+    cell->extensibleInputs = true;
+    Element *copy = nullptr;
+    cell->clone(&copy);
+    auto *twin = static_cast<UserFunc_Element *>(copy);
+    twin->inputPins[0]->Refvar = QStringLiteral("D9");
+    EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("D1"));
+    EXPECT_EQ(twin->userFunInfo, cell->userFunInfo);
+
+    // The pin menu of an extensible input and its signals.
+    EXPECT_EQ(cell->pinMenuEntries(cell->inputPins[0]),
+              (QStringList{"Delete", "Insert front", "Insert back", "Properties"}));
+    QList<QList<QVariant>> emitted;
+    QObject::connect(cell, &UserFunc_Element::sigExtendInputParamClick,
+                     [&](QString &name, bool add, bool upDown) { emitted.append({name, add, upDown}); });
+    for (const char *entry : {"Insert front", "Insert back", "Delete"})
+        cell->triggerPinMenu(cell->inputPins[0], QString::fromLatin1(entry));
+    EXPECT_EQ(emitted, (QList<QList<QVariant>>{{"IN", true, true}, {"IN", true, false}, {"IN", false, false}}));
+    auto *output = new UserFunc_Element(0, 1, 0, 4, 2);
+    output->addPin(pin("Q", 1, {i}));
+    EXPECT_EQ(output->pinMenuEntries(output->outputPins[0]), QStringList{"Properties"});
+    delete output;
+    delete twin;
+    delete cell;
+}
+
+// A box whose block is missing is kept with its pins and saved back unchanged.
+TEST_F(CallBox, UnresolvedBoxSurvivesASaveAndReportsTheMissingBlock)
+{
+    const PLC_DataType i(K::Int);
+    net(1)->insertCell(contact(0, 0, "X0"));
+    UserFunc_Element *cell = box(0, "GLOBAL/FB/Gone", {pin("IN", 0, {i}, "D1"), pin("Q", 1, {i}, "D2")});
+    cell->userFunInfo->instname = QStringLiteral("gone1");
+    ASSERT_TRUE(net(1)->insertCell(cell));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Main.xml"));
+    editor->save(path, false);
+    openFrame(1);
+    editor->open(path);
+    ASSERT_TRUE(editor->takeCollectedErrors().isEmpty());
+    const QList<Element *> boxes = net(1)->ldScene()->elementsOfType(USERFB_TYPE);
+    ASSERT_EQ(boxes.size(), 1);
+    auto *read = static_cast<UserFunc_Element *>(boxes.first());
+    EXPECT_TRUE(read->unresolved);
+    EXPECT_EQ(read->userFunInfo->instname, QStringLiteral("gone1"));
+    EXPECT_EQ(read->inputArgsText(), QStringLiteral("D1"));
+    EXPECT_EQ(read->outputArgsText(), QStringLiteral("D2"));
+    EXPECT_EQ(check(read), QList<int>{2});
+
+    const QString again = dir.filePath(QStringLiteral("Again.xml"));
+    editor->save(again, false);
+    QFile first(path), second(again);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll().toStdString(), second.readAll().toStdString());
+}
+
+TEST_F(CallBox, TallerBoxOpensRowsAndContinuesTheBranch)
+{
+    const PLC_DataType i(K::Int);
+    LDScene *scene = net(1)->ldScene();
+    scene->insertEmptyRows(1, 1);
+    UserFunc_Element *small = box(0, "GLOBAL/FB/A", {}, 2);
+    small->heightCells = 1;
+    for (Element *e : QList<Element *>{contact(0, 0), small, contact(4, 1, "X4"), new Vline_element(2, 1)})
+        scene->addElement(e);
+    UserFunc_Element *tall = box(0, "GLOBAL/FB/B", {pin("A", 0, {i}), pin("B", 0, {i})}, 2);
+    ASSERT_EQ(tall->heightCells, 3);
+    scene->replaceElement(tall, small);
+    EXPECT_EQ(scene->rowCount, 4);
+    EXPECT_EQ(scene->elementAt(2, 0), tall);
+    EXPECT_EQ(scene->elementAt(4, 3)->type, LD_TYPE);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(scene->verticalLineAt(2, row)) << "row " << row;
+    editor->undoStack()->undo();
+    EXPECT_EQ(scene->rowCount, 2);
+    EXPECT_EQ(scene->elementAt(2, 0), small);
+}
+
+TEST_F(CallBox, BlockCallsOnePerInstanceAndOnePerFunctionCall)
+{
+    const PLC_DataType i(K::Int);
+    const QString motor = addBlock("Motor", 3, {variable("IN", 0, i)});
+    const QString scale = addBlock("Scale", 4, {variable("IN", 0, i)});
+    auto fbBox = [&](const char *instance, int col, int row) {
+        UserFunc_Element *cell = box(0, motor, {pin("IN", 0, {i}, "D1")}, col);
+        cell->row = row;
+        cell->userFunInfo->instname = QString::fromLatin1(instance);
+        return cell;
+    };
+    net(1)->ldScene()->addElement(fbBox("m1", 1, 0));
+    net(2)->ldScene()->addElement(fbBox("m1", 1, 0));
+    net(2)->ldScene()->addElement(fbBox("M1", 6, 0));
+    net(3)->ldScene()->addElement(fbBox("m2", 1, 0));
+    net(4)->ldScene()->addElement(fbBox("hidden", 1, 0));
+    net(4)->setExcluded(true);
+    UserFunc_Element *fc = box(1, scale, {pin("IN", 0, {i}, "D1")}, 5);
+    fc->row = 2;
+    net(3)->ldScene()->addElement(fc);
+    net(3)->ldScene()->addElement(box(0, "GLOBAL/FB/Gone", {}, 9));
+
+    QStringList names;
+    for (const BlockCall &c : editor->blockCalls())
+        names << c.instanceName;
+    EXPECT_EQ(names, (QStringList{"m1", "M1", "m2", " Network_3 row:2 col:5", ""}));
+    EXPECT_EQ(fc->userFunInfo->instname, QStringLiteral(" Network_3 row:2 col:5"));
+
+    QStringList collected;
+    for (const BlockCall &c : collectBlockCalls(project.get(), editor)) {
+        collected << c.instanceName;
+        EXPECT_NE(c.block, nullptr);
+    }
+    EXPECT_EQ(collected, (QStringList{"m1", "m2", " Network_3 row:2 col:5"}));
+    EXPECT_TRUE(collectBlockCalls(nullptr, editor).isEmpty());
+}
+
+TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
+{
+    const PLC_DataType i(K::Int);
+    PLC_DataType axis(K::Struct);
+    axis.setName(QStringLiteral("AXIS_REF"));
+    struct Case
+    {
+        int programType;
+        const char *typed;
+        std::vector<PLC_DataType> types;
+        bool committed;
+        const char *message;
+    } cases[] = {
+        {4, "Speed", {i}, true, nullptr},
+        {1, "Speed", {i}, true, nullptr},
+        {4, "Level", {PLC_DataType(K::Real)}, false, "Failed to declare variable 'Level': Variable 'Level' already "
+                                                      "exists with a different type"},
+        {4, "Drive", {axis}, false, "AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only be defined in hardware "
+                                    "configuration."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        openFrame(c.programType);
+        frame->setVariables({variable("LEVEL", 4, PLC_DataType(K::Bool))});
+        UserFunc_Element *cell = box(0, "GLOBAL/FB/Any", {pin("P", 0, c.types)});
+        LDScene *scene = net(1)->ldScene();
+        scene->addElement(cell);
+        EXPECT_EQ(cell->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
+        auto *now = static_cast<UserFunc_Element *>(scene->elementsOfType(USERFB_TYPE).value(0));
+        EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<???>"));
+        const QStringList errors = editor->takeCollectedErrors();
+        EXPECT_EQ(errors, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+        if (c.committed && c.programType == 4) {
+            const std::vector<PLC_VAR_PTR> vars = editor->panelVariables();
+            ASSERT_EQ(vars.size(), 2u);
+            EXPECT_EQ(vars.back()->name(), QStringLiteral("Speed"));
+            EXPECT_EQ(vars.back()->kind(), 4) << "a Temp variable of the function";
+            EXPECT_EQ(vars.back()->dataType().kind(), K::Int);
+        }
+        if (c.committed && c.programType == 1) {
+            ASSERT_FALSE(plc->globalVars.empty());
+            EXPECT_EQ(plc->globalVars.back()->name(), QStringLiteral("Speed"));
+        }
+    }
+}
