@@ -1,7 +1,9 @@
 // Compiling generated ST programs (many blocks, every statement kind) to IL and then to code
-// words: the compile of each block, the label resolution and the assembly of the whole program.
+// words: the compile of each block, the label resolution and the assembly of the whole program,
+// in this process and as a whole process of its own (run as "--compile-process <file> <device list>").
 #include <st/ILCodeGenerator.h>
 #include <st/ILLabelResolver.h>
+#include <quillon/IL_compiled.h>
 #include <project/InstructionCatalogue.h>
 #include <plcmodel/PLC.h>
 #include <app/PathHelpers.h>
@@ -11,10 +13,20 @@
 #include <st/grammar/STParseSession.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
@@ -48,12 +60,12 @@ QString blockCode(int n)
         .arg(n);
 }
 
-class StCompileBench : public benchmark::Fixture
+// The installed catalogue, the target model and the program's declarations: what a compile needs
+// before its first block.
+struct Compiler
 {
-public:
-    void SetUp(const benchmark::State &) override
+    explicit Compiler(const QString &list)
     {
-        const QString list = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../data/Devicelist/Eng");
         (void)InstructionCatalogue::load(list, list);
         PlcHostServices::setDescriptionLocator(
             [list](const QString &family, const QString &type) { return deviceDescriptionFile(family, type, list); });
@@ -68,7 +80,7 @@ public:
         reader.visit(session.parse(&STParser::varSectionStrict));
         variables = reader.variables();
     }
-    void TearDown(const benchmark::State &) override
+    ~Compiler()
     {
         plc.reset();
         PlcHostServices::reset();
@@ -80,22 +92,49 @@ public:
     std::vector<PLC_VAR_PTR> variables;
 };
 
+QString installedDeviceList()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../data/Devicelist/Eng");
+}
+
+class StCompileBench : public benchmark::Fixture
+{
+public:
+    void SetUp(const benchmark::State &) override { compiler = std::make_unique<Compiler>(installedDeviceList()); }
+    void TearDown(const benchmark::State &) override { compiler.reset(); }
+
+    std::unique_ptr<Compiler> compiler;
+};
+
 // The IL of every block, with the program's contact first and its end last; empty on failure.
-QString compileBlocks(StCompileBench &fixture, const QStringList &sources)
+QString compileBlocks(Compiler &compiler, const QStringList &sources)
 {
     QStringList il = {QStringLiteral("LD SM0")};
     for (int n = 0; n < sources.size(); ++n) {
-        fixture.plc->resetTempAllocation();
+        compiler.plc->resetTempAllocation();
         STParseSession session(sources[n]);
-        ILCodeGenerator generator(&fixture.project, fixture.plc.get(), QStringLiteral("PLC1/Main%1").arg(n), 0, true);
+        ILCodeGenerator generator(&compiler.project, compiler.plc.get(), QStringLiteral("PLC1/Main%1").arg(n), 0, true);
         generator.programType = 1;
-        generator.setVariables(fixture.variables);
+        generator.setVariables(compiler.variables);
         if (!generator.compileTree(session.parse(&STParser::codeSectionStrict)))
             return QString();
         il << generator.ilText();
     }
     il << QStringLiteral("END");
     return il.join(QLatin1Char('\r'));
+}
+
+// The code words of the blocks, through label resolution; empty on failure.
+QByteArray compileToCodeWords(Compiler &compiler, const QStringList &sources)
+{
+    const QString il = compileBlocks(compiler, sources);
+    QString resolved;
+    QString error;
+    QByteArray code;
+    // The resolver's measuring assembly gives the code words as well.
+    if (il.isEmpty() || !ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &code))
+        return QByteArray();
+    return code;
 }
 
 QStringList generatedBlocks(int blocks, int *lines)
@@ -114,7 +153,7 @@ BENCHMARK_DEFINE_F(StCompileBench, TenThousandLinesToIl)(benchmark::State &state
     int lines = 0;
     const QStringList sources = generatedBlocks(int(state.range(0)), &lines);
     for (auto _ : state) {
-        if (compileBlocks(*this, sources).isEmpty()) {
+        if (compileBlocks(*compiler, sources).isEmpty()) {
             state.SkipWithError("the generated program does not compile");
             return;
         }
@@ -128,12 +167,8 @@ BENCHMARK_DEFINE_F(StCompileBench, TenThousandLinesToCodeWords)(benchmark::State
     int lines = 0;
     const QStringList sources = generatedBlocks(int(state.range(0)), &lines);
     for (auto _ : state) {
-        const QString il = compileBlocks(*this, sources);
-        QString resolved;
-        QString error;
-        QByteArray code;
-        // The resolver's measuring assembly gives the code words as well.
-        if (il.isEmpty() || !ILLabelResolver::resolve(plc.get(), il, &resolved, &error, &code)) {
+        const QByteArray code = compileToCodeWords(*compiler, sources);
+        if (code.isEmpty()) {
             state.SkipWithError("the generated program does not compile");
             return;
         }
@@ -141,7 +176,101 @@ BENCHMARK_DEFINE_F(StCompileBench, TenThousandLinesToCodeWords)(benchmark::State
     }
     state.counters["st_lines"] = lines;
 }
-BENCHMARK_REGISTER_F(StCompileBench, TenThousandLinesToCodeWords)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(StCompileBench, TenThousandLinesToCodeWords)
+    ->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The label resolution of the compiled IL beside one plain assembly of the resolved text: the
+// resolver's own work is the difference.
+BENCHMARK_DEFINE_F(StCompileBench, LabelResolution)(benchmark::State &state)
+{
+    int lines = 0;
+    const QString il = compileBlocks(*compiler, generatedBlocks(int(state.range(0)), &lines));
+    QString resolved;
+    QString error;
+    QByteArray code;
+    if (il.isEmpty() || !ILLabelResolver::resolve(compiler->plc.get(), il, &resolved, &error, &code)) {
+        state.SkipWithError("the generated program does not compile");
+        return;
+    }
+    const bool resolve = state.range(1) != 0;
+    for (auto _ : state) {
+        if (resolve) {
+            (void)ILLabelResolver::resolve(compiler->plc.get(), il, &resolved, &error, &code);
+        } else {
+            const IL_compiled assembly(compiler->plc.get(), resolved, code, false);
+            benchmark::DoNotOptimize(assembly.succeeded());
+        }
+    }
+}
+BENCHMARK_REGISTER_F(StCompileBench, LabelResolution)
+    ->Args({200, 1})->Args({200, 0})->ArgNames({"blocks", "resolve"})->Unit(benchmark::kMillisecond);
+
+// Blocks in a source file are separated by a line with a form feed.
+const QLatin1String kBlockSeparator("\n\f\n");
+
+// The whole process as a user runs it: start, load the installed catalogue, read the source,
+// compile, resolve the labels and assemble. The child reports its own peak resident memory: the
+// one wait4 gives counts the parent's pages the child shared before its exec.
+void wholeProcess(benchmark::State &state)
+{
+    int lines = 0;
+    const QStringList sources = generatedBlocks(int(state.range(0)), &lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("program.st"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(sources.join(kBlockSeparator).toUtf8()) < 0 || !file.flush()) {
+        state.SkipWithError("cannot write the source file");
+        return;
+    }
+    file.close();
+    const QByteArray self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toLocal8Bit();
+    const QByteArray source = path.toLocal8Bit();
+    const QByteArray list = installedDeviceList().toLocal8Bit();
+    long peakKb = 0;
+    for (auto _ : state) {
+        char *argv[] = {const_cast<char *>(self.constData()), const_cast<char *>("--compile-process"),
+                        const_cast<char *>(source.constData()), const_cast<char *>(list.constData()), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, self.constData(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the compile process");
+            return;
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the compile process failed");
+            return;
+        }
+        QFile peak(path + QStringLiteral(".peak"));
+        if (peak.open(QIODevice::ReadOnly))
+            peakKb = std::max(peakKb, peak.readAll().trimmed().toLong());
+    }
+    state.counters["st_lines"] = lines;
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+BENCHMARK(wholeProcess)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The child side of wholeProcess: 0 when the file compiled to code words.
+int compileProcess(const char *source, const char *list)
+{
+    QFile file(QString::fromLocal8Bit(source));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QStringList sources = QString::fromUtf8(file.readAll()).split(kBlockSeparator);
+    Compiler compiler(QString::fromLocal8Bit(list));
+    if (compileToCodeWords(compiler, sources).isEmpty())
+        return 1;
+    // The high-water mark of the resident set, in kB, for the parent.
+    QFile status(QStringLiteral("/proc/self/status"));
+    QFile peak(QString::fromLocal8Bit(source) + QStringLiteral(".peak"));
+    if (!status.open(QIODevice::ReadOnly) || !peak.open(QIODevice::WriteOnly))
+        return 3;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak.write(line.mid(6).trimmed().split(' ').value(0));
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -153,10 +282,20 @@ BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToIl)(benchmark::State &state)
         code += QStringLiteral("ELSIF a = %1 THEN\n  b := %1;\n").arg(n);
     code += QStringLiteral("ELSE\n  b := -1;\nEND_IF;\n");
     for (auto _ : state) {
-        if (compileBlocks(*this, {code}).isEmpty()) {
+        if (compileBlocks(*compiler, {code}).isEmpty()) {
             state.SkipWithError("the generated program does not compile");
             return;
         }
     }
 }
 BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToIl)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--compile-process") == 0)
+        return compileProcess(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

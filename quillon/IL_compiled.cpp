@@ -138,10 +138,15 @@ const QHash<QString, IL_compiled::FixedEntry> &IL_compiled::fixedHandlers()
 }
 
 IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines)
+    : IL_compiled(plc, std::move(il), out, recordLines, nullptr)
+{
+}
+
+IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, std::vector<int> *lineStarts)
     : recordLines(recordLines)
     , plc(plc)
 {
-    compiled(std::move(il), out);
+    compiled(std::move(il), out, lineStarts);
 }
 
 IL_compiled::~IL_compiled() = default;
@@ -154,7 +159,7 @@ QString IL_compiled::errorText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-int IL_compiled::compiled(QString il, QByteArray &out)
+int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineStarts)
 {
     out.clear();
     m_errors.clear();
@@ -178,6 +183,8 @@ int IL_compiled::compiled(QString il, QByteArray &out)
             to = il.size();
         next = to + 1;
         ++m_lineNumber;
+        if (lineStarts)
+            lineStarts->push_back(int(m_words.size()));
         if (to == from)
             continue;
         m_line.resize(to - from);

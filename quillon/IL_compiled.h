@@ -35,6 +35,8 @@ public:
     };
 
     IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines);
+    // As above; lineStarts receives, for each line of the text, the number of code words before it.
+    IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, std::vector<int> *lineStarts);
     ~IL_compiled();
     IL_compiled(const IL_compiled &) = default;
     IL_compiled(IL_compiled &&) = default;
@@ -55,7 +57,7 @@ private:
     enum class Chain { General, CallFrame, Pointer };
     using Handler = void (IL_compiled::*)(const FixedEntry &entry, std::vector<int> &words);
 
-    int compiled(QString il, QByteArray &out);
+    int compiled(QString il, QByteArray &out, std::vector<int> *lineStarts);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
 

@@ -11,34 +11,7 @@
 
 namespace {
 
-// The assembler files a comment line that names "Network_..." as a place in its step map; the
-// resolver's places are "Network_label<n>" and "Network_jump<n>".
-const QLatin1String kLabelPlace("Network_label");
-const QLatin1String kJumpPlace("Network_jump");
-
-QString placeMarker(QLatin1String kind, int number)
-{
-    return QLatin1String("/*") + kind + QString::number(number) + QLatin1String("*/");
-}
-
-// The number of a network name the resolver wrote for that kind of place, or -1.
-int placeNumber(const QString &network, QLatin1String kind)
-{
-    const int digits = network.size() - kind.size();
-    if (digits < 1 || digits > 9 || !network.startsWith(kind)
-        || (digits > 1 && network.at(kind.size()) == QLatin1Char('0')))
-        return -1;
-    int number = 0;
-    for (int i = kind.size(); i < network.size(); ++i) {
-        const QChar c = network.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        number = number * 10 + (c.unicode() - '0');
-    }
-    return number;
-}
-
-bool isLabelLine(const QString &line)
+bool isLabelLine(const QStringRef &line)
 {
     return line.size() > 1 && line.endsWith(QLatin1Char(':')) && !line.contains(QLatin1Char(' '));
 }
@@ -57,7 +30,7 @@ const QStringList &jumpMnemonics()
     return names;
 }
 
-bool isJumpLine(const QString &line)
+bool isJumpLine(const QStringRef &line)
 {
     for (const QString &name : jumpMnemonics()) {
         if (line.startsWith(name))
@@ -68,9 +41,9 @@ bool isJumpLine(const QString &line)
 
 struct Jump
 {
-    int line;        // index in the output lines
     QString label;
-    QString prefix;  // mnemonic and condition
+    QString prefix;  // mnemonic and condition; the resolved line once the distance is known
+    int endLine;     // the line after the jump in the marked text
 };
 
 // A jump ends with its distance in two constant words, low byte first; measured with K0.
@@ -96,57 +69,73 @@ bool putDistance(QByteArray &code, int jumpEnd, int distance)
 
 bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QString *error, QByteArray *wantCode)
 {
-    QStringList marked;
-    QStringList output;
-    QHash<QString, int> labels;  // label -> its marker number
+    // The lines are read in place: the marked text and the output are each built as one string.
+    // A label's line and the line after each jump stay in the marked text as empty lines, so that
+    // its line numbers are those the resolver always gave the assembler; the assembler tells the
+    // code words before each line.
+    QString marked;
+    marked.reserve(il.size() + il.size() / 4);
+    int markedLines = 0;
+    auto mark = [&](const auto &text) {
+        if (markedLines++ > 0)
+            marked += QLatin1Char('\r');
+        marked += text;
+    };
+    // The output lines: a piece of the text, or (with a negative start) the jump of that index.
+    struct OutputLine
+    {
+        int start;
+        int length;
+    };
+    std::vector<OutputLine> output;
+    QHash<QString, int> labels;  // label -> its line in the marked text
     std::vector<Jump> jumps;
-    const QStringList lines = il.split(QLatin1Char('\r'));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
+    for (int from = 0, next = 0; next <= il.size(); from = next) {
+        int to = il.indexOf(QLatin1Char('\r'), from);
+        if (to < 0)
+            to = il.size();
+        next = to + 1;
+        const QStringRef raw = il.midRef(from, to - from);
+        const QStringRef line = raw.trimmed();
         if (isLabelLine(line)) {
-            const QString label = line.left(line.size() - 1);
+            const QString label = line.left(line.size() - 1).toString();
             if (labels.contains(label)) {
                 *error = tr("Label %1 is placed twice").arg(label);
                 return false;
             }
-            labels.insert(label, labels.size());
-            marked << placeMarker(kLabelPlace, labels.size() - 1);
+            labels.insert(label, markedLines);
+            mark(QString());
             continue;
         }
         // Only a jump line is split into its words.
-        const QStringList parts = isJumpLine(line) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
-        if (parts.size() == 3 && jumpMnemonics().contains(parts[0]) && !isDecimalConstant(parts[2])) {
-            jumps.push_back({int(output.size()), parts[2], parts[0] + QLatin1Char(' ') + parts[1]});
-            marked << jumps.back().prefix + QStringLiteral(" K0")
-                   << placeMarker(kJumpPlace, int(jumps.size()) - 1);
-            output << QString();
+        const QVector<QStringRef> parts =
+            isJumpLine(line) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QVector<QStringRef>();
+        if (parts.size() == 3 && jumpMnemonics().contains(parts[0].toString())
+            && !isDecimalConstant(parts[2].toString())) {
+            output.push_back({-1 - int(jumps.size()), 0});
+            jumps.push_back({parts[2].toString(), parts[0].toString() + QLatin1Char(' ') + parts[1], markedLines + 1});
+            mark(jumps.back().prefix + QLatin1String(" K0"));
+            mark(QString());
             continue;
         }
-        marked << raw;
-        output << raw;
+        mark(raw);
+        output.push_back({from, to - from});
     }
 
     QByteArray code;
-    const IL_compiled measure(plc, marked.join(QLatin1Char('\r')), code, false);
+    std::vector<int> lineStarts;
+    lineStarts.reserve(std::size_t(markedLines));
+    const IL_compiled measure(plc, marked, code, false, &lineStarts);
+    marked.clear();
     if (!measure.succeeded()) {
         *error = measure.errorText();
         return false;
     }
     bool patched = wantCode != nullptr;
-    // Each place in code words from the start; 0 for one the assembler did not file.
-    std::vector<int> labelPlaces(size_t(labels.size()), 0);
-    std::vector<int> jumpEnds(jumps.size(), 0);
-    for (const auto &block : measure.getStepMap()) {
-        for (const auto &network : block.second.networks) {
-            const int place = block.second.start + network.second.start;
-            const int label = placeNumber(network.first, kLabelPlace);
-            const int jump = label < 0 ? placeNumber(network.first, kJumpPlace) : -1;
-            if (label >= 0 && size_t(label) < labelPlaces.size())
-                labelPlaces[size_t(label)] = place;
-            else if (jump >= 0 && size_t(jump) < jumpEnds.size())
-                jumpEnds[size_t(jump)] = place;
-        }
-    }
+    // A place in code words from the start.
+    auto placeOf = [&](int markedLine) {
+        return markedLine >= 0 && std::size_t(markedLine) < lineStarts.size() ? lineStarts[std::size_t(markedLine)] : 0;
+    };
     for (size_t i = 0; i < jumps.size(); ++i) {
         const Jump &jump = jumps[i];
         const auto label = labels.constFind(jump.label);
@@ -154,16 +143,27 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             *error = tr("Jump to label %1, which is not placed").arg(jump.label);
             return false;
         }
-        const int jumpEnd = jumpEnds[i];
-        const int distance = labelPlaces[size_t(label.value())] - jumpEnd;
+        const int jumpEnd = placeOf(jump.endLine);
+        const int distance = placeOf(label.value()) - jumpEnd;
         if (distance < -32768 || distance > 32767) {
             *error = tr("Jump to label %1 is too far").arg(jump.label);
             return false;
         }
-        output[jump.line] = jump.prefix + QStringLiteral(" K%1").arg(distance);
+        jumps[i].prefix += QLatin1String(" K") + QString::number(distance);
         patched = patched && putDistance(code, jumpEnd, distance);
     }
-    *resolved = output.join(QLatin1Char('\r'));
+    QString text;
+    text.reserve(il.size());
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\r');
+        const OutputLine &line = output[i];
+        if (line.start < 0)
+            text += jumps[std::size_t(-1 - line.start)].prefix;
+        else
+            text += il.midRef(line.start, line.length);
+    }
+    *resolved = text;
     if (!wantCode)
         return true;
     if (patched) {

@@ -270,14 +270,21 @@ TEST(Assembler, ReadingAgainGivesTheSameWordsAndTheSameErrors)
     order.insert(order.end(), order.rbegin(), order.rend());
     QStringList program;
     std::vector<int> expected;
+    std::vector<std::pair<int, int>> caseStarts;   // a case's first line and the words before it
     for (const AssemblyCase *c : order) {
-        program << QString::fromUtf8(c->il);
+        caseStarts.emplace_back(program.size(), int(expected.size()));
+        program << QString::fromUtf8(c->il).split(QLatin1Char('\r'));
         expected.insert(expected.end(), c->words.begin(), c->words.end());
     }
     QByteArray out;
-    IL_compiled il(catalogue.plc(), program.join(QLatin1Char('\r')), out, false);
+    std::vector<int> lineStarts;
+    IL_compiled il(catalogue.plc(), program.join(QLatin1Char('\r')), out, false, &lineStarts);
     ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
     EXPECT_EQ(wordsOf(out), expected);
+    // The words before each line, which the label resolver measures its jumps by.
+    ASSERT_EQ(int(lineStarts.size()), program.size());
+    for (const auto &start : caseStarts)
+        EXPECT_EQ(lineStarts[std::size_t(start.first)], start.second) << program.at(start.first).toStdString();
 
     IL_compiled faulty(catalogue.plc(), QStringLiteral("MOV K1 D99999\rLD X0\rMOV K1 D99999\rMOV K1 D99999"),
                        out, false);
