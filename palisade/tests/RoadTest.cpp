@@ -1,10 +1,12 @@
 // The runtime's whole data path against PLCs: a program assembled from IL runs
 // on a simulator instance whose Modbus TCP slave the engine's "modbus-tcp"
 // connection polls, and two MELSEC PLCs are played by the MC fixture server
-// ("melsec-q" over TCP with 3E binary frames, "melsec-fx-a1e" over UDP).
+// ("melsec-q" over TCP with 3E binary frames, "melsec-fx-a1e" over UDP); an S7-1200 is played by
+// node-snap7's S7 server and an Omron PLC by the FINS fixture server.
 #include <palisade/engine/Engine.h>
 #include <palisade/providers/TagProvider.h>
 
+#include <drivers/tests/NodePeer.h>
 #include <modbus/tests/ModbusPeers.h>
 #include <quillon/IL_compiled.h>
 #include <quillon/tests/TestCatalogue.h>
@@ -207,5 +209,57 @@ TEST(RoadTest, EngineReadsAndWritesTwoMelsecPlcsPlayedByTheMcFixture)
     ASSERT_EQ(fx->command("set D 5 88"), "ok");
     EXPECT_TRUE(SimTest::waitUntil([&] { return bothGood() && tag("Q0").value.toInt() == 77 && tag("F5").value.toInt() == 88; },
                                    15000));;
+    engine.stopProviders();
+}
+
+TEST(RoadTest, EngineReadsAndWritesAnS7AndAnOmronPlc)
+{
+    const QString missing = NodePeer::missing("node-snap7");
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    qunsetenv("TARNLINK_ROOT");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("HMI_LOG", dir.filePath(QStringLiteral("palisade.log")).toLocal8Bit());
+
+    auto s7 = std::make_unique<NodePeer>();
+    ASSERT_TRUE(s7->start(QStringLiteral(QUORVANTIS_SOURCE_DIR "/panel/drivers/tests/data/s7_server.js"), {}));
+    ScriptPeer fins;
+    ASSERT_TRUE(fins.startProgram(QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral(QUORVANTIS_SOURCE_DIR "/panel/drivers/tests/data/fins_fixture.py"),
+                                   QStringLiteral("tcp")}));
+    ASSERT_EQ(s7->command("set DB 1 0 0102"), "ok");
+    ASSERT_EQ(fins.command("set D 10 555"), "ok");
+
+    Hmi::Engine engine;
+    startPack(engine, dir.filePath(QStringLiteral("pack")),
+              R"({"id":"S7W","type":"INT","connectionId":"s7"},{"id":"OmW","type":"INT","connectionId":"om"})",
+              QStringLiteral(R"({"id":"s7","driver":"s7-1200","host":"127.0.0.1:%1","reconnectMs":300,)"
+                             R"("driverOptions":{"snap7Library":"libsnap7.so"},)"
+                             R"("maps":[{"tag":"S7W","address":"DB1.DBW0","rw":"rw"}]},)"
+                             R"({"id":"om","driver":"omron-fins-tcp","host":"127.0.0.1","port":%2,"timeoutMs":500,)"
+                             R"("reconnectMs":300,"maps":[{"tag":"OmW","address":"D10","rw":"rw"}]})")
+                  .arg(s7->port)
+                  .arg(fins.port)
+                  .toUtf8());
+    if (HasFatalFailure())
+        return;
+    const auto tag = [&](const char *id) { return engine.tagBus().value(QLatin1String(id)); };
+    const auto link = [&](const char *id) { return engine.connectionDefs().value(QLatin1String(id)).quality; };
+    ASSERT_TRUE(SimTest::waitUntil(
+        [&] { return tag("S7W").quality == "good" && tag("OmW").quality == "good" && link("s7") == "good"; }, 15000));
+    EXPECT_EQ(tag("S7W").value.toInt(), 0x0102);
+    EXPECT_EQ(tag("OmW").value.toInt(), 555);
+
+    ASSERT_TRUE(engine.provider()->write(QStringLiteral("S7W"), 0x1234));
+    EXPECT_EQ(s7->command("get DB 1 0 2"), "bytes 1234");
+    ASSERT_TRUE(engine.provider()->write(QStringLiteral("OmW"), 77));
+    EXPECT_EQ(fins.command("get D 10 1"), "values 77");
+
+    // The S7 server goes away: only its connection turns bad.
+    s7.reset();
+    ASSERT_TRUE(SimTest::waitUntil([&] { return link("s7") == "bad"; }, 15000));
+    EXPECT_EQ(link("om"), "good");
+    EXPECT_TRUE(SimTest::waitUntil([&] { return tag("OmW").quality == "good" && tag("OmW").value.toInt() == 77; }));
     engine.stopProviders();
 }

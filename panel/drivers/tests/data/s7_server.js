@@ -3,6 +3,7 @@
 //   set <area> <db> <offset> <hex>     "ok"            (area: DB, M, I, Q, T, C)
 //   get <area> <db> <offset> <count>   "bytes <hex>"
 //   stop | start                       "ok"            (the server stops or starts listening on its port)
+//   bench <cycles> <items>             "bench <rate>"  node-snap7's S7Client read rate, cycles per second
 //   read <items>                       "read <hex|xCode>,..."  node-snap7's S7Client, as a second client, reads
 //                                      the items "area:db:start:amount:wordlen;..." (codes as the client takes them)
 //   quit
@@ -48,6 +49,39 @@ function clientRead(port, spec, reply) {
     });
 }
 
+// node-snap7's S7Client reading <items> words (DB1 and M, every fourth byte) <cycles> times, in
+// multi-item reads of 20 items; answers "bench <cycles per second>".
+function clientBench(port, cycles, count, reply) {
+    const client = new snap7.S7Client();
+    client.SetParam(client.RemotePort, port);
+    client.ConnectTo('127.0.0.1', 0, 1, (err) => {
+        if (err) { reply('bench error ' + client.ErrorText(err)); return; }
+        const items = [];
+        for (let i = 0; i < count; ++i)
+            items.push(i % 2 === 0 ? { Area: 0x84, DBNumber: 1, Start: 4 * (i >> 1), Amount: 2, WordLen: 0x02 }
+                                   : { Area: 0x83, DBNumber: 0, Start: 4 * (i >> 1), Amount: 2, WordLen: 0x02 });
+        const requests = [];
+        for (let i = 0; i < items.length; i += 20)
+            requests.push(items.slice(i, i + 20));
+        const started = process.hrtime.bigint();
+        let done = 0;
+        const next = (k) => {
+            if (k === requests.length) { ++done; k = 0; }
+            if (done === cycles) {
+                const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+                client.Disconnect();
+                reply('bench ' + (cycles / seconds).toFixed(1));
+                return;
+            }
+            client.ReadMultiVars(requests[k], (e) => {
+                if (e) { reply('bench error ' + client.ErrorText(e)); return; }
+                next(k + 1);
+            });
+        };
+        next(0);
+    });
+}
+
 freePort((picked) => {
     const port = Number(process.argv[2] || 0) || picked;
     if (!start(port)) { console.log('FAILED ' + server.ErrorText(server.LastError ? server.LastError() : 0)); process.exit(1); }
@@ -68,6 +102,7 @@ freePort((picked) => {
         } else if (p[0] === 'stop') { server.Stop(); reply('ok'); }
         else if (p[0] === 'start') { reply(start(port) ? 'ok' : 'failed'); }
         else if (p[0] === 'read') { clientRead(port, p[1], reply); }
+        else if (p[0] === 'bench') { clientBench(port, Number(p[1]), Number(p[2]), reply); }
         else reply('unknown');
     });
 });
