@@ -5,6 +5,7 @@
 
 #include <hmi-schema/script/ScriptAnalyzer.h>
 #include <hmi-schema/script/ScriptLibrary.h>
+#include <QDateTime>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -69,7 +70,17 @@ Engine::Engine(QObject *parent)
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
     connect(&m_dragAuditTimer, &QTimer::timeout, this, &Engine::flushDragAudit);
     bindActionRunner();
-    connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::tagsChanged);
+    qRegisterMetaType<Hmi::DataQuery>("Hmi::DataQuery");
+    qRegisterMetaType<Hmi::DataQueryResult>("Hmi::DataQueryResult");
+    qRegisterMetaType<Hmi::DataQueryType>("Hmi::DataQueryType");
+    connect(&m_tagBus, &TagBus::tagsChanged, this, &Engine::onBusTagsChanged);
+    connect(&m_taskTimer, &QTimer::timeout, this, &Engine::scanGlobalTasks);
+    connect(&m_alarms, &AlarmEngine::alarmsChanged, this, &Engine::alarmsChanged);
+    connect(&m_alarms, &AlarmEngine::alarmRaised, this, [this](const QString &, bool sound) {
+        if (sound && m_alarmBeep)
+            m_alarmBeep();
+        emit alarmStrobe();
+    });
     connect(&m_session, &Session::sessionChanged, this, &Engine::sessionChanged);
 }
 
@@ -164,6 +175,22 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     openHistory();
     m_externalWriteSources.clear();
     m_scriptCache.clear();
+    m_alarms.store = &m_history;
+    m_alarms.setDefinitions(m_pack.alarmDefs);
+    m_alarms.persist = m_config.persistAlarmHistory;
+    m_alarms.setMaxHistory(m_config.maxAlarmHistory);
+    m_alarms.historyPath = root.filePath(QStringLiteral("data/alarm_history.json"));
+    m_alarms.loadHistory();
+    const QVector<ScriptDiag> taskDiags =
+        validateTasks(m_pack.tasks, scriptAnalyzeContext(ScriptCtxSnapshot()), m_pack.scriptLibraries);
+    if (!taskDiags.isEmpty())
+        return failLoad(formatScriptDiag(taskDiags.first()), error);
+    m_tasks.setTasks(m_pack.tasks);
+    m_tasks.setStarted(false);
+    m_trends.configure(&m_pack);
+    m_trends.store = &m_history;
+    for (const QString &tag : m_trends.bufferedTagIds())
+        m_tagBus.seed(tag, 0);
     internalizeUnboundTags();
     seedTagBus();
     declareReferencedTags();
@@ -229,8 +256,13 @@ void Engine::onTick()
     if (!onEngineThread("Engine::onTick"))
         return;
     const QStringList stale = m_tagBus.expireStale(QDateTime::currentMSecsSinceEpoch());
-    if (!stale.isEmpty())
+    if (!stale.isEmpty()) {
         emit tagsChanged(stale);
+        m_alarms.evaluate(&m_tagBus);
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_trends.tick(&m_tagBus, now);
+    holdWatchdog(now);
     flushPlcWrites();
 }
 
@@ -263,6 +295,9 @@ QJsonObject Engine::infoJson() const
     if (!m_session.loginConfigError.isEmpty())
         info.insert(QStringLiteral("loginConfigError"), m_session.loginConfigError);
     addScriptStats(info);
+    const QJsonObject tasks = m_tasks.statusJson();
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+        info.insert(it.key(), it.value());
     return info;
 }
 
@@ -410,9 +445,45 @@ QVariant Engine::evalBinding(const Binding &binding, QString *quality) const
     return tag.value;
 }
 
-void Engine::releaseMomentaryTag(const QString &, const QString &)
+void Engine::onBusTagsChanged(const QStringList &ids)
 {
-    // The write of false and its "watchdog_reset" audit record come with the validated writes.
+    m_tasks.onTagsChanged(this, &m_tagBus, ids);
+    m_alarms.evaluate(&m_tagBus);
+    emit tagsChanged(ids);
+}
+
+void Engine::scanGlobalTasks()
+{
+    if (!onEngineThread("Engine::scanGlobalTasks"))
+        return;
+    m_tasks.tick(this, QDateTime::currentMSecsSinceEpoch());
+}
+
+bool Engine::ackAlarm(const QString &id)
+{
+    if (!onEngineThread("Engine::ackAlarm"))
+        return false;
+    const QString user = sessionUserId(m_currentChannel);
+    if (!m_alarms.acknowledge(id, user)) {
+        logWarn(QStringLiteral("alarm ack missed %1").arg(id));
+        return false;
+    }
+    logInfo(QStringLiteral("alarm ack %1 user=%2").arg(id, user));
+    audit(QStringLiteral("ack"), id, QString());
+    return true;
+}
+
+void Engine::ackAlarmFromScript(const QString &id)
+{
+    if (!id.isEmpty()) {
+        ackAlarm(id);
+        return;
+    }
+    QStringList ids;
+    for (const AlarmRecord &r : m_alarms.active)
+        ids.append(r.id);
+    for (const QString &each : qAsConst(ids))
+        ackAlarm(each);
 }
 
 } // namespace Hmi

@@ -8,6 +8,11 @@
 #include "ExternalWrite.h"
 #include "ActionRunner.h"
 #include "Session.h"
+#include "AlarmEngine.h"
+#include "TaskScheduler.h"
+#include "DataQuery.h"
+
+#include <palisade/history/TrendSampler.h>
 
 #include <palisade/history/HistoryStore.h>
 
@@ -50,6 +55,13 @@ bool optionKeyForValue(const Element &element, const QVariant &value, QString *k
 
 // A scene's "drivers" prop as JSON: a list, one object or a JSON text of either.
 QJsonValue sceneDriversJson(const QVariant &raw);
+
+// The keys of a choice list's options ("options", else "items").
+QStringList optionKeys(const Element &element);
+// Typed text kept to its character set ("alnum", else printable ASCII) and length.
+QString filterInputText(const QString &text, const QString &charset, int max);
+// The menu items text of the pack's navigation: "label=screenId" joined with ",".
+QString navMenuItems(const QVector<NavItem> &items);
 
 // A quality tag's value that marks its tag bad: "bad", "timeout", "false",
 // "0", a boolean false or a number of (almost) zero.
@@ -145,6 +157,40 @@ public:
         m_eventOldValue = oldValue;
     }
 
+    // Operator input on elements.
+    bool click(const QString &channel, const QString &screenId, const QString &elementId, bool confirmed);
+    bool enterValue(const QString &channel, const QString &screenId, const QString &elementId, const QVariant &value);
+    bool nudge(const QString &channel, const QString &screenId, const QString &elementId, int direction);
+    bool slide(const QString &channel, const QString &screenId, const QString &elementId, double value, bool drag);
+    bool momentary(const QString &channel, const QString &screenId, const QString &elementId, bool press);
+    bool jogHeartbeat(const QString &channel, const QString &screenId, const QString &elementId);
+    void holdWatchdog(qint64 nowMs);
+    bool runElementEvent(const QString &channel, const QString &screenId, const Element &element, const QString &event,
+                         const QVariant &value);
+    QVector<QStringList> tableRows(const QString &screenId, const QString &elementId) const
+    {
+        return m_tableStates.value(screenId + QLatin1Char('/') + elementId).rows;
+    }
+
+    // Alarms, tasks, recipes, trends and data queries.
+    bool ackAlarm(const QString &id);
+    void ackAlarmFromScript(const QString &id);
+    const AlarmEngine &alarms() const { return m_alarms; }
+    TaskScheduler &tasks() { return m_tasks; }
+    const TrendSampler &trends() const { return m_trends; }
+    QString lastScriptError() const { return m_scriptStats.lastError; }
+    // The alarm tone of an alarm with sound; the presentation installs it.
+    void setAlarmBeep(std::function<void()> beep) { m_alarmBeep = std::move(beep); }
+    bool loadRecipe(const QString &id, QString *error = nullptr);
+    bool saveRecipe(const QString &id, QString *error = nullptr);
+    QJsonArray reportList() const;
+    QString reportCsv(const QString &reportId, qint64 from, qint64 to) const;
+    QString exportReport(const QString &reportId, qint64 from, qint64 to);
+    QJsonArray auditSearch(qint64 from, qint64 to, const QVariantMap &params) const;
+    QByteArray readPackResource(const QString &target, QString *error) const;
+    QStringList trendPens(const Element &element, double *min, double *max, QStringList *colors) const;
+    void scanGlobalTasks();
+
     // Users and the login of each side (local screens, network clients).
     bool login(const QString &userId, const QString &secret, QString *error = nullptr);
     void logout();
@@ -206,6 +252,7 @@ public slots:
     void enqueueUiEvent(const Hmi::UiEvent &event);
     void closeChannel(const QString &channel);
     void requestViewSnapshot(const QString &channel, quint64 requestId);
+    void executeDataQuery(const Hmi::DataQuery &query);
 
 signals:
     void tagsChanged(QStringList ids);
@@ -219,6 +266,10 @@ signals:
     void writeFailed(QString tagId, QString reason);
     void writeFailedDetailed(QString tagId, QString reason, QString operatorMessage, bool offline);
     void taskSuspended(QString taskId, QString operatorMessage);
+    void alarmsChanged();
+    void alarmStrobe();
+    void recipesChanged();
+    void dataQueryFinished(Hmi::DataQueryResult result);
 
 private:
     QString effectiveHome() const;
@@ -232,8 +283,6 @@ private:
     QString bootScreen() const;
     bool handleUiEvent(const QueuedUiEvent &queued);
     QSet<QString> channelScreenTags();
-    // The output a last momentary hold kept on goes back to false.
-    void releaseMomentaryTag(const QString &tag, const QString &reason);
     void runOnOpen(const QString &channel, const QString &screenId);
     void runOnClose(const QString &channel, const QString &screenId);
     void noteExternalWrite(const ExternalWriteRequest &request, bool written);
@@ -242,6 +291,26 @@ private:
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
     void openHistory();
     void bindActionRunner();
+    void onBusTagsChanged(const QStringList &ids);
+    void applyDataPanel(const Element &element, QVariantMap &props);
+    struct TableInputState
+    {
+        QVector<QStringList> rows;
+        int selectedRow = -1;
+        bool initialized = false;
+    };
+    TableInputState &tableState(const QString &screenId, const Element &element);
+    bool bindingTruth(const Element &element, const char *prop) const;
+    bool findGatedElement(const QString &channel, const QString &screenId, const QString &elementId, Element *element,
+                          bool checkVisible);
+    bool levelAllows(const Element &element) const;
+    void radioGroupSelect(const QString &screenId, const Element &element);
+    bool cycleOption(const Element &element);
+    bool stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value);
+    bool tableInput(const QString &screenId, const Element &element, const QVariant &value);
+    static QStringList momentaryTags(const Element &element);
+    bool releaseHold(const QString &channel, const QString &tag);
+    static bool inputValuesDiffer(const QVariant &a, const QVariant &b);
     void addScriptStats(QJsonObject &info) const;
 
     // The start-up record (command line and start-up runtime.json): every
@@ -280,8 +349,15 @@ private:
     Navigator m_navigator;
     int m_navDepth = 0;
     QHash<QString, QSet<QString>> m_screenTagCache;
-    // Momentary outputs held down: tag -> channel -> the screen of the hold.
-    QHash<QString, QHash<QString, QString>> m_momentaryHolds;
+    // Momentary outputs held down: tag -> channel -> the hold.
+    struct MomentaryHold
+    {
+        qint64 sinceMs = 0;
+        QString screenId;
+        QString elementId;
+    };
+    QHash<QString, QHash<QString, MomentaryHold>> m_momentaryHolds;
+    QHash<QString, TableInputState> m_tableStates;
     Session m_session;
     UiEventQueue m_uiEvents;
     QSet<QString> m_dispatching;
@@ -342,6 +418,10 @@ private:
     QString m_eventTag;
     QVariant m_eventValue;
     QVariant m_eventOldValue;
+    AlarmEngine m_alarms;
+    TaskScheduler m_tasks;
+    TrendSampler m_trends;
+    std::function<void()> m_alarmBeep;
 };
 
 } // namespace Hmi

@@ -226,22 +226,6 @@ void Engine::closeAllChannels()
         closeChannel(channel);
 }
 
-void Engine::releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason)
-{
-    const QStringList tags = m_momentaryHolds.keys();
-    for (const QString &tag : tags) {
-        auto holds = m_momentaryHolds.find(tag);
-        const auto hold = holds->constFind(channel);
-        if (hold == holds->constEnd() || (!screenId.isEmpty() && *hold != screenId))
-            continue;
-        holds->remove(channel);
-        if (!holds->isEmpty())
-            continue;
-        m_momentaryHolds.erase(holds);
-        releaseMomentaryTag(tag, reason);
-    }
-}
-
 QSet<QString> Engine::screenTags(const QString &screenId)
 {
     const auto cached = m_screenTagCache.constFind(screenId);

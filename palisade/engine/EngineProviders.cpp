@@ -78,6 +78,12 @@ bool Engine::startProviders()
             it->quality = QStringLiteral("good");
     }
 
+    m_alarms.evaluate(&m_tagBus);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_tasks.prime(&m_tagBus, now);
+    m_tasks.setStarted(true);
+    m_tasks.runOnStart(this);
+    m_tasks.prime(&m_tagBus, now);
     m_tickTimer.start();
     m_taskTimer.start();
     m_providersStopped = false;
@@ -89,8 +95,12 @@ void Engine::stopProviders()
 {
     if (!onEngineThread("Engine::stopProviders"))
         return;
-    if (!m_providersStopped && m_packLoaded)
-        closeAllChannels();
+    if (!m_providersStopped) {
+        if (m_packLoaded)
+            closeAllChannels();
+        m_tasks.runOnStop(this);
+        m_tasks.setStarted(false);
+    }
     m_packGeneration.fetchAndAddOrdered(1);
     flushDragAudit();
     m_providersStopped = true;

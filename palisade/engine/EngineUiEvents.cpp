@@ -46,10 +46,20 @@ void Engine::enqueueUiEvent(const UiEvent &event)
             break;
         case UiRecipeLoad:
         case UiRecipeSave:
-        case UiReport:
             m_currentChannel = event.channel;
-            ok = m_uiEventHandler && m_uiEventHandler(event, &result, &errorText);
+            ok = event.type == UiRecipeLoad ? loadRecipe(event.elementId, &errorText)
+                                            : saveRecipe(event.elementId, &errorText);
+            result = m_pack.currentRecipeId;
             break;
+        case UiReport: {
+            m_currentChannel = event.channel;
+            const QString path = exportReport(event.elementId, 0, 0);
+            ok = !path.isEmpty();
+            if (!ok)
+                errorText = QStringLiteral("report export failed");
+            result = path;
+            break;
+        }
         case UiLogout:
         case UiLogoutBoot:
             ok = dispatchUiEvent(event);
@@ -117,6 +127,28 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         return reloadPack();
     case UiReloadFrom:
         return reloadPackFrom(e.elementId);
+    case UiClick:
+        return click(e.channel, e.screenId, e.elementId, e.confirmed);
+    case UiSlide:
+        return slide(e.channel, e.screenId, e.elementId, e.value.toDouble(), true);
+    case UiNudge:
+        return nudge(e.channel, e.screenId, e.elementId, e.value.toInt());
+    case UiEnter:
+        return enterValue(e.channel, e.screenId, e.elementId, e.value);
+    case UiMomentary:
+        return momentary(e.channel, e.screenId, e.elementId, e.value.toBool());
+    case UiJog:
+        return jogHeartbeat(e.channel, e.screenId, e.elementId);
+    case UiAck:
+        m_currentChannel = e.channel;
+        return ackAlarm(e.elementId);
+    case UiRecipeLoad:
+    case UiRecipeSave:
+        m_currentChannel = e.channel;
+        return e.type == UiRecipeLoad ? loadRecipe(e.elementId) : saveRecipe(e.elementId);
+    case UiReport:
+        m_currentChannel = e.channel;
+        return !exportReport(e.elementId, 0, 0).isEmpty();
     case UiLogin:
         m_currentChannel = e.channel;
         return login(e.elementId, e.value.toString());

@@ -509,6 +509,7 @@ QVariantMap Engine::elementView(const Element &element)
         || type == QLatin1String("PumpSymbol") || type == QLatin1String("ConveyorSymbol"))
         applySymbolAnimation(props, type);
     props[QStringLiteral("animEnabled")] = m_config.animEnabled;
+    applyDataPanel(element, props);
 
     static const QStringList stateTypes = {QStringLiteral("Lamp"),   QStringLiteral("Image"),
                                            QStringLiteral("Gif"),    QStringLiteral("Button"),

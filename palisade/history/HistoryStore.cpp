@@ -48,7 +48,9 @@ bool withinBounds(qint64 ts, qint64 fromMs, qint64 toMs)
     return (fromMs <= 0 || ts >= fromMs) && (toMs <= 0 || ts <= toMs);
 }
 
-QJsonObject auditToJson(const AuditEntry &e)
+} // namespace
+
+QJsonObject auditEntryToJson(const AuditEntry &e)
 {
     return QJsonObject{{QStringLiteral("tsMs"), static_cast<double>(e.tsMs)},
                        {QStringLiteral("userId"), e.userId},
@@ -59,6 +61,19 @@ QJsonObject auditToJson(const AuditEntry &e)
                        {QStringLiteral("channel"), e.channel},
                        {QStringLiteral("source"), e.source}};
 }
+
+QSet<QString> severitySet(const QString &severities)
+{
+    QSet<QString> wanted;
+    for (const QString &part : severities.split(QLatin1Char(','))) {
+        const QString s = part.trimmed().toLower();
+        if (!s.isEmpty())
+            wanted.insert(s);
+    }
+    return wanted;
+}
+
+namespace {
 
 AuditEntry auditFromJson(const QJsonObject &o)
 {
@@ -347,7 +362,7 @@ void HistoryStore::writeAuditFile() const
         return;
     QJsonArray list;
     for (const AuditEntry &e : auditLog)
-        list.append(auditToJson(e));
+        list.append(auditEntryToJson(e));
     saveJsonObjectFile(filePath("audit.json"), "events", list);
 }
 
@@ -463,12 +478,7 @@ void HistoryStore::setAuditCapacity(int n)
 
 QVector<AlarmRecord> HistoryStore::alarmHistory(const QString &severities, const QString &group, int limit) const
 {
-    QSet<QString> wanted;
-    for (const QString &part : severities.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString s = part.trimmed().toLower();
-        if (!s.isEmpty())
-            wanted.insert(s);
-    }
+    const QSet<QString> wanted = severitySet(severities);
     QVector<AlarmRecord> result;
     const auto take = [&](const AlarmRecord &r) {
         if (!wanted.isEmpty() && !wanted.contains(r.severity.toLower()))

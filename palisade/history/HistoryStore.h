@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -42,6 +43,9 @@ struct TrendSample
 };
 
 AlarmRecord alarmRecordFromJson(const QJsonObject &object);
+QJsonObject auditEntryToJson(const AuditEntry &entry);
+// A severity filter: the parts of a comma list, trimmed and lower-cased.
+QSet<QString> severitySet(const QString &severities);
 QJsonObject alarmRecordToJson(const AlarmRecord &record);
 
 // The alarm history, audit trail and trend samples of the loaded pack: one

@@ -107,6 +107,12 @@ void EngineScriptHost::log(const QString &level, const QString &text)
         engine->audit(QStringLiteral("script_log"), level, message);
 }
 
+void EngineScriptHost::ackAlarm(const QString &id)
+{
+    if (engine)
+        engine->ackAlarmFromScript(id);
+}
+
 void EngineScriptHost::logout()
 {
     if (engine)

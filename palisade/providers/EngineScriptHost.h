@@ -24,6 +24,7 @@ public:
     void prev() override;
     void closePopup() override;
     void log(const QString &level, const QString &text) override;
+    void ackAlarm(const QString &id) override;
     void logout() override;
     void setLanguage(const QString &code) override;
 

@@ -166,13 +166,12 @@ TEST_F(UiEvents, QueuedKindsAndTheThreadGuard)
     EXPECT_TRUE(send(go).at(3).toBool());
     EXPECT_TRUE(box.logged(QStringLiteral("ui goto ch=- screen=B element=b1 value=")));
 
-    // Kinds without an engine operation of their own reach the handler with their queue key.
+    // A click is the engine's own: on a screen the channel does not show it does nothing.
     UiEvent click = event(Hmi::UiClick, QStringLiteral("local"));
     click.confirmed = true;
-    EXPECT_TRUE(send(click).at(3).toBool());
-    ASSERT_EQ(handled.size(), 1);
-    EXPECT_EQ(handled.first().channel, QStringLiteral("local"));
-    EXPECT_TRUE(handled.first().confirmed);
+    EXPECT_FALSE(send(click).at(3).toBool());
+    EXPECT_TRUE(box.logged(QStringLiteral("ui click ch=local screen=A element=b1")));
+    EXPECT_TRUE(handled.isEmpty());
 
     // Not on the engine's thread: refused, logged, and never answered.
     QSignalSpy finished(engine, &Hmi::Engine::uiEventFinished);

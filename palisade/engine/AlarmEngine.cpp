@@ -1,0 +1,220 @@
+#include "AlarmEngine.h"
+#include "TagBus.h"
+
+#include <palisade/shell/RuntimeLog.h>
+
+#include <hmi-schema/script/ScriptValue.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace Hmi {
+
+AlarmEngine::AlarmEngine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AlarmEngine::setDefinitions(const QVector<AlarmDef> &defs)
+{
+    definitions = defs;
+}
+
+void AlarmEngine::setMaxHistory(int n)
+{
+    maxHistory = n > 0 ? n : 200;
+    if (persist && store)
+        store->setAlarmCapacity(maxHistory);
+}
+
+const AlarmDef *AlarmEngine::findDefinition(const QString &id) const
+{
+    for (const AlarmDef &def : definitions) {
+        if (def.id == id)
+            return &def;
+    }
+    return nullptr;
+}
+
+bool AlarmEngine::condition(const AlarmDef &def, const TagBus *bus)
+{
+    if (!bus || def.var.isEmpty())
+        return false;
+    const QVariant value = bus->value(def.var).value;
+    double number = 0;
+    if (value.type() == QVariant::String) {
+        bool ok = false;
+        number = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            number = 0;
+    } else {
+        number = value.toDouble();
+    }
+    if (def.mode == QLatin1String("hi"))
+        return number > def.limit;
+    if (def.mode == QLatin1String("lo"))
+        return number < def.limit;
+    if (def.mode == QLatin1String("in"))
+        return def.min <= number && number <= def.max;
+    if (def.mode == QLatin1String("out"))
+        return number < def.min || number > def.max;
+    return toBool(value);
+}
+
+void AlarmEngine::evaluate(const TagBus *bus)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool changed = false;
+    for (const AlarmDef &def : qAsConst(definitions)) {
+        const bool holds = condition(def, bus);
+        int index = -1;
+        for (int i = 0; i < active.size(); ++i) {
+            if (active.at(i).id == def.id) {
+                index = i;
+                break;
+            }
+        }
+        if (holds) {
+            if (index < 0) {
+                AlarmRecord r;
+                r.id = def.id;
+                r.message = def.message;
+                r.severity = def.severity;
+                r.group = def.group;
+                r.state = QStringLiteral("active");
+                r.raiseMs = now;
+                active.append(r);
+                logInfo(QStringLiteral("alarm raise %1 severity=%2 message=%3").arg(def.id, def.severity, def.message));
+                emit alarmRaised(def.id, def.sound);
+                changed = true;
+            } else if (active.at(index).state == QLatin1String("gone")) {
+                AlarmRecord &r = active[index];
+                r.state = QStringLiteral("active");
+                r.raiseMs = now;
+                r.clearMs = 0;
+                logInfo(QStringLiteral("alarm raise %1 severity=%2 message=%3").arg(def.id, def.severity, def.message));
+                changed = true;
+            }
+            continue;
+        }
+        if (index < 0 || active.at(index).state == QLatin1String("gone"))
+            continue;
+        AlarmRecord &r = active[index];
+        r.clearMs = now;
+        logInfo(QStringLiteral("alarm clear %1").arg(def.id));
+        const bool acked = r.state == QLatin1String("acked");
+        r.state = QStringLiteral("gone");
+        if (acked || !def.ackRequired) {
+            const AlarmRecord done = r;
+            active.remove(index);
+            moveToHistory(done);
+        }
+        changed = true;
+    }
+    if (changed)
+        emit alarmsChanged();
+}
+
+bool AlarmEngine::acknowledge(const QString &id, const QString &userId)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < active.size(); ++i) {
+        if (active.at(i).id != id)
+            continue;
+        AlarmRecord &r = active[i];
+        r.ackMs = now;
+        r.ackUser = userId;
+        const bool gone = r.state == QLatin1String("gone");
+        r.state = QStringLiteral("acked");
+        if (gone) {
+            const AlarmRecord done = r;
+            active.remove(i);
+            moveToHistory(done);
+        }
+        emit alarmsChanged();
+        return true;
+    }
+    return false;
+}
+
+void AlarmEngine::moveToHistory(const AlarmRecord &record)
+{
+    const AlarmDef *def = findDefinition(record.id);
+    if (def && !def->retainHistory)
+        return;
+    if (persist && storeOpen())
+        store->appendAlarm(record);
+    history.append(record);
+    while (history.size() > maxHistory)
+        history.removeFirst();
+    if (persist && !storeOpen() && !historyPath.isEmpty())
+        saveHistoryFile();
+}
+
+void AlarmEngine::saveHistoryFile() const
+{
+    QJsonArray list;
+    for (const AlarmRecord &r : history)
+        list.append(alarmRecordToJson(r));
+    QDir().mkpath(QFileInfo(historyPath).absolutePath());
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("history"), list}})
+            .toJson(QJsonDocument::Compact);
+    QSaveFile file(historyPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        logWarn(QStringLiteral("history write failed %1: %2").arg(historyPath, file.errorString()));
+}
+
+void AlarmEngine::loadHistory()
+{
+    history.clear();
+    if (!persist)
+        return;
+    if (storeOpen()) {
+        const QVector<AlarmRecord> newest = store->alarmHistory(QString(), QString(), maxHistory);
+        for (auto it = newest.crbegin(); it != newest.crend(); ++it)
+            history.append(*it);
+        return;
+    }
+    QFile file(historyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("history")).toArray())
+        history.append(alarmRecordFromJson(v.toObject()));
+}
+
+QJsonArray AlarmEngine::activeJson() const
+{
+    QJsonArray list;
+    for (const AlarmRecord &r : active)
+        list.append(alarmRecordToJson(r));
+    return list;
+}
+
+QVector<AlarmRecord> AlarmEngine::historyQuery(const QString &severities, const QString &group) const
+{
+    if (persist && storeOpen())
+        return store->alarmHistory(severities, group, maxHistory);
+    const QSet<QString> wanted = severitySet(severities);
+    QVector<AlarmRecord> result;
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if ((wanted.isEmpty() || wanted.contains(it->severity.toLower()))
+            && (group.isEmpty() || group.compare(it->group, Qt::CaseInsensitive) == 0))
+            result.append(*it);
+    }
+    return result;
+}
+
+QJsonArray AlarmEngine::historyJson(const QString &severities, const QString &group) const
+{
+    QJsonArray list;
+    for (const AlarmRecord &r : historyQuery(severities, group))
+        list.append(alarmRecordToJson(r));
+    return list;
+}
+
+} // namespace Hmi

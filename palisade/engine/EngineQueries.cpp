@@ -1,0 +1,244 @@
+// Data queries: everything the gateway and the screens ask of the engine,
+// the audit search, the reports with their CSV export, and pack resources.
+
+#include "Engine.h"
+
+#include <palisade/shell/RuntimeLog.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace Hmi {
+
+namespace {
+
+constexpr int kAuditScanMax = 5000;
+
+// Pack files that hold credentials or settings, and the folders of history
+// and plug-ins: never served as resources.
+bool isPrivatePackPath(const QString &relative)
+{
+    static const QStringList rootFiles = {QStringLiteral("users.json"), QStringLiteral("services.json"),
+                                          QStringLiteral("runtime.json"), QStringLiteral("connections.json")};
+    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("drivers"), QStringLiteral("services")};
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    if (parts.size() == 1)
+        return rootFiles.contains(parts.first(), Qt::CaseInsensitive)
+               || folders.contains(parts.first(), Qt::CaseInsensitive);
+    return folders.contains(parts.first(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void Engine::executeDataQuery(const DataQuery &query)
+{
+    if (!onEngineThread("Engine::executeDataQuery"))
+        return;
+    DataQueryResult r;
+    r.requestId = query.requestId;
+    r.type = query.type;
+    r.channel = query.channel;
+    r.target = query.target;
+    const qint64 from = query.params.value(QStringLiteral("from")).toLongLong();
+    const qint64 to = query.params.value(QStringLiteral("to")).toLongLong();
+    switch (query.type) {
+    case QuerySession:
+        r.result = sessionInfo(query.channel).toVariantMap();
+        break;
+    case QueryTags:
+        r.result = m_tagBus.snapshotJson(m_tagBus.ids(), query.channel).toVariantList();
+        break;
+    case QueryAlarms:
+        r.result = m_alarms.activeJson().toVariantList();
+        break;
+    case QueryConnections:
+        r.result = connectionsJson(m_connectionDefs).toVariantList();
+        break;
+    case QueryScreen:
+        if (!query.target.isEmpty() && m_pack.hasScreen(query.target)) {
+            const QString saved = m_viewChannel;
+            m_viewChannel = query.channel;
+            r.result = screenView(query.target);
+            m_viewChannel = saved;
+        } else {
+            r.ok = false;
+            r.errorText = QStringLiteral("screen not found");
+        }
+        break;
+    case QueryHealth:
+        r.result = infoJson().toVariantMap();
+        break;
+    case QueryIndex:
+        r.result = m_pack.toJson().toVariantMap();
+        break;
+    case QueryTheme:
+        r.result = m_pack.theme.json.toVariantMap();
+        break;
+    case QueryCatalog:
+        r.result = QVariantMap{{QStringLiteral("components"), m_pack.catalog.toJson().toVariantList()}};
+        break;
+    case QueryLocales:
+        r.result = localesJson().toVariantMap();
+        break;
+    case QueryDiag:
+        r.result = diagnostics().toVariantMap();
+        break;
+    case QueryAudit:
+        r.result = auditSearch(from, to, query.params).toVariantList();
+        break;
+    case QueryAuditExport:
+        r.result = reportCsv(QStringLiteral("audit"), from, to);
+        break;
+    case QueryReports:
+        r.result = reportList().toVariantList();
+        break;
+    case QueryReportExport:
+        r.result = reportCsv(query.target, from, to);
+        break;
+    case QueryTrend: {
+        QVariantList items;
+        for (const TrendSample &s : m_history.trendSamples(query.target, from, to))
+            items.append(QVariantMap{{QStringLiteral("tagId"), s.tagId},
+                                     {QStringLiteral("tsMs"), s.tsMs},
+                                     {QStringLiteral("value"), s.value}});
+        r.result = QVariantMap{{QStringLiteral("trendId"), query.target}, {QStringLiteral("items"), items}};
+        break;
+    }
+    case QueryTrendExport:
+        r.result = m_history.exportTrendCsv(query.target, from, to);
+        break;
+    case QueryAlarmHistory:
+        r.result = m_alarms
+                       .historyJson(query.params.value(QStringLiteral("severity")).toString(),
+                                    query.params.value(QStringLiteral("group")).toString())
+                       .toVariantList();
+        break;
+    case QueryResource: {
+        QString error;
+        const QByteArray bytes = readPackResource(query.target, &error);
+        if (!error.isEmpty()) {
+            r.ok = false;
+            r.errorText = error;
+        } else {
+            r.result = bytes;
+        }
+        break;
+    }
+    }
+    emit dataQueryFinished(r);
+}
+
+QJsonArray Engine::auditSearch(qint64 from, qint64 to, const QVariantMap &params) const
+{
+    const QString action = params.value(QStringLiteral("action")).toString();
+    const QString q = params.value(QStringLiteral("q")).toString();
+    int limit = params.value(QStringLiteral("limit")).toInt();
+    if (limit < 1)
+        limit = 200;
+    QJsonArray hits;
+    for (const AuditEntry &e : m_history.auditEntries(from, to, params.value(QStringLiteral("user")).toString(), kAuditScanMax)) {
+        if (!action.isEmpty() && e.action != action)
+            continue;
+        if (!q.isEmpty()) {
+            const QString text = QStringList{e.action, e.target, e.detail, e.source, e.channel, e.userId}.join(QLatin1Char(' '));
+            if (!text.contains(q, Qt::CaseInsensitive))
+                continue;
+        }
+        hits.append(auditEntryToJson(e));
+        if (hits.size() >= limit)
+            break;
+    }
+    return hits;
+}
+
+QJsonArray Engine::reportList() const
+{
+    QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("alarms")},
+                                {QStringLiteral("name"), translate(QStringLiteral("report.alarms"), QStringLiteral("Alarms"))}},
+                    QJsonObject{{QStringLiteral("id"), QStringLiteral("audit")},
+                                {QStringLiteral("name"), translate(QStringLiteral("report.audit"), QStringLiteral("Audit"))}}};
+    for (const TrendDef &trend : m_pack.trends)
+        list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("trends:") + trend.id},
+                                {QStringLiteral("name"), trend.name.isEmpty() ? trend.id : trend.name}});
+    return list;
+}
+
+QString Engine::reportCsv(const QString &reportId, qint64 from, qint64 to) const
+{
+    if (reportId == QLatin1String("alarms")) {
+        if (m_config.persistAlarmHistory)
+            return m_history.exportAlarmsCsv(from, to);
+        QString csv = QLatin1String(kAlarmCsvHeader);
+        const QVector<AlarmRecord> records = m_alarms.historyQuery(QString(), QString());
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            if ((from < 1 || it->raiseMs >= from) && (to < 1 || it->raiseMs <= to))
+                csv += alarmCsvRow(*it) + QLatin1Char('\n');
+        }
+        return csv;
+    }
+    if (reportId == QLatin1String("audit"))
+        return m_history.exportAuditCsv(from, to);
+    if (reportId.startsWith(QLatin1String("trends:")))
+        return m_history.exportTrendCsv(reportId.mid(7), from, to);
+    return QString();
+}
+
+QString Engine::exportReport(const QString &reportId, qint64 from, qint64 to)
+{
+    // Only the reports of the list name a file, so no id can lead the file
+    // out of the export folder.
+    QString fileName;
+    if (reportId == QLatin1String("alarms") || reportId == QLatin1String("audit")) {
+        fileName = reportId;
+    } else if (reportId.startsWith(QLatin1String("trends:"))) {
+        const TrendDef *trend = m_pack.findTrend(reportId.mid(7));
+        if (!trend || trend->id.contains(QLatin1Char('/')) || trend->id.contains(QLatin1Char('\\'))
+            || trend->id.contains(QLatin1String("..")))
+            return QString();
+        fileName = QStringLiteral("trends:") + trend->id;
+    } else {
+        return QString();
+    }
+    const QString csv = reportCsv(reportId, from, to);
+    if (csv.isEmpty())
+        return QString();
+    const QDir folder(QDir(m_pack.root).filePath(QStringLiteral("data/export")));
+    if (!QDir().mkpath(folder.path()))
+        return QString();
+    fileName.replace(QLatin1Char(':'), QLatin1Char('_'));
+    const QString path = folder.filePath(fileName + QStringLiteral(".csv"));
+    QFile file(path);
+    const QByteArray bytes = csv.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        logWarn(QStringLiteral("report export failed %1: %2").arg(path, file.errorString()));
+        return QString();
+    }
+    return path;
+}
+
+QByteArray Engine::readPackResource(const QString &target, QString *error) const
+{
+    const QString root = QDir::cleanPath(QDir(m_pack.root).absolutePath());
+    const QString file = QDir::cleanPath(QDir(root).absoluteFilePath(target));
+    if (file != root && !file.startsWith(root + QLatin1Char('/'))) {
+        *error = QStringLiteral("asset path rejected");
+        return QByteArray();
+    }
+    if (isPrivatePackPath(file.mid(root.size() + 1))) {
+        *error = QStringLiteral("asset path rejected");
+        return QByteArray();
+    }
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("asset not found");
+        return QByteArray();
+    }
+    return f.readAll();
+}
+
+} // namespace Hmi

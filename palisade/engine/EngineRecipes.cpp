@@ -1,0 +1,68 @@
+// Recipes: loading a recipe's values into its tags through the checked write,
+// and saving the current values back, into recipes.json for persistent ones.
+
+#include "Engine.h"
+
+#include <palisade/shell/PackModelFiles.h>
+#include <palisade/shell/RuntimeLog.h>
+
+namespace Hmi {
+
+bool Engine::loadRecipe(const QString &id, QString *error)
+{
+    if (!onEngineThread("Engine::loadRecipe"))
+        return false;
+    const RecipeDef *recipe = m_pack.findRecipe(id);
+    if (!recipe) {
+        if (error)
+            *error = QStringLiteral("recipe not found");
+        return false;
+    }
+    const RecipeDef copy = *recipe;
+    for (const RecipeParam &param : copy.params) {
+        if (param.var.isEmpty())
+            continue;
+        if (!validatedWrite(param.var, param.value)) {
+            if (error)
+                *error = m_lastWriteError.isEmpty() ? QStringLiteral("write failed") : m_lastWriteError;
+            return false;
+        }
+    }
+    m_pack.currentRecipeId = copy.id;
+    emit recipesChanged();
+    logInfo(QStringLiteral("recipe load %1").arg(copy.id));
+    audit(QStringLiteral("recipe_load"), copy.id, QString());
+    return true;
+}
+
+bool Engine::saveRecipe(const QString &id, QString *error)
+{
+    if (!onEngineThread("Engine::saveRecipe"))
+        return false;
+    const RecipeDef *found = m_pack.findRecipe(id);
+    if (!found) {
+        if (error)
+            *error = QStringLiteral("recipe not found");
+        return false;
+    }
+    RecipeDef &recipe = const_cast<RecipeDef &>(*found);
+    for (RecipeParam &param : recipe.params) {
+        if (!param.var.isEmpty())
+            param.value = readTag(param.var).value;
+    }
+    m_pack.currentRecipeId = recipe.id;
+    if (recipe.persist) {
+        QString writeError;
+        if (!writeRecipes(m_pack, &writeError)) {
+            logWarn(writeError);
+            if (error)
+                *error = writeError;
+        }
+    }
+    emit recipesChanged();
+    logInfo(QStringLiteral("recipe save %1").arg(recipe.id));
+    audit(QStringLiteral("recipe_save"), recipe.id, QString());
+    return true;
+}
+
+} // namespace Hmi

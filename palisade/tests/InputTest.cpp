@@ -1,0 +1,215 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/engine/Engine.h>
+
+#include <hmi-schema/HmiSecretHash.h>
+
+#include <gtest/gtest.h>
+
+using Hmi::Engine;
+using Hmi::UiEvent;
+
+namespace {
+
+QString builtinRes()
+{
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
+}
+
+const char *const kTags = R"({"tags":[
+{"id":"HMI_A","type":"INT","kind":"internal"},
+{"id":"HMI_Sel","type":"STRING","kind":"internal"},
+{"id":"HMI_Log","type":"STRING","kind":"internal"},
+{"id":"HMI_Text","type":"STRING","kind":"internal"},
+{"id":"HMI_Level","type":"REAL","kind":"internal","max":1000},
+{"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})";
+
+QString table(const char *id, const char *policy, int maxRows)
+{
+    return QStringLiteral(R"({"id":"%1","type":"Table","props":{"scanReceive":true,"headers":"Code, Qty",)"
+                          R"("duplicatePolicy":"%2","maxRows":%3}})")
+        .arg(QLatin1String(id), QLatin1String(policy))
+        .arg(maxRows);
+}
+
+QString mainScreen()
+{
+    return QStringLiteral(R"({"screenId":"Main","elements":[
+  {"id":"nav","type":"Button","actions":[{"cmd":"gotoScreen","screenId":"Main"}]},
+  {"id":"set","type":"Button","actions":[{"cmd":"write","var":"HMI_A","value":5}]},
+  {"id":"sure","type":"Button","props":{"confirm":true},"actions":[{"cmd":"write","var":"HMI_A","value":6}]},
+  {"id":"login","type":"LoginPanel"},
+  {"id":"combo","type":"ComboBox","props":{"options":"a=Alpha, b , c=Gamma"},
+   "bindings":[{"prop":"value","var":"HMI_Sel"}],
+   "actions":[{"event":"select","cmd":"script","value":"hmi.write('HMI_Log', hmi.ctx.value);"}]},
+  {"id":"code","type":"StringInput","props":{"charset":"alnum"},"bindings":[{"prop":"value","var":"HMI_Text"}]},
+  {"id":"slider","type":"Slider","props":{"min":0,"max":80},"bindings":[{"prop":"value","var":"HMI_Level"}]},
+  {"id":"jog","type":"Button","actions":[{"cmd":"momentary","var":"HMI_Motor"}]},
+  %1, %2, %3, %4, %5]})")
+        .arg(table("inc", "increment", 5), table("ign", "ignore", 5), table("all", "allow", 5), table("two", "allow", 2),
+             table("zero", "allow", 0));
+}
+
+class Input : public ::testing::Test
+{
+protected:
+    void start(const QString &runtime = QStringLiteral("{}"))
+    {
+        const QString pack = box.path(QStringLiteral("pack"));
+        writePack(pack, {QStringLiteral("Main")},
+                  {QStringLiteral("tags.json=") + QLatin1String(kTags), QStringLiteral("screens/Main.json=") + mainScreen(),
+                   QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+                       .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
+                   QStringLiteral("runtime.json=") + runtime});
+        engine.applyConfig(Hmi::RuntimeConfig());
+        QString error;
+        ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
+        ASSERT_TRUE(engine.startProviders());
+        QObject::connect(&engine, &Engine::uiEventFinished, &engine,
+                         [this](QString, qulonglong, Hmi::UiEventType, bool ok, QVariant, QString errorText) {
+                             lastOk = ok;
+                             lastError = errorText;
+                         });
+        for (const char *channel : {"local", "net-1"})
+            engine.bootChannel(QLatin1String(channel));
+    }
+    void TearDown() override { engine.stopProviders(); }
+
+    bool send(Hmi::UiEventType type, const char *element, const QVariant &value = QVariant(), const char *channel = "local",
+              bool confirmed = true)
+    {
+        UiEvent e;
+        e.type = type;
+        e.channel = QLatin1String(channel);
+        e.screenId = QStringLiteral("Main");
+        e.elementId = QLatin1String(element);
+        e.value = value;
+        e.confirmed = confirmed;
+        lastOk = false;
+        lastError = QStringLiteral("no answer");
+        // Apart in time, so no click is taken for a repeat of the one before.
+        engine.enqueueUiEvent(e);
+        return lastOk;
+    }
+    // Straight to the engine: the event queue would take a repeated click
+    // within 50 ms for the same one.
+    bool click(const char *element, bool confirmed = true)
+    {
+        return engine.click(QStringLiteral("local"), QStringLiteral("Main"), QLatin1String(element), confirmed);
+    }
+    QVariant tag(const char *id) { return engine.tagBus().value(QLatin1String(id)).value; }
+
+    LogSandbox box;
+    Engine engine;
+    bool lastOk = false;
+    QString lastError;
+};
+
+} // namespace
+
+TEST_F(Input, ReadOnlyWebChannelsMayOnlyNavigate)
+{
+    start(QStringLiteral(R"({"display":{"network":{"writePolicy":"readonly"}}})"));
+    EXPECT_TRUE(send(Hmi::UiClick, "nav", QVariant(), "net-1"));
+    EXPECT_FALSE(send(Hmi::UiClick, "set", QVariant(), "net-1"));
+    EXPECT_EQ(tag("HMI_A").toInt(), 0);
+    EXPECT_FALSE(send(Hmi::UiMomentary, "jog", true, "net-1"));
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+}
+
+TEST_F(Input, ClicksConfirmationsLoginPanelAndChoiceLists)
+{
+    start();
+    EXPECT_FALSE(send(Hmi::UiClick, "sure", QVariant(), "local", false));
+    EXPECT_EQ(tag("HMI_A").toInt(), 0);
+    EXPECT_TRUE(click("sure"));
+    EXPECT_EQ(tag("HMI_A").toInt(), 6);
+
+    EXPECT_FALSE(click("login"));
+    ASSERT_TRUE(engine.login(QStringLiteral("op"), QStringLiteral("1234")));
+    EXPECT_TRUE(click("login"));
+    EXPECT_FALSE(engine.session().loggedIn(Hmi::Session::Local));
+
+    struct Cycle
+    {
+        const char *held;
+        const char *next;
+    };
+    const Cycle cycles[] = {{"b", "c"}, {"c", "a"}, {"1", "c"}, {"zz", "a"}, {"", "a"}};
+    for (const Cycle &c : cycles) {
+        engine.tagBus().set(QStringLiteral("HMI_Sel"), QLatin1String(c.held));
+        EXPECT_TRUE(click("combo")) << c.held;
+        EXPECT_EQ(tag("HMI_Sel").toString(), QLatin1String(c.next)) << c.held;
+        EXPECT_EQ(tag("HMI_Log").toString(), QLatin1String(c.next)) << c.held;
+    }
+    // Entering a choice by index selects its key.
+    EXPECT_TRUE(send(Hmi::UiEnter, "combo", 1));
+    EXPECT_EQ(tag("HMI_Sel").toString(), QStringLiteral("b"));
+}
+
+TEST_F(Input, TextScansAndSlides)
+{
+    start();
+    EXPECT_TRUE(send(Hmi::UiEnter, "code", QString::fromUtf8("AB-12 cé")));
+    EXPECT_EQ(tag("HMI_Text").toString(), QStringLiteral("AB12c"));
+    EXPECT_FALSE(send(Hmi::UiEnter, "code", QStringLiteral("---")));
+    EXPECT_EQ(lastError, QStringLiteral("unsupported characters"));
+    EXPECT_EQ(Hmi::filterInputText(QStringLiteral("x\tyz\x7f"), QString(), 2), QStringLiteral("xy"));
+
+    struct Scan
+    {
+        const char *table;
+        QVector<QStringList> rows;
+    };
+    const Scan scans[] = {
+        {"inc", {{"A1", "2"}}},
+        {"ign", {{"A1", "1"}}},
+        {"all", {{"A1", "1"}, {"A1", "1"}}},
+    };
+    for (const Scan &s : scans) {
+        EXPECT_TRUE(send(Hmi::UiEnter, s.table, QStringLiteral("A1")));
+        EXPECT_TRUE(send(Hmi::UiEnter, s.table, QStringLiteral("A1")));
+        EXPECT_EQ(engine.tableRows(QStringLiteral("Main"), QLatin1String(s.table)), s.rows) << s.table;
+    }
+    EXPECT_TRUE(send(Hmi::UiEnter, "two", QStringLiteral("X")));
+    EXPECT_TRUE(send(Hmi::UiEnter, "two", QStringLiteral("Y")));
+    EXPECT_FALSE(send(Hmi::UiEnter, "two", QStringLiteral("Z")));
+    EXPECT_EQ(lastError, QStringLiteral("table full"));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(send(Hmi::UiEnter, "zero", QStringLiteral("C%1").arg(i)));
+    EXPECT_FALSE(send(Hmi::UiEnter, "zero", QStringLiteral("C100")));
+
+    EXPECT_TRUE(send(Hmi::UiSlide, "slider", 500.0));
+    EXPECT_DOUBLE_EQ(tag("HMI_Level").toDouble(), 80.0);
+    EXPECT_TRUE(send(Hmi::UiNudge, "slider", -1));
+    EXPECT_DOUBLE_EQ(tag("HMI_Level").toDouble(), 79.0);
+    EXPECT_FALSE(send(Hmi::UiNudge, "slider", 0));
+}
+
+TEST_F(Input, MomentaryHoldsAcrossChannelsAndTheWatchdog)
+{
+    start();
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", true, "local"));
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", true, "net-1"));
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, "local"));
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, "net-1"));
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+
+    // A hold nobody keeps alive is let go by the watchdog.
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", true, "local"));
+    EXPECT_TRUE(send(Hmi::UiJog, "", QVariant(), "local"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    engine.holdWatchdog(now + 500);
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    engine.holdWatchdog(now + 1000 + 5000);
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+    QStringList resets;
+    for (const Hmi::AuditRecord &r : engine.history().auditEntries(0, 0, QString(), 0)) {
+        if (r.action == QLatin1String("watchdog_reset"))
+            resets.append(r.target + QLatin1Char('|') + r.detail + QLatin1Char('|') + r.channel);
+    }
+    EXPECT_EQ(resets, QStringList{QStringLiteral("HMI_Motor|timeout|local")});
+    EXPECT_FALSE(send(Hmi::UiJog, "", QVariant(), "local"));
+}

@@ -1,0 +1,100 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/engine/Engine.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using Hmi::Engine;
+
+namespace {
+
+QString builtinRes()
+{
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
+}
+
+class Recipes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pack = box.path(QStringLiteral("pack"));
+        writePack(pack, {QStringLiteral("main")},
+                  {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sugar","type":"INT","kind":"internal"},)"
+                                  R"({"id":"HMI_Fixed","type":"INT","kind":"internal","rw":"r"},)"
+                                  R"({"id":"HMI_S_Batch","type":"INT","kind":"internal","scope":"session"}]})"),
+                   QStringLiteral(R"(recipes.json={"currentRecipeId":"first","recipes":[)"
+                                  R"({"id":"first","params":[{"var":"HMI_Sugar","value":1}]},)"
+                                  R"({"id":"mix_a","params":[{"var":"HMI_Sugar","value":7}]},)"
+                                  R"({"id":"locked","params":[{"var":"HMI_Sugar","value":9},{"var":"HMI_Fixed","value":3}]},)"
+                                  R"({"id":"mem","persist":false,"params":[{"var":"HMI_Sugar","value":0}]},)"
+                                  R"({"id":"kept","persist":true,"params":[{"var":"HMI_S_Batch","value":0}]}]})")});
+        engine.applyConfig(Hmi::RuntimeConfig());
+        QString error;
+        ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
+        ASSERT_TRUE(engine.startProviders());
+        engine.setCurrentChannel(QStringLiteral("local"));
+    }
+    void TearDown() override { engine.stopProviders(); }
+    int sugar() { return engine.tagBus().value(QStringLiteral("HMI_Sugar")).value.toInt(); }
+
+    LogSandbox box;
+    Engine engine;
+    QString pack;
+};
+
+} // namespace
+
+TEST_F(Recipes, LoadByIdAndStopAtTheFirstRefusal)
+{
+    QSignalSpy changed(&engine, &Engine::recipesChanged);
+    QString error;
+    EXPECT_TRUE(engine.loadRecipe(QStringLiteral("Mix_A"), &error));
+    EXPECT_EQ(engine.pack().currentRecipeId, QStringLiteral("mix_a"));
+    EXPECT_EQ(sugar(), 7);
+    EXPECT_TRUE(engine.loadRecipe(QString()));
+    EXPECT_EQ(engine.pack().currentRecipeId, QStringLiteral("first"));
+    EXPECT_EQ(sugar(), 1);
+    EXPECT_EQ(changed.size(), 2);
+
+    EXPECT_FALSE(engine.loadRecipe(QStringLiteral("locked"), &error));
+    EXPECT_EQ(error, QStringLiteral("tag is read-only"));
+    EXPECT_EQ(sugar(), 9);
+    EXPECT_EQ(engine.pack().currentRecipeId, QStringLiteral("first"));
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_FALSE(engine.loadRecipe(QStringLiteral("none"), &error));
+    EXPECT_EQ(error, QStringLiteral("recipe not found"));
+}
+
+TEST_F(Recipes, SavesInMemoryAndToTheFile)
+{
+    const QString file = pack + QStringLiteral("/recipes.json");
+    const QByteArray before = readText(file);
+    engine.tagBus().set(QStringLiteral("HMI_Sugar"), 42);
+    QString error;
+    EXPECT_TRUE(engine.saveRecipe(QStringLiteral("mem"), &error));
+    EXPECT_EQ(readText(file), before);
+    EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("mem"))->params.first().value.toInt(), 42);
+
+    // The channel's own value of a session tag is what it saves.
+    engine.tagBus().set(QStringLiteral("HMI_S_Batch"), 5, QStringLiteral("good"), QStringLiteral("net-1"));
+    engine.tagBus().set(QStringLiteral("HMI_S_Batch"), 6, QStringLiteral("good"), QStringLiteral("local"));
+    engine.setCurrentChannel(QStringLiteral("net-1"));
+    EXPECT_TRUE(engine.saveRecipe(QStringLiteral("kept"), &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(readText(file).contains("\"currentRecipeId\": \"kept\""));
+    EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("kept"))->params.first().value.toInt(), 5);
+
+    // A file that cannot be replaced: the save still holds in memory.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    engine.tagBus().set(QStringLiteral("HMI_S_Batch"), 8, QStringLiteral("good"), QStringLiteral("net-1"));
+    EXPECT_TRUE(engine.saveRecipe(QStringLiteral("kept"), &error));
+    EXPECT_EQ(error, QStringLiteral("cannot write %1").arg(file));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("cannot write %1").arg(file)));
+    EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("kept"))->params.first().value.toInt(), 8);
+}
