@@ -8,6 +8,7 @@
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
+#include <variables/DefineVar_Form.h>
 
 #include <QDomDocument>
 
@@ -35,7 +36,7 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
     registerFrame(m_ilFrame);
     addStandardFrame(QStringLiteral("User variable"), tr("User variables"));
     addStandardFrame(QStringLiteral("Program variable"), tr("Program variable"));
-    addStandardFrame(QStringLiteral("Const Variables"), tr("Define Variables"));
+    registerFrame(new DefineVar_Form(this));
     addStandardFrame(QStringLiteral("Var monitor"), tr("Monitor Variables"));
     addStandardFrame(QStringLiteral("Remote Variables"), tr("Remote Variables"));
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -82,12 +83,6 @@ void rowsDepthFirst(const VarTreeModel *model, const QModelIndex &parent, int de
     }
 }
 
-QString typeTextOf(const QString &text)
-{
-    const PLC_DataType type = parseTypeText(text);
-    return type.isValid() ? type.toText() : text.trimmed();
-}
-
 struct MemberEntry
 {
     QString path;
@@ -116,13 +111,14 @@ void validateNestedRows(const VarTreeModel *model, const ImportedRow &top, const
                         QStringList &errors)
 {
     const QString name = top.cells.value(model->nameColumnTitle());
-    const PLC_DataType type = parseTypeText(top.cells.value(model->typeTitle));
+    const PLC_DataType &type = top.type;
     QList<MemberEntry> expected{{name, type.toText()}};
     expectedMembers(name, type, expected);
     QList<MemberEntry> imported{{name, type.toText()}};
     for (int i = 0; i < nested.size(); ++i) {
         const QString path = i + 1 < expected.size() ? expected[i + 1].path : name;
-        imported << MemberEntry{path, typeTextOf(nested[i]->cells.value(model->typeTitle))};
+        imported << MemberEntry{path, nested[i]->type.isValid() ? nested[i]->type.toText()
+                                                                : nested[i]->cells.value(model->typeTitle)};
     }
     auto keyOf = [](const MemberEntry &e) {
         return e.path.trimmed().toLower() + QChar(0x1F) + e.type.trimmed().toLower();
@@ -173,7 +169,7 @@ QModelIndex sectionIndexOf(const VarTreeModel *model, int kind)
 // sheet's texts before anything is changed.
 void validateCellTexts(const VarTreeModel *model, const ImportedRow &row, QStringList &errors)
 {
-    const PLC_DataType type = parseTypeText(row.cells.value(model->typeTitle));
+    const PLC_DataType &type = row.type;
     if (row.topLevel) {
         const QString address = row.cells.value(model->keyColumnTitle());
         if (!address.isEmpty() && model->keyColumnTitle() == model->addressTitle) {
@@ -329,7 +325,7 @@ bool validateImportRows(const VarTreeModel *model, QList<ImportedRow> &rows, QSt
             sectionSeen = true;
             continue;
         }
-        if (!parseTypeText(row.cells.value(model->typeTitle)).isValid()) {
+        if (!row.type.isValid()) {
             row.skipped = true;
             continue;
         }
@@ -428,9 +424,8 @@ void applyImportedCells(VarTreeModel *model, const QModelIndex &row, const Impor
         if (!cell.isValid())
             continue;
         if (title == model->typeTitle) {
-            const PLC_DataType type = parseTypeText(it.value());
-            if (type.isValid())
-                model->setData(cell, QVariant::fromValue(type), Qt::EditRole);
+            if (imported.type.isValid())
+                model->setData(cell, QVariant::fromValue(imported.type), Qt::EditRole);
         } else if (title == model->showFormatTitle) {
             const int code = displayFormatNames().indexOf(it.value());
             if (code >= 0)
@@ -463,7 +458,7 @@ int applyImportedRows(VarTreeModel *model, QList<ImportedRow> &rows)
     for (const ImportedRow &row : qAsConst(rows)) {
         if (!row.topLevel || row.skipped || row.fbMember)
             continue;
-        const PLC_DataType type = parseTypeText(row.cells.value(model->typeTitle));
+        const PLC_DataType &type = row.type;
         if (!type.isValid())
             continue;
         const QModelIndex parent = row.sectionKind == 255 ? QModelIndex() : sectionIndexOf(model, row.sectionKind);
@@ -496,6 +491,8 @@ int applyImportedRows(VarTreeModel *model, QList<ImportedRow> &rows)
     }
     QModelIndex currentVariable;
     int counter = 0;
+    const int nameColumn = findHeaderColumn(model, model->nameColumnTitle());
+    QHash<QPersistentModelIndex, QHash<QString, int>> firstByName;
     for (const ImportedRow &row : qAsConst(rows)) {
         if (row.section || row.skipped || row.fbMember)
             continue;
@@ -504,17 +501,37 @@ int applyImportedRows(VarTreeModel *model, QList<ImportedRow> &rows)
             counter = 0;
             const QModelIndex parent = row.sectionKind == 255 ? QModelIndex() : sectionIndexOf(model, row.sectionKind);
             const QString name = row.cells.value(model->nameColumnTitle()).trimmed();
-            const PLC_DataType type = parseTypeText(row.cells.value(model->typeTitle));
-            for (int r = 0; r < model->rowCount(parent); ++r) {
-                const QModelIndex candidate = model->index(r, 0, parent);
-                if (model->isSectionRow(candidate))
-                    continue;
-                const QString candidateName =
-                    cellDataByHeader(model, candidate, model->nameColumnTitle(), Qt::EditRole).toString().trimmed();
-                if ((!name.isEmpty() && candidateName.compare(name, Qt::CaseInsensitive) == 0)
-                    || (name.isEmpty() && candidateName.isEmpty() && varTypeAt(model, candidate).equals(type))) {
-                    currentVariable = candidate;
-                    break;
+            if (!name.isEmpty()) {
+                auto found = firstByName.find(parent);
+                if (found == firstByName.end()) {
+                    // The first row of each name below this parent, found once.
+                    QHash<QString, int> names;
+                    for (int r = model->rowCount(parent) - 1; r >= 0; --r) {
+                        const QModelIndex candidate = model->index(r, 0, parent);
+                        if (!model->isSectionRow(candidate))
+                            names.insert(model->QStandardItemModel::data(candidate.sibling(r, nameColumn))
+                                             .toString()
+                                             .trimmed()
+                                             .toLower(),
+                                         r);
+                    }
+                    found = firstByName.insert(parent, names);
+                }
+                const int r = found->value(name.toLower(), -1);
+                if (r >= 0)
+                    currentVariable = model->index(r, 0, parent);
+            } else {
+                const PLC_DataType &type = row.type;
+                for (int r = 0; r < model->rowCount(parent); ++r) {
+                    const QModelIndex candidate = model->index(r, 0, parent);
+                    if (model->isSectionRow(candidate))
+                        continue;
+                    const QString candidateName =
+                        cellDataByHeader(model, candidate, model->nameColumnTitle(), Qt::EditRole).toString().trimmed();
+                    if (candidateName.isEmpty() && varTypeAt(model, candidate).equals(type)) {
+                        currentVariable = candidate;
+                        break;
+                    }
                 }
             }
             if (currentVariable.isValid()) {
@@ -586,6 +603,7 @@ bool importFromExcelFile(VarTreeModel *model, const QString &path)
         if (!any)
             continue;
         row.depth = sheet->read(r, titles.size() + 1).toInt();
+        row.type = parseTypeText(row.cells.value(model->typeTitle));
         rows << row;
     }
     if (rows.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <plcmodel/PLC_DataType.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ struct ImportedRow
     int depth = 0;
     int nestedPosition = -1;
     int sectionKind = 255;
+    PLC_DataType type; // the parsed "Type" text; invalid when it names no type
 };
 
 // Ask for a file, then write or read it; failures are shown to the user.

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QUndoStack>
 #include <algorithm>
+#include <numeric>
 
 QList<int> rowPath(const QModelIndex &index)
 {
@@ -124,22 +125,24 @@ void VarTreeModel::sortByColumn(int column, int order, bool pushToUndo)
             row << item(r, c);
         current << row;
     }
-    QList<QList<QStandardItem *>> sorted;
     QStringList keys;
+    keys.reserve(current.size());
     for (int r = 0; r < current.size(); ++r) {
         const QVariant value = data(index(r, column), Qt::DisplayRole);
-        const QString key = value.canConvert<QString>() ? value.toString() : QString();
-        int position = keys.size();
-        for (int i = 0; i < keys.size(); ++i) {
-            const int cmp = key.compare(keys[i], Qt::CaseSensitive);
-            if ((order == 0 && cmp < 0) || (order != 0 && cmp > 0)) {
-                position = i;
-                break;
-            }
-        }
-        keys.insert(position, key);
-        sorted.insert(position, current[r]);
+        keys << (value.canConvert<QString>() ? value.toString() : QString());
     }
+    // A stable sort places each row after the rows of an equal key, as
+    // inserting them one by one in their current order would.
+    QVector<int> order_(current.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&keys, order](int a, int b) {
+        const int cmp = keys[a].compare(keys[b], Qt::CaseSensitive);
+        return order == 0 ? cmp < 0 : cmp > 0;
+    });
+    QList<QList<QStandardItem *>> sorted;
+    sorted.reserve(current.size());
+    for (int r : qAsConst(order_))
+        sorted << current[r];
     if (sorted == current)
         return;
     auto *command = new VarTreeSortCmd(this);
