@@ -59,6 +59,11 @@ public:
     Hmi::ScriptAnalyzeContext scriptAnalyzeContext(const QString &event, const QString &screenId,
                                                    const QString &elementId, const QString &sourceId) const;
 
+    // Every finding of the whole project, one line each; never changes the store.
+    // knownVars: names bindings may use beside the tags; knownTypes: the
+    // catalogue's component types (empty: types are not checked).
+    QStringList validateWarnings(const QStringList &knownVars, const QStringList &knownTypes) const;
+
     // The hard checks that refuse a save; warnings never appear here.
     QStringList validateScriptErrors() const;
     QStringList taskDefErrors(const Hmi::TaskDef &task) const;
