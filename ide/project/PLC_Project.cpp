@@ -12,6 +12,21 @@
 
 #include <QDomDocument>
 
+namespace {
+
+PLC_Project::FrameFactory &hmiFrameFactory()
+{
+    static PLC_Project::FrameFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void PLC_Project::setHmiFrameFactory(FrameFactory factory)
+{
+    hmiFrameFactory() = std::move(factory);
+}
+
 PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QString &familyText,
                          const QString &typeText, int code)
     : PLC(owner, familyText, typeText, code)
@@ -20,8 +35,14 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
     qRegisterMetaType<Framebase *>();
     // Classes of later parts of the IDE take the places of these plain frames.
     addStandardFrame(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
-    if (supportsHmi)
-        m_hmiFrame = addStandardFrame(QStringLiteral("HMI"), tr("HMI"));
+    if (supportsHmi) {
+        if (hmiFrameFactory()) {
+            m_hmiFrame = hmiFrameFactory()(this);
+            registerFrame(m_hmiFrame);
+        } else {
+            m_hmiFrame = addStandardFrame(QStringLiteral("HMI"), tr("HMI"));
+        }
+    }
 
     m_mainFrame = new ProgramEditorFrame(this, owner, 1);
     m_mainFrame->setLanguage(0);

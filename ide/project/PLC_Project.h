@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 class FBVarMonitorForm;
@@ -45,6 +46,11 @@ public:
     ~PLC_Project() override;
 
     PLC_Project *projectPlc() const override { return const_cast<PLC_Project *>(this); }
+
+    // The HMI designer installs the frame class of a PLC's integrated HMI;
+    // without it the PLC keeps a stand-in frame in its place.
+    using FrameFactory = std::function<Framebase *(PLC_Project *)>;
+    static void setHmiFrameFactory(FrameFactory factory);
 
     // Frames.
     void registerFrame(Framebase *frame);

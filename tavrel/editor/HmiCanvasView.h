@@ -36,6 +36,7 @@ public:
                      const QHash<QString, QByteArray> *assets);
     HmiDocument *document() const { return m_document; }
     void setTemplateDocument(const HmiDocument *document) { m_templateDocument = document; }
+    const HmiDocument *templateDocument() const { return m_templateDocument; }
     void setPopupDocument(const HmiDocument *document);
     const HmiDocument *popupDocument() const { return m_popupDocument; }
 

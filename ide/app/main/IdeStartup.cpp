@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
@@ -104,6 +105,7 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
     quitOnTerminationSignals(app);
+    installHmiDesigner();
 
     // "windows 11" is not a style here; the default style stays.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))

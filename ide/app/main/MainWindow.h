@@ -2,6 +2,8 @@
 
 #include "HistoryStack.h"
 
+#include <frames/FrameHost.h>
+
 #include <QFileIconProvider>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -37,7 +39,7 @@ protected:
 // The IDE's main window: menus and tool bars, the project tree dock, the
 // bottom docks, and the inner window that shows the welcome page and the
 // open frames as tabbed docks.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public FrameHost
 {
     Q_OBJECT
 public:
@@ -81,13 +83,13 @@ public:
     // move removes the old folder only after a verified save, and never as a
     // whole when it holds the new folder.
     bool relocateProject(const QString &folder, const QString &name, const QString &description, bool move);
-    void activateFrame(Framebase *frame, const QString &showInfo = QString());
-    void closeFrame(Framebase *frame);
+    void activateFrame(Framebase *frame, const QString &showInfo = QString()) override;
+    void closeFrame(Framebase *frame) override;
     void closeAllEditors();
     static QString frameDockTitle(const Framebase *frame);
     void onCurrentDockChanged(QDockWidget *old, QDockWidget *now);
     void syncFrameToolBars(Framebase *frame);
-    void removeFrameToolBar(QToolBar *bar);
+    void removeFrameToolBar(QToolBar *bar) override;
     void refreshTreeTexts();
     void refreshStatusText();
     void clearEditorFocus();

@@ -1,0 +1,10 @@
+#include "HmiDesigner.h"
+
+#include "HmiManagerFrame.h"
+
+#include <project/PLC_Project.h>
+
+void installHmiDesigner()
+{
+    PLC_Project::setHmiFrameFactory([](PLC_Project *plc) { return new HmiManagerFrame(plc, nullptr); });
+}

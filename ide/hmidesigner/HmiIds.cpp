@@ -1,0 +1,39 @@
+#include "HmiIds.h"
+
+#include <QTableWidget>
+
+bool isValidHmiId(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QChar c : id) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+bool isBuiltinSceneType(const QString &type)
+{
+    return type.trimmed().startsWith(QLatin1String("Scene_"), Qt::CaseInsensitive);
+}
+
+QString hmiFreshId(const QString &base, const QString &prefix, const std::function<bool(const QString &)> &inUse)
+{
+    const QString stem = isValidHmiId(base) ? base : prefix;
+    if (!inUse(stem))
+        return stem;
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n);
+        if (!inUse(candidate))
+            return candidate;
+    }
+}
+
+QString selectedRowId(const QTableWidget *table)
+{
+    if (!table || table->currentRow() < 0)
+        return QString();
+    const QTableWidgetItem *item = table->item(table->currentRow(), 0);
+    return item ? item->text() : QString();
+}

@@ -1,0 +1,745 @@
+#include "HmiManagerFrame.h"
+
+#include "HmiAiTable.h"
+#include "HmiIds.h"
+#include "HmiScreenEditor.h"
+#include "HmiScreenGallery.h"
+
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <tavrel/HmiDllResources.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kSearchBarStyle[] =
+    "QFrame#stSearchBar { background-color: #F3F3F3; border: 1px solid #D0D0D0; border-radius: 4px; } "
+    "QLineEdit { background-color: #FFFFFF; color: #1F1F1F; border: 1px solid #C8C8C8; border-radius: 3px; "
+    "padding: 1px 6px; } QLineEdit:focus { border: 1px solid #0078D4; } QLineEdit[st_notfound=\"true\"] { "
+    "background-color: #FDE7E9; border: 1px solid #E5A5AB; } QLineEdit[st_invalid=\"true\"] { background-color: "
+    "#FDE7E9; border: 1px solid #E5A5AB; } QToolButton { background-color: transparent; color: #333333; border: "
+    "1px solid transparent; padding: 0px 2px; } QToolButton:hover { background-color: #E8E8E8; border-radius: 3px; "
+    "} QToolButton:checked { background-color: #D6E8FF; border-radius: 3px; } QLabel#stSearchCount { color: "
+    "#6B6B6B; padding: 0px 2px; }";
+
+const char kViewButtonStyle[] = "QToolButton { padding: 2px; border: 1px solid #C8C8C8; background: #F3F3F3; }"
+                                "QToolButton:checked { background: #D6E8FF; border: 1px solid #0078D4; }";
+
+QIcon viewModeIcon(bool grid)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QStringLiteral("#334155")));
+    if (grid) {
+        for (int x : {2, 9})
+            for (int y : {2, 9})
+                painter.drawRect(x, y, 5, 5);
+    } else {
+        for (int y : {3, 7, 11})
+            painter.drawRect(2, y, 12, 2);
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
+    : Framebase(project, parent), plcProject(project)
+{
+    hmiDllInstallTranslator(Global::instance()->params.value(QStringLiteral("LANGUAGE")).toInt() != 0 ? 1 : 0);
+    setNameAndTitle(QStringLiteral("HMI"), tr("HMI"));
+    setKindText(QStringLiteral("HMI"));
+    setDownloadable(true);
+    setStoredAsWorkspaceFrame(false);
+    catalog = HmiCatalog::loadProduct();
+    theme = HmiTheme::loadDefault();
+    store.index.schemaVersion = 1;
+    store.index.mode = QStringLiteral("embedded");
+
+    auto *layout = new QVBoxLayout(this);
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs, 1);
+    hoverLabel = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    hoverLabel->setAttribute(Qt::WA_ShowWithoutActivating);
+    hoverLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hoverLabel->setAlignment(Qt::AlignCenter);
+    hoverLabel->setMargin(6);
+    hoverLabel->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(mid); }"));
+    hoverLabel->hide();
+    buildPages();
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
+    navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    navTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    refreshLanguageCombos();
+    refreshDefaultTemplateCombo();
+}
+
+HmiManagerFrame::~HmiManagerFrame()
+{
+    // The editors of an embedded HMI are frames of the PLC project, which
+    // deletes them; their guarded pointers to this frame clear themselves.
+    screenEditors.clear();
+    screenTreeItems.clear();
+}
+
+QWidget *HmiManagerFrame::addPage(const QString &text, const QString &key)
+{
+    auto *page = new QWidget(tabs);
+    const int index = tabs->addTab(page, text);
+    tabs->tabBar()->setTabData(index, key);
+    return page;
+}
+
+QHBoxLayout *HmiManagerFrame::buttonRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QPushButton *HmiManagerFrame::rowButton(QHBoxLayout *row, QWidget *page, const QString &text)
+{
+    auto *button = new QPushButton(text, page);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(button);
+    return button;
+}
+
+void HmiManagerFrame::buildPages()
+{
+    auto listPage = [this](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
+                           QVBoxLayout **pageLayout) {
+        QWidget *page = addPage(text, key);
+        auto *layout = new QVBoxLayout(page);
+        *table = new HmiAiTable(headers.size(), page);
+        (*table)->setHorizontalHeaderLabels(headers);
+        layout->addWidget(*table);
+        if (pageLayout)
+            *pageLayout = layout;
+        return page;
+    };
+    auto finishRow = [this](QWidget *page, QTableWidget *table, QHBoxLayout *row, bool withSelected) {
+        installSearchBar(row, page, table);
+        row->addStretch(1);
+        addAiButtons(row, page, withSelected);
+    };
+    auto fixDefaults = [](QPushButton *button) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    };
+
+    // Screens.
+    QVBoxLayout *pageLayout = nullptr;
+    QWidget *page = listPage(tr("Screens"), QStringLiteral("screens"), &screenTable,
+                             {tr("Id"), tr("Name"), tr("Description")}, &pageLayout);
+    QHBoxLayout *row = buttonRow();
+    row->setSpacing(6);
+    row->addWidget(new QLabel(tr("Startup screen"), page));
+    startupCombo = new QComboBox(page);
+    startupCombo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    startupCombo->setMaximumWidth(200);
+    row->addWidget(startupCombo);
+    auto *previewStartup = new QPushButton(tr("Preview from startup"), page);
+    row->addWidget(previewStartup);
+    finishRow(page, screenTable, row, true);
+    const QStringList screenActions = {tr("New screen"), tr("Duplicate"), tr("Import"), tr("Export")};
+    QList<QPushButton *> screenButtons;
+    for (const QString &text : screenActions) {
+        screenButtons.append(rowButton(row, page, text));
+        fixDefaults(screenButtons.last());
+    }
+    pageLayout->addLayout(row);
+    connect(startupCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::onStartupChanged);
+    connect(previewStartup, &QPushButton::clicked, this, &HmiManagerFrame::previewFromStartup);
+    connect(screenButtons.at(0), &QPushButton::clicked, this, &HmiManagerFrame::newScreenTriggered);
+    connect(screenButtons.at(1), &QPushButton::clicked, this, &HmiManagerFrame::duplicateSelectedScreen);
+    connect(screenButtons.at(2), &QPushButton::clicked, this, &HmiManagerFrame::importScreenTriggered);
+    connect(screenButtons.at(3), &QPushButton::clicked, this, &HmiManagerFrame::exportSelectedScreen);
+    connect(screenTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(screenTable); });
+    installGalleryViews(page, pageLayout, screenTable, row);
+
+    // Templates.
+    page = listPage(tr("Templates"), QStringLiteral("templates"), &templateTable,
+                    {tr("Id"), tr("Name"), tr("Description"), tr("Used by"), tr("Default")}, &pageLayout);
+    row = buttonRow();
+    row->setSpacing(6);
+    row->addWidget(new QLabel(tr("Default template"), page));
+    defaultTemplateCombo = new QComboBox(page);
+    defaultTemplateCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    defaultTemplateCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(defaultTemplateCombo);
+    finishRow(page, templateTable, row, true);
+    connect(rowButton(row, page, tr("New template")), &QPushButton::clicked, this, &HmiManagerFrame::newTemplateTriggered);
+    connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedTemplate);
+    connect(rowButton(row, page, tr("Set as default")), &QPushButton::clicked, this,
+            &HmiManagerFrame::setDefaultTemplateTriggered);
+    connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedTemplate);
+    pageLayout->addLayout(row);
+    connect(defaultTemplateCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &HmiManagerFrame::onDefaultTemplateChanged);
+    connect(templateTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(templateTable); });
+    installGalleryViews(page, pageLayout, templateTable, row);
+
+    // Dialogs.
+    page = listPage(tr("Dialogs"), QStringLiteral("dialogs"), &dialogTable, {tr("Id"), tr("Name"), tr("Description")},
+                    &pageLayout);
+    row = buttonRow();
+    finishRow(page, dialogTable, row, true);
+    connect(rowButton(row, page, tr("New dialog")), &QPushButton::clicked, this, &HmiManagerFrame::newDialogTriggered);
+    connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedDialog);
+    connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedDialog);
+    pageLayout->addLayout(row);
+    connect(dialogTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(dialogTable); });
+    installGalleryViews(page, pageLayout, dialogTable, row);
+
+    // Navigation.
+    page = addPage(tr("Navigation"), QStringLiteral("nav"));
+    pageLayout = new QVBoxLayout(page);
+    pageLayout->setSpacing(6);
+    navTable = new QTableWidget(0, 3, page);
+    navTable->setHorizontalHeaderLabels({tr("In menu"), tr("Screen"), tr("Menu label")});
+    navTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    navTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    navTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    navTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    pageLayout->addWidget(navTable);
+    row = buttonRow();
+    finishRow(page, navTable, row, false);
+    pageLayout->addLayout(row);
+    connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
+    connect(navTable, &QWidget::customContextMenuRequested, this, &HmiManagerFrame::showNavMenu);
+
+    // The list pages whose handlers come with their own parts of the designer.
+    auto plainListPage = [&](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
+                             const QStringList &buttons) {
+        QWidget *listPageWidget = listPage(text, key, table, headers, &pageLayout);
+        QHBoxLayout *listRow = buttonRow();
+        finishRow(listPageWidget, *table, listRow, true);
+        for (const QString &button : buttons)
+            rowButton(listRow, listPageWidget, button);
+        pageLayout->addLayout(listRow);
+        return listPageWidget;
+    };
+    const QStringList exchange = {tr("Import"), tr("Export"), tr("Print"), tr("Add"), tr("Edit"), tr("Delete")};
+    const QStringList editing = {tr("Add"), tr("Edit"), tr("Delete")};
+    plainListPage(tr("Alarms"), QStringLiteral("alarms"), &alarmTable,
+                  {tr("Id"), tr("Message"), tr("Description"), tr("Severity"), tr("Group"), tr("Mode"), tr("Variable")},
+                  exchange);
+    plainListPage(tr("Recipes"), QStringLiteral("recipes"), &recipeTable,
+                  {tr("Id"), tr("Name"), tr("Description"), tr("Params")}, editing);
+    plainListPage(tr("Trends"), QStringLiteral("trends"), &trendTable,
+                  {tr("Id"), tr("Name"), tr("Description"), tr("Range"), tr("Pens")}, editing);
+
+    // Users: login settings above the table.
+    page = addPage(tr("Users"), QStringLiteral("users"));
+    pageLayout = new QVBoxLayout(page);
+    auto *login = new QFormLayout;
+    login->setContentsMargins(0, 0, 0, 0);
+    requireLoginCheck = new QCheckBox(tr("Require login (Runtime and preview)"), page);
+    login->addRow(requireLoginCheck);
+    guestLevelSpin = new QSpinBox(page);
+    guestLevelSpin->setRange(0, 9);
+    login->addRow(tr("Guest level"), guestLevelSpin);
+    inactivityTimeoutSpin = new QSpinBox(page);
+    inactivityTimeoutSpin->setRange(0, 86400);
+    inactivityTimeoutSpin->setSuffix(QStringLiteral(" s"));
+    inactivityTimeoutSpin->setSpecialValueText(tr("Off"));
+    login->addRow(tr("Inactivity timeout"), inactivityTimeoutSpin);
+    pageLayout->addLayout(login);
+    userTable = new HmiAiTable(6, page);
+    userTable->setHorizontalHeaderLabels(
+        {tr("Id"), tr("Name"), tr("Level"), tr("Type"), tr("PIN / Password"), tr("Description")});
+    pageLayout->addWidget(userTable);
+    row = buttonRow();
+    finishRow(page, userTable, row, true);
+    for (const QString &button : exchange)
+        rowButton(row, page, button);
+    pageLayout->addLayout(row);
+
+    // Runtime settings.
+    page = addPage(tr("Runtime"), QStringLiteral("runtime"));
+    auto *form = new QFormLayout(page);
+    startupLanguageCombo = new QComboBox(page);
+    form->addRow(tr("Startup language"), startupLanguageCombo);
+    historyLanguageCombo = new QComboBox(page);
+    form->addRow(tr("History language"), historyLanguageCombo);
+    projectIdEdit = new QLineEdit(page);
+    form->addRow(tr("Project id"), projectIdEdit);
+    alarmHistoryMaxSpin = new QSpinBox(page);
+    alarmHistoryMaxSpin->setRange(10, 5000);
+    alarmHistoryMaxSpin->setValue(200);
+    form->addRow(tr("Alarm history max"), alarmHistoryMaxSpin);
+    keepAlarmHistoryCheck = new QCheckBox(tr("Keep alarm history after reload"), page);
+    form->addRow(keepAlarmHistoryCheck);
+    operationLogLimitSpin = new QSpinBox(page);
+    operationLogLimitSpin->setRange(16, 100000);
+    operationLogLimitSpin->setValue(3600);
+    form->addRow(tr("Operation log limit"), operationLogLimitSpin);
+    keepOperationLogCheck = new QCheckBox(tr("Keep operation log after reload"), page);
+    form->addRow(keepOperationLogCheck);
+    keyboardCombo = new QComboBox(page);
+    keyboardCombo->addItem(tr("Numeric"), QStringLiteral("numeric"));
+    keyboardCombo->addItem(tr("Alphanumeric"), QStringLiteral("alphanumeric"));
+    form->addRow(tr("On-screen keyboard"), keyboardCombo);
+    if (!plcProject) {
+        deviceAddressEdit = new QLineEdit(page);
+        deviceAddressEdit->setPlaceholderText(QStringLiteral("127.0.0.1"));
+        form->addRow(tr("Device address"), deviceAddressEdit);
+    }
+
+    // Tags: connection tabs above the table.
+    page = addPage(tr("Tags"), QStringLiteral("tags"));
+    pageLayout = new QVBoxLayout(page);
+    tagConnectionBar = new QTabBar(page);
+    tagConnectionBar->setDocumentMode(true);
+    tagConnectionBar->setExpanding(false);
+    pageLayout->addWidget(tagConnectionBar);
+    tagTable = new HmiAiTable(8, page);
+    tagTable->setHorizontalHeaderLabels({tr("Id"), tr("Type"), tr("Description"), tr("Address"), tr("Range"),
+                                         tr("Cycle"), tr("RW"), tr("Quality")});
+    pageLayout->addWidget(tagTable);
+    row = buttonRow();
+    installSearchBar(row, page, tagTable);
+    showPlcMappedCheck = new QCheckBox(tr("Show PLC mapped variables"), page);
+    row->addWidget(showPlcMappedCheck);
+    rowButton(row, page, tr("Clean unreferenced"));
+    row->addStretch(1);
+    addAiButtons(row, page, true);
+    for (const QString &button : exchange)
+        rowButton(row, page, button);
+    pageLayout->addLayout(row);
+
+    plainListPage(tr("Scripts"), QStringLiteral("scripts"), &scriptTable, {tr("Id"), tr("Description"), tr("Script")},
+                  editing);
+    plainListPage(tr("Tasks"), QStringLiteral("tasks"), &taskTable,
+                  {tr("Id"), tr("Event"), tr("Description"), tr("Trigger"), tr("Script id")}, editing);
+    plainListPage(tr("Connections"), QStringLiteral("connections"), &connectionTable,
+                  {tr("Id"), tr("Driver series"), tr("Host"), tr("Timeout"), tr("Version"), tr("Description")},
+                  editing);
+
+    // Locales: the default language above the table.
+    page = addPage(tr("Locales"), QStringLiteral("locales"));
+    pageLayout = new QVBoxLayout(page);
+    QHBoxLayout *top = buttonRow();
+    top->addWidget(new QLabel(tr("Default language"), page));
+    defaultLanguageCombo = new QComboBox(page);
+    top->addWidget(defaultLanguageCombo, 1);
+    rowButton(top, page, tr("Add language"));
+    rowButton(top, page, tr("Remove language"));
+    pageLayout->addLayout(top);
+    localeTable = new HmiAiTable(3, page);
+    pageLayout->addWidget(localeTable);
+    row = buttonRow();
+    finishRow(page, localeTable, row, true);
+    for (const QString &button : exchange)
+        rowButton(row, page, button);
+    pageLayout->addLayout(row);
+
+    page = plainListPage(tr("Resources"), QStringLiteral("resources"), &resourceTable,
+                         {tr("Path"), tr("Kind"), tr("File size"), tr("Nodes"), tr("Used by")},
+                         {tr("Import"), tr("Add from gallery"), tr("Delete")});
+    resourceTable->setMouseTracking(true);
+    resourceTable->viewport()->setMouseTracking(true);
+
+    installTableMenu(screenTable, tr("New screen"), [this] { newScreenTriggered(); });
+    installTableMenu(templateTable, tr("New template"), [this] { newTemplateTriggered(); });
+    installTableMenu(dialogTable, tr("New dialog"), [this] { newDialogTriggered(); });
+}
+
+void HmiManagerFrame::installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table)
+{
+    if (!row || !page || !table)
+        return;
+    const int probe = QPushButton(page).sizeHint().height();
+    const int barHeight = probe >= 25 ? probe : 24;
+    const int inner = barHeight - 4;
+    auto *bar = new QFrame(page);
+    bar->setObjectName(QStringLiteral("stSearchBar"));
+    bar->setStyleSheet(QLatin1String(kSearchBarStyle));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->setAlignment(Qt::AlignVCenter);
+    SearchBar record;
+    record.edit = new QLineEdit(bar);
+    record.edit->setPlaceholderText(tr("Find..."));
+    record.edit->setMinimumWidth(160);
+    record.edit->setMaximumWidth(260);
+    record.edit->setFixedHeight(inner);
+    record.edit->installEventFilter(this);
+    layout->addWidget(record.edit);
+    auto optionButton = [&](const QString &text, const QString &tip) {
+        auto *button = new QToolButton(bar);
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setCheckable(true);
+        button->setFixedHeight(inner);
+        layout->addWidget(button);
+        return button;
+    };
+    record.caseButton = optionButton(QStringLiteral("Aa"), tr("Case sensitive match"));
+    record.wholeWordButton = optionButton(QStringLiteral("ab|"), tr("Match whole words"));
+    record.regexButton = optionButton(QStringLiteral(".*"), tr("Use regular expression"));
+    record.countLabel = new QLabel(QStringLiteral("0 of 0"), bar);
+    record.countLabel->setObjectName(QStringLiteral("stSearchCount"));
+    record.countLabel->setFixedHeight(inner);
+    record.countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(record.countLabel);
+    auto stepButton = [&](const QString &text, const QString &tip) {
+        auto *button = new QToolButton(bar);
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setFixedSize(inner, inner);
+        layout->addWidget(button);
+        return button;
+    };
+    QToolButton *previous = stepButton(QStringLiteral("↑"), tr("Previous Match (Shift+Enter)"));
+    QToolButton *next = stepButton(QStringLiteral("↓"), tr("Next Match (Enter)"));
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar->setFixedHeight(barHeight);
+    layout->activate();
+    bar->setFixedWidth(layout->sizeHint().width());
+    row->addWidget(bar, 0, Qt::AlignVCenter);
+    searchBars.insert(table, record);
+
+    connect(record.edit, &QLineEdit::textChanged, this, [this, table] { applyPageSearch(table); });
+    for (QToolButton *option : {record.caseButton, record.wholeWordButton, record.regexButton})
+        connect(option, &QToolButton::toggled, this, [this, table] { applyPageSearch(table); });
+    connect(previous, &QToolButton::clicked, this, [this, table] { stepPageSearch(table, -1); });
+    connect(next, &QToolButton::clicked, this, [this, table] { stepPageSearch(table, 1); });
+}
+
+QRegularExpression HmiManagerFrame::searchPattern(QTableWidget *table) const
+{
+    const SearchBar &bar = searchBars[table];
+    QString pattern = bar.regexButton->isChecked() ? bar.edit->text() : QRegularExpression::escape(bar.edit->text());
+    if (bar.wholeWordButton->isChecked())
+        pattern = QStringLiteral("\\b(?:%1)\\b").arg(pattern);
+    return QRegularExpression(pattern, bar.caseButton->isChecked() ? QRegularExpression::NoPatternOption
+                                                                   : QRegularExpression::CaseInsensitiveOption);
+}
+
+bool HmiManagerFrame::searchPatternInvalid(QTableWidget *table) const
+{
+    return !searchBars[table].edit->text().isEmpty() && !searchPattern(table).isValid();
+}
+
+QList<int> HmiManagerFrame::searchMatchRows(QTableWidget *table, QRegularExpression *expression) const
+{
+    QList<int> rows;
+    if (!table || !expression || !searchBars.contains(table))
+        return rows;
+    if (searchBars[table].edit->text().isEmpty())
+        return rows;
+    *expression = searchPattern(table);
+    if (!expression->isValid()) {
+        *expression = QRegularExpression();
+        return rows;
+    }
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (item && !item->text().isEmpty() && expression->match(item->text()).hasMatch()) {
+                rows.append(row);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+void showSearchStatus(QLineEdit *edit, QLabel *count, const QList<int> &rows, int current, bool invalid)
+{
+    bool notFound = false;
+    if (invalid || edit->text().isEmpty()) {
+        count->setText(QStringLiteral("0 of 0"));
+    } else if (!rows.isEmpty()) {
+        const int shown = current < 0 || current >= rows.size() ? 1 : current + 1;
+        count->setText(QStringLiteral("%1 of %2").arg(shown).arg(rows.size()));
+    } else {
+        count->setText(QStringLiteral("0 of 0"));
+        notFound = true;
+    }
+    edit->setProperty("st_notfound", notFound);
+    edit->setProperty("st_invalid", invalid);
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
+
+void selectTableRow(QTableWidget *table, int row)
+{
+    if (row < 0 || row >= table->rowCount())
+        return;
+    table->selectRow(row);
+    table->setCurrentCell(row, 0);
+    if (QTableWidgetItem *item = table->item(row, 0))
+        table->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+} // namespace
+
+void HmiManagerFrame::applyPageSearch(QTableWidget *table)
+{
+    if (!searchBars.contains(table))
+        return;
+    SearchBar &bar = searchBars[table];
+    bar.currentMatch = -1;
+    QRegularExpression expression;
+    const QList<int> rows = searchMatchRows(table, &expression);
+    const bool invalid = searchPatternInvalid(table);
+    showSearchStatus(bar.edit, bar.countLabel, rows, -1, invalid);
+    const bool filtering = !invalid && !bar.edit->text().isEmpty();
+    if (HmiScreenGallery *gallery = galleryForTable(table)) {
+        QStringList ids;
+        for (int row : rows) {
+            if (filtering && table->item(row, 0))
+                ids.append(table->item(row, 0)->text());
+        }
+        gallery->setFilter(ids, filtering);
+    }
+    if (!invalid && !rows.isEmpty()) {
+        bar.currentMatch = 0;
+        showSearchStatus(bar.edit, bar.countLabel, rows, 0, false);
+        selectTableRow(table, rows.first());
+    }
+}
+
+void HmiManagerFrame::stepPageSearch(QTableWidget *table, int step)
+{
+    if (!searchBars.contains(table) || !searchBars[table].edit)
+        return;
+    SearchBar &bar = searchBars[table];
+    QRegularExpression expression;
+    const QList<int> rows = searchMatchRows(table, &expression);
+    const bool invalid = searchPatternInvalid(table);
+    const int n = rows.size();
+    if (invalid || n == 0) {
+        bar.currentMatch = -1;
+        showSearchStatus(bar.edit, bar.countLabel, rows, -1, invalid);
+        return;
+    }
+    int c = bar.currentMatch;
+    if (c >= 0 && c < n)
+        c = step > 0 ? (c + 1) % n : (c + n - 1) % n;
+    else
+        c = step > 0 ? 0 : n - 1;
+    bar.currentMatch = c;
+    showSearchStatus(bar.edit, bar.countLabel, rows, c, false);
+    selectTableRow(table, rows.at(c));
+}
+
+void HmiManagerFrame::reapplySearchFilter(QTableWidget *table)
+{
+    if (searchBars.contains(table))
+        applyPageSearch(table);
+}
+
+bool HmiManagerFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (auto it = searchBars.cbegin(); it != searchBars.cend(); ++it) {
+            if (it->edit != watched)
+                continue;
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                stepPageSearch(it.key(), (key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                it->edit->clear();
+                return true;
+            }
+            break;
+        }
+    }
+    return Framebase::eventFilter(watched, event);
+}
+
+void HmiManagerFrame::installGalleryViews(QWidget *page, QBoxLayout *pageLayout, QTableWidget *table, QHBoxLayout *row)
+{
+    if (!page || !pageLayout || !table || !row || galleryViews.contains(table))
+        return;
+    int index = pageLayout->indexOf(table);
+    pageLayout->removeWidget(table);
+    GalleryView view;
+    view.stack = new QStackedWidget(page);
+    view.stack->addWidget(table);
+    view.gallery = new HmiScreenGallery(view.stack);
+    view.stack->addWidget(view.gallery);
+    view.stack->setCurrentWidget(view.gallery);
+    pageLayout->insertWidget(index < 0 ? 0 : index, view.stack, 1);
+    auto viewButton = [&](bool grid, const QString &tip) {
+        auto *button = new QToolButton(page);
+        button->setIcon(viewModeIcon(grid));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setToolTip(tip);
+        button->setCheckable(true);
+        button->setFixedSize(28, 24);
+        button->setStyleSheet(QLatin1String(kViewButtonStyle));
+        return button;
+    };
+    view.listButton = viewButton(false, tr("Show as a list"));
+    view.thumbsButton = viewButton(true, tr("Show screen thumbnails"));
+    view.thumbsButton->setChecked(true);
+    auto *group = new QButtonGroup(page);
+    group->setExclusive(true);
+    group->addButton(view.listButton);
+    group->addButton(view.thumbsButton);
+    row->insertWidget(0, view.thumbsButton);
+    row->insertWidget(0, view.listButton);
+    galleryViews.insert(table, view);
+
+    connect(view.listButton, &QToolButton::toggled, this, [this, table](bool on) {
+        if (on && !viewModeGuard)
+            setGalleryMode(table, false);
+    });
+    connect(view.thumbsButton, &QToolButton::toggled, this, [this, table](bool on) {
+        if (on && !viewModeGuard)
+            setGalleryMode(table, true);
+    });
+    connect(table, &QTableWidget::itemSelectionChanged, this, [this, table, gallery = view.gallery] {
+        if (selectionSyncGuard)
+            return;
+        selectionSyncGuard = true;
+        gallery->setCurrentScreen(selectedRowId(table));
+        selectionSyncGuard = false;
+    });
+    connect(view.gallery, &HmiScreenGallery::screenSelected, this, [this, table](const QString &id) {
+        if (selectionSyncGuard)
+            return;
+        selectionSyncGuard = true;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0) && table->item(r, 0)->text() == id) {
+                table->selectRow(r);
+                table->scrollToItem(table->item(r, 0));
+                break;
+            }
+        }
+        selectionSyncGuard = false;
+    });
+    connect(view.gallery, &HmiScreenGallery::screenActivated, this, [this, table] { openScreenFromTable(table); });
+    connect(view.gallery, &HmiScreenGallery::createRequested, this, [this, table] {
+        if (table == templateTable)
+            newTemplateTriggered();
+        else if (table == dialogTable)
+            newDialogTriggered();
+        else
+            newScreenTriggered();
+    });
+    view.gallery->setCreateText(table == templateTable ? tr("New template")
+                                : table == dialogTable  ? tr("New dialog")
+                                                        : tr("New screen"));
+}
+
+void HmiManagerFrame::setGalleryMode(QTableWidget *table, bool thumbnails)
+{
+    const GalleryView view = galleryViews.value(table);
+    if (!view.stack)
+        return;
+    viewModeGuard = true;
+    view.stack->setCurrentIndex(thumbnails ? 1 : 0);
+    view.thumbsButton->setChecked(thumbnails);
+    view.listButton->setChecked(!thumbnails);
+    viewModeGuard = false;
+}
+
+HmiScreenGallery *HmiManagerFrame::galleryForTable(QTableWidget *table) const
+{
+    return galleryViews.value(table).gallery;
+}
+
+void HmiManagerFrame::addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected)
+{
+    if (!row || !page)
+        return;
+    // The AI chat these buttons feed comes with the AI assistant.
+    rowButton(row, page, tr("Send to AI"))->setAutoDefault(false);
+    if (withSelected)
+        rowButton(row, page, tr("Send selected to AI"))->setAutoDefault(false);
+}
+
+void HmiManagerFrame::installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add)
+{
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            [this, table, addText, add](const QPoint &pos) { showTableMenu(table, pos, addText, add); });
+}
+
+void HmiManagerFrame::showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
+                                    const std::function<void()> &add)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    const QTableWidgetItem *item = table->itemAt(pos);
+    if (galleryForTable(table)) {
+        if (item) {
+            table->clearSelection();
+            table->setCurrentCell(item->row(), 0);
+            table->selectRow(item->row());
+            const QString id = selectedRowId(table);
+            if (!id.isEmpty())
+                screenTreeMenu(id);
+            return;
+        }
+        connect(menu.addAction(addText), &QAction::triggered, this, [add] { add(); });
+        menu.exec(table->viewport()->mapToGlobal(pos));
+        return;
+    }
+    if (item && !item->isSelected()) {
+        table->clearSelection();
+        table->selectRow(item->row());
+    }
+    if (!item) {
+        connect(menu.addAction(addText), &QAction::triggered, this, [add] { add(); });
+        menu.addSeparator();
+    }
+    menu.addAction(tr("Send to AI"));
+    menu.addAction(tr("Send selected to AI"))->setEnabled(false);
+    menu.exec(table->viewport()->mapToGlobal(pos));
+}
+
+QString HmiManagerFrame::currentPageAiPath() const
+{
+    const QString root = hmiRootDir().trimmed();
+    if (root.isEmpty())
+        return QString();
+    const QString key = tabs ? tabs->tabBar()->tabData(tabs->currentIndex()).toString().trimmed() : QString();
+    return key.isEmpty() ? root : root + QLatin1Char('/') + key;
+}
+
+void HmiManagerFrame::showWarning(const QString &text)
+{
+    ModernMessageBox::warning(this, QStringLiteral("HMI"), text, QMessageBox::Ok);
+}

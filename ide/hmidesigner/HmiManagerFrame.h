@@ -1,0 +1,257 @@
+#pragma once
+
+#include <frames/Framebase.h>
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QPixmap>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <functional>
+
+class HmiAiTable;
+class HmiScreenEditor;
+class HmiScreenGallery;
+class ProjectMag;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidgetItem;
+
+// The IDE frame of one HMI project: the project in memory, its fifteen
+// pages, and one screen editor per screen, template and dialog.
+class HmiManagerFrame : public Framebase
+{
+    Q_OBJECT
+public:
+    HmiManagerFrame(PLC_Project *plcProject, QWidget *parent);
+    ~HmiManagerFrame() override;
+
+    // Shared with the screen editors and the pages.
+    HmiDocument screenDocument(const QString &screenId) const;
+    QStringList validationWarnings(const QString &screenId);
+    HmiScreenGallery *galleryForTable(QTableWidget *table) const;
+    void attachTreeItem(QTreeWidgetItem *item);
+    QList<int> searchMatchRows(QTableWidget *table, QRegularExpression *expression) const;
+    QString currentPageAiPath() const;
+
+    QString hmiRootDir() const;
+    ProjectMag *ownerProject() const;
+    QString fullPath(bool withName) const override;
+    QStringList screenIds() const;
+    void flushOpenEditors();
+    void refreshAllViews();
+    void rebuildEditorCanvases();
+    void syncUserSettingsControls();
+    void applyCursorGuide(bool on);
+    void setPreviewUserId(const QString &id);
+    void notePreviewActivity();
+    bool openScreen(const QString &screenId, bool previewNavigation, const QString &fromScreenId);
+    bool previewGoBack(bool previewNavigation);
+    bool saveRecipeFromValues(const QString &recipeId, const QHash<QString, QString> &values);
+    QStringList plcVarNames() const;
+    QStringList bindableVarNames() const;
+    QString tagStatusVar(const QString &tagId) const;
+
+    // Screens, templates and dialogs.
+    HmiScreenEditor *createScreenEditor(const QString &screenId, const HmiDocument &document, bool exactId);
+    HmiScreenEditor *createTemplateScreen(const QString &screenId, const HmiDocument &source, bool makeDefault);
+    HmiScreenEditor *duplicateScreen(const QString &screenId);
+    HmiScreenEditor *saveScreenAsTemplate(const QString &screenId);
+    void confirmDeleteScreen(const QString &screenId);
+    bool deleteScreen(const QString &screenId);
+    void renameScreenDialog(const QString &screenId);
+    bool renameScreen(const QString &oldId, const QString &newId, QString *error);
+    void exportScreenDialog(const QString &screenId);
+    bool importScreenFile(const QString &path, QString *error);
+    bool exportScreenFile(const QString &screenId, const QString &path, QString *error);
+    HmiScreenEditor *ensureStartupScreen();
+    HmiScreenEditor *ensureScreenEditor(const QString &screenId, bool *created, const QString &kind);
+    void retargetTemplate(const QString &oldId, const QString &newId);
+    bool setStartupScreen(const QString &id);
+    void setDefaultTemplate(const QString &id);
+    QStringList screensUsingTemplate(const QString &templateId) const;
+    static QString screenFilePath(const QString &kind, const QString &screenId);
+    bool applySceneComponent(HmiElement *element, bool copyBuiltin);
+    void showNavMenu(const QPoint &pos);
+    void moveNavRow(int delta);
+    void refreshNavTable();
+
+    // Fresh ids of new items, one generator per kind.
+    QString newAlarmId(const QString &base) const;
+    QString newConnectionId(const QString &base) const;
+    QString newRecipeId(const QString &base) const;
+    QString newScreenId(const QString &base) const;
+    QString newScriptId(const QString &base) const;
+    QString newTagId(const QString &base) const;
+    QString newTaskId(const QString &base) const;
+    QString newTrendId(const QString &base) const;
+    QString newUserId(const QString &base) const;
+
+    // The pages.
+    void refreshScreensPage();
+    void refreshTemplatesPage();
+    void refreshDialogsPage();
+    void refreshDefaultTemplateCombo();
+    void refreshLanguageCombos();
+    void syncGalleryItems(QTableWidget *table);
+    void placeScreenItem(const QString &screenId);
+    void reorderScreenGroup(const QString &kind);
+
+    HmiProjectStore store;
+    const QMap<QString, HmiScreenEditor *> &openEditors() const { return screenEditors; }
+    QTabWidget *pageTabs() const { return tabs; }
+    QString previewUser() const { return previewUserId; }
+    const QString &previewUserIdRef() const { return previewUserId; }
+    const HmiCatalog &componentCatalog() const { return catalog; }
+    const HmiTheme &frameTheme() const { return theme; }
+    QTreeWidgetItem *screenTreeItem(const QString &id) const { return screenTreeItems.value(id); }
+    QTreeWidgetItem *groupItem(const QString &kind) const;
+
+    HmiAiTable *screenTable = nullptr;
+    HmiAiTable *templateTable = nullptr;
+    HmiAiTable *dialogTable = nullptr;
+    HmiAiTable *alarmTable = nullptr;
+    HmiAiTable *recipeTable = nullptr;
+    HmiAiTable *trendTable = nullptr;
+    HmiAiTable *userTable = nullptr;
+    HmiAiTable *tagTable = nullptr;
+    HmiAiTable *taskTable = nullptr;
+    HmiAiTable *scriptTable = nullptr;
+    HmiAiTable *connectionTable = nullptr;
+    HmiAiTable *localeTable = nullptr;
+    HmiAiTable *resourceTable = nullptr;
+    QTableWidget *navTable = nullptr;
+    QTabBar *tagConnectionBar = nullptr;
+    QCheckBox *showPlcMappedCheck = nullptr;
+    QComboBox *startupCombo = nullptr;
+    QComboBox *defaultTemplateCombo = nullptr;
+    QComboBox *defaultLanguageCombo = nullptr;
+    QComboBox *startupLanguageCombo = nullptr;
+    QComboBox *historyLanguageCombo = nullptr;
+    QLineEdit *projectIdEdit = nullptr;
+    QSpinBox *alarmHistoryMaxSpin = nullptr;
+    QCheckBox *keepAlarmHistoryCheck = nullptr;
+    QSpinBox *operationLogLimitSpin = nullptr;
+    QCheckBox *keepOperationLogCheck = nullptr;
+    QComboBox *keyboardCombo = nullptr;
+    QLineEdit *deviceAddressEdit = nullptr;
+    QCheckBox *requireLoginCheck = nullptr;
+    QSpinBox *guestLevelSpin = nullptr;
+    QSpinBox *inactivityTimeoutSpin = nullptr;
+
+public slots:
+    void duplicateSelectedScreen();
+    void newScreenTriggered();
+    void newTemplateTriggered();
+    void newDialogTriggered();
+    void importScreenTriggered();
+    void exportSelectedScreen();
+    void openSelectedTemplate();
+    void setDefaultTemplateTriggered();
+    void deleteSelectedTemplate();
+    void onStartupChanged(int index);
+    void onDefaultTemplateChanged(int index);
+    void applyNavEdits();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct SearchBar
+    {
+        QLineEdit *edit = nullptr;
+        QToolButton *caseButton = nullptr;
+        QToolButton *wholeWordButton = nullptr;
+        QToolButton *regexButton = nullptr;
+        QLabel *countLabel = nullptr;
+        int currentMatch = -1;
+    };
+    struct GalleryView
+    {
+        QStackedWidget *stack = nullptr;
+        HmiScreenGallery *gallery = nullptr;
+        QToolButton *listButton = nullptr;
+        QToolButton *thumbsButton = nullptr;
+    };
+
+    void buildPages();
+    QWidget *addPage(const QString &text, const QString &key);
+    QHBoxLayout *buttonRow();
+    QPushButton *rowButton(QHBoxLayout *row, QWidget *page, const QString &text);
+    void installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table);
+    void installGalleryViews(QWidget *page, QBoxLayout *pageLayout, QTableWidget *table, QHBoxLayout *row);
+    void addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected);
+    QRegularExpression searchPattern(QTableWidget *table) const;
+    bool searchPatternInvalid(QTableWidget *table) const;
+    void applyPageSearch(QTableWidget *table);
+    void stepPageSearch(QTableWidget *table, int step);
+    void reapplySearchFilter(QTableWidget *table);
+    void openScreenFromTable(QTableWidget *table);
+    void openSelectedDialog();
+    void deleteSelectedDialog();
+    void previewFromStartup();
+    void setGalleryMode(QTableWidget *table, bool thumbnails);
+    void installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add);
+    void showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
+                       const std::function<void()> &add);
+    void screenTreeMenu(const QString &screenId);
+    void ensureFolderItems();
+    QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
+    void addScreenTreeItem(HmiScreenEditor *editor);
+    QString screenKind(const QString &screenId) const;
+    bool screenIdInUse(const QString &id) const;
+    void activateEditor(HmiScreenEditor *editor);
+    void showWarning(const QString &text);
+    void registerEditor(HmiScreenEditor *editor);
+    void unregisterEditor(HmiScreenEditor *editor);
+    bool runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
+                            const std::function<void(QFormLayout *)> &extraRows, QString *id,
+                            QString *description);
+
+    PLC_Project *plcProject = nullptr;
+    QTreeWidgetItem *treeItem = nullptr;
+    QTreeWidgetItem *screensGroupItem = nullptr;
+    QTreeWidgetItem *templatesGroupItem = nullptr;
+    QTreeWidgetItem *dialogsGroupItem = nullptr;
+    HmiCatalog catalog;
+    HmiTheme theme;
+    QMap<QString, HmiScreenEditor *> screenEditors;
+    QMap<QString, QTreeWidgetItem *> screenTreeItems;
+    QTabWidget *tabs = nullptr;
+    QHash<QTableWidget *, GalleryView> galleryViews;
+    bool selectionSyncGuard = false;
+    bool viewModeGuard = false;
+    bool zoomGuard = false;
+    double thumbZoom = 1.0;
+    QHash<QString, QPair<qint64, QPixmap>> thumbnailCache;
+    QStringList pendingThumbnails;
+    QTimer *thumbnailRefreshTimer = nullptr;
+    QHash<QTableWidget *, SearchBar> searchBars;
+    QLabel *hoverLabel = nullptr;
+    QTimer *hoverTimer = nullptr;
+    QStringList previewHistory;
+    QString previewUserId;
+    qint64 previewLoginTime = 0;
+    QByteArray packBytes;
+    QByteArray uploadBytes;
+};

@@ -1,0 +1,1394 @@
+// Screens, templates and dialogs of the HMI frame: their editors, tree
+// items, lists, ids and project-wide roles.
+#include "HmiManagerFrame.h"
+
+#include "HmiAiTable.h"
+#include "HmiIds.h"
+#include "HmiScreenEditor.h"
+#include "HmiScreenGallery.h"
+
+#include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <project/TreeItemData.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+bool kindIs(const QString &kind, const char *name)
+{
+    return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QString groupKey(const QString &kind)
+{
+    return kindIs(kind, "template") ? QStringLiteral("template")
+           : kindIs(kind, "popup")  ? QStringLiteral("popup")
+                                    : QStringLiteral("page");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths and ownership
+
+QString HmiManagerFrame::hmiRootDir() const
+{
+    return plcProject ? plcProject->name + QStringLiteral("/HMI") : QStringLiteral("/HMI");
+}
+
+ProjectMag *HmiManagerFrame::ownerProject() const
+{
+    return plcProject ? plcProject->project : nullptr;
+}
+
+QString HmiManagerFrame::fullPath(bool withName) const
+{
+    return Framebase::fullPath(withName);
+}
+
+QStringList HmiManagerFrame::screenIds() const
+{
+    QStringList ids;
+    for (const HmiScreenRef &ref : store.index.screens)
+        ids.append(ref.screenId);
+    return ids;
+}
+
+HmiDocument HmiManagerFrame::screenDocument(const QString &screenId) const
+{
+    if (HmiScreenEditor *editor = screenEditors.value(screenId))
+        return editor->currentDocument();
+    return store.documents.value(screenId);
+}
+
+QString HmiManagerFrame::screenKind(const QString &screenId) const
+{
+    return screenDocument(screenId).kind;
+}
+
+QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
+{
+    flushOpenEditors();
+    // The store's hard checks are the part of the project validation that
+    // exists so far; the screen and table rules join them in the store.
+    const QStringList all = store.validateScriptErrors() + store.validateLoginErrors();
+    const QString id = screenId.trimmed();
+    if (id.isEmpty())
+        return all;
+    QStringList kept;
+    for (const QString &warning : all) {
+        if (warning.startsWith(id + QStringLiteral(": ")) || warning.startsWith(id + QLatin1Char('/')) ||
+            warning.startsWith(id + QLatin1Char(' ')))
+            kept.append(warning);
+    }
+    return kept;
+}
+
+void HmiManagerFrame::flushOpenEditors()
+{
+    for (auto it = screenEditors.cbegin(); it != screenEditors.cend(); ++it) {
+        if (!it.value())
+            continue;
+        store.documents.insert(it.key(), it.value()->currentDocument());
+        it.value()->markWarningsDirty();
+    }
+}
+
+void HmiManagerFrame::refreshAllViews()
+{
+    refreshScreensPage();
+    refreshTemplatesPage();
+    refreshDialogsPage();
+    refreshNavTable();
+    for (const QString &id : screenIds())
+        placeScreenItem(id);
+}
+
+void HmiManagerFrame::rebuildEditorCanvases()
+{
+    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
+        if (editor)
+            editor->rebuildCanvas();
+    }
+}
+
+void HmiManagerFrame::applyCursorGuide(bool on)
+{
+    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
+        if (editor)
+            editor->setCursorGuide(on);
+    }
+}
+
+void HmiManagerFrame::syncUserSettingsControls()
+{
+    if (!requireLoginCheck || !guestLevelSpin || !inactivityTimeoutSpin)
+        return;
+    const QSignalBlocker a(requireLoginCheck), b(guestLevelSpin), c(inactivityTimeoutSpin);
+    requireLoginCheck->setChecked(store.userSettings.requireLogin);
+    guestLevelSpin->setValue(store.userSettings.guestLevel);
+    inactivityTimeoutSpin->setValue(store.userSettings.inactivityTimeoutSec);
+}
+
+QStringList HmiManagerFrame::plcVarNames() const
+{
+    QStringList names;
+    if (!plcProject)
+        return names;
+    for (const QString &name : plcProject->globalVarNames()) {
+        if (!name.trimmed().isEmpty())
+            names.append(name.trimmed());
+    }
+    return names;
+}
+
+QStringList HmiManagerFrame::bindableVarNames() const
+{
+    QStringList names;
+    if (plcProject) {
+        for (const QString &name : plcProject->globalVarNames()) {
+            if (!name.startsWith(QLatin1String("SM")) && !name.startsWith(QLatin1String("SD")))
+                names.append(name);
+        }
+    }
+    for (const HmiTag &tag : store.tags) {
+        for (const QString &name : {tag.id, tag.qualityVar}) {
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+QString HmiManagerFrame::tagStatusVar(const QString &tagId) const
+{
+    const HmiTag *tag = hmiFindTag(store.tags, tagId);
+    return tag ? tag->qualityVar : QString();
+}
+
+// ---------------------------------------------------------------- preview navigation
+
+void HmiManagerFrame::setPreviewUserId(const QString &id)
+{
+    previewUserId = id.trimmed();
+    previewLoginTime = QDateTime::currentMSecsSinceEpoch();
+    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
+        if (editor)
+            editor->refreshPreviewUsers();
+    }
+}
+
+void HmiManagerFrame::notePreviewActivity()
+{
+    previewLoginTime = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool HmiManagerFrame::openScreen(const QString &screenId, bool previewNavigation, const QString &fromScreenId)
+{
+    HmiScreenEditor *editor = screenEditors.value(screenId);
+    if (!editor) {
+        showWarning(tr("Screen %1 does not exist.").arg(screenId));
+        return false;
+    }
+    if (!ownerProject())
+        return false;
+    const HmiDocument &document = editor->currentDocument();
+    if (previewNavigation) {
+        const int level = hmiEffectiveUserLevel(store.users, store.userSettings, previewUserId);
+        if (level < document.minLevel) {
+            showWarning(tr("Access denied for this page (level %1 required).").arg(document.minLevel));
+            return false;
+        }
+    }
+    HmiScreenEditor *from = fromScreenId.isEmpty() ? nullptr : screenEditors.value(fromScreenId);
+    if (previewNavigation && kindIs(document.kind, "popup") && from) {
+        from->showPopupDocument(document);
+        return true;
+    }
+    if (previewNavigation && from)
+        from->showPopupDocument(HmiDocument());
+    if (!fromScreenId.isEmpty() && fromScreenId != screenId) {
+        if (previewHistory.isEmpty() || previewHistory.last() != fromScreenId)
+            previewHistory.append(fromScreenId);
+        while (previewHistory.size() > 32)
+            previewHistory.removeFirst();
+    }
+    activateEditor(editor);
+    return true;
+}
+
+bool HmiManagerFrame::previewGoBack(bool previewNavigation)
+{
+    if (previewHistory.isEmpty())
+        return false;
+    return openScreen(previewHistory.takeLast(), previewNavigation, QString());
+}
+
+bool HmiManagerFrame::saveRecipeFromValues(const QString &recipeId, const QHash<QString, QString> &values)
+{
+    const int index = hmiIndexOfId(store.recipes, recipeId);
+    if (index < 0)
+        return false;
+    for (HmiRecipeParam &param : store.recipes[index].params) {
+        if (values.contains(param.var))
+            param.value = values.value(param.var);
+    }
+    store.currentRecipeId = recipeId;
+    rebuildEditorCanvases();
+    return true;
+}
+
+void HmiManagerFrame::previewFromStartup()
+{
+    const QString startup = store.index.startupScreenId;
+    if (startup.isEmpty() || store.index.indexOfScreen(startup) < 0) {
+        showWarning(tr("Set a startup screen first."));
+        return;
+    }
+    if (store.userSettings.requireLogin)
+        setPreviewUserId(QString());
+    previewHistory.clear();
+    openScreen(startup, true, QString());
+}
+
+void HmiManagerFrame::activateEditor(HmiScreenEditor *editor)
+{
+    ProjectMag *project = ownerProject();
+    if (FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr)
+        host->activateFrame(editor);
+}
+
+// ---------------------------------------------------------------- ids
+
+bool HmiManagerFrame::screenIdInUse(const QString &id) const
+{
+    return screenEditors.contains(id) || store.index.indexOfScreen(id) >= 0;
+}
+
+namespace {
+
+template <typename List>
+std::function<bool(const QString &)> listUses(const List &list)
+{
+    return [&list](const QString &id) { return hmiIndexOfId(list, id) >= 0; };
+}
+
+template <typename List>
+std::function<bool(const QString &)> idFieldUses(const List &list)
+{
+    return [&list](const QString &id) {
+        for (const auto &entry : list) {
+            if (entry.id.compare(id, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+QString HmiManagerFrame::newAlarmId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Alarm"), listUses(store.alarms));
+}
+
+QString HmiManagerFrame::newConnectionId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Conn"), listUses(store.connections));
+}
+
+QString HmiManagerFrame::newRecipeId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Recipe"), listUses(store.recipes));
+}
+
+QString HmiManagerFrame::newScreenId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Screen"), [this](const QString &id) { return screenIdInUse(id); });
+}
+
+QString HmiManagerFrame::newScriptId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Script"), idFieldUses(store.scripts));
+}
+
+QString HmiManagerFrame::newTagId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Tag"), listUses(store.tags));
+}
+
+QString HmiManagerFrame::newTaskId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Task"), idFieldUses(store.tasks));
+}
+
+QString HmiManagerFrame::newTrendId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("Trend"), listUses(store.trends));
+}
+
+QString HmiManagerFrame::newUserId(const QString &base) const
+{
+    return hmiFreshId(base, QStringLiteral("User"), listUses(store.users));
+}
+
+// ---------------------------------------------------------------- editors
+
+QString HmiManagerFrame::screenFilePath(const QString &kind, const QString &screenId)
+{
+    return HmiScreenEditor::folderForKind(kind) + QLatin1Char('/') + screenId + QStringLiteral(".json");
+}
+
+void HmiManagerFrame::registerEditor(HmiScreenEditor *editor)
+{
+    if (plcProject)
+        plcProject->registerFrame(editor);
+}
+
+void HmiManagerFrame::unregisterEditor(HmiScreenEditor *editor)
+{
+    if (plcProject)
+        plcProject->unregisterFrame(editor);
+}
+
+HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, const HmiDocument &source, bool exactId)
+{
+    if (!plcProject)
+        return nullptr;
+    if (exactId && !isValidHmiId(screenId))
+        return nullptr;
+    const QString id = exactId ? screenId : newScreenId(screenId);
+    HmiDocument document = source;
+    document.screenId = id;
+    if (document.name.isEmpty())
+        document.name = id;
+    auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
+    editor->setCatalog(catalog);
+    editor->setTheme(theme);
+    editor->setAssetBytes(&store.assets);
+    editor->setDocument(document);
+    registerEditor(editor);
+    screenEditors.insert(id, editor);
+    connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
+    if (store.index.indexOfScreen(id) < 0)
+        store.index.screens.append({id, screenFilePath(document.kind, id)});
+    store.documents.insert(id, document);
+    if (store.index.startupScreenId.isEmpty())
+        store.index.startupScreenId = id;
+    addScreenTreeItem(editor);
+    refreshAllViews();
+    return editor;
+}
+
+HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, const HmiDocument &source,
+                                                       bool makeDefault)
+{
+    HmiDocument copy = source;
+    if (source.screenId.isEmpty() && source.elements.isEmpty())
+        copy = HmiDocument::makeEmpty(screenId, store.runtime.deviceWidth, store.runtime.deviceHeight);
+    copy.screenId = screenId;
+    if (copy.name.isEmpty() || copy.name == source.screenId)
+        copy.name = screenId;
+    copy.kind = QStringLiteral("template");
+    copy.templateScreenId.clear();
+    HmiScreenEditor *editor = createScreenEditor(screenId, copy, false);
+    if (editor && makeDefault)
+        setDefaultTemplate(editor->name());
+    return editor;
+}
+
+HmiScreenEditor *HmiManagerFrame::saveScreenAsTemplate(const QString &screenId)
+{
+    const HmiDocument document = screenDocument(screenId);
+    if (document.screenId.isEmpty())
+        return nullptr;
+    HmiScreenEditor *editor = createTemplateScreen(newScreenId(screenId + QStringLiteral("_tpl")), document, false);
+    if (editor)
+        activateEditor(editor);
+    return editor;
+}
+
+HmiScreenEditor *HmiManagerFrame::duplicateScreen(const QString &screenId)
+{
+    HmiDocument copy = screenDocument(screenId);
+    if (copy.screenId.isEmpty())
+        return nullptr;
+    const QString id = newScreenId(copy.screenId);
+    copy.screenId = id;
+    copy.name = id;
+    HmiScreenEditor *editor = createScreenEditor(id, copy, false);
+    if (editor)
+        activateEditor(editor);
+    return editor;
+}
+
+void HmiManagerFrame::duplicateSelectedScreen()
+{
+    const QString id = selectedRowId(screenTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a screen first."));
+        return;
+    }
+    duplicateScreen(id);
+}
+
+QStringList HmiManagerFrame::screensUsingTemplate(const QString &templateId) const
+{
+    QStringList users;
+    if (templateId.isEmpty())
+        return users;
+    for (const QString &id : screenIds()) {
+        if (hmiResolveTemplateScreenId(screenDocument(id), store.runtime).compare(templateId, Qt::CaseInsensitive) == 0)
+            users.append(id);
+    }
+    return users;
+}
+
+void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
+{
+    const QString id = rawId.trimmed();
+    if (id.isEmpty())
+        return;
+    const HmiDocument document = screenDocument(id);
+    QString question = tr("Delete screen %1?").arg(id);
+    if (kindIs(document.kind, "template")) {
+        const QStringList users = screensUsingTemplate(id);
+        question = users.isEmpty() ? tr("Delete template %1?").arg(id)
+                                   : tr("Delete template %1? These pages use it: %2").arg(id, users.join(QStringLiteral(", ")));
+    } else if (kindIs(document.kind, "popup")) {
+        question = tr("Delete dialog %1?").arg(id);
+    }
+    if (ModernMessageBox::question(this, QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No) == QMessageBox::Yes)
+        deleteScreen(id);
+}
+
+void HmiManagerFrame::deleteSelectedTemplate()
+{
+    const QString id = selectedRowId(templateTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a template first."));
+        return;
+    }
+    confirmDeleteScreen(id);
+}
+
+void HmiManagerFrame::deleteSelectedDialog()
+{
+    const QString id = selectedRowId(dialogTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a dialog first."));
+        return;
+    }
+    confirmDeleteScreen(id);
+}
+
+void HmiManagerFrame::openSelectedDialog()
+{
+    const QString id = selectedRowId(dialogTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a dialog first."));
+        return;
+    }
+    openScreen(id, false, QString());
+}
+
+bool HmiManagerFrame::deleteScreen(const QString &screenId)
+{
+    HmiScreenEditor *editor = screenEditors.value(screenId);
+    ProjectMag *project = ownerProject();
+    if (FrameHost *host = editor && project ? FrameHost::of(project->mainWindow) : nullptr)
+        host->closeFrame(editor);
+    screenEditors.remove(screenId);
+    const HmiDocument document = editor ? editor->currentDocument() : store.documents.value(screenId);
+    if (editor) {
+        unregisterEditor(editor);
+        editor->deleteLater();
+    }
+    if (QTreeWidgetItem *item = screenTreeItems.take(screenId)) {
+        if (item->treeWidget())
+            ProjectTree::removeItem(item->treeWidget(), item);
+        else
+            delete item;
+    }
+    store.documents.remove(screenId);
+    thumbnailCache.remove(screenId);
+    pendingThumbnails.removeAll(screenId);
+    const bool wasTemplate = kindIs(document.kind, "template");
+    if (wasTemplate)
+        retargetTemplate(screenId, QString());
+    const int index = store.index.indexOfScreen(screenId);
+    if (index >= 0)
+        store.index.screens.removeAt(index);
+    if (store.index.startupScreenId == screenId)
+        store.index.startupScreenId = store.index.screens.isEmpty() ? QString() : store.index.screens.first().screenId;
+    refreshAllViews();
+    if (wasTemplate)
+        rebuildEditorCanvases();
+    return true;
+}
+
+void HmiManagerFrame::retargetTemplate(const QString &oldId, const QString &newId)
+{
+    if (oldId.isEmpty())
+        return;
+    if (store.runtime.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+        store.runtime.templateScreenId = newId;
+    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
+        if (!editor || editor->currentDocument().templateScreenId.compare(oldId, Qt::CaseInsensitive) != 0)
+            continue;
+        HmiDocument document = editor->currentDocument();
+        document.templateScreenId = newId;
+        editor->setDocument(document);
+    }
+    for (HmiDocument &document : store.documents) {
+        if (document.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+            document.templateScreenId = newId;
+    }
+}
+
+void HmiManagerFrame::renameScreenDialog(const QString &screenId)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Rename screen"), tr("Screen id:"), QLineEdit::Normal,
+                                               screenId, &ok).trimmed();
+    if (!ok || text.isEmpty() || text == screenId)
+        return;
+    QString error;
+    if (!renameScreen(screenId, text, &error) && !error.isEmpty())
+        showWarning(error);
+}
+
+bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, QString *error)
+{
+    if (!isValidHmiId(newId)) {
+        if (error)
+            *error = tr("Invalid screen id.");
+        return false;
+    }
+    if (newId.compare(oldId, Qt::CaseInsensitive) != 0 && screenIdInUse(newId)) {
+        if (error)
+            *error = tr("A screen with this id already exists.");
+        return false;
+    }
+    HmiScreenEditor *editor = screenEditors.take(oldId);
+    if (!editor)
+        return false;
+    unregisterEditor(editor);
+    HmiDocument document = editor->currentDocument();
+    document.screenId = newId;
+    document.name = newId;
+    editor->setDocument(document);
+    registerEditor(editor);
+    screenEditors.insert(newId, editor);
+    const int index = store.index.indexOfScreen(oldId);
+    if (index >= 0)
+        store.index.screens[index] = {newId, screenFilePath(document.kind, newId)};
+    store.documents.remove(oldId);
+    store.documents.insert(newId, document);
+    thumbnailCache.remove(oldId);
+    pendingThumbnails.removeAll(oldId);
+    if (store.index.startupScreenId == oldId)
+        store.index.startupScreenId = newId;
+    if (kindIs(document.kind, "template"))
+        retargetTemplate(oldId, newId);
+    if (QTreeWidgetItem *item = screenTreeItems.take(oldId)) {
+        item->setText(0, newId);
+        screenTreeItems.insert(newId, item);
+    }
+    refreshAllViews();
+    return true;
+}
+
+void HmiManagerFrame::exportScreenDialog(const QString &screenId)
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export screen"), screenId + QStringLiteral(".json"),
+                                                      tr("JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportScreenFile(screenId, path, &error))
+        showWarning(error);
+}
+
+void HmiManagerFrame::exportSelectedScreen()
+{
+    const QString id = selectedRowId(screenTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a screen first."));
+        return;
+    }
+    exportScreenDialog(id);
+}
+
+bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &path, QString *error)
+{
+    flushOpenEditors();
+    const HmiDocument document = screenDocument(screenId);
+    if (document.screenId.isEmpty()) {
+        if (error)
+            *error = tr("Screen %1 was not found.").arg(screenId);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = tr("Cannot write %1").arg(path);
+        return false;
+    }
+    file.write(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+    return true;
+}
+
+void HmiManagerFrame::importScreenTriggered()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import screen"), QString(), tr("JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!importScreenFile(path, &error))
+        showWarning(error);
+}
+
+bool HmiManagerFrame::importScreenFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("Cannot read %1").arg(path);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !json.isObject()) {
+        if (error)
+            *error = tr("Invalid JSON: %1").arg(path);
+        return false;
+    }
+    HmiDocument document = HmiDocument::fromJson(json.object());
+    QString candidate = document.screenId;
+    if (candidate.isEmpty())
+        candidate = QFileInfo(path).completeBaseName();
+    if (candidate.isEmpty())
+        candidate = QStringLiteral("Screen");
+    const QString id = isValidHmiId(candidate) ? (screenIdInUse(candidate) ? newScreenId(candidate) : candidate)
+                                               : newScreenId(QStringLiteral("Screen"));
+    document.snapGeometry(8);
+    HmiScreenEditor *editor = createScreenEditor(id, document, false);
+    if (!editor) {
+        if (error)
+            *error = tr("Failed to import screen.");
+        return false;
+    }
+    activateEditor(editor);
+    return true;
+}
+
+HmiScreenEditor *HmiManagerFrame::ensureStartupScreen()
+{
+    if (store.index.screens.isEmpty()) {
+        HmiDocument document =
+            HmiDocument::makeEmpty(QStringLiteral("Home"), store.runtime.deviceWidth, store.runtime.deviceHeight);
+        document.kind = QStringLiteral("page");
+        document.name = QStringLiteral("Home");
+        HmiScreenEditor *editor = createScreenEditor(QStringLiteral("Home"), document, false);
+        if (editor)
+            store.index.startupScreenId = editor->name();
+        refreshAllViews();
+        return editor;
+    }
+    const QString id =
+        store.index.startupScreenId.isEmpty() ? store.index.screens.first().screenId : store.index.startupScreenId;
+    return screenEditors.value(id);
+}
+
+HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bool *created, const QString &kind)
+{
+    if (created)
+        *created = false;
+    if (HmiScreenEditor *editor = screenEditors.value(screenId))
+        return editor;
+    if (!isValidHmiId(screenId))
+        return nullptr;
+    HmiDocument document = HmiDocument::makeEmpty(screenId, store.runtime.deviceWidth, store.runtime.deviceHeight);
+    document.kind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
+    HmiScreenEditor *editor = createScreenEditor(screenId, document, true);
+    if (created)
+        *created = editor != nullptr;
+    return editor;
+}
+
+// ---------------------------------------------------------------- the New dialogs
+
+bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
+                                         const std::function<void(QFormLayout *)> &extraRows, QString *id,
+                                         QString *description)
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(title);
+    auto *form = new QFormLayout(&dialog);
+    auto *idEdit = new QLineEdit(newScreenId(seed), &dialog);
+    form->addRow(idLabel, idEdit);
+    auto *descriptionEdit = new QLineEdit(&dialog);
+    form->addRow(tr("Description"), descriptionEdit);
+    extraRows(form);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *id = idEdit->text().trimmed();
+    *description = descriptionEdit->text().trimmed();
+    if (id->isEmpty())
+        return false;
+    if (!isValidHmiId(*id)) {
+        showWarning(tr("Invalid screen id."));
+        return false;
+    }
+    if (screenIdInUse(*id)) {
+        showWarning(tr("A screen with this id already exists."));
+        return false;
+    }
+    return true;
+}
+
+void HmiManagerFrame::newScreenTriggered()
+{
+    QComboBox *templateBox = nullptr;
+    QString id, description;
+    const bool accepted = runNewScreenDialog(
+        tr("New screen"), tr("Screen id:"), QStringLiteral("Home"),
+        [this, &templateBox](QFormLayout *form) {
+            templateBox = new QComboBox;
+            templateBox->addItem(tr("(Default)"), QString());
+            templateBox->addItem(tr("(None)"), QStringLiteral("none"));
+            for (const QString &screen : screenIds()) {
+                if (kindIs(screenKind(screen), "template"))
+                    templateBox->addItem(screen, screen);
+            }
+            form->addRow(tr("Template"), templateBox);
+        },
+        &id, &description);
+    if (!accepted)
+        return;
+    HmiDocument document = HmiDocument::makeEmpty(id, store.runtime.deviceWidth, store.runtime.deviceHeight);
+    document.kind = QStringLiteral("page");
+    document.description = description;
+    document.templateScreenId = templateBox->currentData().toString();
+    if (HmiScreenEditor *editor = createScreenEditor(id, document, false))
+        activateEditor(editor);
+}
+
+void HmiManagerFrame::newTemplateTriggered()
+{
+    QComboBox *copyBox = nullptr;
+    QCheckBox *makeDefault = nullptr;
+    QString id, description;
+    const bool accepted = runNewScreenDialog(
+        tr("New template"), tr("Template id:"), QStringLiteral("Shell"),
+        [this, &copyBox, &makeDefault](QFormLayout *form) {
+            copyBox = new QComboBox;
+            copyBox->addItem(tr("(Empty)"), QString());
+            for (const QString &screen : screenIds())
+                copyBox->addItem(screen, screen);
+            form->addRow(tr("Copy from"), copyBox);
+            makeDefault = new QCheckBox(tr("Set as default template"));
+            makeDefault->setChecked(store.runtime.templateScreenId.isEmpty());
+            form->addRow(makeDefault);
+        },
+        &id, &description);
+    if (!accepted)
+        return;
+    const QString sourceId = copyBox->currentData().toString();
+    const HmiDocument source = sourceId.isEmpty() ? HmiDocument() : screenDocument(sourceId);
+    HmiScreenEditor *editor = createTemplateScreen(id, source, makeDefault->isChecked());
+    if (!editor)
+        return;
+    HmiDocument document = editor->currentDocument();
+    document.description = description;
+    editor->setDocument(document);
+    activateEditor(editor);
+}
+
+void HmiManagerFrame::newDialogTriggered()
+{
+    QSpinBox *width = nullptr;
+    QSpinBox *height = nullptr;
+    QString id, description;
+    const int deviceWidth = store.runtime.deviceWidth;
+    const int deviceHeight = store.runtime.deviceHeight;
+    const bool accepted = runNewScreenDialog(
+        tr("New dialog"), tr("Dialog id:"), QStringLiteral("Dialog"),
+        [&](QFormLayout *form) {
+            width = new QSpinBox;
+            width->setRange(160, deviceWidth);
+            width->setValue(qMax(320, deviceWidth / 2));
+            form->addRow(tr("Width"), width);
+            height = new QSpinBox;
+            height->setRange(120, deviceHeight);
+            height->setValue(qMax(240, deviceHeight / 2));
+            form->addRow(tr("Height"), height);
+        },
+        &id, &description);
+    if (!accepted)
+        return;
+    HmiDocument document = HmiDocument::makeEmpty(id, width->value(), height->value());
+    document.kind = QStringLiteral("popup");
+    document.description = description;
+    document.templateScreenId.clear();
+    if (HmiScreenEditor *editor = createScreenEditor(id, document, false))
+        activateEditor(editor);
+}
+
+// ---------------------------------------------------------------- startup screen and default template
+
+bool HmiManagerFrame::setStartupScreen(const QString &id)
+{
+    if (id.isEmpty() || store.index.indexOfScreen(id) < 0 || !kindIs(screenKind(id), "page"))
+        return false;
+    store.index.startupScreenId = id;
+    syncGalleryItems(screenTable);
+    reapplySearchFilter(screenTable);
+    return true;
+}
+
+void HmiManagerFrame::setDefaultTemplate(const QString &id)
+{
+    if (id.compare(store.runtime.templateScreenId, Qt::CaseInsensitive) == 0)
+        return;
+    store.runtime.templateScreenId = id;
+    rebuildEditorCanvases();
+    refreshTemplatesPage();
+}
+
+void HmiManagerFrame::setDefaultTemplateTriggered()
+{
+    const QString id = selectedRowId(templateTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a template first."));
+        return;
+    }
+    setDefaultTemplate(id);
+}
+
+void HmiManagerFrame::openSelectedTemplate()
+{
+    const QString id = selectedRowId(templateTable);
+    if (id.isEmpty()) {
+        showWarning(tr("Select a template first."));
+        return;
+    }
+    openScreen(id, false, QString());
+}
+
+void HmiManagerFrame::onStartupChanged(int index)
+{
+    if (startupCombo && index >= 0)
+        setStartupScreen(startupCombo->itemText(index));
+}
+
+void HmiManagerFrame::onDefaultTemplateChanged(int index)
+{
+    if (defaultTemplateCombo && index >= 0)
+        setDefaultTemplate(defaultTemplateCombo->itemData(index).toString());
+}
+
+void HmiManagerFrame::openScreenFromTable(QTableWidget *table)
+{
+    const QString id = selectedRowId(table);
+    if (id.isEmpty() || !ownerProject() || !FrameHost::of(ownerProject()->mainWindow))
+        return;
+    if (table == templateTable) {
+        openScreen(id, false, QString());
+        return;
+    }
+    if (HmiScreenEditor *editor = screenEditors.value(id))
+        activateEditor(editor);
+}
+
+bool HmiManagerFrame::applySceneComponent(HmiElement *element, bool)
+{
+    if (!isBuiltinSceneType(element->type))
+        return false;
+    const QString sceneType = element->type.trimmed();
+    const QString name = sceneType.mid(6).trimmed();
+    const HmiComponentInfo *info = catalog.find(sceneType);
+    element->type = QStringLiteral("Scene");
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')))
+        element->props.insert(QStringLiteral("src"), QStringLiteral("resources/scenes/builtin/") + name + QStringLiteral(".svg"));
+    if (info) {
+        element->w = info->defaultW;
+        element->h = info->defaultH;
+    }
+    for (const auto &[key, value] : {std::pair<QString, QString>{QStringLiteral("keepAspect"), QStringLiteral("true")},
+                                     {QStringLiteral("drivers"), QStringLiteral("[]")},
+                                     {QStringLiteral("varPrefix"), QString()}}) {
+        if (!element->props.contains(key))
+            element->props.insert(key, value);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- navigation
+
+void HmiManagerFrame::refreshNavTable()
+{
+    if (!navTable)
+        return;
+    struct NavRow
+    {
+        QString id;
+        QString title;
+        bool enabled;
+    };
+    auto hasRow = [](const QVector<NavRow> &rows, const QString &id) {
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&id](const NavRow &row) { return row.id.compare(id, Qt::CaseInsensitive) == 0; });
+    };
+    QVector<NavRow> rows;
+    bool corrected = false;
+    for (const HmiNavItem &item : store.nav.items) {
+        const QString id = item.screenId.trimmed();
+        if (id.isEmpty() || hasRow(rows, id) || store.index.indexOfScreen(id) < 0) {
+            corrected = true;
+            continue;
+        }
+        QString title = item.label.trimmed();
+        if (title.isEmpty())
+            title = screenDocument(id).name.trimmed();
+        rows.append({id, title.isEmpty() ? id : title, true});
+    }
+    for (const QString &id : screenIds()) {
+        if (!kindIs(screenKind(id), "page") || hasRow(rows, id))
+            continue;
+        const QString name = screenDocument(id).name.trimmed();
+        rows.append({id, name.isEmpty() ? id : name, false});
+    }
+    {
+        const QSignalBlocker blocker(navTable);
+        navTable->setRowCount(rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            auto *check = new QTableWidgetItem;
+            check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            check->setCheckState(rows.at(r).enabled ? Qt::Checked : Qt::Unchecked);
+            navTable->setItem(r, 0, check);
+            auto *screen = new QTableWidgetItem(rows.at(r).id);
+            screen->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            navTable->setItem(r, 1, screen);
+            auto *title = new QTableWidgetItem(rows.at(r).title);
+            title->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+            navTable->setItem(r, 2, title);
+        }
+    }
+    if (corrected) {
+        QVector<HmiNavItem> items;
+        for (const NavRow &row : rows) {
+            if (row.enabled)
+                items.append({row.title, row.id});
+        }
+        store.nav.items = items;
+        rebuildEditorCanvases();
+    }
+}
+
+void HmiManagerFrame::applyNavEdits()
+{
+    if (!navTable)
+        return;
+    HmiNav nav;
+    nav.title = store.nav.title;
+    nav.showClock = store.nav.showClock;
+    for (int row = 0; row < navTable->rowCount(); ++row) {
+        QTableWidgetItem *check = navTable->item(row, 0);
+        QTableWidgetItem *screen = navTable->item(row, 1);
+        if (!check || !screen || check->checkState() != Qt::Checked)
+            continue;
+        const QString id = screen->text().trimmed();
+        if (id.isEmpty())
+            continue;
+        QTableWidgetItem *labelItem = navTable->item(row, 2);
+        QString label = labelItem ? labelItem->text().trimmed() : QString();
+        if (label.isEmpty()) {
+            label = screenDocument(id).name.trimmed();
+            if (label.isEmpty())
+                label = id;
+            const QSignalBlocker blocker(navTable);
+            if (labelItem)
+                labelItem->setText(label);
+            else
+                navTable->setItem(row, 2, new QTableWidgetItem(label));
+        }
+        nav.items.append({label, id});
+    }
+    store.nav = nav;
+    rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::showNavMenu(const QPoint &pos)
+{
+    if (!navTable)
+        return;
+    QTableWidgetItem *item = navTable->itemAt(pos);
+    if (item && !item->isSelected()) {
+        navTable->clearSelection();
+        navTable->selectRow(item->row());
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    const int row = navTable->currentRow();
+    QAction *up = menu.addAction(tr("Move up"));
+    up->setEnabled(item && row > 0);
+    connect(up, &QAction::triggered, this, [this] { moveNavRow(-1); });
+    QAction *down = menu.addAction(tr("Move down"));
+    down->setEnabled(item && row >= 0 && row < navTable->rowCount() - 1);
+    connect(down, &QAction::triggered, this, [this] { moveNavRow(1); });
+    menu.addSeparator();
+    menu.addAction(tr("Send to AI"));
+    menu.exec(navTable->viewport()->mapToGlobal(pos));
+}
+
+void HmiManagerFrame::moveNavRow(int delta)
+{
+    const int row = navTable->currentRow();
+    const int target = row + delta;
+    if (row < 0 || target < 0 || target >= navTable->rowCount())
+        return;
+    {
+        const QSignalBlocker blocker(navTable);
+        for (int column = 0; column < navTable->columnCount(); ++column) {
+            QTableWidgetItem *a = navTable->takeItem(row, column);
+            QTableWidgetItem *b = navTable->takeItem(target, column);
+            navTable->setItem(row, column, b);
+            navTable->setItem(target, column, a);
+        }
+        navTable->selectRow(target);
+    }
+    applyNavEdits();
+}
+
+// ---------------------------------------------------------------- lists
+
+void HmiManagerFrame::refreshScreensPage()
+{
+    if (!screenTable)
+        return;
+    screenTable->setRowCount(0);
+    QStringList pages;
+    for (const QString &id : screenIds()) {
+        const HmiDocument document = screenDocument(id);
+        if (!kindIs(document.kind, "page"))
+            continue;
+        pages.append(id);
+        const int row = screenTable->rowCount();
+        screenTable->insertRow(row);
+        screenTable->setItem(row, 0, new QTableWidgetItem(id));
+        screenTable->setItem(row, 1, new QTableWidgetItem(document.name.isEmpty() ? id : document.name));
+        screenTable->setItem(row, 2, new QTableWidgetItem(document.description));
+    }
+    syncGalleryItems(screenTable);
+    if (startupCombo) {
+        const QSignalBlocker blocker(startupCombo);
+        startupCombo->clear();
+        startupCombo->addItems(pages);
+        const int current = pages.indexOf(store.index.startupScreenId);
+        if (current >= 0)
+            startupCombo->setCurrentIndex(current);
+    }
+    reapplySearchFilter(screenTable);
+}
+
+void HmiManagerFrame::refreshTemplatesPage()
+{
+    if (!templateTable)
+        return;
+    const QString remembered = selectedRowId(templateTable);
+    QStringList ids;
+    for (const QString &id : screenIds()) {
+        if (kindIs(screenKind(id), "template"))
+            ids.append(id);
+    }
+    templateTable->setRowCount(ids.size());
+    const QString defaultId = store.runtime.templateScreenId;
+    int selectRow = -1;
+    for (int row = 0; row < ids.size(); ++row) {
+        const QString &id = ids.at(row);
+        const HmiDocument document = screenDocument(id);
+        templateTable->setItem(row, 0, new QTableWidgetItem(id));
+        templateTable->setItem(row, 1, new QTableWidgetItem(document.name.isEmpty() ? id : document.name));
+        templateTable->setItem(row, 2, new QTableWidgetItem(document.description));
+        templateTable->setItem(row, 3, new QTableWidgetItem(screensUsingTemplate(id).join(QStringLiteral(", "))));
+        const bool isDefault = !defaultId.isEmpty() && defaultId.compare(id, Qt::CaseInsensitive) == 0;
+        templateTable->setItem(row, 4, new QTableWidgetItem(isDefault ? tr("Yes") : QString()));
+        if (!remembered.isEmpty() && remembered.compare(id, Qt::CaseInsensitive) == 0)
+            selectRow = row;
+    }
+    if (selectRow >= 0)
+        templateTable->selectRow(selectRow);
+    refreshDefaultTemplateCombo();
+    syncGalleryItems(templateTable);
+    reapplySearchFilter(templateTable);
+}
+
+void HmiManagerFrame::refreshDialogsPage()
+{
+    if (!dialogTable)
+        return;
+    dialogTable->setRowCount(0);
+    for (const QString &id : screenIds()) {
+        const HmiDocument document = screenDocument(id);
+        if (!kindIs(document.kind, "popup"))
+            continue;
+        const int row = dialogTable->rowCount();
+        dialogTable->insertRow(row);
+        dialogTable->setItem(row, 0, new QTableWidgetItem(id));
+        dialogTable->setItem(row, 1, new QTableWidgetItem(document.name.isEmpty() ? id : document.name));
+        dialogTable->setItem(row, 2, new QTableWidgetItem(document.description));
+    }
+    syncGalleryItems(dialogTable);
+    reapplySearchFilter(dialogTable);
+}
+
+void HmiManagerFrame::syncGalleryItems(QTableWidget *table)
+{
+    HmiScreenGallery *gallery = galleryForTable(table);
+    if (!table || !gallery)
+        return;
+    const QString startup = store.index.startupScreenId;
+    const QString defaultTemplate = store.runtime.templateScreenId;
+    QVector<HmiGalleryEntry> entries;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *idItem = table->item(row, 0);
+        if (!idItem)
+            continue;
+        HmiGalleryEntry entry;
+        entry.screenId = idItem->text();
+        entry.name = table->item(row, 1) ? table->item(row, 1)->text() : entry.screenId;
+        entry.detail = entry.screenId;
+        QStringList lines;
+        const QString description = table->item(row, 2) ? table->item(row, 2)->text().trimmed() : QString();
+        if (!description.isEmpty())
+            lines.append(description);
+        if (table == screenTable && !startup.isEmpty() && startup.compare(entry.screenId, Qt::CaseInsensitive) == 0) {
+            lines.append(tr("Startup screen"));
+            entry.marked = true;
+        }
+        if (table == templateTable) {
+            if (!defaultTemplate.isEmpty() && defaultTemplate.compare(entry.screenId, Qt::CaseInsensitive) == 0) {
+                lines.append(tr("Default template"));
+                entry.marked = true;
+                entry.badge = tr("Default");
+            }
+            const QString usedBy = table->item(row, 3) ? table->item(row, 3)->text().trimmed() : QString();
+            if (!usedBy.isEmpty())
+                lines.append(tr("Used by: %1").arg(usedBy));
+        }
+        entry.tooltip = lines.join(QLatin1Char('\n'));
+        entries.append(entry);
+    }
+    gallery->setEntries(entries);
+    selectionSyncGuard = true;
+    gallery->setCurrentScreen(selectedRowId(table));
+    selectionSyncGuard = false;
+}
+
+void HmiManagerFrame::refreshDefaultTemplateCombo()
+{
+    if (!defaultTemplateCombo)
+        return;
+    const QString current = store.runtime.templateScreenId;
+    {
+        const QSignalBlocker blocker(defaultTemplateCombo);
+        defaultTemplateCombo->clear();
+        defaultTemplateCombo->addItem(tr("(None)"), QString());
+        for (const QString &id : screenIds()) {
+            if (kindIs(screenKind(id), "template"))
+                defaultTemplateCombo->addItem(id, id);
+        }
+        if (current.isEmpty()) {
+            defaultTemplateCombo->setCurrentIndex(0);
+        } else {
+            int found = -1;
+            for (int i = 0; i < defaultTemplateCombo->count() && found < 0; ++i) {
+                if (defaultTemplateCombo->itemData(i).toString().compare(current, Qt::CaseInsensitive) == 0)
+                    found = i;
+            }
+            if (found < 0) {
+                defaultTemplateCombo->addItem(current, current);
+                found = defaultTemplateCombo->count() - 1;
+            }
+            defaultTemplateCombo->setCurrentIndex(found);
+        }
+    }
+    const QFontMetrics metrics(defaultTemplateCombo->font());
+    int widest = 0;
+    for (int i = 0; i < defaultTemplateCombo->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(defaultTemplateCombo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(defaultTemplateCombo);
+    const QSize size = defaultTemplateCombo->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), defaultTemplateCombo);
+    defaultTemplateCombo->setFixedWidth(size.width());
+}
+
+void HmiManagerFrame::refreshLanguageCombos()
+{
+    if (!startupLanguageCombo || !historyLanguageCombo)
+        return;
+    hmiNormalizeLocales(&store.locales);
+    const QStringList languages = store.locales.languages;
+    const QString startup = store.runtime.startupLanguage;
+    const QString history = store.runtime.historyLocale;
+    const QSignalBlocker a(startupLanguageCombo), b(historyLanguageCombo);
+    startupLanguageCombo->clear();
+    startupLanguageCombo->addItems(languages);
+    if (!startup.isEmpty() && startupLanguageCombo->findText(startup, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        startupLanguageCombo->addItem(startup);
+    const int startupIndex = startupLanguageCombo->findText(startup, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (startupIndex >= 0)
+        startupLanguageCombo->setCurrentIndex(startupIndex);
+    else if (!languages.isEmpty())
+        startupLanguageCombo->setCurrentIndex(0);
+    historyLanguageCombo->clear();
+    historyLanguageCombo->addItem(QStringLiteral("startup"));
+    historyLanguageCombo->addItems(languages);
+    if (!history.isEmpty() && historyLanguageCombo->findText(history, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        historyLanguageCombo->addItem(history);
+    const int historyIndex =
+        history.isEmpty() ? 0 : historyLanguageCombo->findText(history, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    historyLanguageCombo->setCurrentIndex(qMax(0, historyIndex));
+}
+
+// ---------------------------------------------------------------- project tree
+
+QTreeWidgetItem *HmiManagerFrame::groupItem(const QString &kind) const
+{
+    const QString key = groupKey(kind);
+    return key == QLatin1String("template") ? templatesGroupItem
+           : key == QLatin1String("popup")  ? dialogsGroupItem
+                                            : screensGroupItem;
+}
+
+QTreeWidgetItem *HmiManagerFrame::makeFolderItem(const QString &text, const std::function<void()> &action)
+{
+    auto *item = new QTreeWidgetItem;
+    auto *data = plcProject ? new treeItemData(3, action, nullptr, plcProject)
+                            : new treeItemData(3, action, nullptr, ownerProject());
+    ProjectTree::setTreeItem(item, text, data, QStringLiteral(":/ambrel/images/folder.png"));
+    item->setExpanded(true);
+    return item;
+}
+
+void HmiManagerFrame::ensureFolderItems()
+{
+    if (!treeItem || screensGroupItem)
+        return;
+    screensGroupItem = makeFolderItem(tr("Screens"), [this] { newScreenTriggered(); });
+    templatesGroupItem = makeFolderItem(tr("Templates"), [this] { newTemplateTriggered(); });
+    dialogsGroupItem = makeFolderItem(tr("Dialogs"), [this] { newDialogTriggered(); });
+    treeItem->insertChild(0, screensGroupItem);
+    treeItem->insertChild(1, templatesGroupItem);
+    treeItem->insertChild(2, dialogsGroupItem);
+    for (QTreeWidgetItem *group : {screensGroupItem, templatesGroupItem, dialogsGroupItem})
+        group->setExpanded(true);
+}
+
+void HmiManagerFrame::addScreenTreeItem(HmiScreenEditor *editor)
+{
+    if (!editor || !treeItem || !plcProject)
+        return;
+    auto *item = new QTreeWidgetItem;
+    const QString id = editor->name();
+    ProjectTree::setTreeItem(item, id,
+                             new treeItemData(5, [this, editor] { screenTreeMenu(editor->name()); }, editor, plcProject),
+                             QStringLiteral(":/ambrel/images/LDEdit.png"));
+    ensureFolderItems();
+    QTreeWidgetItem *parent = groupItem(editor->currentDocument().kind);
+    if (!parent)
+        parent = treeItem;
+    parent->addChild(item);
+    parent->setExpanded(true);
+    treeItem->setExpanded(true);
+    screenTreeItems.insert(id, item);
+}
+
+void HmiManagerFrame::attachTreeItem(QTreeWidgetItem *item)
+{
+    treeItem = item;
+    ensureFolderItems();
+    for (const QString &id : screenIds()) {
+        if (!screenTreeItems.value(id) && screenEditors.value(id))
+            addScreenTreeItem(screenEditors.value(id));
+        placeScreenItem(id);
+    }
+}
+
+void HmiManagerFrame::placeScreenItem(const QString &screenId)
+{
+    QTreeWidgetItem *item = screenTreeItems.value(screenId);
+    if (!item)
+        return;
+    ensureFolderItems();
+    QTreeWidgetItem *group = groupItem(screenKind(screenId));
+    if (!group || item->parent() == group)
+        return;
+    if (QTreeWidgetItem *parent = item->parent())
+        parent->removeChild(item);
+    group->addChild(item);
+    group->setExpanded(true);
+}
+
+void HmiManagerFrame::reorderScreenGroup(const QString &kind)
+{
+    QTreeWidgetItem *group = groupItem(kind);
+    if (!group)
+        return;
+    QList<QTreeWidgetItem *> ordered;
+    for (const QString &id : screenIds()) {
+        QTreeWidgetItem *item = screenTreeItems.value(id);
+        if (item && kindIs(screenKind(id), groupKey(kind).toLatin1().constData()))
+            ordered.append(item);
+    }
+    for (QTreeWidgetItem *item : ordered) {
+        if (item->parent() == group)
+            group->removeChild(item);
+        group->addChild(item);
+    }
+    group->setExpanded(true);
+}
+
+void HmiManagerFrame::screenTreeMenu(const QString &screenId)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    connect(menu.addAction(tr("Rename")), &QAction::triggered, this, [this, screenId] { renameScreenDialog(screenId); });
+    connect(menu.addAction(tr("Duplicate")), &QAction::triggered, this, [this, screenId] { duplicateScreen(screenId); });
+    connect(menu.addAction(tr("Save as template")), &QAction::triggered, this,
+            [this, screenId] { saveScreenAsTemplate(screenId); });
+    connect(menu.addAction(tr("Export")), &QAction::triggered, this, [this, screenId] { exportScreenDialog(screenId); });
+    connect(menu.addAction(tr("Delete")), &QAction::triggered, this, [this, screenId] { confirmDeleteScreen(screenId); });
+    menu.exec(QCursor::pos());
+}

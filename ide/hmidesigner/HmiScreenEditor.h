@@ -1,0 +1,165 @@
+#pragma once
+
+#include <frames/Framebase.h>
+
+#include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/model/HmiModel.h>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+class HmiCanvasView;
+class HmiManagerFrame;
+class HmiOutlineList;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidgetItem;
+class QToolBar;
+
+// The frame that edits one screen, template or popup dialog of an HMI
+// project: palette and outline on the left, the canvas in the middle, the
+// property panel on the right, and whole-screen snapshots for undo.
+class HmiScreenEditor : public Framebase
+{
+    Q_OBJECT
+public:
+    HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *managerFrame, QWidget *parent);
+    ~HmiScreenEditor() override;
+
+    void setCatalog(const HmiCatalog &catalog);
+    void setTheme(const HmiTheme &theme);
+    void setAssetBytes(const QHash<QString, QByteArray> *assets);
+    void setDocument(const HmiDocument &document);
+    const HmiDocument &currentDocument() const { return document; }
+
+    static QString folderForKind(const QString &kind);
+
+    // The one refresh after every change of the document.
+    void rebuildCanvas();
+    void updateStatus();
+    void refreshPreviewUsers();
+    void showPopupDocument(const HmiDocument &popup);
+    void setCursorGuide(bool on);
+    // The status line recounts its warnings at its next update.
+    void markWarningsDirty() { warningsDirty = true; }
+
+    // Records one undo step when the screen JSON differs from before.
+    void commitSnapshot(const QJsonObject &before, const QString &text);
+
+    void alignSelected(int mode);
+    void arrangeSelected(int mode);
+    void nudgeSelected(int dx, int dy);
+    QStringList selectedElementPaths() const;
+    bool sendScreenToAi();
+    bool sendSelectedToAi();
+
+    HmiCanvasView *canvasView() const { return canvas; }
+    HmiOutlineList *outlineList() const { return outline; }
+    QWidget *paletteWidgetHost() const { return paletteHost; }
+    QLineEdit *paletteFilterEdit() const { return paletteFilter; }
+    QAction *cursorGuideToggle() const { return cursorGuideAction; }
+    QComboBox *previewUserCombo() const { return previewUserBox; }
+    QCheckBox *previewCheckBox() const { return previewCheck; }
+    const QStringList &screenWarnings() const { return warnings; }
+
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void deleteItem() override;
+    void onActive(bool active) override;
+    QString cursorPositionText() const override { return positionText; }
+    QString statusInfoText() const override { return statusTipText; }
+
+signals:
+    void documentChanged();
+
+public slots:
+    void onDropped(const QString &type, const QPointF &scenePos);
+    void onSelectionChanged();
+    void onGeometryCommitted();
+    void onGridToggled(bool on);
+    void onDeleteClicked();
+    void duplicateSelected();
+    void selectAllElements();
+    void onZoomChanged(double zoom);
+    void onCanvasContextMenu(const QPoint &pos);
+    void onOutlineSelectionChanged();
+    void onTextEditRequested(const QString &elementId);
+    void groupSelected();
+    void ungroupSelected();
+    void rotateSelected(int deltaDeg);
+    void flipSelected(bool horizontal);
+    void copyStyle();
+    void pasteStyle();
+    void onPaletteItemActivated(QListWidgetItem *item);
+    void onPaletteFilterChanged(const QString &text);
+    void onOutlineContextMenu(const QPoint &pos);
+    void onOutlineReordered();
+    void selectSameType();
+    void zoomToSelection();
+    void toggleLockSelected();
+    void toggleVisibleSelected();
+    void renameSelectedId();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildUi();
+    static QStringList alignModeTexts();
+    QToolBar *createToolBar(const QString &title, const QString &key);
+    QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
+    void onCursorGuideToggled(bool on);
+    void loadTemplateDocument();
+    void fillPreviewUserCombo();
+    void refreshPalette();
+    void refreshOutline();
+    void expandSelectionToGroups();
+    void syncOutlineSelection();
+    void reorderFromOutline();
+    void afterSelectionChange();
+    QStringList outlineAiPaths() const;
+    bool aiChatVisible() const;
+    bool sendPathsToAi(const QStringList &paths);
+    void selectOnCanvas(const QStringList &ids);
+    // New elements of paste and duplicate: offset, fresh id and z, appended.
+    QString appendFreshCopy(HmiElement element);
+    void remapGroupIds(const QStringList &newIds);
+    bool isLocked(const HmiElement &element) const;
+    void editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,
+                      bool skipLocked);
+
+    QPointer<HmiManagerFrame> managerFrame;
+    HmiDocument document;
+    HmiDocument templateDocument;
+    HmiDocument popupDocument;
+    bool popupShown = false;
+    HmiCatalog catalog;
+    HmiTheme theme;
+    const QHash<QString, QByteArray> *resourceCache = nullptr;
+    QHash<QString, QString> previewValues;
+    bool previewOn = false;
+    bool syncing = false;
+    HmiCanvasView *canvas = nullptr;
+    QWidget *paletteHost = nullptr;
+    HmiOutlineList *outline = nullptr;
+    QWidget *propertyHost = nullptr;
+    QCheckBox *previewCheck = nullptr;
+    QString positionText;
+    QString statusTipText;
+    QStringList warnings;
+    bool warningsDirty = true;
+    QLineEdit *paletteFilter = nullptr;
+    QAction *cursorGuideAction = nullptr;
+    QComboBox *previewUserBox = nullptr;
+    QJsonObject styleClipboard;
+    QSet<QString> collapsedSections;
+    int propertyLabelWidth = 152;
+};

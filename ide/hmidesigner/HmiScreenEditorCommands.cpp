@@ -1,0 +1,609 @@
+// The element commands of the screen editor and its two context menus.
+#include "HmiScreenEditor.h"
+
+#include "HmiIds.h"
+#include "HmiManagerFrame.h"
+#include "HmiOutlineList.h"
+
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiPropertyMeta.h>
+#include <tavrel/paint/HmiRenderer.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char kElementsMime[] = "application/x-hmi-elements+json";
+
+int roundHalfUp(double value)
+{
+    return int(std::floor(value + 0.5));
+}
+
+QAction *addMenuAction(QMenu &menu, const QString &text, const std::function<void()> &run)
+{
+    QAction *action = menu.addAction(text);
+    QObject::connect(action, &QAction::triggered, &menu, [run] { run(); });
+    return action;
+}
+
+int nextZ(const HmiDocument &document)
+{
+    int maxZ = 0;
+    for (const HmiElement &element : document.elements)
+        maxZ = qMax(maxZ, element.z);
+    return maxZ + 1;
+}
+
+} // namespace
+
+QStringList HmiScreenEditor::alignModeTexts()
+{
+    return {tr("Align left"),   tr("Align horizontal center"), tr("Align right"),
+            tr("Align top"),    tr("Align vertical center"),   tr("Align bottom"),
+            tr("Distribute horizontally"), tr("Distribute vertically"),
+            tr("Same width"),   tr("Same height"),             tr("Same size")};
+}
+
+void HmiScreenEditor::copy()
+{
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    QJsonArray payload;
+    for (const QString &id : ids) {
+        if (const HmiElement *element = document.elementById(id))
+            payload.append(element->toJson());
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(kElementsMime), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+QString HmiScreenEditor::appendFreshCopy(HmiElement element)
+{
+    element.id = document.nextElementId(element.type);
+    element.x = Hmi::snap(element.x + 8, 8);
+    element.y = Hmi::snap(element.y + 8, 8);
+    element.z = nextZ(document);
+    document.elements.append(element);
+    return element.id;
+}
+
+void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
+{
+    QHash<QString, QString> fresh;
+    QSet<QString> handedOut;
+    auto taken = [this, &handedOut](const QString &groupId) {
+        if (handedOut.contains(groupId))
+            return true;
+        return std::any_of(document.elements.cbegin(), document.elements.cend(),
+                           [&groupId](const HmiElement &e) { return e.groupId == groupId; });
+    };
+    for (const QString &id : newIds) {
+        HmiElement *element = document.elementById(id);
+        if (!element || element->groupId.isEmpty() || fresh.contains(element->groupId))
+            continue;
+        QString candidate = QStringLiteral("g_x");
+        for (int n = 1; n <= 9999; ++n) {
+            const QString probe = QStringLiteral("g_%1").arg(n);
+            if (!taken(probe)) {
+                candidate = probe;
+                break;
+            }
+        }
+        handedOut.insert(candidate);
+        fresh.insert(element->groupId, candidate);
+    }
+    for (const QString &id : newIds) {
+        HmiElement *element = document.elementById(id);
+        if (element && fresh.contains(element->groupId))
+            element->groupId = fresh.value(element->groupId);
+    }
+}
+
+void HmiScreenEditor::paste()
+{
+    const QMimeData *mime = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!mime || !mime->hasFormat(QLatin1String(kElementsMime)))
+        return;
+    const QJsonDocument parsed = QJsonDocument::fromJson(mime->data(QLatin1String(kElementsMime)));
+    const QJsonArray entries = parsed.array();
+    if (!parsed.isArray() || entries.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    QStringList newIds;
+    for (const QJsonValue &entry : entries)
+        newIds.append(appendFreshCopy(HmiElement::fromJson(entry.toObject())));
+    remapGroupIds(newIds);
+    commitSnapshot(before, QString());
+    rebuildCanvas();
+    selectOnCanvas(newIds);
+}
+
+void HmiScreenEditor::cut()
+{
+    copy();
+    deleteItem();
+}
+
+void HmiScreenEditor::deleteItem()
+{
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    for (int i = document.elements.size() - 1; i >= 0; --i) {
+        if (ids.contains(document.elements.at(i).id))
+            document.elements.removeAt(i);
+    }
+    commitSnapshot(before, tr("Delete"));
+    rebuildCanvas();
+}
+
+void HmiScreenEditor::duplicateSelected()
+{
+    if (previewOn)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    QStringList newIds;
+    for (const QString &id : ids) {
+        if (const HmiElement *element = document.elementById(id))
+            newIds.append(appendFreshCopy(*element));
+    }
+    if (newIds.isEmpty())
+        return;
+    remapGroupIds(newIds);
+    commitSnapshot(before, QString());
+    rebuildCanvas();
+    selectOnCanvas(newIds);
+}
+
+void HmiScreenEditor::editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,
+                                   bool skipLocked)
+{
+    const QStringList ids = canvas->selectedIds();
+    const QJsonObject before = document.toJson();
+    for (const QString &id : ids) {
+        HmiElement *element = document.elementById(id);
+        if (element && !(skipLocked && isLocked(*element)))
+            change(*element);
+    }
+    commitSnapshot(before, undoText);
+    rebuildCanvas();
+    selectOnCanvas(ids);
+}
+
+void HmiScreenEditor::groupSelected()
+{
+    if (previewOn || canvas->selectedIds().size() < 2)
+        return;
+    const QString groupId = document.nextGroupId();
+    editSelected(QString(), [&groupId](HmiElement &e) { e.groupId = groupId; }, false);
+}
+
+void HmiScreenEditor::ungroupSelected()
+{
+    if (previewOn)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    const bool anyGrouped = std::any_of(ids.cbegin(), ids.cend(), [this](const QString &id) {
+        const HmiElement *e = document.elementById(id);
+        return e && !e->groupId.isEmpty();
+    });
+    if (anyGrouped)
+        editSelected(QString(), [](HmiElement &e) { e.groupId.clear(); }, false);
+}
+
+void HmiScreenEditor::rotateSelected(int deltaDeg)
+{
+    if (previewOn || deltaDeg == 0 || canvas->selectedIds().isEmpty())
+        return;
+    editSelected(QString(),
+                 [deltaDeg](HmiElement &e) {
+                     int angle = (deltaDeg + int(e.propNumber(QStringLiteral("angle"), 0))) % 360;
+                     if (angle < 0)
+                         angle += 360;
+                     e.props.insert(QStringLiteral("angle"), angle);
+                 },
+                 true);
+}
+
+void HmiScreenEditor::flipSelected(bool horizontal)
+{
+    if (previewOn || canvas->selectedIds().isEmpty())
+        return;
+    const QString key = horizontal ? QStringLiteral("flipH") : QStringLiteral("flipV");
+    editSelected(QString(),
+                 [&key](HmiElement &e) {
+                     const bool flipped = e.propString(key).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                     e.props.insert(key, flipped ? QStringLiteral("false") : QStringLiteral("true"));
+                 },
+                 true);
+}
+
+void HmiScreenEditor::toggleLockSelected()
+{
+    if (previewOn)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const bool anyUnlocked = std::any_of(ids.cbegin(), ids.cend(), [this](const QString &id) {
+        const HmiElement *e = document.elementById(id);
+        return e && !isLocked(*e);
+    });
+    const QString value = anyUnlocked ? QStringLiteral("true") : QStringLiteral("false");
+    editSelected(tr("Lock"), [&value](HmiElement &e) { e.props.insert(QStringLiteral("locked"), value); }, false);
+}
+
+void HmiScreenEditor::toggleVisibleSelected()
+{
+    if (previewOn)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const bool anyVisible = std::any_of(ids.cbegin(), ids.cend(), [this](const QString &id) {
+        const HmiElement *e = document.elementById(id);
+        return e && e->propString(QStringLiteral("visible"), QStringLiteral("true"))
+                            .compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    });
+    const QString value = anyVisible ? QStringLiteral("false") : QStringLiteral("true");
+    editSelected(tr("Visibility"), [&value](HmiElement &e) { e.props.insert(QStringLiteral("visible"), value); },
+                 false);
+}
+
+void HmiScreenEditor::copyStyle()
+{
+    const QStringList ids = canvas->selectedIds();
+    const HmiElement *element = ids.isEmpty() ? nullptr : document.elementById(ids.first());
+    if (!element)
+        return;
+    styleClipboard = QJsonObject();
+    for (auto it = element->props.constBegin(); it != element->props.constEnd(); ++it) {
+        if (!hmiPropIsStyleSkipKey(it.key()))
+            styleClipboard.insert(it.key(), it.value());
+    }
+}
+
+void HmiScreenEditor::pasteStyle()
+{
+    if (previewOn || styleClipboard.isEmpty() || canvas->selectedIds().isEmpty())
+        return;
+    editSelected(QString(),
+                 [this](HmiElement &e) {
+                     for (auto it = styleClipboard.constBegin(); it != styleClipboard.constEnd(); ++it)
+                         e.props.insert(it.key(), it.value());
+                 },
+                 false);
+}
+
+void HmiScreenEditor::renameSelectedId()
+{
+    if (previewOn)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
+    if (!element)
+        return;
+    const QString oldId = element->id;
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(this, tr("Rename"), tr("Element id"), QLineEdit::Normal, oldId, &ok).trimmed();
+    if (!ok || answer == oldId || !isValidHmiId(answer) || document.indexOfId(answer) >= 0)
+        return;
+    const QJsonObject before = document.toJson();
+    document.elementById(oldId)->id = answer;
+    commitSnapshot(before, tr("Rename"));
+    rebuildCanvas();
+    selectOnCanvas({answer});
+}
+
+void HmiScreenEditor::selectSameType()
+{
+    const QStringList ids = canvas->selectedIds();
+    const HmiElement *element = ids.isEmpty() ? nullptr : document.elementById(ids.first());
+    if (!element)
+        return;
+    const QString type = element->type;
+    QStringList same;
+    for (const HmiElement &other : document.elements) {
+        if (other.type == type)
+            same.append(other.id);
+    }
+    canvas->selectIds(same);
+}
+
+void HmiScreenEditor::selectAllElements()
+{
+    if (!previewOn)
+        canvas->selectAll();
+}
+
+void HmiScreenEditor::zoomToSelection()
+{
+    if (canvas)
+        canvas->zoomToSelection();
+}
+
+void HmiScreenEditor::alignSelected(int mode)
+{
+    if (previewOn || !canvas)
+        return;
+    canvas->syncGeometryFromItems();
+    const QStringList ids = canvas->selectedIds();
+    QVector<HmiElement *> list;
+    for (const QString &id : ids) {
+        HmiElement *element = document.elementById(id);
+        if (element && !isLocked(*element))
+            list.append(element);
+    }
+    if (list.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    if (list.size() == 1) {
+        HmiElement *only = list.first();
+        if (mode == 1)
+            only->x = (document.width - only->w) / 2;
+        else if (mode == 4)
+            only->y = (document.height - only->h) / 2;
+        else
+            return;
+    } else {
+        int left = list.first()->x, top = list.first()->y;
+        int right = left + list.first()->w, bottom = top + list.first()->h;
+        for (const HmiElement *e : list) {
+            left = qMin(left, e->x);
+            top = qMin(top, e->y);
+            right = qMax(right, e->x + e->w);
+            bottom = qMax(bottom, e->y + e->h);
+        }
+        const HmiElement anchor = *list.first();
+        auto distribute = [&list](bool horizontal) {
+            if (list.size() < 3)
+                return;
+            QVector<HmiElement *> sorted = list;
+            auto pos = [horizontal](const HmiElement *e) { return horizontal ? e->x : e->y; };
+            auto size = [horizontal](const HmiElement *e) { return horizontal ? e->w : e->h; };
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [&pos](const HmiElement *a, const HmiElement *b) { return pos(a) < pos(b); });
+            const HmiElement *first = sorted.first();
+            const HmiElement *last = sorted.last();
+            double sum = 0;
+            for (const HmiElement *e : sorted)
+                sum += size(e);
+            const double gap = ((pos(last) + size(last)) - pos(first) - sum) / (sorted.size() - 1);
+            double at = pos(first) + size(first);
+            for (int i = 1; i + 1 < sorted.size(); ++i) {
+                at += gap;
+                (horizontal ? sorted[i]->x : sorted[i]->y) = roundHalfUp(at);
+                at += size(sorted[i]);
+            }
+        };
+        for (HmiElement *e : list) {
+            switch (mode) {
+            case 0: e->x = left; break;
+            case 1: e->x = roundHalfUp((left + right) / 2.0 - e->w / 2.0); break;
+            case 2: e->x = right - e->w; break;
+            case 3: e->y = top; break;
+            case 4: e->y = roundHalfUp((top + bottom) / 2.0 - e->h / 2.0); break;
+            case 5: e->y = bottom - e->h; break;
+            case 8: e->w = anchor.w; break;
+            case 9: e->h = anchor.h; break;
+            case 10: e->w = anchor.w; e->h = anchor.h; break;
+            default: break;
+            }
+        }
+        if (mode == 6 || mode == 7)
+            distribute(mode == 6);
+    }
+    commitSnapshot(before, QString());
+    rebuildCanvas();
+    selectOnCanvas(ids);
+}
+
+void HmiScreenEditor::arrangeSelected(int mode)
+{
+    if (previewOn || !canvas)
+        return;
+    canvas->syncGeometryFromItems();
+    const QStringList ids = canvas->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    int minZ = 100000, maxZ = -100000;
+    for (const HmiElement &e : document.elements) {
+        minZ = qMin(minZ, e.z);
+        maxZ = qMax(maxZ, e.z);
+    }
+    int step = 0;
+    for (const QString &id : ids) {
+        HmiElement *e = document.elementById(id);
+        if (!e)
+            continue;
+        switch (mode) {
+        case 0: e->z = maxZ + 1 + step; break;
+        case 1: e->z = minZ - ids.size() + step; break;
+        case 2: e->z += 1; break;
+        case 3: e->z -= 1; break;
+        default: break;
+        }
+        ++step;
+    }
+    commitSnapshot(before, QString());
+    rebuildCanvas();
+    selectOnCanvas(ids);
+}
+
+void HmiScreenEditor::onTextEditRequested(const QString &elementId)
+{
+    if (previewOn)
+        return;
+    const HmiElement *element = document.elementById(elementId);
+    if (!element)
+        return;
+    const HmiRenderer *renderer = hmiFindRenderer(catalog.find(element->type), *element);
+    if (!renderer || !renderer->canEditText())
+        return;
+    const QString type = element->type;
+    const QString id = element->id;
+    bool ok = false;
+    QString answer;
+    if (type == QLatin1String("TextArea")) {
+        answer = QInputDialog::getMultiLineText(this, tr("Text"), id, element->propString(QStringLiteral("text")), &ok);
+    } else if (type == QLatin1String("GroupBox")) {
+        QString current = element->propString(QStringLiteral("text"));
+        if (current.isEmpty())
+            current = element->propString(QStringLiteral("title"));
+        if (current.isEmpty())
+            current = QStringLiteral("Group");
+        answer = QInputDialog::getText(this, tr("Title"), id, QLineEdit::Normal, current, &ok);
+    } else {
+        answer = QInputDialog::getText(this, tr("Text"), id, QLineEdit::Normal,
+                                       element->propString(QStringLiteral("text")), &ok);
+    }
+    if (!ok)
+        return;
+    const QJsonObject before = document.toJson();
+    HmiElement *target = document.elementById(id);
+    if (!target)
+        return;
+    target->props.insert(QStringLiteral("text"), answer);
+    if (type == QLatin1String("GroupBox"))
+        target->props.insert(QStringLiteral("title"), answer);
+    commitSnapshot(before, QString());
+    rebuildCanvas();
+    selectOnCanvas({id});
+}
+
+void HmiScreenEditor::onGeometryCommitted()
+{
+    if (syncing || previewOn)
+        return;
+    const QJsonObject before = document.toJson();
+    canvas->syncGeometryFromItems();
+    commitSnapshot(before, tr("Move"));
+    updateStatus();
+}
+
+QStringList HmiScreenEditor::selectedElementPaths() const
+{
+    const QString base = fullPath(true).trimmed();
+    QStringList paths;
+    if (base.isEmpty())
+        return paths;
+    QStringList ids = canvas ? canvas->selectedIds() : QStringList();
+    if (ids.isEmpty() && outline) {
+        for (const QListWidgetItem *row : outline->selectedItems())
+            ids.append(row->data(Qt::UserRole).toString());
+    }
+    for (const QString &raw : ids) {
+        const QString id = raw.trimmed();
+        const QString path = base + QLatin1Char('#') + id;
+        if (!id.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool HmiScreenEditor::sendPathsToAi(const QStringList &)
+{
+    // The AI chat of the main window is not part of this IDE yet.
+    return false;
+}
+
+bool HmiScreenEditor::sendScreenToAi()
+{
+    const QString path = fullPath(true).trimmed();
+    return !path.isEmpty() && managerFrame && sendPathsToAi({path});
+}
+
+bool HmiScreenEditor::sendSelectedToAi()
+{
+    const QStringList paths = selectedElementPaths();
+    return !paths.isEmpty() && managerFrame && sendPathsToAi(paths);
+}
+
+void HmiScreenEditor::onCanvasContextMenu(const QPoint &pos)
+{
+    if (previewOn)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    auto add = [&menu](const QString &text, const std::function<void()> &run) {
+        return addMenuAction(menu, text, run);
+    };
+    add(tr("Duplicate"), [this] { duplicateSelected(); });
+    add(tr("Copy"), [this] { copy(); });
+    add(tr("Cut"), [this] { cut(); });
+    add(tr("Paste"), [this] { paste(); });
+    add(tr("Delete"), [this] { deleteItem(); });
+    menu.addSeparator();
+    add(tr("Group"), [this] { groupSelected(); });
+    add(tr("Ungroup"), [this] { ungroupSelected(); });
+    add(tr("Rotate 90° clockwise"), [this] { rotateSelected(90); });
+    add(tr("Rotate 90° counter-clockwise"), [this] { rotateSelected(-90); });
+    add(tr("Flip horizontal"), [this] { flipSelected(true); });
+    add(tr("Flip vertical"), [this] { flipSelected(false); });
+    add(tr("Copy style"), [this] { copyStyle(); });
+    add(tr("Paste style"), [this] { pasteStyle(); });
+    add(tr("Lock / unlock"), [this] { toggleLockSelected(); });
+    add(tr("Hide / show"), [this] { toggleVisibleSelected(); });
+    add(tr("Select same type"), [this] { selectSameType(); });
+    add(tr("Zoom to selection"), [this] { zoomToSelection(); });
+    menu.addSeparator();
+    add(tr("Bring to front"), [this] { arrangeSelected(0); });
+    add(tr("Send to back"), [this] { arrangeSelected(1); });
+    const QStringList alignTexts = alignModeTexts();
+    for (int mode = 0; mode < alignTexts.size(); ++mode) {
+        if (mode == 0 || mode == 6)
+            menu.addSeparator();
+        add(alignTexts.at(mode), [this, mode] { alignSelected(mode); });
+    }
+    menu.addSeparator();
+    add(tr("Send to AI"), [this] { sendScreenToAi(); })->setEnabled(!fullPath(true).trimmed().isEmpty());
+    add(tr("Send selected to AI"), [this] { sendSelectedToAi(); })->setEnabled(!selectedElementPaths().isEmpty());
+    menu.exec(canvas->mapToGlobal(pos));
+}
+
+void HmiScreenEditor::onOutlineContextMenu(const QPoint &pos)
+{
+    if (previewOn)
+        return;
+    if (QListWidgetItem *item = outline->itemAt(pos); item && !item->isSelected()) {
+        syncing = true;
+        outline->clearSelection();
+        item->setSelected(true);
+        canvas->selectIds({item->data(Qt::UserRole).toString()});
+        syncing = false;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    auto add = [&menu](const QString &text, const std::function<void()> &run) {
+        return addMenuAction(menu, text, run);
+    };
+    add(tr("Rename"), [this] { renameSelectedId(); });
+    add(tr("Duplicate"), [this] { duplicateSelected(); });
+    add(tr("Delete"), [this] { deleteItem(); });
+    menu.addSeparator();
+    add(tr("Lock / unlock"), [this] { toggleLockSelected(); });
+    add(tr("Hide / show"), [this] { toggleVisibleSelected(); });
+    add(tr("Select same type"), [this] { selectSameType(); });
+    menu.addSeparator();
+    add(tr("Send to AI"), [this] { sendScreenToAi(); })->setEnabled(!fullPath(true).trimmed().isEmpty());
+    add(tr("Send selected to AI"), [this] { sendSelectedToAi(); })->setEnabled(!selectedElementPaths().isEmpty());
+    menu.exec(outline->mapToGlobal(pos));
+}

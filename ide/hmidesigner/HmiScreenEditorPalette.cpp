@@ -1,0 +1,331 @@
+// The palette and the outline of the screen editor, and new elements.
+#include "HmiScreenEditor.h"
+
+#include "HmiAiTable.h"
+#include "HmiIds.h"
+#include "HmiManagerFrame.h"
+#include "HmiOutlineList.h"
+
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/paint/HmiPaletteIcon.h>
+#include <tavrel/paint/HmiRenderer.h>
+
+#include <QDrag>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+// One palette group: a grid of component icons exactly as tall as its rows.
+class HmiPaletteGrid : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int columns = qMax(1, (width - 8) / qMax(1, gridSize().width()));
+        const int rows = qMax(1, (count() + columns - 1) / columns);
+        return gridSize().height() * rows + 6;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = qMax(160, this->width());
+        return QSize(width, heightForWidth(width));
+    }
+    QSize minimumSizeHint() const override { return QSize(44, 44); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListWidget::resizeEvent(event);
+        setFixedHeight(heightForWidth(width()));
+    }
+    void startDrag(Qt::DropActions) override
+    {
+        const QListWidgetItem *item = currentItem();
+        const QString type = item ? item->data(Qt::UserRole).toString() : QString();
+        if (type.isEmpty())
+            return;
+        auto *mime = new QMimeData;
+        mime->setData(Hmi::kMimeType(), type.toUtf8());
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+    }
+};
+
+} // namespace
+
+void HmiOutlineList::startDrag(Qt::DropActions)
+{
+    const QList<QListWidgetItem *> rows = selectedItems();
+    if (rows.isEmpty())
+        return;
+    QMimeData *mime = mimeData(rows);
+    if (!mime)
+        return;
+    if (aiDragEnabled && aiDragEnabled()) {
+        const QStringList paths = aiPaths ? aiPaths() : QStringList();
+        if (!paths.isEmpty())
+            mime->setData(Hmi::aiPathsMimeType(), Hmi::aiPathsPayload(paths));
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void HmiScreenEditor::refreshPalette()
+{
+    if (!paletteHost)
+        return;
+    QLayout *layout = paletteHost->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QString filter = paletteFilter ? paletteFilter->text().trimmed() : QString();
+    QStringList order;
+    QHash<QString, QList<HmiComponentInfo>> groups;
+    for (const HmiComponentInfo &info : catalog.components()) {
+        if (info.categoryId.compare(QLatin1String("scenes"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString haystack = info.displayName + QLatin1Char(' ') + info.type + QLatin1Char(' ') + info.categoryName;
+        if (!filter.isEmpty() && !haystack.contains(filter, Qt::CaseInsensitive))
+            continue;
+        if (!groups.contains(info.categoryId))
+            order.append(info.categoryId);
+        groups[info.categoryId].append(info);
+    }
+    for (const QString &categoryId : order) {
+        const QList<HmiComponentInfo> &members = groups.value(categoryId);
+        const QString caption = members.first().categoryName.isEmpty() ? categoryId : members.first().categoryName;
+        auto *label = new QLabel(caption, paletteHost);
+        label->setStyleSheet(QStringLiteral("color: #475569; font-size: 11px;"));
+        layout->addWidget(label);
+        auto *grid = new HmiPaletteGrid(paletteHost);
+        grid->setViewMode(QListView::IconMode);
+        grid->setResizeMode(QListView::Adjust);
+        grid->setMovement(QListView::Static);
+        grid->setFlow(QListView::LeftToRight);
+        grid->setWrapping(true);
+        grid->setDragEnabled(true);
+        grid->setIconSize(QSize(44, 44));
+        grid->setGridSize(QSize(50, 50));
+        grid->setSpacing(2);
+        grid->setUniformItemSizes(true);
+        grid->setFrameShape(QFrame::NoFrame);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        grid->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+        for (const HmiComponentInfo &info : members) {
+            auto *item = new QListWidgetItem(hmiMakePaletteIcon(info), QString(), grid);
+            item->setSizeHint(QSize(50, 50));
+            item->setToolTip(info.displayName);
+            item->setData(Qt::UserRole, info.type);
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+        }
+        connect(grid, &QListWidget::itemDoubleClicked, this, &HmiScreenEditor::onPaletteItemActivated);
+        layout->addWidget(grid);
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(layout))
+        box->addStretch(1);
+}
+
+void HmiScreenEditor::onPaletteFilterChanged(const QString &)
+{
+    refreshPalette();
+}
+
+void HmiScreenEditor::onPaletteItemActivated(QListWidgetItem *item)
+{
+    const QString type = item ? item->data(Qt::UserRole).toString() : QString();
+    if (!type.isEmpty())
+        onDropped(type, QPointF(24, 24));
+}
+
+void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
+{
+    if (type.trimmed().isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    const bool scene = isBuiltinSceneType(type);
+    const QString elementType = scene ? QStringLiteral("Scene") : type;
+    HmiElement element;
+    element.id = document.nextElementId(elementType);
+    element.type = elementType;
+    element.x = Hmi::snap(int(scenePos.x()), 8);
+    element.y = Hmi::snap(int(scenePos.y()), 8);
+    const HmiComponentInfo *info = catalog.find(elementType);
+    element.w = info ? info->defaultW : 80;
+    element.h = info ? info->defaultH : 40;
+    int maxZ = 0;
+    for (const HmiElement &other : document.elements)
+        maxZ = qMax(maxZ, other.z);
+    element.z = maxZ + 1;
+    if (info) {
+        for (auto it = info->defaultProps.cbegin(); it != info->defaultProps.cend(); ++it)
+            element.props.insert(it.key(), it.value());
+    }
+    if (const HmiRenderer *renderer = hmiFindRenderer(info, element))
+        renderer->seedNewElement(&element);
+    if (scene && managerFrame) {
+        element.type = type;
+        managerFrame->applySceneComponent(&element, true);
+    }
+    document.elements.append(element);
+    commitSnapshot(before, tr("Add"));
+    rebuildCanvas();
+    selectOnCanvas({element.id});
+}
+
+void HmiScreenEditor::refreshOutline()
+{
+    if (!outline)
+        return;
+    const QStringList selected = canvas->selectedIds();
+    const QSignalBlocker blocker(outline);
+    outline->clear();
+    QVector<const HmiElement *> sorted;
+    for (const HmiElement &element : document.elements)
+        sorted.append(&element);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const HmiElement *a, const HmiElement *b) {
+        return a->z != b->z ? a->z > b->z : a->id < b->id;
+    });
+    for (const HmiElement *element : sorted) {
+        QString text = element->type + QLatin1Char(' ') + element->id;
+        if (!element->groupId.isEmpty())
+            text += QStringLiteral(" [") + element->groupId + QLatin1Char(']');
+        if (element->propString(QStringLiteral("visible")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            text += QStringLiteral(" (hidden)");
+        if (isLocked(*element))
+            text += QStringLiteral(" *");
+        auto *row = new QListWidgetItem(text, outline);
+        row->setData(Qt::UserRole, element->id);
+        row->setFlags(row->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        row->setSelected(selected.contains(element->id));
+    }
+}
+
+void HmiScreenEditor::afterSelectionChange()
+{
+    expandSelectionToGroups();
+    syncOutlineSelection();
+    updateStatus();
+}
+
+void HmiScreenEditor::onSelectionChanged()
+{
+    if (syncing)
+        return;
+    afterSelectionChange();
+}
+
+void HmiScreenEditor::onOutlineSelectionChanged()
+{
+    if (syncing || !canvas)
+        return;
+    QStringList ids;
+    for (const QListWidgetItem *row : outline->selectedItems())
+        ids.append(row->data(Qt::UserRole).toString());
+    syncing = true;
+    canvas->selectIds(ids);
+    syncing = false;
+    afterSelectionChange();
+}
+
+void HmiScreenEditor::expandSelectionToGroups()
+{
+    if (previewOn || !canvas)
+        return;
+    QStringList ids = canvas->selectedIds();
+    QSet<QString> groups;
+    for (const QString &id : ids) {
+        const HmiElement *element = document.elementById(id);
+        if (element && !element->groupId.isEmpty())
+            groups.insert(element->groupId);
+    }
+    if (groups.isEmpty())
+        return;
+    bool added = false;
+    for (const HmiElement &element : document.elements) {
+        if (groups.contains(element.groupId) && !ids.contains(element.id)) {
+            ids.append(element.id);
+            added = true;
+        }
+    }
+    if (added) {
+        syncing = true;
+        canvas->selectIds(ids);
+        syncing = false;
+    }
+}
+
+void HmiScreenEditor::syncOutlineSelection()
+{
+    if (!outline || syncing)
+        return;
+    syncing = true;
+    const QStringList ids = canvas->selectedIds();
+    for (int row = 0; row < outline->count(); ++row) {
+        QListWidgetItem *item = outline->item(row);
+        item->setSelected(ids.contains(item->data(Qt::UserRole).toString()));
+    }
+    syncing = false;
+}
+
+void HmiScreenEditor::onOutlineReordered()
+{
+    reorderFromOutline();
+}
+
+void HmiScreenEditor::reorderFromOutline()
+{
+    if (syncing || previewOn || !outline)
+        return;
+    const QJsonObject before = document.toJson();
+    const int rows = outline->count();
+    bool changed = false;
+    for (int row = 0; row < rows; ++row) {
+        HmiElement *element = document.elementById(outline->item(row)->data(Qt::UserRole).toString());
+        if (element && element->z != rows - row) {
+            element->z = rows - row;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    const QStringList selected = canvas->selectedIds();
+    commitSnapshot(before, tr("Reorder"));
+    rebuildCanvas();
+    selectOnCanvas(selected);
+}
+
+QStringList HmiScreenEditor::outlineAiPaths() const
+{
+    const QString base = fullPath(true).trimmed();
+    QStringList paths;
+    if (base.isEmpty())
+        return paths;
+    for (const QListWidgetItem *row : outline->selectedItems()) {
+        const QString id = row->data(Qt::UserRole).toString().trimmed();
+        const QString path = base + QLatin1Char('#') + id;
+        if (!id.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool HmiScreenEditor::aiChatVisible() const
+{
+    // The AI chat window does not exist yet in this IDE.
+    return false;
+}

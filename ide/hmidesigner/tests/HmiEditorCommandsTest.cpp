@@ -1,0 +1,191 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QMultiMap>
+#include <QSet>
+#include <QUndoStack>
+
+namespace {
+
+HmiElement element(const QString &id, int x, int y, int w = 10, int h = 10, int z = 1)
+{
+    return testElement(id, QStringLiteral("Lamp"), x, y, w, h, z);
+}
+
+} // namespace
+
+class HmiEditorCommandsTest : public HmiDesignerFixture
+{
+protected:
+    HmiScreenEditor *editorWith(const QVector<HmiElement> &elements)
+    {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+        document.elements = elements;
+        editor = frame()->createScreenEditor(QStringLiteral("Main"), document, false);
+        return editor;
+    }
+    void select(const QStringList &ids) { editor->canvasView()->selectIds(ids); }
+    const HmiElement &el(const QString &id) { return *editor->currentDocument().elementById(id); }
+
+    HmiScreenEditor *editor = nullptr;
+};
+
+TEST_F(HmiEditorCommandsTest, PasteTwicePlacesFreshCopiesInAFreshGroup)
+{
+    HmiElement a = element("lamp_1", 13, -5, 10, 10, 7);
+    HmiElement b = element("lamp_2", -12, 0);
+    a.groupId = b.groupId = QStringLiteral("g_1");
+    editorWith({a, b});
+    select({"lamp_1", "lamp_2"});
+    editor->copy();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("application/x-hmi-elements+json"));
+    editor->paste();
+    editor->paste();
+    const QVector<HmiElement> &all = editor->currentDocument().elements;
+    ASSERT_EQ(all.size(), 6);
+    // Each copy sits at x + 8 and y + 8 of its source, snapped to 8, above every z.
+    QMultiMap<int, int> xsByY;
+    QSet<int> zs;
+    for (int i = 2; i < 6; ++i) {
+        xsByY.insert(all.at(i).y, all.at(i).x);
+        zs.insert(all.at(i).z);
+        EXPECT_EQ(all.at(i).id, QStringLiteral("lamp_%1").arg(i + 1));
+    }
+    EXPECT_EQ(xsByY.values(0), QList<int>({24, 24}));
+    EXPECT_EQ(xsByY.values(8), QList<int>({-8, -8}));
+    EXPECT_EQ(zs, QSet<int>({8, 9, 10, 11}));
+    EXPECT_EQ(all.at(2).groupId, all.at(3).groupId);
+    EXPECT_NE(all.at(2).groupId, QStringLiteral("g_1"));
+    EXPECT_NE(all.at(4).groupId, all.at(2).groupId);
+    const QStringList selected = editor->canvasView()->selectedIds();
+    EXPECT_EQ(QSet<QString>(selected.begin(), selected.end()), QSet<QString>({"lamp_5", "lamp_6"}));
+
+    // Cut and undo bring the elements back under the "Delete" step.
+    select({"lamp_1"});
+    editor->cut();
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Delete"));
+    editor->undoStack()->undo();
+    EXPECT_NE(editor->currentDocument().elementById("lamp_1"), nullptr);
+}
+
+TEST_F(HmiEditorCommandsTest, RotateFlipLockAndHide)
+{
+    HmiElement a = element("a", 0, 0);
+    a.props.insert("angle", 300);
+    HmiElement b = element("b", 0, 0);
+    b.props.insert("angle", 45.7);
+    HmiElement c = element("c", 0, 0);
+    c.props.insert("locked", "true");
+    c.props.insert("angle", 10);
+    editorWith({a, b, c});
+    select({"a", "b", "c"});
+    editor->rotateSelected(90);
+    EXPECT_EQ(el("a").props.value("angle").toInt(), 30);
+    EXPECT_EQ(el("b").props.value("angle").toInt(), 135);
+    EXPECT_EQ(el("c").props.value("angle").toInt(), 10);
+    editor->rotateSelected(-90);
+    editor->rotateSelected(-90);
+    EXPECT_EQ(el("a").props.value("angle").toInt(), 210);
+
+    editor->flipSelected(true);
+    EXPECT_EQ(el("a").props.value("flipH").toString(), QStringLiteral("true"));
+    editor->flipSelected(true);
+    EXPECT_EQ(el("a").props.value("flipH").toString(), QStringLiteral("false"));
+
+    editor->toggleLockSelected();
+    for (const char *id : {"a", "b", "c"})
+        EXPECT_EQ(el(id).props.value("locked").toString(), QStringLiteral("true"));
+    editor->toggleLockSelected();
+    EXPECT_EQ(el("c").props.value("locked").toString(), QStringLiteral("false"));
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Lock"));
+
+    editor->toggleVisibleSelected();
+    EXPECT_EQ(el("b").props.value("visible").toString(), QStringLiteral("false"));
+}
+
+TEST_F(HmiEditorCommandsTest, AlignDistributeAndSizeSkipLockedElements)
+{
+    HmiElement locked = element("l", 500, 500, 60, 60);
+    locked.props.insert("locked", "true");
+    editorWith({element("a", 0, 0, 10), element("b", 50, 5, 10), element("c", 100, 9, 20), locked});
+    select({"a", "b", "c", "l"});
+    editor->alignSelected(6);
+    EXPECT_EQ(el("b").x, 50);
+    editor->alignSelected(3);
+    EXPECT_EQ(el("c").y, 0);
+    EXPECT_EQ(el("l").y, 500);
+    editor->alignSelected(10);
+    EXPECT_EQ(el("a").w, el("c").w);
+    EXPECT_EQ(el("b").w, el("c").w);
+
+    select({"l", "c"});
+    editor->alignSelected(8);
+    EXPECT_EQ(el("l").w, 60);
+
+    // One element centres on the screen; other modes do nothing.
+    editorWith({element("w", 3, 3, 101)});
+    select({"w"});
+    const int steps = editor->undoStack()->count();
+    editor->alignSelected(0);
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    editor->alignSelected(1);
+    EXPECT_EQ(el("w").x, 349);
+}
+
+TEST_F(HmiEditorCommandsTest, ArrangeStacksInSelectionOrder)
+{
+    editorWith({element("a", 0, 0, 10, 10, 1), element("b", 0, 0, 10, 10, 7), element("c", 0, 0, 10, 10, 3)});
+    select({"c", "a", "b"});
+    const QStringList order = editor->canvasView()->selectedIds();
+    editor->arrangeSelected(0);
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ(el(order.at(i)).z, 8 + i);
+    const QStringList again = editor->canvasView()->selectedIds();
+    editor->arrangeSelected(1);
+    for (int i = 0; i < again.size(); ++i)
+        EXPECT_EQ(el(again.at(i)).z, 5 + i);
+}
+
+TEST_F(HmiEditorCommandsTest, GroupingAndRenaming)
+{
+    HmiElement a = element("a", 0, 0);
+    HmiElement b = element("b", 0, 0);
+    a.groupId = QStringLiteral("g_1");
+    b.groupId = QStringLiteral("g_2");
+    editorWith({a, b, element("c", 0, 0)});
+    select({"c"});
+    const int before = editor->undoStack()->count();
+    editor->groupSelected();
+    EXPECT_EQ(editor->undoStack()->count(), before);
+    select({"a", "b", "c"});
+    editor->groupSelected();
+    EXPECT_EQ(el("a").groupId, el("c").groupId);
+    EXPECT_EQ(el("b").groupId, el("c").groupId);
+    editor->ungroupSelected();
+    EXPECT_TRUE(el("a").groupId.isEmpty());
+
+    const struct
+    {
+        const char *answer;
+        const char *expectedId;
+    } renames[] = {{"B", "c"}, {"with blank", "c"}, {"x-y", "c"}, {"", "c"}, {"lamp_main", "lamp_main"}};
+    for (const auto &rename : renames) {
+        select({editor->currentDocument().elements.last().id});
+        ModalAnswerer answerer([&rename](QWidget *modal) {
+            if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                input->setTextValue(QString::fromUtf8(rename.answer));
+                input->accept();
+            }
+        });
+        editor->renameSelectedId();
+        EXPECT_EQ(editor->currentDocument().elements.last().id, QString::fromUtf8(rename.expectedId)) << rename.answer;
+    }
+}

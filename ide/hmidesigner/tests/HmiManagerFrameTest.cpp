@@ -1,0 +1,106 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenGallery.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+using HmiManagerFrameTest = HmiDesignerFixture;
+
+TEST_F(HmiManagerFrameTest, EmbeddedFrameHasItsFifteenPagesAndIdentity)
+{
+    HmiManagerFrame *f = frame();
+    const QStringList keys = {"screens", "templates", "dialogs", "nav",     "alarms",      "recipes", "trends",
+                              "users",   "runtime",   "tags",    "scripts", "connections", "locales", "resources"};
+    QStringList found;
+    for (int i = 0; i < f->pageTabs()->count(); ++i)
+        found.append(f->pageTabs()->tabBar()->tabData(i).toString());
+    const QStringList expected = {"screens", "templates", "dialogs", "nav",   "alarms", "recipes", "trends", "users",
+                                  "runtime", "tags",      "scripts", "tasks", "connections", "locales", "resources"};
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(f->name(), QStringLiteral("HMI"));
+    EXPECT_EQ(f->protocolName(), QStringLiteral("HMI"));
+    EXPECT_TRUE(f->isDownloadable());
+    EXPECT_FALSE(f->storedAsWorkspaceFrame());
+    EXPECT_EQ(f->store.index.mode, QStringLiteral("embedded"));
+    EXPECT_EQ(f->hmiRootDir(), QStringLiteral("PLC_1/HMI"));
+    // A PLC-owned HMI is reached through its PLC: no device address of its own.
+    EXPECT_EQ(f->deviceAddressEdit, nullptr);
+    EXPECT_EQ(f->alarmHistoryMaxSpin->value(), 200);
+    EXPECT_EQ(f->operationLogLimitSpin->minimum(), 16);
+    EXPECT_EQ(f->operationLogLimitSpin->value(), 3600);
+    EXPECT_EQ(f->inactivityTimeoutSpin->specialValueText(), QStringLiteral("Off"));
+    EXPECT_EQ(f->guestLevelSpin->maximum(), 9);
+}
+
+TEST_F(HmiManagerFrameTest, ScreenListsStartAsThumbnailsWithTheSwitchAtTheLeft)
+{
+    HmiManagerFrame *f = frame();
+    for (QTableWidget *table : {static_cast<QTableWidget *>(f->screenTable), static_cast<QTableWidget *>(f->templateTable),
+                                static_cast<QTableWidget *>(f->dialogTable)}) {
+        HmiScreenGallery *gallery = f->galleryForTable(table);
+        ASSERT_NE(gallery, nullptr);
+        auto *stack = qobject_cast<QStackedWidget *>(gallery->parentWidget());
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->currentWidget(), gallery);
+        const QList<QToolButton *> buttons = table->parentWidget()->parentWidget()->findChildren<QToolButton *>();
+        bool listOff = false, thumbsOn = false;
+        for (QToolButton *button : buttons) {
+            if (button->toolTip() == QLatin1String("Show as a list"))
+                listOff = !button->isChecked();
+            if (button->toolTip() == QLatin1String("Show screen thumbnails"))
+                thumbsOn = button->isChecked();
+        }
+        EXPECT_TRUE(listOff && thumbsOn);
+    }
+    EXPECT_EQ(f->galleryForTable(f->alarmTable), nullptr);
+}
+
+TEST_F(HmiManagerFrameTest, SearchBarMatchesRowsByItsOptions)
+{
+    HmiManagerFrame *f = frame();
+    HmiAiTable *table = f->alarmTable;
+    const QStringList cells = {"tag 1", "tags", "a.b", "axb", "TAG 2"};
+    table->setRowCount(cells.size());
+    for (int row = 0; row < cells.size(); ++row)
+        table->setItem(row, 1, new QTableWidgetItem(cells.at(row)));
+    QWidget *page = table->parentWidget();
+    auto *edit = page->findChild<QLineEdit *>();
+    auto button = [page](const char *text) {
+        for (QToolButton *b : page->findChildren<QToolButton *>())
+            if (b->text() == QLatin1String(text))
+                return b;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    auto *count = page->findChild<QLabel *>(QStringLiteral("stSearchCount"));
+    QRegularExpression expression;
+
+    edit->setText(QStringLiteral("a.b"));
+    EXPECT_EQ(f->searchMatchRows(table, &expression), QList<int>({2}));
+    button(".*")->setChecked(true);
+    EXPECT_EQ(f->searchMatchRows(table, &expression), QList<int>({2, 3}));
+    button(".*")->setChecked(false);
+
+    edit->setText(QStringLiteral("tag"));
+    EXPECT_EQ(f->searchMatchRows(table, &expression), QList<int>({0, 1, 4}));
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 3"));
+    button("ab|")->setChecked(true);
+    EXPECT_EQ(f->searchMatchRows(table, &expression), QList<int>({0, 4}));
+    button("Aa")->setChecked(true);
+    EXPECT_EQ(f->searchMatchRows(table, &expression), QList<int>({0}));
+
+    button(".*")->setChecked(true);
+    edit->setText(QStringLiteral("("));
+    EXPECT_TRUE(f->searchMatchRows(table, &expression).isEmpty());
+    EXPECT_EQ(count->text(), QStringLiteral("0 of 0"));
+    EXPECT_TRUE(edit->property("st_invalid").toBool());
+    EXPECT_FALSE(edit->property("st_notfound").toBool());
+}

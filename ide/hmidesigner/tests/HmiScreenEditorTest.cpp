@@ -1,0 +1,219 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiOutlineList.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QUndoStack>
+
+
+class HmiScreenEditorTest : public HmiDesignerFixture
+{
+protected:
+    HmiScreenEditor *editorWith(const QVector<HmiElement> &elements, const QString &kind = QStringLiteral("page"))
+    {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
+        document.kind = kind;
+        document.elements = elements;
+        return frame()->createScreenEditor(QStringLiteral("Main"), document, false);
+    }
+};
+
+TEST_F(HmiScreenEditorTest, ToolbarsAreHiddenTaggedAndListedInOrder)
+{
+    HmiScreenEditor *editor = editorWith({});
+    const QList<QWidget *> bars = editor->toolBars();
+    ASSERT_EQ(bars.size(), 4);
+    QStringList keys;
+    for (QWidget *bar : bars) {
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_EQ(bar->property("hmiOwner").value<QObject *>(), editor);
+        keys.append(bar->objectName().section(QLatin1Char('.'), 2));
+    }
+    EXPECT_EQ(keys, QStringList({"edit", "align", "arrange", "view"}));
+    EXPECT_FALSE(editor->storedAsWorkspaceFrame());
+}
+
+TEST_F(HmiScreenEditorTest, PagesTakeTheDeviceSizeAndPopupsKeepTheirOwn)
+{
+    frame()->store.runtime.deviceWidth = 1024;
+    frame()->store.runtime.deviceHeight = 600;
+    HmiScreenEditor *page = editorWith({});
+    EXPECT_EQ(page->currentDocument().width, 1024);
+    HmiDocument popup = HmiDocument::makeEmpty(QStringLiteral("Ask"), 300, 200);
+    popup.kind = QStringLiteral("popup");
+    HmiScreenEditor *dialog = frame()->createScreenEditor(QStringLiteral("Ask"), popup, false);
+    EXPECT_EQ(dialog->currentDocument().width, 300);
+    EXPECT_EQ(dialog->fullPath(false), QStringLiteral("PLC_1/HMI/dialogs"));
+}
+
+TEST_F(HmiScreenEditorTest, StatusTextFollowsTheSelection)
+{
+    HmiElement lamp = testElement("lamp_1", "Lamp", 10, 20, 30, 40);
+    lamp.props.insert(QStringLiteral("angle"), 45.9);
+    HmiScreenEditor *editor = editorWith({lamp, testElement("lamp_2", "Lamp", 0, 0)});
+    HmiCanvasView *canvas = editor->canvasView();
+    canvas->setZoom(1.0);
+    editor->updateStatus();
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("Screen Main  800×480  Zoom 100%"));
+    canvas->selectIds({"lamp_1"});
+    editor->updateStatus();
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("lamp_1 (Lamp)  10, 20  30 × 40  45°  Zoom 100%"));
+    canvas->selectIds({"lamp_1", "lamp_2"});
+    editor->updateStatus();
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%"));
+}
+
+TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
+{
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0)});
+    QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
+    editor->canvasView()->selectIds({"a"});
+    editor->nudgeSelected(8, 0);
+    editor->nudgeSelected(8, 0);
+    EXPECT_EQ(editor->undoStack()->count(), 2);
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Edit"));
+    EXPECT_EQ(changed.count(), 2);
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->currentDocument().elements.first().x, 8);
+    // The rebuild and the change signal follow on the next turn of the loop.
+    EXPECT_EQ(changed.count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
+    // The frame's store follows every change.
+    EXPECT_EQ(frame()->store.documents.value("Main").elements.first().x, 8);
+}
+
+TEST_F(HmiScreenEditorTest, LockedElementsAreNotNudgedAndLeaveNoUndoStep)
+{
+    HmiElement locked = testElement("a", "Lamp", 0, 0);
+    locked.props.insert(QStringLiteral("locked"), QStringLiteral("TRUE"));
+    HmiScreenEditor *editor = editorWith({locked});
+    QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
+    editor->canvasView()->selectIds({"a"});
+    QTest::keyClick(editor->canvasView(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor->undoStack()->count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(HmiScreenEditorTest, TemplatesAreDrawnOnlyWhenTheyResolveToATemplate)
+{
+    frame()->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true);
+    HmiScreenEditor *editor = editorWith({});
+    EXPECT_NE(editor->canvasView()->templateDocument(), nullptr);
+    for (const QString &id : {QStringLiteral("none"), QStringLiteral("Main"), QStringLiteral("Unknown")}) {
+        HmiDocument document = editor->currentDocument();
+        document.templateScreenId = id;
+        editor->setDocument(document);
+        EXPECT_EQ(editor->canvasView()->templateDocument(), nullptr) << id.toStdString();
+    }
+}
+
+TEST_F(HmiScreenEditorTest, CursorGuideTogglesEveryEditorOfTheFrame)
+{
+    HmiScreenEditor *first = editorWith({});
+    HmiScreenEditor *second = frame()->createScreenEditor(QStringLiteral("Other"), HmiDocument(), false);
+    first->cursorGuideToggle()->setChecked(false);
+    EXPECT_FALSE(second->cursorGuideToggle()->isChecked());
+    EXPECT_FALSE(second->canvasView()->cursorGuideEnabled());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("hmi/editor/cursorGuide")).toBool());
+}
+
+TEST_F(HmiScreenEditorTest, PaletteFiltersAndDropsPlaceSnappedElements)
+{
+    HmiScreenEditor *editor = editorWith({});
+    editor->paletteFilterEdit()->setText(QStringLiteral("lamp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QListWidget *> grids = editor->paletteWidgetHost()->findChildren<QListWidget *>();
+    ASSERT_FALSE(grids.isEmpty());
+    for (QListWidget *grid : grids) {
+        for (int i = 0; i < grid->count(); ++i) {
+            const QString type = grid->item(i)->data(Qt::UserRole).toString();
+            const HmiComponentInfo *info = frame()->componentCatalog().find(type);
+            ASSERT_NE(info, nullptr);
+            EXPECT_TRUE((info->displayName + ' ' + info->type + ' ' + info->categoryName).contains("lamp", Qt::CaseInsensitive));
+        }
+    }
+
+    editor->onDropped(QStringLiteral("Button"), QPointF(-4, 3.9));
+    editor->onDropped(QStringLiteral("Button"), QPointF(12, 20));
+    editor->onDropped(QStringLiteral("My-Lamp 2"), QPointF(0, 0));
+    const QVector<HmiElement> &elements = editor->currentDocument().elements;
+    ASSERT_EQ(elements.size(), 3);
+    EXPECT_EQ(elements.at(0).id, QStringLiteral("button_1"));
+    EXPECT_EQ(elements.at(0).x, -8);
+    EXPECT_EQ(elements.at(0).y, 0);
+    EXPECT_EQ(elements.at(0).z, 1);
+    EXPECT_EQ(elements.at(1).id, QStringLiteral("button_2"));
+    EXPECT_EQ(elements.at(1).x, 16);
+    EXPECT_EQ(elements.at(1).y, 24);
+    EXPECT_EQ(elements.at(1).z, 2);
+    EXPECT_EQ(elements.at(2).id, QStringLiteral("mylamp2_1"));
+    EXPECT_EQ(elements.at(2).w, 80);
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Add"));
+    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"mylamp2_1"}));
+}
+
+TEST_F(HmiScreenEditorTest, OutlineListsFrontToBackAndReordersByZ)
+{
+    HmiElement grouped = testElement("button_1", "Button", 0, 0, 80, 40, 1);
+    grouped.groupId = QStringLiteral("g_1");
+    grouped.props.insert(QStringLiteral("visible"), QStringLiteral("false"));
+    grouped.props.insert(QStringLiteral("locked"), QStringLiteral("true"));
+    HmiScreenEditor *editor = editorWith({grouped, testElement("b", "Lamp", 0, 0, 80, 40, 3), testElement("c", "Lamp", 0, 0, 80, 40, 2)});
+    HmiOutlineList *outline = editor->outlineList();
+    ASSERT_EQ(outline->count(), 3);
+    EXPECT_EQ(outline->item(0)->text(), QStringLiteral("Lamp b"));
+    EXPECT_EQ(outline->item(2)->text(), QStringLiteral("Button button_1 [g_1] (hidden) *"));
+
+    // The bottom row moved to the top takes the highest z.
+    QListWidgetItem *bottom = outline->takeItem(2);
+    outline->insertItem(0, bottom);
+    editor->onOutlineReordered();
+    const HmiDocument &doc = editor->currentDocument();
+    EXPECT_EQ(doc.elementById("button_1")->z, 3);
+    EXPECT_EQ(doc.elementById("b")->z, 2);
+    EXPECT_EQ(doc.elementById("c")->z, 1);
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Reorder"));
+}
+
+TEST_F(HmiScreenEditorTest, SelectingOneGroupMemberSelectsTheGroup)
+{
+    HmiElement a = testElement("a", "Lamp", 0, 0);
+    HmiElement b = testElement("b", "Lamp", 100, 0);
+    a.groupId = b.groupId = QStringLiteral("g_1");
+    HmiScreenEditor *editor = editorWith({a, b, testElement("c", "Lamp", 200, 0)});
+    editor->canvasView()->selectIds({"a"});
+    EXPECT_EQ(editor->canvasView()->selectedIds().size(), 2);
+    EXPECT_TRUE(editor->outlineList()->findItems(QStringLiteral("Lamp b [g_1]"), Qt::MatchExactly).first()->isSelected());
+}
+
+TEST_F(HmiScreenEditorTest, EditorAndFrameRenderTheirWidgets)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = editorWith({});
+    editor->onDropped(QStringLiteral("Button"), QPointF(40, 40));
+    editor->onDropped(QStringLiteral("Lamp"), QPointF(200, 40));
+    editor->resize(1280, 720);
+    frame()->resize(1100, 600);
+    const QImage editorShot = editor->grab().toImage();
+    const QImage frameShot = frame()->grab().toImage();
+    EXPECT_FALSE(editorShot.isNull());
+    EXPECT_FALSE(frameShot.isNull());
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        editorShot.save(folder + QStringLiteral("/hmi-screen-editor.png"));
+        frameShot.save(folder + QStringLiteral("/hmi-manager-frame.png"));
+    }
+}

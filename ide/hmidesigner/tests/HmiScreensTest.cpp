@@ -1,0 +1,255 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <hmidesigner/HmiScreenGallery.h>
+
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using HmiScreensTest = HmiDesignerFixture;
+
+namespace {
+
+QStringList column(QTableWidget *table, int c)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts.append(table->item(row, c) ? table->item(row, c)->text() : QString());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(HmiScreensTest, NewScreensAreIndexedListedAndTheFirstIsTheStartupScreen)
+{
+    HmiManagerFrame *f = frame();
+    EXPECT_EQ(addScreen("Main"), QStringLiteral("Main"));
+    EXPECT_EQ(addScreen("Main"), QStringLiteral("Main_2"));
+    EXPECT_EQ(addScreen("Shell", "Template"), QStringLiteral("Shell"));
+    EXPECT_EQ(addScreen("Login", "popup"), QStringLiteral("Login"));
+    EXPECT_EQ(addScreen("bad id"), QStringLiteral("Screen"));
+    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->store.index.fileForScreen("Shell"), QStringLiteral("templates/Shell.json"));
+    EXPECT_EQ(f->store.index.fileForScreen("Login"), QStringLiteral("dialogs/Login.json"));
+    EXPECT_EQ(column(f->screenTable, 0), QStringList({"Main", "Main_2", "Screen"}));
+    EXPECT_EQ(column(f->templateTable, 0), QStringList({"Shell"}));
+    EXPECT_EQ(column(f->dialogTable, 0), QStringList({"Login"}));
+    EXPECT_EQ(f->openEditors().size(), 5);
+    // Editors are frames of the PLC, filed under the kind's folder path.
+    EXPECT_EQ(f->openEditors().value("Shell")->fullPath(true), QStringLiteral("PLC_1/HMI/templates/Shell"));
+    EXPECT_TRUE(plc->frames().contains(f->openEditors().value("Main")));
+    EXPECT_EQ(f->createScreenEditor("bad id", HmiDocument(), true), nullptr);
+}
+
+TEST_F(HmiScreensTest, TemplatesListTheirUsersAndFollowTheDefault)
+{
+    HmiManagerFrame *f = frame();
+    addScreen("Home");
+    addScreen("Main");
+    HmiDocument own = HmiDocument::makeEmpty("Own", 800, 480);
+    own.templateScreenId = QStringLiteral("none");
+    f->createScreenEditor("Own", own, false);
+    HmiScreenEditor *shell = f->createTemplateScreen("Shell", HmiDocument(), true);
+    ASSERT_NE(shell, nullptr);
+    f->createScreenEditor("Login", [] { HmiDocument d; d.kind = "popup"; return d; }(), false);
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(column(f->templateTable, 3), QStringList({"Home, Main"}));
+    EXPECT_EQ(column(f->templateTable, 4), QStringList({"Yes"}));
+    const HmiGalleryEntry entry = f->galleryForTable(f->templateTable)->entries().value(0);
+    EXPECT_EQ(entry.badge, QStringLiteral("Default"));
+    EXPECT_TRUE(entry.tooltip.contains(QStringLiteral("Default template")));
+    EXPECT_TRUE(entry.tooltip.contains(QStringLiteral("Used by: Home, Main")));
+
+    // A default template that no longer names a template stays visible.
+    f->setDefaultTemplate("Gone");
+    EXPECT_EQ(f->defaultTemplateCombo->currentText(), QStringLiteral("Gone"));
+    f->setDefaultTemplate("gone");
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Gone"));
+    f->setDefaultTemplate("Shell");
+
+    // Saving a page as a template gives a fresh id and the template kind.
+    HmiScreenEditor *derived = f->saveScreenAsTemplate("Main");
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived->name(), QStringLiteral("Main_tpl"));
+    EXPECT_EQ(derived->currentDocument().kind, QStringLiteral("template"));
+    EXPECT_EQ(derived->currentDocument().name, QStringLiteral("Main_tpl"));
+    EXPECT_EQ(f->saveScreenAsTemplate("Main")->name(), QStringLiteral("Main_tpl_2"));
+
+    EXPECT_FALSE(f->setStartupScreen("Shell"));
+    EXPECT_TRUE(f->setStartupScreen("Main"));
+    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+}
+
+TEST_F(HmiScreensTest, DeletingATemplateClearsItsReferencesAndMovesTheStartupScreen)
+{
+    HmiManagerFrame *f = frame();
+    addScreen("Home");
+    HmiDocument page = HmiDocument::makeEmpty("Main", 800, 480);
+    page.templateScreenId = QStringLiteral("Shell");
+    f->createScreenEditor("Main", page, false);
+    f->createTemplateScreen("Shell", HmiDocument(), true);
+
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            for (QPushButton *b : modal->findChildren<QPushButton *>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("No"))
+                    b->click();
+        });
+        f->confirmDeleteScreen("Shell");
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_EQ(answerer.texts.first(), QStringLiteral("HMI|Delete template Shell? These pages use it: Home, Main"));
+    }
+    EXPECT_TRUE(f->openEditors().contains("Shell"));
+
+    EXPECT_TRUE(f->deleteScreen("Shell"));
+    EXPECT_TRUE(f->store.runtime.templateScreenId.isEmpty());
+    EXPECT_TRUE(f->openEditors().value("Main")->currentDocument().templateScreenId.isEmpty());
+    EXPECT_EQ(f->store.index.indexOfScreen("Shell"), -1);
+
+    EXPECT_TRUE(f->deleteScreen("Home"));
+    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    EXPECT_TRUE(f->deleteScreen("Main"));
+    EXPECT_TRUE(f->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(f->deleteScreen("Nowhere"));
+}
+
+TEST_F(HmiScreensTest, RenameMovesEveryReference)
+{
+    HmiManagerFrame *f = frame();
+    addScreen("Home");
+    f->createTemplateScreen("Shell", HmiDocument(), true);
+    HmiDocument page = HmiDocument::makeEmpty("Main", 800, 480);
+    page.templateScreenId = QStringLiteral("Shell");
+    f->createScreenEditor("Main", page, false);
+
+    QString error;
+    EXPECT_FALSE(f->renameScreen("Home", "Ho-me", &error));
+    EXPECT_EQ(error, QStringLiteral("Invalid screen id."));
+    EXPECT_FALSE(f->renameScreen("Home", "MAIN", &error));
+    EXPECT_EQ(error, QStringLiteral("A screen with this id already exists."));
+    EXPECT_TRUE(f->renameScreen("Home", "HOME", &error));
+    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("HOME"));
+
+    EXPECT_TRUE(f->renameScreen("Shell", "Frame", &error));
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->openEditors().value("Main")->currentDocument().templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->openEditors().value("Frame")->currentDocument().name, QStringLiteral("Frame"));
+    EXPECT_EQ(f->store.index.fileForScreen("Frame"), QStringLiteral("templates/Frame.json"));
+    EXPECT_FALSE(f->openEditors().contains("Shell"));
+}
+
+TEST_F(HmiScreensTest, ExportedScreensImportUnderFreshIdsWithSnappedGeometry)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty("Main", 800, 480);
+    HmiElement button;
+    button.id = QStringLiteral("button_1");
+    button.type = QStringLiteral("Button");
+    button.x = 13;
+    button.y = 3;
+    page.elements.append(button);
+    f->createScreenEditor("Main", page, false);
+    const QString path = temp.filePath("Main.json");
+    QString error;
+    ASSERT_TRUE(f->exportScreenFile("Main", path, &error)) << error.toStdString();
+    EXPECT_FALSE(f->exportScreenFile("Nope", path + "x", &error));
+    EXPECT_EQ(error, QStringLiteral("Screen Nope was not found."));
+
+    ASSERT_TRUE(f->importScreenFile(path, &error));
+    const HmiDocument imported = f->screenDocument("Main_2");
+    ASSERT_EQ(imported.elements.size(), 1);
+    EXPECT_EQ(imported.elements.first().x, 16);
+    EXPECT_EQ(imported.elements.first().y, 0);
+
+    QFile broken(temp.filePath("broken.json"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("[1, 2]");
+    broken.close();
+    EXPECT_FALSE(f->importScreenFile(broken.fileName(), &error));
+    EXPECT_EQ(error, QStringLiteral("Invalid JSON: %1").arg(broken.fileName()));
+    EXPECT_FALSE(f->importScreenFile(temp.filePath("missing.json"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot read")));
+
+    // No screen id and a base name with a blank: the generator's fresh id.
+    QFile unnamed(temp.filePath("my screen.json"));
+    ASSERT_TRUE(unnamed.open(QIODevice::WriteOnly));
+    unnamed.write(R"({"kind": "popup"})");
+    unnamed.close();
+    ASSERT_TRUE(f->importScreenFile(unnamed.fileName(), &error));
+    EXPECT_EQ(column(f->dialogTable, 0), QStringList({"Screen"}));
+}
+
+TEST_F(HmiScreensTest, DuplicateCopiesEverythingUnderTheNextId)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty("Main", 800, 480);
+    page.name = QStringLiteral("Overview");
+    page.description = QStringLiteral("plant");
+    page.elements.append(HmiElement());
+    f->createScreenEditor("Main", page, false);
+    addScreen("Main");
+    HmiScreenEditor *copy = f->duplicateScreen("Main");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), QStringLiteral("Main_3"));
+    EXPECT_EQ(copy->currentDocument().name, QStringLiteral("Main_3"));
+    EXPECT_EQ(copy->currentDocument().description, QStringLiteral("plant"));
+    EXPECT_EQ(copy->currentDocument().elements.size(), 1);
+}
+
+TEST_F(HmiScreensTest, NavigationRowsBecomeTheNavigationItems)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument main = HmiDocument::makeEmpty("Main", 800, 480);
+    main.name = QStringLiteral("Overview");
+    f->createScreenEditor("Main", main, false);
+    addScreen("Alarms");
+    f->store.nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral(" Start "), QStringLiteral("Main")}};
+    f->refreshNavTable();
+    // The item of a screen the project lacks is dropped from the navigation.
+    ASSERT_EQ(f->store.nav.items.size(), 1);
+    EXPECT_EQ(f->navTable->rowCount(), 2);
+    EXPECT_EQ(f->navTable->item(0, 2)->text(), QStringLiteral("Start"));
+    EXPECT_EQ(f->navTable->item(1, 0)->checkState(), Qt::Unchecked);
+
+    f->navTable->item(1, 2)->setText(QString());
+    f->navTable->item(1, 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(f->store.nav.items.size(), 2);
+    EXPECT_EQ(f->store.nav.items.at(1).label, QStringLiteral("Alarms"));
+    EXPECT_EQ(f->navTable->item(1, 2)->text(), QStringLiteral("Alarms"));
+
+    f->navTable->setCurrentCell(1, 1);
+    f->moveNavRow(-1);
+    EXPECT_EQ(f->store.nav.items.at(0).screenId, QStringLiteral("Alarms"));
+}
+
+TEST_F(HmiScreensTest, TreeItemsSitUnderTheirKindsGroup)
+{
+    HmiManagerFrame *f = frame();
+    QTreeWidget tree;
+    auto *node = new QTreeWidgetItem(&tree, {QStringLiteral("HMI")});
+    addScreen("Main");
+    f->attachTreeItem(node);
+    addScreen("Shell", "template");
+    ASSERT_GE(node->childCount(), 3);
+    EXPECT_EQ(node->child(0)->text(0), QStringLiteral("Screens"));
+    EXPECT_EQ(f->screenTreeItem("Main")->parent(), node->child(0));
+    EXPECT_EQ(f->screenTreeItem("Shell")->parent(), node->child(1));
+    // A page whose kind becomes template moves on the next refresh.
+    HmiDocument changed = f->screenDocument("Main");
+    changed.kind = QStringLiteral("template");
+    f->openEditors().value("Main")->setDocument(changed);
+    f->refreshAllViews();
+    EXPECT_EQ(f->screenTreeItem("Main")->parent(), node->child(1));
+    f->deleteScreen("Main");
+    EXPECT_EQ(f->screenTreeItem("Main"), nullptr);
+}
