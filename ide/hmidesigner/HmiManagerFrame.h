@@ -1,9 +1,11 @@
 #pragma once
 
+#include <frames/FolderContentFrame.h>
 #include <frames/Framebase.h>
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QByteArray>
@@ -17,6 +19,7 @@
 #include <functional>
 
 class HmiAiTable;
+class PLC;
 class HmiScreenEditor;
 class HmiScreenGallery;
 class ProjectMag;
@@ -39,7 +42,7 @@ class QTreeWidgetItem;
 
 // The IDE frame of one HMI project: the project in memory, its fifteen
 // pages, and one screen editor per screen, template and dialog.
-class HmiManagerFrame : public Framebase
+class HmiManagerFrame : public Framebase, public FolderContentFrame
 {
     Q_OBJECT
 public:
@@ -71,6 +74,23 @@ public:
     QStringList plcVarNames() const;
     QStringList bindableVarNames() const;
     QString tagStatusVar(const QString &tagId) const;
+
+    // Variable names against tags, PLC variables and soft devices.
+    bool resolveBindingVar(const QString &name, QString *resolved, QStringList *messages);
+    bool resolveElementBindings(QVector<HmiElement> *elements, QStringList *messages);
+    bool resolveProjectBindings(QStringList *messages);
+    QVector<HmiPlcVarSnapshot> collectPlcVarEntries(const PLC_Project *plc, const QVector<HmiTag> *tags) const;
+    PLC_Project *plcForConnection(const HmiConnection &connection) const;
+    QString addressSchemaKey(const HmiConnection &connection) const;
+    void refreshAddressSchema(const HmiConnection &connection);
+    HmiAddressSchema cachedAddressSchema(const QString &key) const { return addressSchemas.value(key); }
+
+    // The HMI project folder below a project or pack folder.
+    bool saveProject(const QString &folder, QString *error, bool projectForm) override;
+    bool loadProject(const QString &folder, QString *error) override;
+    bool materializePlcTags(QString *error, bool strict, bool *changed);
+    void refreshLocalesLanguageBox();
+    void refreshRuntimePage();
 
     // Screens, templates and dialogs.
     HmiScreenEditor *createScreenEditor(const QString &screenId, const HmiDocument &document, bool exactId);
@@ -224,6 +244,8 @@ private:
     void showWarning(const QString &text);
     void registerEditor(HmiScreenEditor *editor);
     void unregisterEditor(HmiScreenEditor *editor);
+    QString plcNameForTags() const;
+    bool resolveNameInPlace(QString *name, const QString &place, QStringList *messages);
     bool runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
                             const std::function<void(QFormLayout *)> &extraRows, QString *id,
                             QString *description);
@@ -235,6 +257,7 @@ private:
     QTreeWidgetItem *dialogsGroupItem = nullptr;
     HmiCatalog catalog;
     HmiTheme theme;
+    QHash<QString, HmiAddressSchema> addressSchemas;
     QMap<QString, HmiScreenEditor *> screenEditors;
     QMap<QString, QTreeWidgetItem *> screenTreeItems;
     QTabWidget *tabs = nullptr;
@@ -255,3 +278,6 @@ private:
     QByteArray packBytes;
     QByteArray uploadBytes;
 };
+
+// The soft-device areas of a PLC that a PLC-local connection reaches.
+HmiAddressSchema hmiPlcSoftDeviceSchema(const PLC *plc);

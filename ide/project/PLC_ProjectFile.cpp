@@ -7,6 +7,7 @@
 #include <hardware/Fieldbusplugins.h>
 
 #include <app/Global.h>
+#include <frames/FolderContentFrame.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
 
@@ -81,6 +82,13 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         QDomElement hmi = appendElement(domdoc, device, QStringLiteral("HMI"));
         hmi.setAttribute(QStringLiteral("mode"), QStringLiteral("embedded"));
         hmi.setAttribute(QStringLiteral("path"), name + QStringLiteral("/HMI"));
+        if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame)) {
+            QString error;
+            if (!content->saveProject(folder, &error, true)) {
+                qWarning().noquote() << tr("The HMI of %1 could not be saved: %2").arg(name, error);
+                ok = false;
+            }
+        }
     }
 
     for (const auto &entry : m_frameMap) {
@@ -155,6 +163,8 @@ QStringList PLC_Project::open(QDomElement &domnod)
     }
     if (!m_mainFrame->loadFromFile(project ? project->folder : QString()))
         problems.append(tr("The Main program of %1 could not be read.").arg(name));
+    if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && project)
+        content->loadProject(project->folder, nullptr);
     emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
     return problems;

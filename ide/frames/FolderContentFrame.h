@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A frame whose content lives in a folder of its own below the project
+// folder rather than in the project file; the PLC project saves and opens
+// it with the project.
+class FolderContentFrame
+{
+public:
+    virtual ~FolderContentFrame() = default;
+    virtual bool saveProject(const QString &projectFolder, QString *error, bool projectForm) = 0;
+    virtual bool loadProject(const QString &projectFolder, QString *error) = 0;
+};

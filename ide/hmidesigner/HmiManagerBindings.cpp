@@ -1,0 +1,410 @@
+// The names the HMI project gives its variables, checked against tags, the
+// PLC's variable table and its soft devices; the project's save and load.
+#include "HmiManagerFrame.h"
+
+#include "HmiPlcPath.h"
+#include "HmiScreenEditor.h"
+
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/model/HmiPlcVarTags.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+namespace {
+
+bool modeIsEmbedded(const HmiProjectStore &store)
+{
+    return store.index.mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0;
+}
+
+bool connectionIsPlcLocal(const HmiConnection &connection)
+{
+    const QString driver = connection.driver.trimmed().toLower();
+    return driver.isEmpty() || driver == QLatin1String("implicit") || driver == QLatin1String("local");
+}
+
+// A list property of "variable=value" items separated by "," or ";".
+bool resolvePairsText(const std::function<bool(QString *)> &resolveName, QJsonObject *props, const QString &key)
+{
+    const QString text = props->value(key).toString();
+    if (text.trimmed().isEmpty())
+        return true;
+    bool ok = true;
+    bool changed = false;
+    QStringList items;
+    for (const QString &raw : text.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        const int eq = raw.indexOf(QLatin1Char('='));
+        QString variable = (eq < 0 ? raw : raw.left(eq)).trimmed();
+        const QString value = eq < 0 ? variable : raw.mid(eq + 1).trimmed();
+        const QString before = variable;
+        if (!variable.isEmpty() && !resolveName(&variable))
+            ok = false;
+        changed = changed || variable != before;
+        items.append(variable + QLatin1Char('=') + value);
+    }
+    if (changed)
+        props->insert(key, items.join(QStringLiteral(", ")));
+    return ok;
+}
+
+} // namespace
+
+QString HmiManagerFrame::plcNameForTags() const
+{
+    const QString name = plcProject ? plcProject->name.trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("PLC_0") : name;
+}
+
+QVector<HmiPlcVarSnapshot> HmiManagerFrame::collectPlcVarEntries(const PLC_Project *plc, const QVector<HmiTag> *tags) const
+{
+    QVector<HmiPlcVarSnapshot> entries;
+    if (!plc)
+        return entries;
+    for (const PLC_VAR_PTR &variable : plc->globalVars) {
+        const QString name = variable ? variable->name().trimmed() : QString();
+        if (name.isEmpty() || HmiPlcPath::isSystemName(name))
+            continue;
+        HmiPlcVarSnapshot entry;
+        entry.name = name;
+        entry.type = hmiPlcTypeToTagType(variable->dataType().kind());
+        entry.address = variable->address().trimmed().isEmpty() ? name : variable->address().trimmed();
+        entry.comment = variable->comment();
+        entry.bindable = !entry.type.isEmpty();
+        entries.append(entry);
+    }
+    if (!tags)
+        return entries;
+    for (const HmiTag &tag : *tags) {
+        const QString path = tag.plcVarName.trimmed();
+        if (!hmiTagOriginIsPlc(tag) || path.isEmpty() || !HmiPlcPath::hasMemberAccess(path) ||
+            HmiPlcPath::findVariable(plc, tag.id))
+            continue;
+        HmiPlcPathInfo info;
+        if (!HmiPlcPath::resolve(plc, path, &info))
+            continue;
+        entries.append({tag.id, info.path, info.tagType, info.address, info.description, true});
+    }
+    return entries;
+}
+
+HmiAddressSchema hmiPlcSoftDeviceSchema(const PLC *plc)
+{
+    HmiAddressSchema schema;
+    if (!plc)
+        return schema;
+    schema.family = plc->family;
+    schema.series = plc->type;
+    schema.description = QStringLiteral("PLC soft-device areas");
+    for (const DeviceArea *range : plc->areas) {
+        const QString prefix = range->name.trimmed();
+        if (prefix.isEmpty() || prefix.compare(QLatin1String("SM"), Qt::CaseInsensitive) == 0 ||
+            prefix.compare(QLatin1String("SD"), Qt::CaseInsensitive) == 0)
+            continue;
+        // The device descriptions name bit areas BIT and register areas WORD.
+        const QString kind = range->typeText.trimmed().toUpper();
+        HmiAddressArea area;
+        if (kind == QLatin1String("BOOL") || kind == QLatin1String("BIT")) {
+            area.kind = QStringLiteral("bit");
+        } else if (kind == QLatin1String("REG") || kind == QLatin1String("WORD")) {
+            area.kind = QStringLiteral("word");
+            area.bitAddressing = true;
+        } else {
+            continue;
+        }
+        area.prefix = area.name = prefix;
+        const bool octal = prefix.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
+                           prefix.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+        area.radix = octal ? 8 : 10;
+        area.minAddr = 0;
+        area.maxAddr = range->length < 1 ? -1 : range->length - 1;
+        area.bitWidth = 16;
+        schema.areas.append(area);
+    }
+    return schema;
+}
+
+PLC_Project *HmiManagerFrame::plcForConnection(const HmiConnection &connection) const
+{
+    if (!connectionIsPlcLocal(connection))
+        return nullptr;
+    QString name = connection.driverOptions.value(QStringLiteral("plcName")).toString().trimmed();
+    if (name.isEmpty())
+        name = connection.id.trimmed();
+    if (ProjectMag *project = ownerProject(); project && !name.isEmpty()) {
+        if (PLC_Project *plc = project->findPlc(name))
+            return plc;
+    }
+    return plcProject;
+}
+
+QString HmiManagerFrame::addressSchemaKey(const HmiConnection &connection) const
+{
+    if (!connectionIsPlcLocal(connection))
+        return connection.driver.trimmed().toLower();
+    const PLC_Project *plc = plcForConnection(connection);
+    return QStringLiteral("inproc:") + (plc ? plc->name.toLower() : QString());
+}
+
+void HmiManagerFrame::refreshAddressSchema(const HmiConnection &connection)
+{
+    const QString key = addressSchemaKey(connection);
+    if (key.isEmpty())
+        return;
+    const bool local = connectionIsPlcLocal(connection);
+    if (addressSchemas.contains(key)) {
+        if (!addressSchemas.value(key).areas.isEmpty() || (local && !plcForConnection(connection)))
+            return;
+    }
+    // A stand-alone panel's driver schemas come with the HMI device node.
+    addressSchemas.insert(key, local ? hmiPlcSoftDeviceSchema(plcForConnection(connection)) : HmiAddressSchema());
+}
+
+bool HmiManagerFrame::resolveBindingVar(const QString &rawName, QString *resolved, QStringList *messages)
+{
+    if (!resolved)
+        return false;
+    const QString name = rawName.trimmed();
+    if (name.isEmpty() || hmiFindTag(store.tags, name)) {
+        *resolved = name;
+        return true;
+    }
+    auto report = [messages](const QString &message) {
+        if (messages)
+            messages->append(message);
+        return false;
+    };
+    const QString root = HmiPlcPath::rootName(name);
+    const PLC_Var *variable = HmiPlcPath::findVariable(plcProject, root);
+    if (variable && name.compare(variable->name().trimmed(), Qt::CaseInsensitive) != 0) {
+        if (!HmiPlcPath::isAggregateVariable(variable))
+            return report(tr("Variable %1 is not a structure or array").arg(variable->name()));
+        HmiPlcPathInfo info;
+        if (!HmiPlcPath::resolve(plcProject, name, &info))
+            return report(info.error.isEmpty() ? tr("Cannot resolve PLC path %1").arg(name) : info.error);
+        const QString connectionId = hmiEnsurePlcConnection(
+            &store.connections, plcNameForTags(), modeIsEmbedded(store) ? QStringLiteral("local") : QStringLiteral("implicit"));
+        const HmiUpsertResult upsert = hmiUpsertPlcPathTag(&store.tags, connectionId, info.address, info.tagType, info.path,
+                                                            info.description, hmiPlcSoftDeviceSchema(plcProject), 0,
+                                                            plcVarNames());
+        if (upsert.kind == 2)
+            return report(upsert.message);
+        if (upsert.kind == 3 || upsert.tagId.isEmpty())
+            return report(upsert.message.isEmpty() ? tr("Cannot create a variable for PLC path %1").arg(info.path)
+                                                   : upsert.message);
+        *resolved = upsert.tagId;
+        return true;
+    }
+    if (variable) {
+        if (HmiPlcPath::isAggregateVariable(variable))
+            return report(tr("Variable %1 is a structure or array; bind a specific member or element (e.g. %1.Member, %1[0])")
+                              .arg(variable->name()));
+        *resolved = variable->name().trimmed();
+        return true;
+    }
+    if (HmiPlcPath::hasMemberAccess(name)) {
+        if (hmiCanonicalDeviceAddress(name, hmiPlcSoftDeviceSchema(plcProject))) {
+            *resolved = name;
+            return true;
+        }
+        return report(tr("Root variable %1 is not declared in the PLC variable table; cannot bind path %2").arg(root, name));
+    }
+    *resolved = name;
+    return true;
+}
+
+bool HmiManagerFrame::resolveNameInPlace(QString *name, const QString &place, QStringList *messages)
+{
+    if (name->trimmed().isEmpty())
+        return true;
+    QStringList own;
+    QString resolved;
+    if (resolveBindingVar(*name, &resolved, &own)) {
+        *name = resolved;
+        return true;
+    }
+    if (messages) {
+        if (own.isEmpty())
+            own.append(tr("Unknown variable %1").arg(*name));
+        for (const QString &message : own)
+            messages->append(tr("%1: %2").arg(place, message));
+    }
+    return false;
+}
+
+bool HmiManagerFrame::resolveElementBindings(QVector<HmiElement> *elements, QStringList *messages)
+{
+    bool ok = true;
+    static const QStringList writing = {"write", "toggle", "add", "sub", "momentary"};
+    for (HmiElement &element : *elements) {
+        const QString label = tr("element %1").arg(element.id.isEmpty() ? element.type : element.id);
+        for (HmiBinding &binding : element.bindings) {
+            ok &= resolveNameInPlace(&binding.var, tr("%1 / %2").arg(label, binding.prop), messages);
+            ok &= resolveNameInPlace(&binding.quality, tr("%1 / %2 quality").arg(label, binding.prop), messages);
+        }
+        for (HmiAction &action : element.actions) {
+            if (writing.contains(action.cmd))
+                ok &= resolveNameInPlace(&action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
+        }
+        for (const QString key : {QStringLiteral("pens"), QStringLiteral("tags")}) {
+            const QString place = tr("%1 / %2").arg(label, key);
+            ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(name, place, messages); },
+                                   &element.props, key);
+        }
+    }
+    return ok;
+}
+
+bool HmiManagerFrame::resolveProjectBindings(QStringList *messages)
+{
+    bool ok = true;
+    for (auto it = store.documents.begin(); it != store.documents.end(); ++it) {
+        QStringList own;
+        ok &= resolveElementBindings(&it->elements, &own);
+        if (messages) {
+            for (const QString &message : own)
+                messages->append(tr("%1: %2").arg(it.key(), message));
+        }
+    }
+    for (HmiAlarmDef &alarm : store.alarms)
+        ok &= resolveNameInPlace(&alarm.var, tr("alarm %1").arg(alarm.id), messages);
+    for (HmiRecipe &recipe : store.recipes) {
+        for (HmiRecipeParam &param : recipe.params)
+            ok &= resolveNameInPlace(&param.var, tr("recipe %1").arg(recipe.id), messages);
+    }
+    for (HmiTrendDef &trend : store.trends) {
+        for (HmiTrendPen &pen : trend.pens)
+            ok &= resolveNameInPlace(&pen.var, tr("trend %1").arg(trend.id), messages);
+    }
+    for (Hmi::TaskDef &task : store.tasks) {
+        for (QString &tag : task.tags)
+            ok &= resolveNameInPlace(&tag, tr("task %1").arg(task.id), messages);
+    }
+    for (HmiTag &tag : store.tags)
+        ok &= resolveNameInPlace(&tag.qualityVar, tr("variable %1 quality").arg(tag.id), messages);
+    return ok;
+}
+
+bool HmiManagerFrame::materializePlcTags(QString *error, bool strict, bool *changed)
+{
+    QStringList problems;
+    if (!resolveProjectBindings(&problems) && strict) {
+        if (error)
+            *error = problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    const HmiMaterializeReport report = hmiMaterializePlcVarTags(
+        &store.tags, &store.connections, hmiCollectReferencedVarNames(store), collectPlcVarEntries(plcProject, &store.tags),
+        plcNameForTags(), hmiPlcSoftDeviceSchema(plcProject), 0,
+        modeIsEmbedded(store) ? QStringLiteral("local") : QStringLiteral("implicit"));
+    if (changed)
+        *changed = report.created > 0 || report.updated > 0;
+    if (report.ok)
+        return true;
+    if (error)
+        *error = report.message;
+    return !strict;
+}
+
+namespace {
+
+QString underRoot(const QString &folder, const QString &root)
+{
+    QString target = QDir::fromNativeSeparators(folder);
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    return target + root;
+}
+
+} // namespace
+
+bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool projectForm)
+{
+    flushOpenEditors();
+    if (!materializePlcTags(error, true, nullptr))
+        return false;
+    if (modeIsEmbedded(store))
+        hmiEnsureLocalConnection(&store.connections, plcNameForTags());
+    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+    return store.saveToFolder(underRoot(folder, hmiRootDir()), error, projectForm);
+}
+
+bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
+{
+    const QStringList listed = screenIds();
+    for (int i = listed.size() - 1; i >= 0; --i)
+        deleteScreen(listed.at(i));
+    if (!store.loadFromFolder(underRoot(folder, hmiRootDir()), error))
+        return false;
+    const QVector<HmiScreenRef> screens = store.index.screens;
+    store.index.screens.clear();
+    for (const HmiScreenRef &ref : screens) {
+        HmiDocument document = store.documents.value(ref.screenId);
+        if (document.screenId.isEmpty())
+            document.screenId = ref.screenId;
+        createScreenEditor(ref.screenId, document, true);
+    }
+    refreshLocalesLanguageBox();
+    refreshNavTable();
+    syncUserSettingsControls();
+    refreshRuntimePage();
+    for (const HmiConnection &connection : store.connections)
+        refreshAddressSchema(connection);
+    if (store.index.screens.isEmpty())
+        ensureStartupScreen();
+    return true;
+}
+
+void HmiManagerFrame::refreshLocalesLanguageBox()
+{
+    if (!defaultLanguageCombo)
+        return;
+    hmiNormalizeLocales(&store.locales);
+    const QSignalBlocker blocker(defaultLanguageCombo);
+    const QString current = store.locales.defaultLang;
+    defaultLanguageCombo->clear();
+    defaultLanguageCombo->addItems(store.locales.languages);
+    int index = -1;
+    for (int i = 0; i < defaultLanguageCombo->count() && index < 0; ++i) {
+        if (defaultLanguageCombo->itemText(i).compare(current, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0 && !current.isEmpty()) {
+        defaultLanguageCombo->addItem(current);
+        index = defaultLanguageCombo->count() - 1;
+    }
+    defaultLanguageCombo->setCurrentIndex(index);
+}
+
+void HmiManagerFrame::refreshRuntimePage()
+{
+    if (!startupLanguageCombo)
+        return;
+    {
+        const QSignalBlocker a(projectIdEdit), b(alarmHistoryMaxSpin), c(keepAlarmHistoryCheck),
+            d(operationLogLimitSpin), e(keepOperationLogCheck), f(keyboardCombo);
+        refreshLanguageCombos();
+        const HmiRuntimeSettings &runtime = store.runtime;
+        projectIdEdit->setText(runtime.projectId);
+        alarmHistoryMaxSpin->setValue(runtime.alarmHistoryMax);
+        keepAlarmHistoryCheck->setChecked(runtime.persistAlarmHistory);
+        operationLogLimitSpin->setValue(runtime.logCapacity);
+        keepOperationLogCheck->setChecked(runtime.persistLogs);
+        const int keyboard = keyboardCombo->findData(runtime.keyboard);
+        keyboardCombo->setCurrentIndex(keyboard < 0 ? 0 : keyboard);
+        if (deviceAddressEdit) {
+            const QSignalBlocker g(deviceAddressEdit);
+            deviceAddressEdit->setText(runtime.runtimeHost);
+        }
+    }
+    refreshDefaultTemplateCombo();
+}

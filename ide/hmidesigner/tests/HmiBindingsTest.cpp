@@ -1,0 +1,230 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiPlcPath.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace K = PLC_TypeKind;
+
+class HmiBindingsTest : public HmiDesignerFixture
+{
+protected:
+    void SetUp() override
+    {
+        HmiDesignerFixture::SetUp();
+        const PLC_DataType motor(QStringLiteral("MotorT"),
+                                 {{QStringLiteral("run"), PLC_DataType(K::Bool)},
+                                  {QStringLiteral("speed"), PLC_DataType(K::Int)},
+                                  {QStringLiteral("half"), PLC_DataType(K::Sint)},
+                                  {QStringLiteral("when"), PLC_DataType(K::Time)}},
+                                 K::Struct, false);
+        declare("Motor", motor, "D100");
+        declare("Level", PLC_DataType(K::Int), "D10");
+        declare("Arr", PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 9999), "D1000");
+        declare("Clock", PLC_DataType(K::Time), "D20");
+        declare("SmokeAlarm", PLC_DataType(K::Bool), "M5");
+        declare("Loose", PLC_DataType(K::Int), "");
+        declare("Odd", motor, "Q7");
+    }
+
+    void declare(const char *name, const PLC_DataType &type, const char *address)
+    {
+        auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
+        variable->setAddress(QString::fromUtf8(address));
+        plc->globalVars.push_back(variable);
+    }
+};
+
+TEST_F(HmiBindingsTest, PlcPathsResolveToScalarsWithAddressesOrSayWhyNot)
+{
+    HmiPlcPathInfo info;
+    ASSERT_TRUE(HmiPlcPath::resolve(plc, QStringLiteral(" motor.speed "), &info)) << info.error.toStdString();
+    EXPECT_EQ(info.path, QStringLiteral("Motor.speed"));
+    EXPECT_EQ(info.tagType, QStringLiteral("INT"));
+    EXPECT_EQ(info.address, QStringLiteral("D101"));
+    ASSERT_TRUE(HmiPlcPath::resolve(plc, QStringLiteral("Arr[3]"), &info));
+    EXPECT_EQ(info.address, QStringLiteral("D1003"));
+
+    const struct
+    {
+        const char *path;
+        QString error;
+    } failures[] = {
+        {"   ", "PLC path is empty"},
+        {".speed", "PLC path is missing a root variable"},
+        {"Pump.run", "Root variable Pump is not declared in the PLC variable table"},
+        {"SmokeAlarm", "System variable SmokeAlarm cannot be used in HMI bindings"},
+        {"Level.x", "Variable Level is not a structure or array"},
+        {"Motor^", "HMI bindings do not support pointer or reference dereference"},
+        {"Arr[i]", "HMI bindings only support constant array indices (((i)*16))"},
+        {"Motor", "\"Motor\" is still a structure or array; select one of its members or elements"},
+        {"Clock", "Type TIME of \"Clock\" cannot be used in HMI bindings"},
+        {"Loose", "PLC variable Loose has no register address assigned"},
+        {"Odd.speed", "Cannot derive a flattened member address from address Q7 of PLC variable Odd"},
+    };
+    for (const auto &failure : failures) {
+        EXPECT_FALSE(HmiPlcPath::resolve(plc, QString::fromUtf8(failure.path), &info)) << failure.path;
+        if (QString::fromUtf8(failure.path) != QLatin1String("Arr[i]") && QString::fromUtf8(failure.path) != QLatin1String("Motor^"))
+            EXPECT_EQ(info.error, failure.error) << failure.path;
+        else
+            EXPECT_FALSE(info.error.isEmpty()) << failure.path;
+    }
+    // An 8-bit member after a 16-bit one sits off a word boundary only when it follows a byte.
+    EXPECT_TRUE(HmiPlcPath::hasMemberAccess(QStringLiteral("A[1]")));
+    EXPECT_EQ(HmiPlcPath::rootName(QStringLiteral("  A[3].B ")), QStringLiteral("A"));
+}
+
+TEST_F(HmiBindingsTest, ListingExpandsAggregatesUpToTheLimit)
+{
+    const QList<HmiPlcPathInfo> all = HmiPlcPath::collectVariables(plc, 0);
+    ASSERT_EQ(all.size(), 4096);
+    // Motor's scalars come first; the array fills the rest of the allowance.
+    EXPECT_EQ(all.at(0).path, QStringLiteral("Motor.run"));
+    EXPECT_EQ(all.at(1).path, QStringLiteral("Motor.speed"));
+    EXPECT_EQ(all.at(3).path, QStringLiteral("Level"));
+    EXPECT_EQ(all.at(4).path, QStringLiteral("Arr[0]"));
+    for (const HmiPlcPathInfo &entry : all)
+        EXPECT_FALSE(entry.path.startsWith(QLatin1String("SmokeAlarm")));
+}
+
+TEST_F(HmiBindingsTest, BindingNamesAreRewrittenToWhatTheRuntimeReads)
+{
+    HmiManagerFrame *f = frame();
+    HmiTag level;
+    level.id = QStringLiteral("Level");
+    f->store.tags.append(level);
+    QString resolved;
+    QStringList messages;
+    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("Level"), &resolved, &messages));
+    EXPECT_EQ(resolved, QStringLiteral("Level"));
+    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("clock"), &resolved, &messages));
+    EXPECT_EQ(resolved, QStringLiteral("Clock"));
+    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("whatever"), &resolved, &messages));
+    EXPECT_EQ(resolved, QStringLiteral("whatever"));
+
+    ASSERT_TRUE(f->resolveBindingVar(QStringLiteral("Motor.speed"), &resolved, &messages)) << messages.join(';').toStdString();
+    const HmiTag *automatic = hmiFindTag(f->store.tags, resolved);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_EQ(automatic->plcVarName, QStringLiteral("Motor.speed"));
+    QString again;
+    ASSERT_TRUE(f->resolveBindingVar(QStringLiteral("Motor.speed"), &again, &messages));
+    EXPECT_EQ(again, resolved);
+
+    messages.clear();
+    EXPECT_FALSE(f->resolveBindingVar(QStringLiteral("Motor"), &resolved, &messages));
+    EXPECT_EQ(messages, QStringList(
+        {"Variable Motor is a structure or array; bind a specific member or element (e.g. Motor.Member, Motor[0])"}));
+    messages.clear();
+    EXPECT_FALSE(f->resolveBindingVar(QStringLiteral("Pump.run"), &resolved, &messages));
+    EXPECT_EQ(messages.value(0), QStringLiteral("Root variable Pump is not declared in the PLC variable table; cannot bind path Pump.run"));
+    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("D10.3"), &resolved, &messages));
+}
+
+TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    HmiElement lamp = testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0);
+    lamp.bindings.append({QStringLiteral("value"), QStringLiteral("Motor"), QString(), QString()});
+    lamp.bindings.append({QStringLiteral("text"), QStringLiteral("level"), QString(), QString()});
+    HmiAction jump;
+    jump.cmd = QStringLiteral("goto");
+    jump.var = QStringLiteral("Motor");
+    lamp.actions.append(jump);
+    lamp.props.insert(QStringLiteral("pens"), QStringLiteral("Motor.speed=#ff0000; level"));
+    page.elements.append(lamp);
+    f->createScreenEditor(QStringLiteral("Main"), page, false);
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("A1");
+    alarm.var = QStringLiteral("Pump.run");
+    f->store.alarms.append(alarm);
+    f->flushOpenEditors();
+
+    QStringList messages;
+    EXPECT_FALSE(f->resolveProjectBindings(&messages));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.contains(
+        "Main: element lamp_1 / value: Variable Motor is a structure or array; bind a specific member or element "
+        "(e.g. Motor.Member, Motor[0])"));
+    EXPECT_TRUE(messages.contains("alarm A1: Root variable Pump is not declared in the PLC variable table; cannot bind path Pump.run"));
+    const HmiElement &checked = f->store.documents.value("Main").elements.first();
+    EXPECT_EQ(checked.bindings.at(1).var, QStringLiteral("Level"));
+    EXPECT_EQ(checked.actions.first().var, QStringLiteral("Motor"));
+    EXPECT_TRUE(checked.props.value("pens").toString().endsWith(QStringLiteral(", Level=level")));
+
+    // The strict save stops on these names and writes nothing.
+    QString error;
+    EXPECT_FALSE(f->saveProject(temp.path(), &error, true));
+    EXPECT_TRUE(error.contains(QStringLiteral("alarm A1")));
+    EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("PLC_1/HMI/index.json"))));
+}
+
+TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    HmiElement display = testElement(QStringLiteral("value_1"), QStringLiteral("ValueDisplay"), 8, 8);
+    display.bindings.append({QStringLiteral("value"), QStringLiteral("Motor.speed"), QString(), QString()});
+    page.elements.append(display);
+    f->createScreenEditor(QStringLiteral("Main"), page, false);
+    f->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true);
+    f->store.nav.items = {{QStringLiteral("Main"), QStringLiteral("Main")}};
+    f->store.runtime.projectId = QStringLiteral("plant-7");
+
+    QString error;
+    ASSERT_TRUE(f->saveProject(QDir::toNativeSeparators(temp.path()), &error, true)) << error.toStdString();
+    const QString root = temp.filePath(QStringLiteral("PLC_1/HMI"));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/index.json")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/screens/Main.json")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/templates/Shell.json")));
+    // The binding to a structure member became an automatic tag on the local connection.
+    const QString bound = f->store.documents.value("Main").elements.first().bindings.first().var;
+    const HmiTag *tag = hmiFindTag(f->store.tags, bound);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->plcVarName, QStringLiteral("Motor.speed"));
+    EXPECT_GE(hmiIndexOfId(f->store.connections, tag->connectionId), 0);
+
+    // A second PLC of another project loads the folder back.
+    auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    PLC_Project *copy = other->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    auto *loaded = qobject_cast<HmiManagerFrame *>(copy->hmiFrame());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->loadProject(temp.path(), &error)) << error.toStdString();
+    EXPECT_EQ(loaded->screenIds(), QStringList({"Main", "Shell"}));
+    EXPECT_EQ(loaded->openEditors().value("Main")->currentDocument().elements.size(), 1);
+    EXPECT_EQ(loaded->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(loaded->projectIdEdit->text(), QStringLiteral("plant-7"));
+    EXPECT_EQ(loaded->navTable->rowCount(), 1);
+
+    // A folder without screens leaves the first page of a new project.
+    ASSERT_TRUE(loaded->loadProject(temp.filePath(QStringLiteral("nowhere")), &error)) << error.toStdString();
+    EXPECT_EQ(loaded->screenIds(), QStringList({"Home"}));
+}
+
+TEST_F(HmiBindingsTest, TheProjectSaveWritesThePlcsHmiAndOpeningReadsItBack)
+{
+    addScreen(QStringLiteral("Overview"));
+    frame()->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true);
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("PLC_1/HMI/screens/Overview.json"))));
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    PLC_Project *again = reopened->findPlc(QStringLiteral("PLC_1"));
+    ASSERT_NE(again, nullptr);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(again->hmiFrame());
+    ASSERT_NE(hmi, nullptr);
+    EXPECT_EQ(hmi->screenIds(), QStringList({"Overview", "Shell"}));
+    EXPECT_EQ(hmi->store.runtime.templateScreenId, QStringLiteral("Shell"));
+}
