@@ -247,3 +247,52 @@ TEST(Snap7Adapter, AgainstTheNodeSnap7Server)
     EXPECT_FALSE(adapter.write(at("DB1.DBW8"), value, 2, error));
     EXPECT_EQ(error, "Snap7 client is not connected");
 }
+
+// A peer that frames its replies wrongly gets a clear error from our library, never a crash or a read
+// past the bytes it sent.
+TEST(Snap7Library, RefusesMalformedReplies)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray readReply; // "" : the connection request itself is answered with garbage
+        const char *error;
+    };
+    const Case cases[] = {
+        {"not TPKT", "", "ISO: invalid packet"},
+        {"two items for one", QByteArray::fromHex("0300001b02f080320300000002000200060000" "0402" "ff040010" "1234"),
+         "S7: invalid or unexpected response"},
+        {"data beyond the packet", QByteArray::fromHex("0300001b02f080320300000002000200080000" "0401" "ff040040" "1234"),
+         "S7: invalid or unexpected response"},
+        {"other reference", QByteArray::fromHex("0300001b02f080320300000009000200060000" "0401" "ff040010" "1234"),
+         "S7: invalid or unexpected response"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTcpPeer peer([&](const QByteArray &request) -> QByteArray {
+            if (request.size() > 5 && uint8_t(request[5]) == 0xE0) // COTP connection request
+                return c.readReply.isEmpty() ? QByteArray("HTTP/1.0 400\r\n")
+                                             : QByteArray::fromHex("0300000b06d00001000100");
+            if (request.size() > 17 && uint8_t(request[17]) == 0xF0) // communication set-up: PDU 240
+                return QByteArray::fromHex("0300001b02f080320300000001000800000000f0000001000100f0");
+            return c.readReply;
+        });
+        ASSERT_GT(peer.port, 0);
+        Snap7ClientAdapter adapter(SNAP7_LIBRARY_PATH);
+        std::string error;
+        const bool connected = adapter.connect("127.0.0.1:" + std::to_string(peer.port), 0, 1, error);
+        if (c.readReply.isEmpty()) {
+            EXPECT_FALSE(connected);
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(connected) << error;
+        EXPECT_EQ(adapter.negotiatedPduBytes(), 240);
+        ReadPdu pdu;
+        pdu.items = {PlannedItem{"W", at("DB1.DBW0"), 0, 2}};
+        std::vector<AdapterReadResult> results;
+        EXPECT_FALSE(adapter.read(pdu, results, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(results.empty());
+    }
+}
