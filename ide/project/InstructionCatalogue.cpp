@@ -106,6 +106,10 @@ std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *erro
 QStringList InstructionCatalogue::load(const QString &folder, const QString &englishFolder)
 {
     QStringList problems;
+    // The installed English catalogue is its own English one: its texts come from the documents
+    // read here rather than from a second parse of the same files.
+    const bool englishHere = QDir::cleanPath(folder) == QDir::cleanPath(englishFolder);
+    quint32 textsDone = 0;
     for (const FileSpec &spec : catalogueFiles) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(spec.file);
         QString error;
@@ -123,8 +127,12 @@ QStringList InstructionCatalogue::load(const QString &folder, const QString &eng
             continue;
         }
         loadInstructionDefs(api, spec.family);
+        if (englishHere) {
+            applyInstructionTexts(spec.family, instructionTexts(api));
+            textsDone |= spec.family;
+        }
     }
-    loadEnglishSearchTexts(englishFolder);
+    loadEnglishSearchTexts(englishFolder, textsDone);
     return problems;
 }
 
@@ -193,9 +201,11 @@ void InstructionCatalogue::loadInstructionDefs(const QDomElement &api, quint32 f
     }
 }
 
-void InstructionCatalogue::loadEnglishSearchTexts(const QString &englishFolder)
+void InstructionCatalogue::loadEnglishSearchTexts(const QString &englishFolder, quint32 skipFamilies)
 {
     for (const FileSpec &spec : catalogueFiles) {
+        if (spec.family & skipFamilies)
+            continue;
         applyInstructionTexts(spec.family,
                               readInstructionTexts(englishFolder + QLatin1Char('/') + QLatin1String(spec.file),
                                                    QLatin1String(spec.apiElement)));
@@ -219,11 +229,13 @@ QString englishDeviceListDir(const QString &applicationFolder)
 
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement)
 {
-    InstructionTexts texts;
     const std::unique_ptr<QDomDocument> document = loadXmlDocument(path);
-    if (!document)
-        return texts;
-    const QDomElement api = firstElementNamed(*document, apiElement);
+    return document ? instructionTexts(firstElementNamed(*document, apiElement)) : InstructionTexts();
+}
+
+InstructionTexts instructionTexts(const QDomElement &api)
+{
+    InstructionTexts texts;
     for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
         for (QDomElement fun = group.firstChildElement(QStringLiteral("FUN")); !fun.isNull();
              fun = fun.nextSiblingElement(QStringLiteral("FUN"))) {

@@ -30,7 +30,8 @@ public:
 
     static void loadDeviceParams(const QDomElement &documentElement);
     static void loadInstructionDefs(const QDomElement &api, quint32 family);
-    static void loadEnglishSearchTexts(const QString &englishFolder);
+    // Families in skipFamilies keep the texts they have.
+    static void loadEnglishSearchTexts(const QString &englishFolder, quint32 skipFamilies = 0);
 
     // What the palette searches for a definition: its names, group and the
     // English and own comments and notes.
@@ -46,6 +47,7 @@ std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *erro
 // FUN_List.xml first; Devicelist/Eng when neither does.
 QString englishDeviceListDir(const QString &applicationFolder);
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement);
+InstructionTexts instructionTexts(const QDomElement &api);
 void applyInstructionTexts(quint32 family, const InstructionTexts &texts);
 void setInstructionSearchText(const PLCFun *definition, const QString &englishComment,
                               const QString &englishNotes);

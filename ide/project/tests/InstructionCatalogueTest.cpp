@@ -4,7 +4,10 @@
 #include <project/ProjectMag.h>
 #include <frames/userfunbase.h>
 
+#include <QFile>
+#include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,31 @@ TEST_F(Catalogue, InstalledCatalogueLoadsAndEveryEntryIsFoundByName)
     EXPECT_EQ(findInstruction("MOV", InstructionFamily::Instruction)->code(), 0x0028);
     EXPECT_EQ(findInstruction("ADD", InstructionFamily::Instruction)->code(), 0x0038);
     EXPECT_FALSE(deviceParamList().isEmpty());
+}
+
+// A catalogue that is its own English one takes the English texts from the documents it read; a
+// copy of the same files given as the English folder is read again and gives the same texts.
+TEST_F(Catalogue, OwnEnglishTextsEqualThoseReadFromAnotherFolder)
+{
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    for (const char *file : {"FUN_List.xml", "Functionblock.xml", "Function.xml"})
+        ASSERT_TRUE(QFile::copy(installedEnglish + '/' + file, copy.filePath(file))) << file;
+    auto texts = [] {
+        QMap<QString, QString> all;
+        for (quint32 family : {InstructionFamily::Instruction, InstructionFamily::FunctionBlock,
+                               InstructionFamily::Function}) {
+            for (const PLCFun *definition : instructionList(family))
+                all.insert(QString::number(family) + definition->name(), InstructionCatalogue::searchText(definition));
+        }
+        return all;
+    };
+    ASSERT_TRUE(InstructionCatalogue::load(installedEnglish, installedEnglish).isEmpty());
+    const QMap<QString, QString> own = texts();
+    InstructionCatalogue::clear();
+    ASSERT_TRUE(InstructionCatalogue::load(installedEnglish, copy.path()).isEmpty());
+    EXPECT_FALSE(own.isEmpty());
+    EXPECT_EQ(texts(), own);
 }
 
 TEST_F(Catalogue, CatalogueBlocksAreMadeOnceWithOneVariablePerParameter)
