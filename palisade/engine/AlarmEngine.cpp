@@ -69,15 +69,17 @@ void AlarmEngine::evaluate(const TagBus *bus)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     bool changed = false;
+    // The first active record of each id, indexed once per pass (again after a removal).
+    QHash<QString, int> byId;
+    const auto reindex = [&]() {
+        byId.clear();
+        for (int i = active.size() - 1; i >= 0; --i)
+            byId.insert(active.at(i).id, i);
+    };
+    reindex();
     for (const AlarmDef &def : qAsConst(definitions)) {
         const bool holds = condition(def, bus);
-        int index = -1;
-        for (int i = 0; i < active.size(); ++i) {
-            if (active.at(i).id == def.id) {
-                index = i;
-                break;
-            }
-        }
+        const int index = byId.value(def.id, -1);
         if (holds) {
             if (index < 0) {
                 AlarmRecord r;
@@ -88,6 +90,7 @@ void AlarmEngine::evaluate(const TagBus *bus)
                 r.state = QStringLiteral("active");
                 r.raiseMs = now;
                 active.append(r);
+                byId.insert(r.id, active.size() - 1);
                 logInfo(QStringLiteral("alarm raise %1 severity=%2 message=%3").arg(def.id, def.severity, def.message));
                 emit alarmRaised(def.id, def.sound);
                 changed = true;
@@ -111,6 +114,7 @@ void AlarmEngine::evaluate(const TagBus *bus)
         if (acked || !def.ackRequired) {
             const AlarmRecord done = r;
             active.remove(index);
+            reindex();
             moveToHistory(done);
         }
         changed = true;

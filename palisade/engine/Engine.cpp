@@ -106,6 +106,7 @@ bool Engine::moveToDataThread(QThread *thread)
         return false;
     m_tagBus.moveToThread(thread);
     m_session.moveToThread(thread);
+    m_alarms.moveToThread(thread);
     m_tickTimer.moveToThread(thread);
     m_taskTimer.moveToThread(thread);
     m_dragAuditTimer.moveToThread(thread);

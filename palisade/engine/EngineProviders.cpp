@@ -173,6 +173,8 @@ void Engine::rebuildScanSets()
         if (!alarm.var.isEmpty())
             m_alwaysTags.insert(alarm.var);
     }
+    for (const QString &tag : m_trends.bufferedTagIds())
+        m_alwaysTags.insert(tag);
     for (const TrendDef &trend : qAsConst(m_pack.trends)) {
         for (const TrendPen &pen : trend.pens) {
             if (!pen.var.isEmpty())
