@@ -46,6 +46,9 @@ public:
     virtual bool isTopLevelRow(const QModelIndex &index) const;
     virtual bool isSectionRow(const QModelIndex &index) const;
     virtual void renameColumnTitle(const QString &oldTitle, const QString &newTitle);
+    // Recomputes the variables a table with sections stands for, after a
+    // section came or went; nothing in a table without sections.
+    virtual void updateVariables() {}
 
     // Header labels from a list of titles (the derived tables do this in
     // their setUndoStack).

@@ -1,9 +1,11 @@
 #include "VarTablesFixture.h"
 
 #include <frames/tests/ModalAnswerer.h>
+#include <variables/PouSectionCommands.h>
 #include <variables/VarTreeExcel.h>
 
 #include <QProcess>
+#include <QUndoStack>
 #include <QTemporaryDir>
 
 namespace K = PLC_TypeKind;
@@ -246,4 +248,43 @@ TEST_F(VarExcelTest, SectionsOfTheSheetMustMatchTheTable)
     EXPECT_EQ(sectioned.rowCount(sectioned.index(1, 0)), 1);
     EXPECT_EQ(sectioned.data(sectioned.index(0, 1, sectioned.index(1, 0))).toString(), QStringLiteral("v1"));
     view->setModel(model);
+}
+
+TEST(PouSections, RemovedSectionComesBackAtItsRowAndNewOnesFollowTheLowerCode)
+{
+    QUndoStack stack;
+    SectionedModel model(nullptr, nullptr, nullptr);
+    model.setUndoStack(&stack);
+    model.setColumnTitles({model.addressTitle, model.nameTitle, model.typeTitle});
+    auto codes = [&model] {
+        QList<int> list;
+        for (int r = 0; r < model.rowCount(); ++r)
+            list << model.QStandardItemModel::data(model.index(r, 0), Qt::EditRole).toInt();
+        return list;
+    };
+    for (int code : {1, 2, 3})
+        stack.push(new FBVarTreeInsertAttriCmd(&model, code));
+    QVector<QVector<QVariant>> extra(1, QVector<QVariant>(model.extraColumns.size()));
+    model.item(1)->appendRow(buildRowTree(&model, QStringLiteral("out1"), QString(), PLC_DataType(K::Bool),
+                                          QByteArray(), extra, 0, PLC_DataType::invalid()));
+    ASSERT_EQ(codes(), (QList<int>{1, 2, 3}));
+
+    stack.push(new FBVarTreeRemoveAttriCmd(&model, 2));
+    EXPECT_EQ(codes(), (QList<int>{1, 3}));
+    stack.undo();
+    EXPECT_EQ(codes(), (QList<int>{1, 2, 3}));
+    ASSERT_EQ(model.rowCount(model.index(1, 0)), 1);
+    EXPECT_EQ(model.data(model.index(0, 1, model.index(1, 0))).toString(), QStringLiteral("out1"));
+
+    // In a table of sections 1 and 4: code 0 goes to row 0, code 3 right after section 1.
+    stack.clear();
+    model.setRowCount(0);
+    for (int code : {1, 4})
+        stack.push(new FBVarTreeInsertAttriCmd(&model, code));
+    stack.push(new FBVarTreeInsertAttriCmd(&model, 0));
+    EXPECT_EQ(codes(), (QList<int>{0, 1, 4}));
+    stack.push(new FBVarTreeInsertAttriCmd(&model, 3));
+    EXPECT_EQ(codes(), (QList<int>{0, 1, 3, 4}));
+    stack.undo();
+    EXPECT_EQ(codes(), (QList<int>{0, 1, 4}));
 }
