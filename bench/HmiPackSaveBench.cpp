@@ -44,7 +44,7 @@ HmiProjectStore project(int screens, int elementsPerScreen)
             element.props.insert(QStringLiteral("text"), cjkText(next, 5));
             element.props.insert(QStringLiteral("color"), QStringLiteral("#112233"));
             if (element.type == QLatin1String("Numeric"))
-                element.bindings.append({QStringLiteral("value"), QStringLiteral("Speed"), QString(), QString()});
+                element.bindings.append({QStringLiteral("value"), QStringLiteral("HMI_Speed"), QString(), QString()});
             next += 5;
             doc.elements.append(element);
         }
@@ -52,7 +52,7 @@ HmiProjectStore project(int screens, int elementsPerScreen)
         store.documents.insert(doc.screenId, doc);
     }
     HmiTag speed;
-    speed.id = QStringLiteral("Speed");
+    speed.id = QStringLiteral("HMI_Speed");
     speed.kind = QStringLiteral("internal");
     store.tags = {speed};
     return store;

@@ -1,10 +1,15 @@
 // Saving a store as a pack folder: the files written, the secrets kept out of
-// them, and a failed save that leaves the old pack whole.
+// them, the export road (plug-ins, zip, checked unpacking, load), and a failed
+// save that leaves the old pack whole. QUORVANTIS_UPDATE_GOLDEN=1 keeps the
+// road's pack in tests/data/road-pack for the runtime's loader tests.
 
 #include "TestJson.h"
 #include "UiFontTestEnv.h"
 
+#include <app/FolderArchive.h>
+#include <app/ZipHelper.h>
 #include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiPluginPacker.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiServicesConfig.h>
 #include <tavrel/store/HmiUiFontPack.h>
@@ -99,6 +104,27 @@ HmiProjectStore roadStore()
     return store;
 }
 
+// Unpacks a plain zip through the foundation's entry checks; false on a
+// refused entry or a failed write.
+bool unzipChecked(const QString &zipPath, const QString &target)
+{
+    QFile file(zipPath);
+    ZipHelper zip;
+    if (!file.open(QIODevice::ReadOnly) || !zip.open(file.readAll()))
+        return false;
+    for (int i = 0; i < zip.entryCount(); ++i) {
+        const QString name = zip.entryName(i);
+        if (zip.isLink(i) || isUnsafeEntryPath(name))
+            return false;
+        QByteArray bytes;
+        if (zip.isDirectory(i))
+            continue;
+        if (!zip.readEntry(i, bytes) || !writeTestFile(target + QLatin1Char('/') + name, bytes))
+            return false;
+    }
+    return true;
+}
+
 bool anyStringEquals(const QJsonValue &value, const QString &text)
 {
     if (value.isString())
@@ -176,12 +202,43 @@ print("missing", "".join(sorted(missing)))
         << cmapCheck.toStdString();
     EXPECT_EQ(cmapCheck.trimmed(), QStringLiteral("missing"));
 
+    // The export: plug-ins from the device type directory, zipped, unpacked
+    // through the entry checks and loaded into a fresh store.
+    const QString device = dir.path() + "/QH707";
+    for (const char *library : {"drivers/modbus-tcp/1.0.0/tarnlink_modbus_tcp.so",
+                                "services/opcua-server/1.0.0/brindle_opcua_server.so",
+                                "services/mqtt-client/1.0.0/brindle_mqtt_client.so"})
+        ASSERT_TRUE(writeTestFile(device + "/" + library, QByteArray("ELF")));
+    QString packed;
+    ASSERT_TRUE(hmiPackDrivers(store, pack, device, {}, &packed)) << packed.toStdString();
+    EXPECT_EQ(packed, QStringLiteral("packed drivers: modbus-tcp@1.0.0, service opcua-server, service mqtt-client"));
+    for (const char *file : {"drivers/modbus-tcp/1.0.0/tarnlink_modbus_tcp.so", "services/opcua-server/brindle_opcua_server.so",
+                             "services/mqtt-client/brindle_mqtt_client.so"})
+        EXPECT_TRUE(QFileInfo(pack + "/" + file).isFile()) << file;
+
+    const QString zip = dir.path() + "/HMI.zip";
+    ASSERT_TRUE(zipFolder(pack, zip));
+    const QString unpacked = dir.path() + "/unpacked";
+    ASSERT_TRUE(unzipChecked(zip, unpacked));
+    EXPECT_EQ(checksums(unpacked), checksums(pack));
+
     HmiProjectStore loaded;
-    ASSERT_TRUE(loaded.loadFromFolder(pack, &error)) << error.toStdString();
+    ASSERT_TRUE(loaded.loadFromFolder(unpacked, &error)) << error.toStdString();
     EXPECT_EQ(loaded.documents.value("main").toJson(), store.documents.value("main").toJson());
-    EXPECT_EQ(compact(hmiTagsToJson(loaded.tags)).toStdString(), compact(hmiTagsToJson(store.tags)).toStdString());
+    EXPECT_EQ(hmiTagsToJson(loaded.tags), hmiTagsToJson(store.tags));
     EXPECT_EQ(loaded.services, store.services);
     EXPECT_EQ(hmiUsersToJson(loaded.users, true), hmiUsersToJson(store.users, true));
+    EXPECT_EQ(loaded.index.toJson(), store.index.toJson());
+
+    const QString fixture = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/road-pack");
+    if (qEnvironmentVariableIntValue("QUORVANTIS_UPDATE_GOLDEN") == 1) {
+        QDir(fixture).removeRecursively();
+        ASSERT_TRUE(unzipChecked(zip, fixture));
+    }
+    HmiProjectStore stored;
+    ASSERT_TRUE(stored.loadFromFolder(fixture, &error)) << error.toStdString();
+    EXPECT_EQ(stored.documents.value("main").toJson(), store.documents.value("main").toJson());
+    EXPECT_TRUE(QFileInfo(fixture + "/fonts/ui.ttf").isFile() && QFileInfo(fixture + "/drivers/modbus-tcp/1.0.0/tarnlink_modbus_tcp.so").isFile());
 }
 
 TEST(HmiPackSave, RefusedSavesWriteNothing)
@@ -327,3 +384,4 @@ TEST(HmiPackSave, HashingServicePasswordsKeepsMqttAndEmptyPasswords)
     EXPECT_EQ(services.value("mqtt").toObject().value("password").toString(), QStringLiteral("pw"));
     hmiHashServicePasswords(nullptr);
 }
+
