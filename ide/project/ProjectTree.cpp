@@ -1,5 +1,7 @@
 #include "ProjectTree.h"
 
+#include <agent/AiChangeSet.h>
+
 #include "AddPlcDialog.h"
 #include "HmiDevice.h"
 #include "PLC_Project.h"
@@ -8,6 +10,7 @@
 #include "SubsManager.h"
 #include "TreeItemData.h"
 
+#include <agent/AiChangeSet.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
@@ -124,6 +127,7 @@ ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent) : QTreeWidget(par
         for (SubsManager *manager : allBlockManagers(m_project))
             connect(manager, &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
     }
+    connect(AiChangeSet::instance(), &AiChangeSet::changed, this, &ProjectTree::refreshAiChangeMarkers);
     rebuild();
 }
 
@@ -202,6 +206,27 @@ void ProjectTree::rebuild()
             item->setExpanded(true);
         if (!current.isEmpty() && path == current)
             setCurrentItem(item);
+    }
+    refreshAiChangeMarkers();
+}
+
+void ProjectTree::refreshAiChangeMarkers()
+{
+    const QString marker = tr("Changed by AI in the latest turn");
+    const AiChangeSet *changes = AiChangeSet::instance();
+    for (QTreeWidgetItem *item : allItems(this)) {
+        const treeItemData *data = itemData(item);
+        if (!data || data->kind != 5 || !data->frame)
+            continue;
+        if (changes->hasChangeAt(data->frame->fullPath(true))) {
+            item->setBackground(0, QBrush(QColor(204, 222, 208)));
+            item->setToolTip(0, marker);
+        } else {
+            item->setBackground(0, QBrush());
+            // Only the marker's own tooltip goes with it.
+            if (item->toolTip(0) == marker)
+                item->setToolTip(0, QString());
+        }
     }
 }
 

@@ -76,6 +76,8 @@ public:
     void startRename();
     // Flips the NAME_REMARK setting (saved at once) and relabels the tree.
     void toggleNameRemark();
+    // Marks the frame nodes the latest AI turn changed.
+    void refreshAiChangeMarkers();
 
     // The menus of the project and Devices nodes; the caller owns them.
     QMenu *createProjectMenu();

@@ -5,6 +5,10 @@
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <project/TreeItemData.h>
+#include <agent/AiChangeSet.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QDateTime>
@@ -94,6 +98,36 @@ TEST_F(ProjectTreeTest, ItemsFollowTheManagers)
 
     subs->removeBlockOfFrame(block);
     EXPECT_TRUE(settle([&] { return tree.branchOf(subs) && tree.branchOf(subs)->childCount() == 0; }));
+}
+
+TEST_F(ProjectTreeTest, AiChangeMarkersClearOnlyTheirOwnTooltip)
+{
+    ProgramEditorFrame *changed = addBlock(project->globalFCs, QStringLiteral("Clamp"));
+    ProgramEditorFrame *noted = addBlock(project->globalFCs, QStringLiteral("Feed"));
+    ProgramEditorFrame *quiet = addBlock(project->globalFCs, QStringLiteral("Idle"));
+    ProjectTree tree(project.get());
+    const auto item = [&tree](ProgramEditorFrame *frame) { return ProjectTree::findItemOfFrame(&tree, frame); };
+    const QString marker = QStringLiteral("Changed by AI in the latest turn");
+    const auto turn = [](const QStringList &paths) {
+        QJsonArray records;
+        for (const QString &path : paths)
+            records.append(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("action"), QStringLiteral("modified")}});
+        AiChangeSet::instance()->rebuildFromSessionData({}, QJsonObject{{QStringLiteral("changes"), records}});
+    };
+    turn({changed->fullPath(true).toUpper(), noted->fullPath(true)});
+    EXPECT_EQ(item(changed)->toolTip(0), marker);
+    EXPECT_EQ(item(changed)->background(0).color(), QColor(204, 222, 208));
+    EXPECT_EQ(item(quiet)->background(0).style(), Qt::NoBrush);
+    item(noted)->setToolTip(0, QStringLiteral("a note of its own"));
+    turn({});
+    EXPECT_TRUE(item(changed)->toolTip(0).isEmpty());
+    EXPECT_EQ(item(changed)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(item(noted)->toolTip(0), QStringLiteral("a note of its own"));
+    turn({changed->fullPath(true)});
+    tree.rebuild();
+    EXPECT_EQ(item(changed)->toolTip(0), marker) << "a rebuilt tree keeps its markers";
+    AiChangeSet::instance()->clear();
+    EXPECT_TRUE(item(changed)->toolTip(0).isEmpty());
 }
 
 TEST_F(ProjectTreeTest, DragDataNamesOnlyFrames)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+// The project items the AI assistant changed in its latest turn, as tool
+// paths (trimmed, lower case), and the backup taken before that turn.
+class AiChangeSet : public QObject
+{
+    Q_OBJECT
+public:
+    static AiChangeSet *instance();
+
+    // Replaces the content from a chat session's messages and agent state;
+    // always emits changed.
+    void rebuildFromSessionData(const QJsonArray &messages, const QJsonObject &agentState);
+    // Empties the set; emits changed only when it held something.
+    void clear();
+
+    bool contains(const QString &path) const;
+    // The path itself or a path below it was changed.
+    bool hasChangeAt(const QString &path) const;
+    QStringList changedPaths() const;
+    QString turnBackupPath() const { return m_backupPath; }
+    QStringList changedNetworks(const QString &path) const;
+    static int networkNumber(const QString &text);
+
+signals:
+    void changed();
+
+private:
+    AiChangeSet() = default;
+
+    QSet<QString> m_changeKeys;
+    QMap<QString, QStringList> m_networksByKey;
+    QString m_backupPath;
+};
