@@ -417,10 +417,7 @@ QString LDEditbaseForm::pointerLabelLine(PLC *target, bool *failed)
     const QString label = networkLabel();
     if (!target || label.isEmpty() || !editor)
         return QString();
-    for (Element *cell : editor->elementsOfKind(FB_TYPE)) {
-        const QStringList operands = cell->operands();
-        if (operands.isEmpty() || operands.first() != label)
-            continue;
+    if (editor->isJumpTarget(label)) {
         const int pointer = target->jumpPointer(label);
         if (pointer < 0) {
             BuildMessage message;

@@ -611,6 +611,17 @@ QList<Element *> ldeditsForm::elementsOfKind(int typeCode, bool skipExcluded) co
     return cells;
 }
 
+bool ldeditsForm::isJumpTarget(const QString &label) const
+{
+    if (m_jumpTargetsValid)
+        return m_jumpTargets.contains(label);
+    for (Element *cell : elementsOfKind(FB_TYPE)) {
+        if (!cell->operands().isEmpty() && cell->operands().first() == label)
+            return true;
+    }
+    return false;
+}
+
 QList<BlockCall> ldeditsForm::blockCalls() const
 {
     QList<BlockCall> calls;
@@ -947,11 +958,22 @@ QString ldeditsForm::compile(bool *failed, PLC *plc, int mode)
     QString result;
     // The cells resolve members of FB instances through these while they compile.
     m_compileBlockCalls = collectBlockCalls(m_projectMag, this);
+    m_jumpTargets.clear();
+    for (Element *cell : elementsOfKind(FB_TYPE)) {
+        if (!cell->operands().isEmpty())
+            m_jumpTargets.insert(cell->operands().first());
+    }
+    m_jumpTargetsValid = true;
     struct Release
     {
-        QList<BlockCall> &calls;
-        ~Release() { calls.clear(); }
-    } release{m_compileBlockCalls};
+        ldeditsForm *editor;
+        ~Release()
+        {
+            editor->m_compileBlockCalls.clear();
+            editor->m_jumpTargets.clear();
+            editor->m_jumpTargetsValid = false;
+        }
+    } release{this};
     for (LDEditbaseForm *n : m_networks) {
         if (n->isExcluded())
             continue;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -103,6 +104,9 @@ public:
     QList<BlockCall> blockCalls() const override;
     // The block calls resolved while the program compiles; empty otherwise.
     const QList<BlockCall> &compileBlockCalls() const { return m_compileBlockCalls; }
+    // Whether an instruction box of the program names the label as its first
+    // operand (a CJ into that network); excluded networks count too.
+    bool isJumpTarget(const QString &label) const;
 
     // Breakpoints by network label; `line` of an entry is its network's position.
     const QMap<QString, BreakpointEntry> &breakpointMap() const { return m_breakpoints; }
@@ -208,6 +212,9 @@ private:
     QHash<LDEditbaseForm *, int> m_holds;
     std::vector<PLC_VAR_PTR> m_panelVars;
     QList<BlockCall> m_compileBlockCalls;
+    // Filled once per compile; empty and not valid otherwise.
+    QSet<QString> m_jumpTargets;
+    bool m_jumpTargetsValid = false;
 };
 
 // A collected message text that reads as a warning ("Warning..." in any case, "警告...").

@@ -5,6 +5,11 @@
 #include <ladder/LDScene.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/UserFunc_VarEdit.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <frames/userfunbase.h>
 #include <project/SubsManager.h>
@@ -469,4 +474,45 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
             EXPECT_EQ(plc->globalVars.back()->name(), QStringLiteral("Speed"));
         }
     }
+}
+
+TEST_F(CallBox, PinEditorKeysMoveThePopupAndEndTheEdit)
+{
+    const PLC_DataType i(K::Int);
+    PortPtr p = pin("Speed", 0, {i});
+    UserFunc_VarEdit edit(net(1), p);
+    EXPECT_TRUE(edit.lineEdit()->text().isEmpty());
+    EXPECT_EQ(edit.lineEdit()->placeholderText(), QStringLiteral("INT"));
+    ASSERT_NE(edit.popup(), nullptr);
+    QListWidget *popup = edit.popup();
+    for (int n = 0; n < 25; ++n)
+        popup->addItem(QStringLiteral("V%1").arg(n));
+    popup->show();
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit.lineEdit(), &event);
+    };
+    struct Case
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    } cases[] = {{15, Qt::Key_PageDown, 15}, {14, Qt::Key_PageDown, 24}, {10, Qt::Key_PageUp, 10},
+                 {11, Qt::Key_PageUp, 1},    {0, Qt::Key_Up, 0},          {24, Qt::Key_Down, 24},
+                 {5, Qt::Key_End, 24},       {5, Qt::Key_Home, 0}};
+    for (const Case &c : cases) {
+        popup->setCurrentRow(c.from);
+        press(c.key);
+        EXPECT_EQ(popup->currentRow(), c.to) << c.from << " key " << c.key;
+    }
+    QSignalSpy ended(&edit, &UserFunc_VarEdit::focusLost);
+    edit.lineEdit()->setText(QStringLiteral("D7"));
+    popup->show();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(ended.count(), 0);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(edit.isCancelled());
+    EXPECT_EQ(edit.lineEdit()->text(), QStringLiteral("<???>"));
 }
