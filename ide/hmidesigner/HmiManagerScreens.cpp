@@ -92,9 +92,7 @@ QString HmiManagerFrame::screenKind(const QString &screenId) const
 QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 {
     flushOpenEditors();
-    // The store's hard checks are the part of the project validation that
-    // exists so far; the screen and table rules join them in the store.
-    const QStringList all = store.validateScriptErrors() + store.validateLoginErrors();
+    const QStringList all = store.validateWarnings(bindableVarNames(), catalog.types());
     const QString id = screenId.trimmed();
     if (id.isEmpty())
         return all;

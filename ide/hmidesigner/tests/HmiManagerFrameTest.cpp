@@ -104,3 +104,24 @@ TEST_F(HmiManagerFrameTest, SearchBarMatchesRowsByItsOptions)
     EXPECT_TRUE(edit->property("st_invalid").toBool());
     EXPECT_FALSE(edit->property("st_notfound").toBool());
 }
+
+TEST_F(HmiManagerFrameTest, ValidationWarningsNarrowToOneScreenById)
+{
+    HmiManagerFrame *f = frame();
+    for (const char *id : {"Main", "MainScreen"}) {
+        HmiDocument page = HmiDocument::makeEmpty(QString::fromUtf8(id), 800, 480);
+        HmiElement button;
+        button.id = QStringLiteral("b1");
+        button.type = QStringLiteral("NoSuchComponent");
+        page.elements.append(button);
+        f->createScreenEditor(QString::fromUtf8(id), page, true);
+    }
+    const QStringList all = f->validationWarnings(QStringLiteral("  "));
+    const QStringList main = f->validationWarnings(QStringLiteral(" Main "));
+    ASSERT_FALSE(main.isEmpty());
+    EXPECT_LT(main.size(), all.size());
+    for (const QString &warning : main)
+        EXPECT_TRUE(warning.startsWith(QLatin1String("Main: ")) || warning.startsWith(QLatin1String("Main/")) ||
+                    warning.startsWith(QLatin1String("Main ")))
+            << warning.toStdString();
+}
