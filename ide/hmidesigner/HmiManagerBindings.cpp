@@ -359,6 +359,7 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     refreshRuntimePage();
     for (const HmiConnection &connection : store.connections)
         refreshAddressSchema(connection);
+    refreshListPages();
     if (store.index.screens.isEmpty())
         ensureStartupScreen();
     return true;

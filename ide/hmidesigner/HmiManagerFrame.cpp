@@ -95,6 +95,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     hoverLabel->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(mid); }"));
     hoverLabel->hide();
     buildPages();
+    refreshTagGroups();
     connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
     navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -331,6 +332,8 @@ void HmiManagerFrame::buildPages()
     installSearchBar(row, page, tagTable);
     showPlcMappedCheck = new QCheckBox(tr("Show PLC mapped variables"), page);
     row->addWidget(showPlcMappedCheck);
+    connect(showPlcMappedCheck, &QCheckBox::toggled, this, [this] { refreshTagsPage(); });
+    connect(tagConnectionBar, &QTabBar::currentChanged, this, [this] { refreshTagsPage(); });
     rowButton(row, page, tr("Clean unreferenced"));
     row->addStretch(1);
     addAiButtons(row, page, true);

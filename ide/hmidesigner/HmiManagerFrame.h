@@ -3,6 +3,8 @@
 #include <frames/FolderContentFrame.h>
 #include <frames/Framebase.h>
 
+#include "HmiPlcPath.h"
+
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/model/HmiPlcVarTags.h>
@@ -75,6 +77,16 @@ public:
     QStringList bindableVarNames() const;
     QString tagStatusVar(const QString &tagId) const;
 
+    // Variable texts as the editors show, type, browse and bind them.
+    QString tagVarName(const QString &text) const;
+    QString varTypeOf(const QString &text) const;
+    QList<HmiPlcPathInfo> plcVariableEntries(int limit) const;
+    bool bindVariableText(const QString &input, const QString &need, QString *out);
+    QString browsePlcVariable(const QString &need);
+    void attachVarCompleter(QComboBox *combo);
+    QString createTag(const QString &suggestion);
+    void syncFromEditors();
+
     // Variable names against tags, PLC variables and soft devices.
     bool resolveBindingVar(const QString &name, QString *resolved, QStringList *messages);
     bool resolveElementBindings(QVector<HmiElement> *elements, QStringList *messages);
@@ -128,6 +140,15 @@ public:
     QString newUserId(const QString &base) const;
 
     // The pages.
+    void refreshListPages();
+    void refreshTagGroups();
+    void refreshTagsPage();
+    void refreshConnectionsPage();
+    void refreshAlarmsPage();
+    void refreshRecipesPage();
+    void refreshTrendsPage();
+    void refreshUsersPage();
+    void refreshLocalesPage();
     void refreshScreensPage();
     void refreshTemplatesPage();
     void refreshDialogsPage();
@@ -242,6 +263,8 @@ private:
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
     void showWarning(const QString &text);
+    bool askAddressConflict(const QString &message, const QString &existingId, const QString &existingType,
+                            const QString &need, QString *out);
     void registerEditor(HmiScreenEditor *editor);
     void unregisterEditor(HmiScreenEditor *editor);
     QString plcNameForTags() const;

@@ -123,6 +123,7 @@ void HmiManagerFrame::refreshAllViews()
     refreshNavTable();
     for (const QString &id : screenIds())
         placeScreenItem(id);
+    refreshListPages();
 }
 
 void HmiManagerFrame::rebuildEditorCanvases()

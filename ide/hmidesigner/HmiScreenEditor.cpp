@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -170,6 +171,7 @@ void HmiScreenEditor::buildUi()
     fixToolButton(view, cursorGuideAction);
     previewCheck = new QCheckBox(tr("Preview"), view);
     view->addWidget(previewCheck);
+    connect(previewCheck, &QCheckBox::toggled, this, &HmiScreenEditor::onPreviewToggled);
     view->addWidget(new QLabel(tr("User"), view));
     previewUserBox = new QComboBox(view);
     previewUserBox->setMinimumWidth(120);
@@ -246,6 +248,7 @@ void HmiScreenEditor::buildUi()
     connect(canvas, &HmiCanvasView::geometryCommitted, this, &HmiScreenEditor::onGeometryCommitted);
     connect(canvas, &HmiCanvasView::zoomChanged, this, &HmiScreenEditor::onZoomChanged);
     connect(canvas, &HmiCanvasView::textEditRequested, this, &HmiScreenEditor::onTextEditRequested);
+    connect(canvas, &HmiCanvasView::previewValueEdited, this, &HmiScreenEditor::onPreviewValueEdited);
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, &HmiScreenEditor::onCanvasContextMenu);
 
@@ -371,6 +374,7 @@ void HmiScreenEditor::rebuildCanvas()
         canvas->setPreviewMode(true);
     refreshOutline();
     fillPreviewUserCombo();
+    rebuildPropertyTree();
     syncing = false;
     updateStatus();
 }
@@ -582,6 +586,10 @@ void HmiScreenEditor::keyPressEvent(QKeyEvent *event)
 
 bool HmiScreenEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // Multi-line property rows apply when they lose the focus.
+    if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)
+        && watched->objectName().startsWith(QLatin1String("prop_")))
+        applyPropertyTree();
     if (watched == canvas && event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();

@@ -4,6 +4,7 @@
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QHash>
@@ -20,7 +21,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidgetItem;
+class QPlainTextEdit;
 class QToolBar;
+class QTreeWidget;
+struct PropTreeBuilder;
 
 // The frame that edits one screen, template or popup dialog of an HMI
 // project: palette and outline on the left, the canvas in the middle, the
@@ -58,6 +62,27 @@ public:
     QStringList selectedElementPaths() const;
     bool sendScreenToAi();
     bool sendSelectedToAi();
+
+    // The property panel: the tree of the selection, rebuilt from the
+    // document; every row writes back through one apply.
+    void rebuildPropertyTree();
+    QTreeWidget *propertyTree() const;
+    QWidget *propertyPanel() const { return propertyHost; }
+    const QSet<QString> &collapsedPropertySections() const { return collapsedSections; }
+    QString comboVariable(const QComboBox *combo) const;
+    QStringList bindableVarNames() const;
+    QStringList bindableVarNamesFor(HmiVarTypeFilter filter) const;
+    QString varTypeOf(const QString &name) const;
+    void pickColor(QLineEdit *field);
+    void editStateTable(QLineEdit *field);
+    void editColorRanges(QLineEdit *field);
+    void editPoints(QLineEdit *field);
+    void editChartSeries(QLineEdit *field);
+    void editSceneDrivers(QPlainTextEdit *field);
+    void commitBindingText(QComboBox *combo);
+    void browseBindingVariable(QComboBox *combo);
+    void createTagForBinding(QComboBox *combo);
+    const QHash<QString, QString> &previewValueTable() const { return previewValues; }
 
     HmiCanvasView *canvasView() const { return canvas; }
     HmiOutlineList *outlineList() const { return outline; }
@@ -106,6 +131,11 @@ public slots:
     void toggleLockSelected();
     void toggleVisibleSelected();
     void renameSelectedId();
+    void applyPropertyTree();
+    void onPreviewToggled(bool on);
+    void onPreviewValueEdited(const QString &varName, const QString &value);
+    void addActionRow();
+    void removeLastAction();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -133,6 +163,22 @@ private:
     QString appendFreshCopy(HmiElement element);
     void remapGroupIds(const QStringList &newIds);
     bool isLocked(const HmiElement &element) const;
+    void seedPreviewValues();
+    void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
+    bool applyPendingEdit(QWidget *oldTree);
+    void buildScreenRows(PropTreeBuilder &builder);
+    void buildElementRows(PropTreeBuilder &builder, const HmiElement &element);
+    void buildSelectionRows(PropTreeBuilder &builder, int count);
+    void buildPreviewRows(PropTreeBuilder &builder);
+    void addPropRow(PropTreeBuilder &builder, const HmiElement &element, const HmiComponentInfo *info,
+                    const QString &key);
+    QComboBox *makeBindCombo(QWidget *parent, const QString &name, HmiVarTypeFilter filter, const QString &var);
+    void fillScriptCombo(QComboBox *combo, const QString &scriptId, const QString &inlineSource);
+    QWidget *makeScriptPickerRow(QComboBox *combo, QWidget *parent);
+    QWidget *makeVarPickerRow(QComboBox *combo, QWidget *parent);
+    QWidget *makeIdPickerRow(QComboBox *combo, const QString &kind, QWidget *parent);
+    void editListField(QLineEdit *field, const QString &defaultName, const std::function<bool(QString *)> &runDialog);
+    QWidget *locateField(const QString &name, QWidget *fallback) const;
     void editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,
                       bool skipLocked);
 
@@ -162,4 +208,8 @@ private:
     QJsonObject styleClipboard;
     QSet<QString> collapsedSections;
     int propertyLabelWidth = 152;
+    // Whom the shown tree writes to: the screen, or the id of its element.
+    bool propertyTreeForScreen = true;
+    QString propertyTreeElementId;
+    bool bindPromptBusy = false;
 };

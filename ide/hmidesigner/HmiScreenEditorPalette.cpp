@@ -219,6 +219,7 @@ void HmiScreenEditor::afterSelectionChange()
 {
     expandSelectionToGroups();
     syncOutlineSelection();
+    rebuildPropertyTree();
     updateStatus();
 }
 

@@ -4,6 +4,7 @@
 #include <hmidesigner/HmiPlcPath.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
@@ -14,6 +15,13 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <QTabBar>
+#include <QUndoStack>
+
+#include <tavrel/editor/HmiCanvasView.h>
 
 namespace K = PLC_TypeKind;
 
@@ -227,4 +235,76 @@ TEST_F(HmiBindingsTest, TheProjectSaveWritesThePlcsHmiAndOpeningReadsItBack)
     ASSERT_NE(hmi, nullptr);
     EXPECT_EQ(hmi->screenIds(), QStringList({"Overview", "Shell"}));
     EXPECT_EQ(hmi->store.runtime.templateScreenId, QStringLiteral("Shell"));
+}
+
+// A binding row of the property tree turns what the user types into what
+// the runtime reads, and says why when it cannot.
+TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame()->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
+    const QString id = editor->canvasView()->selectedIds().value(0);
+    ASSERT_FALSE(id.isEmpty());
+    auto bindRow = [editor] {
+        return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value"));
+    };
+    ASSERT_TRUE(bindRow());
+    QStringList sections;
+    for (int i = 0; i < editor->propertyTree()->topLevelItemCount(); ++i)
+        sections.append(editor->propertyTree()->topLevelItem(i)->text(0));
+    EXPECT_EQ(sections.first(), QStringLiteral("General"));
+    EXPECT_EQ(sections.at(1), QStringLiteral("Bindings"));
+    EXPECT_TRUE(sections.contains(QStringLiteral("Geometry")));
+
+    bindRow()->setCurrentText(QStringLiteral("Motor.speed"));
+    emit bindRow()->lineEdit()->editingFinished();
+    ASSERT_EQ(frame()->store.tags.size(), 1);
+    const HmiTag tag = frame()->store.tags.first();
+    EXPECT_EQ(tag.origin, QStringLiteral("plc"));
+    EXPECT_EQ(tag.plcVarName, QStringLiteral("Motor.speed"));
+    EXPECT_EQ(tag.connectionId, QStringLiteral("PLC_1"));
+    EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Motor.speed"));
+    QStringList tabs;
+    for (int i = 0; i < frame()->tagConnectionBar->count(); ++i)
+        tabs.append(frame()->tagConnectionBar->tabText(i));
+    EXPECT_TRUE(tabs.contains(QStringLiteral("PLC_1 (local)"))) << tabs.join('|').toStdString();
+    const HmiElement *element = editor->currentDocument().elementById(id);
+    ASSERT_EQ(element->bindings.size(), 1);
+    EXPECT_EQ(element->bindings.first().var, tag.id);
+
+    editor->undoStack()->undo();
+    EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
+    EXPECT_EQ(frame()->store.tags.size(), 1);
+    editor->undoStack()->redo();
+    QCoreApplication::processEvents();
+    editor->canvasView()->selectIds({id});
+    editor->rebuildPropertyTree();
+    EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Motor.speed"));
+
+    const struct
+    {
+        const char *typed;
+        const char *message;
+    } refusals[] = {
+        {"Motor", "Variable Motor is a structure or array; select a specific member or element (e.g. Motor.Member, Motor[0])"},
+        {"Nope.Speed", "Root variable Nope is not declared in the PLC variable table; cannot bind path Nope.Speed"},
+        {"Level.x", "Variable Level is not a structure or array"},
+    };
+    for (const auto &refusal : refusals) {
+        ModalAnswerer answerer;
+        bindRow()->setCurrentText(QString::fromUtf8(refusal.typed));
+        emit bindRow()->lineEdit()->editingFinished();
+        ASSERT_EQ(answerer.texts.size(), 1) << refusal.typed;
+        EXPECT_TRUE(answerer.texts.first().endsWith(QString::fromUtf8(refusal.message))) << answerer.texts.first().toStdString();
+        EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Motor.speed")) << refusal.typed;
+        EXPECT_EQ(editor->currentDocument().elementById(id)->bindings.first().var, tag.id);
+    }
+    // The shown name in other case resolves to the committed tag: nothing changes.
+    const int steps = editor->undoStack()->count();
+    bindRow()->setCurrentText(QStringLiteral("motor.SPEED"));
+    emit bindRow()->lineEdit()->editingFinished();
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(frame()->store.tags.size(), 1);
 }

@@ -45,6 +45,14 @@ QString HmiDesignerFixture::addScreen(const QString &id, const QString &kind)
     return editor ? editor->name() : QString();
 }
 
+HmiScreenEditor *HmiDesignerFixture::editorWith(const QVector<HmiElement> &elements, const QString &kind)
+{
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
+    document.kind = kind;
+    document.elements = elements;
+    return frame()->createScreenEditor(QStringLiteral("Main"), document, false);
+}
+
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w, int h, int z)
 {
     HmiElement e;

@@ -11,6 +11,7 @@
 
 struct HmiElement;
 class HmiManagerFrame;
+class HmiScreenEditor;
 class PLC_Project;
 
 // An element of the given geometry for test screens.
@@ -26,6 +27,8 @@ protected:
     HmiManagerFrame *frame() const;
     // Creates a screen through the frame and returns its id.
     QString addScreen(const QString &id, const QString &kind = QStringLiteral("page"));
+    // An editor of the screen "Main" (640 x 400) holding the elements.
+    HmiScreenEditor *editorWith(const QVector<HmiElement> &elements, const QString &kind = QStringLiteral("page"));
 
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;

@@ -19,14 +19,6 @@
 
 class HmiScreenEditorTest : public HmiDesignerFixture
 {
-protected:
-    HmiScreenEditor *editorWith(const QVector<HmiElement> &elements, const QString &kind = QStringLiteral("page"))
-    {
-        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
-        document.kind = kind;
-        document.elements = elements;
-        return frame()->createScreenEditor(QStringLiteral("Main"), document, false);
-    }
 };
 
 TEST_F(HmiScreenEditorTest, ToolbarsAreHiddenTaggedAndListedInOrder)

@@ -1,0 +1,221 @@
+// The list pages of the HMI frame: each refresh rebuilds its table wholesale
+// from the store; the Tags page shows one connection's tags at a time.
+#include "HmiManagerFrame.h"
+
+#include "HmiAiTable.h"
+#include "HmiPlcPath.h"
+
+#include <tavrel/model/HmiBindingResolve.h>
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTableWidgetItem>
+
+namespace {
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void setRowTexts(QTableWidget *table, int row, const QStringList &texts)
+{
+    for (int column = 0; column < texts.size(); ++column)
+        table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+}
+
+template <typename T>
+void fillTable(QTableWidget *table, const QVector<T> &items, const std::function<QStringList(const T &)> &texts)
+{
+    table->setRowCount(0);
+    table->setRowCount(items.size());
+    for (int row = 0; row < items.size(); ++row)
+        setRowTexts(table, row, texts(items.at(row)));
+}
+
+QString tagRangeText(const HmiTag &tag)
+{
+    if (tag.type != QLatin1String("INT") && tag.type != QLatin1String("DINT") && tag.type != QLatin1String("REAL"))
+        return QStringLiteral("\u2014");
+    if (tag.scaleEnabled)
+        return numberText(tag.rawMin) + QStringLiteral("..") + numberText(tag.rawMax) + QStringLiteral(" \u2192 ")
+               + numberText(tag.min) + QStringLiteral("..") + numberText(tag.max);
+    return numberText(tag.min) + QStringLiteral(" .. ") + numberText(tag.max);
+}
+
+} // namespace
+
+void HmiManagerFrame::refreshListPages()
+{
+    refreshTagGroups();
+    refreshConnectionsPage();
+    refreshAlarmsPage();
+    refreshRecipesPage();
+    refreshTrendsPage();
+    refreshUsersPage();
+    refreshLocalesPage();
+}
+
+void HmiManagerFrame::refreshTagGroups()
+{
+    if (!tagConnectionBar)
+        return;
+    const int current = tagConnectionBar->currentIndex();
+    const QString remembered = current >= 0 ? tagConnectionBar->tabData(current).toString() : QString();
+    {
+        const QSignalBlocker blocker(tagConnectionBar);
+        while (tagConnectionBar->count() > 0)
+            tagConnectionBar->removeTab(0);
+        tagConnectionBar->addTab(tr("Internal"));
+        tagConnectionBar->setTabData(0, QString());
+        for (const HmiConnection &connection : store.connections) {
+            const QString label = connection.driver.isEmpty()
+                                      ? connection.id
+                                      : connection.id + QStringLiteral(" (") + connection.driver + QLatin1Char(')');
+            const int index = tagConnectionBar->addTab(label);
+            tagConnectionBar->setTabData(index, connection.id);
+        }
+        int select = 0;
+        if (!remembered.isEmpty()) {
+            for (int i = 0; i < tagConnectionBar->count(); ++i) {
+                if (tagConnectionBar->tabData(i).toString().compare(remembered, Qt::CaseInsensitive) == 0)
+                    select = i;
+            }
+        }
+        tagConnectionBar->setCurrentIndex(select);
+    }
+    refreshTagsPage();
+}
+
+void HmiManagerFrame::refreshTagsPage()
+{
+    if (!tagTable)
+        return;
+    const int currentTab = tagConnectionBar ? tagConnectionBar->currentIndex() : -1;
+    const QString group = currentTab >= 0 ? tagConnectionBar->tabData(currentTab).toString() : QString();
+    const bool showPlc = showPlcMappedCheck && showPlcMappedCheck->isChecked();
+    tagTable->setRowCount(0);
+    for (int index = 0; index < store.tags.size(); ++index) {
+        const HmiTag &tag = store.tags.at(index);
+        if (hmiTagOriginIsPlc(tag) && !showPlc)
+            continue;
+        if (group.isEmpty() ? !tag.connectionId.isEmpty() : tag.connectionId.compare(group, Qt::CaseInsensitive) != 0)
+            continue;
+        const int row = tagTable->rowCount();
+        tagTable->insertRow(row);
+        const QString shown = tagVarName(tag.id);
+        QString address = tag.address.trimmed();
+        if (address.isEmpty())
+            address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+        setRowTexts(tagTable, row,
+                    {shown, tag.type, tag.comment, address, tagRangeText(tag), QString::number(tag.cycleMs), tag.rw,
+                     tagVarName(tag.qualityVar)});
+        QTableWidgetItem *first = tagTable->item(row, 0);
+        first->setData(Qt::UserRole, index);
+        if (shown.compare(tag.id, Qt::CaseInsensitive) != 0)
+            first->setToolTip(tr("Tag id: %1").arg(tag.id));
+    }
+    applyPageSearch(tagTable);
+}
+
+void HmiManagerFrame::refreshConnectionsPage()
+{
+    if (!connectionTable)
+        return;
+    fillTable<HmiConnection>(connectionTable, store.connections, [](const HmiConnection &connection) {
+        QString host = QStringLiteral("-");
+        const QString link = connection.link.isEmpty() ? hmiDefaultLinkForDriver(connection.driver) : connection.link;
+        if (link == QLatin1String("ethernet") && !connection.host.isEmpty())
+            host = connection.host + QLatin1Char(':') + QString::number(connection.port);
+        else if ((link == QLatin1String("rs232") || link == QLatin1String("rs485")) && !connection.serialPort.isEmpty())
+            host = connection.serialPort + QLatin1Char('@') + QString::number(connection.baudRate);
+        else if (link == QLatin1String("inproc"))
+            host = QStringLiteral("inproc");
+        return QStringList{connection.id,
+                           connection.driver,
+                           host,
+                           QString::number(connection.timeoutMs),
+                           connection.driverVersion.isEmpty() ? QStringLiteral("-") : connection.driverVersion,
+                           connection.description};
+    });
+    applyPageSearch(connectionTable);
+}
+
+void HmiManagerFrame::refreshAlarmsPage()
+{
+    if (!alarmTable)
+        return;
+    fillTable<HmiAlarmDef>(alarmTable, store.alarms, [this](const HmiAlarmDef &alarm) {
+        return QStringList{alarm.id,    alarm.message,
+                           alarm.description, alarm.severity,
+                           alarm.group, alarm.mode.isEmpty() ? QStringLiteral("bool") : alarm.mode,
+                           tagVarName(alarm.var)};
+    });
+    applyPageSearch(alarmTable);
+}
+
+void HmiManagerFrame::refreshRecipesPage()
+{
+    if (!recipeTable)
+        return;
+    fillTable<HmiRecipe>(recipeTable, store.recipes, [this](const HmiRecipe &recipe) {
+        QStringList params;
+        for (const HmiRecipeParam &param : recipe.params)
+            params.append(tagVarName(param.var) + QLatin1Char('=') + param.value);
+        return QStringList{recipe.id, recipe.name, recipe.description, params.join(QStringLiteral(", "))};
+    });
+    applyPageSearch(recipeTable);
+}
+
+void HmiManagerFrame::refreshTrendsPage()
+{
+    if (!trendTable)
+        return;
+    fillTable<HmiTrendDef>(trendTable, store.trends, [this](const HmiTrendDef &trend) {
+        QStringList pens;
+        for (const HmiTrendPen &pen : trend.pens)
+            pens.append(tagVarName(pen.var) + QLatin1Char('=') + pen.color);
+        return QStringList{trend.id, trend.name, trend.description,
+                           numberText(trend.min) + QStringLiteral(" .. ") + numberText(trend.max),
+                           pens.join(QStringLiteral(", "))};
+    });
+    applyPageSearch(trendTable);
+}
+
+void HmiManagerFrame::refreshUsersPage()
+{
+    if (!userTable)
+        return;
+    // Only whether a secret exists is shown, never the secret.
+    fillTable<HmiUser>(userTable, store.users, [](const HmiUser &user) {
+        return QStringList{user.id,
+                           user.name,
+                           QString::number(user.level),
+                           hmiNormalizeSecretKind(user.secretKind) == QLatin1String("password") ? QStringLiteral("Password")
+                                                                                                 : QStringLiteral("PIN"),
+                           hmiUserHasPin(user) ? QStringLiteral("(hash only)") : QString(),
+                           user.description};
+    });
+    applyPageSearch(userTable);
+}
+
+void HmiManagerFrame::refreshLocalesPage()
+{
+    if (!localeTable)
+        return;
+    hmiNormalizeLocales(&store.locales);
+    const QStringList languages = store.locales.languages;
+    localeTable->setRowCount(0);
+    localeTable->setColumnCount(languages.size() + 1);
+    localeTable->setHorizontalHeaderLabels(QStringList{tr("Key")} + languages);
+    localeTable->setRowCount(store.locales.strings.size());
+    int row = 0;
+    for (auto it = store.locales.strings.constBegin(); it != store.locales.strings.constEnd(); ++it, ++row) {
+        QStringList texts{it.key()};
+        for (const QString &language : languages)
+            texts.append(it.value().value(language));
+        setRowTexts(localeTable, row, texts);
+    }
+    applyPageSearch(localeTable);
+}

@@ -1,0 +1,1723 @@
+#include "HmiPropertyTree.h"
+#include "HmiScreenEditor.h"
+
+#include "HmiIds.h"
+#include "HmiManagerFrame.h"
+#include "HmiPlcPath.h"
+
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiCompoundDialogs.h>
+#include <tavrel/editor/HmiNormPointsDialog.h>
+#include <tavrel/editor/HmiPreviewSession.h>
+#include <tavrel/editor/HmiPropertyWidgets.h>
+#include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/paint/HmiRenderer.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char kTreeName[] = "hmi_prop_tree";
+const char kInline[] = "__inline__";
+const char kEditIcon[] = ":/ambrel/images/hmi/var_edit.png";
+const char kNewIcon[] = ":/ambrel/images/hmi/var_new.png";
+const char kBrowseIcon[] = ":/ambrel/images/hmi/var_browse.png";
+const char kProjectIcon[] = ":/ambrel/images/hmi/var_project.png";
+const int kMaxActions = 8;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HmiScreenEditor", text);
+}
+
+QWidget *hbox(QWidget *parent, int spacing)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return row;
+}
+
+QComboBox *dataCombo(QWidget *parent, const QString &name, const QList<QPair<QString, QString>> &items,
+                     const QString &value)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    for (const auto &item : items)
+        combo->addItem(item.first, item.second);
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+    return combo;
+}
+
+QSpinBox *intSpin(QWidget *parent, const QString &name, int low, int high, double value)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setValue(int(qBound<double>(low, std::trunc(value), high)));
+    return spin;
+}
+
+QDoubleSpinBox *decimalSpin(QWidget *parent, const QString &name, double low, double high, int decimals,
+                            double value)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setDecimals(decimals);
+    spin->setValue(value);
+    return spin;
+}
+
+bool isTemplateKind(const QString &kind)
+{
+    return kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0;
+}
+
+// The text after the last '_' as an action index, -1 when it is no number.
+int actionIndex(const QString &name)
+{
+    bool ok = false;
+    const int index = name.mid(name.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok);
+    return ok && index >= 0 ? index : -1;
+}
+
+QString actionValueText(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 6);
+    if (value.isString())
+        return value.toString();
+    return QString();
+}
+
+// A number JSON cannot hold (nan, inf) stays the text the user typed.
+QJsonValue actionValueFromText(const QString &text)
+{
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number))
+        return number;
+    return text;
+}
+
+const QList<QPair<QString, const char *>> &commandTable()
+{
+    static const QList<QPair<QString, const char *>> table = {
+        {QString(), QT_TRANSLATE_NOOP("HmiScreenEditor", "None")},
+        {QStringLiteral("gotoScreen"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Jump to page")},
+        {QStringLiteral("openPopup"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Open popup")},
+        {QStringLiteral("prevScreen"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Previous page")},
+        {QStringLiteral("closePopup"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Close popup")},
+        {QStringLiteral("write"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Set value")},
+        {QStringLiteral("toggle"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Toggle")},
+        {QStringLiteral("add"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Increment")},
+        {QStringLiteral("sub"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Decrement")},
+        {QStringLiteral("momentary"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Momentary")},
+        {QStringLiteral("script"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Run script")},
+        {QStringLiteral("hide"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Hide element")},
+        {QStringLiteral("show"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Show element")},
+        {QStringLiteral("enable"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Enable element")},
+        {QStringLiteral("disable"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Disable element")},
+        {QStringLiteral("login"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Log in")},
+        {QStringLiteral("logout"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Log out")},
+    };
+    return table;
+}
+
+QString enumChoiceLabel(const QString &key, const QString &choice)
+{
+    if (choice.isEmpty())
+        return tr("(static)");
+    static const QMap<QString, const char *> labels = {
+        {QStringLiteral("mode/tagGroup"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Tag group")},
+        {QStringLiteral("mode/live"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Live")},
+        {QStringLiteral("mode/history"), QT_TRANSLATE_NOOP("HmiScreenEditor", "History")},
+        {QStringLiteral("chartType/bar"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Bar")},
+        {QStringLiteral("chartType/pie"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Pie")},
+        {QStringLiteral("direction/right"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Right")},
+        {QStringLiteral("direction/left"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Left")},
+        {QStringLiteral("direction/both"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Both ends")},
+        {QStringLiteral("direction/up"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Up")},
+        {QStringLiteral("direction/down"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Down")},
+    };
+    const auto found = labels.constFind(key + QLatin1Char('/') + choice);
+    return found == labels.constEnd() ? choice : tr(found.value());
+}
+
+void intRange(const QString &key, int *low, int *high)
+{
+    *low = 0;
+    *high = 400;
+    if (key == QLatin1String("sides")) {
+        *low = 3;
+        *high = 64;
+    } else if (key == QLatin1String("lastMinutes")) {
+        *low = 1;
+        *high = 10080;
+    } else if (key == QLatin1String("limit") || key == QLatin1String("maxRows")) {
+        *low = 1;
+        *high = 100000;
+    } else if (key == QLatin1String("maxLength")) {
+        *low = 1;
+        *high = 4096;
+    } else if (key == QLatin1String("startAngle") || key == QLatin1String("spanAngle")) {
+        *low = -360;
+        *high = 360;
+    }
+}
+
+QString listPlaceholder(const QString &key)
+{
+    if (key == QLatin1String("states"))
+        return QStringLiteral("0=#525252,,Off;1=#22C55E,on.svg,On");
+    if (key == QLatin1String("ranges"))
+        return QStringLiteral("0,50,#EF4444;50,100,#22C55E");
+    if (key == QLatin1String("points"))
+        return QStringLiteral("0,0;1,0;1,1;0,1");
+    return QStringLiteral("A=30,B=Tank.Level,C=20");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- builder
+
+void PropTreeBuilder::setSection(const QString &key, const QString &title)
+{
+    sectionKey = key;
+    sectionTitle = title;
+    sectionItem = nullptr;
+}
+
+void PropTreeBuilder::ensureSection()
+{
+    if (sectionItem)
+        return;
+    sectionItem = new QTreeWidgetItem(tree);
+    sectionItem->setText(0, sectionTitle);
+    sectionItem->setFirstColumnSpanned(true);
+    sectionItem->setData(0, Qt::UserRole, sectionKey);
+    sectionItem->setFlags(Qt::ItemIsEnabled);
+    QFont font = sectionItem->font(0);
+    font.setWeight(75);
+    sectionItem->setFont(0, font);
+    const QBrush brush(tree->palette().color(QPalette::AlternateBase));
+    sectionItem->setBackground(0, brush);
+    sectionItem->setBackground(1, brush);
+    sectionItem->setExpanded(!collapsed || !collapsed->contains(sectionKey));
+}
+
+void PropTreeBuilder::addWidgetRow(const QString &label, QWidget *widget, int minimumHeight)
+{
+    if (!widget)
+        return;
+    ensureSection();
+    auto *item = new QTreeWidgetItem(sectionItem);
+    item->setText(0, label);
+    item->setToolTip(0, label);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    item->setSizeHint(1, QSize(10, qMax(widget->sizeHint().height(), minimumHeight) + 4));
+    tree->setItemWidget(item, 1, widget);
+}
+
+void PropTreeBuilder::addTextRow(const QString &label, const QString &value)
+{
+    ensureSection();
+    auto *item = new QTreeWidgetItem(sectionItem);
+    item->setText(0, label);
+    item->setToolTip(0, label);
+    item->setText(1, value);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+}
+
+void PropTreeBuilder::addSpanRow(QWidget *widget, int minimumHeight)
+{
+    if (!widget)
+        return;
+    ensureSection();
+    auto *item = new QTreeWidgetItem(sectionItem);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setFirstColumnSpanned(true);
+    item->setSizeHint(0, QSize(10, qMax(widget->sizeHint().height(), minimumHeight) + 4));
+    tree->setItemWidget(item, 0, widget);
+}
+
+void PropTreeBuilder::applyExpandedState()
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        item->setExpanded(!collapsed || !collapsed->contains(item->data(0, Qt::UserRole).toString()));
+    }
+}
+
+QString hmiEventLabel(const QString &event)
+{
+    static const QMap<QString, const char *> labels = {
+        {QStringLiteral("click"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Click")},
+        {QStringLiteral("press"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Press")},
+        {QStringLiteral("release"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Release")},
+        {QStringLiteral("enter"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Enter")},
+        {QStringLiteral("select"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Select")},
+        {QStringLiteral("valueChanged"), QT_TRANSLATE_NOOP("HmiScreenEditor", "Value changed")},
+    };
+    const auto found = labels.constFind(event);
+    return found == labels.constEnd() ? event : tr(found.value());
+}
+
+const QStringList &hmiFontFamilies()
+{
+    static QStringList families;
+    if (families.isEmpty()) {
+        families = QFontDatabase().families();
+        std::sort(families.begin(), families.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+    return families;
+}
+
+// ---------------------------------------------------------------- rebuild
+
+QTreeWidget *HmiScreenEditor::propertyTree() const
+{
+    return propertyHost ? propertyHost->findChild<QTreeWidget *>(QLatin1String(kTreeName)) : nullptr;
+}
+
+// Text typed into the focused row without finishing the edit reaches the
+// element or screen the old tree shows before that tree goes away.
+bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
+{
+    if (!oldTree || previewOn)
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !oldTree->isAncestorOf(focus))
+        return false;
+    auto *edit = qobject_cast<QLineEdit *>(focus);
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+        edit = spin->findChild<QLineEdit *>();
+    if (!edit || !edit->isModified())
+        return false;
+    // Variable rows commit through the binding checks, which may ask questions.
+    if (qobject_cast<QComboBox *>(edit->parentWidget()))
+        return false;
+    QStringList selection;
+    if (!propertyTreeForScreen) {
+        if (!document.elementById(propertyTreeElementId))
+            return false;
+        selection.append(propertyTreeElementId);
+    }
+    edit->setModified(false);
+    applyTreeTo(oldTree, selection, false);
+    return true;
+}
+
+void HmiScreenEditor::rebuildPropertyTree()
+{
+    auto *hostLayout = propertyHost ? qobject_cast<QVBoxLayout *>(propertyHost->layout()) : nullptr;
+    if (!hostLayout)
+        return;
+    if (QTreeWidget *old = propertyTree()) {
+        const int width = old->columnWidth(0);
+        propertyLabelWidth = width < 81 ? 80 : width;
+        applyPendingEdit(old);
+        old->setObjectName(QString());
+    }
+    const bool wasSyncing = syncing;
+    syncing = true;
+    while (QLayoutItem *item = hostLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            for (QWidget *child : widget->findChildren<QWidget *>())
+                child->blockSignals(true);
+            widget->blockSignals(true);
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
+
+    auto *tree = new QTreeWidget(propertyHost);
+    tree->setObjectName(QLatin1String(kTreeName));
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({tr("Property"), tr("Value")});
+    tree->setAlternatingRowColors(true);
+    tree->setRootIsDecorated(true);
+    tree->setIndentation(14);
+    tree->setAnimated(true);
+    tree->setUniformRowHeights(false);
+    tree->setAllColumnsShowFocus(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tree->header()->setStretchLastSection(true);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    tree->header()->setSectionsClickable(false);
+    tree->setColumnWidth(0, propertyLabelWidth);
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        const QString key = item->data(0, Qt::UserRole).toString();
+        if (!key.isEmpty())
+            collapsedSections.insert(key);
+    });
+    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        const QString key = item->data(0, Qt::UserRole).toString();
+        if (!key.isEmpty())
+            collapsedSections.remove(key);
+    });
+
+    PropTreeBuilder builder;
+    builder.tree = tree;
+    builder.collapsed = &collapsedSections;
+    propertyTreeForScreen = selection.isEmpty();
+    propertyTreeElementId = selection.size() == 1 ? selection.first() : QString();
+    if (selection.isEmpty()) {
+        buildScreenRows(builder);
+    } else if (selection.size() == 1) {
+        const HmiElement *element = document.elementById(selection.first());
+        if (!element) {
+            hostLayout->addWidget(tree, 1);
+            syncing = wasSyncing;
+            return;
+        }
+        buildElementRows(builder, *element);
+    } else {
+        buildSelectionRows(builder, selection.size());
+    }
+    if (previewOn)
+        buildPreviewRows(builder);
+    builder.applyExpandedState();
+    // Set last: a style sheet set first would restyle the tree at every row added.
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { border: none; }QHeaderView::section { border: none; "
+                                       "border-bottom: 1px solid palette(mid); padding: 3px 6px; }"));
+    hostLayout->addWidget(tree, 1);
+    syncing = wasSyncing;
+}
+
+void HmiScreenEditor::buildScreenRows(PropTreeBuilder &builder)
+{
+    QWidget *parent = builder.tree;
+    builder.setSection(QStringLiteral("screen"), tr("Screen"));
+    auto *name = new QLineEdit(document.name.isEmpty() ? document.screenId : document.name, parent);
+    name->setObjectName(QStringLiteral("screen_name"));
+    connect(name, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+    builder.addWidgetRow(tr("Name"), name);
+    auto *description = new QLineEdit(document.description, parent);
+    description->setObjectName(QStringLiteral("screen_description"));
+    connect(description, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+    builder.addWidgetRow(tr("Description"), description);
+    builder.addTextRow(tr("Id"), document.screenId);
+
+    auto *kind = new QComboBox(parent);
+    kind->setObjectName(QStringLiteral("screen_kind"));
+    kind->addItems({QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")});
+    const int kindIndex = kind->findText(document.kind.isEmpty() ? QStringLiteral("page") : document.kind);
+    kind->setCurrentIndex(kindIndex < 0 ? 0 : kindIndex);
+    connect(kind, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+    builder.addWidgetRow(tr("Kind"), kind);
+
+    if (document.kind.isEmpty() || document.kind.compare(QLatin1String("page"), Qt::CaseInsensitive) == 0) {
+        auto *templ = new QComboBox(parent);
+        templ->setObjectName(QStringLiteral("screen_template"));
+        templ->addItem(tr("(Default)"), QString());
+        templ->addItem(tr("(None)"), QStringLiteral("none"));
+        if (managerFrame) {
+            for (const QString &id : managerFrame->screenIds()) {
+                if (id.compare(document.screenId, Qt::CaseInsensitive) != 0
+                    && isTemplateKind(managerFrame->screenDocument(id).kind))
+                    templ->addItem(id, id);
+            }
+        }
+        const QString current = document.templateScreenId.trimmed();
+        if (current.isEmpty()) {
+            templ->setCurrentIndex(0);
+        } else if (current == QLatin1String("-") || current.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+            templ->setCurrentIndex(1);
+        } else {
+            int index = templ->findData(current);
+            if (index < 0) {
+                templ->addItem(current, current);
+                index = templ->count() - 1;
+            }
+            templ->setCurrentIndex(index);
+        }
+        connect(templ, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Template"), templ);
+    }
+
+    const HmiColorEditRow bg = hmiMakeColorEditRow(parent, document.background, theme, nullptr,
+                                                   QStringLiteral("screen_bg"), QStringLiteral("swatch_screen_bg"), 20, 0);
+    connect(bg.edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+    connect(bg.button, &QToolButton::clicked, this, [this] {
+        if (auto *field = qobject_cast<QLineEdit *>(locateField(QStringLiteral("screen_bg"), nullptr)))
+            pickColor(field);
+    });
+    builder.addWidgetRow(tr("Background"), bg.widget);
+
+    if (document.kind == QLatin1String("popup")) {
+        auto *width = intSpin(parent, QStringLiteral("screen_w"), 160, 7680, document.width);
+        connect(width, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Width"), width);
+        auto *height = intSpin(parent, QStringLiteral("screen_h"), 120, 4320, document.height);
+        connect(height, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Height"), height);
+    } else {
+        builder.addTextRow(tr("Width"), QString::number(document.width));
+        builder.addTextRow(tr("Height"), QString::number(document.height));
+    }
+    auto *level = intSpin(parent, QStringLiteral("screen_minLevel"), 0, 9, document.minLevel);
+    connect(level, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+    builder.addWidgetRow(tr("Min level"), level);
+
+    builder.setSection(QStringLiteral("scripts"), tr("Scripts"));
+    auto *hint = new QLabel(tr("Pick a script defined in HMI Global → Scripts. Use Edit or New to open the script editor."),
+                            parent);
+    hint->setWordWrap(true);
+    builder.addSpanRow(hint);
+    for (const QString &event : {QStringLiteral("onOpen"), QStringLiteral("onClose")}) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("screen_scriptid_") + event);
+        fillScriptCombo(combo, document.scriptLibId(event), document.scriptSource(event));
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr(event.toLatin1().constData()), makeScriptPickerRow(combo, parent));
+    }
+}
+
+void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElement &element)
+{
+    QWidget *parent = builder.tree;
+    const HmiComponentInfo *info = catalog.find(element.type);
+    const HmiRenderer *renderer = hmiFindRenderer(info, element);
+    auto lineRow = [&](const QString &label, const QString &key, const QString &value) {
+        auto *edit = new QLineEdit(value, parent);
+        edit->setObjectName(key);
+        connect(edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, edit);
+        return edit;
+    };
+    auto comboRow = [&](const QString &label, const QString &key, const QList<QPair<QString, QString>> &items,
+                        const QString &value) {
+        QComboBox *combo = dataCombo(parent, key, items, value);
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, combo);
+    };
+    auto spinRow = [&](const QString &label, const QString &key, int low, int high, double value) {
+        QSpinBox *spin = intSpin(parent, key, low, high, value);
+        connect(spin, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, spin);
+    };
+    auto decimalRow = [&](const QString &label, const QString &key, double low, double high, int decimals,
+                          double value) {
+        QDoubleSpinBox *spin = decimalSpin(parent, key, low, high, decimals, value);
+        connect(spin, &QDoubleSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, spin);
+    };
+    auto textCombo = [&](const QString &label, const QString &key, const QStringList &items, const QString &value) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(key);
+        combo->addItems(items);
+        const int index = combo->findText(value);
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+        connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, combo);
+    };
+
+    builder.setSection(QStringLiteral("general"), tr("General"));
+    lineRow(tr("Id"), QStringLiteral("geo_id"), element.id);
+    lineRow(tr("Description"), QStringLiteral("elem_description"), element.description)
+        ->setPlaceholderText(tr("Optional note for designers / AI (not shown at runtime)."));
+    builder.addTextRow(tr("Type"), element.type);
+    const bool locked = element.propString(QStringLiteral("locked"), QStringLiteral("false")).trimmed().toLower()
+                        == QLatin1String("true");
+    comboRow(tr("Locked"), QStringLiteral("prope_locked"),
+             {{tr("false"), QStringLiteral("false")}, {tr("true"), QStringLiteral("true")}},
+             locked ? QStringLiteral("true") : QStringLiteral("false"));
+    spinRow(tr("Min level"), QStringLiteral("propn_minLevel"), 0, 9, element.propNumber(QStringLiteral("minLevel"), 0));
+    comboRow(tr("Access when denied"), QStringLiteral("prope_accessMode"),
+             {{tr("disable"), QStringLiteral("disable")}, {tr("hide"), QStringLiteral("hide")}},
+             element.propString(QStringLiteral("accessMode"), QStringLiteral("disable")));
+    lineRow(tr("Locale key"), QStringLiteral("prop_textKey"), element.propString(QStringLiteral("textKey")));
+    if (renderer && renderer->hasAlarmViewProp())
+        comboRow(tr("Alarm view"), QStringLiteral("prope_view"),
+                 {{tr("Active"), QStringLiteral("active")},
+                  {tr("Current"), QStringLiteral("current")},
+                  {tr("History"), QStringLiteral("history")}},
+                 element.propString(QStringLiteral("view"), QStringLiteral("active")));
+
+    builder.setSection(QStringLiteral("bindings"), tr("Bindings"));
+    QStringList bindable = info ? info->bindableProps : QStringList{QStringLiteral("visible")};
+    if (!bindable.contains(QLatin1String("active")))
+        bindable.append(QStringLiteral("active"));
+    if (!bindable.contains(QLatin1String("value"))
+        && (element.props.contains(QLatin1String("ranges"))
+            || element.propString(QStringLiteral("animWhen")) == QLatin1String("value")))
+        bindable.append(QStringLiteral("value"));
+    for (const QString &prop : bindable) {
+        QString stored;
+        for (const HmiBinding &binding : element.bindings) {
+            if (binding.prop == prop)
+                stored = binding.var;
+        }
+        QComboBox *combo = makeBindCombo(parent, QStringLiteral("bind_") + prop, hmiFilterForBindProp(prop), stored);
+        const QString label = prop == QLatin1String("active") ? tr("Active (0/1)")
+                              : prop == QLatin1String("flow") ? tr("Flow (0/1)")
+                                                               : prop;
+        builder.addWidgetRow(label, makeVarPickerRow(combo, parent));
+    }
+
+    QStringList keys = element.props.keys();
+    if (info) {
+        for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it) {
+            if (!keys.contains(it.key()))
+                keys.append(it.key());
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    QMap<QString, QStringList> sectionKeys;
+    for (const QString &key : keys) {
+        if (hmiPropIsDedicatedKey(key) || (key == QLatin1String("items") && element.type == QLatin1String("MenuBar")))
+            continue;
+        sectionKeys[hmiPropSection(key)].append(key);
+    }
+    const QList<QPair<QString, QString>> sections = {{QStringLiteral("appearance"), tr("Appearance")},
+                                                     {QStringLiteral("content"), tr("Content")},
+                                                     {QStringLiteral("limits"), tr("Limits")},
+                                                     {QStringLiteral("behavior"), tr("Behavior")}};
+    for (const auto &section : sections) {
+        builder.setSection(section.first, section.second);
+        for (const QString &key : sectionKeys.value(section.first))
+            addPropRow(builder, element, info, key);
+    }
+
+    builder.setSection(QStringLiteral("geometry"), tr("Geometry"));
+    const QList<QPair<QString, int>> geometry = {{QStringLiteral("X"), element.x},
+                                                 {QStringLiteral("Y"), element.y},
+                                                 {QStringLiteral("W"), element.w},
+                                                 {QStringLiteral("H"), element.h},
+                                                 {QStringLiteral("Z"), element.z}};
+    for (const auto &row : geometry)
+        spinRow(tr(row.first.toLatin1().constData()), QStringLiteral("geo_") + row.first.toLower(), -10000, 10000,
+                row.second);
+    spinRow(tr("Rotation"), QStringLiteral("propn_angle"), 0, 359, element.propNumber(QStringLiteral("angle"), 0));
+    spinRow(tr("Opacity"), QStringLiteral("propn_opacity"), 0, 100, element.propNumber(QStringLiteral("opacity"), 100));
+
+    builder.setSection(QStringLiteral("animation"), tr("Animation"));
+    textCombo(tr("Animation"), QStringLiteral("prope_animType"),
+              {QStringLiteral("none"), QStringLiteral("blink"), QStringLiteral("moveX"), QStringLiteral("moveY"),
+               QStringLiteral("rotate"), QStringLiteral("scale")},
+              element.propString(QStringLiteral("animType"), QStringLiteral("none")));
+    decimalRow(tr("Animation amplitude"), QStringLiteral("propd_animAmp"), 0, 360, 1,
+               element.propNumber(QStringLiteral("animAmp"), 8));
+    spinRow(tr("Animation period (ms)"), QStringLiteral("propn_animPeriod"), 80, 20000,
+            element.propNumber(QStringLiteral("animPeriod"), 1000));
+    textCombo(tr("Animate when"), QStringLiteral("prope_animWhen"),
+              {QStringLiteral("always"), QStringLiteral("active"), QStringLiteral("value")},
+              element.propString(QStringLiteral("animWhen"), QStringLiteral("always")));
+    decimalRow(tr("Animate min"), QStringLiteral("propd_animMin"), -1000000, 1000000, 3,
+               element.propNumber(QStringLiteral("animMin"), 0));
+    decimalRow(tr("Animate max"), QStringLiteral("propd_animMax"), -1000000, 1000000, 3,
+               element.propNumber(QStringLiteral("animMax"), 1));
+
+    const bool listsCommands = info && !info->cmds.isEmpty();
+    if (!listsCommands && !(renderer && renderer->hasClickActions()))
+        return;
+    builder.setSection(QStringLiteral("actions"), tr("Click functions"));
+    QVector<HmiAction> actions = element.actions;
+    if (actions.isEmpty()) {
+        HmiAction action;
+        action.event = QStringLiteral("click");
+        action.cmd = renderer ? renderer->defaultClickCmd(element) : QString();
+        actions.append(action);
+    }
+    const QStringList events = info && !info->events.isEmpty()
+                                   ? info->events
+                                   : QStringList{QStringLiteral("click"), QStringLiteral("press"), QStringLiteral("release")};
+    for (int i = 0; i < actions.size(); ++i) {
+        const HmiAction &action = actions.at(i);
+        const QString n = QString::number(i);
+        auto *event = new QComboBox(parent);
+        event->setObjectName(QStringLiteral("act_event_") + n);
+        for (const QString &name : events)
+            event->addItem(hmiEventLabel(name), name);
+        const QString eventName = action.event.isEmpty() ? QStringLiteral("click") : action.event;
+        int eventIndex = event->findData(eventName);
+        if (eventIndex < 0) {
+            event->addItem(hmiEventLabel(eventName), eventName);
+            eventIndex = event->count() - 1;
+        }
+        event->setCurrentIndex(eventIndex);
+        connect(event, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Event"), event);
+
+        auto *command = new QComboBox(parent);
+        command->setObjectName(QStringLiteral("act_cmd_") + n);
+        for (const auto &entry : commandTable()) {
+            if (entry.first.isEmpty() || !listsCommands || info->cmds.contains(entry.first))
+                command->addItem(tr(entry.second), entry.first);
+        }
+        const int commandIndex = command->findData(action.cmd);
+        command->setCurrentIndex(commandIndex < 0 ? 0 : commandIndex);
+        connect(command, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Function %1").arg(i + 1), command);
+
+        QComboBox *var = makeBindCombo(parent, QStringLiteral("act_var_") + n, hmiFilterForActionCmd(action.cmd),
+                                       action.var);
+        builder.addWidgetRow(tr("Variable"), makeVarPickerRow(var, parent));
+
+        lineRow(tr("Value / step / element id"), QStringLiteral("act_value_") + n, actionValueText(action.value));
+
+        auto *script = new QComboBox(parent);
+        script->setObjectName(QStringLiteral("act_scriptid_") + n);
+        fillScriptCombo(script, action.scriptId,
+                        action.cmd == QLatin1String("script") ? actionValueText(action.value) : QString());
+        connect(script, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Script id"), makeScriptPickerRow(script, parent));
+
+        auto *target = new QComboBox(parent);
+        target->setObjectName(QStringLiteral("act_screen_") + n);
+        target->setEditable(true);
+        target->addItem(QString());
+        if (managerFrame) {
+            for (const QString &id : managerFrame->screenIds()) {
+                if (!isTemplateKind(managerFrame->screenDocument(id).kind))
+                    target->addItem(id);
+            }
+        }
+        target->setCurrentText(action.screenId);
+        connect(target, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Target page"), target);
+    }
+    QWidget *buttons = hbox(parent, 4);
+    auto *add = new QPushButton(tr("Add function"), buttons);
+    auto *remove = new QPushButton(tr("Remove last"), buttons);
+    buttons->layout()->addWidget(add);
+    buttons->layout()->addWidget(remove);
+    connect(add, &QPushButton::clicked, this, &HmiScreenEditor::addActionRow);
+    connect(remove, &QPushButton::clicked, this, &HmiScreenEditor::removeLastAction);
+    builder.addSpanRow(buttons);
+}
+
+void HmiScreenEditor::buildSelectionRows(PropTreeBuilder &builder, int count)
+{
+    QWidget *parent = builder.tree;
+    builder.setSection(QStringLiteral("selection"), tr("Selected items"));
+    builder.addTextRow(tr("Count"), QCoreApplication::translate("HmiScreenEditor", "%n item(s) selected", nullptr, count));
+    auto *hint = new QLabel(tr("Use the Align and Arrange toolbars."), parent);
+    hint->setWordWrap(true);
+    builder.addSpanRow(hint);
+    const QList<QList<QPair<QString, std::function<void()>>>> rows = {
+        {{tr("Group"), [this] { groupSelected(); }}, {tr("Ungroup"), [this] { ungroupSelected(); }}},
+        {{tr("Rotate 90° clockwise"), [this] { rotateSelected(90); }},
+         {tr("Flip horizontal"), [this] { flipSelected(true); }}},
+        {{tr("Copy style"), [this] { copyStyle(); }}, {tr("Paste style"), [this] { pasteStyle(); }}},
+    };
+    for (const auto &row : rows) {
+        QWidget *widget = hbox(parent, 4);
+        for (const auto &entry : row) {
+            auto *button = new QPushButton(entry.first, widget);
+            widget->layout()->addWidget(button);
+            const std::function<void()> run = entry.second;
+            connect(button, &QPushButton::clicked, this, [run] { run(); });
+        }
+        builder.addSpanRow(widget);
+    }
+}
+
+void HmiScreenEditor::buildPreviewRows(PropTreeBuilder &builder)
+{
+    builder.setSection(QStringLiteral("preview"), tr("Preview values"));
+    for (const QString &name : document.boundVars()) {
+        auto *edit = new QLineEdit(previewValues.value(name), builder.tree);
+        edit->setObjectName(QStringLiteral("fake_") + name);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, name] {
+            previewValues.insert(name, edit->text());
+            if (canvas && canvas->previewSession())
+                canvas->previewSession()->writeValue(name, edit->text());
+            else
+                onPreviewValueEdited(name, edit->text());
+        });
+        builder.addWidgetRow(name, edit);
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &element, const HmiComponentInfo *info,
+                                 const QString &key)
+{
+    QWidget *parent = builder.tree;
+    const QString fallback = info ? info->defaultProps.value(key) : QString();
+    const QString value = element.propString(key, fallback);
+    const QString label = hmiPropLabel(key);
+    auto applyOnIndex = [this](QComboBox *combo) {
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
+    };
+    auto field = [&](QWidget *owner) {
+        auto *edit = new QLineEdit(value, owner);
+        edit->setObjectName(QStringLiteral("prop_") + key);
+        connect(edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        return edit;
+    };
+
+    if (key == QLatin1String("trendId") || key == QLatin1String("recipeId")) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("prope_") + key);
+        combo->setEditable(true);
+        combo->addItem(QString());
+        if (managerFrame) {
+            if (key == QLatin1String("trendId")) {
+                for (const HmiTrendDef &trend : managerFrame->store.trends) {
+                    if (!trend.id.isEmpty())
+                        combo->addItem(trend.id);
+                }
+            } else {
+                for (const HmiRecipe &recipe : managerFrame->store.recipes) {
+                    if (!recipe.id.isEmpty())
+                        combo->addItem(recipe.id);
+                }
+            }
+        }
+        if (!value.isEmpty() && combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            combo->addItem(value);
+        combo->setCurrentText(value);
+        connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, makeIdPickerRow(combo, key == QLatin1String("trendId") ? QStringLiteral("trend")
+                                                                                           : QStringLiteral("recipe"),
+                                                    parent));
+        return;
+    }
+    if (key == QLatin1String("drivers")) {
+        const QJsonValue stored = element.props.value(key);
+        const QString text = stored.isArray() ? QString::fromUtf8(QJsonDocument(stored.toArray()).toJson(QJsonDocument::Compact))
+                                              : element.propString(key, QStringLiteral("[]"));
+        auto *box = new QWidget(parent);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        auto *edit = new QPlainTextEdit(text, box);
+        edit->setObjectName(QStringLiteral("prop_drivers"));
+        edit->setMinimumHeight(72);
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(this);
+        auto *button = new QPushButton(tr("Edit"), box);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(button, &QPushButton::clicked, this, [this, edit] { editSceneDrivers(edit); });
+        layout->addWidget(edit);
+        layout->addWidget(button, 0, Qt::AlignRight);
+        builder.addWidgetRow(label, box, 104);
+        return;
+    }
+    if (key == QLatin1String("states") || key == QLatin1String("ranges") || key == QLatin1String("points")
+        || key == QLatin1String("series")) {
+        QWidget *row = hbox(parent, 4);
+        QLineEdit *edit = field(row);
+        edit->setPlaceholderText(listPlaceholder(key));
+        QToolButton *button = hmiMakePropIconButton(row, QLatin1String(kEditIcon), tr("Edit"));
+        row->layout()->addWidget(edit);
+        row->layout()->addWidget(button);
+        static_cast<QHBoxLayout *>(row->layout())->setStretch(0, 1);
+        connect(button, &QToolButton::clicked, this, [this, edit, key] {
+            if (key == QLatin1String("states"))
+                editStateTable(edit);
+            else if (key == QLatin1String("ranges"))
+                editColorRanges(edit);
+            else if (key == QLatin1String("points"))
+                editPoints(edit);
+            else
+                editChartSeries(edit);
+        });
+        builder.addWidgetRow(label, row);
+        return;
+    }
+    if (key == QLatin1String("colors") && element.type == QLatin1String("Chart"))
+        return;
+    if (hmiPropIsImageKey(key)) {
+        QWidget *row = hbox(parent, 4);
+        QLineEdit *edit = field(row);
+        QWidget *buttons = hbox(row, 0);
+        buttons->layout()->addWidget(hmiMakePropIconButton(buttons, QLatin1String(kBrowseIcon), tr("Browse")));
+        buttons->layout()->addWidget(hmiMakePropIconButton(buttons, QLatin1String(kProjectIcon), tr("Project")));
+        row->layout()->addWidget(edit);
+        row->layout()->addWidget(buttons);
+        static_cast<QHBoxLayout *>(row->layout())->setStretch(0, 1);
+        builder.addWidgetRow(label, row);
+        return;
+    }
+    if (hmiPropIsBoolKey(key)) {
+        const QString text = element.propString(key, fallback.isEmpty() ? QStringLiteral("false") : fallback)
+                                 .trimmed()
+                                 .toLower();
+        const bool on = text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("on")
+                        || text == QLatin1String("true");
+        QComboBox *combo = dataCombo(parent, QStringLiteral("prope_") + key,
+                                     {{QStringLiteral("false"), QStringLiteral("false")},
+                                      {QStringLiteral("true"), QStringLiteral("true")}},
+                                     on ? QStringLiteral("true") : QStringLiteral("false"));
+        applyOnIndex(combo);
+        builder.addWidgetRow(label, combo);
+        return;
+    }
+    const QStringList choices = hmiPropEnumChoices(key, element.type);
+    if (!choices.isEmpty()) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("prope_") + key);
+        for (const QString &choice : choices)
+            combo->addItem(enumChoiceLabel(key, choice), choice);
+        int index = -1;
+        for (int i = 0; i < combo->count() && index < 0; ++i) {
+            if (combo->itemData(i).toString() == value)
+                index = i;
+        }
+        for (int i = 0; i < combo->count() && index < 0; ++i) {
+            if (combo->itemText(i) == value)
+                index = i;
+        }
+        if (index < 0 && !value.isEmpty()) {
+            combo->addItem(value, value);
+            index = combo->count() - 1;
+        }
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+        applyOnIndex(combo);
+        builder.addWidgetRow(label, combo);
+        return;
+    }
+    const double number = element.propNumber(key, fallback.toDouble());
+    if (hmiPropIsIntKey(key)) {
+        int low = 0;
+        int high = 0;
+        intRange(key, &low, &high);
+        QSpinBox *spin = intSpin(parent, QStringLiteral("propn_") + key, low, high, number);
+        connect(spin, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, spin);
+        return;
+    }
+    if (hmiPropIsFloatKey(key)) {
+        QDoubleSpinBox *spin = decimalSpin(parent, QStringLiteral("propd_") + key, -1000000, 1000000, 3, number);
+        connect(spin, &QDoubleSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(label, spin);
+        return;
+    }
+    if (hmiPropIsColorKey(key)) {
+        const QString name = QStringLiteral("prop_") + key;
+        const HmiColorEditRow row =
+            hmiMakeColorEditRow(parent, value, theme, nullptr, name, QStringLiteral("swatch_") + name, 20, 0);
+        connect(row.edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        connect(row.button, &QToolButton::clicked, this, [this, name] {
+            if (auto *edit = qobject_cast<QLineEdit *>(locateField(name, nullptr)))
+                pickColor(edit);
+        });
+        builder.addWidgetRow(label, row.widget);
+        return;
+    }
+    if (key == QLatin1String("fontFamily")) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("prope_") + key);
+        combo->addItem(tr("(theme default)"), QString());
+        for (const QString &family : hmiFontFamilies())
+            combo->addItem(family, family);
+        int index = value.isEmpty() ? 0 : combo->findData(value);
+        if (index < 0) {
+            combo->addItem(value, value);
+            index = combo->count() - 1;
+        }
+        combo->setCurrentIndex(index);
+        applyOnIndex(combo);
+        builder.addWidgetRow(label, combo);
+        return;
+    }
+    if (key == QLatin1String("text") && element.type == QLatin1String("TextArea")) {
+        auto *edit = new QPlainTextEdit(value, parent);
+        edit->setObjectName(QStringLiteral("prop_text"));
+        edit->setMinimumHeight(72);
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(this);
+        builder.addWidgetRow(label, edit);
+        return;
+    }
+    builder.addWidgetRow(label, field(parent));
+}
+
+QComboBox *HmiScreenEditor::makeBindCombo(QWidget *parent, const QString &name, HmiVarTypeFilter filter,
+                                          const QString &var)
+{
+    const QString shown = managerFrame ? managerFrame->tagVarName(var) : var;
+    QComboBox *combo = hmiMakeVarCombo(parent, bindableVarNamesFor(filter), shown);
+    // Sizing by the contents would lay out thousands of PLC paths per row.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    combo->setObjectName(name);
+    combo->setProperty("bindNeed", hmiBindNeedForFilter(filter));
+    combo->setProperty("bindCommitted", var);
+    if (QLineEdit *edit = combo->lineEdit()) {
+        edit->setPlaceholderText(tr("PLC variable, structure member/array element, tag, or address"));
+        connect(edit, &QLineEdit::editingFinished, this, [this, combo] { commitBindingText(combo); });
+    }
+    connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo] { commitBindingText(combo); });
+    return combo;
+}
+
+void HmiScreenEditor::fillScriptCombo(QComboBox *combo, const QString &scriptId, const QString &inlineSource)
+{
+    combo->clear();
+    combo->addItem(tr("(none)"), QString());
+    if (managerFrame) {
+        for (const Hmi::ScriptLibDef &script : managerFrame->store.scripts)
+            combo->addItem(script.id, script.id);
+    }
+    const QString id = scriptId.trimmed();
+    if (!id.isEmpty()) {
+        int index = combo->findData(id);
+        if (index < 0) {
+            combo->addItem(id, id);
+            index = combo->count() - 1;
+        }
+        combo->setCurrentIndex(index);
+    } else if (!inlineSource.trimmed().isEmpty()) {
+        combo->addItem(tr("(inline)"), QLatin1String(kInline));
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+namespace {
+// A stretched combo box followed by icon buttons without spacing.
+QWidget *comboWithButtons(QComboBox *combo, QWidget *parent,
+                          const QList<QPair<const char *, QString>> &icons, QList<QToolButton *> *buttons)
+{
+    QWidget *row = hbox(parent, 4);
+    combo->setParent(row);
+    QWidget *group = hbox(row, 0);
+    for (const auto &icon : icons) {
+        QToolButton *button = hmiMakePropIconButton(group, QLatin1String(icon.first), icon.second);
+        group->layout()->addWidget(button);
+        if (buttons)
+            buttons->append(button);
+    }
+    row->layout()->addWidget(combo);
+    row->layout()->addWidget(group);
+    static_cast<QHBoxLayout *>(row->layout())->setStretch(0, 1);
+    return row;
+}
+} // namespace
+
+QWidget *HmiScreenEditor::makeScriptPickerRow(QComboBox *combo, QWidget *parent)
+{
+    return comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, nullptr);
+}
+
+QWidget *HmiScreenEditor::makeVarPickerRow(QComboBox *combo, QWidget *parent)
+{
+    QList<QToolButton *> buttons;
+    QWidget *row = comboWithButtons(
+        combo, parent, {{kBrowseIcon, tr("Browse")}, {kEditIcon, tr("Modify")}, {kNewIcon, tr("New")}}, &buttons);
+    connect(buttons.at(0), &QToolButton::clicked, this, [this, combo] { browseBindingVariable(combo); });
+    connect(buttons.at(2), &QToolButton::clicked, this, [this, combo] { createTagForBinding(combo); });
+    return row;
+}
+
+QWidget *HmiScreenEditor::makeIdPickerRow(QComboBox *combo, const QString &kind, QWidget *parent)
+{
+    Q_UNUSED(kind);
+    return comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, nullptr);
+}
+
+QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) const
+{
+    if (!name.isEmpty() && propertyHost) {
+        if (QTreeWidget *tree = propertyTree()) {
+            if (auto *found = tree->findChild<QWidget *>(name))
+                return found;
+        }
+        if (auto *found = propertyHost->findChild<QWidget *>(name))
+            return found;
+    }
+    return fallback;
+}
+
+// ---------------------------------------------------------------- apply
+
+void HmiScreenEditor::applyPropertyTree()
+{
+    if (syncing || previewOn || !propertyHost)
+        return;
+    QWidget *root = propertyTree();
+    applyTreeTo(root ? root : propertyHost, canvas ? canvas->selectedIds() : QStringList(), true);
+}
+
+void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, bool reselect)
+{
+    const QJsonObject before = document.toJson();
+    const QList<QLineEdit *> lines = root->findChildren<QLineEdit *>();
+    const QList<QComboBox *> combos = root->findChildren<QComboBox *>();
+    // A combo box's and a spin box's own line edits are read through them.
+    auto ownEdit = [](const QLineEdit *edit) {
+        QWidget *owner = edit->parentWidget();
+        return !qobject_cast<QComboBox *>(owner) && !qobject_cast<QAbstractSpinBox *>(owner);
+    };
+    if (selection.isEmpty()) {
+        for (QLineEdit *edit : lines) {
+            if (!ownEdit(edit))
+                continue;
+            const QString name = edit->objectName();
+            if (name == QLatin1String("screen_name"))
+                document.name = edit->text().trimmed();
+            else if (name == QLatin1String("screen_description"))
+                document.description = edit->text().trimmed();
+            else if (name == QLatin1String("screen_bg")) {
+                const QString bg = hmiColorEditValue(edit).trimmed();
+                document.background = bg.isEmpty() ? QStringLiteral("surface") : bg;
+            }
+        }
+        for (QComboBox *combo : combos) {
+            const QString name = combo->objectName();
+            if (name == QLatin1String("screen_kind")) {
+                document.kind = combo->currentText();
+            } else if (name == QLatin1String("screen_template")) {
+                document.templateScreenId = combo->currentData().toString();
+            } else if (name.startsWith(QLatin1String("screen_scriptid_"))) {
+                const QString data = combo->currentData().toString();
+                if (data != QLatin1String(kInline))
+                    document.setScriptLibId(name.mid(16), data);
+            }
+        }
+        if (isTemplateKind(document.kind) || document.kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
+            document.templateScreenId.clear();
+        for (QSpinBox *spin : root->findChildren<QSpinBox *>()) {
+            const QString name = spin->objectName();
+            if (document.kind == QLatin1String("popup") && name == QLatin1String("screen_w"))
+                document.width = spin->value();
+            else if (document.kind == QLatin1String("popup") && name == QLatin1String("screen_h"))
+                document.height = spin->value();
+            else if (name == QLatin1String("screen_minLevel"))
+                document.minLevel = spin->value();
+        }
+        if (document.kind != QLatin1String("popup") && managerFrame) {
+            document.width = managerFrame->store.runtime.deviceWidth;
+            document.height = managerFrame->store.runtime.deviceHeight;
+        }
+        if (document.name.isEmpty())
+            document.name = document.screenId;
+        document.setScriptSource(QStringLiteral("onTick"), QString());
+        commitSnapshot(before, QString());
+        QTimer::singleShot(0, this, [this] {
+            rebuildCanvas();
+            if (managerFrame)
+                managerFrame->refreshAllViews();
+        });
+        return;
+    }
+    if (selection.size() != 1)
+        return;
+    HmiElement *element = document.elementById(selection.first());
+    if (!element)
+        return;
+    const QString oldId = element->id;
+    const int oldZ = element->z;
+    const QString oldGroup = element->groupId;
+    const QString oldLocked = element->propString(QStringLiteral("locked"));
+    const QString oldVisible = element->propString(QStringLiteral("visible"));
+    QString newId = oldId;
+
+    for (QSpinBox *spin : root->findChildren<QSpinBox *>()) {
+        const QString name = spin->objectName();
+        if (name == QLatin1String("geo_x"))
+            element->x = spin->value();
+        else if (name == QLatin1String("geo_y"))
+            element->y = spin->value();
+        else if (name == QLatin1String("geo_w"))
+            element->w = spin->value();
+        else if (name == QLatin1String("geo_h"))
+            element->h = spin->value();
+        else if (name == QLatin1String("geo_z"))
+            element->z = spin->value();
+        else if (name.startsWith(QLatin1String("propn_")))
+            element->props.insert(name.mid(6), spin->value());
+    }
+    for (QDoubleSpinBox *spin : root->findChildren<QDoubleSpinBox *>()) {
+        if (spin->objectName().startsWith(QLatin1String("propd_")))
+            element->props.insert(spin->objectName().mid(6), spin->value());
+    }
+    QMap<int, HmiAction> actions;
+    for (QLineEdit *edit : lines) {
+        if (!ownEdit(edit))
+            continue;
+        const QString name = edit->objectName();
+        if (name == QLatin1String("geo_id")) {
+            const QString proposed = edit->text().trimmed();
+            if (isValidHmiId(proposed)
+                && (proposed.compare(oldId, Qt::CaseInsensitive) == 0 || document.indexOfId(proposed) < 0))
+                newId = proposed;
+        } else if (name == QLatin1String("elem_description")) {
+            element->description = edit->text().trimmed();
+        } else if (name.startsWith(QLatin1String("prop_"))) {
+            element->props.insert(name.mid(5), hmiColorEditValue(edit));
+        } else if (name.startsWith(QLatin1String("act_value_"))) {
+            const int index = actionIndex(name);
+            if (index >= 0)
+                actions[index].value = actionValueFromText(edit->text());
+        }
+    }
+    for (QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>()) {
+        const QString name = edit->objectName();
+        if (!name.startsWith(QLatin1String("prop_")))
+            continue;
+        const QString key = name.mid(5);
+        const QJsonDocument parsed = QJsonDocument::fromJson(edit->toPlainText().trimmed().toUtf8());
+        if (key == QLatin1String("drivers") && parsed.isArray())
+            element->props.insert(key, parsed.array());
+        else
+            element->props.insert(key, edit->toPlainText());
+    }
+    element->id = newId;
+
+    for (QComboBox *combo : combos) {
+        const QString name = combo->objectName();
+        if (name.startsWith(QLatin1String("bind_"))) {
+            const QString prop = name.mid(5);
+            const QString var = comboVariable(combo);
+            HmiBinding kept;
+            for (const HmiBinding &binding : element->bindings) {
+                if (binding.prop == prop)
+                    kept = binding;
+            }
+            element->bindings.erase(std::remove_if(element->bindings.begin(), element->bindings.end(),
+                                                   [&](const HmiBinding &binding) { return binding.prop == prop; }),
+                                    element->bindings.end());
+            if (!var.isEmpty()) {
+                // A changed variable takes no stale quality variable or expression along.
+                if (kept.var != var)
+                    kept = HmiBinding();
+                kept.prop = prop;
+                kept.var = var;
+                element->bindings.append(kept);
+            }
+        } else if (name.startsWith(QLatin1String("prope_"))) {
+            const QVariant data = combo->currentData();
+            const bool hasData = data.isValid() && !data.isNull();
+            element->props.insert(name.mid(6), hasData ? data.toString() : combo->currentText());
+        } else if (name.startsWith(QLatin1String("act_"))) {
+            const int index = actionIndex(name);
+            if (index < 0)
+                continue;
+            HmiAction &action = actions[index];
+            if (name.startsWith(QLatin1String("act_cmd_"))) {
+                action.cmd = combo->currentData().toString();
+                if (action.cmd.isEmpty() && combo->currentIndex() > 0)
+                    action.cmd = combo->currentText().trimmed();
+            } else if (name.startsWith(QLatin1String("act_event_"))) {
+                action.event = combo->currentData().toString();
+                if (action.event.isEmpty())
+                    action.event = QStringLiteral("click");
+            } else if (name.startsWith(QLatin1String("act_var_"))) {
+                action.var = comboVariable(combo);
+            } else if (name.startsWith(QLatin1String("act_screen_"))) {
+                action.screenId = combo->currentText().trimmed();
+            } else if (name.startsWith(QLatin1String("act_scriptid_"))) {
+                action.scriptId = combo->currentData().toString();
+            }
+        }
+    }
+    // Only the tree's own rows stand for actions; without any the list stays.
+    const bool hasActionRows = std::any_of(combos.begin(), combos.end(), [](const QComboBox *combo) {
+        return combo->objectName().startsWith(QLatin1String("act_cmd_"));
+    });
+    if (hasActionRows) {
+        element->actions.clear();
+        for (HmiAction action : actions) {
+            if (action.cmd != QLatin1String("script")) {
+                action.scriptId.clear();
+            } else if (action.scriptId == QLatin1String(kInline)) {
+                action.scriptId.clear();
+            } else {
+                action.value = QJsonValue(QJsonValue::Null);
+            }
+            if (action.cmd.isEmpty())
+                continue;
+            if (action.event.isEmpty())
+                action.event = QStringLiteral("click");
+            element->actions.append(action);
+        }
+    }
+    const bool outlineChanged = element->id != oldId || element->z != oldZ || element->groupId != oldGroup
+                                || element->propString(QStringLiteral("locked")) != oldLocked
+                                || element->propString(QStringLiteral("visible")) != oldVisible;
+    const HmiElement copy = *element;
+    commitSnapshot(before, QString());
+    for (QLineEdit *edit : lines)
+        edit->setModified(false);
+    const bool wasSyncing = syncing;
+    syncing = true;
+    const HmiElement *current = document.elementById(copy.id);
+    if (!canvas->syncElement(oldId, current ? *current : copy))
+        canvas->rebuild();
+    if (reselect)
+        canvas->selectIds({copy.id});
+    if (outlineChanged)
+        refreshOutline();
+    if (!reselect)
+        propertyTreeElementId = copy.id;
+    syncing = wasSyncing;
+    updateStatus();
+}
+
+void HmiScreenEditor::addActionRow()
+{
+    if (previewOn || !canvas)
+        return;
+    applyPropertyTree();
+    const QStringList ids = canvas->selectedIds();
+    HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
+    if (!element || element->actions.size() >= kMaxActions)
+        return;
+    const QJsonObject before = document.toJson();
+    HmiAction action;
+    action.event = QStringLiteral("click");
+    action.cmd = QStringLiteral("write");
+    action.value = QJsonValue(QJsonValue::Null);
+    element->actions.append(action);
+    commitSnapshot(before, QString());
+    syncing = true;
+    rebuildPropertyTree();
+    syncing = false;
+}
+
+void HmiScreenEditor::removeLastAction()
+{
+    if (previewOn || !canvas)
+        return;
+    const QStringList ids = canvas->selectedIds();
+    HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
+    if (!element || element->actions.isEmpty())
+        return;
+    const QJsonObject before = document.toJson();
+    element->actions.removeLast();
+    commitSnapshot(before, QString());
+    syncing = true;
+    rebuildPropertyTree();
+    syncing = false;
+}
+
+QString HmiScreenEditor::comboVariable(const QComboBox *combo) const
+{
+    if (!combo)
+        return QString();
+    const QString text = combo->currentText().trimmed();
+    if (text.isEmpty())
+        return QString();
+    const QString committed = combo->property("bindCommitted").toString().trimmed();
+    if (committed.isEmpty() || text == committed)
+        return text;
+    if (managerFrame && managerFrame->tagVarName(committed) == text)
+        return committed;
+    return text;
+}
+
+// ---------------------------------------------------------------- variables
+
+QStringList HmiScreenEditor::bindableVarNames() const
+{
+    if (managerFrame)
+        return managerFrame->bindableVarNames();
+    QStringList names;
+    if (auto *plc = qobject_cast<PLC_Project *>(ownerPlc())) {
+        for (const QString &name : plc->globalVarNames()) {
+            if (!name.startsWith(QLatin1String("SM")) && !name.startsWith(QLatin1String("SD")))
+                names.append(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList HmiScreenEditor::bindableVarNamesFor(HmiVarTypeFilter filter) const
+{
+    QStringList names;
+    QSet<QString> taken;
+    auto take = [&](const QString &raw, const QString &type) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || taken.contains(name.toLower()) || !hmiVarTypeMatchesFilter(type, filter))
+            return;
+        taken.insert(name.toLower());
+        names.append(name);
+    };
+    if (managerFrame) {
+        for (const HmiPlcPathInfo &entry : managerFrame->plcVariableEntries(4000)) {
+            if (!entry.address.isEmpty())
+                take(entry.path, entry.tagType);
+        }
+        for (const HmiTag &tag : managerFrame->store.tags) {
+            if (!tag.id.isEmpty())
+                take(managerFrame->tagVarName(tag.id), tag.type);
+        }
+        return names;
+    }
+    for (const QString &name : bindableVarNames())
+        take(name, varTypeOf(name));
+    return names;
+}
+
+QString HmiScreenEditor::varTypeOf(const QString &name) const
+{
+    if (name.isEmpty())
+        return QString();
+    if (managerFrame) {
+        const QString type = managerFrame->varTypeOf(name);
+        if (!type.isEmpty())
+            return type;
+    }
+    if (const PLC_Var *variable = HmiPlcPath::findVariable(qobject_cast<PLC_Project *>(ownerPlc()), name))
+        return hmiPlcTypeToTagType(variable->typeKind());
+    return QString();
+}
+
+void HmiScreenEditor::commitBindingText(QComboBox *combo)
+{
+    if (!combo || !managerFrame || bindPromptBusy)
+        return;
+    bindPromptBusy = true;
+    const QString committed = combo->property("bindCommitted").toString();
+    const QString need = combo->property("bindNeed").toString();
+    const QString text = combo->currentText();
+    QString tagId;
+    if (!managerFrame->bindVariableText(text, need, &tagId)) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentText(managerFrame ? managerFrame->tagVarName(committed) : committed);
+        bindPromptBusy = false;
+        return;
+    }
+    const QString shown = managerFrame->tagVarName(tagId);
+    if (tagId == committed && text.trimmed().compare(shown, Qt::CaseInsensitive) == 0) {
+        bindPromptBusy = false;
+        return;
+    }
+    {
+        const QSignalBlocker blocker(combo);
+        if (!shown.isEmpty() && combo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            combo->addItem(shown);
+        combo->setCurrentText(shown);
+    }
+    combo->setProperty("bindCommitted", tagId);
+    applyPropertyTree();
+    if (managerFrame)
+        managerFrame->syncFromEditors();
+    bindPromptBusy = false;
+}
+
+void HmiScreenEditor::browseBindingVariable(QComboBox *combo)
+{
+    if (!combo || !managerFrame)
+        return;
+    const QString path = managerFrame->browsePlcVariable(combo->property("bindNeed").toString());
+    if (path.isEmpty())
+        return;
+    if (combo->findText(path, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        combo->addItem(path);
+    combo->setCurrentText(path);
+    commitBindingText(combo);
+}
+
+void HmiScreenEditor::createTagForBinding(QComboBox *combo)
+{
+    if (!combo || !managerFrame)
+        return;
+    const QString id = managerFrame->createTag(QString());
+    if (id.isEmpty() || !managerFrame)
+        return;
+    const QString shown = managerFrame->tagVarName(id);
+    if (combo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        combo->addItem(shown);
+    combo->setCurrentText(shown);
+    combo->setProperty("bindCommitted", id);
+    applyPropertyTree();
+    if (managerFrame)
+        managerFrame->rebuildEditorCanvases();
+}
+
+// ---------------------------------------------------------------- editors
+
+void HmiScreenEditor::pickColor(QLineEdit *field)
+{
+    if (!field)
+        return;
+    const QString name = field->objectName();
+    QColor initial(field->text().trimmed());
+    if (!initial.isValid())
+        initial = theme.color(field->text().trimmed(), QColor(QStringLiteral("#3B82F6")));
+    if (!initial.isValid())
+        initial = QColor(QStringLiteral("#3B82F6"));
+    const QColor chosen = QColorDialog::getColor(initial, this, tr("Select color"));
+    if (!chosen.isValid())
+        return;
+    auto *target = qobject_cast<QLineEdit *>(locateField(name, field));
+    if (!target)
+        return;
+    target->setText(chosen.name());
+    if (QWidget *owner = target->parentWidget())
+        hmiSyncColorSwatch(owner->findChild<QLabel *>(QStringLiteral("swatch_") + name), chosen.name(), theme);
+    applyPropertyTree();
+}
+
+
+void HmiScreenEditor::editListField(QLineEdit *field, const QString &defaultName,
+                                    const std::function<bool(QString *)> &runDialog)
+{
+    if (!field)
+        return;
+    const QString name = field->objectName().isEmpty() ? defaultName : field->objectName();
+    QString text = field->text();
+    if (!runDialog(&text))
+        return;
+    if (auto *target = qobject_cast<QLineEdit *>(locateField(name, field)))
+        target->setText(text);
+    applyPropertyTree();
+}
+
+void HmiScreenEditor::editStateTable(QLineEdit *field)
+{
+    editListField(field, QStringLiteral("prop_states"), [this](QString *text) {
+        return hmiEditStateTableDialog(this, text, theme, HmiImagePickContext());
+    });
+}
+
+void HmiScreenEditor::editColorRanges(QLineEdit *field)
+{
+    editListField(field, QStringLiteral("prop_ranges"),
+                  [this](QString *text) { return hmiEditColorRangesDialog(this, text, theme); });
+}
+
+void HmiScreenEditor::editPoints(QLineEdit *field)
+{
+    if (!field)
+        return;
+    const QString name = field->objectName().isEmpty() ? QStringLiteral("prop_points") : field->objectName();
+    HmiNormPointsEdit edit;
+    edit.points = field->text();
+    edit.aspect = 1.6;
+    edit.regular = false;
+    edit.sides = 6;
+    const QStringList ids = canvas ? canvas->selectedIds() : QStringList();
+    const HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
+    bool polygon = false;
+    if (element) {
+        edit.kind = element->type;
+        polygon = element->type.compare(QLatin1String("Polygon"), Qt::CaseInsensitive) == 0;
+        if (element->w > 0 && element->h > 0)
+            edit.aspect = double(element->w) / element->h;
+        edit.regular = element->propString(QStringLiteral("regular"), QStringLiteral("true"))
+                           .compare(QLatin1String("true"), Qt::CaseInsensitive)
+                       == 0;
+        edit.sides = qMax(3, int(element->propNumber(QStringLiteral("sides"), 6)));
+    }
+    if (!hmiEditNormPointsDialog(this, &edit))
+        return;
+    if (QLineEdit *target = qobject_cast<QLineEdit *>(locateField(name, field)))
+        target->setText(edit.points);
+    const QString regularText = edit.regular ? QStringLiteral("true") : QStringLiteral("false");
+    if (polygon) {
+        if (auto *regular = qobject_cast<QComboBox *>(locateField(QStringLiteral("prope_regular"), nullptr))) {
+            const int index = regular->findData(regularText);
+            if (index >= 0)
+                regular->setCurrentIndex(index);
+            else
+                regular->setCurrentText(regularText);
+        }
+        if (auto *sides = qobject_cast<QSpinBox *>(locateField(QStringLiteral("propn_sides"), nullptr)))
+            sides->setValue(edit.sides);
+    }
+    applyPropertyTree();
+    HmiElement *current = polygon ? document.elementById(ids.first()) : nullptr;
+    if (!current)
+        return;
+    if (current->propString(QStringLiteral("regular")) == regularText
+        && QString::number(int(current->propNumber(QStringLiteral("sides"), 6))) == QString::number(edit.sides)
+        && current->propString(QStringLiteral("points")) == edit.points)
+        return;
+    const QJsonObject before = document.toJson();
+    current->props.insert(QStringLiteral("regular"), regularText);
+    current->props.insert(QStringLiteral("sides"), QString::number(edit.sides));
+    current->props.insert(QStringLiteral("points"), edit.points);
+    commitSnapshot(before, tr("Edit points"));
+    rebuildCanvas();
+    canvas->selectIds(ids);
+}
+
+void HmiScreenEditor::editChartSeries(QLineEdit *field)
+{
+    if (!field)
+        return;
+    const QStringList ids = canvas ? canvas->selectedIds() : QStringList();
+    const QString id = ids.size() == 1 ? ids.first() : QString();
+    QString colors;
+    if (auto *colorField = qobject_cast<QLineEdit *>(locateField(QStringLiteral("prop_colors"), nullptr)))
+        colors = colorField->text();
+    if (colors.isEmpty() && !id.isEmpty()) {
+        if (const HmiElement *element = document.elementById(id))
+            colors = element->propString(QStringLiteral("colors"), QStringLiteral("primary,warning,danger"));
+    }
+    if (colors.isEmpty())
+        colors = QStringLiteral("primary,warning,danger");
+    HmiChartSeriesEdit edit;
+    edit.series = field->text();
+    edit.colors = colors;
+    HmiVarBindContext context;
+    context.variableNames = bindableVarNamesFor(hmiFilterForBindProp(QStringLiteral("value")));
+    bool tagCreated = false;
+    if (managerFrame) {
+        QPointer<HmiManagerFrame> frame = managerFrame;
+        context.setUpCombo = [frame](QComboBox *combo) {
+            if (frame)
+                frame->attachVarCompleter(combo);
+        };
+        context.browse = [frame](const QString &need) { return frame ? frame->browsePlcVariable(need) : QString(); };
+        context.create = [frame, &tagCreated]() {
+            const QString created = frame ? frame->createTag(QString()) : QString();
+            if (!created.isEmpty())
+                tagCreated = true;
+            return created;
+        };
+    }
+    const bool accepted = hmiEditChartSeriesDialog(this, &edit, theme, context);
+    if (tagCreated && managerFrame)
+        managerFrame->rebuildEditorCanvases();
+    if (!accepted)
+        return;
+    if (auto *target = qobject_cast<QLineEdit *>(locateField(QStringLiteral("prop_series"), field)))
+        target->setText(edit.series);
+    applyPropertyTree();
+    HmiElement *element = document.elementById(id);
+    if (!element)
+        return;
+    if (element->propString(QStringLiteral("series")) == edit.series
+        && element->propString(QStringLiteral("colors")) == edit.colors)
+        return;
+    const QJsonObject before = document.toJson();
+    element->props.insert(QStringLiteral("series"), edit.series);
+    element->props.insert(QStringLiteral("colors"), edit.colors);
+    const HmiElement copy = *element;
+    commitSnapshot(before, QString());
+    syncing = true;
+    if (!canvas->syncElement(copy.id, copy))
+        canvas->rebuild();
+    syncing = false;
+}
+
+void HmiScreenEditor::editSceneDrivers(QPlainTextEdit *field)
+{
+    if (!field)
+        return;
+    HmiSceneDriversEditContext context;
+    if (auto *src = qobject_cast<QLineEdit *>(locateField(QStringLiteral("prop_src"), nullptr)))
+        context.src = src->text().trimmed();
+    if (!context.src.isEmpty() && resourceCache)
+        context.svg = hmiLoadAssetBytes(resourceCache, context.src);
+    context.variableNames = bindableVarNames();
+    QString text = field->toPlainText();
+    if (!hmiEditSceneDriversDialog(this, &text, context))
+        return;
+    field->setPlainText(text);
+    applyPropertyTree();
+}
+
+// ---------------------------------------------------------------- preview
+
+void HmiScreenEditor::seedPreviewValues()
+{
+    loadTemplateDocument();
+    auto seed = [this](const QString &name, const QString &value) {
+        if (!name.isEmpty() && !previewValues.contains(name))
+            previewValues.insert(name, value);
+    };
+    for (const QString &name : document.boundVars())
+        seed(name, QStringLiteral("1"));
+    for (const QString &name : templateDocument.boundVars())
+        seed(name, QStringLiteral("1"));
+    if (!managerFrame)
+        return;
+    const HmiProjectStore &store = managerFrame->store;
+    for (const HmiAlarmDef &alarm : store.alarms)
+        seed(alarm.var, QStringLiteral("0"));
+    for (const HmiTrendDef &trend : store.trends) {
+        for (const HmiTrendPen &pen : trend.pens)
+            seed(pen.var, QStringLiteral("0"));
+    }
+    for (const HmiRecipe &recipe : store.recipes) {
+        for (const HmiRecipeParam &param : recipe.params)
+            seed(param.var, param.value);
+    }
+    for (const HmiTag &tag : store.tags) {
+        seed(tag.id, tag.type == QLatin1String("BOOL") ? QStringLiteral("0") : QString::number(tag.min, 'g', 6));
+        seed(tag.qualityVar, QStringLiteral("1"));
+    }
+}
+
+void HmiScreenEditor::onPreviewToggled(bool on)
+{
+    previewOn = on;
+    if (!on) {
+        showPopupDocument(HmiDocument());
+        fillPreviewUserCombo();
+        rebuildCanvas();
+        return;
+    }
+    seedPreviewValues();
+    if (managerFrame) {
+        managerFrame->setPreviewUserId(QString());
+        managerFrame->notePreviewActivity();
+        const HmiProjectStore &store = managerFrame->store;
+        const bool anyoneCanLogIn = std::any_of(store.users.begin(), store.users.end(),
+                                                [](const HmiUser &user) { return hmiUserHasPin(user); });
+        if (store.userSettings.requireLogin && !anyoneCanLogIn)
+            QMessageBox::warning(this, QStringLiteral("HMI"),
+                                 tr("Require login is on but no user has a PIN or password. Preview runs as guest, "
+                                    "matching Runtime."));
+    }
+    fillPreviewUserCombo();
+    rebuildCanvas();
+}
+
+void HmiScreenEditor::onPreviewValueEdited(const QString &varName, const QString &value)
+{
+    previewValues.insert(varName, value);
+    if (canvas && !canvas->previewSession())
+        canvas->refreshItems();
+    if (propertyHost) {
+        for (QLineEdit *edit : propertyHost->findChildren<QLineEdit *>(QStringLiteral("fake_") + varName)) {
+            const QSignalBlocker blocker(edit);
+            edit->setText(value);
+        }
+    }
+}

@@ -1,0 +1,339 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+class HmiPropertyTreeTest : public HmiDesignerFixture
+{
+protected:
+    static QStringList sections(const HmiScreenEditor *editor)
+    {
+        QStringList keys;
+        const QTreeWidget *tree = editor->propertyTree();
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            keys.append(tree->topLevelItem(i)->data(0, Qt::UserRole).toString());
+        return keys;
+    }
+    static QStringList labels(const HmiScreenEditor *editor, const QString &section)
+    {
+        QStringList texts;
+        const QTreeWidget *tree = editor->propertyTree();
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->data(0, Qt::UserRole).toString() != section)
+                continue;
+            for (int row = 0; row < item->childCount(); ++row)
+                texts.append(item->child(row)->text(0));
+        }
+        return texts;
+    }
+    // Selecting rebuilds the tree; the old one goes on the next event turn.
+    static void select(HmiScreenEditor *editor, const QStringList &ids)
+    {
+        editor->canvasView()->selectIds(ids);
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    static T *row(const HmiScreenEditor *editor, const QString &name)
+    {
+        return editor->propertyTree() ? editor->propertyTree()->findChild<T *>(name) : nullptr;
+    }
+    static void finish(QLineEdit *edit, const QString &text)
+    {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+};
+
+TEST_F(HmiPropertyTreeTest, TheScreenLayoutFollowsTheKindAndTheTemplateId)
+{
+    HmiScreenEditor *popup = editorWith({}, QStringLiteral("popup"));
+    auto *width = row<QSpinBox>(popup, "screen_w");
+    auto *height = row<QSpinBox>(popup, "screen_h");
+    ASSERT_TRUE(width && height);
+    EXPECT_EQ(width->minimum(), 160);
+    EXPECT_EQ(width->maximum(), 7680);
+    EXPECT_EQ(height->minimum(), 120);
+    EXPECT_EQ(height->maximum(), 4320);
+    EXPECT_FALSE(row<QComboBox>(popup, "screen_template"));
+    EXPECT_EQ(sections(popup), QStringList({"screen", "scripts"}));
+
+    struct Case
+    {
+        QString templateId;
+        QString shown;
+    };
+    for (const Case &c : {Case{"", "(Default)"}, Case{"-", "(None)"}, Case{"NONE", "(None)"}, Case{"Gone", "Gone"}}) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("P_") + QString::number(qHash(c.templateId)), 640, 400);
+        document.templateScreenId = c.templateId;
+        document.setScriptSource(QStringLiteral("onOpen"), QStringLiteral("log('x')"));
+        HmiScreenEditor *page = frame()->createScreenEditor(document.screenId, document, false);
+        auto *templ = row<QComboBox>(page, "screen_template");
+        ASSERT_TRUE(templ) << c.templateId.toStdString();
+        EXPECT_EQ(templ->currentText(), c.shown) << c.templateId.toStdString();
+        EXPECT_FALSE(row<QSpinBox>(page, "screen_w"));
+        EXPECT_TRUE(labels(page, "screen").contains("Width"));
+        EXPECT_EQ(row<QComboBox>(page, "screen_scriptid_onOpen")->currentText(), QStringLiteral("(inline)"));
+    }
+}
+
+TEST_F(HmiPropertyTreeTest, OneElementShowsItsSectionsAndSeveralTheSelectionPanel)
+{
+    HmiElement unknown = testElement("odd", "NoSuchWidget", 0, 0);
+    unknown.props.insert(QStringLiteral("caption"), QStringLiteral("hi"));
+    HmiElement chart = testElement("ch", "Chart", 100, 0);
+    HmiElement menu = testElement("m", "MenuBar", 200, 0);
+    menu.props.insert(QStringLiteral("items"), QStringLiteral("a;b"));
+    HmiElement table = testElement("t", "Table", 0, 100);
+    HmiElement button = testElement("b", "Button", 100, 100);
+    HmiScreenEditor *editor = editorWith({unknown, chart, menu, table, button});
+    HmiCanvasView *canvas = editor->canvasView();
+
+    select(editor, {"odd"});
+    EXPECT_EQ(sections(editor).first(), QStringLiteral("general"));
+    EXPECT_FALSE(sections(editor).contains("actions"));
+    EXPECT_TRUE(sections(editor).contains("geometry"));
+    EXPECT_EQ(sections(editor).last(), QStringLiteral("animation"));
+    EXPECT_FALSE(labels(editor, "general").contains("Alarm view"));
+    EXPECT_EQ(labels(editor, "bindings"), QStringList({"visible", "Active (0/1)"}));
+    EXPECT_TRUE(row<QLineEdit>(editor, "prop_caption"));
+    EXPECT_FALSE(editor->propertyTree()->topLevelItem(sections(editor).indexOf("animation"))->isExpanded());
+
+    select(editor, {"ch"});
+    EXPECT_FALSE(row<QWidget>(editor, "prop_colors"));
+    select(editor, {"m"});
+    EXPECT_FALSE(row<QWidget>(editor, "prop_items"));
+    select(editor, {"t"});
+    if (auto *mode = row<QComboBox>(editor, "prope_mode")) {
+        EXPECT_EQ(mode->itemText(0), QStringLiteral("(static)"));
+        EXPECT_EQ(mode->itemData(0).toString(), QString());
+    }
+
+    select(editor, {"b"});
+    auto *event = row<QComboBox>(editor, "act_event_0");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->currentText(), QStringLiteral("Click"));
+    EXPECT_TRUE(labels(editor, "actions").contains("Function 1"));
+
+    select(editor, {"odd", "ch", "m"});
+    EXPECT_EQ(sections(editor), QStringList({"selection"}));
+    EXPECT_EQ(editor->propertyTree()->topLevelItem(0)->child(0)->text(1), QStringLiteral("3 item(s) selected"));
+    EXPECT_EQ(editor->propertyTree()->topLevelItem(0)->childCount(), 5);
+}
+
+TEST_F(HmiPropertyTreeTest, CollapsedSectionsAndTheColumnWidthSurviveRebuilds)
+{
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Button", 100, 0)});
+    HmiCanvasView *canvas = editor->canvasView();
+    select(editor, {"a"});
+    QTreeWidget *tree = editor->propertyTree();
+    tree->collapseItem(tree->topLevelItem(sections(editor).indexOf("bindings")));
+    select(editor, {"b"});
+    EXPECT_FALSE(editor->propertyTree()->topLevelItem(sections(editor).indexOf("bindings"))->isExpanded());
+    EXPECT_TRUE(editor->collapsedPropertySections().contains("bindings"));
+
+    for (const QPair<int, int> &width : {qMakePair(60, 80), qMakePair(200, 200)}) {
+        editor->propertyTree()->setColumnWidth(0, width.first);
+        editor->rebuildPropertyTree();
+        EXPECT_EQ(editor->propertyTree()->columnWidth(0), width.second);
+    }
+}
+
+TEST_F(HmiPropertyTreeTest, ApplyWritesIdsActionValuesAndRemovesNoneActions)
+{
+    HmiElement button = testElement("Btn1", "Button", 0, 0);
+    for (const QString &cmd : {"write", "toggle", "add"}) {
+        HmiAction action;
+        action.event = QStringLiteral("click");
+        action.cmd = cmd;
+        action.var = QStringLiteral("V_") + cmd;
+        button.actions.append(action);
+    }
+    HmiScreenEditor *editor = editorWith({button, testElement("other", "Lamp", 200, 0)});
+    HmiCanvasView *canvas = editor->canvasView();
+    select(editor, {"Btn1"});
+
+    struct IdCase
+    {
+        QString typed;
+        QString stored;
+    };
+    for (const IdCase &c : {IdCase{"a b", "Btn1"}, IdCase{"a-b", "Btn1"}, IdCase{"other", "Btn1"}, IdCase{"btn1", "btn1"}}) {
+        finish(row<QLineEdit>(editor, "geo_id"), c.typed);
+        EXPECT_TRUE(editor->currentDocument().elementById(c.stored)) << c.typed.toStdString();
+        select(editor, {c.stored});
+    }
+
+    struct ValueCase
+    {
+        QString typed;
+        QJsonValue stored;
+    };
+    for (const ValueCase &c : {ValueCase{"1e3", 1000.0}, ValueCase{"TRUE", "TRUE"}, ValueCase{"true", true},
+                               ValueCase{"", ""}, ValueCase{"nan", "nan"}, ValueCase{"inf", "inf"}}) {
+        finish(row<QLineEdit>(editor, "act_value_0"), c.typed);
+        QCoreApplication::processEvents();
+        const HmiElement *element = editor->currentDocument().elementById("btn1");
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->actions.first().value, c.stored) << c.typed.toStdString();
+        EXPECT_EQ(element->toJson().value("actions").toArray().first().toObject().value("value"), c.stored)
+            << c.typed.toStdString();
+    }
+
+    const int steps = editor->undoStack()->count();
+    auto *second = row<QComboBox>(editor, "act_cmd_1");
+    second->setCurrentIndex(0);
+    const HmiElement *element = editor->currentDocument().elementById("btn1");
+    ASSERT_EQ(element->actions.size(), 2);
+    EXPECT_EQ(element->actions.at(1).cmd, QStringLiteral("add"));
+    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->currentDocument().elementById("btn1")->actions.size(), 3);
+}
+
+TEST_F(HmiPropertyTreeTest, AddFunctionStopsAtEightAndStoresTheShownDefaultFirst)
+{
+    HmiScreenEditor *editor = editorWith({testElement("b", "Button", 0, 0)});
+    HmiCanvasView *canvas = editor->canvasView();
+    select(editor, {"b"});
+    const QString shownDefault = row<QComboBox>(editor, "act_cmd_0")->currentData().toString();
+    editor->addActionRow();
+    const QVector<HmiAction> &actions = editor->currentDocument().elementById("b")->actions;
+    if (shownDefault.isEmpty()) {
+        ASSERT_EQ(actions.size(), 1);
+    } else {
+        ASSERT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions.first().cmd, shownDefault);
+    }
+    EXPECT_EQ(actions.last().cmd, QStringLiteral("write"));
+    for (int i = 0; i < 12; ++i) {
+        editor->addActionRow();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(editor->currentDocument().elementById("b")->actions.size(), 8);
+    editor->removeLastAction();
+    EXPECT_EQ(editor->currentDocument().elementById("b")->actions.size(), 7);
+}
+
+TEST_F(HmiPropertyTreeTest, ScreenRowsDropTickScriptsAndTemplatesOfPopups)
+{
+    frame()->store.runtime.deviceWidth = 1024;
+    frame()->store.runtime.deviceHeight = 600;
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
+    document.templateScreenId = QStringLiteral("T1");
+    document.setScriptSource(QStringLiteral("onTick"), QStringLiteral("x = 1"));
+    HmiScreenEditor *editor = frame()->createScreenEditor(QStringLiteral("Main"), document, false);
+    finish(row<QLineEdit>(editor, "screen_description"), QStringLiteral("  Start  "));
+    EXPECT_EQ(editor->currentDocument().description, QStringLiteral("Start"));
+    EXPECT_TRUE(editor->currentDocument().scriptSource(QStringLiteral("onTick")).isEmpty());
+
+    row<QComboBox>(editor, "screen_kind")->setCurrentText(QStringLiteral("popup"));
+    EXPECT_TRUE(editor->currentDocument().templateScreenId.isEmpty());
+    EXPECT_EQ(editor->currentDocument().width, 1024);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(row<QSpinBox>(editor, "screen_w"));
+    row<QComboBox>(editor, "screen_kind")->setCurrentText(QStringLiteral("page"));
+    EXPECT_EQ(editor->currentDocument().width, 1024);
+}
+
+// Text typed into a row but not finished reaches the element it was typed
+// for when another selection replaces the tree.
+TEST_F(HmiPropertyTreeTest, AnUnfinishedEditIsAppliedToItsElementBeforeTheTreeIsReplaced)
+{
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Lamp", 100, 0)});
+    editor->resize(1200, 700);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    HmiCanvasView *canvas = editor->canvasView();
+    select(editor, {"a"});
+    QLineEdit *description = row<QLineEdit>(editor, "elem_description");
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("pump"));
+    ASSERT_TRUE(description->isModified());
+    const int steps = editor->undoStack()->count();
+    select(editor, {"b"});
+    EXPECT_EQ(editor->currentDocument().elementById("a")->description, QStringLiteral("pump"));
+    EXPECT_TRUE(editor->currentDocument().elementById("b")->description.isEmpty());
+    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+    EXPECT_EQ(canvas->selectedIds(), QStringList({"b"}));
+}
+
+TEST_F(HmiPropertyTreeTest, TheEditorWithAnElementsPropertyTreeRenders)
+{
+    HmiScreenEditor *editor = editorWith({});
+    editor->onDropped(QStringLiteral("Button"), QPointF(40, 40));
+    const QStringList ids = editor->canvasView()->selectedIds();
+    ASSERT_EQ(ids.size(), 1);
+    editor->resize(1280, 800);
+    const QImage shot = editor->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    for (QWidget *widget : editor->propertyTree()->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget->parentWidget())
+            && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            EXPECT_FALSE(name.isEmpty());
+    }
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        shot.save(folder + QStringLiteral("/hmi-property-tree.png"));
+}
+
+TEST_F(HmiPropertyTreeTest, ThePreviewSeedsValuesAndTakesTypedOnes)
+{
+    HmiTag real;
+    real.id = QStringLiteral("Temp");
+    real.type = QStringLiteral("REAL");
+    real.min = 12.5;
+    real.qualityVar = QStringLiteral("TempOk");
+    HmiTag flag;
+    flag.id = QStringLiteral("Run");
+    frame()->store.tags = {real, flag};
+    HmiElement numeric = testElement("n", "Numeric", 40, 40, 160, 48);
+    numeric.bindings.append({QStringLiteral("value"), QStringLiteral("Speed"), QString(), QString()});
+    HmiScreenEditor *editor = editorWith({numeric});
+    editor->resize(1280, 800);
+
+    editor->previewCheckBox()->setChecked(true);
+    QCoreApplication::processEvents();
+    const struct
+    {
+        const char *name;
+        const char *value;
+    } starts[] = {{"Speed", "1"}, {"Temp", "12.5"}, {"TempOk", "1"}, {"Run", "0"}};
+    for (const auto &start : starts)
+        EXPECT_EQ(editor->previewValueTable().value(start.name), QString::fromUtf8(start.value)) << start.name;
+    ASSERT_TRUE(sections(editor).contains("preview"));
+    QLineEdit *fake = row<QLineEdit>(editor, "fake_Speed");
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(fake->text(), QStringLiteral("1"));
+    finish(fake, QStringLiteral("42"));
+    EXPECT_EQ(editor->previewValueTable().value("Speed"), QStringLiteral("42"));
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        editor->grab().save(folder + QStringLiteral("/hmi-preview.png"));
+
+    // Rows edited while the preview runs write nothing into the screen.
+    const QJsonObject before = editor->currentDocument().toJson();
+    editor->applyPropertyTree();
+    EXPECT_EQ(editor->currentDocument().toJson(), before);
+
+    editor->previewCheckBox()->setChecked(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sections(editor).contains("preview"));
+    editor->previewCheckBox()->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->previewValueTable().value("Speed"), QStringLiteral("42"));
+}
