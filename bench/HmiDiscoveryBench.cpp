@@ -4,12 +4,13 @@
 // Targets: the re-analysis under 5 ms; each component query under 5 ms; the skin
 // index under 20 ms.
 
+#include "QtBenchMain.h"
+
 #include <tavrel/catalog/HmiCatalogDiscovery.h>
 #include <tavrel/scriptedit/HmiScriptEdit.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 namespace {
 
@@ -61,9 +62,5 @@ BENCHMARK(chineseSkinIndex)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -3,12 +3,13 @@
 // screens with 200 MB of assets. Targets: analysis plus run under 50 us; the
 // load under 2 s with peak memory within 1.2x the asset bytes.
 
+#include "CoreBenchMain.h"
+
 #include <tavrel/store/HmiProjectStore.h>
 #include <hmi-schema/script/ScriptRuntime.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
@@ -148,11 +149,7 @@ BENCHMARK(packLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }
 
 #include "HmiScriptBench.moc"

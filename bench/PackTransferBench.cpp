@@ -3,6 +3,8 @@
 // acknowledged (64 KiB chunks and a plain TCP copy of the same bytes beside
 // it as the lower bound); one view snapshot of a 300-element screen at most
 // 20 ms, built for 10 channels in turn.
+#include "CoreBenchMain.h"
+
 #include <palisade/engine/Engine.h>
 #include <palisade/shell/HmiFileTransfer.h>
 
@@ -11,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -251,9 +252,5 @@ BENCHMARK(BM_ViewSnapshot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }

@@ -3,7 +3,7 @@
 // The main of a benchmark program that paints: the registered benchmarks run
 // inside a QApplication, offscreen unless the caller chose a platform.
 
-#include <benchmark/benchmark.h>
+#include "CoreBenchMain.h"
 
 #include <QApplication>
 
@@ -11,8 +11,5 @@ inline int runQtBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarksInside<QApplication>(argc, argv);
 }

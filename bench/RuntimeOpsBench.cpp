@@ -3,6 +3,8 @@
 // export of 100,000 audit rows at most 2 s; one run of a 100-statement script
 // through the engine's script host at most 1 ms; the alarm evaluation of
 // 1,000 definitions per tick at most 2 ms.
+#include "CoreBenchMain.h"
+
 #include <palisade/engine/AlarmEngine.h>
 #include <palisade/engine/Engine.h>
 #include <palisade/engine/TagBus.h>
@@ -10,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -135,8 +136,5 @@ BENCHMARK(BM_AlarmEvaluation)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }

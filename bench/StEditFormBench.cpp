@@ -2,6 +2,8 @@
 // its highlighting; each iteration is one key press, so the statistics are per key.
 // Target: median under 16 ms (only the visible lines are coloured; the re-parse waits for
 // the highlight delay and is not part of a key press).
+#include "QtBenchMain.h"
+
 #include <st/widget/StEditForm.h>
 
 #include <QApplication>
@@ -67,11 +69,5 @@ BENCHMARK(keyPressUntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(200
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

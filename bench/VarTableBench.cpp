@@ -1,10 +1,11 @@
 // Spreadsheet export, import and sorting of a 10,000-row variable table.
 // Targets: each exchange under 2 s, a sort under 0.5 s.
+#include "QtBenchMain.h"
+
 #include <variables/VarTreeExcel.h>
 #include <variables/VarTreeModel.h>
 #include <variables/VarTreeOps.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -75,11 +76,5 @@ BENCHMARK(sortTable)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -10,7 +10,6 @@
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/store/HmiProjectStore.h>
 
-#include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QPixmap>
@@ -61,7 +60,6 @@ public:
 
     QString hmiRootDir() const;
     ProjectMag *ownerProject() const;
-    QString fullPath(bool withName) const override;
     QStringList screenIds() const;
     void flushOpenEditors();
     void refreshAllViews();
@@ -287,19 +285,14 @@ private:
     QHash<QTableWidget *, GalleryView> galleryViews;
     bool selectionSyncGuard = false;
     bool viewModeGuard = false;
-    bool zoomGuard = false;
-    double thumbZoom = 1.0;
     QHash<QString, QPair<qint64, QPixmap>> thumbnailCache;
     QStringList pendingThumbnails;
     QTimer *thumbnailRefreshTimer = nullptr;
     QHash<QTableWidget *, SearchBar> searchBars;
     QLabel *hoverLabel = nullptr;
-    QTimer *hoverTimer = nullptr;
     QStringList previewHistory;
     QString previewUserId;
     qint64 previewLoginTime = 0;
-    QByteArray packBytes;
-    QByteArray uploadBytes;
 };
 
 // The soft-device areas of a PLC that a PLC-local connection reaches.

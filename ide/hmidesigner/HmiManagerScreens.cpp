@@ -64,11 +64,6 @@ ProjectMag *HmiManagerFrame::ownerProject() const
     return plcProject ? plcProject->project : nullptr;
 }
 
-QString HmiManagerFrame::fullPath(bool withName) const
-{
-    return Framebase::fullPath(withName);
-}
-
 QStringList HmiManagerFrame::screenIds() const
 {
     QStringList ids;
