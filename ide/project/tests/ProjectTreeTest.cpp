@@ -38,12 +38,8 @@ protected:
         return out;
     }
     // Waits, bounded, for the tree to follow its managers.
-    static bool settle(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 200 && !done(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
+    // processEvents returns at once when nothing is queued, so the budget is wall-clock time.
+    static bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
 };
 
 } // namespace

@@ -180,6 +180,8 @@ TEST_F(ModbusSlaveTest, TcpSlaveServesTwoClients)
     modbus_t *client = modbus_new_tcp("127.0.0.1", port);
     ASSERT_TRUE(client);
     modbus_set_slave(client, 1);
+    // libmodbus waits 0.5 s by default, which a loaded machine's slave thread can outlast.
+    ASSERT_EQ(modbus_set_response_timeout(client, 5, 0), 0);
     ASSERT_EQ(modbus_connect(client), 0);
     ASSERT_EQ(modbus_write_register(client, 0, 4321), 1);
     EXPECT_EQ(plcReadU16(Device::dOffset(0)), 4321);

@@ -7,7 +7,7 @@ import sys
 from pymodbus.client import ModbusTcpClient
 
 logging.basicConfig(level=logging.CRITICAL)
-client = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=3)
+client = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=10)
 if not client.connect():
     print("no connection")
     sys.exit(1)
