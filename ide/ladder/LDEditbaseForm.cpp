@@ -1,5 +1,6 @@
 #include "LDEditbaseForm.h"
 
+#include "CommentDialog.h"
 #include "Element.h"
 #include "LDScene.h"
 #include "LadderCommands.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -246,19 +246,10 @@ void LDEditbaseForm::setNote(const QString &text)
 
 void LDEditbaseForm::onNoteClicked()
 {
-    bool ok = false;
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(tr("Note"));
-    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    dialog.setTextValue(m_note);
-    if (isEditingBlocked()) {
-        dialog.setOption(QInputDialog::NoButtons, false);
-        dialog.exec();
-        return;
-    }
-    ok = dialog.exec() == QDialog::Accepted;
-    if (ok)
-        setNote(dialog.textValue());
+    CommentDialog dialog(isReviewCopy());
+    dialog.setText(m_note);
+    if (dialog.exec() == QDialog::Accepted)
+        setNote(dialog.text());
 }
 
 void LDEditbaseForm::setLocked(bool value)

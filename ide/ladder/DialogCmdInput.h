@@ -1,0 +1,95 @@
+#pragma once
+
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/PLCFun.h>
+
+#include <QDialog>
+
+#include <list>
+#include <vector>
+
+class CmdLineEdit;
+class Element;
+class PLC_Project;
+class ProjectMag;
+class QCheckBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ldeditsForm;
+
+// The modal dialog in which one ladder instruction is typed as a line:
+// mnemonic, then operands separated by blanks. It checks the line against the
+// instruction definitions and the PLC and hands back mnemonic, operands and
+// comment; the caller builds the cells.
+class DialogCmdInput : public QDialog
+{
+    Q_OBJECT
+public:
+    // Prefilled from the element when it is not null.
+    DialogCmdInput(Element *element, ldeditsForm *editor, QWidget *parent = nullptr);
+    DialogCmdInput(const QString &instructionText, ldeditsForm *editor, QWidget *parent = nullptr);
+    ~DialogCmdInput() override;
+
+    void setLocalVariables(const std::vector<PLC_VAR_PTR> &vars);
+    void setProject(ProjectMag *project);
+    void setPlc(PLC_Project *plc);
+    void setInstructionList(const std::list<InstructionDef *> &list);
+    void setText(const QString &text);
+
+    QString instruction() const;
+    QStringList operands() const;
+    QString comment() const { return m_comment; }
+    bool acceptedByEnter() const { return m_acceptedByEnter; }
+    void setAcceptedByEnter(bool on) { m_acceptedByEnter = on; }
+
+    bool validateInstruction();
+    CmdLineEdit *lineEdit() const { return m_lineEdit; }
+    QGroupBox *helpPane() const { return m_groupBox; }
+    QTreeWidget *catalogueTree() const { return m_treeWidget; }
+
+public slots:
+    void accept() override;
+    void on_comboBox_ld_activated(int index);
+    void on_lineEdit_ld_textEdited(const QString &text);
+    void on_pushButton_help_clicked(bool checked);
+    void on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_pushButton_clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void initDialog();
+    void highlightLine();
+    bool refuse(const QString &message);
+    bool validateJump(const QStringList &words);
+    bool validateCall(const QStringList &words);
+
+    CmdLineEdit *m_lineEdit = nullptr;
+    QPushButton *m_noteButton = nullptr;
+    QPushButton *m_helpButton = nullptr;
+    QGroupBox *m_groupBox = nullptr;
+    QTreeWidget *m_treeWidget = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QCheckBox *m_pulseBox = nullptr;
+    QLabel *m_commentLabel = nullptr;
+    QTableWidget *m_tableWidget = nullptr;
+    QPushButton *m_applyButton = nullptr;
+    QDialogButtonBox *m_buttonBox = nullptr;
+
+    PLC_Project *m_plc = nullptr;
+    ProjectMag *m_projectManager = nullptr;
+    QStringList m_tokens;
+    QString m_comment;
+    std::vector<PLC_VAR_PTR> m_localVariables;
+    std::list<InstructionDef *> m_definitionList;
+    InstructionDef *m_selectedDefinition = nullptr;
+    ldeditsForm *m_editor = nullptr;
+    bool m_acceptedByEnter = false;
+};
