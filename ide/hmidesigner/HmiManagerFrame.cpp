@@ -12,6 +12,7 @@
 #include <project/ProjectMag.h>
 
 #include <tavrel/HmiDllResources.h>
+#include <tavrel/editor/HmiPreviewSession.h>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -102,6 +103,23 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     navTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     refreshLanguageCombos();
     refreshDefaultTemplateCombo();
+
+    previewSession = new HmiPreviewSession(this);
+    connect(previewSession, &HmiPreviewSession::navigateRequested, this,
+            [this](const QString &screenId) { openScreen(screenId, true, QString()); });
+    connect(previewSession, &HmiPreviewSession::popupOpened, this, [this](const QString &popupId) {
+        HmiScreenEditor *editor = screenEditors.value(previewSession->currentScreenId());
+        if (!editor)
+            return;
+        HmiDocument popup = screenDocument(popupId);
+        if (popup.screenId.isEmpty())
+            popup.screenId = popupId;
+        editor->showPopupDocument(popup);
+    });
+    connect(previewSession, &HmiPreviewSession::popupClosed, this, [this] {
+        if (HmiScreenEditor *editor = screenEditors.value(previewSession->currentScreenId()))
+            editor->closePreviewPopup();
+    });
 }
 
 HmiManagerFrame::~HmiManagerFrame()

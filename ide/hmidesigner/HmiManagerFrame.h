@@ -20,6 +20,7 @@
 #include <functional>
 
 class HmiAiTable;
+class HmiPreviewSession;
 class PLC;
 class HmiScreenEditor;
 class HmiScreenGallery;
@@ -68,6 +69,15 @@ public:
     void applyCursorGuide(bool on);
     void setPreviewUserId(const QString &id);
     void notePreviewActivity();
+    // The last preview activity, in milliseconds since the epoch.
+    qint64 previewActivityTime() const { return previewLoginTime; }
+    void setPreviewActivityTime(qint64 ms) { previewLoginTime = ms; }
+    // Whether an operator write of the preview may go to var, and why not.
+    bool canWriteTag(const QString &var, QString *reason = nullptr) const;
+    bool checkPreviewIdle();
+    void updatePreviewAlarms(const QHash<QString, QString> &values);
+    const QVector<HmiAlarmRecord> &previewAlarmRecords() const { return activePreviewAlarms; }
+    HmiPreviewSession *previewRuntime() const { return previewSession; }
     bool openScreen(const QString &screenId, bool previewNavigation, const QString &fromScreenId);
     bool previewGoBack(bool previewNavigation);
     bool saveRecipeFromValues(const QString &recipeId, const QHash<QString, QString> &values);
@@ -293,6 +303,9 @@ private:
     QStringList previewHistory;
     QString previewUserId;
     qint64 previewLoginTime = 0;
+    QHash<QString, bool> previewAlarmStates;
+    QVector<HmiAlarmRecord> activePreviewAlarms;
+    HmiPreviewSession *previewSession = nullptr;
 };
 
 // The soft-device areas of a PLC that a PLC-local connection reaches.

@@ -8,6 +8,7 @@
 #include "HmiScreenGallery.h"
 
 #include <app/ModernMessageBox.h>
+#include <tavrel/editor/HmiPreviewSession.h>
 #include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -188,6 +189,8 @@ QString HmiManagerFrame::tagStatusVar(const QString &tagId) const
 void HmiManagerFrame::setPreviewUserId(const QString &id)
 {
     previewUserId = id.trimmed();
+    if (previewSession)
+        previewSession->setCurrentUserId(previewUserId);
     previewLoginTime = QDateTime::currentMSecsSinceEpoch();
     for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
         if (editor)
@@ -198,6 +201,71 @@ void HmiManagerFrame::setPreviewUserId(const QString &id)
 void HmiManagerFrame::notePreviewActivity()
 {
     previewLoginTime = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool HmiManagerFrame::canWriteTag(const QString &var, QString *reason) const
+{
+    const HmiTag *tag = hmiFindTag(store.tags, var);
+    if (!tag)
+        return true;
+    QString refusal;
+    if (tag->rw == QLatin1String("r")) {
+        refusal = tr("Variable %1 is read-only.").arg(var);
+    } else if (!tag->connectionId.isEmpty()) {
+        const int index = hmiIndexOfId(store.connections, tag->connectionId);
+        if (index >= 0 && !store.connections.at(index).enabled)
+            refusal = tr("Connection %1 is offline.").arg(tag->connectionId);
+    }
+    if (reason)
+        *reason = refusal;
+    return refusal.isEmpty();
+}
+
+bool HmiManagerFrame::checkPreviewIdle()
+{
+    const int timeoutSec = store.userSettings.inactivityTimeoutSec;
+    if (timeoutSec <= 0 || previewUserId.isEmpty())
+        return false;
+    if (QDateTime::currentMSecsSinceEpoch() - previewLoginTime < qint64(timeoutSec) * 1000)
+        return false;
+    setPreviewUserId(QString());
+    if (!store.index.startupScreenId.isEmpty())
+        openScreen(store.index.startupScreenId, true, QString());
+    return true;
+}
+
+void HmiManagerFrame::updatePreviewAlarms(const QHash<QString, QString> &values)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const HmiAlarmDef &alarm : qAsConst(store.alarms)) {
+        const bool active = hmiAlarmIsActive(alarm, &values);
+        const bool wasActive = previewAlarmStates.value(alarm.id, false);
+        if (active && !wasActive) {
+            HmiAlarmRecord record;
+            record.id = alarm.id;
+            record.message = alarm.message.isEmpty() ? alarm.id : alarm.message;
+            record.severity = alarm.severity;
+            record.state = QStringLiteral("raised");
+            record.raisedMs = now;
+            activePreviewAlarms.prepend(record);
+        } else if (!active && wasActive) {
+            for (int i = 0; i < activePreviewAlarms.size(); ++i) {
+                HmiAlarmRecord &record = activePreviewAlarms[i];
+                if (record.id.compare(alarm.id, Qt::CaseInsensitive) != 0 || record.state != QLatin1String("raised"))
+                    continue;
+                if (alarm.retainHistory) {
+                    record.state = QStringLiteral("gone");
+                    record.goneMs = now;
+                } else {
+                    activePreviewAlarms.removeAt(i);
+                }
+                break;
+            }
+        }
+        previewAlarmStates.insert(alarm.id, active);
+    }
+    while (activePreviewAlarms.size() > store.runtime.alarmHistoryMax)
+        activePreviewAlarms.removeLast();
 }
 
 bool HmiManagerFrame::openScreen(const QString &screenId, bool previewNavigation, const QString &fromScreenId)
@@ -220,6 +288,7 @@ bool HmiManagerFrame::openScreen(const QString &screenId, bool previewNavigation
     HmiScreenEditor *from = fromScreenId.isEmpty() ? nullptr : screenEditors.value(fromScreenId);
     if (previewNavigation && kindIs(document.kind, "popup") && from) {
         from->showPopupDocument(document);
+        from->setPreviewOn(true);
         return true;
     }
     if (previewNavigation && from)
@@ -231,6 +300,8 @@ bool HmiManagerFrame::openScreen(const QString &screenId, bool previewNavigation
             previewHistory.removeFirst();
     }
     activateEditor(editor);
+    if (previewNavigation)
+        editor->setPreviewOn(true);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <project/ProjectMag.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiPreviewSession.h>
 
 #include <QAction>
 #include <QApplication>
@@ -249,6 +250,23 @@ void HmiScreenEditor::buildUi()
     connect(canvas, &HmiCanvasView::zoomChanged, this, &HmiScreenEditor::onZoomChanged);
     connect(canvas, &HmiCanvasView::textEditRequested, this, &HmiScreenEditor::onTextEditRequested);
     connect(canvas, &HmiCanvasView::previewValueEdited, this, &HmiScreenEditor::onPreviewValueEdited);
+    connect(canvas, &HmiCanvasView::previewInteract, this, &HmiScreenEditor::onPreviewInteract);
+    connect(canvas, &HmiCanvasView::previewReleased, this, &HmiScreenEditor::onPreviewReleased);
+    connect(canvas, &HmiCanvasView::previewTick, this, &HmiScreenEditor::onPreviewTick);
+    connect(canvas, &HmiCanvasView::previewLoginRequested, this, [this] { previewLogin(QString()); });
+    connect(previewUserBox, QOverload<int>::of(&QComboBox::activated), this, &HmiScreenEditor::onPreviewUserChanged);
+    if (HmiPreviewSession *session = managerFrame ? managerFrame->previewRuntime() : nullptr) {
+        connect(session, &HmiPreviewSession::scriptFailed, this, [this] {
+            if (previewOn)
+                updateStatus();
+        });
+        connect(session, &HmiPreviewSession::valuesChanged, this, [this] {
+            if (previewOn && managerFrame && managerFrame->previewRuntime())
+                previewValues = managerFrame->previewRuntime()->values();
+        });
+        connect(session, &HmiPreviewSession::loginRequested, this, [this] { previewLogin(QString()); });
+        connect(session, &HmiPreviewSession::logoutRequested, this, &HmiScreenEditor::previewLogout);
+    }
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, &HmiScreenEditor::onCanvasContextMenu);
 
@@ -367,11 +385,7 @@ void HmiScreenEditor::rebuildCanvas()
         }
     }
     canvas->setDocument(&document, &catalog, &theme, resourceCache);
-    if (!previewOn)
-        canvas->setPreviewMode(false);
-    canvas->setPreviewValues(previewOn ? &previewValues : nullptr);
-    if (previewOn)
-        canvas->setPreviewMode(true);
+    attachPreviewSession();
     refreshOutline();
     fillPreviewUserCombo();
     rebuildPropertyTree();

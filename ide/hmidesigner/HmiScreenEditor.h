@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class HmiCanvasView;
+class HmiEditorPreviewHost;
 class HmiManagerFrame;
 class HmiOutlineList;
 class QAction;
@@ -32,6 +33,8 @@ struct PropTreeBuilder;
 class HmiScreenEditor : public Framebase
 {
     Q_OBJECT
+    friend class HmiEditorPreviewHost;
+
 public:
     HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *managerFrame, QWidget *parent);
     ~HmiScreenEditor() override;
@@ -84,6 +87,22 @@ public:
     void createTagForBinding(QComboBox *combo);
     const QHash<QString, QString> &previewValueTable() const { return previewValues; }
 
+    // The editor's own preview, used while the canvas runs no session.
+    void setPreviewOn(bool on);
+    bool previewRunning() const { return previewOn; }
+    bool writePreviewValue(const QString &var, const QString &text, bool clamp);
+    void togglePreviewValue(const QString &var);
+    void runElementActions(const HmiElement &element, const QString &event, bool allowConfirm);
+    void executePreviewAction(const HmiAction &action);
+    void runPreviewScript(const QString &text);
+    void runScreenScript(const QString &event);
+    const HmiElement *findPreviewElement(const QString &id) const;
+    void closePreviewPopup();
+    bool previewLogin(const QString &preset);
+    void previewLogout();
+    QString sessionPrompt(const QString &text, bool password);
+    QString showKeypad(const QString &title, const QString &text, bool password, bool textMode);
+
     HmiCanvasView *canvasView() const { return canvas; }
     HmiOutlineList *outlineList() const { return outline; }
     QWidget *paletteWidgetHost() const { return paletteHost; }
@@ -134,6 +153,10 @@ public slots:
     void applyPropertyTree();
     void onPreviewToggled(bool on);
     void onPreviewValueEdited(const QString &varName, const QString &value);
+    void onPreviewInteract(const QString &elementId, const QPointF &localPos);
+    void onPreviewReleased(const QString &elementId);
+    void onPreviewTick();
+    void onPreviewUserChanged(int index);
     void addActionRow();
     void removeLastAction();
 
@@ -164,6 +187,8 @@ private:
     void remapGroupIds(const QStringList &newIds);
     bool isLocked(const HmiElement &element) const;
     void seedPreviewValues();
+    void seedTrendPenValues(const HmiDocument &source);
+    void attachPreviewSession();
     void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
     bool applyPendingEdit(QWidget *oldTree);
     void buildScreenRows(PropTreeBuilder &builder);
@@ -192,6 +217,7 @@ private:
     const QHash<QString, QByteArray> *resourceCache = nullptr;
     QHash<QString, QString> previewValues;
     bool previewOn = false;
+    int previewTickCount = 0;
     bool syncing = false;
     HmiCanvasView *canvas = nullptr;
     QWidget *paletteHost = nullptr;
