@@ -140,7 +140,7 @@ TEST_F(ControlServerTest, CreateReplaceDestroyAndShutDown)
     control.write("DESTROY_INSTANCE:PLC1\r\nSHUTDOWN\r\n");
     EXPECT_EQ(readLine(control), "OK\n");
     EXPECT_EQ(readLine(control), "OK\n");
-    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    ASSERT_TRUE(sim.waitForExit(10000));
     EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.process.exitCode(), 0);
 }
@@ -149,7 +149,7 @@ TEST_F(ControlServerTest, QuitsByItselfAfterTheLastInstanceIsGone)
 {
     ASSERT_NE(dataPortOf(command(control, "CREATE_INSTANCE:idle:0\n")), 0);
     ASSERT_EQ(command(control, "DESTROY_INSTANCE:idle\n"), "OK\n");
-    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    ASSERT_TRUE(sim.waitForExit(10000));
     EXPECT_EQ(sim.process.exitCode(), 0);
     EXPECT_TRUE(sim.log().contains("Scheduling idle quit in 2 seconds"));
     EXPECT_TRUE(sim.log().contains("No simulation instances, quitting QuorvantisSIM"));
@@ -168,13 +168,13 @@ TEST_F(ControlServerTest, ASecondStartExitsAtOnceAndATakenPortIsReported)
 {
     SimProcess second(sim.tempPath());
     second.start();
-    ASSERT_TRUE(second.process.waitForFinished(5000));
+    ASSERT_TRUE(second.waitForExit(5000));
     EXPECT_EQ(second.process.exitCode(), 1);
 
     // Another temporary folder, the control port already taken.
     SimProcess blocked;
     blocked.start(sim.controlPort);
-    ASSERT_TRUE(blocked.process.waitForFinished(5000));
+    ASSERT_TRUE(blocked.waitForExit(5000));
     EXPECT_EQ(blocked.process.exitCode(), 255);
     EXPECT_TRUE(blocked.log().contains(
         QStringLiteral("Port %1 is already in use. The simulation program cannot be started.")
@@ -186,7 +186,7 @@ TEST_F(ControlServerTest, ASecondStartExitsAtOnceAndATakenPortIsReported)
     QTcpSocket line;
     ASSERT_TRUE(afterRefusal.connectControl(line));
     sim.process.kill();
-    ASSERT_TRUE(sim.process.waitForFinished(5000));
+    ASSERT_TRUE(sim.waitForExit(5000));
     SimProcess afterCrash(sim.tempPath());
     afterCrash.start();
     QTcpSocket again;
@@ -286,7 +286,7 @@ TEST_F(ControlServerTest, ASectionAnotherSimulatorHoldsIsNeitherWrittenNorRemove
     EXPECT_EQ(command(otherControl, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
     EXPECT_TRUE(waitUntil([&] { return other.log().contains("Destroying instance: \"" + name + '"'); }));
     EXPECT_EQ(command(otherControl, "SHUTDOWN\n"), "OK\n");
-    ASSERT_TRUE(other.process.waitForFinished(10000));
+    ASSERT_TRUE(other.waitForExit(10000));
 
     // The section is the first simulator's still, unchanged and published.
     EXPECT_EQ(section.u32(16).load(), stamp);
@@ -560,7 +560,7 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
     ASSERT_TRUE(sim.connectControl(again));
     EXPECT_EQ(command(again, "DESTROY_INSTANCE:never-made\n"), "OK\n");
     EXPECT_EQ(command(again, "SHUTDOWN\n"), "OK\n");
-    ASSERT_TRUE(sim.process.waitForFinished(10000)) << sim.log().right(3000).constData();
+    ASSERT_TRUE(sim.waitForExit(10000)) << sim.log().right(3000).constData();
     EXPECT_EQ(sim.process.exitCode(), 0);
 }
 
@@ -590,7 +590,7 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
     ASSERT_TRUE(link.open(port));
     ASSERT_TRUE(link.send(LinkClient::frame(1, 0x10, {})).received);
     // Three watchdog periods without a monitor request, then the idle quit.
-    ASSERT_TRUE(sim.process.waitForFinished(10000));
+    ASSERT_TRUE(sim.waitForExit(10000));
     EXPECT_EQ(sim.process.exitCode(), 0);
     EXPECT_TRUE(sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""));
     EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
@@ -636,7 +636,7 @@ TEST_F(ControlServerTest, AnEndlessScanNeverTakesTheSimulatorDown)
     ASSERT_EQ(beside.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcStop)) + Bytes::zeros(16))).result(),
               PlcStop);
     EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
-    ASSERT_TRUE(sim.process.waitForFinished(10000)) << sim.log().right(3000).constData();
+    ASSERT_TRUE(sim.waitForExit(10000)) << sim.log().right(3000).constData();
     EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.process.exitCode(), 0);
     EXPECT_FALSE(sim.log().contains("Timeout waiting for instance thread"));

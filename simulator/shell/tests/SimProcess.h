@@ -95,16 +95,31 @@ public:
 
     const QString &tempPath() const { return m_tempPath; }
 
+    // waitForFinished answers false for a process the event loop has already
+    // seen end, which the tests' waits between commands often let happen.
+    bool waitForExit(int timeoutMs)
+    {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+    }
+
     QProcess process;
 
 private:
+    // A free TCP port says nothing about UDP: another test's socket may hold it.
+    static quint16 unusedDatagramPort()
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        return probe.localPort();
+    }
+
     QTemporaryDir m_temp;
     QString m_tempPath;
     QByteArray m_log;
 
 public:
     quint16 controlPort;
-    quint16 silentUdpPort = freePort();
+    quint16 silentUdpPort = unusedDatagramPort();
 };
 
 // The one datagram that came back within the time-out, or an empty array.
