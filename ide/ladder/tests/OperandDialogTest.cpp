@@ -1,0 +1,209 @@
+#include "DialogFixture.h"
+
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LD_InputDialog.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+QStringList comboTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+} // namespace
+
+// The device areas of a small PLC: X and Y from 0 to 255.
+class OperandDialog : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        const struct
+        {
+            const char *name;
+            const char *type;
+            int count;
+        } table[] = {{"X", "BIT", 256},    {"Y", "BIT", 256},     {"M", "BIT", 8000},  {"SM", "BIT", 100},
+                     {"T", "TIMER", 256},  {"C", "COUNTER", 256}, {"D", "WORD", 8000}, {"SD", "WORD", 100},
+                     {"B", "BYTE", 100}};
+        for (const auto &row : table) {
+            areaStore.push_back(std::make_unique<DeviceParam>(
+                DeviceParam{QString::fromLatin1(row.type), row.count, 0, QString::fromLatin1(row.name), {}}));
+            areas << areaStore.back().get();
+        }
+    }
+
+    // A dialog for a new cell, prepared as the ladder editor's tool buttons do.
+    std::unique_ptr<LD_InputDialog> newDialog(const char *kind, PLC_Project *target)
+    {
+        auto dialog = std::make_unique<LD_InputDialog>(QString::fromLatin1(kind));
+        dialog->setProject(project.get());
+        dialog->setDeviceAreas(areas);
+        dialog->setPlc(target);
+        return dialog;
+    }
+    template<class T>
+    static T *child(const LD_InputDialog &d, const char *name)
+    {
+        return d.findChild<T *>(QString::fromLatin1(name));
+    }
+    static void setArea(LD_InputDialog &d, const char *name, int number, const char *value = nullptr)
+    {
+        auto *names = child<QComboBox>(d, "comboBox_name");
+        names->setCurrentIndex(names->findText(QString::fromLatin1(name)));
+        child<QSpinBox>(d, "spinBox")->setValue(number);
+        if (value)
+            child<QLineEdit>(d, "lineEdit")->setText(QString::fromLatin1(value));
+    }
+
+    std::vector<std::unique_ptr<DeviceParam>> areaStore;
+    QList<DeviceParam *> areas;
+};
+
+TEST_F(OperandDialog, TitlesAndAreasFollowTheKind)
+{
+    const struct
+    {
+        const char *kind;
+        const char *title;
+        const char *line;
+        bool hasX;
+    } kinds[] = {{"LD", "LD-Input dialog", "X0", true},
+                 {"LDI", "LD-Input dialog", "X0", true},
+                 {"LDP", "LDI-Input dialog", "X0", true},
+                 {"LDF", "LD-Input dialog", "X0", true},
+                 {"COIL", "Coil-Input dialog", "Y0", false}};
+    for (const auto &k : kinds) {
+        auto d = newDialog(k.kind, plc1);
+        EXPECT_EQ(d->windowTitle(), QString::fromLatin1(k.title)) << k.kind;
+        EXPECT_EQ(child<QLineEdit>(*d, "lineEdit_plcvar")->text(), QString::fromLatin1(k.line)) << k.kind;
+        const QStringList names = comboTexts(child<QComboBox>(*d, "comboBox_name"));
+        EXPECT_EQ(names.contains(QStringLiteral("X")), k.hasX) << k.kind;
+        EXPECT_TRUE(names.contains(QStringLiteral("SM"))) << k.kind;
+        EXPECT_FALSE(names.contains(QStringLiteral("B"))) << k.kind;
+    }
+
+    auto d = newDialog("LD", plc1);
+    auto *kind = child<QComboBox>(*d, "comboBox");
+    kind->setCurrentIndex(4);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Coil-Input Dialog"));
+    EXPECT_EQ(d->instruction(), QStringLiteral("OUT"));
+    QStringList names = comboTexts(child<QComboBox>(*d, "comboBox_name"));
+    EXPECT_FALSE(names.contains(QStringLiteral("X")));
+    EXPECT_FALSE(names.contains(QStringLiteral("SM")));
+    EXPECT_EQ(d->operands(), QStringList{QStringLiteral("Y0")});
+    kind->setCurrentIndex(1);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("LD-Input Dialog"));
+    EXPECT_EQ(d->instruction(), QStringLiteral("LDI"));
+    names = comboTexts(child<QComboBox>(*d, "comboBox_name"));
+    EXPECT_TRUE(names.contains(QStringLiteral("X")));
+    EXPECT_FALSE(names.contains(QStringLiteral("SM")));
+    EXPECT_EQ(child<QComboBox>(*d, "comboBox_name")->currentText(), QStringLiteral("X"));
+}
+
+TEST_F(OperandDialog, DeviceControlsBuildTheOperands)
+{
+    const struct
+    {
+        const char *kind;
+        const char *area;
+        int number;
+        const char *value;
+        const char *plc;
+        bool index;
+        QStringList operands;
+        const char *range;
+    } cases[] = {
+        {"COIL", "T", 5, "K100", nullptr, false, {"T5", "K100"}, "0 - 255"},
+        {"LD", "T", 5, nullptr, nullptr, false, {"T5"}, "0 - 255"},
+        {"LD", "D", 100, "a", nullptr, true, {"D100.a"}, "0 - 7999"},
+        {"LD", "X", 15, nullptr, nullptr, false, {"X17"}, "0 - 377"},
+        {"LD", "M", 10, nullptr, "Plc2", false, {"Plc2::M10"}, "0 - 7999"},
+        {"LD", "M", 10, nullptr, "Plc1", true, {"M10V0"}, "0 - 7999"},
+    };
+    for (const auto &c : cases) {
+        auto d = newDialog(c.kind, plc1);
+        setArea(*d, c.area, c.number, c.value);
+        if (c.plc)
+            child<QComboBox>(*d, "comboBox_plc")->setCurrentText(QString::fromLatin1(c.plc));
+        child<QCheckBox>(*d, "checkBox_IndexReg")->setChecked(c.index);
+        EXPECT_EQ(d->operands(), c.operands) << c.kind << " " << c.area;
+        EXPECT_EQ(child<QLineEdit>(*d, "lineEdit_plcvar")->text(), c.operands.join(QLatin1Char(' ')))
+            << c.kind << " " << c.area;
+        EXPECT_EQ(child<QLabel>(*d, "label_range")->text(), QString::fromLatin1(c.range)) << c.area;
+    }
+}
+
+TEST_F(OperandDialog, TypedOperandsPointTheControlsAndOkChecksTheLine)
+{
+    auto d = newDialog("LD", plc1);
+    auto *line = child<QLineEdit>(*d, "lineEdit_plcvar");
+    line->setText(QStringLiteral("M10Z2"));
+    EXPECT_TRUE(child<QCheckBox>(*d, "checkBox_IndexReg")->isChecked());
+    EXPECT_EQ(child<QComboBox>(*d, "comboBox_IndexReg")->currentText(), QStringLiteral("Z2"));
+    EXPECT_EQ(child<QComboBox>(*d, "comboBox_name")->currentText(), QStringLiteral("M"));
+    EXPECT_EQ(child<QSpinBox>(*d, "spinBox")->value(), 10);
+    line->setText(QStringLiteral("M10"));
+    EXPECT_FALSE(child<QCheckBox>(*d, "checkBox_IndexReg")->isChecked());
+    EXPECT_EQ(d->operands(), QStringList{QStringLiteral("M10")});
+    line->setText(QStringLiteral("X20"));
+    EXPECT_EQ(child<QSpinBox>(*d, "spinBox")->value(), 16);
+    EXPECT_EQ(d->operands(), QStringList{QStringLiteral("X20")});
+    EXPECT_TRUE(boxesDuring([&] { d->accept(); }).isEmpty());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+
+    // A coil on a timer needs its set value; D7 of a 16-bit area with a bit passes.
+    auto coil = newDialog("COIL", plc1);
+    setArea(*coil, "T", 3, "");
+    const QStringList boxes = boxesDuring([&] { coil->accept(); });
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_NE(coil->result(), QDialog::Accepted);
+    setArea(*coil, "T", 3, "K50");
+    EXPECT_TRUE(boxesDuring([&] { coil->accept(); }).isEmpty());
+    EXPECT_EQ(coil->operands(), QStringList({QStringLiteral("T3"), QStringLiteral("K50")}));
+    screenshot(coil.get(), QStringLiteral("operand-dialog-coil"));
+}
+
+TEST_F(OperandDialog, ExistingCellsOpenOnTheirOperandOrVariable)
+{
+    auto run = std::make_shared<PLC_Var>(plc1, QStringLiteral("Run"), PLC_DataType(PLC_TypeKind::Bool));
+    run->setAddress(QStringLiteral("M5"));
+    plc1->globalVars.push_back(run);
+    plc1->globalVars.push_back(
+        std::make_shared<PLC_Var>(plc1, QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)));
+
+    LD_Element contact(0, 0);
+    contact.setInstruction(QStringLiteral("LD"));
+    contact.setOperands({QStringLiteral("X3")});
+    contact.setComment(QStringLiteral("start  button"));
+    LD_InputDialog onContact(project.get(), plc1, {}, &contact);
+    EXPECT_EQ(onContact.windowTitle(), QStringLiteral("LD-Input dialog"));
+    EXPECT_EQ(onContact.findChild<QLineEdit *>(QStringLiteral("lineEdit_plcvar"))->text(), QStringLiteral("X3"));
+    EXPECT_EQ(onContact.operands(), QStringList{QStringLiteral("X3")});
+    EXPECT_EQ(onContact.comment(), QStringLiteral("start button"));
+    // Only BOOL user variables are offered.
+    auto *users = onContact.findChild<QTreeWidget *>(QStringLiteral("treeWidget_PLCVar"));
+    ASSERT_EQ(users->topLevelItemCount(), 1);
+    EXPECT_EQ(users->topLevelItem(0)->text(0), QStringLiteral("Run"));
+
+    Coil_Element coilCell(1, 0);
+    coilCell.setOperands({QStringLiteral("M5")});
+    LD_InputDialog onCoil(project.get(), plc1, {}, &coilCell);
+    EXPECT_EQ(onCoil.windowTitle(), QStringLiteral("Coil-Input dialog"));
+    EXPECT_EQ(onCoil.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(), 1);
+    EXPECT_EQ(onCoil.operands(), QStringList{QStringLiteral("Run")});
+    EXPECT_EQ(onCoil.instruction(), QStringLiteral("OUT"));
+    screenshot(&onCoil, QStringLiteral("operand-dialog-user-variable"));
+    screenshot(&onContact, QStringLiteral("operand-dialog-contact"));
+}
