@@ -116,8 +116,8 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
 {
     if (!request.tag.isEmpty())
         ++m_externalWriteCounts[request.tag];
-    const QString client = request.client.isEmpty() ? request.service : request.client;
-    const QString key = request.service + QLatin1Char('|') + client;
+    const QString client = request.origin.isEmpty() ? request.source : request.origin;
+    const QString key = request.source + QLatin1Char('|') + client;
     if (m_externalWriteSources.contains(key))
         return;
     m_externalWriteSources.insert(key);
@@ -127,11 +127,11 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
     record.level = request.level;
     record.action = QStringLiteral("external_write");
     record.target = client;
-    record.detail = request.service + QLatin1Char(' ') + request.tag + (written ? QLatin1String(" ok") : QLatin1String(" fail"));
-    record.source = request.service;
+    record.detail = request.source + QLatin1Char(' ') + request.tag + (written ? QLatin1String(" ok") : QLatin1String(" fail"));
+    record.source = request.source;
     m_history.appendAudit(record);
     logInfo(QStringLiteral("external write client=%1 service=%2 tag=%3 ok=%4")
-                .arg(client, request.service, request.tag)
+                .arg(client, request.source, request.tag)
                 .arg(written ? 1 : 0));
 }
 

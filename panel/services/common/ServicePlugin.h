@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace Hmi {
+
+struct ServicesConfig;
+
+// A tag value as a service reads it from the host.
+struct ServiceTagValue
+{
+    bool found = false;
+    QVariant value;
+    QString quality;
+    qint64 timestampMs = 0;
+};
+
+// A write a service asks the host for, with the level it writes at and the
+// names the engine records as its origin.
+struct ExternalWriteRequest
+{
+    QString tag;
+    QVariant value;
+    int level = 0;
+    QString source;
+    QString origin;
+};
+
+// The outcome of a write request as the host answers it.
+enum class ExternalWriteStatus : int {
+    Written = 0,
+    Denied = 1,
+    Failed = 2,
+    Busy = 3,
+};
+
+// The host's callbacks; an empty member means the host does not offer it.
+struct ServiceHooks
+{
+    std::function<ServiceTagValue(const QString &tag)> readTag;
+    std::function<int(const ExternalWriteRequest &request, QString *error)> requestWrite;
+    QString packDir;
+};
+
+// One service of a plug-in library. Host and plug-ins are built from the same
+// headers and compiler; the interface version is the only check.
+class ServicePlugin
+{
+public:
+    virtual ~ServicePlugin() = default;
+    // The service reads its own section; the host does not use the result.
+    virtual bool start(const ServicesConfig &config, const ServiceHooks &hooks) = 0;
+    virtual void stop() = 0;
+    virtual QJsonObject statusJson() const = 0;
+};
+
+// Log levels of the callback: 0 error, 1 warning, 2 information, 3 debug.
+using ServiceLogCallback = void (*)(int level, const QString &message);
+using ServiceCreateFunction = ServicePlugin *(*)(int version, ServiceLogCallback log);
+
+constexpr int kServicePluginVersion = 1;
+
+} // namespace Hmi

@@ -1,0 +1,593 @@
+#include "ServicesConfig.h"
+
+#include "PanelPorts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <cmath>
+
+namespace Hmi {
+
+namespace {
+
+// A key of another JSON type, or a number that is not whole, takes the default.
+int readInt(const QJsonObject &o, const char *key, int fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return fallback;
+    const double d = v.toDouble();
+    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+        return fallback;
+    return int(d);
+}
+
+double readDouble(const QJsonObject &o, const char *key, double fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toDouble() : fallback;
+}
+
+bool readBool(const QJsonObject &o, const char *key, bool fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+QString readText(const QJsonObject &o, const char *key, const QString &fallback = QString())
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : fallback;
+}
+
+QJsonObject readObject(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toObject();
+}
+
+QJsonArray readArray(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toArray();
+}
+
+QStringList readTrimmedList(const QJsonObject &o, const char *key)
+{
+    QStringList out;
+    for (const QJsonValue &v : readArray(o, key)) {
+        const QString text = v.toString().trimmed();
+        if (!text.isEmpty())
+            out.append(text);
+    }
+    return out;
+}
+
+bool inRange(int v, int low, int high)
+{
+    return v >= low && v <= high;
+}
+
+// The port rule of both servers: one message at most.
+void checkListenPort(int port, const ServiceWorld &world, int otherPort, QStringList *messages)
+{
+    if (!inRange(port, 1, 65535))
+        messages->append(QStringLiteral("listenPort out of range"));
+    else if (port == world.httpPort || port == world.wsPort || port == world.transferPort || port == otherPort)
+        messages->append(QStringLiteral("port conflicts with runtime"));
+}
+
+ServiceTagView lookup(const ServiceWorld &world, const QString &tag)
+{
+    return world.lookupTag ? world.lookupTag(tag) : ServiceTagView();
+}
+
+// Adds "unknown tag" or the session message; true when the tag may be exposed.
+bool exposableTag(const ServiceTagView &view, const QString &tag, QStringList *messages)
+{
+    if (!view.found) {
+        messages->append(QStringLiteral("unknown tag %1").arg(tag));
+        return false;
+    }
+    if (serviceTagIsSession(view)) {
+        messages->append(QStringLiteral("session tag cannot be exposed"));
+        return false;
+    }
+    return true;
+}
+
+template <typename Section>
+void finish(Section &section, const QStringList &messages)
+{
+    section.error = messages.join(QStringLiteral("; "));
+    section.active = messages.isEmpty();
+}
+
+} // namespace
+
+bool serviceTagIsSession(const ServiceTagView &tag)
+{
+    return tag.session || tag.scope.compare(QLatin1String("session"), Qt::CaseInsensitive) == 0
+           || tag.name.startsWith(QLatin1String("HMI_S_"));
+}
+
+QString canonicalTagType(const QString &type)
+{
+    const QString t = type.trimmed().toUpper();
+    static const QHash<QString, QString> names = {
+        {"BOOL", "BOOL"},     {"INT", "INT16"},       {"INT16", "INT16"},     {"UINT", "UINT16"},
+        {"UINT16", "UINT16"}, {"WORD", "UINT16"},     {"DINT", "INT32"},      {"INT32", "INT32"},
+        {"UDINT", "UINT32"},  {"UINT32", "UINT32"},   {"DWORD", "UINT32"},    {"REAL", "FLOAT32"},
+        {"FLOAT", "FLOAT32"}, {"FLOAT32", "FLOAT32"}, {"LREAL", "FLOAT64"},   {"DOUBLE", "FLOAT64"},
+        {"FLOAT64", "FLOAT64"}, {"LINT", "INT64"},    {"ULINT", "INT64"},     {"LWORD", "INT64"},
+    };
+    return names.value(t);
+}
+
+QString normalizeModbusArea(const QString &area)
+{
+    const QString a = area.trimmed().toLower();
+    if (a == QLatin1String("coil") || a == QLatin1String("coils"))
+        return QStringLiteral("coil");
+    if (a == QLatin1String("discrete") || a == QLatin1String("di"))
+        return QStringLiteral("discrete");
+    if (a == QLatin1String("holding") || a == QLatin1String("hr"))
+        return QStringLiteral("holding");
+    if (a == QLatin1String("input") || a == QLatin1String("ir"))
+        return QStringLiteral("input");
+    return QString();
+}
+
+bool modbusAreaWritable(const QString &area)
+{
+    return area == QLatin1String("coil") || area == QLatin1String("holding");
+}
+
+int modbusPointWidth(const QString &type, bool bitArea)
+{
+    const QString t = type.trimmed().toUpper();
+    if (bitArea)
+        return t == QLatin1String("BOOL") ? 1 : 0;
+    static const QHash<QString, int> widths = {
+        {"INT16", 1},   {"UINT16", 1}, {"INT", 1},     {"UINT", 1},    {"WORD", 1},  {"INT32", 2},  {"UINT32", 2},
+        {"DINT", 2},    {"UDINT", 2},  {"DWORD", 2},   {"FLOAT32", 2}, {"REAL", 2},  {"FLOAT", 2},  {"FLOAT64", 4},
+        {"DOUBLE", 4},  {"LREAL", 4},  {"INT64", 4},   {"LINT", 4},    {"ULINT", 4}, {"LWORD", 4},
+    };
+    return widths.value(t, 0);
+}
+
+bool connectionUsesSerial(const ServiceConnectionView &connection)
+{
+    if (!connection.enabled)
+        return false;
+    const QString link = connection.link.trimmed().toLower();
+    if (link == QLatin1String("rs232") || link == QLatin1String("rs485") || link == QLatin1String("rs422"))
+        return true;
+    if (link == QLatin1String("ethernet") || link == QLatin1String("inproc"))
+        return false;
+    const QString driver = connection.driver.toLower();
+    static const char *const serialWords[] = {"rtu", "serial", "ascii", "hostlink", "ppi",
+                                              "cnet", "mewtocol", "spb", "program"};
+    for (const char *word : serialWords) {
+        if (driver.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+ModbusSlaveConfig modbusSlaveFromJson(const QJsonObject &object)
+{
+    ModbusSlaveConfig c;
+    c.enabled = readBool(object, "enabled", c.enabled);
+    c.readOnly = readBool(object, "readOnly", c.readOnly);
+    c.allowLevel = readInt(object, "allowLevel", c.allowLevel);
+    c.allowIps = readTrimmedList(object, "allowIps");
+    c.wordOrder = readText(object, "wordOrder", c.wordOrder).trimmed().toUpper();
+    c.badQuality = readText(object, "badQuality", c.badQuality).trimmed();
+
+    const QJsonObject tcp = readObject(object, "tcp");
+    c.tcp.enabled = readBool(tcp, "enabled", c.tcp.enabled);
+    c.tcp.port = readText(tcp, "port");
+    c.tcp.listenPort = readInt(tcp, "listenPort", c.tcp.listenPort);
+    c.tcp.unitId = readInt(tcp, "unitId", c.tcp.unitId);
+    c.tcp.acceptAnyUnitId = readBool(tcp, "acceptAnyUnitId", c.tcp.acceptAnyUnitId);
+    c.tcp.maxClients = readInt(tcp, "maxClients", c.tcp.maxClients);
+    c.tcp.idleTimeoutMs = readInt(tcp, "idleTimeoutMs", c.tcp.idleTimeoutMs);
+
+    const QJsonObject rtu = readObject(object, "rtu");
+    c.rtu.enabled = readBool(rtu, "enabled", c.rtu.enabled);
+    c.rtu.port = readText(rtu, "port");
+    c.rtu.baudRate = readInt(rtu, "baudRate", c.rtu.baudRate);
+    c.rtu.dataBits = readInt(rtu, "dataBits", c.rtu.dataBits);
+    c.rtu.parity = readText(rtu, "parity", c.rtu.parity).trimmed().toLower();
+    c.rtu.stopBits = readInt(rtu, "stopBits", c.rtu.stopBits);
+    c.rtu.unitId = readInt(rtu, "unitId", c.rtu.unitId);
+
+    for (const QJsonValue &v : readArray(object, "maps")) {
+        const QJsonObject m = v.toObject();
+        ModbusMapEntry e;
+        e.tag = readText(m, "tag").trimmed();
+        if (e.tag.isEmpty())
+            continue;
+        e.area = normalizeModbusArea(readText(m, "area"));
+        e.address = readInt(m, "address", -1);
+        e.type = readText(m, "type").trimmed().toUpper();
+        e.access = readText(m, "access").trimmed().toLower();
+        c.maps.append(e);
+    }
+    return c;
+}
+
+OpcUaServerConfig opcUaServerFromJson(const QJsonObject &object, const QString &panelId)
+{
+    OpcUaServerConfig c;
+    c.enabled = readBool(object, "enabled", c.enabled);
+    c.listenPort = readInt(object, "listenPort", c.listenPort);
+    c.applicationName = readText(object, "applicationName");
+    c.applicationUri = QStringLiteral("urn:quorvantis:hmi:") + panelId;
+    c.securityPolicies = readTrimmedList(object, "securityPolicies");
+    if (c.securityPolicies.isEmpty())
+        c.securityPolicies = QStringList{QStringLiteral("None")};
+    c.allowAnonymous = readBool(object, "allowAnonymous", c.allowAnonymous);
+    for (const QJsonValue &v : readArray(object, "users")) {
+        const QJsonObject u = v.toObject();
+        OpcUaUser user{readText(u, "name").trimmed(), readText(u, "passwordHash")};
+        if (!user.name.isEmpty())
+            c.users.append(user);
+    }
+    c.trustAllClients = readBool(object, "trustAllClients", c.trustAllClients);
+    c.readOnly = readBool(object, "readOnly", c.readOnly);
+    c.allowLevel = readInt(object, "allowLevel", c.allowLevel);
+    c.maxSessions = readInt(object, "maxSessions", c.maxSessions);
+    c.minSamplingMs = readInt(object, "minSamplingMs", c.minSamplingMs);
+    for (const QJsonValue &v : readArray(object, "nodes")) {
+        const QJsonObject n = v.toObject();
+        OpcUaNode node;
+        node.tag = readText(n, "tag").trimmed();
+        if (node.tag.isEmpty())
+            continue;
+        node.path = readText(n, "path").trimmed();
+        node.access = readText(n, "access", node.access).trimmed().toLower();
+        c.nodes.append(node);
+    }
+    return c;
+}
+
+MqttClientConfig mqttClientFromJson(const QJsonObject &object, const QString &panelId, const QString &serial)
+{
+    MqttClientConfig c;
+    c.enabled = readBool(object, "enabled", c.enabled);
+    c.host = readText(object, "host").trimmed();
+    c.port = readInt(object, "port", c.port);
+    c.clientId = applyServiceTokens(readText(object, "clientId"), panelId, serial).trimmed();
+    c.username = readText(object, "username");
+    c.password = readText(object, "password");
+    c.tls = readBool(object, "tls", c.tls);
+    c.caFile = readText(object, "caFile").trimmed();
+    c.keepAliveSec = readInt(object, "keepAliveSec", c.keepAliveSec);
+    c.qos = readInt(object, "qos", c.qos);
+    c.retain = readBool(object, "retain", c.retain);
+    c.topicPrefix = applyServiceTokens(readText(object, "topicPrefix"), panelId, serial).trimmed();
+    const QJsonValue version = object.value(QLatin1String("protocolVersion"));
+    if (version.isDouble()) {
+        const double d = version.toDouble();
+        c.protocolVersion = d == std::floor(d) ? QString::number(qint64(d)) : QStringLiteral("0");
+    } else if (version.isString()) {
+        c.protocolVersion = version.toString().trimmed();
+    }
+    const QJsonObject publish = readObject(object, "publish");
+    c.publishMode = readText(publish, "mode", c.publishMode).trimmed().toLower();
+    c.intervalMs = readInt(publish, "intervalMs", c.intervalMs);
+    c.deadband = readDouble(publish, "deadband", c.deadband);
+    c.format = readText(publish, "format", c.format).trimmed().toLower();
+    c.perTagTopic = readBool(publish, "perTagTopic", c.perTagTopic);
+    const QJsonObject commands = readObject(object, "commands");
+    c.commandsEnabled = readBool(commands, "enabled", c.commandsEnabled);
+    c.allowLevel = readInt(commands, "allowLevel", c.allowLevel);
+    c.offlineBuffer = readInt(object, "offlineBuffer", c.offlineBuffer);
+    for (const QJsonValue &v : readArray(object, "tags")) {
+        const QJsonObject t = v.toObject();
+        MqttTagEntry entry{readText(t, "tag").trimmed(), readBool(t, "writable", false)};
+        if (!entry.tag.isEmpty())
+            c.tags.append(entry);
+    }
+    return c;
+}
+
+bool checkModbusMapEntry(ModbusMapEntry &entry, const ServiceTagView &tag, QString *error)
+{
+    const auto fail = [&](const char *text) {
+        if (error)
+            *error = QString::fromLatin1(text).arg(entry.tag);
+        return false;
+    };
+    if (entry.area.isEmpty())
+        return fail("unknown area for %1");
+    if (!inRange(entry.address, 0, 65535))
+        return fail("address out of range for %1");
+    const QString type = entry.type.isEmpty() ? canonicalTagType(tag.type) : entry.type;
+    if (type == QLatin1String("STRING") || tag.type.trimmed().compare(QLatin1String("STRING"), Qt::CaseInsensitive) == 0)
+        return fail("string is not supported");
+    const bool bitArea = entry.area == QLatin1String("coil") || entry.area == QLatin1String("discrete");
+    const int width = modbusPointWidth(type, bitArea);
+    if (width < 1)
+        return fail("type does not match area for %1");
+    if (entry.address + width > 65536)
+        return fail("address out of range for %1");
+    if (entry.access.isEmpty())
+        entry.access = modbusAreaWritable(entry.area) ? QStringLiteral("rw") : QStringLiteral("r");
+    if (entry.access != QLatin1String("r") && entry.access != QLatin1String("rw"))
+        return fail("bad access for %1");
+    if (entry.access != QLatin1String("r") && !modbusAreaWritable(entry.area))
+        return fail("type does not match area for %1");
+    entry.type = type;
+    entry.width = width;
+    return true;
+}
+
+void checkModbusSlave(ModbusSlaveConfig &c, const ServiceWorld &world, int otherPort)
+{
+    c.error.clear();
+    c.active = false;
+    if (!c.enabled)
+        return;
+    QStringList m;
+    if (!inRange(c.allowLevel, 0, 9))
+        m.append(QStringLiteral("allowLevel out of range"));
+    static const QStringList orders = {"ABCD", "CDAB", "BADC", "DCBA"};
+    if (!orders.contains(c.wordOrder))
+        m.append(QStringLiteral("bad wordOrder"));
+    if (c.badQuality != QLatin1String("lastValue") && c.badQuality != QLatin1String("exception"))
+        m.append(QStringLiteral("bad badQuality"));
+    if (!c.tcp.enabled && !c.rtu.enabled)
+        m.append(QStringLiteral("modbus slave has no transport"));
+    if (c.tcp.enabled) {
+        checkListenPort(c.tcp.listenPort, world, otherPort, &m);
+        if (!inRange(c.tcp.unitId, 1, 247))
+            m.append(QStringLiteral("unitId out of range"));
+        if (!inRange(c.tcp.maxClients, 1, 8))
+            m.append(QStringLiteral("maxClients out of range"));
+        if (c.tcp.idleTimeoutMs < 1000)
+            m.append(QStringLiteral("idleTimeoutMs too small"));
+        for (const QString &ip : qAsConst(c.allowIps)) {
+            QHostAddress address;
+            if (!address.setAddress(ip.trimmed()))
+                m.append(QStringLiteral("bad allowIps"));
+        }
+    }
+    if (c.rtu.enabled) {
+        const QString device = serialDeviceForPort(c.rtu.port);
+        if (device.isEmpty())
+            m.append(QStringLiteral("unknown serial port"));
+        if (!inRange(c.rtu.unitId, 1, 247))
+            m.append(QStringLiteral("unitId out of range"));
+        static const QVector<int> rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+        if (!rates.contains(c.rtu.baudRate))
+            m.append(QStringLiteral("bad baudRate"));
+        if (c.rtu.dataBits != 7 && c.rtu.dataBits != 8)
+            m.append(QStringLiteral("bad dataBits"));
+        if (c.rtu.parity != QLatin1String("none") && c.rtu.parity != QLatin1String("even")
+            && c.rtu.parity != QLatin1String("odd"))
+            m.append(QStringLiteral("bad parity"));
+        if (c.rtu.stopBits != 1 && c.rtu.stopBits != 2)
+            m.append(QStringLiteral("bad stopBits"));
+        const QString rtuPort = c.rtu.port.trimmed();
+        for (const ServiceConnectionView &connection : world.connections) {
+            if (!connectionUsesSerial(connection))
+                continue;
+            const QString serial = connection.serialPort.trimmed();
+            const QString port = serial.isEmpty() ? connection.interfaceName.trimmed() : serial;
+            if (port.isEmpty() || rtuPort.isEmpty())
+                continue;
+            const QString other = serialDeviceForPort(port);
+            if (port.compare(rtuPort, Qt::CaseInsensitive) == 0 || (!other.isEmpty() && other == device))
+                m.append(QStringLiteral("serial port used by master"));
+        }
+    }
+    if (c.maps.isEmpty())
+        m.append(QStringLiteral("maps empty"));
+    else if (c.maps.size() > 256)
+        m.append(QStringLiteral("too many maps"));
+    QHash<QString, QVector<QPair<int, int>>> ranges;
+    for (ModbusMapEntry &entry : c.maps) {
+        const ServiceTagView view = lookup(world, entry.tag);
+        if (!exposableTag(view, entry.tag, &m))
+            continue;
+        QString error;
+        if (!checkModbusMapEntry(entry, view, &error)) {
+            m.append(error);
+            continue;
+        }
+        const int first = entry.address;
+        const int last = entry.address + entry.width - 1;
+        QVector<QPair<int, int>> &taken = ranges[entry.area];
+        for (const auto &r : qAsConst(taken)) {
+            if (first <= r.second && r.first <= last)
+                m.append(QStringLiteral("address overlap"));
+        }
+        taken.append({first, last});
+    }
+    finish(c, m);
+}
+
+void checkOpcUaServer(OpcUaServerConfig &c, const ServiceWorld &world, int otherPort)
+{
+    c.error.clear();
+    c.active = false;
+    if (!c.enabled)
+        return;
+    QStringList m;
+    checkListenPort(c.listenPort, world, otherPort, &m);
+    if (!inRange(c.allowLevel, 0, 9))
+        m.append(QStringLiteral("allowLevel out of range"));
+    if (!inRange(c.maxSessions, 1, 8))
+        m.append(QStringLiteral("maxSessions out of range"));
+    if (c.minSamplingMs < 50)
+        m.append(QStringLiteral("minSamplingMs too small"));
+    if (c.applicationName.trimmed().isEmpty())
+        m.append(QStringLiteral("applicationName empty"));
+    if (c.securityPolicies.isEmpty())
+        m.append(QStringLiteral("securityPolicies empty"));
+    for (const QString &policy : qAsConst(c.securityPolicies)) {
+        if (policy != QLatin1String("None") && policy != QLatin1String("Basic256Sha256"))
+            m.append(QStringLiteral("unknown security policy"));
+    }
+    if (!c.allowAnonymous && c.users.isEmpty())
+        m.append(QStringLiteral("no login method"));
+    for (const OpcUaUser &user : qAsConst(c.users)) {
+        if (!user.passwordHash.startsWith(QLatin1String("sha256$")))
+            m.append(QStringLiteral("password must be salted hash"));
+    }
+    if (c.nodes.isEmpty())
+        m.append(QStringLiteral("nodes empty"));
+    else if (c.nodes.size() > 256)
+        m.append(QStringLiteral("too many nodes"));
+    QSet<QString> paths;
+    for (OpcUaNode &node : c.nodes) {
+        const ServiceTagView view = lookup(world, node.tag);
+        if (!exposableTag(view, node.tag, &m))
+            continue;
+        if (canonicalTagType(view.type).isEmpty()
+            && view.type.trimmed().compare(QLatin1String("STRING"), Qt::CaseInsensitive) != 0) {
+            m.append(QStringLiteral("unsupported tag type"));
+            continue;
+        }
+        if (node.path.isEmpty())
+            node.path = node.tag;
+        if (node.path.contains(QLatin1String("//")) || node.path.startsWith(QLatin1Char('/'))
+            || node.path.endsWith(QLatin1Char('/')))
+            m.append(QStringLiteral("bad node path"));
+        if (node.access != QLatin1String("r") && node.access != QLatin1String("rw"))
+            m.append(QStringLiteral("bad access"));
+        node.type = view.type;
+        node.comment = view.comment;
+        node.unit = view.unit;
+        if (paths.contains(node.path))
+            m.append(QStringLiteral("duplicate node path"));
+        paths.insert(node.path);
+    }
+    finish(c, m);
+}
+
+void checkMqttClient(MqttClientConfig &c, const ServiceWorld &world)
+{
+    c.error.clear();
+    c.active = false;
+    if (!c.enabled)
+        return;
+    QStringList m;
+    if (c.host.isEmpty())
+        m.append(QStringLiteral("host empty"));
+    if (!inRange(c.port, 1, 65535))
+        m.append(QStringLiteral("port out of range"));
+    if (c.clientId.isEmpty() || c.clientId.size() > 128)
+        m.append(QStringLiteral("bad clientId"));
+    if (c.topicPrefix.isEmpty())
+        m.append(QStringLiteral("topicPrefix empty"));
+    if (c.protocolVersion != QLatin1String("3.1.1") && c.protocolVersion != QLatin1String("5"))
+        m.append(QStringLiteral("bad protocolVersion"));
+    if (!inRange(c.qos, 0, 2))
+        m.append(QStringLiteral("bad qos"));
+    if (!inRange(c.keepAliveSec, 1, 3600))
+        m.append(QStringLiteral("bad keepAliveSec"));
+    if (c.publishMode != QLatin1String("change") && c.publishMode != QLatin1String("period"))
+        m.append(QStringLiteral("bad publish mode"));
+    if (c.format != QLatin1String("json"))
+        m.append(QStringLiteral("bad payload format"));
+    if (c.intervalMs < 100)
+        m.append(QStringLiteral("intervalMs too small"));
+    if (c.deadband < 0)
+        m.append(QStringLiteral("bad deadband"));
+    if (!inRange(c.offlineBuffer, 0, 2000))
+        m.append(QStringLiteral("offlineBuffer out of range"));
+    if (!inRange(c.allowLevel, 0, 9))
+        m.append(QStringLiteral("allowLevel out of range"));
+    if (c.tls && c.caFile.isEmpty())
+        m.append(QStringLiteral("caFile empty"));
+    if (c.tags.isEmpty())
+        m.append(QStringLiteral("tags empty"));
+    else if (c.tags.size() > 256)
+        m.append(QStringLiteral("too many tags"));
+    QSet<QString> seen;
+    for (const MqttTagEntry &entry : qAsConst(c.tags)) {
+        if (!exposableTag(lookup(world, entry.tag), entry.tag, &m))
+            continue;
+        if (seen.contains(entry.tag))
+            m.append(QStringLiteral("duplicate tag"));
+        seen.insert(entry.tag);
+    }
+    finish(c, m);
+}
+
+ServicesConfig servicesConfigFromJson(const QJsonObject &object, const ServiceWorld &world)
+{
+    ServicesConfig config;
+    config.present = true;
+    config.schemaVersion = readInt(object, "schemaVersion", 1);
+    if (config.schemaVersion != 1) {
+        config.error = QStringLiteral("unsupported schemaVersion");
+        return config;
+    }
+    const QString panelId = world.panelId.isEmpty() ? systemPanelId() : world.panelId;
+    const QString serial = world.serial.isEmpty() ? systemSerial() : world.serial;
+    const QString address = world.bindAddress.trimmed();
+    config.modbusSlave = modbusSlaveFromJson(readObject(object, "modbusSlave"));
+    config.opcuaServer = opcUaServerFromJson(readObject(object, "opcuaServer"), panelId);
+    config.mqtt = mqttClientFromJson(readObject(object, "mqtt"), panelId, serial);
+    if (!address.isEmpty()) {
+        config.modbusSlave.tcp.listenAddress = address;
+        config.opcuaServer.listenAddress = address;
+    }
+    checkModbusSlave(config.modbusSlave, world, config.opcuaServer.enabled ? config.opcuaServer.listenPort : 0);
+    checkOpcUaServer(config.opcuaServer, world,
+                     config.modbusSlave.enabled && config.modbusSlave.tcp.enabled ? config.modbusSlave.tcp.listenPort : 0);
+    checkMqttClient(config.mqtt, world);
+    return config;
+}
+
+ServicesConfig loadServicesConfig(const QString &path, const ServiceWorld &world)
+{
+    ServicesConfig config;
+    if (!QFileInfo::exists(path))
+        return config;
+    config.present = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        config.error = QStringLiteral("cannot read services.json");
+        return config;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+        config.error = QStringLiteral("invalid services.json");
+        return config;
+    }
+    return servicesConfigFromJson(document.object(), world);
+}
+
+QStringList exposedServiceTags(const ServicesConfig &config)
+{
+    QStringList out;
+    const auto take = [&out](const QString &tag) {
+        if (!tag.isEmpty() && !out.contains(tag))
+            out.append(tag);
+    };
+    if (config.modbusSlave.active) {
+        for (const ModbusMapEntry &e : config.modbusSlave.maps)
+            take(e.tag);
+    }
+    if (config.opcuaServer.active) {
+        for (const OpcUaNode &n : config.opcuaServer.nodes)
+            take(n.tag);
+    }
+    if (config.mqtt.active) {
+        for (const MqttTagEntry &t : config.mqtt.tags)
+            take(t.tag);
+    }
+    return out;
+}
+
+} // namespace Hmi

@@ -1,0 +1,195 @@
+#include "ModbusRegisterCodec.h"
+
+#include <services/common/ServicesConfig.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Hmi {
+
+namespace {
+
+enum class Group { None, Int16, UInt16, Int32, UInt32, Float32, Float64, Int64, UInt64 };
+
+Group groupOf(const QString &upper)
+{
+    static const QHash<QString, Group> groups = {
+        {"INT16", Group::Int16},    {"INT", Group::Int16},      {"UINT16", Group::UInt16}, {"UINT", Group::UInt16},
+        {"WORD", Group::UInt16},    {"INT32", Group::Int32},    {"DINT", Group::Int32},    {"UINT32", Group::UInt32},
+        {"UDINT", Group::UInt32},   {"DWORD", Group::UInt32},   {"FLOAT32", Group::Float32}, {"REAL", Group::Float32},
+        {"FLOAT", Group::Float32},  {"FLOAT64", Group::Float64}, {"DOUBLE", Group::Float64}, {"LREAL", Group::Float64},
+        {"INT64", Group::Int64},    {"LINT", Group::Int64},     {"ULINT", Group::UInt64},  {"LWORD", Group::UInt64},
+    };
+    return groups.value(upper, Group::None);
+}
+
+bool isSignedInteger(const QVariant &v)
+{
+    const int t = v.userType();
+    return t == QMetaType::Int || t == QMetaType::LongLong;
+}
+
+bool isUnsignedInteger(const QVariant &v)
+{
+    const int t = v.userType();
+    return t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+double roundHalfAway(double d)
+{
+    return d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
+}
+
+qint64 clampSigned(qint64 v, qint64 low, qint64 high)
+{
+    return v < low ? low : (v > high ? high : v);
+}
+
+} // namespace
+
+qint64 saturatedInt64(const QVariant &value)
+{
+    if (isSignedInteger(value))
+        return value.toLongLong();
+    if (isUnsignedInteger(value)) {
+        const quint64 u = value.toULongLong();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    const double d = value.toDouble();
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(roundHalfAway(d));
+}
+
+quint64 saturatedUInt64(const QVariant &value)
+{
+    if (isUnsignedInteger(value))
+        return value.toULongLong();
+    if (isSignedInteger(value)) {
+        const qint64 s = value.toLongLong();
+        return s < 0 ? 0 : quint64(s);
+    }
+    const double d = value.toDouble();
+    if (std::isnan(d) || d <= 0)
+        return 0;
+    if (d >= 18446744073709551616.0)
+        return std::numeric_limits<quint64>::max();
+    return quint64(roundHalfAway(d));
+}
+
+QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrder)
+{
+    QByteArray out = image;
+    char *b = out.data();
+    if (wordOrder == QLatin1String("DCBA")) {
+        std::reverse(out.begin(), out.end());
+    } else if (wordOrder == QLatin1String("BADC")) {
+        for (int i = 0; i + 1 < out.size(); i += 2)
+            std::swap(b[i], b[i + 1]);
+    } else if (wordOrder == QLatin1String("CDAB")) {
+        for (int i = 0; i + 3 < out.size(); i += 4) {
+            std::swap(b[i], b[i + 2]);
+            std::swap(b[i + 1], b[i + 3]);
+        }
+    }
+    return out;
+}
+
+QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder)
+{
+    const QString upper = type.trimmed().toUpper();
+    const int registers = modbusPointWidth(upper, false);
+    if (registers <= 0)
+        return QByteArray();
+    quint64 v = 0;
+    switch (groupOf(upper)) {
+    case Group::Int16:
+        v = quint64(clampSigned(saturatedInt64(value), -32768, 32767));
+        break;
+    case Group::UInt16:
+        v = std::min<quint64>(saturatedUInt64(value), 65535);
+        break;
+    case Group::Int32:
+        v = quint64(clampSigned(saturatedInt64(value), -2147483648LL, 2147483647LL));
+        break;
+    case Group::UInt32:
+        v = std::min<quint64>(saturatedUInt64(value), 4294967295ULL);
+        break;
+    case Group::Float32: {
+        const float f = float(value.toDouble());
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        v = bits;
+        break;
+    }
+    case Group::Float64: {
+        const double d = value.toDouble();
+        std::memcpy(&v, &d, sizeof v);
+        break;
+    }
+    case Group::Int64:
+        v = quint64(saturatedInt64(value));
+        break;
+    case Group::UInt64:
+        v = saturatedUInt64(value);
+        break;
+    case Group::None:
+        return QByteArray();
+    }
+    QByteArray image(registers * 2, '\0');
+    for (int i = image.size() - 1; i >= 0; --i) {
+        image[i] = char(v & 0xFF);
+        v >>= 8;
+    }
+    return modbusApplyWordOrder(image, wordOrder);
+}
+
+QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, const QString &wordOrder)
+{
+    const QString upper = type.trimmed().toUpper();
+    const int registers = modbusPointWidth(upper, false);
+    if (registers < 1 || image.size() != registers * 2)
+        return QVariant();
+    const QByteArray wire = modbusApplyWordOrder(image, wordOrder);
+    quint64 v = 0;
+    for (char c : wire)
+        v = (v << 8) | quint8(c);
+    switch (groupOf(upper)) {
+    case Group::Int16:
+        return int(qint16(quint16(v)));
+    case Group::UInt16:
+        return int(quint16(v));
+    case Group::Int32:
+        return int(qint32(quint32(v)));
+    case Group::UInt32:
+        return double(quint32(v));
+    case Group::Float32: {
+        const quint32 bits = quint32(v);
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        return double(f);
+    }
+    case Group::Float64: {
+        double d = 0;
+        std::memcpy(&d, &v, sizeof d);
+        return d;
+    }
+    case Group::Int64:
+        return double(qint64(v));
+    case Group::UInt64:
+        return double(v);
+    case Group::None:
+        break;
+    }
+    return QVariant();
+}
+
+} // namespace Hmi

@@ -1,0 +1,446 @@
+#include "ModbusSlave.h"
+
+#include "ModbusFraming.h"
+#include "ModbusPdu.h"
+
+#include <drivers/common/SerialPort.h>
+#include <services/common/PanelPorts.h>
+#include <services/common/ServiceLog.h>
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QMetaObject>
+#include <QNetworkInterface>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Hmi {
+
+namespace {
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QHostAddress plainAddress(const QHostAddress &address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4) : address;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stopBits)
+{
+    if (baudRate > 19200 || baudRate <= 0)
+        return 2;
+    const int bits = 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits;
+    const int gap = (bits * 3500 * 2 + baudRate) / (2 * baudRate);
+    return gap < 2 ? 2 : gap;
+}
+
+ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
+    : config(c), hooks(h), status(s)
+{
+}
+
+ModbusWorker::~ModbusWorker()
+{
+    closeSerial();
+}
+
+void ModbusWorker::note(bool ok, const QString &text)
+{
+    QMutexLocker lock(&status->mutex);
+    ++status->requests;
+    if (!ok)
+        ++status->errors;
+    if (!text.isEmpty())
+        status->lastError = text;
+}
+
+bool ModbusWorker::acceptUnit(int unit, bool tcp) const
+{
+    if (tcp)
+        return config.tcp.acceptAnyUnitId || unit == 0 || unit == 255 || unit == config.tcp.unitId;
+    return unit == 0 || unit == config.rtu.unitId;
+}
+
+void ModbusWorker::startWork()
+{
+    pinCurrentThreadOffCpu2();
+    if (config.tcp.enabled) {
+        server = new QTcpServer(this);
+        nicName = nicForPort(config.tcp.port);
+        // Only the host's listen address: the protocol has no login, so the
+        // host decides which network may reach the panel's tags.
+        QHostAddress address;
+        const bool parsed = address.setAddress(config.tcp.listenAddress.trimmed());
+        if (!parsed || !server->listen(address, quint16(config.tcp.listenPort))) {
+            const QString text = parsed ? server->errorString()
+                                        : QStringLiteral("bad listen address %1").arg(config.tcp.listenAddress);
+            logError(QStringLiteral("modbus tcp listen: %1").arg(text));
+            {
+                QMutexLocker lock(&status->mutex);
+                status->error = text;
+            }
+            server->deleteLater();
+            server = nullptr;
+        } else {
+            connect(server, &QTcpServer::newConnection, this, &ModbusWorker::onNewConnection);
+            QMutexLocker lock(&status->mutex);
+            status->listen = (nicName.isEmpty() ? server->serverAddress().toString() : nicName) + QLatin1Char(':')
+                             + QString::number(server->serverPort());
+            status->running = true;
+            logInfo(QStringLiteral("modbus tcp %1").arg(status->listen));
+        }
+    }
+    if (config.rtu.enabled && openSerial()) {
+        gapTimer = new QTimer(this);
+        gapTimer->setSingleShot(true);
+        connect(gapTimer, &QTimer::timeout, this, &ModbusWorker::onSerialGap);
+        QMutexLocker lock(&status->mutex);
+        status->running = true;
+    }
+    idleTimer = new QTimer(this);
+    idleTimer->setInterval(1000);
+    connect(idleTimer, &QTimer::timeout, this, &ModbusWorker::onIdleTick);
+    idleTimer->start();
+}
+
+void ModbusWorker::stopWork()
+{
+    if (idleTimer)
+        idleTimer->stop();
+    if (gapTimer)
+        gapTimer->stop();
+    std::vector<MbClient> taken;
+    taken.swap(clients);
+    for (MbClient &c : taken) {
+        c.socket->disconnect(this);
+        c.socket->abort();
+        c.socket->deleteLater();
+    }
+    if (server) {
+        server->close();
+        server->deleteLater();
+        server = nullptr;
+    }
+    closeSerial();
+    QMutexLocker lock(&status->mutex);
+    status->running = false;
+    status->clients.clear();
+}
+
+void ModbusWorker::setSerialError(const QString &text)
+{
+    QMutexLocker lock(&status->mutex);
+    status->error = text;
+}
+
+bool ModbusWorker::openSerial()
+{
+    const QString device = serialDeviceForPort(config.rtu.port);
+    if (device.isEmpty()) {
+        setSerialError(QStringLiteral("unknown serial port"));
+        return false;
+    }
+    const QByteArray path = device.toLocal8Bit();
+    fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const QString text = QStringLiteral("open %1: %2").arg(device, systemError());
+        fd = -1;
+        setSerialError(text);
+        logError(QStringLiteral("modbus rtu %1").arg(text));
+        return false;
+    }
+    const auto fail = [this](const QString &text) {
+        closeSerial();
+        setSerialError(text);
+        return false;
+    };
+    termios t{};
+    if (tcgetattr(fd, &t) != 0)
+        return fail(QStringLiteral("tcgetattr failed"));
+    hmi::SerialSettings settings;
+    settings.path = path.toStdString();
+    settings.baudRate = config.rtu.baudRate;
+    settings.dataBits = config.rtu.dataBits;
+    settings.stopBits = config.rtu.stopBits;
+    settings.parity = config.rtu.parity == QLatin1String("even") ? 'E' : config.rtu.parity == QLatin1String("odd") ? 'O' : 'N';
+    if (!hmi::SerialPort::configureLine(settings, &t))
+        return fail(QStringLiteral("bad baudRate"));
+    // Reads return at once with what is there; frames are cut by time.
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0)
+        return fail(QStringLiteral("tcsetattr failed"));
+    tcflush(fd, TCIOFLUSH);
+    if (portIsRs485(config.rtu.port)) {
+        serial_rs485 rs485{};
+        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+        if (ioctl(fd, TIOCSRS485, &rs485) != 0) {
+            const QString text = QStringLiteral("TIOCSRS485 %1: %2").arg(device, systemError());
+            logWarn(QStringLiteral("modbus rtu %1").arg(text));
+            setSerialError(text);
+        }
+    }
+    gapMs = modbusFrameGapMs(config.rtu.baudRate, config.rtu.dataBits, config.rtu.parity, config.rtu.stopBits);
+    notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &ModbusWorker::onSerialReady);
+    QMutexLocker lock(&status->mutex);
+    status->listen += (status->listen.isEmpty() ? QString() : QStringLiteral(" ")) + device;
+    return true;
+}
+
+void ModbusWorker::closeSerial()
+{
+    if (notifier) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    rtuBuffer.clear();
+}
+
+void ModbusWorker::onSerialReady()
+{
+    if (fd < 0)
+        return;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        rtuBuffer.append(chunk, int(n));
+    }
+    if (rtuBuffer.size() > 512) {
+        rtuBuffer.clear();
+        note(false, QStringLiteral("rtu overrun"));
+    }
+    if (!rtuBuffer.isEmpty() && gapTimer)
+        gapTimer->start(gapMs);
+}
+
+void ModbusWorker::onSerialGap()
+{
+    const QByteArray frame = rtuBuffer;
+    rtuBuffer.clear();
+    if (frame.size() < 4)
+        return;
+    if (!modbusCrcOk(frame)) {
+        note(false, QStringLiteral("crc"));
+        return;
+    }
+    const int unit = quint8(frame[0]);
+    if (!acceptUnit(unit, false)) {
+        note(false, QStringLiteral("unit id"));
+        return;
+    }
+    const ModbusPduResult result =
+        modbusProcessPdu(config, frame.mid(1, frame.size() - 3), hooks, QStringLiteral("rtu"), unit == 0);
+    note(result.status != 2, result.status == 2 ? result.error : QString());
+    if (unit == 0 || result.response.isEmpty() || fd < 0)
+        return;
+    const QByteArray reply = modbusAppendCrc(QByteArray(1, char(unit)) + result.response);
+    int done = 0;
+    while (done < reply.size()) {
+        const ssize_t n = ::write(fd, reply.constData() + done, size_t(reply.size() - done));
+        if (n <= 0)
+            return;
+        done += int(n);
+    }
+    tcdrain(fd);
+}
+
+bool ModbusWorker::fromConfiguredNic(const QTcpSocket *socket) const
+{
+    if (config.tcp.port.trimmed().isEmpty())
+        return true;
+    if (nicName.isEmpty())
+        return false;
+    const QNetworkInterface nic = QNetworkInterface::interfaceFromName(nicName);
+    if (!nic.isValid())
+        return false;
+    const QHostAddress local = plainAddress(socket->localAddress());
+    for (const QNetworkAddressEntry &entry : nic.addressEntries()) {
+        if (plainAddress(entry.ip()) == local)
+            return true;
+    }
+    return false;
+}
+
+void ModbusWorker::onNewConnection()
+{
+    while (server && server->hasPendingConnections()) {
+        QTcpSocket *socket = server->nextPendingConnection();
+        const QHostAddress peer = plainAddress(socket->peerAddress());
+        if (!fromConfiguredNic(socket)) {
+            note(false, QStringLiteral("wrong nic"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (!config.allowIps.isEmpty()) {
+            bool allowed = false;
+            for (const QString &ip : qAsConst(config.allowIps))
+                allowed = allowed || plainAddress(QHostAddress(ip)) == peer;
+            if (!allowed) {
+                note(false, QStringLiteral("ip rejected"));
+                socket->disconnectFromHost();
+                socket->deleteLater();
+                continue;
+            }
+        }
+        if (int(clients.size()) >= config.tcp.maxClients) {
+            note(false, QStringLiteral("max clients"));
+            socket->disconnectFromHost();
+            socket->deleteLater();
+            continue;
+        }
+        MbClient client;
+        client.socket = socket;
+        client.lastActivityMs = nowMs();
+        client.peer = peer.toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+        clients.push_back(client);
+        connect(socket, &QTcpSocket::readyRead, this, &ModbusWorker::onClientReady);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket]() { dropClient(socket); });
+        publishClients();
+    }
+}
+
+void ModbusWorker::onClientReady()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    auto it = std::find_if(clients.begin(), clients.end(), [socket](const MbClient &c) { return c.socket == socket; });
+    if (it == clients.end())
+        return;
+    it->lastActivityMs = nowMs();
+    it->rxBuffer.append(socket->readAll());
+    const QString peer = it->peer;
+    for (;;) {
+        quint16 transaction = 0;
+        quint8 unit = 0;
+        QByteArray pdu;
+        QString error;
+        const int pulled = modbusPullTcp(&it->rxBuffer, &transaction, &unit, &pdu, &error);
+        if (pulled == 0)
+            return;
+        if (pulled < 0) {
+            note(false, error);
+            socket->disconnectFromHost();
+            return;
+        }
+        if (!acceptUnit(unit, true)) {
+            note(false, QStringLiteral("unit id"));
+            continue;
+        }
+        const ModbusPduResult result = modbusProcessPdu(config, pdu, hooks, peer, false);
+        if (result.status == 1)
+            continue;
+        note(result.status == 0, result.status == 2 ? result.error : QString());
+        if (!result.response.isEmpty())
+            socket->write(modbusWrapTcp(transaction, unit, result.response));
+    }
+}
+
+void ModbusWorker::onIdleTick()
+{
+    const qint64 now = nowMs();
+    std::vector<QTcpSocket *> idle;
+    for (const MbClient &c : clients) {
+        if (now - c.lastActivityMs > config.tcp.idleTimeoutMs)
+            idle.push_back(c.socket);
+    }
+    for (QTcpSocket *socket : idle) {
+        socket->disconnect(this);
+        socket->abort();
+        dropClient(socket);
+    }
+    publishClients();
+}
+
+void ModbusWorker::publishClients()
+{
+    QStringList peers;
+    for (const MbClient &c : clients)
+        peers.append(c.peer);
+    QMutexLocker lock(&status->mutex);
+    status->clients = peers;
+}
+
+void ModbusWorker::dropClient(QTcpSocket *socket)
+{
+    auto it = std::find_if(clients.begin(), clients.end(), [socket](const MbClient &c) { return c.socket == socket; });
+    if (it == clients.end())
+        return;
+    clients.erase(it);
+    socket->deleteLater();
+    publishClients();
+}
+
+ModbusSlave::~ModbusSlave()
+{
+    stop();
+}
+
+void ModbusSlave::start(const ModbusSlaveConfig &config, const ServiceHooks &hooks)
+{
+    stop();
+    status = std::make_shared<MbSharedStatus>();
+    thread.setObjectName(QStringLiteral("HmiModbus"));
+    worker = new ModbusWorker(config, hooks, status);
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread.start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(worker, "startWork", Qt::BlockingQueuedConnection);
+}
+
+void ModbusSlave::stop()
+{
+    if (thread.isRunning() && worker) {
+        QMetaObject::invokeMethod(worker, "stopWork", Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    worker = nullptr;
+}
+
+QJsonObject ModbusSlave::statusJson() const
+{
+    if (!status)
+        return QJsonObject();
+    QMutexLocker lock(&status->mutex);
+    return QJsonObject{
+        {QStringLiteral("running"), status->running},
+        {QStringLiteral("listen"), status->listen},
+        {QStringLiteral("error"), status->error},
+        {QStringLiteral("lastError"), status->lastError},
+        {QStringLiteral("requests"), status->requests},
+        {QStringLiteral("errors"), status->errors},
+        {QStringLiteral("clients"), QJsonArray::fromStringList(status->clients)},
+    };
+}
+
+} // namespace Hmi

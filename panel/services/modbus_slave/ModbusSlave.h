@@ -1,0 +1,109 @@
+#pragma once
+
+#include <services/common/ServicePlugin.h>
+#include <services/common/ServicesConfig.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace Hmi {
+
+// What statusJson reports, shared by the service object and its worker.
+struct MbSharedStatus
+{
+    mutable QMutex mutex;
+    bool running = false;
+    QString listen;
+    QString error;
+    QString lastError;
+    int requests = 0;
+    int errors = 0;
+    QStringList clients;
+};
+
+struct MbClient
+{
+    QTcpSocket *socket = nullptr;
+    QByteArray rxBuffer;
+    qint64 lastActivityMs = 0;
+    QString peer;
+};
+
+// Serves Modbus TCP and RTU on the service thread.
+class ModbusWorker : public QObject
+{
+    Q_OBJECT
+public:
+    ModbusWorker(const ModbusSlaveConfig &config, const ServiceHooks &hooks,
+                 const std::shared_ptr<MbSharedStatus> &status);
+    ~ModbusWorker() override;
+
+    void note(bool ok, const QString &text);
+    bool acceptUnit(int unit, bool tcp) const;
+    bool openSerial();
+    void closeSerial();
+    bool fromConfiguredNic(const QTcpSocket *socket) const;
+    void publishClients();
+    void dropClient(QTcpSocket *socket);
+
+public slots:
+    void startWork();
+    void stopWork();
+    void onNewConnection();
+    void onClientReady();
+    void onIdleTick();
+    void onSerialReady();
+    void onSerialGap();
+
+private:
+    void setSerialError(const QString &text);
+
+    ModbusSlaveConfig config;
+    ServiceHooks hooks;
+    std::shared_ptr<MbSharedStatus> status;
+    QTcpServer *server = nullptr;
+    QTimer *idleTimer = nullptr;
+    QTimer *gapTimer = nullptr;
+    std::vector<MbClient> clients;
+    QByteArray rtuBuffer;
+    QString nicName;
+    int fd = -1;
+    int gapMs = 4;
+    QSocketNotifier *notifier = nullptr;
+};
+
+// The Modbus slave: one thread "HmiModbus" with its worker while it runs.
+class ModbusSlave
+{
+public:
+    ModbusSlave() = default;
+    ~ModbusSlave();
+    ModbusSlave(const ModbusSlave &) = delete;
+    ModbusSlave &operator=(const ModbusSlave &) = delete;
+
+    void start(const ModbusSlaveConfig &config, const ServiceHooks &hooks);
+    void stop();
+    QJsonObject statusJson() const;
+
+private:
+    QThread thread;
+    ModbusWorker *worker = nullptr;
+    std::shared_ptr<MbSharedStatus> status;
+};
+
+// The frame gap of a serial line: 3.5 characters, at least 2 ms, 2 ms above 19200 baud.
+int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stopBits);
+
+} // namespace Hmi

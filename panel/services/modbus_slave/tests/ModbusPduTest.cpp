@@ -1,0 +1,182 @@
+#include <services/modbus_slave/ModbusPdu.h>
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+namespace {
+
+Hmi::ModbusMapEntry entry(const char *tag, const char *area, int address, const char *type, const char *access)
+{
+    Hmi::ModbusMapEntry e;
+    e.tag = QString::fromLatin1(tag);
+    e.area = QString::fromLatin1(area);
+    e.address = address;
+    e.type = QString::fromLatin1(type);
+    e.access = QString::fromLatin1(access);
+    e.width = Hmi::modbusPointWidth(e.type, e.area == QLatin1String("coil") || e.area == QLatin1String("discrete"));
+    return e;
+}
+
+// A host whose tags and write answers the test sets; it remembers every write.
+struct Host
+{
+    QHash<QString, Hmi::ServiceTagValue> tags;
+    QStringList reads;
+    QVector<Hmi::ExternalWriteRequest> writes;
+    int answer = 0;
+
+    Hmi::ServiceHooks hooks()
+    {
+        Hmi::ServiceHooks h;
+        h.readTag = [this](const QString &tag) {
+            reads.append(tag);
+            return tags.value(tag);
+        };
+        h.requestWrite = [this](const Hmi::ExternalWriteRequest &r, QString *) {
+            writes.append(r);
+            return answer;
+        };
+        return h;
+    }
+    void set(const char *tag, const QVariant &value, const char *quality = "good")
+    {
+        tags[QString::fromLatin1(tag)] = Hmi::ServiceTagValue{true, value, QString::fromLatin1(quality), 1};
+    }
+};
+
+Hmi::ModbusSlaveConfig config()
+{
+    Hmi::ModbusSlaveConfig c;
+    c.maps = {entry("F", "holding", 100, "FLOAT32", "rw"), entry("I", "holding", 102, "INT16", "rw"),
+              entry("RO", "holding", 110, "INT16", "r"),   entry("C0", "coil", 0, "BOOL", "rw"),
+              entry("C2", "coil", 2, "BOOL", "rw"),         entry("CR", "coil", 5, "BOOL", "r"),
+              entry("CT", "coil", 65535, "BOOL", "rw"),     entry("D1", "discrete", 7, "BOOL", "r"),
+              entry("IR", "input", 3, "UINT16", "r")};
+    return c;
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+} // namespace
+
+// Request PDU, reply PDU and the counted error, with the host's values and answer.
+TEST(ModbusPdu, RequestsAndReplies)
+{
+    struct Case { const char *request; const char *reply; const char *error; int answer; bool readOnly; };
+    const Case cases[] = {
+        {"03 00 65 00 03", "03 06 00 00 00 07 00 00", "", 0, false},   // float's 2nd register, INT16, unmapped 0
+        {"03 00 63 00 02", "83 02", "address", 0, false},
+        {"03 00 64 00 7E", "83 03", "quantity", 0, false},
+        {"03 00 64", "83 03", "short pdu", 0, false},
+        {"01 00 00 07 D1", "81 03", "quantity", 0, false},
+        {"01 FF FF 00 01", "01 01 01", "", 0, false},
+        {"01 FF FF 00 02", "81 03", "quantity", 0, false},
+        {"01 00 00 00 03", "01 01 05", "", 0, false},
+        {"02 00 07 00 01", "02 01 01", "", 0, false},
+        {"04 00 03 00 01", "04 02 FF FF", "", 0, false},
+        {"05 00 00 12 34", "85 03", "coil value", 0, false},
+        {"05 00 05 12 34", "85 04", "read only", 0, false},
+        {"05 00 00 FF 00", "05 00 00 FF 00", "", 0, false},
+        {"05 00 01 FF 00", "85 02", "address", 0, false},
+        {"06 00 64 00 01", "86 02", "address", 0, false},
+        {"06 00 65 00 01", "86 02", "address", 0, false},
+        {"06 00 66 00 09", "06 00 66 00 09", "", 0, false},
+        {"06 00 6E 00 09", "86 04", "read only", 0, false},
+        {"10 00 64 00 01 02 00 00", "90 02", "address", 0, false},
+        {"10 00 64 00 03 06 3F 80 00 00 00 05", "10 00 64 00 03", "", 0, false},
+        {"10 00 64 00 03 05 3F 80 00 00 00", "90 03", "quantity", 0, false},
+        {"0F 00 00 00 03 01 07", "8F 02", "address", 0, false},
+        {"06 00 66 00 09", "86 04", "write failed", 0, true},
+        {"05 00 05 FF 00", "85 04", "read only", 0, true},
+        {"06 00 66 00 09", "86 06", "busy", 3, false},
+        {"06 00 66 00 09", "86 04", "write failed", 1, false},
+        {"2B 0E 01 00", "AB 01", "function", 0, false},
+        {"00", "80 01", "function", 0, false},
+    };
+    for (const Case &c : cases) {
+        Host host;
+        host.set("F", 1.0);
+        host.set("I", 7);
+        host.set("C0", QStringLiteral("On "));
+        host.set("C2", 0.4);
+        host.set("CT", true);
+        host.set("D1", QStringLiteral("yes "));
+        host.tags[QStringLiteral("D1")].value = QStringLiteral("true");
+        host.set("IR", 65535);
+        host.answer = c.answer;
+        Hmi::ModbusSlaveConfig cfg = config();
+        cfg.readOnly = c.readOnly;
+        const Hmi::ModbusPduResult r =
+            Hmi::modbusProcessPdu(cfg, QByteArray::fromHex(c.request), host.hooks(), QStringLiteral("1.2.3.4:5"), false);
+        EXPECT_EQ(hex(r.response), QString::fromLatin1(c.reply)) << c.request;
+        EXPECT_EQ(r.error, QString::fromLatin1(c.error)) << c.request;
+        EXPECT_EQ(r.status, *c.error ? 2 : 0) << c.request;
+    }
+}
+
+TEST(ModbusPdu, WritesReachTheHostInOrder)
+{
+    Host host;
+    const Hmi::ServiceHooks hooks = host.hooks();
+    Hmi::ModbusSlaveConfig cfg = config();
+    cfg.allowLevel = 3;
+    // Coil 0 is written before unmapped coil 1 refuses the rest.
+    Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
+    ASSERT_EQ(host.writes.size(), 1);
+    EXPECT_EQ(host.writes[0].tag, QStringLiteral("C0"));
+    EXPECT_EQ(host.writes[0].value, QVariant(true));
+    EXPECT_EQ(host.writes[0].level, 3);
+    EXPECT_EQ(host.writes[0].source, QStringLiteral("modbus"));
+    EXPECT_EQ(host.writes[0].origin, QStringLiteral("peer"));
+
+    host.writes.clear();
+    Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("1000640003063F800000FFFB"), hooks, QStringLiteral("p"), false);
+    ASSERT_EQ(host.writes.size(), 2);
+    EXPECT_EQ(host.writes[0].value.toDouble(), 1.0);
+    EXPECT_EQ(host.writes[1].value, QVariant(-5));
+
+    // Broadcasts: reads touch nothing and answer nothing; writes are done silently.
+    host.writes.clear();
+    host.reads.clear();
+    const Hmi::ModbusPduResult read = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0300640002"), hooks, "rtu", true);
+    EXPECT_EQ(read.status, 1);
+    EXPECT_TRUE(read.response.isEmpty());
+    EXPECT_TRUE(host.reads.isEmpty());
+    const Hmi::ModbusPduResult write = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("050000FF00"), hooks, "rtu", true);
+    EXPECT_EQ(write.status, 1);
+    EXPECT_TRUE(write.response.isEmpty());
+    EXPECT_EQ(host.writes.size(), 1);
+    const Hmi::ModbusPduResult stray = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("050001FF00"), hooks, "rtu", true);
+    EXPECT_EQ(stray.status, 2);
+    EXPECT_TRUE(stray.response.isEmpty());
+    EXPECT_EQ(stray.error, QStringLiteral("address"));
+
+    const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, QByteArray(), hooks, "rtu", false);
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.error, QStringLiteral("empty pdu"));
+}
+
+TEST(ModbusPdu, BadQualityAndEmptyHooks)
+{
+    Host host;
+    host.set("F", 2.0);
+    host.set("I", 9, "Bad: comm lost");
+    Hmi::ModbusSlaveConfig cfg = config();
+    cfg.badQuality = QStringLiteral("exception");
+    const QByteArray request = QByteArray::fromHex("0300640003");
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false).response), QStringLiteral("83 04"));
+    cfg.badQuality = QStringLiteral("lastValue");
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false).response),
+              QStringLiteral("03 06 40 00 00 00 00 09"));
+
+    // No hooks: reads give zeros, writes fail.
+    const Hmi::ServiceHooks none;
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, none, "c", false).response),
+              QStringLiteral("03 06 00 00 00 00 00 00"));
+    const Hmi::ModbusPduResult w = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0600660001"), none, "c", false);
+    EXPECT_EQ(w.error, QStringLiteral("write failed"));
+}

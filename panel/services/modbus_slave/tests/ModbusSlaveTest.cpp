@@ -1,0 +1,410 @@
+#include <services/modbus_slave/ModbusFraming.h>
+#include <services/modbus_slave/ModbusSlave.h>
+
+#include <modbus/tests/ModbusPeers.h>
+
+#include <QJsonArray>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <modbus.h>
+
+namespace {
+
+// The host side of the hooks: tag values and the writes, from the service thread.
+struct TagHost
+{
+    mutable QMutex mutex;
+    QHash<QString, QVariant> values;
+    QVector<Hmi::ExternalWriteRequest> writes;
+
+    Hmi::ServiceHooks hooks()
+    {
+        Hmi::ServiceHooks h;
+        h.readTag = [this](const QString &tag) {
+            QMutexLocker lock(&mutex);
+            return Hmi::ServiceTagValue{values.contains(tag), values.value(tag), QStringLiteral("good"), 1};
+        };
+        h.requestWrite = [this](const Hmi::ExternalWriteRequest &r, QString *) {
+            QMutexLocker lock(&mutex);
+            writes.append(r);
+            values[r.tag] = r.value;
+            return 0;
+        };
+        return h;
+    }
+    int writeCount() const
+    {
+        QMutexLocker lock(&mutex);
+        return writes.size();
+    }
+    Hmi::ExternalWriteRequest write(int i) const
+    {
+        QMutexLocker lock(&mutex);
+        return writes.value(i);
+    }
+};
+
+Hmi::ModbusMapEntry holding(const char *tag, int address)
+{
+    Hmi::ModbusMapEntry e;
+    e.tag = QString::fromLatin1(tag);
+    e.area = QStringLiteral("holding");
+    e.address = address;
+    e.type = QStringLiteral("INT16");
+    e.access = QStringLiteral("rw");
+    return e;
+}
+
+Hmi::ModbusMapEntry coil(const char *tag, int address)
+{
+    Hmi::ModbusMapEntry e = holding(tag, address);
+    e.area = QStringLiteral("coil");
+    e.type = QStringLiteral("BOOL");
+    return e;
+}
+
+// TCP on an ephemeral loopback port, two holding registers and a coil.
+Hmi::ModbusSlaveConfig tcpConfig()
+{
+    Hmi::ModbusSlaveConfig c;
+    c.tcp.enabled = true;
+    c.tcp.listenPort = 0;
+    c.tcp.listenAddress = QStringLiteral("127.0.0.1");
+    c.maps = {holding("T1", 100), holding("T2", 101), coil("C", 0)};
+    return c;
+}
+
+int listenPort(const Hmi::ModbusSlave &slave)
+{
+    return slave.statusJson().value(QStringLiteral("listen")).toString().section(QLatin1Char(':'), -1).toInt();
+}
+
+QJsonValue statusOf(const Hmi::ModbusSlave &slave, const char *key)
+{
+    return slave.statusJson().value(QLatin1String(key));
+}
+
+QByteArray readRequest(quint16 transaction, quint8 unit, quint16 address)
+{
+    QByteArray pdu = QByteArray::fromHex("03");
+    pdu.append(char(address >> 8)).append(char(address & 0xFF)).append('\0').append('\x01');
+    return Hmi::modbusWrapTcp(transaction, unit, pdu);
+}
+
+// Reads exactly n bytes or what came before the bound.
+QByteArray readBytes(QTcpSocket &socket, int n)
+{
+    QByteArray out;
+    for (int i = 0; i < 100 && out.size() < n; ++i) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100)
+            && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        out.append(socket.read(n - out.size()));
+    }
+    return out;
+}
+
+bool connectTo(QTcpSocket &socket, int port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(5000);
+}
+
+// The peer closed the connection within the bound.
+bool closedByPeer(QTcpSocket &socket)
+{
+    return waitFor([&socket]() {
+        socket.waitForReadyRead(20);
+        socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    });
+}
+
+} // namespace
+
+TEST(ModbusSlaveTcp, LibmodbusClientReadsAndWritesTags)
+{
+    TagHost host;
+    host.values = {{"T1", 11}, {"T2", -2}, {"C", false}};
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.allowLevel = 4;
+    slave.start(config, host.hooks());
+    ASSERT_TRUE(statusOf(slave, "running").toBool()) << statusOf(slave, "error").toString().toStdString();
+    EXPECT_TRUE(statusOf(slave, "listen").toString().startsWith(QLatin1String("127.0.0.1:")));
+
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", listenPort(slave));
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(modbus_connect(ctx), 0);
+    uint16_t regs[2] = {};
+    ASSERT_EQ(modbus_read_registers(ctx, 100, 2, regs), 2);
+    EXPECT_EQ(regs[0], 11);
+    EXPECT_EQ(regs[1], 0xFFFE);
+    ASSERT_EQ(modbus_write_register(ctx, 101, 7), 1);
+    ASSERT_EQ(modbus_write_bit(ctx, 0, 1), 1);
+    uint8_t bit = 0;
+    ASSERT_EQ(modbus_read_bits(ctx, 0, 1, &bit), 1);
+    EXPECT_EQ(bit, 1);
+    EXPECT_EQ(modbus_write_register(ctx, 5, 1), -1);  // unmapped: exception 2
+    EXPECT_EQ(errno, EMBXILADD);
+
+    ASSERT_EQ(host.writeCount(), 2);
+    const Hmi::ExternalWriteRequest w = host.write(0);
+    EXPECT_EQ(w.tag, QStringLiteral("T2"));
+    EXPECT_EQ(w.value, QVariant(7));
+    EXPECT_EQ(w.level, 4);
+    EXPECT_EQ(w.source, QStringLiteral("modbus"));
+    EXPECT_TRUE(w.origin.startsWith(QLatin1String("127.0.0.1:")));
+    const QJsonArray clients = statusOf(slave, "clients").toArray();
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients.at(0).toString(), w.origin);
+    modbus_close(ctx);
+    modbus_free(ctx);
+
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "clients").toArray().isEmpty(); }));
+    EXPECT_EQ(statusOf(slave, "requests").toInt(), 5);
+    EXPECT_EQ(statusOf(slave, "errors").toInt(), 1);
+    EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("address"));
+
+    // Stopped: not running, no clients, the counters stay.
+    slave.stop();
+    EXPECT_FALSE(statusOf(slave, "running").toBool());
+    EXPECT_EQ(statusOf(slave, "requests").toInt(), 5);
+}
+
+TEST(ModbusSlaveTcp, UnitIdsAndFraming)
+{
+    TagHost host;
+    host.values = {{"T1", 1}, {"T2", 2}};
+    for (const bool any : {false, true}) {
+        Hmi::ModbusSlave slave;
+        Hmi::ModbusSlaveConfig config = tcpConfig();
+        config.tcp.unitId = 9;
+        config.tcp.acceptAnyUnitId = any;
+        slave.start(config, host.hooks());
+        QTcpSocket socket;
+        ASSERT_TRUE(connectTo(socket, listenPort(slave)));
+        // Units 0, 255, 9 and (only with acceptAnyUnitId) 5, all in one segment: replies in order.
+        socket.write(readRequest(1, 0, 100) + readRequest(2, 255, 101) + readRequest(3, 5, 100) + readRequest(4, 9, 101));
+        const int replies = any ? 4 : 3;
+        const QByteArray got = readBytes(socket, 11 * replies);
+        ASSERT_EQ(got.size(), 11 * replies) << any;
+        QByteArray buffer = got;
+        QVector<int> transactions;
+        QVector<int> values;
+        quint16 transaction = 0;
+        QByteArray pdu;
+        while (Hmi::modbusPullTcp(&buffer, &transaction, nullptr, &pdu, nullptr) == 1) {
+            transactions.append(transaction);
+            values.append(quint8(pdu[2]) << 8 | quint8(pdu[3]));
+        }
+        EXPECT_EQ(transactions, any ? QVector<int>({1, 2, 3, 4}) : QVector<int>({1, 2, 4}));
+        EXPECT_EQ(values, any ? QVector<int>({1, 2, 1, 2}) : QVector<int>({1, 2, 2}));
+        EXPECT_EQ(statusOf(slave, "errors").toInt(), any ? 0 : 1);
+        if (!any) {
+            EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("unit id"));
+        }
+    }
+
+    // Bad headers count "bad mbap" and close the connection.
+    Hmi::ModbusSlave slave;
+    slave.start(tcpConfig(), host.hooks());
+    const char *headers[] = {"0001 0001 0006 01 0300640001", "0001 0000 0001 01", "0001 0000 0105 01"};
+    int count = 0;
+    for (const char *header : headers) {
+        QTcpSocket socket;
+        ASSERT_TRUE(connectTo(socket, listenPort(slave)));
+        socket.write(QByteArray::fromHex(QByteArray(header).replace(' ', "")));
+        EXPECT_TRUE(closedByPeer(socket)) << header;
+        ++count;
+        EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "errors").toInt() == count; })) << header;
+        EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("bad mbap"));
+    }
+}
+
+TEST(ModbusSlaveTcp, ConnectionLimits)
+{
+    TagHost host;
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.tcp.maxClients = 2;
+    config.tcp.idleTimeoutMs = 1000;
+    slave.start(config, host.hooks());
+    const int port = listenPort(slave);
+    QTcpSocket a, b, c;
+    ASSERT_TRUE(connectTo(a, port));
+    ASSERT_TRUE(connectTo(b, port));
+    ASSERT_TRUE(waitFor([&]() { return statusOf(slave, "clients").toArray().size() == 2; }));
+    ASSERT_TRUE(connectTo(c, port));
+    EXPECT_TRUE(closedByPeer(c));
+    EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("max clients"));
+    // Silent clients are dropped by the idle check.
+    EXPECT_TRUE(closedByPeer(a));
+    EXPECT_TRUE(closedByPeer(b));
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "clients").toArray().isEmpty(); }));
+
+    // A peer outside allowIps and a port whose interface does not exist are refused.
+    struct Case { const char *allow; const char *port; const char *error; };
+    const Case cases[] = {{"10.9.9.9", "", "ip rejected"}, {"", "eth9", "wrong nic"}, {"", "Eth_7", "wrong nic"}};
+    for (const Case &k : cases) {
+        Hmi::ModbusSlaveConfig refusing = tcpConfig();
+        if (*k.allow)
+            refusing.allowIps = QStringList{QString::fromLatin1(k.allow)};
+        refusing.tcp.port = QString::fromLatin1(k.port);
+        slave.start(refusing, host.hooks());
+        QTcpSocket socket;
+        ASSERT_TRUE(connectTo(socket, listenPort(slave)));
+        EXPECT_TRUE(closedByPeer(socket)) << k.error;
+        EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String(k.error); }));
+        EXPECT_TRUE(statusOf(slave, "clients").toArray().isEmpty());
+    }
+}
+
+TEST(ModbusSlaveTcp, PortInUseLeavesItStopped)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    TagHost host;
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.tcp.listenPort = taken.serverPort();
+    slave.start(config, host.hooks());
+    EXPECT_FALSE(statusOf(slave, "running").toBool());
+    EXPECT_FALSE(statusOf(slave, "error").toString().isEmpty());
+    EXPECT_TRUE(Hmi::ModbusSlave().statusJson().isEmpty());
+}
+
+namespace {
+
+// The test's end of a socat pseudo-terminal pair, raw.
+class SerialEnd
+{
+public:
+    explicit SerialEnd(const QString &path)
+    {
+        m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        termios t{};
+        if (m_fd >= 0 && tcgetattr(m_fd, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(m_fd, TCSANOW, &t);
+        }
+    }
+    ~SerialEnd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+    void send(const QByteArray &bytes) { (void)!::write(m_fd, bytes.constData(), size_t(bytes.size())); }
+    // What arrives within the bound, ending 200 ms after the last byte.
+    QByteArray receive(int firstMs = 3000)
+    {
+        QByteArray out;
+        pollfd p{m_fd, POLLIN, 0};
+        int wait = firstMs;
+        while (::poll(&p, 1, wait) > 0) {
+            char buffer[512];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, int(n));
+            wait = 200;
+        }
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray rtu(const char *hex)
+{
+    return Hmi::modbusAppendCrc(QByteArray::fromHex(QByteArray(hex).replace(' ', "")));
+}
+
+} // namespace
+
+TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
+{
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    const QString device = QFileInfo(pair.a).symLinkTarget();
+    ASSERT_TRUE(device.startsWith(QLatin1String("/dev/"))) << device.toStdString();
+    TagHost host;
+    host.values = {{"T1", 300}, {"C", false}};
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config;
+    config.rtu.enabled = true;
+    config.rtu.port = device;
+    config.rtu.unitId = 3;
+    config.maps = {holding("T1", 100), coil("C", 0)};
+    slave.start(config, host.hooks());
+    ASSERT_TRUE(statusOf(slave, "running").toBool()) << statusOf(slave, "error").toString().toStdString();
+    EXPECT_EQ(statusOf(slave, "listen").toString(), device);
+
+    SerialEnd line(QFileInfo(pair.b).symLinkTarget());
+    ASSERT_TRUE(line.valid());
+    const QByteArray read = rtu("03 03 0064 0001");
+    const QByteArray reply = rtu("03 03 02 012C");
+
+    // Too short to count; then a one-byte PDU answered with exception 3.
+    line.send(QByteArray::fromHex("030300"));
+    EXPECT_TRUE(line.receive(300).isEmpty());
+    line.send(rtu("03 03"));
+    EXPECT_EQ(line.receive().toHex(), rtu("03 83 03").toHex());
+    EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("short pdu"));
+    EXPECT_EQ(statusOf(slave, "requests").toInt(), 1);
+
+    // Broadcast write done silently; broadcast read and other units get nothing.
+    line.send(rtu("00 05 0000 FF00"));
+    ASSERT_TRUE(waitFor([&]() { return host.writeCount() == 1; }));
+    EXPECT_EQ(host.write(0).origin, QStringLiteral("rtu"));
+    line.send(rtu("00 03 0064 0001"));
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "requests").toInt() == 3; }));
+    line.send(rtu("07 03 0064 0001"));
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String("unit id"); }));
+    line.send(read);
+    EXPECT_EQ(line.receive().toHex(), reply.toHex());
+    EXPECT_EQ(statusOf(slave, "errors").toInt(), 2);
+
+    // Two frames without a gap read as one and fail their check.
+    line.send(read + read);
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String("crc"); }));
+    line.send(read);
+    EXPECT_EQ(line.receive().toHex(), reply.toHex());
+    slave.stop();
+
+    // pymodbus's serial client on the same line.
+    slave.start(config, host.hooks());
+    QProcess client;
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(MODBUS_SLAVE_TEST_DATA "/serial_client.py"), QFileInfo(pair.b).symLinkTarget(),
+                  QStringLiteral("3")});
+    ASSERT_TRUE(client.waitForFinished(20000));
+    EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("read 300 wrote 9"));
+    EXPECT_EQ(host.write(host.writeCount() - 1).value, QVariant(9));
+}
+
+TEST(ModbusSlaveRtu, OpenFailuresAndFrameGaps)
+{
+    TagHost host;
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config;
+    config.rtu.enabled = true;
+    config.maps = {holding("T1", 0)};
+    struct Case { const char *port; const char *error; };
+    const Case cases[] = {{"COM9", "unknown serial port"}, {"/dev/nope-tty", "open /dev/nope-tty: No such file or directory"}};
+    for (const Case &c : cases) {
+        config.rtu.port = QString::fromLatin1(c.port);
+        slave.start(config, host.hooks());
+        EXPECT_FALSE(statusOf(slave, "running").toBool());
+        EXPECT_EQ(statusOf(slave, "error").toString(), QString::fromLatin1(c.error));
+    }
+    EXPECT_EQ(Hmi::modbusFrameGapMs(9600, 8, QStringLiteral("none"), 1), 4);
+    EXPECT_EQ(Hmi::modbusFrameGapMs(4800, 8, QStringLiteral("none"), 1), 7);
+    EXPECT_EQ(Hmi::modbusFrameGapMs(1200, 8, QStringLiteral("even"), 1), 32);
+    EXPECT_EQ(Hmi::modbusFrameGapMs(19200, 8, QStringLiteral("none"), 1), 2);
+    EXPECT_EQ(Hmi::modbusFrameGapMs(115200, 8, QStringLiteral("none"), 1), 2);
+}
