@@ -524,9 +524,17 @@ int PLCConnect::runStop(int newState, const QByteArray &password)
 {
     QByteArray payload(1, char(quint8(newState)));
     payload.append(linkDigestField(password));
-    return exchange(ControlClass, CmdRunControl, payload, ResultReplySize, [newState](const QByteArray &reply) {
-        return hasStatusByte(reply) && statusByte(reply) == quint8(newState);
+    // A refused control password is passed on, so the caller can ask for it
+    // instead of repeating a request the device will never confirm.
+    bool denied = false;
+    const int rc = exchange(ControlClass, CmdRunControl, payload, ResultReplySize,
+                            [newState, &denied](const QByteArray &reply) {
+        if (!hasStatusByte(reply))
+            return false;
+        denied = statusByte(reply) == Link::ResultControlDenied;
+        return denied || statusByte(reply) == quint8(newState);
     });
+    return rc == Ok && denied ? int(Link::ResultControlDenied) : rc;
 }
 
 int PLCConnect::configureMonitor(const QByteArray &request)
