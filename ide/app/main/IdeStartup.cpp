@@ -12,6 +12,7 @@
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
 #include <project/InstructionCatalogue.h>
+#include <st/forms/StEditor.h>
 
 #include <QDebug>
 #include <QDir>
@@ -142,6 +143,7 @@ int runIde(int &argc, char **argv)
 
     installIdePlcServices();
     registerLadderEditor();
+    registerStEditor();
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;
 

@@ -2,6 +2,8 @@
 
 #include <agent/BreakpointEntry.h>
 #include <plcmodel/PLC_Var.h>
+#include <st/BuildMessage.h>
+#include <st/StDiagnostic.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QHash>
@@ -39,7 +41,10 @@ class FoldArea;
 struct StCompileDiagnostics
 {
     bool supported = false;
-    QList<SyntaxDiagnostic> diagnostics;
+    QStringList messages;
+    QStringList notes;
+    std::vector<StDiagnostic> diagnostics;
+    std::vector<BuildMessage> buildMessages;
 };
 
 // One online value drawn after a line in monitor mode.

@@ -1,0 +1,164 @@
+#include "StBuildPath.h"
+
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+#include <st/BuildMessage.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+bool isJumpLine(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1String("JMP"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+StBuildPath::StBuildPath(PLC *plc, const QString &plcName, const QString &blockPath)
+    : m_plc(plc), m_plcName(plcName), m_blockPath(blockPath), m_prefix(blockPath + QStringLiteral("_labels@"))
+{
+}
+
+void StBuildPath::removeIlLineFromMap(StLineMap &map, int lineIndex)
+{
+    const int k = lineIndex + 1;
+    for (auto it = map.begin(); it != map.end();) {
+        std::vector<int> &lines = it->second;
+        std::vector<int> kept;
+        kept.reserve(lines.size());
+        for (int v : lines) {
+            if (v == k)
+                continue;
+            kept.push_back(v > k ? v - 1 : v);
+        }
+        lines.swap(kept);
+        it = lines.empty() ? map.erase(it) : std::next(it);
+    }
+}
+
+void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
+{
+    for (int j = 0; j < lines.size();) {
+        const QString t = lines[j].trimmed();
+        bool removed = false;
+        if (t.startsWith(QLatin1String("JMP "))) {
+            const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() >= 2) {
+                const QString &target = parts.last();
+                for (int k = j + 1; k < lines.size(); ++k) {
+                    const QString u = lines[k].trimmed();
+                    if (u.isEmpty())
+                        continue;
+                    if (!u.endsWith(QLatin1Char(':')))
+                        break;
+                    if (u.left(u.size() - 1) == target) {
+                        lines.removeAt(j);
+                        removeIlLineFromMap(map, j);
+                        removed = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!removed)
+            ++j;
+    }
+}
+
+int StBuildPath::measure(const QString &line) const
+{
+    QString text = line;
+    // A jump is measured with a number in place of its label: the offset takes the same words.
+    if (isJumpLine(line)) {
+        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (parts.size() == 3)
+            text = parts[0] + QLatin1Char(' ') + parts[1] + QStringLiteral(" 0");
+    }
+    QByteArray code;
+    IL_compiled assembled(m_plc, text, code, false);
+    return assembled.succeeded() ? code.size() / 2 : -1;
+}
+
+bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
+{
+    bool ok = true;
+    const int count = lines.size();
+    std::vector<int> start(size_t(count), 0), end(size_t(count), 0);
+    QHash<QString, int> labels;
+    int sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty())
+            continue;
+        if (t.startsWith(m_prefix, Qt::CaseInsensitive)) {
+            QString name = t.section(QLatin1Char(' '), 0, 0);
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            labels.insert(name, sum);
+            lines[i] = QString();
+            continue;
+        }
+        const int words = measure(t);
+        if (words <= 0) {
+            ok = false;
+            reportBuildError(m_plcName, m_blockPath, tr("Error: Unknown instruction: %1").arg(t));
+            continue;
+        }
+        start[size_t(i)] = sum;
+        sum += words;
+        end[size_t(i)] = sum;
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (int i = 0; i < count; ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty() || !isJumpLine(t))
+            continue;
+        const QStringList parts = t.split(blanks, Qt::SkipEmptyParts);
+        if (parts.size() != 3) {
+            ok = false;
+            reportBuildError(m_plcName, m_blockPath, tr("Error: Invalid JMP syntax: %1").arg(t));
+            continue;
+        }
+        const auto label = labels.constFind(parts[2]);
+        if (label == labels.constEnd()) {
+            ok = false;
+            reportBuildError(m_plcName, m_blockPath, tr("Error: Jump label not found: %1").arg(parts[2]));
+            continue;
+        }
+        lines[i] = QStringLiteral("%1 %2  %3").arg(parts[0], parts[1]).arg(label.value() - end[size_t(i)]);
+    }
+    m_addresses.clear();
+    // Source lines by IL line, so the backward pass finds each line's source at once.
+    std::vector<int> sourceOf(size_t(count) + 1, -1);
+    for (const auto &entry : map)
+        for (int il : entry.second)
+            if (il >= 1 && il <= count && sourceOf[size_t(il)] < 0)
+                sourceOf[size_t(il)] = entry.first;
+    for (int q = count - 1; q >= 0; --q) {
+        if (lines[q].trimmed().isEmpty()) {
+            lines.removeAt(q);
+            removeIlLineFromMap(map, q);
+            continue;
+        }
+        const int source = sourceOf[size_t(q) + 1];
+        if (source >= 0)
+            m_addresses[source].push_back(start[size_t(q)] + 2);
+    }
+    return ok;
+}
+
+QString StBuildPath::finish(const QString &il, const StLineMap &sourceMap, bool *error)
+{
+    StLineMap map = sourceMap;
+    QStringList lines = il.split(QChar(0x0D));
+    // Equal neighbouring lines are both kept: each one is a statement of its own
+    // (i := i + 1; twice adds 2), so nothing is merged here.
+    removeJumpsToNextLabel(lines, map);
+    const bool ok = resolveLabels(lines, map);
+    lines.prepend(QStringLiteral("LD SM0"));
+    if (error)
+        *error = !ok;
+    return lines.join(QChar(0x0D));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+class PLC;
+
+// Source line to IL line numbers (1-based), or to code addresses.
+using StLineMap = std::map<int, std::vector<int>>;
+
+// The editor's share of a build of an ST block: the generator's IL with its jump labels turned
+// into signed word offsets, its label lines gone, "LD SM0" in front, and the code address of
+// every source line. Build errors are reported with the PLC's name and the block path.
+class StBuildPath
+{
+    Q_DECLARE_TR_FUNCTIONS(StBuildPath)
+
+public:
+    StBuildPath(PLC *plc, const QString &plcName, const QString &blockPath);
+
+    // il: the generator's lines separated by U+000D; sourceMap: its source line map.
+    // Returns the block's IL; *error tells whether a line was rejected.
+    QString finish(const QString &il, const StLineMap &sourceMap, bool *error);
+    const StLineMap &lineAddresses() const { return m_addresses; }
+
+    static void removeIlLineFromMap(StLineMap &map, int lineIndex);
+    // A JMP straight to the label that follows it (only label and empty lines between).
+    static void removeJumpsToNextLabel(QStringList &lines, StLineMap &map);
+    // Label, jump and address passes; false when a line was rejected.
+    bool resolveLabels(QStringList &lines, StLineMap &map);
+
+private:
+    int measure(const QString &line) const;
+
+    PLC *m_plc;
+    QString m_plcName;
+    QString m_blockPath;
+    QString m_prefix;
+    StLineMap m_addresses;
+};

@@ -1,0 +1,702 @@
+#include "StEditor.h"
+
+#include "StBuildPath.h"
+#include "StEditFBForm.h"
+#include "StEditFCForm.h"
+#include "StEditMainForm.h"
+#include "StEditVarForm.h"
+
+#include <app/FileBytes.h>
+#include <app/ModernMessageBox.h>
+#include <app/PathHelpers.h>
+#include <frames/EditorCreatorRegistry.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/VarPanelSplitter.h>
+#include <ladder/userFunInfo.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <st/BuildMessage.h>
+#include <variables/FBVarEditForm.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFocusEvent>
+#include <QTextBlock>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace {
+
+int parseLeadingNumber(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    int sign = 1;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        sign = text.at(i) == QLatin1Char('-') ? -1 : 1;
+        ++i;
+    }
+    int value = 0;
+    while (i < text.size() && text.at(i).isDigit())
+        value = value * 10 + text.at(i++).digitValue();
+    return sign * value;
+}
+
+bool isInside(const QWidget *widget, const QWidget *container)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == container)
+            return true;
+    return false;
+}
+
+StEditForm *enclosingForm(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *form = qobject_cast<StEditForm *>(w))
+            return form;
+    return nullptr;
+}
+
+} // namespace
+
+StEditor::StEditor(ProgramEditorFrame *frame) : QWidget(frame), m_frame(frame) {}
+
+StEditor::~StEditor()
+{
+    qApp->removeEventFilter(this);
+    m_callEntries.clear();
+}
+
+bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType)
+{
+    m_plcProject = plc;
+    m_project = project;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new VarPanelSplitter(this);
+    m_splitter->setAcceptDrops(false);
+    m_panelUndoStack = new QUndoStack(this);
+    if (programType == 3 || programType == 4) {
+        const QList<int> kinds = programType == 3 ? QList<int>{0, 1, 2, 3, 8} : QList<int>{0, 1, 2};
+        m_varPanel = new FBVarEditForm(this, project, plc, kinds, m_panelUndoStack, this);
+    }
+    if (programType == 1)
+        m_editForm = new StEditMainForm(this, this);
+    else if (programType == 3)
+        m_editForm = new StEditFBForm(this, this);
+    else if (programType == 4)
+        m_editForm = new StEditFCForm(this, this);
+    else
+        qDebug() << "StEditor::initialize: programType not supported";
+    if (m_editForm) {
+        if (programType != 1)
+            m_editForm->setOwner(this);
+        m_editForm->setBreakpointGutterVisible(false);
+        m_textUndoStack = new QUndoStack(m_editForm);
+        m_editForm->setUndoStack(m_textUndoStack);
+    }
+    if (m_varPanel && m_editForm) {
+        StEditVarForm *declarations = m_varPanel->textForm();
+        connect(declarations, &StEditForm::symbolPicked, m_editForm, &StEditForm::highlightPickedSymbol);
+        connect(m_editForm, &StEditForm::symbolPicked, declarations, &StEditForm::highlightPickedSymbol);
+        m_splitter->addPanelWidget(m_varPanel, false);
+        m_splitter->addPanelWidget(m_editForm, true);
+        connect(m_splitter, &VarPanelSplitter::varPanelToggleRequested, this, &StEditor::toggleVarPanel);
+        connect(m_splitter, &QSplitter::splitterMoved, this, &StEditor::onSplitterMoved);
+        m_varPanel->setAttribute(Qt::WA_NativeWindow, false);
+        m_editForm->setAttribute(Qt::WA_NativeWindow, false);
+        m_splitter->setPanelExpanded(m_panelExpanded);
+    } else if (m_editForm) {
+        m_splitter->addPanelWidget(m_editForm, false);
+    }
+    layout->addWidget(m_splitter);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setIconSize(QSize(24, 24));
+    auto makeAction = [this](const QString &text, const char *icon, const QKeySequence &keys, const QString &tip) {
+        auto *action = new QAction(QIcon(QString::fromLatin1(icon)), text, this);
+        action->setShortcut(keys);
+        action->setToolTip(tip);
+        m_toolBar->addAction(action);
+        return action;
+    };
+    QAction *format = makeAction(tr("Format Code"), ":/ambrel/images/align.png", QKeySequence(QStringLiteral("Ctrl+Alt+F")),
+                                 tr("Format ST Code (Ctrl+Alt+F)"));
+    QAction *comment = makeAction(tr("Comment"), ":/ambrel/images/STComment.png", QKeySequence(QStringLiteral("Ctrl+/")),
+                                  tr("Comment (Ctrl+/)"));
+    QAction *uncomment = makeAction(tr("Uncomment"), ":/ambrel/images/Uncomment.png",
+                                    QKeySequence(QStringLiteral("Ctrl+/")), tr("Uncomment (Ctrl+/)"));
+    m_undoAction = makeAction(tr("Undo"), ":/ambrel/images/undo.png", QKeySequence::Undo, tr("Undo (Ctrl+Z)"));
+    m_redoAction = makeAction(tr("Redo"), ":/ambrel/images/redo.png", QKeySequence::Redo, tr("Redo (Ctrl+Y)"));
+    connect(format, &QAction::triggered, this, [this] {
+        if (StEditForm *form = targetEditForm())
+            form->formatCode();
+    });
+    connect(comment, &QAction::triggered, this, [this] {
+        if (StEditForm *form = targetEditForm())
+            form->commentSelection();
+    });
+    connect(uncomment, &QAction::triggered, this, [this] {
+        if (StEditForm *form = targetEditForm())
+            form->uncommentSelection();
+    });
+    qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
+    return true;
+}
+
+QString StEditor::pouName() const
+{
+    return m_frame ? m_frame->name() : QString();
+}
+
+QString StEditor::blockPath() const
+{
+    return m_frame ? m_frame->fullPath(true) : QString();
+}
+
+int StEditor::hostProgramType() const
+{
+    return m_frame ? m_frame->programType() : 0;
+}
+
+QString StEditor::plcName() const
+{
+    return m_frame && m_frame->plc() ? m_frame->plc()->name : QStringLiteral("Global");
+}
+
+QString StEditor::declarationText() const
+{
+    return m_varPanel ? m_varPanel->declarationText() : QString(QLatin1String(""));
+}
+
+std::vector<PLC_VAR_PTR> StEditor::panelVariables() const
+{
+    return m_varPanel ? m_varPanel->currentVars() : std::vector<PLC_VAR_PTR>();
+}
+
+std::vector<PLC_VAR_PTR> StEditor::frameVariables() const
+{
+    return m_frame ? m_frame->variables() : std::vector<PLC_VAR_PTR>();
+}
+
+void StEditor::setReturnType(int kind)
+{
+    m_returnType = kind;
+    if (m_varPanel)
+        m_varPanel->returnType = kind;
+}
+
+StEditForm *StEditor::targetEditForm() const
+{
+    if (StEditForm *form = enclosingForm(QApplication::focusWidget()))
+        return form;
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    if (StEditForm *form = enclosingForm(childAt(local)))
+        return form;
+    if (m_varPanel && m_varPanel->rect().contains(m_varPanel->mapFromGlobal(QCursor::pos()))) {
+        const auto forms = m_varPanel->findChildren<StEditForm *>();
+        if (!forms.isEmpty() && forms.first()->isVisible())
+            return forms.first();
+    }
+    if (m_editForm && m_editForm->rect().contains(m_editForm->mapFromGlobal(QCursor::pos())))
+        return m_editForm;
+    if (StEditForm *form = enclosingForm(QApplication::widgetAt(QCursor::pos())))
+        return form;
+    return m_editForm;
+}
+
+bool StEditor::focusInsidePanel() const
+{
+    return m_varPanel && isInside(QApplication::focusWidget(), m_varPanel);
+}
+
+void StEditor::bindUndoRedoActions()
+{
+    if (!m_undoAction || !m_redoAction)
+        return;
+    QUndoStack *stack = nullptr;
+    if (focusInsidePanel()) {
+        stack = m_varPanel->undoStack();
+    } else if (m_editForm) {
+        stack = m_textUndoStack;
+        m_editForm->setVariables(panelVariables());
+    }
+    disconnect(m_undoAction, nullptr, nullptr, nullptr);
+    disconnect(m_redoAction, nullptr, nullptr, nullptr);
+    if (!stack) {
+        m_undoAction->setEnabled(false);
+        m_redoAction->setEnabled(false);
+        return;
+    }
+    m_undoAction->setEnabled(stack->canUndo());
+    m_redoAction->setEnabled(stack->canRedo());
+    connect(m_undoAction, &QAction::triggered, stack, &QUndoStack::undo);
+    connect(m_redoAction, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(stack, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
+}
+
+bool StEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Splitter
+
+void StEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutSplitterOnce();
+}
+
+void StEditor::layoutSplitterOnce()
+{
+    if (m_splitterLaidOut || !m_splitter)
+        return;
+    m_splitter->setOrientation(Qt::Vertical);
+    // A minimum of 1 rather than 0: Qt reads 0 as "use the size hint", which would keep the
+    // panel from being made small.
+    if (m_varPanel)
+        m_varPanel->setMinimumHeight(1);
+    if (m_editForm)
+        m_editForm->setMinimumHeight(1);
+    const int h = m_splitter->height();
+    if (h <= 0) {
+        QTimer::singleShot(0, this, &StEditor::layoutSplitterOnce);
+        return;
+    }
+    if (m_varPanel && m_editForm) {
+        const int w = m_splitter->handleWidth();
+        const int top = std::max(h / 4, 60);
+        const int bottom = std::max(h - top - w, w + 1);
+        m_splitter->setSizes({top, bottom});
+        m_panelExpanded = top > 8;
+        m_splitter->setPanelExpanded(m_panelExpanded);
+    }
+    m_splitterLaidOut = true;
+}
+
+void StEditor::toggleVarPanel()
+{
+    if (!m_splitter || !m_varPanel)
+        return;
+    const QList<int> sizes = m_splitter->sizes();
+    int total = sizes.value(1, 0) + sizes.value(0, 0);
+    if (total <= 0)
+        total = m_splitter->height();
+    if (total <= 0)
+        return;
+    const int w = m_splitter->handleWidth();
+    m_togglingPanel = true;
+    QList<int> next;
+    if (m_panelExpanded) {
+        m_panelHeight = std::max(sizes.isEmpty() ? 200 : sizes.first(), 60);
+        m_varPanel->setFixedHeight(0);
+        next = {0, std::max(total - w, w + 1)};
+        m_panelExpanded = false;
+    } else {
+        m_varPanel->setMinimumHeight(1);
+        m_varPanel->setMaximumHeight(16777215);
+        m_varPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        const int top = std::max(std::min(total - w - 60, m_panelHeight), 60);
+        next = {top, std::max(total - top - w, w + 1)};
+        m_panelExpanded = true;
+    }
+    m_splitter->setSizes(next);
+    m_splitter->setPanelExpanded(m_panelExpanded);
+    QTimer::singleShot(0, this, [this] { m_togglingPanel = false; });
+}
+
+void StEditor::onSplitterMoved()
+{
+    if (m_togglingPanel || !m_varPanel)
+        return;
+    const QList<int> sizes = m_splitter->sizes();
+    const int s = sizes.value(0, 0);
+    if (s > 8)
+        m_panelHeight = s;
+    if ((s > 8) != m_panelExpanded) {
+        m_panelExpanded = s > 8;
+        m_splitter->setPanelExpanded(m_panelExpanded);
+    }
+    m_splitter->setPanelExpanded(m_panelExpanded);
+}
+
+QWidget *StEditor::varPanelSplitter()
+{
+    return m_splitter;
+}
+
+// ---- Files
+
+void StEditor::open(const QString &path)
+{
+    if (!m_editForm)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream.setAutoDetectUnicode(false);
+    const QString text = stream.readAll();
+    file.close();
+    m_editForm->importText(text);
+    if (m_varPanel)
+        m_varPanel->textForm()->parseDeclarations(true);
+}
+
+void StEditor::save(const QString &path, bool)
+{
+    (void)makeDirForFile(path);
+    // Written whole or not at all: a failed write keeps the POU that is on disk.
+    if (!writeFileBytes(path, (fullSourceText() + QLatin1Char('\n')).toUtf8()))
+        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+}
+
+QString StEditor::fullSourceText() const
+{
+    return m_editForm ? m_editForm->fullSourceText() : QString();
+}
+
+int StEditor::bodyStartLine() const
+{
+    return m_editForm ? m_editForm->lineOffset() + 1 : 1;
+}
+
+// ---- Build
+
+QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
+{
+    if (!m_editForm) {
+        if (error)
+            *error = false;
+        return QString();
+    }
+    if (plc)
+        plc->resetTempAllocation();
+    if (mode == 1)
+        (void)resolveBlockCalls();
+    if (m_varPanel)
+        m_varPanel->textForm()->parseDeclarations(true);
+    bool failed = false;
+    const QString il = m_editForm->compile(&failed, plc);
+    if (error)
+        *error = failed;
+    if (failed || mode != 0)
+        return QString();
+    StBuildPath path(plc, plc ? plc->name : QStringLiteral("Global"), blockPath());
+    bool rejected = false;
+    const QString result = path.finish(il, m_editForm->ilLineMap(), &rejected);
+    m_editForm->setLineAddressMap(path.lineAddresses());
+    if (error)
+        *error = rejected;
+    return result;
+}
+
+QList<BlockCall> StEditor::blockCalls() const
+{
+    return const_cast<StEditor *>(this)->resolveBlockCalls();
+}
+
+QList<BlockCall> StEditor::resolveBlockCalls()
+{
+    QList<BlockCall> result;
+    m_callEntries.clear();
+    if (!m_editForm)
+        return result;
+    m_editForm->prepareMonitorCalls(m_project);
+    const auto instances = m_editForm->monitorFbInstanceList();
+    const auto functions = m_editForm->monitorFunctionCallList();
+    const QString path = blockPath();
+    const QString scope = plcName();
+    auto pathsOf = [this](const QString &name, int programType, quint32 family) {
+        QStringList paths = m_project ? m_project->blockPathsOfType(name, programType, nullptr) : QStringList();
+        if (paths.isEmpty() && m_project) {
+            if (PLCFun *definition = findInstruction(name, family))
+                if (userfunbase *builtIn = m_project->blockForInstruction(definition, programType == 3))
+                    paths << builtIn->fullPath(true);
+        }
+        return paths;
+    };
+    auto report = [&](const QString &text) {
+        BuildMessage message;
+        message.setText(text);
+        reportBuildMessage(scope, path, message);
+    };
+    for (const auto &instance : instances) {
+        const QString &type = std::get<1>(instance);
+        const QString &name = std::get<2>(instance);
+        const QStringList paths = pathsOf(type, 3, 2);
+        if (paths.size() > 1)
+            report(tr("Function block not unique: %1").arg(type));
+        if (paths.isEmpty()) {
+            report(tr("Function block not found: %1").arg(type));
+            continue;
+        }
+        auto entry = std::make_shared<userFunInfo>();
+        entry->isFB = true;
+        entry->funpath = paths.first();
+        entry->instname = name;
+        m_callEntries.push_back(entry);
+        auto same = std::find_if(result.begin(), result.end(), [&](const BlockCall &c) {
+            return c.info && c.info->funpath == entry->funpath && c.instanceName == name;
+        });
+        if (same != result.end())
+            continue;
+        BlockCall call;
+        call.instanceName = name;
+        call.info = entry;
+        call.block = m_project ? m_project->findProgramBlock(entry->funpath) : nullptr;
+        if (call.block)
+            call.members = call.block->variables();
+        result << call;
+    }
+    int n = 0;
+    for (const QString &called : functions) {
+        const QStringList paths = pathsOf(called, 4, 4);
+        if (paths.size() != 1 || paths.first().startsWith(QLatin1String("INNER")))
+            continue;
+        auto entry = std::make_shared<userFunInfo>();
+        entry->isFB = false;
+        entry->funpath = paths.first();
+        entry->instname = QStringLiteral("FC_%1").arg(n++);
+        m_callEntries.push_back(entry);
+        BlockCall call;
+        call.instanceName = entry->instname;
+        call.info = entry;
+        call.block = m_project ? m_project->findProgramBlock(entry->funpath) : nullptr;
+        result << call;
+    }
+    return result;
+}
+
+StCompileDiagnostics StEditor::compileDiagnostics(PLC_Project *plc)
+{
+    StCompileDiagnostics result;
+    result.supported = true;
+    if (!m_editForm || !plc) {
+        result.messages << tr("ST editor or PLC is not ready for compile diagnostics");
+        return result;
+    }
+    if (m_varPanel)
+        m_varPanel->textForm()->parseDeclarations(true);
+    plc->resetTempAllocation();
+    (void)resolveBlockCalls();
+    result = m_editForm->compileDiagnostics(plc);
+    if (!result.supported)
+        result.messages << tr("ST code editor does not support compile diagnostics");
+    return result;
+}
+
+void StEditor::setLineAddressMap(const std::map<int, std::vector<int>> &map)
+{
+    if (m_editForm)
+        m_editForm->setLineAddressMap(map);
+}
+
+// ---- Monitoring, clipboard and the rest of the frame's operations
+
+void StEditor::setMonitor(bool on)
+{
+    m_monitoring = on;
+    if (m_varPanel)
+        m_varPanel->setMonitor(on);
+    if (m_editForm)
+        m_editForm->setMonitorMode(on);
+}
+
+void StEditor::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
+{
+    if (!m_varPanel)
+        return;
+    const std::vector<PLC_VAR_PTR> own = m_varPanel->currentVars();
+    vars.insert(vars.end(), own.begin(), own.end());
+}
+
+void StEditor::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
+{
+    if (!values)
+        return;
+    if (m_varPanel)
+        m_varPanel->setMonitorValues(*values);
+    if (m_editForm)
+        m_editForm->refreshMonitorValues(*values);
+}
+
+void StEditor::copy()
+{
+    if (focusInsidePanel())
+        m_varPanel->copy();
+    else if (m_editForm)
+        m_editForm->copyWithReference();
+}
+
+void StEditor::cut()
+{
+    if (focusInsidePanel())
+        m_varPanel->cut();
+    else if (m_editForm)
+        m_editForm->cutWithReference();
+}
+
+void StEditor::paste()
+{
+    if (focusInsidePanel())
+        m_varPanel->paste();
+    else if (m_editForm)
+        m_editForm->pasteFromClipboard();
+}
+
+void StEditor::deleteItem()
+{
+    if (focusInsidePanel())
+        m_varPanel->deleteItem();
+}
+
+void StEditor::clear()
+{
+    if (m_editForm)
+        m_editForm->clear();
+    if (m_varPanel)
+        m_varPanel->clearVars();
+}
+
+void StEditor::gotoLocation(const QString &text)
+{
+    const QString variableMarker = tr(" Variable Edit line:");
+    const QString programMarker = tr(" Program Edit line:");
+    int at = text.indexOf(variableMarker);
+    if (at >= 0) {
+        if (m_varPanel)
+            m_varPanel->textForm()->gotoLine(std::max(parseLeadingNumber(text.mid(at + variableMarker.size())), 1));
+        return;
+    }
+    at = text.indexOf(programMarker);
+    if (at >= 0 && m_editForm)
+        m_editForm->gotoLine(std::max(parseLeadingNumber(text.mid(at + programMarker.size())), 1));
+}
+
+void StEditor::setReadOnly(bool on)
+{
+    if (m_editForm)
+        m_editForm->setEditorReadOnly(on);
+    if (m_varPanel)
+        m_varPanel->setReadOnly(on);
+}
+
+bool StEditor::isReadOnly() const
+{
+    return m_editForm && m_editForm->isReadOnly();
+}
+
+void StEditor::setToolsHidden(bool hide)
+{
+    if (m_toolBar)
+        m_toolBar->setVisible(!hide);
+}
+
+void StEditor::setProgramLines(const QStringList &lines)
+{
+    if (!m_editForm || !m_varPanel)
+        return;
+    m_editForm->importText(lines.join(QLatin1Char('\n')));
+}
+
+QList<QWidget *> StEditor::toolBars() const
+{
+    return m_toolBar ? QList<QWidget *>{m_toolBar} : QList<QWidget *>();
+}
+
+int StEditor::varPanelIndex() const
+{
+    return m_varPanel ? m_varPanel->editMode() : 0;
+}
+
+void StEditor::setVarPanelIndex(int index)
+{
+    if (!m_varPanel)
+        return;
+    if (index == 0)
+        m_varPanel->syncTableFromText();
+    m_varPanel->setEditMode(index);
+}
+
+QString StEditor::locationText() const
+{
+    if (!m_editForm)
+        return QString(QLatin1String(""));
+    QString kind;
+    switch (hostProgramType()) {
+    case 1: kind = QStringLiteral("MAIN"); break;
+    case 3: kind = QStringLiteral("FB"); break;
+    case 4: kind = QStringLiteral("FC"); break;
+    case 7: kind = QStringLiteral("VAR"); break;
+    case 8: kind = QStringLiteral("DTU"); break;
+    default: kind = QStringLiteral("ST"); break;
+    }
+    const QTextCursor cursor = m_editForm->textCursor();
+    return QStringLiteral("%1: %2 row: %3, col: %4")
+        .arg(kind, pouName())
+        .arg(cursor.blockNumber() + 1)
+        .arg(cursor.positionInBlock() + 1);
+}
+
+void StEditor::clearCurrentStep()
+{
+    if (m_editForm)
+        m_editForm->clearExecutionLine();
+}
+
+void StEditor::setCurrentStep(int step)
+{
+    if (m_editForm)
+        m_editForm->setExecutionLine(step);
+}
+
+int StEditor::currentStep() const
+{
+    return m_editForm ? m_editForm->currentExecutionLine() : -1;
+}
+
+// ---- Registration
+
+namespace {
+class STEditorCreator : public IEditorCreator
+{
+public:
+    std::unique_ptr<IProgramEditor> createEditor(QWidget *parent) override
+    {
+        auto *frame = qobject_cast<ProgramEditorFrame *>(parent);
+        if (!frame)
+            return nullptr;
+        auto editor = std::make_unique<StEditor>(frame);
+        editor->initialize(frame->plcProject(), frame->projectMag(), frame->programType());
+        return editor;
+    }
+    int languageType() const override { return 1; }
+    QString name() const override { return StEditor::tr("ST Editor"); }
+    QString description() const override { return StEditor::tr("structured text editor"); }
+};
+} // namespace
+
+void registerStEditor()
+{
+    EditorCreatorRegistry::instance().registerCreator(1, std::make_unique<STEditorCreator>());
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "StFormHost.h"
+
+#include <frames/IProgramEditor.h>
+#include <st/widget/StEditForm.h>
+
+#include <QWidget>
+
+#include <list>
+#include <memory>
+
+class FBVarEditForm;
+class ProgramEditorFrame;
+class QAction;
+class QToolBar;
+class QUndoStack;
+class StEditForm;
+class VarPanelSplitter;
+
+// The program editor of a POU written in Structured Text: the variable panel (function blocks
+// and functions) above the text form in a splitter, a toolbar, the block's .st file and its
+// build into IL.
+class StEditor : public QWidget, public IProgramEditor, public StFormHost
+{
+    Q_OBJECT
+public:
+    explicit StEditor(ProgramEditorFrame *frame);
+    ~StEditor() override;
+
+    bool initialize(PLC_Project *plc, ProjectMag *project, int programType);
+    StEditForm *editForm() const { return m_editForm; }
+    void setLineAddressMap(const std::map<int, std::vector<int>> &map);
+    VarPanelSplitter *splitter() const { return m_splitter; }
+    QUndoStack *panelUndoStack() const { return m_panelUndoStack; }
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *redoAction() const { return m_redoAction; }
+    bool isPanelExpanded() const { return m_panelExpanded; }
+    int panelHeight() const { return m_panelHeight; }
+    void toggleVarPanel();
+    void bindUndoRedoActions();
+    // The calls of the text resolved into block paths; also refreshes callInfos.
+    QList<BlockCall> resolveBlockCalls();
+    StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
+    // The form a toolbar command acts on.
+    StEditForm *targetEditForm() const;
+
+    // IProgramEditor
+    int isTextBased() const override { return 1; }
+    QWidget *widget() override { return this; }
+    void save(const QString &path, bool omitUnbuilt) override;
+    void open(const QString &path) override;
+    QString compile(bool *error, PLC_Project *plc, int mode) override;
+    int uploadFromDevice() override { return -1; }
+    int downloadToDevice() override { return -1; }
+    QString fullSourceText() const override;
+    int bodyStartLine() const override;
+    void setMonitor(bool on) override;
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
+    void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
+    QWidget *varPanelSplitter() override;
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void deleteItem() override;
+    std::vector<PLC_VAR_PTR> panelVariables() const override;
+    QList<BlockCall> blockCalls() const override;
+    void clear() override;
+    void gotoLocation(const QString &text) override;
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override;
+    void setToolsHidden(bool hide) override;
+    void setProgramLines(const QStringList &lines) override;
+    QList<QWidget *> toolBars() const override;
+    bool hasVarPanel() const override { return m_varPanel != nullptr; }
+    int varPanelIndex() const override;
+    void setVarPanelIndex(int index) override;
+    QString variablesText() const override { return declarationText(); }
+    QString locationText() const override;
+    void setFcReturnType(int kind) override { setReturnType(kind); }
+    int fcReturnType() const override { return m_returnType; }
+    void clearCurrentStep() override;
+    void setCurrentStep(int step) override;
+    int currentStep() const override;
+
+    // StFormHost
+    bool hostIsTextBased() const override { return true; }
+    QString pouName() const override;
+    QString blockPath() const override;
+    ProjectMag *hostProjectMag() const override { return m_project; }
+    int hostProgramType() const override;
+    QString declarationText() const override;
+    std::vector<PLC_VAR_PTR> hostPanelVariables() const override { return panelVariables(); }
+    std::vector<PLC_VAR_PTR> frameVariables() const override;
+    FBVarEditForm *varEditForm() const override { return m_varPanel; }
+    StEditForm *bodyForm() const override { return m_editForm; }
+    std::list<std::shared_ptr<userFunInfo>> callInfos() const override { return m_callEntries; }
+    int returnType() const override { return m_returnType; }
+    void setReturnType(int kind) override;
+    void setHostProgramLines(const QStringList &lines) override { setProgramLines(lines); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void layoutSplitterOnce();
+    void onSplitterMoved();
+    bool focusInsidePanel() const;
+    QString plcName() const;
+
+    ProgramEditorFrame *m_frame;
+    int m_returnType = 0xffff;
+    VarPanelSplitter *m_splitter = nullptr;
+    FBVarEditForm *m_varPanel = nullptr;
+    StEditForm *m_editForm = nullptr;
+    QUndoStack *m_panelUndoStack = nullptr;
+    QUndoStack *m_textUndoStack = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    bool m_splitterLaidOut = false;
+    bool m_panelExpanded = true;
+    bool m_togglingPanel = false;
+    int m_panelHeight = 200;
+    ProjectMag *m_project = nullptr;
+    PLC_Project *m_plcProject = nullptr;
+    std::list<std::shared_ptr<userFunInfo>> m_callEntries;
+    bool m_monitoring = false;
+};
+
+// Registers the editor of language 1 (Structured Text) with the program block frames.
+void registerStEditor();

@@ -1,0 +1,202 @@
+// The generated parser first: Qt's keyword macros would break its declarations.
+#include <st/grammar/STParseSession.h>
+#include <st/ILCodeGenerator.h>
+#include "StPouForm.h"
+
+#include "PouText.h"
+#include "StEditVarForm.h"
+#include "StFormHost.h"
+
+#include <app/StatusBarManager.h>
+#include <ladder/LadderCommands.h>
+#include <plcmodel/PLC.h>
+#include <project/PLC_Project.h>
+#include <st/BuildMessage.h>
+#include <variables/EditorTextCommands.h>
+#include <variables/FBVarEditForm.h>
+#include <variables/FBVarTreeModel.h>
+#include <variables/VarTreeCommands.h>
+
+#include <QMimeData>
+#include <QUndoStack>
+
+#include <exception>
+
+namespace {
+
+constexpr int kStatusMs = 10000;
+
+antlr4::tree::ParseTree *parseUnit(STParseSession &session, int mode)
+{
+    switch (mode) {
+    case 1:
+        return session.parse(&STParser::program);
+    case 4:
+        return session.parse(&STParser::function);
+    default:
+        return session.parse(&STParser::startRule);
+    }
+}
+
+void showStatus(const QString &text)
+{
+    emit StatusBarManager::instance()->statusBarMessageChanged(text, kStatusMs);
+}
+
+} // namespace
+
+StPouForm::StPouForm(int mode, QWidget *parent, StFormHost *formHost) : StEditForm(mode, parent), host(formHost) {}
+
+StPouForm::~StPouForm() = default;
+
+QString StPouForm::fullSourceText() const
+{
+    if (!host)
+        return QString();
+    QString text = headerLine() + host->declarationText() + betweenText();
+    m_lineOffset = text.count(QLatin1Char('\n'));
+    return text + toPlainText() + endLine();
+}
+
+QString StPouForm::compile(bool *failed, PLC_Project *plc)
+{
+    setIlLineMap({});
+    if (failed)
+        *failed = false;
+    if (!host || !plc)
+        return QString();
+    const QString path = host->blockPath();
+    const PouSyntaxCheck check = checkPouSyntax(editorMode(), host->declarationText(), toPlainText(), path);
+    if (!check.ok) {
+        if (failed)
+            *failed = true;
+        for (const QString &text : check.buildMessageTexts) {
+            BuildMessage message;
+            message.setText(text);
+            reportBuildMessage(plc->name, path, message);
+        }
+        return QString();
+    }
+    const QString source = fullSourceText();
+    if (source.isEmpty())
+        return QString();
+    try {
+        ILCodeGenerator generator(host->hostProjectMag(), plc, path, m_lineOffset, true);
+        generator.programType = editorMode();
+        generator.fbInstances = host->callInfos();
+        generator.setVariables(host->frameVariables());
+        STParseSession session(source);
+        antlr4::tree::ParseTree *tree = parseUnit(session, editorMode());
+        generator.setTokenStream(&session.tokens());
+        generator.compileTree(tree);
+        QString il = generator.ilText();
+        setIlLineMap(generator.lineMap());
+        il += ilLineEnd();
+        if (generator.hasErrors()) {
+            if (failed)
+                *failed = true;
+            return QString(QLatin1String(""));
+        }
+        return il;
+    } catch (const std::exception &e) {
+        if (editorMode() == 1)
+            showStatus(tr("Parsing error: %1").arg(QString::fromUtf8(e.what())));
+        else if (editorMode() == 3)
+            showStatus(tr("Unknown parsing error occurred"));
+    } catch (...) {
+        if (editorMode() != 4)
+            showStatus(tr("Unknown parsing error occurred"));
+    }
+    if (failed)
+        *failed = true;
+    return QString(QLatin1String(""));
+}
+
+StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
+{
+    StCompileDiagnostics result;
+    result.supported = true;
+    if (!plc || !host) {
+        result.messages << tr("Editor or PLC is not ready for compile diagnostics");
+        return result;
+    }
+    const QString source = fullSourceText();
+    if (source.isEmpty())
+        return result;
+    const PouSyntaxCheck check = checkPouSource(editorMode(), source);
+    if (!check.ok) {
+        result.diagnostics = check.diagnostics;
+        result.messages << check.syntaxMessages;
+        return result;
+    }
+    try {
+        ILCodeGenerator generator(host->hostProjectMag(), plc, host->blockPath(), m_lineOffset, true);
+        generator.setDiagnosticsMode(true);
+        generator.programType = editorMode();
+        generator.fbInstances = host->callInfos();
+        generator.setVariables(editorMode() == 3 ? host->frameVariables() : host->hostPanelVariables());
+        STParseSession session(source);
+        antlr4::tree::ParseTree *tree = parseUnit(session, editorMode());
+        generator.setTokenStream(&session.tokens());
+        generator.compileTree(tree);
+        result.diagnostics = generator.diagnostics;
+    } catch (const std::exception &e) {
+        result.messages << tr("Parsing error: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        result.messages << tr("Unknown parsing error occurred");
+    }
+    return result;
+}
+
+void StPouForm::applySplit(const QString &declarations, const QString &body)
+{
+    if (FBVarEditForm *panel = host ? host->varEditForm() : nullptr)
+        panel->setDeclarationText(declarations);
+    setTextSilently(body);
+}
+
+void StPouForm::insertFromMimeData(const QMimeData *source)
+{
+    if (!takesAiPaste() || !source || !source->hasFormat(QStringLiteral("Ai-stEdit")) || !host
+        || !host->hostIsTextBased()) {
+        StEditForm::insertFromMimeData(source);
+        return;
+    }
+    auto *own = new ReplacePlantTextCmd(this);
+    own->captureOldText();
+    FBVarEditForm *panel = host->varEditForm();
+    const bool tableShown = panel && panel->isVisible() && panel->editMode() == 0;
+    ReplaceVarTreeModelCmd *tableCommand = nullptr;
+    ReplacePlantTextCmd *textCommand = nullptr;
+    if (panel && panel->isVisible()) {
+        if (tableShown) {
+            tableCommand = new ReplaceVarTreeModelCmd(panel->model());
+            tableCommand->captureOldModel();
+        } else {
+            textCommand = new ReplacePlantTextCmd(panel->textForm());
+            textCommand->captureOldText();
+        }
+    }
+    host->setHostProgramLines(QString::fromUtf8(source->data(QStringLiteral("Ai-stEdit"))).split(QLatin1Char('\n')));
+    if (tableShown) {
+        // The pasted declarations were set without a parse; the table needs them parsed.
+        panel->textForm()->parseDeclarations(true);
+        panel->loadTableFromText();
+    }
+    QList<QUndoCommand *> commands;
+    if (tableCommand) {
+        tableCommand->captureNewModel();
+        commands << tableCommand;
+    }
+    if (textCommand) {
+        textCommand->captureNewText();
+        commands << textCommand;
+    }
+    own->captureNewText();
+    commands << own;
+    auto *group = new GroupCmds(commands);
+    if (undoStack)
+        undoStack->push(group);
+    else
+        delete group;
+}

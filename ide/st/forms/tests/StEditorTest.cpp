@@ -1,0 +1,380 @@
+// The ST program editor in its program block frame: its POU text forms, its file, its
+// variable panel and splitter, locations and the undo actions.
+#include "StFormsFixture.h"
+
+#include <frames/VarPanelSplitter.h>
+#include <ladder/userFunInfo.h>
+#include <plcmodel/TypeTable.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <st/forms/StEditFCForm.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/widget/StEditForm.h>
+#include <variables/FBVarEditForm.h>
+#include <variables/FBVarTreeModel.h>
+#include <variables/FBVarTreeView.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QUndoStack>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class StEditorTest : public StFormsTest
+{
+protected:
+    // Waits for the deferred steps of the editor (0 ms timers) to run.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    static void setBody(StEditor *editor, const QString &text) { editor->editForm()->setTextSilently(text); }
+};
+
+TEST_F(StEditorTest, CompleteSourceOfEachPouKindAndItsLineOffset)
+{
+    struct Case
+    {
+        int programType;
+        int returnKind;
+        QString declarations;
+        QString source;
+        int lineOffset;
+    };
+    const Case cases[] = {
+        {3, 0xffff, "VAR\nEND_VAR", "FUNCTION_BLOCK P\nVAR\nEND_VAR\n\nx := 1;\nEND_FUNCTION_BLOCK\n", 4},
+        {4, 0xffff, "VAR\nEND_VAR", "FUNCTION P\nVAR\nEND_VAR\nx := 1;\nEND_FUNCTION\n", 3},
+        {4, 8, "VAR\nEND_VAR", "FUNCTION P : INT\nVAR\nEND_VAR\nx := 1;\nEND_FUNCTION\n", 3},
+        {1, 0xffff, QString(), "PROGRAM P\n\n\nx := 1;\nEND_PROGRAM\n", 3},
+    };
+    for (const Case &c : cases) {
+        StFormsEnv fresh;
+        StEditor *editor = fresh.addBlock(c.programType, QStringLiteral("P"));
+        ASSERT_NE(editor, nullptr);
+        if (c.returnKind != 0xffff)
+            editor->setReturnType(c.returnKind);
+        if (editor->varEditForm())
+            editor->varEditForm()->setDeclarationText(c.declarations);
+        setBody(editor, QStringLiteral("x := 1;"));
+        EXPECT_EQ(editor->fullSourceText(), c.source) << c.programType;
+        EXPECT_EQ(editor->editForm()->lineOffset(), c.lineOffset) << c.programType;
+        EXPECT_EQ(editor->bodyStartLine(), c.lineOffset + 1);
+    }
+}
+
+TEST_F(StEditorTest, FunctionBlockFileHasNoBomEndsWithItsEndLineAndReopensTheSame)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    ASSERT_NE(editor, nullptr);
+    const QString declarations = QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR");
+    editor->varEditForm()->setDeclarationText(declarations);
+    setBody(editor, QStringLiteral("b := a * 2 + 1;"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/FB1.st"));
+    // A longer file is replaced as a whole.
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+    editor->save(path, false);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("FUNCTION_BLOCK FB1\n")) << bytes.toStdString();
+    EXPECT_EQ(bytes, (editor->fullSourceText() + QLatin1Char('\n')).toUtf8());
+    EXPECT_TRUE(bytes.contains("\nEND_FUNCTION_BLOCK\n"));
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    editor->clear();
+    editor->open(path);
+    EXPECT_EQ(editor->declarationText(), declarations);
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("b := a * 2 + 1;"));
+    const std::vector<PLC_VAR_PTR> vars = editor->panelVariables();
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars[0]->name(), QStringLiteral("a"));
+    EXPECT_EQ(vars[1]->kind(), PLC_VarKind::Output);
+}
+
+TEST_F(StEditorTest, FailedSaveIsReportedAndKeepsTheFileOnDisk)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FB1.st"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("FUNCTION_BLOCK FB1\nEND_FUNCTION_BLOCK\n");
+    old.close();
+    // A file size limit makes the write fail part way, as a full disk would.
+    ModalAnswerer answerer;
+    QStringList body;
+    for (int i = 0; i < 200; ++i)
+        body << QStringLiteral("x := %1;").arg(i);
+    setBody(editor, body.join('\n'));
+    {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &small);
+        editor->save(path, false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("File Open|Can't open: ")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("FUNCTION_BLOCK FB1\nEND_FUNCTION_BLOCK\n"));
+}
+
+TEST_F(StEditorTest, ImportOfAFunctionSetsReturnTypeDeclarationsAndBody)
+{
+    StEditor *editor = env->addBlock(4, QStringLiteral("F"));
+    editor->editForm()->importText(QStringLiteral("FUNCTION F : REAL\nVAR_INPUT a : REAL; END_VAR\nF := a;\nEND_FUNCTION"));
+    EXPECT_EQ(editor->returnType(), findTypeByName(QStringLiteral("REAL")).kind());
+    EXPECT_EQ(editor->declarationText(), QStringLiteral("VAR_INPUT a : REAL; END_VAR"));
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("F := a;"));
+
+    // Without FUNCTION_BLOCK only the body changes.
+    StEditor *block = env->addBlock(3, QStringLiteral("FB2"));
+    block->varEditForm()->setDeclarationText(QStringLiteral("VAR\n q : INT;\nEND_VAR"));
+    block->editForm()->importText(QStringLiteral("q := 3;"));
+    EXPECT_EQ(block->editForm()->toPlainText(), QStringLiteral("q := 3;"));
+    EXPECT_EQ(block->declarationText(), QStringLiteral("VAR\n q : INT;\nEND_VAR"));
+}
+
+TEST_F(StEditorTest, SyntaxErrorsFailTheBuildWithTheirLocation)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n x : INT;\nEND_VAR"));
+    setBody(editor, QStringLiteral("x := 1;\nx := 2;\nx := := 3;"));
+    bool error = false;
+    EXPECT_TRUE(editor->compile(&error, env->plc, 0).isEmpty());
+    EXPECT_TRUE(error);
+    ASSERT_EQ(env->messages.size(), 1) << env->messages.join('\n').toStdString();
+    EXPECT_TRUE(env->messages.first().contains(QStringLiteral(" Program Edit line:3 :"))) << env->messages.first().toStdString();
+
+    env->messages.clear();
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n x : ;\nEND_VAR"));
+    setBody(editor, QStringLiteral("x := 1;"));
+    EXPECT_TRUE(editor->compile(&error, env->plc, 0).isEmpty());
+    EXPECT_TRUE(error);
+    ASSERT_FALSE(env->messages.isEmpty());
+    EXPECT_TRUE(env->messages.first().contains(QStringLiteral(" Variable Edit line:2"))) << env->messages.first().toStdString();
+}
+
+TEST_F(StEditorTest, ProgramHasNoPanel)
+{
+    StEditor *editor = env->addBlock(1, QStringLiteral("Main"));
+    EXPECT_EQ(editor->varEditForm(), nullptr);
+    EXPECT_FALSE(editor->hasVarPanel());
+    EXPECT_TRUE(editor->declarationText().isEmpty());
+    EXPECT_TRUE(editor->panelVariables().empty());
+    setBody(editor, QStringLiteral("x := 1;"));
+    editor->setProgramLines({QStringLiteral("y := 2;")});
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("x := 1;"));
+    EXPECT_EQ(editor->returnType(), 0xffff);
+}
+
+TEST_F(StEditorTest, FunctionPanelOffersInterfaceSectionsAndAddsTheReturnVariable)
+{
+    StEditor *editor = env->addBlock(4, QStringLiteral("Scale"));
+    FBVarTreeModel *model = editor->varEditForm()->model();
+    EXPECT_EQ(model->sectionKinds, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(editor->returnType(), 0xffff);
+    editor->setReturnType(10);
+    EXPECT_EQ(editor->returnType(), 10);
+    const std::vector<PLC_VAR_PTR> vars = editor->panelVariables();
+    ASSERT_FALSE(vars.empty());
+    EXPECT_EQ(vars.back()->name(), QStringLiteral("Scale"));
+    EXPECT_EQ(vars.back()->kind(), PLC_VarKind::ReturnValue);
+    EXPECT_EQ(vars.back()->typeKind(), 10);
+
+    StEditor *block = env->addBlock(3, QStringLiteral("FB1"));
+    EXPECT_EQ(block->varEditForm()->model()->sectionKinds, (QList<int>{0, 1, 2, 3, 8}));
+    EXPECT_TRUE(block->panelVariables().empty());
+}
+
+TEST_F(StEditorTest, LocationsOfBuildMessagesMoveTheCursor)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    EXPECT_EQ(editor->locationText(), QStringLiteral("FB: FB1 row: 1, col: 1"));
+    QStringList body;
+    for (int i = 1; i <= 15; ++i)
+        body << QStringLiteral("x := %1;").arg(i);
+    setBody(editor, body.join('\n'));
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n x : INT;\nEND_VAR"));
+    editor->gotoLocation(QStringLiteral("Error: Syntax error PLC1/FB1: Program Edit line:12 :1 missing"));
+    EXPECT_EQ(editor->editForm()->textCursor().blockNumber(), 11);
+    StEditVarForm *declarations = editor->varEditForm()->textForm();
+    QTextCursor end(declarations->document());
+    end.movePosition(QTextCursor::End);
+    declarations->setTextCursor(end);
+    editor->gotoLocation(QStringLiteral("Error: x PLC1/FB1: Variable Edit line:0 :1 y"));
+    EXPECT_EQ(declarations->textCursor().blockNumber(), 0);
+
+    StEditor *program = env->addBlock(1, QStringLiteral("Main"));
+    setBody(program, body.join('\n'));
+    program->gotoLocation(QStringLiteral(" Variable Edit line:3"));
+    EXPECT_EQ(program->editForm()->textCursor().blockNumber(), 0);
+}
+
+TEST_F(StEditorTest, SplitterFirstLayoutAndPanelToggle)
+{
+    struct Case
+    {
+        int height;
+        QList<int> sizes;
+    };
+    for (const Case &c : {Case{400, {100, 295}}, Case{200, {60, 135}}}) {
+        StFormsEnv fresh;
+        StEditor *editor = fresh.addBlock(3, QStringLiteral("FB1"));
+        ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+        VarPanelSplitter *splitter = editor->splitter();
+        splitter->setHandleWidth(5);
+        frame->resize(800, c.height);
+        frame->show();
+        settle();
+        EXPECT_EQ(splitter->sizes(), c.sizes) << c.height;
+        EXPECT_TRUE(editor->isPanelExpanded());
+        if (c.height != 400)
+            continue;
+        editor->toggleVarPanel();
+        EXPECT_FALSE(editor->isPanelExpanded());
+        EXPECT_EQ(editor->panelHeight(), 100);
+        EXPECT_EQ(splitter->sizes().first(), 0);
+        settle();
+        editor->toggleVarPanel();
+        EXPECT_TRUE(editor->isPanelExpanded());
+        EXPECT_NEAR(splitter->sizes().first(), 100, 3);
+        settle();
+        // A drag that leaves 8 pixels collapses the panel; 9 pixels is a height to keep.
+        splitter->setSizes({8, 387});
+        emit splitter->splitterMoved(8, 1);
+        EXPECT_FALSE(editor->isPanelExpanded());
+        EXPECT_EQ(editor->panelHeight(), 100);
+        splitter->setSizes({9, 386});
+        emit splitter->splitterMoved(9, 1);
+        EXPECT_TRUE(editor->isPanelExpanded());
+        EXPECT_EQ(editor->panelHeight(), 9);
+    }
+}
+
+TEST_F(StEditorTest, UndoAndRedoFollowTheFocus)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+    frame->resize(800, 600);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    settle();
+    editor->editForm()->setFocus();
+    settle();
+    QTest::keyClicks(editor->editForm(), QStringLiteral("x"));
+    settle();
+    ASSERT_TRUE(editor->undoAction()->isEnabled());
+
+    FBVarEditForm *panel = editor->varEditForm();
+    panel->tableView()->setFocus();
+    settle();
+    panel->model()->addSection(4);
+    EXPECT_TRUE(panel->model()->hasSection(4));
+    editor->undoAction()->trigger();
+    EXPECT_FALSE(panel->model()->hasSection(4));
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("x"));
+
+    editor->editForm()->setFocus();
+    settle();
+    editor->undoAction()->trigger();
+    EXPECT_TRUE(editor->editForm()->toPlainText().isEmpty());
+}
+
+TEST_F(StEditorTest, CallsOfTheTextResolveToBlocks)
+{
+    StEditor *callee = env->addBlock(3, QStringLiteral("Motor"));
+    ASSERT_NE(callee, nullptr);
+    StEditor *function = env->addBlock(4, QStringLiteral("Twice"));
+    ASSERT_NE(function, nullptr);
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n m1 : Motor;\n n : INT;\nEND_VAR"));
+    setBody(editor, QStringLiteral("m1();\nn := Twice(n);\nn := Twice(n);"));
+    const QList<BlockCall> calls = editor->resolveBlockCalls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].instanceName, QStringLiteral("m1"));
+    EXPECT_TRUE(calls[0].info->isFB);
+    EXPECT_EQ(calls[0].info->funpath, StFormsEnv::frameOf(callee)->fullPath(true));
+    EXPECT_EQ(calls[1].instanceName, QStringLiteral("FC_0"));
+    EXPECT_EQ(calls[2].instanceName, QStringLiteral("FC_1"));
+    EXPECT_FALSE(calls[2].info->isFB);
+    EXPECT_EQ(editor->callInfos().size(), 3u);
+}
+
+TEST_F(StEditorTest, AiPasteIntoAFunctionBlockUndoesInOneStep)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+    frame->show();
+    settle();
+    FBVarEditForm *panel = editor->varEditForm();
+    panel->setDeclarationText(QStringLiteral("VAR\n old : INT;\nEND_VAR"));
+    panel->loadTableFromText();
+    ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+    panel->loadTableFromText();
+    ASSERT_EQ(panel->editMode(), 0);
+    setBody(editor, QStringLiteral("old := 1;"));
+
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("Ai-stEdit"),
+                  "FUNCTION_BLOCK FB1\nVAR\n fresh : INT;\nEND_VAR\nfresh := 2;\nEND_FUNCTION_BLOCK");
+    QApplication::clipboard()->setMimeData(mime);
+    editor->editForm()->paste();
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("fresh := 2;"));
+    ASSERT_EQ(panel->model()->pouVariables().size(), 1u);
+    EXPECT_EQ(panel->model()->pouVariables()[0]->name(), QStringLiteral("fresh"));
+
+    editor->editForm()->setFocus();
+    settle();
+    editor->undoAction()->trigger();
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("old := 1;"));
+    ASSERT_EQ(panel->model()->pouVariables().size(), 1u);
+    EXPECT_EQ(panel->model()->pouVariables()[0]->name(), QStringLiteral("old"));
+}
+
+TEST_F(StEditorTest, ScreenshotOfAFunctionBlockWithItsTable)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+    FBVarEditForm *panel = editor->varEditForm();
+    panel->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT; //input\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\n"
+                                             "VAR\n    count : DINT := 5;\nEND_VAR"));
+    ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+    panel->loadTableFromText();
+    setBody(editor, QStringLiteral("b := a * 2 + 1;\ncount := count + 1;"));
+    frame->resize(900, 600);
+    frame->show();
+    settle();
+    panel->tableView()->expandAll();
+    settle();
+    const QString dir = QString::fromLocal8Bit(qgetenv("QUORVANTIS_SCREENSHOT_DIR"));
+    if (!dir.isEmpty()) {
+        frame->grab().save(dir + QStringLiteral("/st-editor-table.png"));
+        panel->sltToggleEditMode();
+        settle();
+        frame->grab().save(dir + QStringLiteral("/st-editor-text.png"));
+    }
+    EXPECT_EQ(panel->model()->pouVariables().size(), 3u);
+}
+
+} // namespace
