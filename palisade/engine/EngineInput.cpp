@@ -225,8 +225,12 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
     m_lastInputError.clear();
     m_currentChannel = channel;
     Element element;
-    if (isReadonlyChannel(channel) || !findGatedElement(channel, screenId, elementId, &element, true)
-        || !levelAllows(element))
+    if (isReadonlyChannel(channel)) {
+        // The viewer is told why the entry did not take.
+        m_lastInputError = operatorWriteMessage(QStringLiteral("readonly channel"));
+        return false;
+    }
+    if (!findGatedElement(channel, screenId, elementId, &element, true) || !levelAllows(element))
         return false;
     const QString t = bindingVarFor(element, QStringLiteral("value"));
     m_eventOldValue = t.isEmpty() ? QVariant() : readTag(t).value;

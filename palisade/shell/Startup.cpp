@@ -8,6 +8,7 @@
 #include "RuntimeLog.h"
 
 #include <palisade/engine/Engine.h>
+#include <palisade/gateway/NetGateway.h>
 
 #include <linkprotocol/PlcFileInfo.h>
 
@@ -257,6 +258,14 @@ int runRuntime(int argc, char **argv)
                          Qt::QueuedConnection);
     }
 
+    auto gateway = std::make_unique<NetGateway>(engine, appDir.filePath(QStringLiteral("web")), config);
+    gateway->setPackPath(transferTarget);
+    if (config.networkEnabled) {
+        QString gatewayError;
+        if (!gateway->start(&gatewayError) && !gatewayError.isEmpty())
+            logError(gatewayError);
+    }
+
     std::unique_ptr<QQmlApplicationEngine> qml;
     int exitCode = 0;
     if (config.localEnabled) {
@@ -273,6 +282,7 @@ int runRuntime(int argc, char **argv)
             logError(QStringLiteral("failed to load QML"));
             logError(QStringLiteral("importPaths=%1").arg(qml->importPathList().join(QLatin1Char(';'))));
             qml.reset();
+            gateway.reset();
             watcher.reset();
             transfer.reset();
             dataThread.reset();
@@ -282,6 +292,8 @@ int runRuntime(int argc, char **argv)
     exitCode = app.exec();
     qml.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
+    gateway->stop();
+    gateway.reset();
     watcher.reset();
     transfer.reset();
     dataThread->stop();

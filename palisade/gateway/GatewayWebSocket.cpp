@@ -1,0 +1,322 @@
+// The WebSocket side of the gateway: one display channel per connection,
+// snapshot requests coalesced on the flush timer, client messages as UI
+// events and the engine's notifications.
+
+#include "NetGateway.h"
+
+#include <palisade/engine/Engine.h>
+#include <palisade/shell/RuntimeLog.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace Hmi {
+
+namespace {
+
+QString t(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+void appendLayer(QJsonArray &elements, const QVariantMap &view, const QString &layer)
+{
+    for (const QVariant &entry : view.value(QStringLiteral("elements")).toList()) {
+        QJsonObject element = QJsonObject::fromVariantMap(entry.toMap());
+        element.remove(QStringLiteral("scripts"));
+        element.remove(QStringLiteral("actions"));
+        element.remove(QStringLiteral("source"));
+        element.insert(QStringLiteral("layer"), layer);
+        elements.append(element);
+    }
+}
+
+} // namespace
+
+void NetGateway::connectEngineSignals()
+{
+    auto *hmi = qobject_cast<Engine *>(engine);
+    if (!hmi)
+        return;
+    connect(hmi, &Engine::tagsChanged, this, &NetGateway::onTags);
+    connect(hmi, &Engine::alarmsChanged, this, &NetGateway::markAllDirty);
+    connect(hmi, &Engine::sessionChanged, this, &NetGateway::markAllDirty);
+    connect(hmi, &Engine::recipesChanged, this, &NetGateway::markAllDirty);
+    connect(hmi, &Engine::popupChanged, this, &NetGateway::onPopup);
+    connect(hmi, &Engine::writeFailedDetailed, this, &NetGateway::onWriteFailed);
+    connect(hmi, &Engine::taskSuspended, this, &NetGateway::onTaskSuspended);
+    connect(hmi, &Engine::alarmStrobe, this, [this]() { broadcast(QJsonObject{{t("t"), t("strobe")}}); });
+    connect(hmi, &Engine::packReloaded, this, &NetGateway::onPackReloaded);
+    connect(hmi, &Engine::screenChanged, this, &NetGateway::onScreen);
+}
+
+bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
+{
+    const QString origin = socket->origin();
+    // Programs that are no browser send no origin.
+    if (origin.isEmpty())
+        return true;
+    const QUrl url(origin);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    const QUrl request = socket->requestUrl();
+    return url.host().compare(request.host(), Qt::CaseInsensitive) == 0 && url.port(80) == httpPort();
+}
+
+void NetGateway::onWsNew()
+{
+    while (QWebSocket *socket = wsServer->nextPendingConnection()) {
+        if (!wsOriginAllowed(socket)) {
+            logWarn(QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
+                        .arg(socket->peerAddress().toString(), socket->origin()));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
+            continue;
+        }
+        const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
+        socketChannels.insert(socket, channel);
+        UiEvent boot;
+        boot.requestId = ++uiRequestCounter;
+        boot.type = UiBoot;
+        boot.channel = channel;
+        emit uiEventRequested(boot);
+        requestSnapshot(channel, true);
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString &text) { onWsMessage(socket, text); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
+    }
+}
+
+void NetGateway::requestSnapshot(const QString &channel, bool hello)
+{
+    const quint64 requestId = ++snapshotRequestCounter;
+    pendingSnapshots.insert(requestId, channel);
+    if (hello)
+        helloPending.insert(requestId);
+    emit viewSnapshotRequested(channel, requestId);
+}
+
+void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
+{
+    const QString channel = socketChannels.value(socket);
+    if (channel.isEmpty())
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return;
+    const QJsonObject m = doc.object();
+    const QString kind = m.value(t("t")).toString();
+    const QString current = channelScreens.value(channel);
+    UiEvent e;
+    e.channel = channel;
+    if (kind == QLatin1String("action")) {
+        const QString name = m.value(t("event")).toString();
+        e.type = name == QLatin1String("slide") ? UiSlide : name == QLatin1String("nudge") ? UiNudge : UiClick;
+        e.screenId = m.contains(t("screenId")) ? m.value(t("screenId")).toString() : current;
+        e.elementId = m.value(t("elementId")).toString();
+        e.value = m.value(t("value")).toVariant();
+        e.confirmed = true;
+    } else if (kind == QLatin1String("momentary")) {
+        e.type = UiMomentary;
+        e.screenId = current;
+        e.elementId = m.value(t("elementId")).toString();
+        e.value = m.value(t("phase")).toString() == QLatin1String("press");
+    } else if (kind == QLatin1String("jogHeartbeat")) {
+        e.type = UiJog;
+        e.screenId = current;
+        e.elementId = m.value(t("elementId")).toString();
+    } else if (kind == QLatin1String("goto")) {
+        e.type = UiGoto;
+        e.screenId = m.value(t("screenId")).toString();
+    } else if (kind == QLatin1String("popup")) {
+        e.type = UiPopupOpen;
+        e.screenId = m.value(t("screenId")).toString();
+    } else if (kind == QLatin1String("closepopup")) {
+        e.type = UiPopupClose;
+    } else if (kind == QLatin1String("recipe")) {
+        e.type = m.value(t("op")).toString() == QLatin1String("save") ? UiRecipeSave : UiRecipeLoad;
+        e.elementId = m.value(t("id")).toString();
+    } else if (kind == QLatin1String("retry")) {
+        e.type = UiRetryWrite;
+    } else if (kind == QLatin1String("enter")) {
+        e.type = UiEnter;
+        e.screenId = current;
+        e.elementId = m.value(t("elementId")).toString();
+        e.value = m.value(t("value")).toVariant();
+    } else {
+        return;
+    }
+    e.requestId = ++uiRequestCounter;
+    emit uiEventRequested(e);
+}
+
+void NetGateway::onWsClosed(QWebSocket *socket)
+{
+    const QString channel = socketChannels.take(socket);
+    channelScreens.remove(channel);
+    channelTags.remove(channel);
+    resnapshotChannels.remove(channel);
+    dirtyChannels.remove(channel);
+    if (engine && !channel.isEmpty())
+        QMetaObject::invokeMethod(engine, "closeChannel", Qt::QueuedConnection, Q_ARG(QString, channel));
+    socket->deleteLater();
+}
+
+void NetGateway::startFlushTimer()
+{
+    if (!flushTimer.isActive())
+        flushTimer.start();
+}
+
+void NetGateway::onTags(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        dirtyTags.insert(id);
+    startFlushTimer();
+}
+
+void NetGateway::markAllDirty()
+{
+    allDirty = true;
+    startFlushTimer();
+}
+
+bool NetGateway::greeted(const QString &channel) const
+{
+    for (quint64 requestId : helloPending) {
+        if (pendingSnapshots.value(requestId) == channel)
+            return false;
+    }
+    return true;
+}
+
+// Until its hello, a connection learns its screen and popup from the hello.
+void NetGateway::onScreen(const QString &channel, const QString &screenId)
+{
+    channelScreens.insert(channel, screenId);
+    channelTags.remove(channel);
+    if (greeted(channel))
+        sendToChannel(channel, QJsonObject{{t("t"), t("nav")}, {t("screenId"), screenId}});
+}
+
+void NetGateway::onPopup(const QString &channel, const QString &popupId)
+{
+    channelTags.remove(channel);
+    if (greeted(channel))
+        sendToChannel(channel, QJsonObject{{t("t"), t("popup")}, {t("popupId"), popupId}});
+}
+
+void NetGateway::onWriteFailed(const QString &tagId, const QString &, const QString &message, bool offline)
+{
+    broadcast(QJsonObject{{t("t"), t("toast")}, {t("text"), message}, {t("tag"), tagId}, {t("offline"), offline}});
+}
+
+void NetGateway::onTaskSuspended(const QString &, const QString &message)
+{
+    broadcast(QJsonObject{{t("t"), t("toast")}, {t("text"), message}});
+}
+
+void NetGateway::onPackReloaded()
+{
+    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it)
+        sendTo(it.key(), QJsonObject{{t("t"), t("reload")}, {t("screenId"), channelScreens.value(it.value())}});
+    markAllDirty();
+}
+
+void NetGateway::flushPending()
+{
+    if (dirtyTags.isEmpty() && !allDirty && dirtyChannels.isEmpty())
+        return;
+    const QSet<QString> tags = std::move(dirtyTags);
+    const QSet<QString> channels = std::move(dirtyChannels);
+    const bool all = allDirty;
+    dirtyTags.clear();
+    dirtyChannels.clear();
+    allDirty = false;
+    QSet<QString> inFlight;
+    for (const QString &channel : qAsConst(pendingSnapshots))
+        inFlight.insert(channel);
+    for (const QString &channel : qAsConst(socketChannels)) {
+        const auto known = channelTags.constFind(channel);
+        const bool needed = all || channels.contains(channel) || known == channelTags.constEnd()
+                            || known->intersects(tags);
+        if (!needed)
+            continue;
+        if (inFlight.contains(channel))
+            resnapshotChannels.insert(channel);
+        else
+            requestSnapshot(channel, false);
+    }
+}
+
+void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
+{
+    const auto pending = pendingSnapshots.constFind(snapshot.requestId);
+    if (pending == pendingSnapshots.constEnd() || *pending != snapshot.channel)
+        return;
+    pendingSnapshots.remove(snapshot.requestId);
+    const QString &channel = snapshot.channel;
+    if (resnapshotChannels.remove(channel)) {
+        dirtyChannels.insert(channel);
+        startFlushTimer();
+    }
+    const bool hello = helloPending.remove(snapshot.requestId);
+    if (!snapshot.packOk)
+        return;
+    channelTags.insert(channel, QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend()));
+    QWebSocket *socket = socketOf(channel);
+    if (!socket)
+        return;
+    const QString screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
+    if (hello) {
+        channelScreens.insert(channel, screenId);
+        sendTo(socket, QJsonObject{{t("t"), t("hello")},
+                                   {t("session"), channel},
+                                   {t("screenId"), screenId},
+                                   {t("writePolicy"), snapshot.sessionInfo.value(t("effectiveWritePolicy"))},
+                                   {t("configuredWritePolicy"), config.writePolicy},
+                                   {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
+                                   {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()}});
+        sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
+    }
+    QJsonArray elements;
+    appendLayer(elements, snapshot.screen, QStringLiteral("page"));
+    appendLayer(elements, snapshot.popup, QStringLiteral("popup"));
+    sendTo(socket, QJsonObject{{t("t"), t("patch")}, {t("screenId"), screenId}, {t("elements"), elements}});
+    QJsonObject session = snapshot.sessionInfo;
+    session.insert(t("t"), t("session"));
+    sendTo(socket, session);
+}
+
+QWebSocket *NetGateway::socketOf(const QString &channel) const
+{
+    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it) {
+        if (it.value() == channel)
+            return it.key();
+    }
+    return nullptr;
+}
+
+void NetGateway::sendTo(QWebSocket *socket, const QJsonObject &message)
+{
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void NetGateway::sendToChannel(const QString &channel, const QJsonObject &message)
+{
+    if (QWebSocket *socket = socketOf(channel))
+        sendTo(socket, message);
+}
+
+void NetGateway::broadcast(const QJsonObject &message)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it)
+        it.key()->sendTextMessage(text);
+}
+
+} // namespace Hmi

@@ -1,0 +1,372 @@
+// The gateway's servers, HTTP connections, request parsing, the answer
+// format and the web client's static files.
+
+#include "NetGateway.h"
+
+#include <palisade/engine/Engine.h>
+#include <palisade/shell/RuntimeLog.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWebSocketServer>
+
+namespace Hmi {
+
+namespace {
+
+QHostAddress bindAddress(const QString &text)
+{
+    if (text == QLatin1String("0.0.0.0"))
+        return QHostAddress(QHostAddress::AnyIPv4);
+    return QHostAddress(text);
+}
+
+int headerEnd(const QByteArray &bytes, int *separatorLength)
+{
+    const int crlf = bytes.indexOf("\r\n\r\n");
+    const int lf = bytes.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf <= lf)) {
+        *separatorLength = 4;
+        return crlf;
+    }
+    *separatorLength = 2;
+    return lf;
+}
+
+} // namespace
+
+NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
+                       QObject *parent)
+    : QObject(parent), engine(engineObject), config(runtimeConfig), webRoot(root)
+{
+    flushTimer.setSingleShot(true);
+    flushTimer.setInterval(16);
+    connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
+    m_clock.start();
+    auto *hmi = qobject_cast<Engine *>(engine);
+    if (!hmi)
+        return;
+    connect(this, &NetGateway::uiEventRequested, hmi, &Engine::enqueueUiEvent, Qt::QueuedConnection);
+    connect(this, &NetGateway::viewSnapshotRequested, hmi, &Engine::requestViewSnapshot, Qt::QueuedConnection);
+    connect(hmi, &Engine::viewSnapshotReady, this, &NetGateway::onViewSnapshot, Qt::QueuedConnection);
+    connect(this, &NetGateway::dataQueryRequested, hmi, &Engine::executeDataQuery, Qt::QueuedConnection);
+    connect(hmi, &Engine::dataQueryFinished, this, &NetGateway::onDataQueryFinished, Qt::QueuedConnection);
+    connect(hmi, &Engine::uiEventFinished, this, &NetGateway::onUiEventFinished, Qt::QueuedConnection);
+}
+
+NetGateway::~NetGateway() = default;
+
+bool NetGateway::start(QString *error)
+{
+    if (!qobject_cast<Engine *>(engine))
+        return false;
+    const QHostAddress address = bindAddress(config.bind);
+    httpServer = new QTcpServer(this);
+    if (!httpServer->listen(address, quint16(config.httpPort))) {
+        if (error)
+            *error = QStringLiteral("HTTP listen failed: %1").arg(httpServer->errorString());
+        return false;
+    }
+    connect(httpServer, &QTcpServer::newConnection, this, &NetGateway::onHttp);
+    if (!address.isLoopback())
+        logWarn(QStringLiteral("HTTP listening on %1:%2: reachable from the network")
+                    .arg(config.bind)
+                    .arg(httpServer->serverPort()));
+
+    wsServer = new QWebSocketServer(QStringLiteral("palisade"), QWebSocketServer::NonSecureMode, this);
+    if (!wsServer->listen(address, quint16(config.wsPort))) {
+        if (error)
+            *error = QStringLiteral("WS listen failed: %1").arg(wsServer->errorString());
+        return false;
+    }
+    connect(wsServer, &QWebSocketServer::newConnection, this, &NetGateway::onWsNew);
+    if (!address.isLoopback())
+        logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
+                    .arg(config.bind)
+                    .arg(wsServer->serverPort()));
+    connectEngineSignals();
+    logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsServer->serverPort()).arg(webRoot));
+    return true;
+}
+
+void NetGateway::stop()
+{
+    if (httpServer)
+        httpServer->close();
+    if (wsServer)
+        wsServer->close();
+}
+
+quint16 NetGateway::httpPort() const
+{
+    return httpServer && httpServer->isListening() ? httpServer->serverPort() : 0;
+}
+
+quint16 NetGateway::wsPort() const
+{
+    return wsServer && wsServer->isListening() ? wsServer->serverPort() : 0;
+}
+
+void NetGateway::onHttp()
+{
+    while (QTcpSocket *socket = httpServer->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_httpConnections.size() >= kMaxHttpConnections) {
+            respondError(socket, 503, QStringLiteral("too many connections"));
+            continue;
+        }
+        HttpConnection &connection = m_httpConnections[socket];
+        connection.timer = new QTimer(socket);
+        connection.timer->setSingleShot(true);
+        connect(connection.timer, &QTimer::timeout, this, [this, socket]() { onHttpTimeout(socket); });
+        connection.timer->start(m_requestTimeoutMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onHttpReadyRead(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket]() { m_httpConnections.remove(socket); });
+        if (socket->bytesAvailable() > 0)
+            onHttpReadyRead(socket);
+    }
+}
+
+void NetGateway::forgetHttp(QTcpSocket *socket)
+{
+    auto it = m_httpConnections.find(socket);
+    if (it == m_httpConnections.end())
+        return;
+    if (it->timer)
+        it->timer->stop();
+    m_httpConnections.erase(it);
+}
+
+void NetGateway::onHttpTimeout(QTcpSocket *socket)
+{
+    auto it = m_httpConnections.find(socket);
+    if (it == m_httpConnections.end())
+        return;
+    if (!it->dispatched) {
+        // The request never came in whole: nothing to answer.
+        forgetHttp(socket);
+        socket->abort();
+        return;
+    }
+    // The engine has not answered: drop the pending entry, so a late answer
+    // finds nothing to write to.
+    for (QHash<quint64, PendingHttp> *table : {&pendingQueries, &pendingUiEvents}) {
+        for (auto p = table->begin(); p != table->end();) {
+            if (p->socket == socket)
+                p = table->erase(p);
+            else
+                ++p;
+        }
+    }
+    forgetHttp(socket);
+    respondError(socket, 500, QStringLiteral("timeout"));
+}
+
+void NetGateway::onHttpReadyRead(QTcpSocket *socket)
+{
+    auto it = m_httpConnections.find(socket);
+    if (it == m_httpConnections.end() || it->dispatched) {
+        socket->readAll();
+        return;
+    }
+    it->buffer += socket->readAll();
+    HttpRequest request;
+    bool complete = false;
+    QString error;
+    if (!parseRequest(it->buffer, &request, &complete, &error)) {
+        if (!complete)
+            return;
+        forgetHttp(socket);
+        if (error.isEmpty())
+            socket->disconnectFromHost();
+        else
+            respondError(socket, 400, error);
+        return;
+    }
+    it->dispatched = true;
+    it->buffer.clear();
+    it->timer->start(m_requestTimeoutMs);
+    request.peer = socket->peerAddress().toString();
+    route(socket, request);
+}
+
+bool NetGateway::parseRequest(const QByteArray &bytes, HttpRequest *request, bool *complete, QString *error)
+{
+    *complete = false;
+    error->clear();
+    const int firstLineEnd = bytes.indexOf('\n');
+    if (firstLineEnd < 0) {
+        if (bytes.size() > kMaxHeaderBytes) {
+            *complete = true;
+            *error = QStringLiteral("request header too large");
+        }
+        return false;
+    }
+    const QList<QByteArray> words = bytes.left(firstLineEnd).trimmed().split(' ');
+    QList<QByteArray> parts;
+    for (const QByteArray &word : words) {
+        if (!word.isEmpty())
+            parts.append(word);
+    }
+    // A request line without a protocol version carries no header lines.
+    const bool hasVersion = parts.size() >= 3 && parts.at(2).startsWith("HTTP/");
+    int headEnd = firstLineEnd;
+    int separator = 1;
+    if (hasVersion) {
+        headEnd = headerEnd(bytes, &separator);
+        if (headEnd < 0) {
+            if (bytes.size() > kMaxHeaderBytes) {
+                *complete = true;
+                *error = QStringLiteral("request header too large");
+            }
+            return false;
+        }
+    }
+    if (headEnd > kMaxHeaderBytes) {
+        *complete = true;
+        *error = QStringLiteral("request header too large");
+        return false;
+    }
+    const QList<QByteArray> lines = bytes.left(headEnd).split('\n');
+    qint64 contentLength = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request->headers.insert(name, value);
+        if (name == "content-length") {
+            bool ok = false;
+            contentLength = value.toLongLong(&ok);
+            if (!ok || contentLength < 0) {
+                *complete = true;
+                *error = QStringLiteral("invalid Content-Length");
+                return false;
+            }
+        }
+    }
+    if (contentLength > kMaxBodyBytes) {
+        *complete = true;
+        *error = QStringLiteral("request body too large");
+        return false;
+    }
+    const int bodyStart = headEnd + separator;
+    if (bytes.size() - bodyStart < contentLength)
+        return false;
+    *complete = true;
+    request->body = bytes.mid(bodyStart, int(contentLength));
+    if (parts.isEmpty())
+        return false;
+    if (parts.size() >= 2) {
+        request->method = QString::fromLatin1(parts.at(0)).trimmed().toUpper();
+        QString target = QString::fromUtf8(parts.at(1));
+        if (!target.startsWith(QLatin1Char('/')))
+            target.prepend(QLatin1Char('/'));
+        const QUrl url(QStringLiteral("http://gateway") + target, QUrl::TolerantMode);
+        request->path = url.path(QUrl::FullyDecoded);
+        if (request->path.isEmpty())
+            request->path = QStringLiteral("/");
+        request->query = QUrlQuery(url);
+    }
+    return true;
+}
+
+QByteArray NetGateway::reasonFor(int code)
+{
+    switch (code) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    default:
+        return "Error";
+    }
+}
+
+void NetGateway::respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
+                         const QByteArray &extraHeader)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonFor(code) + "\r\n";
+    head += "Content-Type: " + type.toUtf8() + "\r\n";
+    head += extraHeader;
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += "Access-Control-Allow-Origin: *\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + body);
+    if (auto *tcp = qobject_cast<QTcpSocket *>(socket))
+        tcp->disconnectFromHost();
+}
+
+void NetGateway::respondJson(QIODevice *socket, int code, const QJsonObject &object)
+{
+    respond(socket, code, QStringLiteral("application/json; charset=utf-8"),
+            QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void NetGateway::respondError(QIODevice *socket, int code, const QString &error)
+{
+    respondJson(socket, code, QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+}
+
+void NetGateway::respondCsv(QIODevice *socket, const QString &fileName, const QString &csv)
+{
+    respond(socket, 200, QStringLiteral("text/csv; charset=utf-8"), csv.toUtf8(),
+            "Content-Disposition: attachment; filename=\"" + fileName.toUtf8() + "\"\r\n");
+}
+
+QString NetGateway::contentTypeFor(const QString &fileName)
+{
+    static const QList<QPair<QString, QString>> types = {
+        {QStringLiteral(".html"), QStringLiteral("text/html; charset=utf-8")},
+        {QStringLiteral(".js"), QStringLiteral("application/javascript; charset=utf-8")},
+        {QStringLiteral(".css"), QStringLiteral("text/css; charset=utf-8")},
+        {QStringLiteral(".json"), QStringLiteral("application/json")},
+        {QStringLiteral(".svg"), QStringLiteral("image/svg+xml")},
+        {QStringLiteral(".png"), QStringLiteral("image/png")},
+        {QStringLiteral(".ttf"), QStringLiteral("font/ttf")},
+        {QStringLiteral(".otf"), QStringLiteral("font/otf")},
+    };
+    for (const auto &type : types) {
+        if (fileName.endsWith(type.first, Qt::CaseSensitive))
+            return type.second;
+    }
+    return QStringLiteral("application/octet-stream");
+}
+
+void NetGateway::serveStatic(QTcpSocket *socket, const QString &path)
+{
+    forgetHttp(socket);
+    const QString root = QDir::cleanPath(QDir(webRoot).absolutePath());
+    QString relative = QStringLiteral("index.html");
+    if (path != QLatin1String("/") && path != QLatin1String("/index.html")) {
+        relative = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+        relative.remove(QStringLiteral(".."));
+    }
+    const QString file = QDir::cleanPath(QDir(root).absoluteFilePath(relative));
+    // Inside the web folder by name and, through links, on disk.
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realFile = QFileInfo(file).canonicalFilePath();
+    const bool inside = file.startsWith(root + QLatin1Char('/')) && !realRoot.isEmpty()
+                        && realFile.startsWith(realRoot + QLatin1Char('/'));
+    QFile f(file);
+    if (!inside || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
+        respond(socket, 404, QStringLiteral("text/plain"), "not found");
+        return;
+    }
+    respond(socket, 200, contentTypeFor(file), f.readAll());
+}
+
+} // namespace Hmi

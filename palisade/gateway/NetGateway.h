@@ -1,0 +1,179 @@
+#pragma once
+
+#include <palisade/engine/DataQuery.h>
+#include <palisade/engine/UiEvent.h>
+#include <palisade/engine/ViewSnapshot.h>
+#include <palisade/shell/RuntimeConfig.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVariant>
+
+class QIODevice;
+class QJsonObject;
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace Hmi {
+
+// One parsed HTTP request of the gateway.
+struct HttpRequest
+{
+    QString method = QStringLiteral("GET");
+    QString path = QStringLiteral("/");
+    QUrlQuery query;
+    QByteArray body;
+    // Header names in lower case.
+    QHash<QByteArray, QByteArray> headers;
+    QString peer;
+};
+
+// The network display: a plain HTTP/1.1 server for the web client's files and
+// the runtime API, and a WebSocket server with one display channel per
+// connection. It never touches engine state; everything travels by queued
+// signals and comes back by request id.
+class NetGateway : public QObject
+{
+    Q_OBJECT
+public:
+    NetGateway(QObject *engine, const QString &webRoot, const RuntimeConfig &config, QObject *parent = nullptr);
+    ~NetGateway() override;
+    NetGateway(const NetGateway &) = delete;
+    NetGateway &operator=(const NetGateway &) = delete;
+
+    bool start(QString *error = nullptr);
+    void stop();
+
+    void setPackPath(const QString &path) { packPath = path; }
+    QString packFilePath() const { return packPath; }
+    quint16 httpPort() const;
+    quint16 wsPort() const;
+    bool hasWebSocketServer() const { return wsServer != nullptr; }
+    int openHttpConnections() const { return m_httpConnections.size(); }
+    // How long a request may take to arrive and the engine to answer it.
+    void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
+
+    // The content type of a file name by its suffix (case-sensitive).
+    static QString contentTypeFor(const QString &fileName);
+    // The reason text of a status line.
+    static QByteArray reasonFor(int code);
+    // The parsed head and body of a complete request; false with a 400 text
+    // while more bytes are needed (*complete false) or the request is refused.
+    static bool parseRequest(const QByteArray &bytes, HttpRequest *request, bool *complete, QString *error);
+
+    static constexpr int kMaxHeaderBytes = 16 * 1024;
+    static constexpr int kMaxBodyBytes = 1024 * 1024;
+    static constexpr int kMaxHttpConnections = 64;
+    static constexpr int kLoginFailureLimit = 5;
+    static constexpr qint64 kLoginWindowMs = 60 * 1000;
+
+signals:
+    void uiEventRequested(Hmi::UiEvent event);
+    void viewSnapshotRequested(QString channel, quint64 requestId);
+    void dataQueryRequested(Hmi::DataQuery query);
+
+public slots:
+    void onHttp();
+    void onWsNew();
+    void onTags(const QStringList &ids);
+    void onScreen(const QString &channel, const QString &screenId);
+    void flushPending();
+    void onViewSnapshot(const Hmi::ViewSnapshot &snapshot);
+    void onDataQueryFinished(const Hmi::DataQueryResult &result);
+    void onUiEventFinished(const QString &channel, quint64 requestId, Hmi::UiEventType type, bool ok,
+                           const QVariant &result, const QString &errorText);
+
+private:
+    struct HttpConnection
+    {
+        QByteArray buffer;
+        bool dispatched = false;
+        QTimer *timer = nullptr;
+    };
+    struct PendingHttp
+    {
+        QPointer<QIODevice> socket;
+        QString peer;
+        int kind = 0;
+    };
+
+    // HTTP side.
+    void onHttpReadyRead(QTcpSocket *socket);
+    void onHttpTimeout(QTcpSocket *socket);
+    void forgetHttp(QTcpSocket *socket);
+    void route(QTcpSocket *socket, const HttpRequest &request);
+    void serveStatic(QTcpSocket *socket, const QString &path);
+    void sendQuery(QTcpSocket *socket, const HttpRequest &request, DataQueryType type, const QString &text,
+                   const QStringList &params);
+    void sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEventType type, const QString &elementId,
+                   const QVariant &value);
+    bool sameOrigin(const HttpRequest &request) const;
+    bool loginBlocked(const QString &peer);
+    void noteLoginResult(const QString &peer, bool ok);
+    static void respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
+                        const QByteArray &extraHeader = QByteArray());
+    static void respondJson(QIODevice *socket, int code, const QJsonObject &object);
+    static void respondError(QIODevice *socket, int code, const QString &error);
+    static void respondCsv(QIODevice *socket, const QString &fileName, const QString &csv);
+    void takePending(QHash<quint64, PendingHttp> &table, quint64 requestId, PendingHttp *entry);
+
+    // WebSocket side.
+    void onWsMessage(QWebSocket *socket, const QString &text);
+    void onWsClosed(QWebSocket *socket);
+    bool wsOriginAllowed(const QWebSocket *socket) const;
+    bool greeted(const QString &channel) const;
+    void markAllDirty();
+    void startFlushTimer();
+    void requestSnapshot(const QString &channel, bool hello);
+    void sendTo(QWebSocket *socket, const QJsonObject &message);
+    void sendToChannel(const QString &channel, const QJsonObject &message);
+    void broadcast(const QJsonObject &message);
+    QWebSocket *socketOf(const QString &channel) const;
+    void onPopup(const QString &channel, const QString &popupId);
+    void onWriteFailed(const QString &tagId, const QString &reason, const QString &message, bool offline);
+    void onTaskSuspended(const QString &taskId, const QString &message);
+    void onPackReloaded();
+    void connectEngineSignals();
+
+    QObject *engine = nullptr;
+    RuntimeConfig config;
+    QString webRoot;
+    QString packPath;
+    QTcpServer *httpServer = nullptr;
+    QWebSocketServer *wsServer = nullptr;
+    QHash<QWebSocket *, QString> socketChannels;
+    QHash<QString, QString> channelScreens;
+    int wsCounter = 0;
+    quint64 uiRequestCounter = 0;
+    quint64 snapshotRequestCounter = 0;
+    quint64 queryRequestCounter = 0;
+    QHash<quint64, QString> pendingSnapshots;
+    QSet<quint64> helloPending;
+    QHash<quint64, PendingHttp> pendingQueries;
+    QHash<quint64, PendingHttp> pendingUiEvents;
+    QTimer flushTimer;
+    QSet<QString> dirtyTags;
+    bool allDirty = false;
+    QHash<QString, QSet<QString>> channelTags;
+    QSet<QString> resnapshotChannels;
+    QSet<QString> dirtyChannels;
+
+    QHash<QTcpSocket *, HttpConnection> m_httpConnections;
+    // Failed logins per client address, and the addresses refused until a time.
+    QHash<QString, QList<qint64>> m_loginFailures;
+    QHash<QString, qint64> m_loginBlockedUntil;
+    QElapsedTimer m_clock;
+    int m_requestTimeoutMs = 10000;
+};
+
+} // namespace Hmi

@@ -1,0 +1,572 @@
+#include "PaliTestSupport.h"
+
+#include <palisade/engine/Engine.h>
+#include <palisade/gateway/NetGateway.h>
+#include <palisade/shell/DataThread.h>
+
+#include <hmi-schema/HmiSecretHash.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using Hmi::NetGateway;
+
+namespace {
+
+QString builtinRes()
+{
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
+}
+
+const char *const kTags = R"({"tags":[
+{"id":"HMI_A","type":"INT","kind":"internal"},
+{"id":"HMI_B","type":"INT","kind":"internal"},
+{"id":"HMI_C","type":"INT","kind":"internal"},
+{"id":"HMI_Flag","type":"BOOL","kind":"internal"},
+{"id":"HMI_Name","type":"STRING","kind":"internal"},
+{"id":"HMI_Level","type":"REAL","kind":"internal"}]})";
+
+struct HttpAnswer
+{
+    QByteArray raw;
+    bool closed = false;
+    int code() const { return raw.mid(9, 3).toInt(); }
+    QByteArray statusLine() const { return raw.left(raw.indexOf("\r\n")); }
+    QByteArray head() const { return raw.left(raw.indexOf("\r\n\r\n") + 2); }
+    QByteArray body() const { return raw.mid(raw.indexOf("\r\n\r\n") + 4); }
+    QByteArray header(const char *name) const
+    {
+        for (const QByteArray &line : head().split('\n')) {
+            if (line.toLower().startsWith(QByteArray(name).toLower() + ':'))
+                return line.mid(int(qstrlen(name)) + 1).trimmed();
+        }
+        return QByteArray();
+    }
+    QJsonObject json() const { return QJsonDocument::fromJson(body()).object(); }
+};
+
+// Sends the segments one after another, each after the server had a turn
+// with the previous one, and reads until the server closes.
+HttpAnswer exchange(quint16 port, const QList<QByteArray> &segments)
+{
+    QTcpSocket socket;
+    HttpAnswer answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&]() { answer.raw += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&]() { answer.closed = true; });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitFor([&]() { return socket.state() == QAbstractSocket::ConnectedState || answer.closed; }, 10000))
+        return answer;
+    for (int i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            waitFor([]() { return false; }, 50);
+        socket.write(segments.at(i));
+        socket.flush();
+    }
+    waitFor([&]() { return answer.closed; }, 20000);
+    return answer;
+}
+
+HttpAnswer get(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
+               const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray())
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+                         + extra;
+    if (!body.isEmpty())
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return exchange(port, {request + "\r\n" + body});
+}
+
+class Gateway : public ::testing::Test
+{
+protected:
+    void start(const QString &runtime = QStringLiteral("{}"))
+    {
+        const QString pack = box.path(QStringLiteral("pack"));
+        writePack(pack, {QStringLiteral("Main"), QStringLiteral("Second")},
+                  {QStringLiteral("tags.json=") + QLatin1String(kTags),
+                   screenFile("Main", "page", "",
+                              R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_A"}],)"
+                              R"("actions":[{"cmd":"write","var":"HMI_C","value":1}],"scripts":{"onClick":"x"}},)"
+                              R"({"id":"sl","type":"Slider","props":{"min":0,"max":100},)"
+                              R"("bindings":[{"prop":"value","var":"HMI_C"}]})"),
+                   screenFile("Second", "page", "", R"({"id":"b","type":"Text","bindings":[{"prop":"text","var":"HMI_B"}]})"),
+                   QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+                       .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
+                   QStringLiteral("runtime.json=") + runtime});
+        Hmi::RuntimeConfig config;
+        Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
+        QString error;
+        ASSERT_TRUE(thread.start(config, pack, builtinRes(), &error)) << error.toStdString();
+        engine = thread.engine();
+        web = box.path(QStringLiteral("web"));
+        writeText(web + QStringLiteral("/index.html"), "<html>client</html>");
+        writeText(web + QStringLiteral("/app.JS"), "x");
+        writeText(web + QStringLiteral("/css/site.css"), "body{}");
+        writeText(box.path(QStringLiteral("secret.txt")), "secret");
+        config.httpPort = 0;
+        config.wsPort = 0;
+        gateway = std::make_unique<NetGateway>(engine, web, config);
+        ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
+        port = gateway->httpPort();
+    }
+
+    void onEngine(const std::function<void()> &call)
+    {
+        QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
+    }
+
+    LogSandbox box;
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = nullptr;
+    std::unique_ptr<NetGateway> gateway;
+    QString web;
+    quint16 port = 0;
+};
+
+// A WebSocket client that keeps every message it received.
+struct WsClient
+{
+    explicit WsClient(const QString &origin = QString()) : socket(origin)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [this](const QString &text) { messages.append(QJsonDocument::fromJson(text.toUtf8()).object()); });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this]() { closed = true; });
+    }
+    bool open(quint16 port)
+    {
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+        return waitFor([this]() { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 10000)
+               && !closed;
+    }
+    void send(const QByteArray &json) { socket.sendTextMessage(QString::fromUtf8(json)); }
+    QStringList kinds() const
+    {
+        QStringList list;
+        for (const QJsonObject &m : messages)
+            list.append(m.value(QStringLiteral("t")).toString());
+        return list;
+    }
+    int count(const char *kind) const { return kinds().count(QLatin1String(kind)); }
+    QJsonObject last(const char *kind) const
+    {
+        for (int i = messages.size() - 1; i >= 0; --i) {
+            if (messages.at(i).value(QStringLiteral("t")).toString() == QLatin1String(kind))
+                return messages.at(i);
+        }
+        return QJsonObject();
+    }
+    bool waitCount(const char *kind, int n) { return waitFor([&]() { return count(kind) >= n; }); }
+
+    QWebSocket socket;
+    QList<QJsonObject> messages;
+    bool closed = false;
+};
+
+int snapshotsFor(const QSignalSpy &spy, const QString &channel)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : spy) {
+        if (args.at(0).toString() == channel)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
+{
+    start();
+    struct Case
+    {
+        QByteArray request;
+        int code;
+        const char *type;
+        QByteArray body;
+    };
+    const QByteArray host = "Host: x\r\n\r\n";
+    const QList<Case> cases = {
+        {"GET / HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
+        {"GET /index.html HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
+        {"GET\r\n", 200, "text/html; charset=utf-8", "<html>client</html>"},
+        {"GET /css/site.css HTTP/1.1\r\n" + host, 200, "text/css; charset=utf-8", "body{}"},
+        {"GET /app.JS HTTP/1.1\r\n" + host, 200, "application/octet-stream", "x"},
+        {"GET /missing.js HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+        {"GET /../secret.txt HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+        {"GET /%2E%2E/secret.txt HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+        {"GET //etc/passwd HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+        {"GET /css HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+        {"GET /api/screens HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        const HttpAnswer answer = exchange(port, {c.request});
+        EXPECT_TRUE(answer.closed);
+        EXPECT_EQ(answer.code(), c.code);
+        EXPECT_EQ(answer.header("Content-Type"), QByteArray(c.type));
+        EXPECT_EQ(answer.body(), c.body);
+        EXPECT_EQ(answer.header("Content-Length"), QByteArray::number(c.body.size()));
+        EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), "*");
+        EXPECT_EQ(answer.header("Connection"), "close");
+    }
+    EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(port).arg(gateway->wsPort()).arg(web)));
+}
+
+TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
+{
+    start();
+    const QByteArray body = R"({"user":"op","secret":"","pin":"1234"})";
+    const QByteArray head = "post /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n\r\n";
+    // Head and body in two segments, and the head itself cut in two.
+    const HttpAnswer split = exchange(port, {head.left(10), head.mid(10), body.left(5), body.mid(5)});
+    EXPECT_EQ(split.code(), 200) << split.raw.toStdString();
+    EXPECT_TRUE(split.json().value(QStringLiteral("ok")).toBool()) << split.raw.toStdString();
+    EXPECT_EQ(split.json().value(QStringLiteral("userId")).toString(), QStringLiteral("op"));
+
+    const HttpAnswer bigHead = exchange(port, {"GET / HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n"});
+    EXPECT_EQ(bigHead.statusLine(), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(bigHead.json().value(QStringLiteral("error")).toString(), QStringLiteral("request header too large"));
+    const HttpAnswer bigBody = exchange(port, {"POST /api/login HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n{"});
+    EXPECT_EQ(bigBody.code(), 400);
+    EXPECT_EQ(bigBody.json().value(QStringLiteral("error")).toString(), QStringLiteral("request body too large"));
+}
+
+TEST_F(Gateway, ListenFailureAndConnectionLimit)
+{
+    start();
+    Hmi::RuntimeConfig taken;
+    taken.httpPort = port;
+    taken.wsPort = 0;
+    NetGateway second(engine, web, taken);
+    QString error;
+    EXPECT_FALSE(second.start(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("HTTP listen failed: "))) << error.toStdString();
+    EXPECT_FALSE(second.hasWebSocketServer());
+    NetGateway noEngine(nullptr, web, taken);
+    error.clear();
+    EXPECT_FALSE(noEngine.start(&error));
+    EXPECT_TRUE(error.isEmpty());
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < NetGateway::kMaxHttpConnections; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == NetGateway::kMaxHttpConnections; }));
+    const HttpAnswer refused = get(port, "/");
+    EXPECT_EQ(refused.code(), 503);
+    EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many connections"));
+    idle.clear();
+    ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
+    EXPECT_EQ(get(port, "/").code(), 200);
+}
+
+TEST_F(Gateway, ApiRoutesAndAnswers)
+{
+    start();
+    onEngine([this]() {
+        engine->tagBus().set(QStringLiteral("HMI_A"), 7);
+        engine->tagBus().set(QStringLiteral("HMI_Flag"), true);
+        engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("pump"));
+        engine->tagBus().set(QStringLiteral("HMI_Level"), 1.5);
+        engine->audit(QStringLiteral("Write"), QStringLiteral("Pump"), QStringLiteral("MixedCase"));
+    });
+    struct Case
+    {
+        QByteArray target;
+        QByteArray method;
+        QByteArray body;
+        int code;
+        QByteArray expectedBody;
+    };
+    const QList<Case> cases = {
+        {"/api/login", "GET", "", 405, R"({"error":"POST required","ok":false})"},
+        {"/api/login", "POST", "", 400, R"({"error":"invalid JSON body","ok":false})"},
+        {"/api/login", "POST", "[1]", 400, R"({"error":"invalid JSON body","ok":false})"},
+        {"/api/screens/nope", "GET", "", 404, R"({"error":"screen not found","ok":false})"},
+        {"/api/screens/", "GET", "", 404, R"({"error":"screen not found","ok":false})"},
+        {"/res/../x", "GET", "", 404, R"({"error":"asset path rejected","ok":false})"},
+        {"/res/nothing.png", "GET", "", 404, R"({"error":"asset not found","ok":false})"},
+        {"/api/trends/t1", "GET", "", 200, R"({"items":[],"trendId":"t1"})"},
+        {"/api/trends/t1/other", "GET", "", 200, R"({"items":[],"trendId":"t1"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const HttpAnswer answer = get(port, c.target, c.method, c.body);
+        EXPECT_EQ(answer.code(), c.code);
+        EXPECT_EQ(answer.header("Content-Type"), "application/json; charset=utf-8");
+        EXPECT_EQ(answer.body(), c.expectedBody);
+    }
+
+    EXPECT_EQ(get(port, "/api/session").json().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
+    const QJsonObject tags = get(port, "/api/tags").json();
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue &item : tags.value(QStringLiteral("items")).toArray())
+        byId.insert(item.toObject().value(QStringLiteral("id")).toString(), item.toObject());
+    EXPECT_EQ(byId.value(QStringLiteral("HMI_A")).value(QStringLiteral("v")), QJsonValue(7));
+    EXPECT_EQ(byId.value(QStringLiteral("HMI_Flag")).value(QStringLiteral("v")), QJsonValue(true));
+    EXPECT_EQ(byId.value(QStringLiteral("HMI_Name")).value(QStringLiteral("v")), QJsonValue(QStringLiteral("pump")));
+    EXPECT_EQ(byId.value(QStringLiteral("HMI_Level")).value(QStringLiteral("v")), QJsonValue(1.5));
+    EXPECT_EQ(byId.value(QStringLiteral("HMI_A")).value(QStringLiteral("q")).toString(), QStringLiteral("good"));
+
+    const HttpAnswer screen = get(port, "/api/screens/Main");
+    EXPECT_EQ(screen.code(), 200);
+    EXPECT_FALSE(screen.body().contains("\"actions\"")) << screen.body().toStdString();
+    EXPECT_FALSE(screen.body().contains("\"scripts\""));
+    EXPECT_FALSE(screen.body().contains(' '));
+
+    const HttpAnswer report = get(port, "/api/reports/trends:t1.csv");
+    EXPECT_EQ(report.header("Content-Type"), "text/csv; charset=utf-8");
+    EXPECT_EQ(report.header("Content-Disposition"), "attachment; filename=\"trends_t1.csv\"");
+    EXPECT_EQ(get(port, "/api/trends/t1/export").header("Content-Disposition"), "attachment; filename=\"t1.csv\"");
+    const HttpAnswer audit = get(port, "/api/audit/export");
+    EXPECT_EQ(audit.header("Content-Disposition"), "attachment; filename=\"audit.csv\"");
+    EXPECT_TRUE(audit.body().contains("MixedCase"));
+    for (const QByteArray q : {"mixedcase", "MIXEDCASE", "pump"}) {
+        const QJsonArray items = get(port, "/api/audit?limit=0&q=" + q).json().value(QStringLiteral("items")).toArray();
+        ASSERT_EQ(items.size(), 1) << q.toStdString();
+        EXPECT_EQ(items.at(0).toObject().value(QStringLiteral("detail")).toString(), QStringLiteral("MixedCase"));
+    }
+}
+
+TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
+{
+    start();
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    for (const QByteArray route : {"/api/logout", "/api/reload", "/api/hmi/done", "/api/recipes/load?id=r",
+                                   "/api/recipes/save?id=r", "/api/write/retry", "/api/alarms/ack?id=a",
+                                   "/api/transfer"}) {
+        SCOPED_TRACE(route.toStdString());
+        EXPECT_EQ(get(port, route).body(), R"({"error":"POST required","ok":false})");
+        const HttpAnswer foreign = get(port, route, "POST", "{}", "Origin: http://evil.example\r\n");
+        EXPECT_EQ(foreign.statusLine(), "HTTP/1.1 403 Error");
+        EXPECT_EQ(foreign.json().value(QStringLiteral("error")).toString(), QStringLiteral("origin not allowed"));
+    }
+    EXPECT_EQ(events.count(), 0);
+    const HttpAnswer logout = get(port, "/api/logout", "POST", "", own);
+    EXPECT_EQ(logout.code(), 200);
+    EXPECT_TRUE(logout.json().value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(logout.json().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
+    // A refused event still answers 200.
+    const HttpAnswer retry = get(port, "/api/write/retry", "POST");
+    EXPECT_EQ(retry.code(), 200);
+    EXPECT_FALSE(retry.json().value(QStringLiteral("ok")).toBool());
+
+    // The transfer password comes from the body only, never from the URL.
+    events.clear();
+    get(port, "/api/transfer?password=fromurl", "POST", R"({"password":"frombody"})");
+    ASSERT_EQ(events.count(), 1);
+    const auto unlock = events.at(0).at(0).value<Hmi::UiEvent>();
+    EXPECT_EQ(unlock.type, Hmi::UiUnlock);
+    EXPECT_EQ(unlock.value.toString(), QStringLiteral("frombody"));
+    EXPECT_EQ(unlock.channel, QStringLiteral("net"));
+}
+
+TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
+{
+    start();
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
+        const HttpAnswer answer = get(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
+        EXPECT_EQ(answer.code(), 200);
+        EXPECT_FALSE(answer.json().value(QStringLiteral("ok")).toBool());
+        EXPECT_FALSE(answer.body().contains("9999"));
+    }
+    EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
+    const HttpAnswer blocked = get(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts"));
+    EXPECT_EQ(get(port, "/api/transfer", "POST", R"({"password":"x"})").json().value(QStringLiteral("error")).toString(),
+              QStringLiteral("too many attempts"));
+    EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
+    for (const QString &line : box.logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
+}
+
+TEST_F(Gateway, AnEngineThatDoesNotAnswerGivesATimeout)
+{
+    start();
+    gateway->setRequestTimeoutMs(300);
+    QSemaphore release;
+    QMetaObject::invokeMethod(engine, [&release]() { release.acquire(); }, Qt::QueuedConnection);
+    const HttpAnswer answer = get(port, "/api/health");
+    release.release();
+    EXPECT_EQ(answer.statusLine(), "HTTP/1.1 500 Error");
+    EXPECT_EQ(answer.body(), R"({"error":"timeout","ok":false})");
+    // The late answer finds no entry; the next request is served.
+    gateway->setRequestTimeoutMs(10000);
+    EXPECT_EQ(get(port, "/api/health").code(), 200);
+    // A request that never arrives whole is dropped after the same bound.
+    gateway->setRequestTimeoutMs(200);
+    const HttpAnswer partial = exchange(port, {"GET / HTTP/1.1\r\n"});
+    EXPECT_TRUE(partial.closed);
+    EXPECT_TRUE(partial.raw.isEmpty());
+}
+
+TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
+{
+    start();
+    WsClient one;
+    WsClient two;
+    ASSERT_TRUE(one.open(gateway->wsPort()));
+    ASSERT_TRUE(one.waitCount("session", 1));
+    ASSERT_TRUE(two.open(gateway->wsPort()));
+    ASSERT_TRUE(two.waitCount("session", 1));
+    for (WsClient *client : {&one, &two})
+        EXPECT_EQ(client->kinds().mid(0, 4), (QStringList{"hello", "tags", "patch", "session"}));
+    const QJsonObject hello = two.messages.at(0);
+    EXPECT_EQ(hello.value(QStringLiteral("session")).toString(), QStringLiteral("net-2"));
+    EXPECT_EQ(one.messages.at(0).value(QStringLiteral("session")).toString(), QStringLiteral("net-1"));
+    EXPECT_EQ(hello.value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+    EXPECT_EQ(hello.value(QStringLiteral("writePolicy")).toString(), QStringLiteral("full"));
+    EXPECT_EQ(hello.value(QStringLiteral("configuredWritePolicy")).toString(), QStringLiteral("full"));
+    EXPECT_TRUE(hello.contains(QStringLiteral("transferUnlocked")));
+    EXPECT_EQ(hello.value(QStringLiteral("popupId")).toString(), QString());
+    const QJsonArray elements = one.last("patch").value(QStringLiteral("elements")).toArray();
+    ASSERT_EQ(elements.size(), 2);
+    for (const QJsonValue &e : elements) {
+        EXPECT_EQ(e.toObject().value(QStringLiteral("layer")).toString(), QStringLiteral("page"));
+        for (const char *hidden : {"scripts", "actions", "source"})
+            EXPECT_FALSE(e.toObject().contains(QLatin1String(hidden)));
+    }
+    EXPECT_EQ(two.last("session").value(QStringLiteral("channel")).toString(), QStringLiteral("net-2"));
+
+    two.send(R"({"t":"goto","screenId":"Second"})");
+    ASSERT_TRUE(two.waitCount("nav", 1));
+    EXPECT_EQ(two.last("nav").value(QStringLiteral("screenId")).toString(), QStringLiteral("Second"));
+    gateway->onTags({QStringLiteral("unused")});
+    ASSERT_TRUE(waitFor([&]() { return two.last("patch").value(QStringLiteral("screenId")) == QStringLiteral("Second"); }));
+
+    QSignalSpy snapshots(gateway.get(), &NetGateway::viewSnapshotRequested);
+    gateway->onTags({QStringLiteral("C2"), QStringLiteral("HMI_Flag")});
+    gateway->flushPending();
+    EXPECT_EQ(snapshots.count(), 0);
+    gateway->onTags({QStringLiteral("HMI_B")});
+    gateway->flushPending();
+    EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 1);
+    EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-1")), 0);
+    // More changes while that snapshot is out: exactly one more after it.
+    for (int i = 0; i < 3; ++i) {
+        gateway->onTags({QStringLiteral("HMI_B")});
+        gateway->flushPending();
+    }
+    EXPECT_EQ(snapshots.count(), 1);
+    const int patches = two.count("patch");
+    ASSERT_TRUE(waitFor([&]() { return two.count("patch") >= patches + 2; }));
+    gateway->flushPending();
+    EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 2);
+
+    snapshots.clear();
+    onEngine([this]() { emit engine->sessionChanged(); });
+    ASSERT_TRUE(waitFor([&]() { return snapshots.count() == 2; }));
+    EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-1")), 1);
+
+    onEngine([this]() { emit engine->writeFailedDetailed(QStringLiteral("HMI_B"), QStringLiteral("r"), QStringLiteral("Write failed."), true); });
+    onEngine([this]() { emit engine->packReloaded(); });
+    for (WsClient *client : {&one, &two}) {
+        ASSERT_TRUE(client->waitCount("reload", 1));
+        EXPECT_EQ(client->last("toast"), QJsonDocument::fromJson(R"({"offline":true,"t":"toast","tag":"HMI_B","text":"Write failed."})").object());
+    }
+    EXPECT_EQ(one.last("reload").value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+    EXPECT_EQ(two.last("reload").value(QStringLiteral("screenId")).toString(), QStringLiteral("Second"));
+
+    auto channels = [this]() {
+        QStringList list;
+        onEngine([&]() { list = engine->navigator().channels(); });
+        return list;
+    };
+    ASSERT_TRUE(channels().contains(QStringLiteral("net-1")));
+    one.socket.close();
+    EXPECT_TRUE(waitFor([&]() { return !channels().contains(QStringLiteral("net-1")); }));
+    EXPECT_TRUE(channels().contains(QStringLiteral("net-2")));
+}
+
+TEST_F(Gateway, WebSocketMessagesBecomeEvents)
+{
+    start();
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    struct Case
+    {
+        QByteArray message;
+        Hmi::UiEventType type;
+        const char *screenId;
+        const char *elementId;
+        QVariant value;
+        bool confirmed;
+    };
+    const QList<Case> cases = {
+        {R"({"t":"action","event":"slide","elementId":"sl","value":42})", Hmi::UiSlide, "Main", "sl", 42.0, true},
+        {R"({"t":"action","event":"nudge","elementId":"sl","value":-1,"screenId":"X"})", Hmi::UiNudge, "X", "sl", -1.0, true},
+        {R"({"t":"action","event":"press","elementId":"num"})", Hmi::UiClick, "Main", "num", QVariant(), true},
+        {R"({"t":"momentary","elementId":"m","phase":"release"})", Hmi::UiMomentary, "Main", "m", false, false},
+        {R"({"t":"momentary","elementId":"m","phase":"press"})", Hmi::UiMomentary, "Main", "m", true, false},
+        {R"({"t":"jogHeartbeat","elementId":"m"})", Hmi::UiJog, "Main", "m", QVariant(), false},
+        {R"({"t":"recipe","op":"Save","id":"r1"})", Hmi::UiRecipeLoad, "", "r1", QVariant(), false},
+        {R"({"t":"recipe","op":"save","id":"r1"})", Hmi::UiRecipeSave, "", "r1", QVariant(), false},
+        {R"({"t":"popup","screenId":"P"})", Hmi::UiPopupOpen, "P", "", QVariant(), false},
+        {R"({"t":"closepopup"})", Hmi::UiPopupClose, "", "", QVariant(), false},
+        {R"({"t":"retry"})", Hmi::UiRetryWrite, "", "", QVariant(), false},
+        {R"({"t":"enter","elementId":"num","value":"12"})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), false},
+    };
+    for (const Case &c : cases) {
+        client.send("not json");
+        client.send(R"({"t":"bogus","elementId":"num"})");
+        client.send(c.message);
+        ASSERT_TRUE(waitFor([&]() { return events.count() == 1; })) << c.message.toStdString();
+        const auto e = events.takeFirst().at(0).value<Hmi::UiEvent>();
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(e.type, c.type);
+        EXPECT_EQ(e.channel, QStringLiteral("net-1"));
+        EXPECT_EQ(e.screenId, QLatin1String(c.screenId));
+        EXPECT_EQ(e.elementId, QLatin1String(c.elementId));
+        EXPECT_EQ(e.value, c.value);
+        EXPECT_EQ(e.confirmed, c.confirmed);
+    }
+    // An entry reaches the tag through the engine's checked write.
+    client.send(R"({"t":"enter","elementId":"num","value":42})");
+    ASSERT_TRUE(waitFor([&]() {
+        int a = 0;
+        onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
+        return a == 42;
+    }));
+}
+
+TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
+{
+    start(QStringLiteral(R"({"display":{"network":{"writePolicy":"readonly"}}})"));
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    EXPECT_EQ(client.messages.at(0).value(QStringLiteral("writePolicy")).toString(), QStringLiteral("readonly"));
+    client.send(R"({"t":"enter","elementId":"num","value":42})");
+    ASSERT_TRUE(client.waitCount("toast", 1));
+    int a = -1;
+    onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
+    EXPECT_EQ(a, 0);
+}
+
+TEST_F(Gateway, WebSocketRefusesForeignOrigins)
+{
+    start();
+    WsClient foreign(QStringLiteral("http://evil.example"));
+    foreign.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+    ASSERT_TRUE(waitFor([&]() { return foreign.closed; }));
+    EXPECT_TRUE(foreign.messages.isEmpty());
+    WsClient own(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(own.open(gateway->wsPort()));
+    ASSERT_TRUE(own.waitCount("hello", 1));
+    EXPECT_EQ(own.messages.at(0).value(QStringLiteral("session")).toString(), QStringLiteral("net-1"));
+}
