@@ -355,9 +355,11 @@ QList<BlockCall> LDEditbaseForm::fbInstances() const
 
 bool LDEditbaseForm::labelsShown() const { return editor ? editor->labelsShown() : true; }
 
-void LDEditbaseForm::setCurrentCell(int row, int col, bool)
+void LDEditbaseForm::setCurrentCell(int row, int col, bool select)
 {
     scene->moveCursor(row, col);
+    if (select)
+        scene->selectAtCursor();
 }
 
 bool LDEditbaseForm::insertCell(Element *cell)
@@ -369,25 +371,19 @@ bool LDEditbaseForm::insertCell(Element *cell)
 
 void LDEditbaseForm::copySelection()
 {
-    const QList<Element *> cells = scene->selectedElements();
-    if (!cells.isEmpty())
-        QApplication::clipboard()->setMimeData(scene->elementsToMimeData(cells));
+    scene->oncopyItems();
 }
 
 void LDEditbaseForm::deleteSelection()
 {
-    const QList<Element *> cells = scene->selectedElements();
-    if (cells.isEmpty() || scene->isReadOnly() || isEditingBlocked())
-        return;
-    scene->pushCommand(new delLDitems(cells, scene));
+    if (!scene->isReadOnly() && !isEditingBlocked())
+        scene->ondelitem();
 }
 
 void LDEditbaseForm::cutSelection()
 {
-    if (scene->isReadOnly() || isEditingBlocked())
-        return;
-    copySelection();
-    deleteSelection();
+    if (!scene->isReadOnly() && !isEditingBlocked())
+        scene->oncutItems();
 }
 
 void LDEditbaseForm::paste()

@@ -6,6 +6,7 @@
 #include "LadderParams.h"
 #include "Point.h"
 #include "SimpleCells.h"
+#include "UserFunc_Element.h"
 
 #include <app/ModernMessageBox.h>
 #include <st/BuildMessage.h>
@@ -29,6 +30,7 @@ LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
     cursorCell = new NCRect(0, 0);
     addItem(cursorCell);
     cursorCell->hide();
+    connect(this, &QGraphicsScene::selectionChanged, this, &LDScene::sltSelectionChanged);
 }
 
 LDScene::~LDScene()
@@ -201,6 +203,9 @@ void LDScene::addElement(Element *element)
 {
     if (!element || elementList.contains(element))
         return;
+    if (auto *box = dynamic_cast<UserFunc_Element *>(element); box && box->extensibleInputs)
+        connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
+                Qt::UniqueConnection);
     addItem(element);
     elementList << element;
     removedElements.removeAll(element);
@@ -219,6 +224,8 @@ void LDScene::removeElement(Element *element)
         return;
     if (plc())
         element->unbindOperands();
+    if (auto *box = dynamic_cast<UserFunc_Element *>(element))
+        disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
     elementList.removeAll(element);
     removeItem(element);
     if (!removedElements.contains(element))

@@ -4,6 +4,8 @@
 
 #include <QGraphicsScene>
 #include <QList>
+#include <QPair>
+#include <QPoint>
 
 class Element;
 class GroupCmds;
@@ -14,7 +16,11 @@ class PLC;
 class Point;
 class QDomDocument;
 class QDomElement;
+class QKeyEvent;
+class QMenu;
 class QMimeData;
+class QRubberBand;
+class ProjectMag;
 class QUndoCommand;
 class QUndoStack;
 
@@ -71,6 +77,52 @@ public:
     void replaceElement(Element *newElement, Element *oldElement);
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
+
+    // Instruction entry and cell editing.
+    struct EntryResult
+    {
+        int nextColumn = 0;
+        int row = 0;
+        bool ok = false;
+    };
+    EntryResult enterInstruction(const QString &mnemonic, const QStringList &operands, const QString &comment);
+    void replaceWithInstruction(Element *old, const QString &mnemonic, const QStringList &operands,
+                                const QString &comment);
+    bool editElement(Element *element);
+    bool refuseLogicModifierAtColumnZero(const QString &mnemonic);
+    Element *orBranchLink(int col, int row) const;
+    void addOrBranchLinks(int col, int row, QList<Element *> &cells) const;
+
+    // Rows, columns, the block shift and insertion.
+    int anchorRow() const;
+    bool isLinkedUpwards(int row) const;
+    // The rows [first, end) that vertical lines join to `row`.
+    QPair<int, int> rungBlock(int row) const;
+    void insertColumnsBefore(int col, int row, int count);
+    void insertColumnsAfter(int col, int row, int count);
+    void insertElementBefore(int col, int row, Element *element);
+    void insertElementAfter(int col, int row, Element *element);
+    void insertInstruction(const QString &mnemonic, const QStringList &operands);
+    void placeOutput(int col, int row, Element *element);
+    void deleteVerticalLine(Element *link);
+    void clearCell(int col, int row);
+    void deleteAtCursor();
+    bool clearNetwork();
+    void selectAtCursor();
+
+    // Mouse, keys and menu.
+    bool handleKey(QKeyEvent *event);
+    bool typeInstruction(QKeyEvent *event);
+    void pressAt(const QPoint &globalPos);
+    void showContextMenu(const QPoint &globalPos);
+    // The context menu's entries for the current selection and a click at scenePos.
+    void fillContextMenu(QMenu *menu, const QPointF &scenePos);
+    static int cellColumnAt(const QPointF &scenePos);
+    static int cellRowAt(const QPointF &scenePos);
+
+    // Call boxes.
+    void openCallTarget(Element *cell);
+    bool refreshCallBox(Element *element, ProjectMag *project);
 
     // Records.
     void writeNetwork(QDomDocument &document, QDomElement &network) const;
@@ -131,6 +183,32 @@ signals:
     void onAppendNet();
 
 public slots:
+    void onInsertRow();
+    void onAppendRow();
+    void onAppendLastRow();
+    void ondelrow();
+    void onInsertFrontCol();
+    void onInsertBackCol();
+    void onDelVectLine();
+    void insertFrontItems();
+    void oninsertBackItems();
+    void onInsertFunItems();
+    void onSelectAll();
+    QList<Element *> oncopyItems();
+    void oncutItems();
+    void onpasteItems();
+    void onCopyAll();
+    void ondelitem();
+    void onClear();
+    void onedititem();
+    void onundo();
+    void onredo();
+    void sltSelectionChanged();
+    void ongotoDefine();
+    void onupdataDefine();
+    void onUserFBAddMonitor();
+    void onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown);
+    void ongotoNetwork();
     void delnetwork();
     void insertnetwork() { emit onInsertNet(); }
     void appendnetwork() { emit onAppendNet(); }
@@ -151,12 +229,24 @@ public:
     bool showComments = false;
     bool monitoring = false;
     bool unbuilt = false;
+    QRubberBand *rubberBand = nullptr;
+    QPoint rubberBandOrigin;
+    Element *contextElement = nullptr;
 
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row, bool inPlace,
+                               QList<Element *> &cells, Element *&main);
+    void shiftBlock(int col, int row, int count, Element *element, bool after);
+    void insertContact(bool front);
+    QPoint toViewPoint(const QPointF &scenePos) const;
     Element *readOneElement(const QDomElement &record) const;
     Element *readCallBox(const QDomElement &record) const;
     int m_loadedColumns = 0;
@@ -165,3 +255,8 @@ private:
 // The severity word, network, 1-based row and column, the cell kind and the message of one ladder diagnostic.
 QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
                            const QString &message, const QString &severity);
+
+// The cell of a logic modifier mnemonic (INV, MEP, MEF in any case), else null.
+Element *makeLogicModifierElement(const QString &mnemonic, int col, int row);
+// The contact of a load, series or parallel mnemonic (LD, ANDP, ORI ...), else null.
+Element *makeContactElement(const QString &mnemonic, int col, int row);

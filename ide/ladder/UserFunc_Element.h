@@ -16,6 +16,9 @@
 class LDEditbaseForm;
 class ProjectMag;
 class QGraphicsProxyWidget;
+class QGraphicsSceneMouseEvent;
+class UserFunc_NameEdit;
+class UserFunc_VarEdit;
 
 // One pin of a call box.
 struct userFuncPortItem
@@ -86,6 +89,21 @@ public:
     // The pin context menu of 6.205: its entries, and the signal of extensible inputs.
     QStringList pinMenuEntries(const PortPtr &pin) const;
     void triggerPinMenu(const PortPtr &pin, const QString &entry);
+    // The pin name under a point of the cell, else null.
+    PortPtr pinAtName(const QPointF &cellPos) const;
+    // A right click on a pin name runs its menu; true when an entry was chosen.
+    bool pinContextMenu(QGraphicsSceneMouseEvent *event);
+    void showPinProperties(const PortPtr &pin);
+    // A double click on an operand opens the pin editor, on the instance name the name editor.
+    bool pinDoubleClick(QGraphicsSceneMouseEvent *event);
+    bool editAt(const QPointF &cellPos);
+    void openPinEditor(const QRectF &rect, const PortPtr &pin);
+    UserFunc_VarEdit *pinEditor() const;
+    UserFunc_NameEdit *nameEditor() const;
+
+public slots:
+    void onLineEditFocusOut();
+    void onNameEditFocusOut();
 
 signals:
     void sigExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown);
@@ -112,4 +130,9 @@ public:
     // A box whose block could not be found when it was read: it keeps its
     // record and pins and reports the missing block until it is resolved.
     bool unresolved = false;
+    QGraphicsProxyWidget *pinEditorProxy = nullptr;
+    QGraphicsProxyWidget *nameEditorProxy = nullptr;
+
+private:
+    void restoreSceneFilter();
 };

@@ -528,21 +528,15 @@ void ldeditsForm::selectNetworkCell(LDEditbaseForm *network, int row, int column
     LDScene *scene = network->ldScene();
     scene->setFocus();
     scene->moveCursor(row, column);
-    if (selectCell) {
-        const QSignalBlocker block(scene);
-        scene->clearSelection();
-        Element *chosen = nullptr;
-        for (Element *e : scene->elementsAtCell(network->cursorColumn(), network->cursorRow())) {
-            if (e->type != VLINE_TYPE) {
-                chosen = e;
-                break;
-            }
-            if (!chosen)
-                chosen = e;
-        }
-        if (chosen)
-            chosen->setSelected(true);
-    }
+    if (selectCell)
+        scene->selectAtCursor();
+}
+
+void ldeditsForm::onScenePress(LDEditbaseForm *network, const QPointF &scenePos)
+{
+    if (!network || !m_networks.contains(network))
+        return;
+    selectNetworkCell(network, LDScene::cellRowAt(scenePos), LDScene::cellColumnAt(scenePos), false);
 }
 
 bool ldeditsForm::gotoNetwork(const QString &text, int row, int column)
@@ -701,6 +695,8 @@ bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && m_current) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_current->ldScene() && m_current->ldScene()->handleKey(key))
+            return true;
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const int row = m_current->cursorRow();
         const int column = m_current->cursorColumn();

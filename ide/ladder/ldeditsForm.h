@@ -96,6 +96,8 @@ public:
     bool loadProgram(const QDomElement &root, QString *error = nullptr);
     QList<LDEditbaseForm *> networksFromProgramXml(const QDomElement &root);
     void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
+    // A press on a network makes it current with its cursor on the pressed cell.
+    void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);
     bool gotoNetwork(const QString &text, int row, int column);
     void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
     QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const;

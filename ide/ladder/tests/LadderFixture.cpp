@@ -51,6 +51,15 @@ PLC_VAR_PTR LadderFixture::addGlobal(const QString &name, const PLC_DataType &ty
     return var;
 }
 
+QStringList LadderFixture::layout(const LDScene *network) const
+{
+    QStringList cells;
+    for (const Element *e : (network ? network : scene.get())->elementList)
+        cells << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
+    cells.sort();
+    return cells;
+}
+
 QStringList LadderFixture::messageTexts() const
 {
     QStringList all;

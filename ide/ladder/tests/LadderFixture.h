@@ -53,6 +53,8 @@ protected:
     // A local variable of the function block in a slot.
     PLC_VAR_PTR addLocal(const QString &name, const PLC_DataType &type, int slot, int kind = 0);
     PLC_VAR_PTR addGlobal(const QString &name, const PLC_DataType &type, const QString &address);
+    // The cells of a network as sorted "TYPE@col,row" texts (the fixture's scene by default).
+    QStringList layout(const LDScene *network = nullptr) const;
     // The texts of the messages posted so far.
     QStringList messageTexts() const;
     template<class T, class... A>

@@ -4,6 +4,7 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
+#include <ladder/LadderDialogs.h>
 #include <ladder/SimpleCells.h>
 
 #include <firmware/ProgramImage.h>
@@ -13,7 +14,9 @@
 #include <vm/program/InstanceMemory.h>
 #include <vm/tests/VmFixture.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <QUndoStack>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -168,6 +172,23 @@ protected:
         EditorFixture::TearDown();
     }
 
+    // Assembles the program's IL and runs one scan with the inputs set beforehand by `inputs`.
+    void runOneScan(const QString &il, const std::function<void()> &inputs)
+    {
+        ASSERT_TRUE(plc->assemble(il + QStringLiteral("FEND\rEND\r"))) << plc->assemblyErrors.toStdString() << "\n"
+                                                                      << il.toStdString();
+        PlcInstanceContext::setCurrent(&instance);
+        heapInit();
+        vm = std::make_unique<VmContext>(instance, &host);
+        vm->state = PlcRun;
+        std::memcpy(vm->programBufferA, plc->codeWords.constData(), size_t(plc->codeWords.size()));
+        vm->setProgram(vm->programBufferA);
+        scanProgramMarkers(*vm);
+        inputs();
+        vmRunScan(*vm, vm->programBegin);
+        EXPECT_TRUE(host.errors.empty());
+    }
+
     PlcInstanceContext instance;
     TestHost host;
     std::unique_ptr<VmContext> vm;
@@ -187,21 +208,58 @@ TEST_F(EndToEnd, MainOfTwoNetworksRunsOnTheMachine)
     bool failed = true;
     const QString il = editor->compile(&failed, plc.get(), 0);
     ASSERT_FALSE(failed) << messageTexts().join('\n').toStdString();
-    ASSERT_TRUE(plc->assemble(il + QStringLiteral("FEND\rEND\r"))) << plc->assemblyErrors.toStdString() << "\n"
-                                                                  << il.toStdString();
-
-    PlcInstanceContext::setCurrent(&instance);
-    heapInit();
-    vm = std::make_unique<VmContext>(instance, &host);
-    vm->state = PlcRun;
-    std::memcpy(vm->programBufferA, plc->codeWords.constData(), size_t(plc->codeWords.size()));
-    vm->setProgram(vm->programBufferA);
-    scanProgramMarkers(*vm);
-    plcWriteBit(Asm::X(0), true);
-    vmRunScan(*vm, vm->programBegin);
-    EXPECT_TRUE(host.errors.empty());
+    runOneScan(il, [] { plcWriteBit(Asm::X(0), true); });
     EXPECT_TRUE(plcBitTest(Asm::Y(0)));
     EXPECT_EQ(plcReadU16(Device::dOffset(0)), 5);
+}
+
+TEST_F(EndToEnd, TypedRungRunsOnTheMachineAndATypedBoxUndoesInOneStep)
+{
+    // The instruction dialog as the user answers it: each line accepted with Return.
+    QStringList typed = {"LD X0", "OUT Y0", "MOV D0 D100"};
+    LadderDialogs::setInstructionRunner([&typed](LDScene *, const QString &, Element *, InstructionEntry *e) {
+        if (typed.isEmpty())
+            return false;
+        QStringList words = typed.takeFirst().split(QLatin1Char(' '));
+        e->instruction = words.takeFirst();
+        e->operands = words;
+        e->acceptedByEnter = true;
+        return true;
+    });
+    for (int i = 4; i > 1; --i) {
+        editor->selectNetworkCell(net(i), 0, 0, true);
+        editor->del_network();
+    }
+    editor->selectNetworkCell(net(1), 0, 0, true);
+    LDScene *scene = net(1)->ldScene();
+    auto type = [scene](int key, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(scene, &press);
+    };
+    type(Qt::Key_L, QStringLiteral("l"));
+    ASSERT_EQ(scene->elementList.size(), 2);
+    EXPECT_EQ(scene->elementAt(0, 0)->type, LD_TYPE);
+    EXPECT_EQ(scene->elementAt(1, 0)->type, COIL_TYPE);
+
+    bool failed = true;
+    const QString il = editor->compile(&failed, plc.get(), 0);
+    ASSERT_FALSE(failed) << messageTexts().join('\n').toStdString();
+    runOneScan(il, [] { plcWriteBit(Asm::X(0), true); });
+    EXPECT_TRUE(plcBitTest(Asm::Y(0)));
+
+    scene->insertEmptyRows(1, 1);
+    editor->selectNetworkCell(net(1), 1, 1, true);
+    type(Qt::Key_M, QStringLiteral("m"));
+    LadderDialogs::setInstructionRunner({});
+    ASSERT_NE(scene->elementAt(1, 1), nullptr);
+    EXPECT_EQ(scene->elementAt(1, 1)->type, FB_TYPE);
+    EXPECT_EQ(scene->elementAt(1, 1)->operands(), QStringList({"D0", "D100"}));
+    editor->undoStack()->undo();
+    EXPECT_EQ(scene->elementAt(1, 1), nullptr);
+    EXPECT_EQ(scene->elementList.size(), 2);
+    editor->undoStack()->redo();
+    ASSERT_NE(scene->elementAt(1, 1), nullptr);
+    EXPECT_EQ(scene->elementAt(1, 1)->instruction(), QStringLiteral("MOV"));
 }
 
 TEST(VerticalLink, GeometryFollowsTheRowAbove)

@@ -25,15 +25,6 @@ namespace {
 
 class Scene : public LadderFixture
 {
-protected:
-    QStringList layout() const
-    {
-        QStringList cells;
-        for (const Element *e : scene->elementList)
-            cells << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
-        cells.sort();
-        return cells;
-    }
 };
 
 } // namespace

@@ -1,0 +1,344 @@
+#include "LDScene.h"
+
+#include "CC_Element.h"
+#include "Call_Element.h"
+#include "Coil_Element.h"
+#include "Contacts.h"
+#include "Element.h"
+#include "FB_Element.h"
+#include "LDSceneOwner.h"
+#include "LadderCommands.h"
+#include "LadderDialogs.h"
+#include "LadderParams.h"
+#include "SimpleCells.h"
+
+#include <app/ModernMessageBox.h>
+#include <plcmodel/ComparisonMnemonics.h>
+#include <plcmodel/OperandSyntax.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate("LDScene", text);
+}
+
+void showError(const QString &text)
+{
+    ModernMessageBox::information(nullptr, trText("Error"), text, QMessageBox::Ok);
+}
+
+// The count of a VLINE, HLINE or LINE form; 0 when the text is no line form.
+int lineFormCount(const QString &mnemonic, QString *word)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(VLINE|HLINE|LINE)((50|[1-9][0-9]?))?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(mnemonic);
+    if (!m.hasMatch())
+        return 0;
+    *word = m.captured(1).toUpper();
+    return m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+}
+
+// The contact kind of a load, series or parallel mnemonic; 0 for any other text.
+int contactType(const QString &m)
+{
+    if (m == QLatin1String("LD") || m == QLatin1String("AND") || m == QLatin1String("OR"))
+        return LD_TYPE;
+    if (m == QLatin1String("LDI") || m == QLatin1String("ANI") || m == QLatin1String("ORI"))
+        return LDI_TYPE;
+    if (m == QLatin1String("LDP") || m == QLatin1String("ANDP") || m == QLatin1String("ORP"))
+        return LDP_TYPE;
+    if (m == QLatin1String("LDF") || m == QLatin1String("ANDF") || m == QLatin1String("ORF"))
+        return LDF_TYPE;
+    return 0;
+}
+
+Element *makeContact(int type, int col, int row)
+{
+    switch (type) {
+    case LDI_TYPE:
+        return new LDI_Element(col, row);
+    case LDP_TYPE:
+        return new LDP_Element(col, row);
+    case LDF_TYPE:
+        return new LDF_Element(col, row);
+    default:
+        return new LD_Element(col, row);
+    }
+}
+
+} // namespace
+
+Element *makeContactElement(const QString &mnemonic, int col, int row)
+{
+    const int type = contactType(mnemonic.toUpper());
+    return type ? makeContact(type, col, row) : nullptr;
+}
+
+namespace {
+
+bool isOrForm(const QString &m)
+{
+    return m == QLatin1String("OR") || m == QLatin1String("ORI") || m == QLatin1String("ORP")
+           || m == QLatin1String("ORF");
+}
+
+
+} // namespace
+
+Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
+{
+    const QString m = mnemonic.toUpper();
+    if (m == QLatin1String("INV"))
+        return new reverser_element(col, row, 1);
+    if (m == QLatin1String("MEP"))
+        return new rising_element(col, row, 1);
+    if (m == QLatin1String("MEF"))
+        return new falling_element(col, row, 1);
+    return nullptr;
+}
+
+bool LDScene::refuseLogicModifierAtColumnZero(const QString &mnemonic)
+{
+    const QString m = mnemonic.toUpper();
+    if (m == QLatin1String("INV"))
+        showError(trText("The first column cannot be add reverser instruction"));
+    else if (m == QLatin1String("MEP"))
+        showError(trText("The first column cannot be add ising instruction"));
+    else if (m == QLatin1String("MEF"))
+        showError(trText("The first column cannot be add Falling instruction"));
+    else
+        showError(trText("The first column cannot contain logic modifier instructions (INV, MEP, MEF)."));
+    return true;
+}
+
+Element *LDScene::orBranchLink(int c, int r) const
+{
+    if (!verticalLineAt(c, r))
+        return new Vline_element(c, r);
+    if (!verticalLineAt(c + 1, r))
+        return new Vline_element(c + 1, r);
+    return nullptr;
+}
+
+void LDScene::addOrBranchLinks(int c, int r, QList<Element *> &cells) const
+{
+    if (!verticalLineAt(c, r))
+        cells << new Vline_element(c, r);
+    if (!verticalLineAt(c + 1, r))
+        cells << new Vline_element(c + 1, r);
+}
+
+bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &operands, int c, int r,
+                                    bool inPlace, QList<Element *> &cells, Element *&main)
+{
+    const QString m = mnemonic.toUpper();
+    main = nullptr;
+    if (const int type = contactType(m)) {
+        if (isOrForm(m) && r == 0) {
+            showError(trText("The editing position is incorrect."));
+            return false;
+        }
+        main = makeContact(type, c, r);
+        cells << main;
+        if (isOrForm(m)) {
+            if (inPlace)
+                addOrBranchLinks(c, r, cells);
+            else if (Element *link = orBranchLink(c, r))
+                cells << link;
+        }
+        return true;
+    }
+    if (m == QLatin1String("OUT")) {
+        if (c == 0) {
+            showError(trText("The first column cannot be inserted out instruction"));
+            return false;
+        }
+        main = new Coil_Element(c, r);
+    } else if (m == QLatin1String("CALL")) {
+        if (c == 0) {
+            showError(trText("The first column cannot be inserted call instruction"));
+            return false;
+        }
+        QString path;
+        if (!LadderDialogs::runCall(this, QString(), QString(), &path))
+            return false;
+        auto *call = new Call_Element(c, r, 3);
+        call->calleePath = path;
+        main = call;
+    } else if (isComparisonMnemonic(m)) {
+        main = new CC_Element(c, r, int(operands.size()) + 1);
+        main->setInstruction(m);
+    } else if (isEdgeModifierMnemonic(m)) {
+        if (c == 0) {
+            refuseLogicModifierAtColumnZero(m);
+            return false;
+        }
+        main = makeLogicModifierElement(m, c, r);
+    } else {
+        if (c == 0 && !isUnconditionalMnemonic(m)) {
+            showError(inPlace ? trText("The first column cannot be inserted with function instruction")
+                              : trText("The first column cannot be inserted funciton instruction"));
+            return false;
+        }
+        main = new FB_Element(c, r, int(operands.size()) + 1);
+        main->setInstruction(m);
+    }
+    cells << main;
+    return true;
+}
+
+// Gives the main cell its operands; refused operands delete every new cell.
+static bool acceptOperands(QList<Element *> &cells, Element *main, const QStringList &operands)
+{
+    if (main->setOperands(operands))
+        return true;
+    qDeleteAll(cells);
+    cells.clear();
+    ModernMessageBox::critical(nullptr, trText("Create failed"), trText("Variable input range error"),
+                               QMessageBox::Ok);
+    return false;
+}
+
+LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QStringList &operands,
+                                               const QString &comment)
+{
+    EntryResult result;
+    const int c = cursorCell->col;
+    const int r = cursorCell->row;
+    result.row = r;
+    result.nextColumn = c;
+    QList<Element *> cells;
+    QString word;
+    if (const int count = lineFormCount(mnemonic, &word)) {
+        if (count > 50) {
+            showError(trText("too much line count."));
+            return result;
+        }
+        const bool vertical = word == QLatin1String("VLINE");
+        for (int k = 0; k < count; ++k) {
+            if (vertical)
+                cells << new Vline_element(c, r + k);
+            else
+                cells << new line_element(c + k, r, 1);
+        }
+        int next = c;
+        for (const Element *e : cells)
+            next = std::max(next, vertical ? e->col : e->col + e->widthCells);
+        if (!placeElements(cells, vertical ? r + 1 : r, c))
+            return result;
+        result.ok = true;
+        result.nextColumn = next;
+        return result;
+    }
+    Element *main = nullptr;
+    if (!buildInstructionCells(mnemonic, operands, c, r, false, cells, main))
+        return result;
+    if (!acceptOperands(cells, main, operands))
+        return result;
+    int next = c;
+    for (const Element *e : cells)
+        next = std::max(next, e->type == VLINE_TYPE ? e->col : e->col + e->widthCells);
+    if (!placeElements(cells, r, c))
+        return result;
+    if (!elementList.contains(main))
+        return result;
+    main->setComment(comment);
+    main->update();
+    result.ok = true;
+    result.row = main->row;
+    result.nextColumn = next;
+    return result;
+}
+
+void LDScene::replaceWithInstruction(Element *old, const QString &mnemonic, const QStringList &operands,
+                                     const QString &comment)
+{
+    if (!old)
+        return;
+    const int c = old->col;
+    const int r = old->row;
+    QList<Element *> cells;
+    Element *main = nullptr;
+    if (!buildInstructionCells(mnemonic, operands, c, r, true, cells, main))
+        return;
+    if (!acceptOperands(cells, main, operands))
+        return;
+    if (placeElements(cells, r, c) && elementList.contains(main))
+        main->setComment(comment);
+}
+
+bool LDScene::editElement(Element *e)
+{
+    if (!e || isReadOnly())
+        return false;
+    InstructionEntry entry;
+    switch (e->type) {
+    case LD_TYPE:
+    case LDI_TYPE:
+    case LDP_TYPE:
+    case LDF_TYPE:
+    case COIL_TYPE: {
+        if (!LadderDialogs::runOperand(this, QString(), e, &entry))
+            return false;
+        const QString current = e->instruction().isEmpty() ? QStringLiteral("LD") : e->instruction();
+        if (entry.instruction == current && entry.operands == e->operands()) {
+            e->setComment(entry.comment);
+            e->update();
+            return true;
+        }
+        Element *cell = nullptr;
+        if (entry.instruction == QLatin1String("OUT"))
+            cell = new Coil_Element(e->col, e->row);
+        else
+            cell = makeContact(contactType(entry.instruction), e->col, e->row);
+        if (!cell->setOperands(entry.operands)) {
+            ModernMessageBox::warning(nullptr, trText("Warning"), trText("Command error"), QMessageBox::Ok);
+            delete cell;
+            return false;
+        }
+        cell->setComment(entry.comment);
+        pushCommand(new modfiyitem(e, cell, this));
+        return true;
+    }
+    case CC_TYPE:
+    case FB_TYPE: {
+        if (!LadderDialogs::runInstruction(this, QString(), e, &entry))
+            return false;
+        if (entry.instruction == e->instruction().toUpper() && entry.operands == e->operands()) {
+            e->setComment(entry.comment);
+            e->update();
+            return true;
+        }
+        replaceWithInstruction(e, entry.instruction, entry.operands, entry.comment);
+        return true;
+    }
+    case CALLFB_TYPE: {
+        if (ownerForm && ownerForm->programType() != 1) {
+            showError(trText("Functional modules cannot call sub functions"));
+            return false;
+        }
+        auto *call = static_cast<Call_Element *>(e);
+        QString path;
+        if (LadderDialogs::runCall(this, call->functionName(), call->calleePath, &path) && path != call->calleePath) {
+            Element *copy = nullptr;
+            call->clone(&copy);
+            static_cast<Call_Element *>(copy)->calleePath = path;
+            copy->setSelected(true);
+            pushCommand(new modfiyitem(e, copy, this));
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,478 @@
+#include "LDScene.h"
+
+#include "CallBoxRules.h"
+#include "Call_Element.h"
+#include "Element.h"
+#include "LDEditbaseForm.h"
+#include "LDSceneOwner.h"
+#include "LadderCommands.h"
+#include "LadderDialogs.h"
+#include "LadderParams.h"
+#include "SimpleCells.h"
+#include "UserFunc_Element.h"
+#include "ldeditsForm.h"
+
+#include <frames/FrameHost.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/ProjectMag.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QRubberBand>
+
+#include <cmath>
+
+#include <algorithm>
+
+namespace {
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate("LDScene", text);
+}
+
+bool isCallBox(const Element *e)
+{
+    return e->type == CALLFB_TYPE || e->type == USERFB_TYPE;
+}
+
+bool isLibraryBox(const Element *e)
+{
+    const auto *box = dynamic_cast<const UserFunc_Element *>(e);
+    return box && box->isLibraryCall();
+}
+
+} // namespace
+
+// ---- Mouse
+
+QPoint LDScene::toViewPoint(const QPointF &scenePos) const
+{
+    return views().isEmpty() ? scenePos.toPoint() : views().first()->mapFromScene(scenePos);
+}
+
+void LDScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const Qt::MouseButton button = event->button();
+    if (button == Qt::LeftButton || button == Qt::RightButton) {
+        if (ldeditsForm *editor = programEditor())
+            editor->onScenePress(networkForm(), event->scenePos());
+        else
+            moveCursor(cellRowAt(event->scenePos()), cellColumnAt(event->scenePos()));
+    }
+    if (button == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && !views().isEmpty()) {
+        rubberBandOrigin = toViewPoint(event->scenePos());
+        if (!rubberBand)
+            rubberBand = new QRubberBand(QRubberBand::Rectangle, views().first());
+        rubberBand->setGeometry(QRect(rubberBandOrigin, QSize()));
+        rubberBand->show();
+    }
+    if (button != Qt::RightButton) {
+        QGraphicsScene::mousePressEvent(event);
+        return;
+    }
+    QGraphicsItem *item = itemAt(event->scenePos(), QTransform());
+    auto *cell = dynamic_cast<Element *>(item);
+    if (cell && (cell == cursorCell || railCells.contains(cell)))
+        cell = nullptr;
+    if (!cell) {
+        clearSelection();
+    } else if (!cell->isSelected()) {
+        clearSelection();
+        cell->setSelected(true);
+    }
+    auto *box = dynamic_cast<UserFunc_Element *>(cell);
+    if (!box || !box->pinContextMenu(event))
+        showContextMenu(event->screenPos());
+    event->accept();
+}
+
+void LDScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (rubberBand && rubberBand->isVisible()) {
+        if ((event->buttons() & Qt::LeftButton) && (event->modifiers() & Qt::ControlModifier))
+            rubberBand->setGeometry(QRect(rubberBandOrigin, toViewPoint(event->scenePos())).normalized());
+        else
+            rubberBand->hide();
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+}
+
+void LDScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (rubberBand && rubberBand->isVisible() && event->button() == Qt::LeftButton) {
+        if ((event->modifiers() & Qt::ControlModifier) && !views().isEmpty()) {
+            const QRectF area = views().first()->mapToScene(rubberBand->geometry()).boundingRect().normalized();
+            if (area.width() > 10 && area.height() > 10) {
+                QPainterPath path;
+                path.addRect(area);
+                setSelectionArea(path, QTransform());
+            }
+        }
+        rubberBand->hide();
+    }
+    QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    ldeditsForm *editor = programEditor();
+    if (monitoring || (editor && editor->isPreview())) {
+        QGraphicsScene::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (locked)
+        return;
+    QGraphicsScene::mouseDoubleClickEvent(event);
+    for (Element *e : selectedElements()) {
+        if (!e->sceneBoundingRect().contains(event->scenePos()))
+            continue;
+        if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+            if (box->pinDoubleClick(event))
+                return;
+        }
+        if (editElement(e)) {
+            update();
+            return;
+        }
+    }
+}
+
+void LDScene::pressAt(const QPoint &globalPos)
+{
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    const QPointF scenePos = views().isEmpty()
+                                 ? QPointF(globalPos)
+                                 : views().first()->mapToScene(views().first()->viewport()->mapFromGlobal(globalPos));
+    press.setScenePos(scenePos);
+    press.setScreenPos(globalPos);
+    press.setButton(Qt::LeftButton);
+    press.setButtons(Qt::LeftButton);
+    press.setModifiers(Qt::NoModifier);
+    mousePressEvent(&press);
+}
+
+int LDScene::cellColumnAt(const QPointF &scenePos)
+{
+    const LadderParams &p = LadderParams::current();
+    return int(std::floor((scenePos.x() - p.border) / p.cellWidth));
+}
+
+int LDScene::cellRowAt(const QPointF &scenePos)
+{
+    const LadderParams &p = LadderParams::current();
+    return int(std::floor((scenePos.y() - p.border) / p.cellHeight));
+}
+
+// ---- Keys
+
+bool LDScene::handleKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return false;
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_A
+        && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        onSelectAll();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+        ondelitem();
+        return true;
+    }
+    if (event->key() == Qt::Key_F11) {
+        const QList<Element *> selected = selectedElements();
+        if (selected.size() == 1 && isCallBox(selected.first())) {
+            openCallTarget(selected.first());
+            return true;
+        }
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || isReadOnly())
+        return false;
+    return typeInstruction(event);
+}
+
+bool LDScene::typeInstruction(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (digits.match(text).hasMatch())
+        return false;
+    static const QRegularExpression letter(QStringLiteral("^[a-zA-Z].*"));
+    QString preset = letter.match(text).hasMatch() ? text : QString();
+    ldeditsForm *editor = programEditor();
+    if (editor)
+        removeEventFilter(editor);
+    int entered = 0;
+    for (int guard = 0; guard < LadderParams::current().maxColumns * 4 + 4; ++guard) {
+        InstructionEntry entry;
+        if (!LadderDialogs::runInstruction(this, preset, nullptr, &entry))
+            break;
+        const EntryResult placed = enterInstruction(entry.instruction, entry.operands, entry.comment);
+        if (!placed.ok)
+            break;
+        ++entered;
+        if (!entry.acceptedByEnter)
+            break;
+        preset.clear();
+        const int f = placed.nextColumn;
+        const int g = placed.row;
+        if (f >= columnLimit())
+            break;
+        bool stop = false;
+        for (const Element *e : elementList) {
+            const bool inRow = g >= e->row && g < e->row + std::max(1, int(e->heightCells));
+            if (!inRow)
+                continue;
+            if (isOutputElement(e) && e->col <= f)
+                stop = true;
+            if (e->type != VLINE_TYPE && e->col <= f && f < e->col + std::max(1, int(e->widthCells)))
+                stop = true;
+        }
+        if (stop)
+            break;
+        if (ownerForm)
+            ownerForm->setCurrentCell(g, f, true);
+        else
+            moveCursor(g, f);
+    }
+    if (editor)
+        installEventFilter(editor);
+    return entered > 0;
+}
+
+// ---- Context menu
+
+void LDScene::fillContextMenu(QMenu *menu, const QPointF &scenePos)
+{
+    contextElement = nullptr;
+    const QList<Element *> selected = selectedElements();
+    const bool editable = !isReadOnly();
+    LDEditbaseForm *form = networkForm();
+    const bool reviewCopy = ownerForm && ownerForm->isReviewCopy();
+    for (Element *e : selected) {
+        if (isCallBox(e) && e->sceneBoundingRect().contains(scenePos)) {
+            contextElement = e;
+            break;
+        }
+    }
+    auto add = [&](const QString &text, const QKeySequence &keys, void (LDScene::*slot)()) {
+        QAction *action = menu->addAction(text);
+        if (!keys.isEmpty())
+            action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    if (contextElement) {
+        const bool library = isLibraryBox(contextElement);
+        if (!reviewCopy && editable && !library)
+            add(trText("Go to Definition"), QKeySequence(QStringLiteral("F11")), &LDScene::ongotoDefine);
+        if (!reviewCopy && editable)
+            add(trText("Update from Definition"), {}, &LDScene::onupdataDefine);
+        if (!reviewCopy && !library && !unbuilt)
+            add(trText("Add to monitor table"), {}, &LDScene::onUserFBAddMonitor);
+        menu->addSeparator();
+    }
+    if (editable) {
+        if (selected.size() < 2) {
+            add(trText("Insert LD at front"), QKeySequence(QStringLiteral("Ctrl+L")), &LDScene::insertFrontItems);
+            add(trText("Insert LD at back"), {}, &LDScene::oninsertBackItems);
+            add(trText("Insert function"), QKeySequence(QStringLiteral("Ctrl+F")), &LDScene::onInsertFunItems);
+            add(trText("insert column at front"), {}, &LDScene::onInsertFrontCol);
+            add(trText("insert column at back"), {}, &LDScene::onInsertBackCol);
+        }
+        if (selected.size() == 1)
+            add(trText("Edit item"), QKeySequence(QStringLiteral("Ctrl+E")), &LDScene::onedititem);
+        if (!selected.isEmpty())
+            add(trText("Delete item"), QKeySequence::Delete, &LDScene::ondelitem);
+        add(trText("Delete vertical line"), {}, &LDScene::onDelVectLine);
+        menu->addSeparator();
+        add(trText("Insert on current row"), QKeySequence(QStringLiteral("Ctrl+i")), &LDScene::onInsertRow);
+        add(trText("Append on current row "), {}, &LDScene::onAppendRow);
+        add(trText("Append on last row "), {}, &LDScene::onAppendLastRow);
+        if (rowCount > 1)
+            add(trText("Delete row"), {}, &LDScene::ondelrow);
+        menu->addSeparator();
+    }
+    if (editable && !selected.isEmpty()) {
+        if (!menu->actions().isEmpty())
+            menu->addSeparator();
+        add(trText("Cut"), QKeySequence::Cut, &LDScene::oncutItems);
+    }
+    if (!selected.isEmpty()) {
+        QAction *copy = menu->addAction(trText("Copy"));
+        copy->setShortcut(QKeySequence::Copy);
+        connect(copy, &QAction::triggered, this, [this] { oncopyItems(); });
+    }
+    if (editable) {
+        add(trText("Paste"), QKeySequence::Paste, &LDScene::onpasteItems);
+        menu->addSeparator();
+        add(trText("Undo"), QKeySequence::Undo, &LDScene::onundo);
+        add(trText("Redo"), QKeySequence::Redo, &LDScene::onredo);
+    }
+    if (editable && form && !reviewCopy) {
+        if (!menu->actions().isEmpty())
+            menu->addSeparator();
+        add(trText("Insert network"), QKeySequence(QStringLiteral("Shift+I")), &LDScene::insertnetwork);
+        add(trText("Append network"), QKeySequence(QStringLiteral("Shift+N")), &LDScene::appendnetwork);
+    }
+    if (editable)
+        add(trText("Delete network"), QKeySequence(QStringLiteral("Shift+D")), &LDScene::delnetwork);
+    add(trText("Go to network"), QKeySequence(QStringLiteral("Ctrl+G")), &LDScene::ongotoNetwork);
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
+    add(trText("Select All"), QKeySequence::SelectAll, &LDScene::onSelectAll);
+    add(trText("Copy All"), {}, &LDScene::onCopyAll);
+    if (editable)
+        add(trText("Clear"), QKeySequence(QStringLiteral("Ctrl+D")), &LDScene::onClear);
+}
+
+void LDScene::showContextMenu(const QPoint &globalPos)
+{
+    QPointF scenePos = globalPos;
+    if (!views().isEmpty()) {
+        QGraphicsView *view = views().first();
+        scenePos = view->mapToScene(view->viewport()->mapFromGlobal(globalPos));
+    }
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    fillContextMenu(&menu, scenePos);
+    menu.exec(globalPos);
+}
+
+// ---- Call boxes and navigation
+
+void LDScene::openCallTarget(Element *cell)
+{
+    ldeditsForm *editor = programEditor();
+    ProjectMag *project = editor ? editor->projectMag() : nullptr;
+    if (!cell || !project)
+        return;
+    QString path;
+    if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+        if (box->isLibraryCall())
+            return;
+        path = box->userFunInfo->funpath;
+    } else if (auto *call = dynamic_cast<Call_Element *>(cell)) {
+        path = call->calleePath;
+    } else {
+        return;
+    }
+    auto *frame = dynamic_cast<ProgramEditorFrame *>(project->findProgramBlock(path));
+    if (!frame)
+        return;
+    if (FrameHost *host = FrameHost::of(editor->window()))
+        host->activateFrame(frame, QString());
+}
+
+void LDScene::ongotoDefine()
+{
+    if (contextElement)
+        openCallTarget(contextElement);
+}
+
+bool LDScene::refreshCallBox(Element *element, ProjectMag *project)
+{
+    auto *old = dynamic_cast<UserFunc_Element *>(element);
+    if (!old || !project || old->isLibraryCall() || old->callSiteStatus(project) == 0)
+        return false;
+    userfunbase *block = project->findProgramBlock(old->userFunInfo->funpath);
+    if (!block)
+        return false;
+    const std::vector<PLC_VAR_PTR> vars = block->variables();
+    auto *box = new UserFunc_Element(old->callKind, old->col, old->row, callBoxColumns(vars, old->functionName()),
+                                     callBoxRows(vars));
+    box->userFunInfo = std::make_shared<userFunInfo>(*old->userFunInfo);
+    // rebuildPorts keeps the operand of every pin whose name the block still has.
+    for (const PortPtr &pin : old->allPortItems())
+        box->addPin(std::make_shared<userFuncPortItem>(*pin));
+    box->rebuildPorts(vars);
+    replaceElement(box, old);
+    return true;
+}
+
+void LDScene::onupdataDefine()
+{
+    ldeditsForm *editor = programEditor();
+    ProjectMag *project = editor ? editor->projectMag() : nullptr;
+    if (!project || !editor->plcProject())
+        return;
+    for (Element *e : selectedElements()) {
+        if (e->type == USERFB_TYPE && !isLibraryBox(e))
+            refreshCallBox(e, project);
+    }
+}
+
+void LDScene::onUserFBAddMonitor()
+{
+    // The instance monitor comes with online monitoring of function blocks.
+}
+
+void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown)
+{
+    auto *old = dynamic_cast<UserFunc_Element *>(sender());
+    if (!old)
+        return;
+    ldeditsForm *editor = programEditor();
+    if (!old->isLibraryCall() && !(editor && editor->projectMag()
+                                   && editor->projectMag()->findProgramBlock(old->userFunInfo->funpath)))
+        return;
+    std::vector<PortPtr> pins;
+    for (const PortPtr &p : old->inputPins)
+        pins.push_back(std::make_shared<userFuncPortItem>(*p));
+    auto found = std::find_if(pins.begin(), pins.end(), [&](const PortPtr &p) { return p->name == currentVarName; });
+    if (found == pins.end())
+        return;
+    QString base = currentVarName;
+    while (!base.isEmpty() && base.back().isDigit())
+        base.chop(1);
+    if (isAdd) {
+        auto pin = std::make_shared<userFuncPortItem>(**found);
+        pin->Refvar = userFuncPortItem().Refvar;
+        pins.insert(isUpDown ? found : found + 1, pin);
+    } else {
+        const auto inputs = std::count_if(pins.begin(), pins.end(), [](const PortPtr &p) { return p->varattribute == 0; });
+        if (inputs < 3)
+            return;
+        pins.erase(found);
+    }
+    static const QRegularExpression numbered(QStringLiteral("^\\d*$"));
+    int k = 1;
+    for (const PortPtr &p : pins) {
+        if (p->varattribute == 0 && p->name.startsWith(base) && numbered.match(p->name.mid(base.size())).hasMatch())
+            p->name = base + QString::number(k++);
+    }
+    std::vector<PortPtr> all = pins;
+    for (const PortPtr &p : old->inOutPins)
+        all.push_back(std::make_shared<userFuncPortItem>(*p));
+    for (const PortPtr &p : old->outputPins)
+        all.push_back(std::make_shared<userFuncPortItem>(*p));
+    auto *box = new UserFunc_Element(old->callKind, old->col, old->row, callBoxColumns(all, old->functionName()),
+                                     callBoxRows(all));
+    box->userFunInfo = std::make_shared<userFunInfo>(*old->userFunInfo);
+    box->selectedOverloadType = old->selectedOverloadType;
+    box->hasOverloads = old->hasOverloads;
+    box->overloadChoices = old->overloadChoices;
+    box->extensibleInputs = old->extensibleInputs;
+    box->cmd = old->cmd;
+    for (const PortPtr &p : all)
+        box->addPin(p);
+    replaceElement(box, old);
+}
+
+void LDScene::ongotoNetwork()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(networkForm(), trText("Go to Network"),
+                                               trText("Enter the network name or index:"), QLineEdit::Normal,
+                                               QString(), &ok);
+    if (ok && programEditor())
+        programEditor()->gotoNetwork(text, 0, 0);
+}

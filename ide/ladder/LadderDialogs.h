@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Element;
+class LDScene;
+
+// What a ladder editing dialog hands back once the user accepted it.
+struct InstructionEntry
+{
+    QString instruction;   // upper-cased mnemonic
+    QStringList operands;
+    QString comment;
+    bool acceptedByEnter = false;
+};
+
+// The dialogs the network's editing commands open. Each runner shows its
+// dialog modally and answers false when the user cancelled it (or when no
+// dialog is installed). The ladder editor installs the real dialogs; a test
+// may put its own answer in place of one.
+namespace LadderDialogs {
+
+// The instruction dialog, preset with `preset`; `edited` is the cell being
+// edited, or null for a new line.
+using InstructionRunner = std::function<bool(LDScene *scene, const QString &preset, Element *edited,
+                                             InstructionEntry *entry)>;
+// The contact and coil operand dialog of `kind` ("LD" for a new contact) or of `edited`.
+using OperandRunner = std::function<bool(LDScene *scene, const QString &kind, Element *edited,
+                                         InstructionEntry *entry)>;
+// The row and column count dialog under a caption ("Insert row" ...).
+using CountRunner = std::function<bool(LDScene *scene, const QString &caption, int *count)>;
+// The CALL target dialog: answers the chosen sub-program path.
+using CallRunner = std::function<bool(LDScene *scene, const QString &name, const QString &path, QString *chosen)>;
+
+void setInstructionRunner(InstructionRunner runner);
+void setOperandRunner(OperandRunner runner);
+void setCountRunner(CountRunner runner);
+void setCallRunner(CallRunner runner);
+
+bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry);
+bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry);
+bool runCount(LDScene *scene, const QString &caption, int *count);
+bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen);
+
+} // namespace LadderDialogs

@@ -1,0 +1,614 @@
+#include "EditorFixture.h"
+
+#include <ladder/CC_Element.h>
+#include <ladder/Call_Element.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDScene.h>
+#include <ladder/LadderDialogs.h>
+#include <ladder/SimpleCells.h>
+
+#include <frames/tests/ModalAnswerer.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QPushButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+InstructionEntry line(const char *text, bool byEnter = true, const char *comment = "")
+{
+    InstructionEntry entry;
+    QStringList words = QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    entry.instruction = words.isEmpty() ? QString() : words.takeFirst().toUpper();
+    entry.operands = words;
+    entry.comment = QString::fromLatin1(comment);
+    entry.acceptedByEnter = byEnter;
+    return entry;
+}
+
+QStringList actionTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu.actions()) {
+        if (!a->isSeparator())
+            texts << a->text();
+    }
+    return texts;
+}
+
+// Clicks the named standard button of every message box that comes up.
+std::function<void(QWidget *)> pressButton(QDialogButtonBox::StandardButton which)
+{
+    return [which](QWidget *w) {
+        if (auto *buttons = w->findChild<QDialogButtonBox *>()) {
+            if (QAbstractButton *b = buttons->button(which)) {
+                b->click();
+                return;
+            }
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    };
+}
+
+} // namespace
+
+// The editing commands of a network of a program editor, with the dialogs
+// answered by a script: each scripted line is what the user accepted.
+class Editing : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        LadderDialogs::setInstructionRunner([this](LDScene *, const QString &preset, Element *, InstructionEntry *e) {
+            presets << preset;
+            if (lines.isEmpty())
+                return false;
+            *e = lines.takeFirst();
+            return true;
+        });
+        LadderDialogs::setOperandRunner([this](LDScene *, const QString &, Element *, InstructionEntry *e) {
+            ++operandDialogs;
+            if (lines.isEmpty())
+                return false;
+            *e = lines.takeFirst();
+            return true;
+        });
+        LadderDialogs::setCountRunner([this](LDScene *, const QString &caption, int *count) {
+            captions << caption;
+            *count = countAnswer;
+            return countAnswer >= 0;
+        });
+    }
+    void TearDown() override
+    {
+        LadderDialogs::setInstructionRunner({});
+        LadderDialogs::setOperandRunner({});
+        LadderDialogs::setCountRunner({});
+        EditorFixture::TearDown();
+    }
+
+public:
+    LDScene *sc() const { return net(1)->ldScene(); }
+    // Cells straight into network 1 without an undo step.
+    void putIn(const QList<Element *> &cells)
+    {
+        for (Element *e : cells) {
+            while (e->row + e->heightCells > sc()->rowCount)
+                sc()->insertEmptyRows(sc()->rowCount, 1);
+            sc()->addElement(e);
+        }
+        sc()->clearSelection();
+    }
+    void cursor(int col, int row)
+    {
+        editor->selectNetworkCell(net(1), row, col, false);
+        sc()->clearSelection();
+    }
+    QStringList cells() const { return layout(sc()); }
+    Element *at(int col, int row) const { return sc()->elementAt(col, row); }
+    QString operandsAt(int col, int row) const
+    {
+        const Element *e = at(col, row);
+        return e ? e->operands().join(QLatin1Char(' ')) : QString();
+    }
+    void keyOnNetwork(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(sc(), &press);
+    }
+
+    QList<InstructionEntry> lines;
+    QStringList presets;
+    QStringList captions;
+    int countAnswer = 1;
+    int operandDialogs = 0;
+};
+
+TEST_F(Editing, TypedEntryAtTheCursor)
+{
+    struct Case
+    {
+        const char *name;
+        int col, row;
+        const char *text;
+        std::function<QList<Element *>(Editing &)> setup;
+        bool ok;
+        int next;
+        QStringList expected;
+        const char *message;
+        int rowsAfter;
+    } cases[] = {
+        {"VLINE", 2, 1, "VLINE", {}, true, 2, {"VLINE_TYPE@2,2"}, nullptr, 3},
+        {"VLINE3 adds rows", 2, 1, "VLINE3", {}, true, 2, {"VLINE_TYPE@2,2", "VLINE_TYPE@2,3", "VLINE_TYPE@2,4"},
+         nullptr, 5},
+        {"VLINE60", 2, 1, "VLINE60", {}, false, 0, {}, "Error|too much line count.", 2},
+        {"VLINE0 is a box", 2, 0, "VLINE0", {}, true, 3, {"FB_TYPE@2,0"}, nullptr, 2},
+        {"HLINE4", 1, 0, "HLINE4", {}, true, 5, {"LINE_TYPE@1,0", "LINE_TYPE@2,0", "LINE_TYPE@3,0", "LINE_TYPE@4,0"},
+         nullptr, 2},
+        {"OUT in column 0", 0, 0, "OUT Y0", {}, false, 0, {}, "Error|The first column cannot be inserted out instruction",
+         2},
+        {"OR in row 0", 0, 0, "OR X1", {}, false, 0, {}, "Error|The editing position is incorrect.", 2},
+        {"OR with its link", 0, 1, "OR X1", {}, true, 1, {"LD_TYPE@0,1", "VLINE_TYPE@0,1"}, nullptr, 2},
+        {"second OR links the next column", 0, 1, "ORI X2",
+         [](Editing &) { return QList<Element *>{new Vline_element(0, 1)}; }, true, 1,
+         {"LDI_TYPE@0,1", "VLINE_TYPE@0,1", "VLINE_TYPE@1,1"}, nullptr, 2},
+        {"NOP in column 0", 0, 0, "NOP", {}, true, 1, {"FB_TYPE@0,0"}, nullptr, 2},
+        {"END in column 0", 0, 0, "END", {}, true, 1, {"FB_TYPE@0,0"}, nullptr, 2},
+        {"MOV in column 0", 0, 0, "MOV D0 D1", {}, false, 0, {},
+         "Error|The first column cannot be inserted funciton instruction", 2},
+        {"mep in column 0", 0, 0, "mep", {}, false, 0, {}, "Error|The first column cannot be add ising instruction", 2},
+        {"INV in column 0", 0, 0, "INV", {}, false, 0, {}, "Error|The first column cannot be add reverser instruction",
+         2},
+        {"compare box", 1, 0, "LD= D0 K5", {}, true, 4, {"CC_TYPE@1,0"}, nullptr, 2},
+        {"contact", 0, 0, "LD X0", {}, true, 1, {"LD_TYPE@0,0"}, nullptr, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->newProgram();
+        sc()->insertEmptyRows(1, 1);
+        if (c.setup)
+            putIn(c.setup(*this));
+        const QStringList before = cells();
+        cursor(c.col, c.row);
+        ModalAnswerer answerer;
+        const InstructionEntry e = line(c.text);
+        const LDScene::EntryResult r = sc()->enterInstruction(e.instruction, e.operands, QStringLiteral("note"));
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.nextColumn, c.next);
+            QStringList expected = c.expected;
+            expected.sort();
+            EXPECT_EQ(cells(), expected);
+        } else {
+            EXPECT_EQ(cells(), before);
+        }
+        EXPECT_EQ(answerer.texts, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+        EXPECT_EQ(sc()->rowCount, c.rowsAfter);
+    }
+}
+
+TEST_F(Editing, EditingACellReplacesItInOneStepOrOnlyItsComment)
+{
+    putIn({contact(1, 0, "X0")});
+    Element *old = at(1, 0);
+    const int steps = editor->undoStack()->count();
+
+    lines = {line("LD X0", false, "start button")};
+    EXPECT_TRUE(sc()->editElement(old));
+    EXPECT_EQ(at(1, 0), old);
+    EXPECT_EQ(old->comment(), QStringLiteral("start button"));
+    EXPECT_EQ(editor->undoStack()->count(), steps) << "a comment alone is no undo step";
+
+    lines = {line("OUT Y3")};
+    EXPECT_TRUE(sc()->editElement(old));
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@1,0"}));
+    EXPECT_EQ(operandsAt(1, 0), QStringLiteral("Y3"));
+    editor->undoStack()->undo();
+    EXPECT_EQ(at(1, 0), old);
+    EXPECT_EQ(operandsAt(1, 0), QStringLiteral("X0"));
+
+    // An instruction box comes back from the instruction dialog and is rebuilt from the line.
+    putIn({box(2, 0, "MOV", {"D0", "D1"})});
+    lines = {line("MOV D0 D1 D2")};
+    EXPECT_TRUE(sc()->editElement(at(2, 0)));
+    EXPECT_EQ(operandsAt(2, 0), QStringLiteral("D0 D1 D2"));
+    EXPECT_EQ(at(2, 0)->widthCells, 4);
+}
+
+TEST_F(Editing, CallBoxEditInAFunctionBlockIsRefused)
+{
+    openFrame(3);
+    auto *call = new Call_Element(1, 0, 3);
+    call->calleePath = QStringLiteral("QV110/SUB/Motor");
+    putIn({call});
+    ModalAnswerer answerer;
+    EXPECT_FALSE(sc()->editElement(call));
+    EXPECT_EQ(answerer.texts, QStringList({"Error|Functional modules cannot call sub functions"}));
+}
+
+TEST_F(Editing, TypingOpensTheInstructionDialogAndContinuesCellByCell)
+{
+    cursor(0, 0);
+    struct Key
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char *text;
+        QStringList presets;
+    } keys[] = {
+        {"a letter presets the dialog", Qt::Key_M, Qt::NoModifier, "m", {"m"}},
+        {"a digit opens nothing", Qt::Key_5, Qt::NoModifier, "5", {}},
+        {"Return opens it empty", Qt::Key_Return, Qt::NoModifier, "\r", {""}},
+        {"with Ctrl nothing opens", Qt::Key_M, Qt::ControlModifier, "m", {}},
+    };
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.name);
+        presets.clear();
+        keyOnNetwork(k.key, k.mods, QString::fromLatin1(k.text));
+        EXPECT_EQ(presets, k.presets);
+    }
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+
+    // Three contacts with Return after each: the entry moves on cell by cell
+    // and stops in front of the cell that is taken.
+    putIn({coil(3, 0, "Y1")});
+    cursor(0, 0);
+    presets.clear();
+    lines = {line("LD X0"), line("AND X1"), line("ANI X2"), line("LD X9")};
+    keyOnNetwork(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    EXPECT_EQ(presets, QStringList({"l", "", ""}));
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@3,0", "LDI_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}));
+    EXPECT_EQ(operandsAt(2, 0), QStringLiteral("X2"));
+    EXPECT_EQ(lines.size(), 1) << "the loop stopped before the next cell";
+
+    // A line accepted with the dialog's button ends the loop after it.
+    editor->newProgram();
+    cursor(0, 0);
+    presets.clear();
+    lines = {line("LD X0", false), line("OUT Y0")};
+    keyOnNetwork(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    EXPECT_EQ(cells(), QStringList({"LD_TYPE@0,0"}));
+}
+
+TEST_F(Editing, RowsAndColumns)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Editing &)> act;
+        QStringList expected;
+        int rowsAfter;
+    } cases[] = {
+        {"Insert row with 2 on row 3",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 2), t.contact(0, 3), t.coil(1, 4)});
+             t.cursor(0, 3);
+             t.countAnswer = 2;
+             t.sc()->onInsertRow();
+             EXPECT_EQ(t.sc()->cursorCell->row, 5) << "the cursor stays on its element";
+             EXPECT_EQ(t.sc()->railCells.size(), 7);
+         },
+         {"COIL_TYPE@1,6", "LD_TYPE@0,2", "LD_TYPE@0,5"}, 7},
+        {"Add rows on a one-row network",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0)});
+             t.sc()->onAppendLastRow();
+             EXPECT_EQ(t.captions.last(), QStringLiteral("Add rows"));
+         },
+         {"LD_TYPE@0,1"}, 2},
+        {"Add row below the smallest of the selection and the cursor",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 2), t.contact(0, 5)});
+             t.cursor(0, 4);
+             t.at(0, 2)->setSelected(true);
+             t.at(0, 5)->setSelected(true);
+             t.sc()->onAppendRow();
+         },
+         {"LD_TYPE@0,2", "LD_TYPE@0,6"}, 7},
+        {"Insert column in front on linked rows",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.contact(0, 1), new Vline_element(2, 1), t.coil(3, 0)});
+             t.cursor(0, 0);
+             t.sc()->onInsertFrontCol();
+         },
+         {"COIL_TYPE@4,0", "LD_TYPE@1,0", "LD_TYPE@1,1", "LINE_TYPE@0,0", "LINE_TYPE@0,1", "VLINE_TYPE@3,1"}, 2},
+        {"A row that is not linked shifts alone",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.contact(1, 1)});
+             t.cursor(1, 1);
+             t.sc()->onInsertFrontCol();
+         },
+         {"LD_TYPE@0,0", "LD_TYPE@2,1"}, 2},
+        {"Insert column at back on a coil does nothing",
+         [](Editing &t) {
+             t.putIn({t.coil(2, 0)});
+             t.cursor(2, 0);
+             t.sc()->onInsertBackCol();
+             EXPECT_TRUE(t.captions.isEmpty()) << "no dialog";
+         },
+         {"COIL_TYPE@2,0"}, 1},
+        {"A shift past the last column drops nothing",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.coil(15, 0)});
+             t.cursor(0, 0);
+             t.countAnswer = 2;
+             t.sc()->onInsertFrontCol();
+         },
+         {"COIL_TYPE@17,0", "LD_TYPE@2,0", "LINE_TYPE@0,0", "LINE_TYPE@1,0"}, 1},
+        {"Delete vertical line twice follows the cursor down",
+         [](Editing &t) {
+             t.putIn({new Vline_element(4, 2), new Vline_element(4, 3), new Vline_element(4, 4)});
+             t.cursor(4, 1);
+             t.sc()->onDelVectLine();
+             EXPECT_EQ(t.sc()->cursorCell->row, 2);
+             t.sc()->onDelVectLine();
+             EXPECT_EQ(t.sc()->cursorCell->row, 3);
+         },
+         {"VLINE_TYPE@4,4"}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->newProgram();
+        captions.clear();
+        countAnswer = 1;
+        c.act(*this);
+        EXPECT_EQ(cells(), c.expected);
+        EXPECT_EQ(sc()->rowCount, c.rowsAfter);
+    }
+}
+
+TEST_F(Editing, DeletingRowsAndClearingComeBackInOneUndo)
+{
+    QList<Element *> seven;
+    for (int r = 0; r < 7; ++r)
+        seven << contact(0, r, "X0");
+    seven << new Vline_element(1, 3) << coil(2, 5);
+    putIn(seven);
+    const QStringList before = cells();
+    at(0, 2)->setSelected(true);
+    at(0, 5)->setSelected(true);
+    sc()->ondelrow();
+    EXPECT_EQ(sc()->rowCount, 5);
+    editor->undoStack()->undo();
+    EXPECT_EQ(cells(), before);
+    EXPECT_EQ(sc()->rowCount, 7);
+
+    {
+        ModalAnswerer no(pressButton(QDialogButtonBox::No));
+        sc()->onClear();
+    }
+    EXPECT_EQ(cells(), before);
+    {
+        ModalAnswerer yes(pressButton(QDialogButtonBox::Yes));
+        sc()->onClear();
+        EXPECT_EQ(yes.texts,
+                  QStringList({"Confirm clear|Are you sure you want to clear all elements in the current network?"}));
+    }
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+    editor->undoStack()->undo();
+    EXPECT_EQ(cells(), before);
+}
+
+TEST_F(Editing, DeletionTakesTheLinkAlongAndPlacesTheCursor)
+{
+    putIn({contact(2, 1), contact(3, 1), contact(4, 2), new Vline_element(4, 2)});
+    at(4, 2)->setSelected(true);
+    sc()->ondelitem();
+    EXPECT_EQ(cells(), QStringList({"LD_TYPE@2,1", "LD_TYPE@3,1"})) << "the link on its left edge goes too";
+
+    cursor(3, 1);
+    sc()->ondelitem();
+    EXPECT_EQ(cells(), QStringList({"LD_TYPE@2,1"}));
+    EXPECT_EQ(sc()->cursorCell->col, 2);
+    EXPECT_TRUE(at(2, 1)->isSelected());
+
+    // Nothing at the cursor: an empty undo step, the cursor stays.
+    cursor(7, 0);
+    const int steps = editor->undoStack()->count();
+    sc()->ondelitem();
+    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+    EXPECT_EQ(sc()->cursorCell->col, 7);
+}
+
+TEST_F(Editing, ElementInsertion)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Editing &)> act;
+        QStringList expected;
+        const char *message;
+    } cases[] = {
+        {"Insert LD at front on a coil",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.coil(1, 0)});
+             t.cursor(1, 0);
+             t.lines = {line("LDI X5")};
+             t.sc()->insertFrontItems();
+         },
+         {"COIL_TYPE@2,0", "LDI_TYPE@1,0", "LD_TYPE@0,0"}, nullptr},
+        {"Insert LD at back on a coil opens nothing",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.coil(1, 0)});
+             t.cursor(1, 0);
+             t.sc()->oninsertBackItems();
+             EXPECT_EQ(t.operandDialogs, 0);
+         },
+         {"COIL_TYPE@1,0", "LD_TYPE@0,0"}, nullptr},
+        {"Insert LD at back behind a wide compare box",
+         [](Editing &t) {
+             auto *cmp = new CC_Element(2, 0, 3);
+             cmp->setInstruction(QStringLiteral("LD="));
+             cmp->setOperands({"D0", "K1"});
+             t.putIn({t.contact(0, 0), t.contact(1, 0), cmp, t.coil(5, 0)});
+             t.cursor(3, 0);
+             t.lines = {line("LD X7")};
+             t.sc()->oninsertBackItems();
+         },
+         {"CC_TYPE@2,0", "COIL_TYPE@6,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@5,0"}, nullptr},
+        {"ANDP behind the cursor",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.contact(1, 0), t.contact(2, 0), t.contact(3, 0), t.coil(4, 0)});
+             t.cursor(3, 0);
+             t.sc()->insertInstruction(QStringLiteral("ANDP"), {"X1"});
+             EXPECT_EQ(t.operandsAt(4, 0), QStringLiteral("X1"));
+         },
+         {"COIL_TYPE@5,0", "LDP_TYPE@4,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@2,0", "LD_TYPE@3,0"}, nullptr},
+        {"OUT over two contacts keeps the line",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.contact(1, 0), t.contact(2, 0), new line_element(3, 0, 1)});
+             t.cursor(1, 0);
+             t.sc()->insertInstruction(QStringLiteral("OUT"), {"Y0"});
+         },
+         {"COIL_TYPE@1,0", "LD_TYPE@0,0", "LINE_TYPE@3,0"}, nullptr},
+        {"MOV in column 2 is three columns wide",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0), t.contact(1, 0)});
+             t.cursor(2, 0);
+             t.sc()->insertInstruction(QStringLiteral("MOV"), {"D0", "D1"});
+             ASSERT_NE(t.at(2, 0), nullptr);
+             EXPECT_EQ(t.at(2, 0)->widthCells, 3);
+         },
+         {"FB_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}, nullptr},
+        {"an instruction the PLC does not know places nothing",
+         [](Editing &t) {
+             t.putIn({t.contact(0, 0)});
+             t.cursor(1, 0);
+             t.sc()->insertInstruction(QStringLiteral("NOSUCH"), {"D0"});
+         },
+         {"LD_TYPE@0,0"}, nullptr},
+        {"INV in column 0",
+         [](Editing &t) {
+             t.cursor(0, 0);
+             t.sc()->insertInstruction(QStringLiteral("INV"), {});
+         },
+         {}, "Error|The first column cannot be add reverser instruction"},
+        {"OUT in column 0",
+         [](Editing &t) {
+             t.cursor(0, 0);
+             t.sc()->insertInstruction(QStringLiteral("OUT"), {"Y0"});
+         },
+         {}, "Error|The first column cannot be inserted out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->newProgram();
+        operandDialogs = 0;
+        ModalAnswerer answerer;
+        c.act(*this);
+        EXPECT_EQ(cells(), c.expected);
+        EXPECT_EQ(answerer.texts, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+    }
+}
+
+TEST_F(Editing, UndoOfAnInsertionRestoresTheReplacedCellsWithTheirBindings)
+{
+    putIn({contact(0, 0, "X0"), contact(1, 0, "M3"), contact(2, 0, "M4")});
+    Element *m3 = at(1, 0);
+    ASSERT_FALSE(m3->boundVars.empty());
+    const PLC_VAR_PTR bound = m3->boundVars.front();
+    cursor(1, 0);
+    sc()->insertInstruction(QStringLiteral("OUT"), {"Y0"});
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    editor->undoStack()->undo();
+    EXPECT_EQ(at(1, 0), m3);
+    ASSERT_FALSE(m3->boundVars.empty());
+    EXPECT_EQ(m3->boundVars.front(), bound);
+    EXPECT_EQ(operandsAt(2, 0), QStringLiteral("M4"));
+}
+
+TEST_F(Editing, ALockedOrMonitoredNetworkRefusesEveryEdit)
+{
+    for (bool monitor : {false, true}) {
+        SCOPED_TRACE(monitor ? "monitored" : "locked");
+        editor->newProgram();
+        putIn({contact(0, 0), contact(1, 0), new Vline_element(1, 1), contact(0, 1), coil(2, 0)});
+        const QStringList before = cells();
+        monitor ? sc()->setMonitoring(true) : net(1)->setLocked(true);
+        ASSERT_TRUE(sc()->isReadOnly());
+        cursor(0, 0);
+        at(0, 0)->setSelected(true);
+        ModalAnswerer answerer(pressButton(QDialogButtonBox::Yes));
+        sc()->onInsertRow();
+        sc()->onAppendRow();
+        sc()->onAppendLastRow();
+        sc()->ondelrow();
+        sc()->onDelVectLine();
+        sc()->ondelitem();
+        sc()->onClear();
+        sc()->oncutItems();
+        sc()->onInsertFrontCol();
+        sc()->insertInstruction(QStringLiteral("OUT"), {"Y1"});
+        keyOnNetwork(Qt::Key_Delete);
+        lines = {line("LD X1")};
+        keyOnNetwork(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        EXPECT_FALSE(sc()->clearNetwork());
+        EXPECT_EQ(cells(), before);
+        EXPECT_EQ(sc()->rowCount, 2);
+        monitor ? sc()->setMonitoring(false) : net(1)->setLocked(false);
+    }
+}
+
+TEST_F(Editing, ContextMenuOffersWhatApplies)
+{
+    putIn({contact(0, 0), contact(1, 0), contact(2, 0), coil(3, 0)});
+    auto menuFor = [this](const QPointF &pos) {
+        QMenu menu;
+        sc()->fillContextMenu(&menu, pos);
+        return actionTexts(menu);
+    };
+    const QStringList inserts = {"Insert LD at front", "Insert LD at back", "Insert function",
+                                 "insert column at front", "insert column at back"};
+
+    // A right click on an unselected contact while two others are selected selects it alone.
+    at(0, 0)->setSelected(true);
+    at(1, 0)->setSelected(true);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = actionTexts(*menu);
+            menu->close();
+        }
+    });
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setScenePos(at(2, 0)->sceneBoundingRect().center());
+    press.setButton(Qt::RightButton);
+    press.setButtons(Qt::RightButton);
+    QApplication::sendEvent(sc(), &press);
+    EXPECT_EQ(sc()->selectedElements(), QList<Element *>({at(2, 0)}));
+    for (const QString &entry : inserts + QStringList{"Edit item", "Delete item"})
+        EXPECT_TRUE(shown.contains(entry)) << entry.toStdString();
+
+    at(1, 0)->setSelected(true);
+    const QStringList two = menuFor(at(1, 0)->sceneBoundingRect().center());
+    for (const QString &entry : inserts + QStringList{"Edit item"})
+        EXPECT_FALSE(two.contains(entry)) << entry.toStdString();
+    for (const char *entry : {"Delete item", "Cut", "Copy"})
+        EXPECT_TRUE(two.contains(QString::fromLatin1(entry))) << entry;
+
+    sc()->clearSelection();
+    const QStringList empty = menuFor(QPointF(900, 30));
+    EXPECT_FALSE(empty.contains(QStringLiteral("Copy")));
+    EXPECT_FALSE(empty.contains(QStringLiteral("Cut")));
+    EXPECT_FALSE(empty.contains(QStringLiteral("Delete row"))) << "one row";
+    EXPECT_TRUE(empty.contains(QStringLiteral("Append on last row ")));
+
+    net(1)->setLocked(true);
+    EXPECT_EQ(menuFor(QPointF(900, 30)), QStringList({"Go to network", "Select All", "Copy All"}));
+    net(1)->setLocked(false);
+    sc()->insertEmptyRows(1, 1);
+    EXPECT_TRUE(menuFor(QPointF(900, 30)).contains(QStringLiteral("Delete row")));
+}
