@@ -3,6 +3,7 @@
 #include <plcmodel/PLC_Var.h>
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,8 @@ public:
     virtual QWidget *createDownloadOptionsWidget(QWidget *parent);
     virtual bool isDownloadable() const;
     virtual QString protocolName() const;
+    // The interrupt programs this frame assigns to interrupt sources (the hardware configuration does).
+    virtual QStringList interruptProgramNames() const { return {}; }
     virtual bool isPasswordProtected() const;
     virtual QString displayPath() const;
     virtual void setFolderPath(const QString &path);

@@ -487,6 +487,9 @@ QString PLC::blockHeader(const QString &blockPath, unsigned int number) const
         head = kind;
     else if (kind == QLatin1String("SUB"))
         head = QStringLiteral("P");
+    // Interrupt programs and their shadows, in the numbers the machine's interrupt table knows.
+    else if (kind.startsWith(QLatin1String("IRQC")) && number >= 16 && number < 48)
+        head = QStringLiteral("I");
     else
         return QString();
     return head + QString::number(number) + QLatin1Char('@') + blockPath + QLatin1Char('\r');

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "FunctionBlockCallPath.h"
 #include "SubsManager.h"
 
 #include <plcmodel/PLC.h>
@@ -28,6 +29,7 @@ class ProjectMag;
 class ShadowManager;
 class QDomDocument;
 class QDomElement;
+class QXmlStreamWriter;
 
 // One PLC of the open project: the target model together with its frames,
 // found by full path, its four program block managers, its links and the
@@ -101,6 +103,26 @@ public:
     PLC_MapService *mapService();
     QList<FieldbusMapAllocatedBinding> fieldbusMapAllocations() const;
 
+    // Build: the PLC's programs joined into one IL text and assembled.
+    // Empty on success, else the failure text.
+    Q_INVOKABLE QString convert();
+    std::vector<FunctionBlockCallPathPtr> collectCallInstances(QString *error);
+    QString subroutineSectionText(std::map<QString, int> pointers, bool *error);
+    QString blockSectionText(std::vector<QString> paths, bool *error);
+    QString interruptSectionText(bool *error);
+    // The program configuration of the last build.
+    QString writeProgCfg();
+    void writeProgCfgMain(QXmlStreamWriter &writer);
+
+    // Download items: device files "ProgCfg", "APP" and "APPCode".
+    int downloadProgCfg();
+    int downloadApp(PLCConnect *target);
+    int downloadAppCode(PLCConnect *target);
+    bool buildProjectArchive(QByteArray &buffer);
+    bool buildSourcesArchive(QByteArray &buffer);
+    int checkDeviceIdentity(PLCConnect *target);
+    int checkDeviceIdentity() { return checkDeviceIdentity(activeLink); }
+
     // The project file.
     Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold);
     Q_INVOKABLE QStringList open(QDomElement &domnod);
@@ -117,6 +139,17 @@ public:
     int monitorTimerId = -1;
     int simulationPort = 47890;
     QString mainIL;
+    // Results of the last build.
+    QString ilText;
+    std::vector<QString> fbBlockNames;
+    std::vector<QString> fcBlockNames;
+    std::vector<FunctionBlockCallPathPtr> fbInstances;
+    std::vector<FunctionBlockCallPathPtr> fcInstances;
+    QStringList usedInterruptPrograms;
+    // Filled by the download preparation, read by the download items.
+    QByteArray progCfgData;
+    QByteArray archiveData;
+
     int accessLevel = 0;
     bool requirePwdForRunStop = false;
     bool requirePwdForResetWarm = false;
@@ -167,6 +200,22 @@ private:
     PLC_MapService *m_mapService = nullptr;
     PLC_PlCConnectService *m_connectService = nullptr;
 };
+
+// The fields of a device's information answer ("TYPE:...#ID:...#..."): the
+// first value after each key; the ID read as hexadecimal, -1 without one.
+struct DeviceIdentity
+{
+    QString type;
+    qint64 id = -1;
+    QString commax;
+    QString mac;
+    QString ip;
+    QString mask;
+    QString gateway;
+    QString softwareVersion;
+    QString hardwareVersion;
+};
+DeviceIdentity parseDeviceIdentity(const QByteArray &answer);
 
 // The canonical path of a plug-in frame: the normalised PLC name,
 // "/plugins/", the trimmed key, "/" and the key again.

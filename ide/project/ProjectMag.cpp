@@ -7,6 +7,7 @@
 #include "ShadowManager.h"
 #include "SubsManager.h"
 
+#include <app/BuildMessage.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
@@ -363,4 +364,17 @@ QStringList ProjectMag::refreshUserTypes(TypeDefinitionMap &entries)
     const QStringList failed = registerTypeDefinitions(entries);
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
     return failed;
+}
+
+bool ProjectMag::buildAll()
+{
+    bool all = true;
+    for (PLC_Project *plc : plcs) {
+        if (!plc->convert().isEmpty()) {
+            all = false;
+            continue;
+        }
+        reportBuildError(plc->name, QString(), QStringLiteral("build success, no error!"));
+    }
+    return all;
 }

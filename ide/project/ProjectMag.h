@@ -101,6 +101,9 @@ public:
     // The problems met while the project was read (blocks that could not be read).
     QStringList readProblems() const { return m_readProblems; }
 
+    // Builds every PLC in project order; true when all of them built.
+    bool buildAll();
+
     // Archive and password.
     bool openProject(const QString &folder);
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);

@@ -482,7 +482,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"function_any_case", "PLC_1/fc/Scale", 12, "FC12@PLC_1/fc/Scale\r"},
                       HeaderCase{"subroutine", "PLC_1/SUB/Init", 5, "P5@PLC_1/SUB/Init\r"},
                       HeaderCase{"doubled_slash", "PLC_1//FB/Motor", 1, "FB1@PLC_1//FB/Motor\r"},
-                      HeaderCase{"interrupt", "PLC_1/IRQC/Tick", 1, ""},
+                      HeaderCase{"interrupt_outside_the_machine", "PLC_1/IRQC/Tick", 1, ""},
+                      HeaderCase{"interrupt", "PLC_1/IRQC/Tick", 20, "I20@PLC_1/IRQC/Tick\r"},
+                      HeaderCase{"interrupt_shadow", "PLC_1/IRQC_SHANDOW/Tick", 47, "I47@PLC_1/IRQC_SHANDOW/Tick\r"},
+                      HeaderCase{"interrupt_past_the_table", "PLC_1/IRQC/Tick", 48, ""},
                       HeaderCase{"main", "Main", 0, ""},
                       HeaderCase{"empty", "", 0, ""}),
     [](const auto &info) { return std::string(info.param.name); });

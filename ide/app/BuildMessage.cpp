@@ -1,6 +1,6 @@
 #include "BuildMessage.h"
 
-#include <app/BulidOutMessage.h>
+#include "BulidOutMessage.h"
 
 #include <QStringList>
 

@@ -1,0 +1,320 @@
+#include "PLC_Project.h"
+
+#include "ProjectMag.h"
+#include "ShadowManager.h"
+
+#include <app/BuildMessage.h>
+#include <frames/ILShowForm.h>
+#include <frames/ProgramEditorFrame.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCallDepthLimit = 63;
+
+// The calls a block's editor delivers, each as one call instance.
+std::vector<FunctionBlockCallPathPtr> callsOf(const userfunbase *block)
+{
+    std::vector<FunctionBlockCallPathPtr> calls;
+    if (!block)
+        return calls;
+    for (const BlockCall &call : block->blockCalls()) {
+        auto instance = std::make_shared<FunctionBlockCallPath>();
+        instance->blockPath = call.info ? call.info->funpath : call.block ? call.block->fullPath(true) : QString();
+        instance->instanceName = call.instanceName;
+        if (call.info)
+            instance->callSites.push_back(call.info);
+        calls.push_back(instance);
+    }
+    return calls;
+}
+
+void setCallNumber(const FunctionBlockCallPath &instance, int number)
+{
+    for (const auto &site : instance.callSites) {
+        if (site)
+            site->callIndex = number;
+    }
+}
+
+// A block's IL compiled for this PLC: global blocks have no PLC of their own.
+QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
+{
+    bool failed = false;
+    QString il;
+    if (auto *frame = dynamic_cast<ProgramEditorFrame *>(block))
+        il = frame->compile(&failed, plc, 0);
+    else
+        il = block->compile(&failed);
+    if (failed)
+        *error = true;
+    return il;
+}
+
+} // namespace
+
+QString PLC_Project::convert()
+{
+    const QString mainPath = m_mainFrame ? m_mainFrame->fullPath(true) : name + QStringLiteral("/Main");
+    auto report = [&](const QString &text) { reportBuildError(name, mainPath, text); };
+    const QString failedText = tr("Conversion failed");
+    const QString noCode = QStringLiteral("Info:") + tr("Conversion failed and NO Program code generated");
+
+    ilText.clear();
+    resetBuildState();
+    fbBlockNames.clear();
+    fcBlockNames.clear();
+    fbInstances.clear();
+    fcInstances.clear();
+    usedInterruptPrograms.clear();
+
+    auto *view = qobject_cast<ILShowForm *>(findSimpleFrame(QStringLiteral("IL")));
+    auto showIl = [view](const QString &text) {
+        if (view)
+            view->setIlText(text);
+    };
+    if (view)
+        view->on_actionclean_triggered();
+
+    if (Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"))) {
+        bool failed = false;
+        hardware->compile(&failed, this, 0);
+        if (failed) {
+            showIl(QStringLiteral("Error:Hardwareconfig conversion failed"));
+            report(QStringLiteral("Error:Hardwareconfig conversion failed and End build"));
+            return QStringLiteral("Error:Hardwareconfig conversion failed");
+        }
+    }
+
+    QString callError;
+    const std::vector<FunctionBlockCallPathPtr> instances = collectCallInstances(&callError);
+    if (!callError.isEmpty()) {
+        report(QStringLiteral("Error:") + callError);
+        showIl(failedText);
+        return failedText;
+    }
+
+    for (const FunctionBlockCallPathPtr &instance : instances) {
+        const bool fb = instance->callsFunctionBlock();
+        (fb ? fbInstances : fcInstances).push_back(instance);
+        std::vector<QString> &names = fb ? fbBlockNames : fcBlockNames;
+        auto at = std::find(names.begin(), names.end(), instance->blockPath);
+        if (at == names.end())
+            at = names.insert(names.end(), instance->blockPath);
+        const int number = int(at - names.begin()) + 1;
+        for (const auto &site : instance->callSites) {
+            if (site)
+                site->blockNumber = number;
+        }
+    }
+
+    bool mainFailed = false;
+    ilText = m_mainFrame ? m_mainFrame->compile(&mainFailed, this, 0) : QString();
+    if (!m_mainFrame || mainFailed)
+        return failedText;
+    ilText += QStringLiteral("FEND\r");
+
+    bool subFailed = false;
+    bool fcFailed = false;
+    bool fbFailed = false;
+    bool irqFailed = false;
+    ilText += subroutineSectionText(subroutinePointers, &subFailed);
+    ilText += blockSectionText(fcBlockNames, &fcFailed);
+    ilText += blockSectionText(fbBlockNames, &fbFailed);
+    ilText += interruptSectionText(&irqFailed) + QStringLiteral("\r");
+    if (subFailed || fcFailed || fbFailed || irqFailed) {
+        report(noCode);
+        showIl(failedText);
+        return failedText;
+    }
+
+    ilText += QStringLiteral("END\r");
+    showIl(ilText);
+
+    // The assembler's findings fail the build: code with a refused line would
+    // run differently from the program the user sees.
+    if (!assemble(ilText)) {
+        for (const QString &line : assemblyErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            report(QStringLiteral("Error:") + line);
+        codeWords.clear();
+        report(noCode);
+        return failedText;
+    }
+
+    report(QStringLiteral("Info:") + tr("Build end step: %1   FB number :%2    FC number: %3")
+                                        .arg(codeWords.size() / 2)
+                                        .arg(fbBlockNames.size())
+                                        .arg(fcBlockNames.size()));
+    return QString();
+}
+
+std::vector<FunctionBlockCallPathPtr> PLC_Project::collectCallInstances(QString *error)
+{
+    std::vector<FunctionBlockCallPathPtr> result;
+    std::vector<QString> stack;
+    QString failure;
+    ProjectMag *owner = project;
+
+    auto blockName = [owner](const QString &path) {
+        userfunbase *block = owner ? owner->findProgramBlock(path) : nullptr;
+        return block ? block->name() : path;
+    };
+
+    std::function<void(const FunctionBlockCallPath &, int)> walk = [&](const FunctionBlockCallPath &caller,
+                                                                        int depth) {
+        if (!failure.isEmpty())
+            return;
+        if (depth > kCallDepthLimit) {
+            failure = tr("Function block call depth exceeds the limit of %1.").arg(kCallDepthLimit);
+            return;
+        }
+        userfunbase *block = owner ? owner->findProgramBlock(caller.blockPath) : nullptr;
+        if (!block)
+            return;
+        int number = 0;
+        for (const FunctionBlockCallPathPtr &call : callsOf(block)) {
+            if (!failure.isEmpty())
+                return;
+            ++number;
+            if (std::find(stack.begin(), stack.end(), call->blockPath) != stack.end()) {
+                QStringList chain;
+                for (const QString &path : stack)
+                    chain << blockName(path);
+                chain << blockName(call->blockPath);
+                failure = tr("Recursive function block or function call is not allowed: %1")
+                              .arg(chain.join(QStringLiteral(" > ")));
+                return;
+            }
+            call->callChain = caller.callChain;
+            call->callChain << caller.instanceName;
+            call->indexPath = caller.indexPath;
+            call->indexPath.push_back(quint16(number));
+            setCallNumber(*call, number);
+            result.push_back(call);
+            stack.push_back(call->blockPath);
+            walk(*call, depth + 1);
+            stack.pop_back();
+        }
+    };
+
+    int number = 0;
+    for (const FunctionBlockCallPathPtr &call : callsOf(m_mainFrame)) {
+        if (!failure.isEmpty())
+            break;
+        ++number;
+        call->callChain = QStringList{QStringLiteral("Main")};
+        call->indexPath = {0, quint16(number)};
+        setCallNumber(*call, number);
+        result.push_back(call);
+        stack.push_back(call->blockPath);
+        walk(*call, 1);
+        stack.pop_back();
+    }
+
+    if (error)
+        *error = failure;
+    if (!failure.isEmpty())
+        result.clear();
+    return result;
+}
+
+QString PLC_Project::subroutineSectionText(std::map<QString, int> pointers, bool *error)
+{
+    *error = false;
+    QString text;
+    // std::map orders its keys by plain code-unit comparison.
+    for (const auto &entry : pointers) {
+        userfunbase *block = project ? project->findProgramBlock(entry.first) : nullptr;
+        if (!block) {
+            BuildMessage message;
+            message.setText(tr("Can't find the %1 library? Is it undefined").arg(entry.first));
+            reportBuildMessage(name, m_mainFrame ? m_mainFrame->fullPath(true) : QString(), message);
+            *error = true;
+            continue;
+        }
+        text += blockHeader(entry.first, unsigned(entry.second));
+        text += compileBlock(block, this, error);
+        text += QStringLiteral("SRET\r");
+    }
+    return *error ? QString() : text;
+}
+
+QString PLC_Project::blockSectionText(std::vector<QString> paths, bool *error)
+{
+    *error = false;
+    QString text;
+    unsigned int number = 0;
+    for (const QString &path : paths) {
+        if (path.startsWith(QLatin1String("INNER"))) {
+            ++number;
+            continue;
+        }
+        userfunbase *block = project ? project->findProgramBlock(path) : nullptr;
+        if (!block) {
+            BuildMessage message;
+            message.setText(tr("Can't find the %1 library? Is it undefined").arg(path));
+            reportBuildMessage(name, m_mainFrame ? m_mainFrame->fullPath(true) : QString(), message);
+            *error = true;
+            continue;
+        }
+        ++number;
+        text += QStringLiteral("/*******************%1******************/\r").arg(path);
+        text += blockHeader(path, number);
+        text += compileBlock(block, this, error);
+        text += QStringLiteral("\rFBRET\r");
+    }
+    return *error ? QString() : text;
+}
+
+QString PLC_Project::interruptSectionText(bool *error)
+{
+    *error = false;
+    usedInterruptPrograms.clear();
+    Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    if (!hardware)
+        return QString();
+    const QStringList assigned = hardware->interruptProgramNames();
+    const QString mainPath = m_mainFrame ? m_mainFrame->fullPath(true) : QString();
+    QString text;
+    auto addSection = [&](const QString &path, qint16 id, const QString &il) {
+        const QString header = blockHeader(path, unsigned(id));
+        if (header.isEmpty()) {
+            reportBuildError(name, mainPath,
+                             QStringLiteral("Error:") + tr("Interrupt id %1 of %2 is not one of the PLC's interrupt "
+                                                           "numbers 16 to 47")
+                                                            .arg(id)
+                                                            .arg(path));
+            *error = true;
+            return;
+        }
+        text += header + il + QStringLiteral("IRET\r");
+    };
+
+    for (ProgramEditorFrame *program : m_interrupts->blockList()) {
+        if (!assigned.contains(program->name()))
+            continue;
+        const QString il = compileBlock(program, this, error);
+        addSection(program->fullPath(true), program->irqId, il);
+        usedInterruptPrograms << program->fullPath(true);
+    }
+    if (m_shadowManager) {
+        for (Shadow *shadow : m_shadowManager->shadows()) {
+            if (!assigned.contains(shadow->name()))
+                continue;
+            userfunbase *program = project ? project->findProgramBlock(shadow->referencedPath()) : nullptr;
+            if (!program) {
+                BuildMessage message;
+                message.setText(tr("Can't find the %1 library? Is it undefined").arg(shadow->referencedPath()));
+                reportBuildMessage(name, mainPath, message);
+                *error = true;
+                continue;
+            }
+            const QString il = compileBlock(program, this, error);
+            addSection(shadow->fullPath(true), shadow->irqId(), il);
+            usedInterruptPrograms << shadow->name();
+        }
+    }
+    // Each section ends with its line end, so the caller's "\r" is the empty line before END.
+    return *error ? QString() : text;
+}

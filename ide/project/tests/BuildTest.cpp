@@ -1,0 +1,510 @@
+#include "ProjectFixture.h"
+
+#include <ladder/Call_Element.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
+#include <ladder/ldeditsForm.h>
+
+#include <app/BuildMessage.h>
+#include <frames/EditorCreatorRegistry.h>
+#include <frames/ILShowForm.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <project/ShadowManager.h>
+#include <project/SubsManager.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// A hardware configuration that assigns the named interrupt programs.
+class InterruptAssignment : public Framebase
+{
+public:
+    InterruptAssignment(PLC *plc, const QStringList &names) : Framebase(plc), m_names(names)
+    {
+        setNameAndTitle(QStringLiteral("Hardwareconfig"), QStringLiteral("Hardwareconfig"));
+    }
+    QStringList interruptProgramNames() const override { return m_names; }
+    QString compile(bool *error, PLC_Project *, int) override
+    {
+        *error = failing;
+        return QString();
+    }
+    bool failing = false;
+
+private:
+    QStringList m_names;
+};
+
+// A program editor whose IL and calls the test sets.
+class ScriptedEditor : public QWidget, public IProgramEditor
+{
+public:
+    QWidget *widget() override { return this; }
+    QString compile(bool *error, PLC_Project *, int) override
+    {
+        *error = false;
+        return il;
+    }
+    QList<BlockCall> blockCalls() const override { return calls; }
+
+    QString il;
+    QList<BlockCall> calls;
+};
+
+class ScriptedCreator : public IEditorCreator
+{
+public:
+    std::unique_ptr<IProgramEditor> createEditor(QWidget *) override { return std::make_unique<ScriptedEditor>(); }
+    int languageType() const override { return 1; }
+    QString name() const override { return QStringLiteral("Scripted"); }
+    QString description() const override { return QString(); }
+};
+
+BlockCall scriptedCall(const QString &path, bool fb, const char *instance)
+{
+    BlockCall call;
+    call.instanceName = QString::fromLatin1(instance);
+    call.info = std::make_shared<userFunInfo>();
+    call.info->funpath = path;
+    call.info->isFB = fb;
+    call.info->instname = call.instanceName;
+    return call;
+}
+
+} // namespace
+
+// PLCs whose programs are written in the real ladder editor.
+class PlcBuild : public ProjectFixture
+{
+public:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        EditorCreatorRegistry::instance().registerCreator(1, std::make_unique<ScriptedCreator>());
+        plc = addPlc(*project, QStringLiteral("PLC_0"));
+        capture = std::make_unique<BuildMessageCapture>(&texts, nullptr);
+    }
+    void TearDown() override
+    {
+        capture.reset();
+        ProjectFixture::TearDown();
+    }
+
+    static ldeditsForm *ladder(ProgramEditorFrame *frame) { return dynamic_cast<ldeditsForm *>(frame->editor()); }
+
+    // Puts cells into a network (1-based) of a ladder program.
+    static void rung(ProgramEditorFrame *frame, int network, const QList<Element *> &cells)
+    {
+        LDEditbaseForm *target = ladder(frame)->networkList().at(network - 1);
+        for (Element *cell : cells)
+            ASSERT_TRUE(target->insertCell(cell));
+    }
+    static Element *contact(int col, const char *operand)
+    {
+        auto *cell = new LD_Element(col, 0);
+        cell->setOperands({QString::fromLatin1(operand)});
+        return cell;
+    }
+    static Element *coil(int col, const char *operand)
+    {
+        auto *cell = new Coil_Element(col, 0);
+        cell->setOperands({QString::fromLatin1(operand)});
+        return cell;
+    }
+    // A call without pins of a function block (kind 0) or function (kind 1).
+    static Element *call(int kind, const QString &path, const char *instance, int col = 1)
+    {
+        auto *cell = new UserFunc_Element(kind, col, 0, 3, 2);
+        cell->userFunInfo->funpath = path;
+        cell->userFunInfo->instname = QString::fromLatin1(instance);
+        return cell;
+    }
+    // A ladder block of the PLC whose first network calls the given blocks in turn.
+    ProgramEditorFrame *block(SubsManager *manager, const char *name, const QList<Element *> &calls = {})
+    {
+        ProgramEditorFrame *frame = addBlock(manager, QString::fromLatin1(name));
+        int network = 1;
+        for (Element *cell : calls)
+            rung(frame, network++, {contact(0, "X0"), cell});
+        return frame;
+    }
+    // A block in the scripted editor (its language is the one of Structured Text).
+    ScriptedEditor *scripted(SubsManager *manager, const char *name, const QString &il = QString())
+    {
+        ProgramEditorFrame *frame = addBlock(manager, QString::fromLatin1(name), 1);
+        auto *editor = dynamic_cast<ScriptedEditor *>(frame->editor());
+        editor->il = il;
+        return editor;
+    }
+    void replaceHardwareFrame(Framebase *frame)
+    {
+        // The PLC owns its registered frames.
+        Framebase *old = plc->findSimpleFrame(QStringLiteral("Hardwareconfig"));
+        plc->unregisterFrame(old);
+        delete old;
+        plc->registerFrame(frame);
+    }
+    static QStringList pathTexts(const std::vector<FunctionBlockCallPathPtr> &instances)
+    {
+        QStringList all;
+        for (const auto &instance : instances) {
+            QStringList numbers;
+            for (quint16 n : instance->indexPath)
+                numbers << QString::number(n);
+            all << instance->instanceName + "@" + numbers.join(',') + " " + instance->callChain.join('>');
+        }
+        return all;
+    }
+    QString mainIl() const
+    {
+        bool failed = false;
+        return plc->mainFrame()->compile(&failed, plc, 0);
+    }
+
+    PLC_Project *plc = nullptr;
+    QStringList texts;
+    std::unique_ptr<BuildMessageCapture> capture;
+};
+
+TEST_F(PlcBuild, MainWithoutCallsGivesItsIlFendAndEnd)
+{
+    rung(plc->mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+    ASSERT_TRUE(project->buildAll()) << texts.join('\n').toStdString();
+    const QString main = mainIl();
+    EXPECT_TRUE(main.contains("LD X0\rOUT Y0\r"));
+    EXPECT_EQ(plc->ilText, main + "FEND\r\rEND\r");
+    EXPECT_EQ(plc->ilFrame()->text(), QString(plc->ilText).replace('\r', '\n'));
+    EXPECT_EQ(texts, (QStringList{"Info:Build end step: 6   FB number :0    FC number: 0", "build success, no error!"}));
+    EXPECT_EQ(plc->codeWords.size(), 12);
+}
+
+
+TEST_F(PlcBuild, CallTreeNumbersBlocksCallsAndInstances)
+{
+    ProgramEditorFrame *f = block(plc->getFCs(), "F");
+    const QString fPath = f->fullPath(true);
+    ProgramEditorFrame *a = block(plc->getFBs(), "A", {call(1, fPath, ""), call(0, "PLC_0/FB/Unused", "u")});
+    a->editor()->widget();
+    ladder(a)->networkList().at(1)->setExcluded(true);
+    rung(plc->mainFrame(), 1, {contact(0, "X0"), call(0, a->fullPath(true), "a1")});
+    rung(plc->mainFrame(), 2, {contact(0, "X1"), call(0, a->fullPath(true), "a2")});
+    block(plc->getFBs(), "NeverCalled", {coil(1, "Y7")});
+
+    ASSERT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(plc->fbBlockNames, (std::vector<QString>{"PLC_0/FB/A"}));
+    EXPECT_EQ(plc->fcBlockNames, (std::vector<QString>{fPath}));
+    EXPECT_EQ(pathTexts(plc->fbInstances), (QStringList{"a1@0,1 Main", "a2@0,2 Main"}));
+    ASSERT_EQ(plc->fcInstances.size(), 2u) << "one function call instance below each instance of A";
+    EXPECT_EQ(plc->fcInstances[0]->indexPath, (std::vector<quint16>{0, 1, 1}));
+    EXPECT_EQ(plc->fcInstances[0]->callChain, (QStringList{"Main", "a1"}));
+    EXPECT_EQ(plc->fcInstances[1]->callChain, (QStringList{"Main", "a2"}));
+    EXPECT_EQ(texts.last(), "Info:Build end step: " + QString::number(plc->codeWords.size() / 2)
+                                + "   FB number :1    FC number: 1");
+
+    // Functions come before function blocks, each section closed by an empty line and FBRET;
+    // the calls carry the numbers the build gave.
+    const QString il = plc->ilText;
+    const int fSection = il.indexOf("/*******************" + fPath + "******************/\rFC1@" + fPath + "\r");
+    const int aSection = il.indexOf("/*******************PLC_0/FB/A******************/\rFB1@PLC_0/FB/A\r");
+    EXPECT_GT(fSection, il.indexOf("FEND\r"));
+    EXPECT_GT(aSection, fSection);
+    EXPECT_EQ(il.count("\r\rFBRET\r"), 2);
+    EXPECT_TRUE(il.contains("LD X0\rFB K1 K1 ") && il.contains("LD X1\rFB K1 K2 ") && il.contains("FC K1 K1 "));
+    EXPECT_FALSE(il.contains("NeverCalled"));
+    EXPECT_TRUE(il.endsWith("FBRET\r\rEND\r"));
+}
+
+TEST_F(PlcBuild, BuiltInFunctionsAreNumberedWithoutCode)
+{
+    ScriptedEditor *u = scripted(plc->getFCs(), "U", "LD SM0\rOUT Y3\r");
+    ScriptedEditor *s = scripted(plc->getFBs(), "S", "LD SM0\rOUT Y2\r");
+    const QString uPath = "PLC_0/FC/U";
+    s->calls = {scriptedCall("INNER/FC/LIMIT", false, ""), scriptedCall(uPath, false, "")};
+    (void)u;
+    rung(plc->mainFrame(), 1, {contact(0, "X0"), call(0, "PLC_0/FB/S", "s1")});
+
+    ASSERT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(plc->fcBlockNames, (std::vector<QString>{"INNER/FC/LIMIT", uPath}));
+    EXPECT_EQ(s->calls[1].info->blockNumber, 2);
+    EXPECT_TRUE(plc->ilText.contains("\rFC2@" + uPath + "\rLD SM0\rOUT Y3\r\rFBRET\r"));
+    EXPECT_FALSE(plc->ilText.contains("INNER"));
+}
+
+TEST_F(PlcBuild, SubProgramsFollowTheirPathsAndUsedInterruptsAreCompiled)
+{
+    ProgramEditorFrame *zeta = block(plc->getSubPrograms(), "Zeta", {coil(1, "Y1")});
+    ProgramEditorFrame *alpha = block(plc->getSubPrograms(), "Alpha", {coil(1, "Y2")});
+    for (auto [network, callee] : {std::pair{1, zeta}, std::pair{2, alpha}}) {
+        auto *cell = new Call_Element(1, 0);
+        cell->calleePath = callee->fullPath(true);
+        rung(plc->mainFrame(), network, {contact(0, "X0"), cell});
+    }
+    ProgramEditorFrame *tick = block(plc->getInterrupts(), "Tick", {coil(1, "Y4")});
+    tick->irqId = 20;
+    ProgramEditorFrame *idle = block(plc->getInterrupts(), "Idle", {coil(1, "Y5")});
+    idle->irqId = 21;
+    auto *hardware = new InterruptAssignment(plc, {"Tick"});
+    replaceHardwareFrame(hardware);
+
+    ASSERT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    const QString il = plc->ilText;
+    // Zeta got P1 first, yet Alpha comes first.
+    const int alphaAt = il.indexOf("P2@PLC_0/SUB/Alpha\r");
+    const int zetaAt = il.indexOf("P1@PLC_0/SUB/Zeta\r");
+    ASSERT_GE(alphaAt, 0);
+    EXPECT_GT(zetaAt, alphaAt);
+    EXPECT_EQ(il.count("SRET\r"), 2);
+    const int tickAt = il.indexOf("\rI20@PLC_0/IRQC/Tick\r");
+    EXPECT_GT(tickAt, zetaAt);
+    EXPECT_GT(il.indexOf("OUT Y4\r"), tickAt);
+    EXPECT_TRUE(il.endsWith("\rIRET\r\rEND\r"));
+    EXPECT_FALSE(il.contains("Idle"));
+    EXPECT_EQ(plc->usedInterruptPrograms, QStringList{"PLC_0/IRQC/Tick"});
+    EXPECT_GE(plc->blockStartStep("PLC_0/IRQC/Tick"), 0) << "the assembler took the interrupt header";
+}
+
+// Every failure leaves no code, says why in the build output and "Conversion failed" in the IL view.
+TEST_F(PlcBuild, FailuresLeaveNoCode)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PlcBuild &)> make;
+        QStringList messages;  // the tail of the build output
+        QString result = QStringLiteral("Conversion failed");
+        QString view = QStringLiteral("Conversion failed");
+    };
+    // A chain of function blocks below Main, each calling the next.
+    auto chain = [](int levels) {
+        return [levels](PlcBuild &t) {
+            QString next;
+            for (int i = levels; i >= 1; --i) {
+                const QByteArray name = "L" + QByteArray::number(i);
+                ScriptedEditor *level = t.scripted(t.plc->getFBs(), name.constData(), "LD SM0\rOUT Y0\r");
+                if (!next.isEmpty())
+                    level->calls = {scriptedCall(next, true, "inner")};
+                next = "PLC_0/FB/" + QString::fromLatin1(name);
+            }
+            rung(t.plc->mainFrame(), 1, {contact(0, "X0"), call(0, next, "top")});
+        };
+    };
+    const Case cases[] = {
+        {"call_depth_64", chain(64), {"Error:Function block call depth exceeds the limit of 63."}},
+        {"recursion",
+         [](PlcBuild &t) {
+             ScriptedEditor *a = t.scripted(t.plc->getFBs(), "A", "LD SM0\r");
+             a->calls = {scriptedCall("PLC_0/FB/A", true, "again")};
+             rung(t.plc->mainFrame(), 1, {contact(0, "X0"), call(0, "PLC_0/FB/A", "a1")});
+         },
+         {"Error:Recursive function block or function call is not allowed: A > A"}},
+        {"deleted_block",
+         [](PlcBuild &t) {
+             ScriptedEditor *a = t.scripted(t.plc->getFBs(), "A", "LD SM0\r");
+             a->calls = {scriptedCall("PLC_0/FB/Gone", true, "g1")};
+             rung(t.plc->mainFrame(), 1, {contact(0, "X0"), call(0, "PLC_0/FB/A", "a1")});
+         },
+         {"Can't find the PLC_0/FB/Gone library? Is it undefined",
+          "Info:Conversion failed and NO Program code generated"}},
+        {"assembler_refuses_a_line",
+         [](PlcBuild &t) {
+             t.scripted(t.plc->getFBs(), "A", "LD SM0\rBOGUS D0\r");
+             rung(t.plc->mainFrame(), 1, {contact(0, "X0"), call(0, "PLC_0/FB/A", "a1")});
+         },
+         {"Error:line 13: Unknown instruction BOGUS", "Info:Conversion failed and NO Program code generated"},
+         QStringLiteral("Conversion failed"),
+         QString()},
+        {"hardware_conversion",
+         [](PlcBuild &t) {
+             auto *hardware = new InterruptAssignment(t.plc, {});
+             hardware->failing = true;
+             t.replaceHardwareFrame(hardware);
+         },
+         {"Error:Hardwareconfig conversion failed and End build"},
+         QStringLiteral("Error:Hardwareconfig conversion failed"),
+         QStringLiteral("Error:Hardwareconfig conversion failed")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        rung(plc->mainFrame(), 2, {contact(0, "X5"), coil(1, "Y5")});
+        c.make(*this);
+        plc->codeWords = QByteArray(4, '\1');
+        EXPECT_EQ(plc->convert(), c.result);
+        EXPECT_TRUE(plc->codeWords.isEmpty());
+        ASSERT_GE(texts.size(), c.messages.size());
+        EXPECT_EQ(texts.mid(texts.size() - c.messages.size()), c.messages) << texts.join('\n').toStdString();
+        if (!c.view.isEmpty())
+            EXPECT_EQ(plc->ilFrame()->text(), c.view);
+    }
+
+    TearDown();
+    SetUp();
+    chain(63)(*this);
+    EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(plc->fbBlockNames.size(), 63u);
+}
+
+namespace {
+
+PLC_VAR_PTR globalVar(PLC *plc, const char *name, qint32 kind, const char *address, const char *initial, bool nvm,
+                      bool external)
+{
+    auto var = std::make_shared<PLC_Var>(plc, QString::fromLatin1(name), PLC_DataType(kind));
+    var->setAddress(QString::fromLatin1(address));
+    if (*initial)
+        EXPECT_TRUE(var->setInitialValueText(QString::fromLatin1(initial))) << name;
+    var->setNvm(nvm);
+    var->setExternalAccess(external);
+    return var;
+}
+
+PLC_VAR_PTR blockVar(const char *name, int kind, int id, const char *initial = "")
+{
+    auto var = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Int));
+    var->setKind(kind);
+    var->setId(id);
+    if (*initial)
+        EXPECT_TRUE(var->setInitialValueText(QString::fromLatin1(initial)));
+    return var;
+}
+
+FunctionBlockCallPathPtr instance(const char *name, std::vector<quint16> path, int blockNumber)
+{
+    auto made = std::make_shared<FunctionBlockCallPath>();
+    made->instanceName = QString::fromLatin1(name);
+    made->indexPath = std::move(path);
+    if (blockNumber > 0) {
+        made->callSites.push_back(std::make_shared<userFunInfo>());
+        made->callSites.back()->blockNumber = blockNumber;
+    }
+    return made;
+}
+
+// A configuration frame that the download carries as its section.
+class SectionFrame : public Framebase
+{
+public:
+    SectionFrame(PLC *plc, const QString &section) : Framebase(plc), m_section(section)
+    {
+        setNameAndTitle(section, section);
+        setDownloadable(true);
+    }
+    QString protocolName() const override { return m_section; }
+
+private:
+    QString m_section;
+};
+
+const char *const kDeclaration = "<?xml version=\"1.0\"?>";
+
+} // namespace
+
+// The program configuration written from the build's results; its copy goes to the working folder.
+class ProgCfg : public PlcBuild
+{
+protected:
+    void SetUp() override
+    {
+        PlcBuild::SetUp();
+        m_savedFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_savedFolder);
+        PlcBuild::TearDown();
+    }
+
+private:
+    QString m_savedFolder;
+};
+
+TEST_F(ProgCfg, WithoutCallsConfigMainAndPeerExchangeOnly)
+{
+    rung(plc->mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+    ASSERT_EQ(plc->convert(), QString());
+    const QString text = plc->writeProgCfg();
+    EXPECT_EQ(text, QString(kDeclaration) + "<ProgCfg><Config/><MAIN/><PS v=\"1\" en=\"0\"/></ProgCfg>\n");
+    QFile copy(temp.filePath("ProgCfg.xml"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), text.toUtf8());
+    EXPECT_TRUE(texts.filter("Warning").isEmpty());
+}
+
+TEST_F(ProgCfg, GlobalsSectionsInstancesAndBlocks)
+{
+    namespace K = PLC_TypeKind;
+    plc->globalVars = {
+        globalVar(plc, "Plain", K::Int, "D100", "0", false, false),
+        globalVar(plc, "Kept", K::Int, "D100", "0", true, false),
+        globalVar(plc, "Shared", K::Bool, "M20", "", false, true),
+        globalVar(plc, "Start", K::Int, "D7", "10", false, false),
+        globalVar(plc, "SM_Run", K::Bool, "M21", "", true, true),
+        globalVar(plc, "SDClock", K::Int, "D9", "5", true, false),
+        globalVar(plc, "NoAddress", K::Int, "", "5", true, false),
+    };
+    plc->registerFrame(new SectionFrame(plc, "MBMASTER"));
+    plc->registerFrame(new SectionFrame(plc, "HARD"));
+
+    ProgramEditorFrame *u = addBlock(plc->getFCs(), "U");
+    u->setVariables({blockVar("IN", 0, 0, "3"), blockVar("K", 6, 1, "4"), blockVar("U", 7, 2)});
+    ProgramEditorFrame *m = addBlock(plc->getFBs(), "Motor");
+    m->setVariables({blockVar("Speed", 0, 0), blockVar("Run", 1, 1)});
+    plc->fbBlockNames = {m->fullPath(true)};
+    plc->fcBlockNames = {"INNER/FC/LIMIT", u->fullPath(true)};
+    plc->fbInstances = {instance("m1", {0, 12, 200}, 1)};
+    plc->fcInstances = {instance("lim", {0, 1}, 1), instance("u1", {0, 2}, 2), instance("nowhere", {}, 2),
+                        instance("unnumbered", {0, 3}, 0)};
+
+    const QString text = plc->writeProgCfg();
+    const QString expected = QString(kDeclaration)
+        + "<ProgCfg><Config><HARD/><MBMASTER/></Config><MAIN>"
+          "<Var Name=\"D100\" Type=\"8\" Len=\"16\" Nvm=\"true\" ExternAccess=\"false\"><DefV Value=\"00,00\"/></Var>"
+          "<Var Name=\"M20\" Type=\"1\" Len=\"1\" Nvm=\"false\" ExternAccess=\"true\"><DefV Value=\"00\"/></Var>"
+          "<Var Name=\"D7\" Type=\"8\" Len=\"16\" Nvm=\"false\" ExternAccess=\"false\"><DefV Value=\"0a,00\"/></Var>"
+          "</MAIN><FBInstS Count=\"5\">"
+          "<Inst Id=\"1\" FB=\"true\" Name=\"m1\" Path=\"0,c,c8\"/>"
+          "<Inst Id=\"1\" FB=\"false\" Name=\"lim\" Path=\"0,1\"/>"
+          "<Inst Id=\"2\" FB=\"false\" Name=\"u1\" Path=\"0,2\"/>"
+          "<Inst Id=\"-1\" FB=\"false\" Name=\"unnumbered\" Path=\"0,3\"/></FBInstS>"
+          "<FB Name=\"Motor\" Id=\"1\">"
+          "<Var Name=\"Speed\" Id=\"0\" Nvm=\"false\" Attr=\"0\" Type=\"8\" Len=\"16\"/>"
+          "<Var Name=\"Run\" Id=\"1\" Nvm=\"false\" Attr=\"1\" Type=\"8\" Len=\"16\"/></FB>"
+          "<FC Name=\"U\" Id=\"2\">"
+          "<Var Name=\"IN\" Id=\"0\" Nvm=\"false\" Attr=\"0\" Type=\"8\" Len=\"16\"><DefV Id=\"0\" Value=\"03,00\"/></Var>"
+          "<Var Name=\"U\" Id=\"1\" Nvm=\"false\" Attr=\"1\" Type=\"8\" Len=\"16\"/></FC>"
+          "<PS v=\"1\" en=\"0\"/></ProgCfg>\n";
+    EXPECT_EQ(text.toStdString(), expected.toStdString());
+    ASSERT_TRUE(plc->sectionBits.contains("MBMASTER"));
+    EXPECT_EQ(plc->sectionBits.value("MBMASTER")->address(), "SM80");
+    EXPECT_FALSE(plc->sectionBits.contains("HARD"));
+}
+
+TEST_F(ProgCfg, BlockDeletedAfterTheBuildIsLeftOutWithAMessage)
+{
+    ProgramEditorFrame *kept = addBlock(plc->getFBs(), "Kept");
+    plc->fbBlockNames = {"PLC_0/FB/Deleted", kept->fullPath(true)};
+    ModalAnswerer answerer;
+    const QString text = plc->writeProgCfg();
+    EXPECT_EQ(answerer.texts, QStringList{"Open function block fail|Can't find the PLC_0/FB/Deleted library? Is it undefined"});
+    EXPECT_TRUE(text.contains("<FB Name=\"Kept\" Id=\"2\"/>"));
+    EXPECT_FALSE(text.contains("Deleted"));
+}
+
+TEST_F(ProgCfg, CopyThatCannotBeWrittenIsReported)
+{
+    ASSERT_TRUE(QDir(temp.path()).mkdir("ProgCfg.xml"));
+    EXPECT_TRUE(plc->writeProgCfg().startsWith(kDeclaration));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().startsWith("Warning:The program configuration copy ")) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains("ProgCfg.xml"));
+}
