@@ -394,7 +394,9 @@ void FBVarTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowElement
         element.setAttribute(QStringLiteral("value"), value);
         rowElement.appendChild(element);
     };
-    valueElement(QStringLiteral("NvmColumnId"), cellDataByHeader(this, row, nvmTitle, Qt::EditRole).toString());
+    // The reader takes a number: a flag stored as bool would come back as "true" and read as 0.
+    valueElement(QStringLiteral("NvmColumnId"),
+                 QString::number(cellDataByHeader(this, row, nvmTitle, Qt::EditRole).toInt()));
     valueElement(QStringLiteral("Fb_AddressColumnId"),
                  cellDataByHeader(this, row, fbAddressTitle, Qt::EditRole).toString());
 }

@@ -138,9 +138,11 @@ QMenu *StEditVarForm::buildDeclarationMenu(const QPoint &viewportPos)
     const int line = cursor.blockNumber() + 1;
     const int column = cursor.positionInBlock();
     QString word = textCursor().hasSelection() ? textCursor().selectedText() : QString();
+    if (word.isEmpty() && syntaxParser())
+        word = syntaxParser()->wordAt(line, column + 1);
+    // The parser answers only for text it has read; text set a moment ago is read here.
     if (word.isEmpty())
-        word = syntaxParser() ? syntaxParser()->wordAt(line, column + 1)
-                              : TreeSitterParser::wordAtColumn(cursor.block().text(), column + 1);
+        word = TreeSitterParser::wordAtColumn(cursor.block().text(), column + 1);
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!word.isEmpty() && identifier.match(word).hasMatch() && !isBuiltinWord(word)) {
         auto *gotoDefinition = new QAction(tr("Go to Definition"), menu);

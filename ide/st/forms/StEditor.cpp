@@ -106,8 +106,21 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     }
     if (m_varPanel && m_editForm) {
         StEditVarForm *declarations = m_varPanel->textForm();
+        connect(declarations, &StEditForm::navigateToSymbolRequested, this,
+                [this](const QString &symbol) { navigateToSymbol(symbol); });
+        connect(declarations, &StEditForm::showToolTipRequested, this,
+                [this](const QString &symbol, int, int, QPoint pos) { showSymbolToolTip(symbol, pos, true); });
         connect(declarations, &StEditForm::symbolPicked, m_editForm, &StEditForm::highlightPickedSymbol);
         connect(m_editForm, &StEditForm::symbolPicked, declarations, &StEditForm::highlightPickedSymbol);
+        connect(m_editForm, &StEditForm::projectTreeDropped, this, &StEditor::insertDroppedBlockCall);
+        connect(m_editForm, &StEditForm::navigateToSymbolRequested, this,
+                [this](const QString &symbol) { navigateToSymbol(symbol); });
+        connect(m_editForm, &StEditForm::functionBlockAdded, this, &StEditor::addFunctionBlockInstance);
+        connect(m_editForm, &StEditForm::showToolTipRequested, this,
+                [this](const QString &symbol, int, int, QPoint pos) { showSymbolToolTip(symbol, pos, false); });
+        connect(m_editForm, &StEditForm::varModifyValueRequested, this, &StEditor::forwardModifyValue);
+        connect(m_editForm, &StEditForm::addToMonitorRequested, this,
+                [this](const QString &symbol) { showCallMonitor(symbol); }, Qt::DirectConnection);
         m_splitter->addPanelWidget(m_varPanel, false);
         m_splitter->addPanelWidget(m_editForm, true);
         connect(m_splitter, &VarPanelSplitter::varPanelToggleRequested, this, &StEditor::toggleVarPanel);

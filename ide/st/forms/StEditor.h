@@ -2,6 +2,8 @@
 
 #include "StFormHost.h"
 
+#include <agent/BreakpointEntry.h>
+#include <frames/AiFrameReadResult.h>
 #include <frames/IProgramEditor.h>
 #include <st/widget/StEditForm.h>
 
@@ -11,6 +13,9 @@
 #include <memory>
 
 class FBVarEditForm;
+class Framebase;
+class FBVarMonitorForm;
+class QMenu;
 class ProgramEditorFrame;
 class QAction;
 class QToolBar;
@@ -44,6 +49,30 @@ public:
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
     // The form a toolbar command acts on.
     StEditForm *targetEditForm() const;
+
+    // The AI assistant's access to the text.
+    QString aiReadNetworks() const { return fullSourceText(); }
+    AiFrameReadResult aiReadContent(PLC *plc, int start, int end) const;
+    bool aiWriteContent(PLC *plc, const QString &kind, const QString &text, QString *errorCode, int *written,
+                        QStringList *notes);
+    bool aiApplyVariablesSt(const QString &text, QString *error);
+    // The signature or type tool tip of a symbol; empty when it names nothing.
+    QString symbolToolTipHtml(const QString &symbol, bool fromDeclarations);
+    void showSymbolToolTip(const QString &symbol, const QPoint &pos, bool fromDeclarations);
+
+    // Navigation and call monitors.
+    void navigateToSymbol(const QString &symbol);
+    QString symbolTypeName(const QString &name);
+    QString choosePath(const QStringList &paths);
+    // The pop-up of choosePath; the caller owns it.
+    QMenu *buildPathMenu(const QStringList &paths);
+    FBVarMonitorForm *openCallMonitorFrame(const QString &symbol);
+    void showCallMonitor(const QString &symbol);
+    QList<BreakpointEntry> stepIntoEntries(bool *intoCall);
+    void insertDroppedBlockCall(const QString &fbPath);
+    void addFunctionBlockInstance(const QString &instanceName, const QString &functionName);
+    void forwardModifyValue(const QString &symbol, const QByteArray &value);
+    static QString monitorFrameName(const QString &blockName, bool functionBlock);
 
     // IProgramEditor
     int isTextBased() const override { return 1; }
@@ -107,6 +136,7 @@ private:
     void layoutSplitterOnce();
     void onSplitterMoved();
     bool focusInsidePanel() const;
+    void activate(Framebase *frame, const QString &info);
     QString plcName() const;
 
     ProgramEditorFrame *m_frame;

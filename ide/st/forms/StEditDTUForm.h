@@ -1,0 +1,47 @@
+#pragma once
+
+#include <st/TypeMemberRecord.h>
+#include <st/widget/StEditForm.h>
+
+#include <list>
+
+class QTimer;
+
+// The text view of one user data type: only its body (a STRUCT block or an enumeration in
+// parentheses). A pasted complete declaration is cut down to its body; 300 ms after the last
+// change the page hears that the type changed.
+class StEditDTUForm : public StEditForm
+{
+    Q_OBJECT
+public:
+    explicit StEditDTUForm(QWidget *parent = nullptr);
+    ~StEditDTUForm() override;
+
+    QString defaultText() const override { return QStringLiteral("TYPE\nEND_TYPE\n\n"); }
+    void importText(const QString &text) override { setTextSilently(text); }
+    void handleTextChanged() override;
+
+    // The page's name of the type.
+    void setTypeName(const QString &name) { typeName = name; }
+    void setProjectMag(ProjectMag *project) { this->project = project; }
+    std::list<TypeMemberRecord> parseTypes(bool *ok);
+    QTimer *updateDelayTimer() const { return updateTimer; }
+
+signals:
+    // The page takes the changed type (in place of its updateType call).
+    void typeUpdated();
+
+public slots:
+    void sltUpdateType();
+
+private:
+    QTimer *updateTimer;
+    QString typeName;
+    ProjectMag *project = nullptr;
+};
+
+// A declaration "TYPE name : body END_TYPE" read with the compiler grammar; false with the
+// first message in *error and all of them in *errors.
+bool checkTypeDeclarationText(const QString &text, const QString &name, QString *error, QStringList *errors);
+bool checkTypeBody(const QString &body, const QString &typeName, const QString &name, QString *error,
+                   QStringList *errors);
