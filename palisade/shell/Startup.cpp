@@ -9,6 +9,9 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/gateway/NetGateway.h>
+#include <palisade/presentation/RuntimeQmlTypes.h>
+#include <palisade/presentation/ScreenBridge.h>
+#include <palisade/providers/AlarmBeep.h>
 
 #include <linkprotocol/PlcFileInfo.h>
 
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -266,22 +270,44 @@ int runRuntime(int argc, char **argv)
             logError(gatewayError);
     }
 
-    std::unique_ptr<QQmlApplicationEngine> qml;
-    int exitCode = 0;
-    if (config.localEnabled) {
-        qml = std::make_unique<QQmlApplicationEngine>();
-        QObject::connect(qml.get(), &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
-            for (const QQmlError &warning : warnings)
-                logError(warning.toString());
-        });
-        const QString qmlDir = appDir.filePath(QStringLiteral("qml"));
+    if (engine)
+        QMetaObject::invokeMethod(engine, [engine]() { engine->setAlarmBeep(&playAlarmBeep); },
+                                  Qt::BlockingQueuedConnection);
+    auto bridge = std::make_unique<ScreenBridge>(engine, config, idle ? false : started,
+                                                 idle ? QString() : startError, idle && engine);
+
+    auto qml = std::make_unique<QQmlApplicationEngine>();
+    QObject::connect(qml.get(), &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            logError(warning.toString());
+    });
+    const QString qmlDir = appDir.filePath(QStringLiteral("qml"));
+    if (QFileInfo::exists(appDir.filePath(QStringLiteral("QtQuick.2/qmldir")))) {
+        QStringList paths{appDir.absolutePath()};
+        if (QFileInfo(qmlDir).isDir())
+            paths.append(qmlDir);
+        paths.append(QStringLiteral("qrc:/qt-project.org/imports"));
+        qml->setImportPathList(paths);
+    } else {
         if (QFileInfo(qmlDir).isDir())
             qml->addImportPath(qmlDir);
+        const QString imports = QLibraryInfo::location(QLibraryInfo::Qml2ImportsPath);
+        if (!imports.isEmpty() && QFileInfo(imports).isDir())
+            qml->addImportPath(imports);
+        const QString qtDir = QString::fromLocal8Bit(qgetenv("QTDIR"));
+        if (!qtDir.isEmpty() && QFileInfo(QDir(qtDir).filePath(QStringLiteral("qml"))).isDir())
+            qml->addImportPath(QDir(qtDir).filePath(QStringLiteral("qml")));
+    }
+    registerRuntimeQmlTypes();
+    qml->rootContext()->setContextProperty(QStringLiteral("bridge"), bridge.get());
+    int exitCode = 0;
+    if (config.localEnabled) {
         qml->load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
         if (qml->rootObjects().isEmpty()) {
             logError(QStringLiteral("failed to load QML"));
             logError(QStringLiteral("importPaths=%1").arg(qml->importPathList().join(QLatin1Char(';'))));
             qml.reset();
+            bridge.reset();
             gateway.reset();
             watcher.reset();
             transfer.reset();
@@ -291,6 +317,7 @@ int runRuntime(int argc, char **argv)
     }
     exitCode = app.exec();
     qml.reset();
+    bridge.reset();
     logInfo(QStringLiteral("runtime exit code=%1").arg(exitCode));
     gateway->stop();
     gateway.reset();

@@ -1,0 +1,19 @@
+import QtQuick 2.15
+
+Rectangle {
+    property var m: ({})
+    property var bridge
+    visible: m.visible !== false
+    color: m.background ? m.background : "transparent"
+    radius: Number(m.radius) || 0
+    Text {
+        anchors.fill: parent; anchors.margins: 4
+        text: m.text !== undefined ? String(m.text) : (m.value !== undefined ? String(m.value) : "")
+        color: m.color ? m.color : "#E5E7EB"
+        font.pixelSize: Number(m.fontSize) || 16
+        font.bold: m.bold === true
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: m.align === "center" ? Text.AlignHCenter : (m.align === "right" ? Text.AlignRight : Text.AlignLeft)
+    }
+}
