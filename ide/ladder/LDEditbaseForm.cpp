@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QDomDocument>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,90 @@ IdeGraphicView::IdeGraphicView(QWidget *parent)
     : QGraphicsView(parent)
 {
     setAcceptDrops(true);
+}
+
+namespace {
+
+const QString projectTreeFormat = QStringLiteral("darg_project_tree");
+const QString functionTreeFormat = QStringLiteral("darg_funtion_tree");
+const QString moveFormat = QStringLiteral("DRAG_MOVE");
+
+} // namespace
+
+LDScene *IdeGraphicView::editableScene() const
+{
+    auto *network = dynamic_cast<LDScene *>(scene());
+    if (!network || network->isReadOnly())
+        return nullptr;
+    ldeditsForm *editor = network->programEditor();
+    return editor && editor->isPreview() ? nullptr : network;
+}
+
+void IdeGraphicView::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void IdeGraphicView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    LDScene *network = editableScene();
+    if (data->hasFormat(projectTreeFormat) || data->hasFormat(functionTreeFormat)) {
+        if (!network) {
+            event->ignore();
+            return;
+        }
+        network->pressAt(viewport()->mapToGlobal(event->pos()));
+        event->accept();
+        return;
+    }
+    if (data->hasFormat(QStringLiteral("darg_fb_var_tree"))) {
+        event->ignore();
+        return;
+    }
+    if (data->hasFormat(moveFormat)) {
+        if (!network || (event->keyboardModifiers() & Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        network->pressAt(viewport()->mapToGlobal(event->pos()));
+        event->accept();
+        return;
+    }
+    event->accept();
+}
+
+void IdeGraphicView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (QApplication::mouseButtons() != Qt::NoButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void IdeGraphicView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    auto *network = dynamic_cast<LDScene *>(scene());
+    if (network && (data->hasFormat(projectTreeFormat) || data->hasFormat(functionTreeFormat))) {
+        LDScene::dropTarget = network;
+        if (ldeditsForm *editor = network->programEditor()) {
+            QDropEvent mapped(editor->mapFromGlobal(viewport()->mapToGlobal(event->pos())), event->possibleActions(),
+                              data, event->mouseButtons(), event->keyboardModifiers());
+            if (data->hasFormat(projectTreeFormat))
+                editor->dropProjectTreeItem(&mapped);
+            else
+                editor->dropFunctionTreeItem(&mapped);
+            event->setAccepted(mapped.isAccepted());
+        }
+        return;
+    }
+    if (data->hasFormat(moveFormat) && !(event->keyboardModifiers() & Qt::ControlModifier) && editableScene()) {
+        LDScene::dropTarget = network;
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();
 }
 
 LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm)

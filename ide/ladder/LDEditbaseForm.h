@@ -26,6 +26,16 @@ class IdeGraphicView : public QGraphicsView
     Q_OBJECT
 public:
     explicit IdeGraphicView(QWidget *parent = nullptr);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // The scene when it takes edits; null while locked, monitored or previewed.
+    LDScene *editableScene() const;
 };
 
 // One network of a ladder program: a header bar (fold, label, note,

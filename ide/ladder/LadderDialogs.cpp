@@ -1,5 +1,16 @@
 #include "LadderDialogs.h"
 
+#include "DialogCmdInput.h"
+#include "LDScene.h"
+#include "LD_InputDialog.h"
+#include "ldeditsForm.h"
+#include "lineinsertDialog.h"
+
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLCFun.h>
+
+#include <memory>
+
 namespace {
 
 struct Runners
@@ -16,6 +27,81 @@ Runners &runners()
     return r;
 }
 
+bool showInstructionDialog(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry)
+{
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    std::unique_ptr<DialogCmdInput> dialog = edited ? std::make_unique<DialogCmdInput>(edited, editor)
+                                                    : std::make_unique<DialogCmdInput>(QString(), editor);
+    if (scene)
+        dialog->setLocalVariables(scene->pouVars());
+    if (editor)
+        dialog->setProject(editor->projectMag());
+    PLC *plc = scene ? scene->plc() : nullptr;
+    if (plc) {
+        const std::list<PLCFun *> list = plc->instructionList(1);
+        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
+        if (editor)
+            dialog->setPlc(editor->plcProject());
+    } else if (edited) {
+        const QList<PLCFun *> list = instructionList(1);
+        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
+    }
+    if (!edited)
+        dialog->setText(preset);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    entry->instruction = dialog->instruction();
+    entry->operands = dialog->operands();
+    entry->comment = dialog->comment();
+    entry->acceptedByEnter = dialog->acceptedByEnter();
+    return true;
+}
+
+bool showOperandDialog(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry)
+{
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    ProjectMag *project = editor ? editor->projectMag() : nullptr;
+    PLC *plc = scene ? scene->plc() : nullptr;
+    const std::vector<PLC_VAR_PTR> locals = scene ? scene->pouVars() : std::vector<PLC_VAR_PTR>();
+    std::unique_ptr<LD_InputDialog> dialog;
+    // The dialog lists the areas it is given; they must outlive it.
+    std::vector<std::unique_ptr<DeviceParam>> areas;
+    if (edited) {
+        dialog = std::make_unique<LD_InputDialog>(project, plc, locals, edited);
+    } else {
+        dialog = std::make_unique<LD_InputDialog>(kind);
+        dialog->setLocalVariables(locals);
+        dialog->setProject(project);
+        QList<DeviceParam *> list;
+        if (plc) {
+            areas = LD_InputDialog::deviceParamsOf(plc);
+            for (const auto &a : areas)
+                list << a.get();
+        } else {
+            list = deviceParamList();
+        }
+        dialog->setDeviceAreas(list);
+        if (plc)
+            dialog->setPlc(plc);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    entry->instruction = dialog->instruction();
+    entry->operands = dialog->operands();
+    entry->comment = dialog->comment();
+    return true;
+}
+
+bool showCountDialog(LDScene *, const QString &caption, int *count)
+{
+    lineinsertDialog dialog;
+    dialog.setTitlePrefix(caption);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *count = dialog.count();
+    return true;
+}
+
 } // namespace
 
 namespace LadderDialogs {
@@ -27,17 +113,23 @@ void setCallRunner(CallRunner runner) { runners().call = std::move(runner); }
 
 bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry)
 {
-    return runners().instruction && runners().instruction(scene, preset, edited, entry);
+    if (runners().instruction)
+        return runners().instruction(scene, preset, edited, entry);
+    return showInstructionDialog(scene, preset, edited, entry);
 }
 
 bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry)
 {
-    return runners().operand && runners().operand(scene, kind, edited, entry);
+    if (runners().operand)
+        return runners().operand(scene, kind, edited, entry);
+    return showOperandDialog(scene, kind, edited, entry);
 }
 
 bool runCount(LDScene *scene, const QString &caption, int *count)
 {
-    return runners().count && runners().count(scene, caption, count);
+    if (runners().count)
+        return runners().count(scene, caption, count);
+    return showCountDialog(scene, caption, count);
 }
 
 bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen)

@@ -128,6 +128,43 @@ void ldeditsForm::buildToolBars()
     redo->setShortcut(QKeySequence::Redo);
     m_editToolBar->addAction(undo);
     m_editToolBar->addAction(redo);
+    struct CellAction
+    {
+        const char *name, *icon, *text, *tip, *keys;
+        void (ldeditsForm::*slot)();
+    };
+    const CellAction cellActions[] = {
+        {"actionchangLD", "LD.png", "LD", "Add LD", "F5", &ldeditsForm::on_actionchangLD_triggered},
+        {"actionaddcoil", "Coil.png", "addcoil", "Add Coil", "F7", &ldeditsForm::on_actionaddcoil_triggered},
+        {"actionaddline", "add_wire.png", "addline", "Add Line", "F9", &ldeditsForm::on_actionaddline_triggered},
+        {"actionaddfun", "add_fuc.png", "addfun", "Add Function", "F6", &ldeditsForm::on_actionaddfun_triggered},
+        {"actionaddvline", "erect.png", "adderect", "Add Vertical Line", "Shift+F9",
+         &ldeditsForm::on_actionaddvline_triggered},
+        {"actiondelerect", "delerect.png", "delVline", "Del Vertical line", "Ctrl+F10",
+         &ldeditsForm::on_actiondelerect_triggered},
+        {"actionLDI", "LDI.png", "LDI", "Add LDI", "", &ldeditsForm::on_actionLDI_triggered},
+        {"actionLDP", "LDP.png", "LDP", "Add LDP", "", &ldeditsForm::on_actionLDP_triggered},
+        {"actionLDF", "LDF.png", "LDF", "Add LDF", "", &ldeditsForm::on_actionLDF_triggered},
+        {"actionReverser", "reverser.png", "Reverser", "Reverse the calculation result", "",
+         &ldeditsForm::on_actionReverser_triggered},
+        {"actionRisingEdge", "rising.png", "RisingEdge", "Pulse the rising edge of the calculation result", "",
+         &ldeditsForm::on_actionRisingEdge_triggered},
+        {"actionFallingEdge", "failing.png", "FallingEdge", "", "", &ldeditsForm::on_actionFallingEdge_triggered},
+        {"action_call", "add_call.png", "CALL", "Add Call Function", "", &ldeditsForm::on_action_call_triggered},
+    };
+    for (const CellAction &a : cellActions) {
+        auto *action = new QAction(QIcon(QStringLiteral(":/ambrel/images/") + QLatin1String(a.icon)), tr(a.text), this);
+        action->setObjectName(QLatin1String(a.name));
+        if (*a.tip)
+            action->setToolTip(tr(a.tip));
+        if (*a.keys)
+            action->setShortcut(QKeySequence(QLatin1String(a.keys)));
+        // Their keys are the editor's own: the frame's debug keys share some of them.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, a.slot);
+        m_editToolBar->addAction(action);
+        addAction(action);
+    }
 
     m_viewToolBar = new QToolBar(this);
     m_viewToolBar->setIconSize(QSize(24, 24));

@@ -15,7 +15,11 @@
 class Element;
 class LDEditbaseForm;
 class PLC;
+class PLCFun;
 class PLC_Project;
+class ProgramEditorFrame;
+class QDropEvent;
+class userfunbase;
 class ProjectMag;
 class QAction;
 class QCheckBox;
@@ -131,6 +135,22 @@ public:
     bool isPanelExpanded() const { return m_panelExpanded; }
     void togglePanel();
 
+    // Editing at the current network's cursor.
+    bool isEditable() const;
+    bool checkNotFirstColumn(bool report) const;
+    bool checkCallAllowed(int calleeType, bool report) const;
+    bool isCircularCall(ProgramEditorFrame *callee, bool report) const;
+    void openContactDialog(const QString &mnemonic);
+    void placeContactOrCoil(const QString &mnemonic, const QStringList &operands, const QString &comment);
+    void openInstructionDialog(const QString &text);
+    void addSubprogramCall();
+    void placeUserCall(userfunbase *block, int kind, const QString &instance);
+    void addUserBlockCall(ProgramEditorFrame *block, const QString &instance);
+    void placePaletteBlock(userfunbase *block, const QString &instance, int calleeType);
+    void insertPaletteEntry(PLCFun *entry);
+    void dropProjectTreeItem(QDropEvent *event);
+    void dropFunctionTreeItem(QDropEvent *event);
+
     // Declares a variable the program does not know yet: a local of a
     // function block or function, else a global user variable of the PLC.
     bool declareVariable(const QString &name, const PLC_DataType &type, QString *error);
@@ -167,6 +187,19 @@ public slots:
     void replaceNetworkOnClone();
     void updateNetLayout();
     void comboBoxIndexChanged(int index);
+    void on_actionchangLD_triggered();
+    void on_actionLDI_triggered();
+    void on_actionLDP_triggered();
+    void on_actionLDF_triggered();
+    void on_actionaddcoil_triggered();
+    void on_actionaddfun_triggered();
+    void on_actionaddline_triggered();
+    void on_actionaddvline_triggered();
+    void on_actiondelerect_triggered();
+    void on_action_call_triggered();
+    void on_actionReverser_triggered();
+    void on_actionRisingEdge_triggered();
+    void on_actionFallingEdge_triggered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -174,6 +207,7 @@ protected:
 
 private:
     void setupEditor();
+    void placeModifier(const QString &mnemonic);
     void buildToolBars();
     void renumber(LDEditbaseForm *changed);
     void connectNetwork(LDEditbaseForm *network);

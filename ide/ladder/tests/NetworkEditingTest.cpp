@@ -3,11 +3,16 @@
 #include <ladder/CC_Element.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
+#include <ladder/CmdLineEdit.h>
 #include <ladder/Contacts.h>
+#include <ladder/DialogCmdInput.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderDialogs.h>
 #include <ladder/SimpleCells.h>
+#include <ladder/UserFunc_Element.h>
+
+#include <project/SubsManager.h>
 
 #include <frames/tests/ModalAnswerer.h>
 
@@ -15,9 +20,11 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -606,9 +613,180 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
     EXPECT_FALSE(empty.contains(QStringLiteral("Delete row"))) << "one row";
     EXPECT_TRUE(empty.contains(QStringLiteral("Append on last row ")));
 
+    {
+        // The menu as the user sees it over the edited network.
+        at(1, 0)->setSelected(true);
+        QMenu menu;
+        menu.setObjectName(QStringLiteral("blackmenu"));
+        sc()->fillContextMenu(&menu, at(1, 0)->sceneBoundingRect().center());
+        frame->resize(900, 500);
+        frame->show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(menu.grab().save(folder + QStringLiteral("/network-menu.png")));
+        EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/network-edited.png")));
+        frame->hide();
+        sc()->clearSelection();
+    }
+
     net(1)->setLocked(true);
     EXPECT_EQ(menuFor(QPointF(900, 30)), QStringList({"Go to network", "Select All", "Copy All"}));
     net(1)->setLocked(false);
     sc()->insertEmptyRows(1, 1);
     EXPECT_TRUE(menuFor(QPointF(900, 30)).contains(QStringLiteral("Delete row")));
+}
+
+// ---- Tool-bar actions, drops and call rules
+
+namespace {
+
+QMimeData *projectTreeDrag(const QString &path)
+{
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("darg_project_tree"), path.toUtf8());
+    return data;
+}
+
+} // namespace
+
+class EditingActions : public Editing
+{
+public:
+    ProgramEditorFrame *addBlock(const char *name, int programType, const std::vector<PLC_VAR_PTR> &vars = {})
+    {
+        SubsManager *manager = project->globalManager(programType);
+        ProgramEditorFrame *block = manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), 0, QString());
+        block->setVariables(vars);
+        return block;
+    }
+    void drop(const QString &path)
+    {
+        std::unique_ptr<QMimeData> data(projectTreeDrag(path));
+        QDropEvent event(QPointF(0, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        editor->dropProjectTreeItem(&event);
+    }
+};
+
+TEST_F(EditingActions, FirstColumnAndCursorMoves)
+{
+    cursor(0, 0);
+    {
+        ModalAnswerer answerer;
+        editor->on_actionaddcoil_triggered();
+        editor->on_action_call_triggered();
+        EXPECT_EQ(answerer.texts, QStringList({"Error|The first column cannot be add out instruction",
+                                               "Error|The first column cannot be add FB /FC"}));
+    }
+    EXPECT_EQ(operandDialogs, 0) << "the coil is refused before its dialog";
+
+    sc()->insertEmptyRows(1, 3);
+    cursor(3, 2);
+    lines = {line("LDI X1")};
+    editor->on_actionLDI_triggered();
+    EXPECT_EQ(cells(), QStringList({"LDI_TYPE@3,2"}));
+    EXPECT_EQ(sc()->cursorCell->col, 4);
+    EXPECT_EQ(sc()->cursorCell->row, 2);
+    cursor(5, 2);
+    lines = {line("OUT Y1")};
+    editor->on_actionaddcoil_triggered();
+    EXPECT_EQ(operandsAt(5, 2), QStringLiteral("Y1"));
+    EXPECT_EQ(sc()->cursorCell->col, 0);
+    EXPECT_EQ(sc()->cursorCell->row, 3);
+
+    // A contact dialog that answers OUT in column 0 places nothing.
+    cursor(0, 1);
+    lines = {line("OUT Y2")};
+    ModalAnswerer answerer;
+    editor->on_actionchangLD_triggered();
+    EXPECT_EQ(answerer.texts, QStringList({"Error|The first column cannot be add out instruction"}));
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@5,2", "LDI_TYPE@3,2"}));
+}
+
+TEST_F(EditingActions, CallRulesAndProjectTreeDrops)
+{
+    ProgramEditorFrame *sub = addBlock("Motor", 2);
+    ProgramEditorFrame *irq = addBlock("Tick", 5);
+    ProgramEditorFrame *fb = addBlock("Valve", 3, {});
+
+    // Main program: a sub-program becomes a CALL of its full path, an interrupt program nothing.
+    cursor(2, 0);
+    drop(sub->fullPath(true));
+    ASSERT_EQ(cells(), QStringList({"CALLFB_TYPE@2,0"}));
+    EXPECT_EQ(static_cast<Call_Element *>(at(2, 0))->calleePath, sub->fullPath(true));
+    EXPECT_EQ(at(2, 0)->widthCells, 3);
+    editor->newProgram();
+    cursor(2, 0);
+    {
+        ModalAnswerer answerer;
+        drop(irq->fullPath(true));
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    EXPECT_TRUE(cells().isEmpty());
+    drop(fb->fullPath(true));
+    ASSERT_EQ(cells(), QStringList({"USERFB_TYPE@2,0"}));
+    EXPECT_EQ(static_cast<UserFunc_Element *>(at(2, 0))->userFunInfo->instname, QStringLiteral("Valve"));
+
+    // A sub-program calls nothing and nobody but the main program calls sub-programs.
+    openFrame(2);
+    cursor(1, 0);
+    {
+        ModalAnswerer answerer;
+        editor->on_action_call_triggered();
+        drop(fb->fullPath(true));
+        EXPECT_EQ(answerer.texts, QStringList({"Error|Only main can call sub functions",
+                                               "Error|Sub modules and interrupt modules  cannot call anything"}));
+    }
+    EXPECT_TRUE(cells().isEmpty());
+}
+
+TEST_F(EditingActions, CircularCallsAreRefused)
+{
+    openFrame(3);
+    ProgramEditorFrame *valve = addBlock("Valve", 3, {});
+    ProgramEditorFrame *pump = addBlock("Pump", 3, {});
+    EXPECT_FALSE(editor->isCircularCall(valve, false));
+
+    // Valve calls Pump, Pump calls this block: dropping Valve here closes the circle.
+    auto callIn = [](ProgramEditorFrame *caller, const QString &calleePath) {
+        auto *ladder = dynamic_cast<ldeditsForm *>(caller->editor());
+        ASSERT_NE(ladder, nullptr);
+        auto *box = new UserFunc_Element(0, 1, 0, 4, 1);
+        box->userFunInfo->funpath = calleePath;
+        box->userFunInfo->instname = QStringLiteral("inner");
+        ladder->networkList().first()->insertCell(box);
+    };
+    callIn(valve, pump->fullPath(true));
+    callIn(pump, frame->fullPath(true));
+    cursor(1, 0);
+    ModalAnswerer answerer;
+    EXPECT_TRUE(editor->isCircularCall(frame.get(), true));
+    drop(valve->fullPath(true));
+    EXPECT_EQ(answerer.texts, QStringList({"Error|models in a circle!", "Error|models in a circle!"}));
+    EXPECT_TRUE(cells().isEmpty());
+}
+
+TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
+{
+    LadderDialogs::setInstructionRunner({});
+    putIn({contact(0, 0, "X0")});
+    cursor(1, 0);
+    QStringList opened;
+    ModalAnswerer answerer([&opened](QWidget *w) {
+        auto *dialog = qobject_cast<DialogCmdInput *>(w);
+        if (!dialog) {
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            return;
+        }
+        opened << dialog->lineEdit()->text();
+        dialog->lineEdit()->setText(QStringLiteral("mov d0 d100"));
+        QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
+    });
+    keyOnNetwork(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    EXPECT_EQ(opened, QStringList({"m"})) << "a box ends the typing";
+    ASSERT_NE(at(1, 0), nullptr);
+    EXPECT_EQ(at(1, 0)->instruction(), QStringLiteral("MOV"));
+    EXPECT_EQ(at(1, 0)->operands(), QStringList({"D0", "D100"}));
 }

@@ -1,0 +1,320 @@
+#include "ldeditsForm.h"
+
+#include "Call_Element.h"
+#include "CallBoxRules.h"
+#include "Coil_Element.h"
+#include "Contacts.h"
+#include "Element.h"
+#include "LDEditbaseForm.h"
+#include "LDScene.h"
+#include "LadderDialogs.h"
+#include "SimpleCells.h"
+#include "UserFunc_Element.h"
+
+#include <app/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
+#include <plcmodel/PLCFun.h>
+#include <project/ProjectMag.h>
+
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSet>
+#include <QSignalBlocker>
+
+#include <functional>
+
+namespace {
+
+void refuse(const QString &text)
+{
+    ModernMessageBox::information(nullptr, ldeditsForm::tr("Error"), text, QMessageBox::Ok);
+}
+
+} // namespace
+
+bool ldeditsForm::isEditable() const
+{
+    return m_current && !m_current->ldScene()->isReadOnly() && !m_current->isEditingBlocked();
+}
+
+bool ldeditsForm::checkNotFirstColumn(bool report) const
+{
+    if (m_current && m_current->cursorColumn() != 0)
+        return true;
+    if (report)
+        refuse(tr("The first column cannot be add FB /FC"));
+    return false;
+}
+
+bool ldeditsForm::checkCallAllowed(int calleeType, bool report) const
+{
+    if (m_programType == 1)
+        return true;
+    QString why;
+    if (calleeType == 2 || calleeType == 5)
+        why = tr("Only main can call sub functions");
+    else if (m_programType == 2 || m_programType == 5)
+        why = tr("Sub modules and interrupt modules  cannot call anything");
+    if (why.isEmpty())
+        return true;
+    if (report)
+        refuse(why);
+    return false;
+}
+
+// Whether the callee reaches `caller` through the block calls of the blocks
+// it calls, program by program.
+static bool reaches(ProjectMag *project, userfunbase *from, const QString &target, QSet<QString> &seen)
+{
+    auto *frame = dynamic_cast<ProgramEditorFrame *>(from);
+    if (!frame || !frame->editor())
+        return false;
+    for (const BlockCall &call : frame->editor()->blockCalls()) {
+        userfunbase *block = call.block;
+        const QString path = block ? block->fullPath(true) : call.info ? call.info->funpath : QString();
+        if (path == target)
+            return true;
+        if (!block && call.info)
+            block = project->findProgramBlock(call.info->funpath);
+        if (!block || seen.contains(path))
+            continue;
+        seen.insert(path);
+        if (reaches(project, block, target, seen))
+            return true;
+    }
+    return false;
+}
+
+bool ldeditsForm::isCircularCall(ProgramEditorFrame *callee, bool report) const
+{
+    if (m_programType == 1 || !callee)
+        return false;
+    const QString own = hostFullPath();
+    bool circular = callee->fullPath(true) == own;
+    if (!circular && (callee->programType() == 3 || callee->programType() == 4) && m_projectMag) {
+        QSet<QString> seen;
+        circular = reaches(m_projectMag, callee, own, seen);
+    }
+    if (circular && report)
+        refuse(tr("models in a circle!"));
+    return circular;
+}
+
+void ldeditsForm::openContactDialog(const QString &mnemonic)
+{
+    if (!isEditable())
+        return;
+    InstructionEntry entry;
+    if (LadderDialogs::runOperand(m_current->ldScene(), mnemonic, nullptr, &entry))
+        placeContactOrCoil(entry.instruction, entry.operands, entry.comment.simplified());
+}
+
+void ldeditsForm::placeContactOrCoil(const QString &mnemonic, const QStringList &operands, const QString &comment)
+{
+    if (!isEditable())
+        return;
+    const int row = m_current->cursorRow();
+    const int col = m_current->cursorColumn();
+    Element *cell = nullptr;
+    if (mnemonic == QLatin1String("OUT")) {
+        if (col == 0) {
+            refuse(tr("The first column cannot be add out instruction"));
+            return;
+        }
+        cell = new Coil_Element(col, row);
+    } else {
+        cell = makeContactElement(mnemonic, col, row);
+        if (!cell)
+            cell = new LD_Element(col, row);
+    }
+    cell->setOperands(operands);
+    const bool coil = cell->type == COIL_TYPE;
+    if (!m_current->insertCell(cell))
+        return;
+    cell->setComment(comment);
+    if (coil)
+        selectNetworkCell(m_current, row + 1, 0, true);
+    else
+        selectNetworkCell(m_current, row, col + 1, true);
+}
+
+void ldeditsForm::openInstructionDialog(const QString &text)
+{
+    if (!isEditable())
+        return;
+    LDScene *scene = m_current->ldScene();
+    InstructionEntry entry;
+    if (LadderDialogs::runInstruction(scene, text, nullptr, &entry))
+        scene->enterInstruction(entry.instruction, entry.operands, entry.comment);
+}
+
+void ldeditsForm::addSubprogramCall()
+{
+    if (!isEditable() || !checkNotFirstColumn(true))
+        return;
+    if (m_programType != 1) {
+        refuse(tr("Only main can call sub functions"));
+        return;
+    }
+    QString path;
+    if (!LadderDialogs::runCall(m_current->ldScene(), QString(), QString(), &path))
+        return;
+    auto *call = new Call_Element(m_current->cursorColumn(), m_current->cursorRow(), 3);
+    call->calleePath = path;
+    m_current->insertCell(call);
+}
+
+void ldeditsForm::placeUserCall(userfunbase *block, int kind, const QString &instance)
+{
+    if (!block || !isEditable())
+        return;
+    const std::vector<PLC_VAR_PTR> vars = block->variables();
+    const QString name = kind == 1 ? QString() : instance;
+    auto *box = new UserFunc_Element(kind, m_current->cursorColumn(), m_current->cursorRow(),
+                                     callBoxColumns(vars, name), callBoxRows(vars));
+    box->userFunInfo->instname = name;
+    box->userFunInfo->funpath = block->fullPath(true);
+    box->rebuildPorts(vars);
+    m_current->insertCell(box);
+}
+
+void ldeditsForm::addUserBlockCall(ProgramEditorFrame *block, const QString &instance)
+{
+    if (block)
+        placeUserCall(block, block->programType() == 4 ? 1 : 0, instance);
+}
+
+void ldeditsForm::placePaletteBlock(userfunbase *block, const QString &instance, int calleeType)
+{
+    if (checkNotFirstColumn(true) && checkCallAllowed(calleeType, true))
+        placeUserCall(block, 0, instance);
+}
+
+void ldeditsForm::insertPaletteEntry(PLCFun *entry)
+{
+    if (!entry || !m_current || m_current->isLocked())
+        return;
+    if (entry->family() == 1) {
+        openInstructionDialog(entry->name());
+    } else if (entry->family() == 2) {
+        if (userfunbase *block = m_projectMag ? m_projectMag->blockForInstruction(entry, true) : nullptr)
+            placePaletteBlock(block, block->name().toLower(), 0);
+    } else if (entry->family() == 4) {
+        userfunbase *block = m_projectMag ? m_projectMag->blockForInstruction(entry, false) : nullptr;
+        if (block && checkNotFirstColumn(true) && checkCallAllowed(1, true))
+            placeUserCall(block, 1, QString());
+    }
+}
+
+void ldeditsForm::dropProjectTreeItem(QDropEvent *event)
+{
+    if (!event || !event->mimeData()->hasFormat(QStringLiteral("darg_project_tree")) || !m_projectMag)
+        return;
+    const QString path = QString::fromUtf8(event->mimeData()->data(QStringLiteral("darg_project_tree")));
+    if (path.isEmpty())
+        return;
+    auto *block = dynamic_cast<ProgramEditorFrame *>(m_projectMag->findProgramBlock(path));
+    if (!block || !isEditable())
+        return;
+    const int t = block->programType();
+    if (t < 2 || t > 4 || !checkCallAllowed(t, true) || isCircularCall(block, true) || !checkNotFirstColumn(true))
+        return;
+    if (t == 2) {
+        auto *call = new Call_Element(m_current->cursorColumn(), m_current->cursorRow(), 3);
+        call->calleePath = block->fullPath(true);
+        m_current->insertCell(call);
+    } else {
+        addUserBlockCall(block, block->name());
+    }
+}
+
+void ldeditsForm::dropFunctionTreeItem(QDropEvent *event)
+{
+    if (!event || !event->mimeData()->hasFormat(QStringLiteral("darg_funtion_tree")))
+        return;
+    QDataStream stream(event->mimeData()->data(QStringLiteral("darg_funtion_tree")));
+    QString name;
+    int family = 0;
+    stream >> name >> family;
+    PLCFun *entry = findInstruction(name, quint32(family));
+    if (!entry)
+        return;
+    insertPaletteEntry(entry);
+    event->acceptProposedAction();
+}
+
+void ldeditsForm::on_actionchangLD_triggered() { openContactDialog(QStringLiteral("LD")); }
+void ldeditsForm::on_actionLDI_triggered() { openContactDialog(QStringLiteral("LDI")); }
+void ldeditsForm::on_actionLDP_triggered() { openContactDialog(QStringLiteral("LDP")); }
+void ldeditsForm::on_actionLDF_triggered() { openContactDialog(QStringLiteral("LDF")); }
+
+void ldeditsForm::on_actionaddcoil_triggered()
+{
+    if (!isEditable())
+        return;
+    if (m_current->cursorColumn() == 0) {
+        refuse(tr("The first column cannot be add out instruction"));
+        return;
+    }
+    openContactDialog(QStringLiteral("COIL"));
+}
+
+void ldeditsForm::on_actionaddfun_triggered() { openInstructionDialog(QString()); }
+
+void ldeditsForm::on_actionaddline_triggered()
+{
+    if (!isEditable())
+        return;
+    LDScene *scene = m_current->ldScene();
+    m_current->insertCell(new line_element(m_current->cursorColumn(), m_current->cursorRow(), 1));
+    const int row = m_current->cursorRow();
+    const int col = m_current->cursorColumn();
+    if (col + 1 != scene->rowExtent(row) && scene->elementsAtCell(col + 1, row).isEmpty())
+        scene->moveCursor(row, std::min(col + 1, scene->rowExtent(row) - 1));
+}
+
+void ldeditsForm::on_actionaddvline_triggered()
+{
+    if (!isEditable())
+        return;
+    LDScene *scene = m_current->ldScene();
+    const int row = m_current->cursorRow();
+    const int col = m_current->cursorColumn();
+    if (col == 0 || col >= scene->rowExtent(row + 1))
+        return;
+    for (const Element *e : scene->elementsAtCell(col, row + 1)) {
+        if (e->type == VLINE_TYPE || e->col < col)
+            return;
+    }
+    auto *link = new Vline_element(col, row + 1);
+    if (!m_current->insertCell(link))
+        return;
+    const QSignalBlocker block(scene);
+    scene->moveCursor(row + 1, col);
+    scene->clearSelection();
+    link->setSelected(true);
+}
+
+void ldeditsForm::on_actiondelerect_triggered()
+{
+    if (isEditable())
+        m_current->ldScene()->onDelVectLine();
+}
+
+void ldeditsForm::on_action_call_triggered() { addSubprogramCall(); }
+
+void ldeditsForm::placeModifier(const QString &mnemonic)
+{
+    if (!isEditable())
+        return;
+    if (m_current->cursorColumn() == 0) {
+        m_current->ldScene()->refuseLogicModifierAtColumnZero(mnemonic);
+        return;
+    }
+    m_current->insertCell(makeLogicModifierElement(mnemonic, m_current->cursorColumn(), m_current->cursorRow()));
+}
+
+void ldeditsForm::on_actionReverser_triggered() { placeModifier(QStringLiteral("INV")); }
+void ldeditsForm::on_actionRisingEdge_triggered() { placeModifier(QStringLiteral("MEP")); }
+void ldeditsForm::on_actionFallingEdge_triggered() { placeModifier(QStringLiteral("MEF")); }
