@@ -175,6 +175,10 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     loadConnectionsJson(m_connectionDefs, root.filePath(QStringLiteral("connections.json")));
     openHistory();
     m_externalWriteSources.clear();
+    m_externalWriteCounts.clear();
+    m_services.reload(root.filePath(QStringLiteral("services.json")), serviceWorld());
+    const QStringList exposed = m_services.exposedTags();
+    m_externalTags = QSet<QString>(exposed.begin(), exposed.end());
     m_scriptCache.clear();
     m_alarms.store = &m_history;
     m_alarms.setDefinitions(m_pack.alarmDefs);

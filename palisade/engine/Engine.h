@@ -17,6 +17,7 @@
 #include <palisade/history/HistoryStore.h>
 
 #include <palisade/providers/TagProvider.h>
+#include <palisade/services/ServiceManager.h>
 #include <palisade/shell/PackIndex.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/TagDefs.h>
@@ -219,6 +220,15 @@ public:
     QSet<QString> screenTags(const QString &screenId);
     ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId);
     QJsonObject diagnostics() const;
+
+    // External services: the world the services are checked against, the hooks
+    // they run with, and their writes, which may come from any thread.
+    ServiceWorld serviceWorld() const;
+    ServiceHooks serviceHooks();
+    ExternalWriteStatus requestExternalWrite(const ExternalWriteRequest &request, QString *error);
+    // The write job of a request, bound to the providers running now.
+    std::function<ExternalWriteStatus(QString *)> externalWriteJob(const ExternalWriteRequest &request);
+    const ServiceManager &services() const { return m_services; }
     const Navigator &navigator() const { return m_navigator; }
 
     // Operator events.
@@ -422,6 +432,8 @@ private:
     TaskScheduler m_tasks;
     TrendSampler m_trends;
     std::function<void()> m_alarmBeep;
+    // Last, so that its plug-ins stop before anything their hooks reach goes.
+    ServiceManager m_services;
 };
 
 } // namespace Hmi

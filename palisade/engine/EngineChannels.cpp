@@ -355,6 +355,7 @@ QJsonObject Engine::diagnostics() const
                               {QStringLiteral("externalTags"), external},
                               {QStringLiteral("connections"), m_provider ? m_provider->connectionStatus() : QJsonArray()},
                               {QStringLiteral("channels"), channels}});
+    report.insert(QStringLiteral("services"), m_services.statusJson(m_externalWriteCounts));
     return report;
 }
 

@@ -192,7 +192,7 @@ TEST_F(Channels, SnapshotsTagsAndDiagnostics)
     const QJsonArray channels = scan.value(QStringLiteral("channels")).toArray();
     ASSERT_EQ(channels.size(), 1);
     EXPECT_EQ(channels.at(0).toObject().value(QStringLiteral("popups")).toArray(), QJsonArray({"P1"}));
-    EXPECT_FALSE(report.contains(QStringLiteral("services")));
+    EXPECT_FALSE(report.value(QStringLiteral("services")).toObject().value(QStringLiteral("filePresent")).toBool());
 }
 
 TEST(ChannelsWithoutPack, SnapshotCarriesTheLoadError)

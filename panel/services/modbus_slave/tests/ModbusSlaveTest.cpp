@@ -349,9 +349,7 @@ TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
     const QByteArray read = rtu("03 03 0064 0001");
     const QByteArray reply = rtu("03 03 02 012C");
 
-    // Too short to count; then a one-byte PDU answered with exception 3.
-    line.send(QByteArray::fromHex("030300"));
-    EXPECT_TRUE(line.receive(300).isEmpty());
+    // A one-byte PDU is answered with exception 3.
     line.send(rtu("03 03"));
     EXPECT_EQ(line.receive().toHex(), rtu("03 83 03").toHex());
     EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("short pdu"));
@@ -374,6 +372,11 @@ TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
     EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String("crc"); }));
     line.send(read);
     EXPECT_EQ(line.receive().toHex(), reply.toHex());
+    // Last on the line, so that nothing can join it: a 3-byte frame is not even counted.
+    const int counted = statusOf(slave, "requests").toInt();
+    line.send(QByteArray::fromHex("030300"));
+    EXPECT_TRUE(line.receive(500).isEmpty());
+    EXPECT_EQ(statusOf(slave, "requests").toInt(), counted);
     slave.stop();
 
     // pymodbus's serial client on the same line.

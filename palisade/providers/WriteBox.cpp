@@ -1,0 +1,101 @@
+#include "WriteBox.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <memory>
+
+namespace Hmi {
+
+namespace {
+
+constexpr int kWaitMs = 500;
+
+// Shared by the waiting caller and the posted job; freed by the last of them.
+struct WriteBox
+{
+    QMutex mutex;
+    QWaitCondition cond;
+    bool finished = false;
+    ExternalWriteStatus status = ExternalWriteStatus::Failed;
+    QString message;
+    // The caller stopped waiting before the job began: the job must not write.
+    bool cancelled = false;
+    bool started = false;
+};
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+ExternalWriteStatus writeStatusFromResult(bool ok, const QString &error)
+{
+    if (ok)
+        return ExternalWriteStatus::Written;
+    if (error == QLatin1String("access denied") || error == QLatin1String("tag is read-only")
+        || error == QLatin1String("session tag"))
+        return ExternalWriteStatus::Denied;
+    return ExternalWriteStatus::Failed;
+}
+
+ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job, QString *error)
+{
+    if (!engine || !job) {
+        setError(error, QStringLiteral("write failed"));
+        return ExternalWriteStatus::Failed;
+    }
+    if (QThread::currentThread() == engine->thread())
+        return job(error);
+
+    auto box = std::make_shared<WriteBox>();
+    const bool posted = QMetaObject::invokeMethod(
+        engine,
+        [box, job]() {
+            {
+                QMutexLocker lock(&box->mutex);
+                if (box->cancelled)
+                    return;
+                box->started = true;
+            }
+            QString text;
+            const ExternalWriteStatus status = job(&text);
+            QMutexLocker lock(&box->mutex);
+            box->status = status;
+            box->message = text;
+            box->finished = true;
+            box->cond.wakeAll();
+        },
+        Qt::QueuedConnection);
+    if (!posted) {
+        setError(error, QStringLiteral("write failed"));
+        return ExternalWriteStatus::Failed;
+    }
+
+    QMutexLocker lock(&box->mutex);
+    const QDeadlineTimer deadline(kWaitMs, Qt::CoarseTimer);
+    while (!box->finished && !box->started) {
+        if (!box->cond.wait(&box->mutex, deadline))
+            break;
+    }
+    // A job that already runs is waited for: its write is happening, and the
+    // caller must hear how it ended rather than "busy".
+    while (!box->finished && box->started)
+        box->cond.wait(&box->mutex);
+    if (box->finished) {
+        setError(error, box->message);
+        return box->status;
+    }
+    box->cancelled = true;
+    setError(error, QStringLiteral("busy"));
+    return ExternalWriteStatus::Busy;
+}
+
+} // namespace Hmi

@@ -1,0 +1,418 @@
+#include "PaliTestSupport.h"
+#include "TestServiceState.h"
+
+#include <palisade/engine/Engine.h>
+#include <palisade/providers/WriteBox.h>
+#include <palisade/services/ServiceManager.h>
+#include <palisade/services/ServicePluginHost.h>
+#include <palisade/shell/DataThread.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLibrary>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+QString builtinRes()
+{
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
+}
+
+// Copies a library into folder/<id>/brindle_<id>.so and returns the copy's path.
+QString installAs(const QString &library, const QString &folder, const QString &id)
+{
+    const QString dir = QDir(folder).filePath(id);
+    QDir().mkpath(dir);
+    const QString target = QDir(dir).filePath(Hmi::servicePluginFileName(Hmi::servicePluginBaseName(id)));
+    QFile::remove(target);
+    QFile::copy(library, target);
+    return target;
+}
+
+// The host caches libraries by their bytes: loading the built file first makes
+// every copy of it resolve to this one library, whose state the tests read.
+TestServiceState *testState()
+{
+    static const bool primed = Hmi::loadServicePlugin(QStringLiteral(TEST_SERVICE_PATH), nullptr) != nullptr;
+    static QLibrary library(QStringLiteral(TEST_SERVICE_PATH));
+    const auto state = reinterpret_cast<TestServiceStateFunction>(library.resolve("brindle_test_state"));
+    return primed && state ? state() : nullptr;
+}
+
+const QString kProgramServices = QStringLiteral("services");
+
+} // namespace
+
+TEST(ServicePluginHost, FindsLoadsAndCreates)
+{
+    LogSandbox box;
+    ASSERT_NE(testState(), nullptr);
+    const QString program = QCoreApplication::applicationDirPath();
+    {
+        ScopedEnv root("BRINDLE_ROOT", QByteArray("/r"));
+        EXPECT_EQ(Hmi::servicePluginFolders(QStringLiteral(" Modbus-Slave "), QStringLiteral("/p")),
+                  QStringList({"/r/ Modbus-Slave ", "/p/services/ Modbus-Slave ", program + "/services/ Modbus-Slave "}));
+    }
+    ScopedEnv noRoot("BRINDLE_ROOT", QByteArray());
+    EXPECT_EQ(Hmi::servicePluginFolders(QStringLiteral("modbus-slave"), QString()),
+              QStringList{program + QStringLiteral("/services/modbus-slave")});
+    EXPECT_EQ(Hmi::servicePluginBaseName(QStringLiteral(" Modbus-Slave ")), QStringLiteral("brindle_modbus_slave"));
+    EXPECT_EQ(Hmi::servicePluginFileName(QStringLiteral("brindle_x")), QStringLiteral("brindle_x.so"));
+
+    // The program's own copy of the Modbus slave.
+    QString error;
+    auto modbus = Hmi::findServicePlugin(QStringLiteral("modbus-slave"), box.path(QStringLiteral("pack")), &error);
+    ASSERT_NE(modbus, nullptr) << error.toStdString();
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"),
+                             QStringLiteral("service plugin loaded: %1/services/modbus-slave/brindle_modbus_slave.so")
+                                 .arg(program)));
+
+    // BRINDLE_ROOT wins over the pack; equal bytes elsewhere are not loaded again.
+    const QString pack = box.path(QStringLiteral("pack"));
+    const QString rootDir = box.path(QStringLiteral("root"));
+    const QString inPack = installAs(QStringLiteral(TEST_SERVICE_PATH), pack + QStringLiteral("/services"), "x-svc");
+    const QString inRoot = installAs(QStringLiteral(TEST_SERVICE_PATH), rootDir, "x-svc");
+    {
+        ScopedEnv root("BRINDLE_ROOT", rootDir.toLocal8Bit());
+        auto plugin = Hmi::findServicePlugin(QStringLiteral("x-svc"), pack, &error);
+        ASSERT_NE(plugin, nullptr) << error.toStdString();
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("service plugin loaded: %1").arg(inRoot)));
+    }
+    EXPECT_EQ(Hmi::loadServicePlugin(inPack, &error), Hmi::loadServicePlugin(inRoot, &error));
+    EXPECT_EQ(Hmi::loadServicePlugin(inPack, &error),
+              reinterpret_cast<Hmi::ServiceCreateFunction>(QLibrary(QStringLiteral(TEST_SERVICE_PATH)).resolve("brindle_create")));
+
+    // A refused create is reported and asked again next time, from the cached library.
+    {
+        ScopedEnv refuse("BRINDLE_TEST_REFUSE", QByteArray("1"));
+        const int before = testState()->creates;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Hmi::findServicePlugin(QStringLiteral("x-svc"), pack, &error), nullptr);
+            EXPECT_EQ(error, QStringLiteral("%1 was built for another palisade version").arg(inPack));
+        }
+        EXPECT_EQ(testState()->creates, before + 2);
+    }
+
+    // Failures, one message each.
+    installAs(QStringLiteral(SIM_DRIVER_PATH), pack + QStringLiteral("/services"), "no-entry");
+    QDir().mkpath(pack + QStringLiteral("/services/dir-svc/brindle_dir_svc.so"));
+    struct Case { const char *id; QString error; };
+    const Case cases[] = {
+        {"no-entry", QStringLiteral("%1/services/no-entry/brindle_no_entry.so has no brindle_create").arg(pack)},
+        {"dir-svc", QStringLiteral("brindle_dir_svc not in project pack (download the project from the IDE with this "
+                                   "service enabled)")},
+        {"opcua-server", QStringLiteral("brindle_opcua_server not in project pack (download the project from the IDE "
+                                        "with this service enabled)")},
+    };
+    for (const Case &c : cases) {
+        error.clear();
+        EXPECT_EQ(Hmi::findServicePlugin(QString::fromLatin1(c.id), pack, &error), nullptr) << c.id;
+        EXPECT_EQ(error, c.error) << c.id;
+    }
+    EXPECT_EQ(Hmi::loadServicePlugin(pack + QStringLiteral("/none.so"), &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("cannot read %1/none.so").arg(pack));
+}
+
+namespace {
+
+Hmi::ServiceWorld managerWorld()
+{
+    Hmi::ServiceWorld w;
+    w.panelId = QStringLiteral("p1");
+    w.serial = QStringLiteral("s1");
+    w.lookupTag = [](const QString &name) {
+        Hmi::ServiceTagView v;
+        v.found = name == QLatin1String("T1") || name == QLatin1String("T2");
+        v.name = name;
+        v.type = QStringLiteral("INT");
+        return v;
+    };
+    return w;
+}
+
+const char *const kMqtt = R"("mqtt":{"enabled":true,"host":"broker","clientId":"c","topicPrefix":"p",
+    "password":"pw-Secret-77","tags":[{"tag":"T1"}]})";
+
+} // namespace
+
+TEST(ServiceManager, StatusOfEachSection)
+{
+    LogSandbox box;
+    ScopedEnv noRoot("BRINDLE_ROOT", QByteArray());
+    const QString path = box.path(QStringLiteral("services.json"));
+    Hmi::ServiceManager manager;
+
+    manager.reload(path, managerWorld());
+    QJsonObject status = manager.statusJson({});
+    EXPECT_FALSE(status.value(QStringLiteral("filePresent")).toBool());
+    EXPECT_EQ(status.value(QStringLiteral("fileError")).toString(), QString());
+    for (const char *key : {"modbusSlave", "opcuaServer", "mqtt"}) {
+        const QJsonObject section = status.value(QLatin1String(key)).toObject();
+        EXPECT_FALSE(section.value(QStringLiteral("enabled")).toBool()) << key;
+        EXPECT_FALSE(section.value(QStringLiteral("valid")).toBool()) << key;
+        EXPECT_EQ(section.value(QStringLiteral("clients")).toArray(), QJsonArray()) << key;
+    }
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("services.json absent, external services off")));
+
+    writeText(path, "[]");
+    manager.reload(path, managerWorld());
+    status = manager.statusJson({});
+    for (const char *key : {"modbusSlave", "opcuaServer", "mqtt"})
+        EXPECT_EQ(status.value(QLatin1String(key)).toObject().value(QStringLiteral("error")).toString(),
+                  QStringLiteral("invalid services.json"));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("services: invalid services.json")));
+
+    writeText(path, QByteArray(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true},"rtu":{"enabled":true,"port":"COM2"},
+        "maps":[{"tag":"T1","area":"hr","address":0},{"tag":"T2","area":"hr","address":1}]},
+        "opcuaServer":{"enabled":true,"applicationName":"a","nodes":[{"tag":"T1"}]},)") + kMqtt + "}");
+    manager.reload(path, managerWorld());
+    const QHash<QString, int> writes{{QStringLiteral("T1"), 2}};
+    status = manager.statusJson(writes);
+    const QJsonObject modbus = status.value(QStringLiteral("modbusSlave")).toObject();
+    EXPECT_TRUE(modbus.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(modbus.value(QStringLiteral("listen")).toString(), QStringLiteral("127.0.0.1:502 /dev/ttyS3"));
+    EXPECT_EQ(modbus.value(QStringLiteral("writesByTag")).toObject(), QJsonObject({{"T1", 2}}));
+    const QJsonObject mqtt = status.value(QStringLiteral("mqtt")).toObject();
+    EXPECT_EQ(mqtt.value(QStringLiteral("listen")).toString(), QStringLiteral("broker:1883"));
+    EXPECT_EQ(mqtt.value(QStringLiteral("writesByTag")).toObject(), QJsonObject({{"T1", 2}}));
+    EXPECT_EQ(manager.exposedTags(), QStringList({"T1", "T2"}));
+
+    // A valid section whose library is missing: the host's message, not running, still listening text.
+    const int port = freePort();
+    writeText(path, QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"a","nodes":[{"tag":"T1"}]},
+        "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},"maps":[{"tag":"Nope","area":"hr","address":0}]}})")
+                        .arg(port)
+                        .toUtf8());
+    manager.reload(path, managerWorld());
+    manager.start(Hmi::ServiceHooks());
+    status = manager.statusJson({});
+    const QJsonObject opcua = status.value(QStringLiteral("opcuaServer")).toObject();
+    EXPECT_FALSE(opcua.value(QStringLiteral("running")).toBool());
+    EXPECT_EQ(opcua.value(QStringLiteral("listen")).toString(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
+    EXPECT_TRUE(opcua.value(QStringLiteral("error")).toString().startsWith(QLatin1String("brindle_opcua_server not in project pack")));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("opcua-server not started: ")
+                                                          + opcua.value(QStringLiteral("error")).toString()));
+    const QJsonObject refused = status.value(QStringLiteral("modbusSlave")).toObject();
+    EXPECT_TRUE(refused.value(QStringLiteral("enabled")).toBool());
+    EXPECT_FALSE(refused.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(refused.value(QStringLiteral("error")).toString(), QStringLiteral("unknown tag Nope"));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("modbus slave not started: unknown tag Nope")));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(socket.waitForConnected(1000));
+
+    // The password never reaches the log or the status.
+    EXPECT_FALSE(readText(box.logPath()).contains("pw-Secret-77"));
+    EXPECT_FALSE(QJsonDocument(manager.statusJson(writes)).toJson().contains("pw-Secret-77"));
+}
+
+TEST(ServiceManager, StartsReplacesAndStopsPlugins)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("root"));
+    installAs(QStringLiteral(TEST_SERVICE_PATH), root, QStringLiteral("mqtt-client"));
+    ScopedEnv env("BRINDLE_ROOT", root.toLocal8Bit());
+    const QString path = box.path(QStringLiteral("services.json"));
+    writeText(path, QByteArray("{") + kMqtt + "}");
+    TestServiceState *state = testState();
+    ASSERT_NE(state, nullptr);
+    const TestServiceState before = *state;
+    {
+        Hmi::ServiceManager manager;
+        manager.reload(path, managerWorld());
+        manager.start(Hmi::ServiceHooks());
+        EXPECT_EQ(state->starts, before.starts + 1);
+        QJsonObject mqtt = manager.statusJson({}).value(QStringLiteral("mqtt")).toObject();
+        EXPECT_TRUE(mqtt.value(QStringLiteral("running")).toBool());
+        EXPECT_EQ(mqtt.value(QStringLiteral("requests")).toInt(), 3);
+        EXPECT_EQ(mqtt.value(QStringLiteral("own")).toString(), QStringLiteral("x"));
+        EXPECT_EQ(mqtt.value(QStringLiteral("listen")).toString(), QStringLiteral("broker:1883"));
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("test service started")));
+
+        manager.start(Hmi::ServiceHooks());
+        EXPECT_EQ(state->creates, before.creates + 2);
+        EXPECT_EQ(state->deletes, before.deletes + 1);
+        EXPECT_EQ(state->alive, before.alive + 1);
+
+        manager.stop();
+        mqtt = manager.statusJson({}).value(QStringLiteral("mqtt")).toObject();
+        EXPECT_FALSE(mqtt.value(QStringLiteral("running")).toBool());
+        // A reload keeps the stopped object until the next start.
+        manager.reload(path, managerWorld());
+        EXPECT_EQ(state->alive, before.alive + 1);
+    }
+    EXPECT_EQ(state->alive, before.alive);
+    EXPECT_FALSE(readText(box.logPath()).contains("pw-Secret-77"));
+}
+
+namespace {
+
+// An engine on its own thread with a pack of internal tags, a read-only one among them.
+class ServiceWrites : public ::testing::Test
+{
+protected:
+    void startEngine(const QByteArray &services = QByteArray())
+    {
+        QStringList files = {QStringLiteral(R"(tags.json={"tags":[{"id":"T1","type":"INT","connectionId":"c1"},
+            {"id":"HMI_RO","type":"INT","kind":"internal","rw":"r"},
+            {"id":"HMI_L5","type":"INT","kind":"internal","minLevel":5}]})"),
+            QStringLiteral(R"(connections.json={"connections":[{"id":"c1","driver":"x","maps":[{"tag":"T1","address":"D0"}]}]})"),
+            QStringLiteral(R"(runtime.json={"data":{"provider":"sim"}})")};
+        if (!services.isEmpty())
+            files.append(QStringLiteral("services.json=") + QString::fromUtf8(services));
+        writePack(box.path(QStringLiteral("pack")), {QStringLiteral("main")}, files);
+        QString error;
+        ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), box.path(QStringLiteral("pack")), builtinRes(), &error))
+            << error.toStdString();
+        engine = thread.engine();
+    }
+
+    void onEngine(const std::function<void()> &call)
+    {
+        QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
+    }
+
+    int valueOf(const char *tag)
+    {
+        int value = 0;
+        onEngine([&]() { value = engine->tagBus().value(QLatin1String(tag)).value.toInt(); });
+        return value;
+    }
+
+    Hmi::ExternalWriteRequest request(const char *tag, const QVariant &value)
+    {
+        return Hmi::ExternalWriteRequest{QString::fromLatin1(tag), value, 0, QStringLiteral("modbus"),
+                                         QStringLiteral("10.0.0.9:5000")};
+    }
+
+    LogSandbox box;
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServiceWrites, OutcomesThroughTheWriteBox)
+{
+    startEngine();
+    struct Case { const char *tag; QVariant value; Hmi::ExternalWriteStatus status; const char *error; };
+    const Case cases[] = {
+        {"T1", 42, Hmi::ExternalWriteStatus::Written, ""},
+        {"HMI_RO", 1, Hmi::ExternalWriteStatus::Denied, "tag is read-only"},
+        {"HMI_L5", 1, Hmi::ExternalWriteStatus::Denied, "access denied"},
+        {"Nope", 1, Hmi::ExternalWriteStatus::Failed, "write failed"},
+    };
+    for (const Case &c : cases) {
+        QString error = QStringLiteral("stale");
+        EXPECT_EQ(engine->requestExternalWrite(request(c.tag, c.value), &error), c.status) << c.tag;
+        EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.tag;
+        EXPECT_EQ(engine->requestExternalWrite(request(c.tag, c.value), nullptr), c.status) << c.tag;
+    }
+    EXPECT_EQ(valueOf("T1"), 42);
+    EXPECT_EQ(Hmi::runWriteOnEngineThread(nullptr, [](QString *) { return Hmi::ExternalWriteStatus::Written; }, nullptr),
+              Hmi::ExternalWriteStatus::Failed);
+    QString error;
+    EXPECT_EQ(Hmi::runWriteOnEngineThread(engine, Hmi::WriteJob(), &error), Hmi::ExternalWriteStatus::Failed);
+    EXPECT_EQ(error, QStringLiteral("write failed"));
+    // On the engine thread itself the job runs inline.
+    Hmi::ExternalWriteStatus inline_ = Hmi::ExternalWriteStatus::Failed;
+    onEngine([&]() { inline_ = engine->requestExternalWrite(request("T1", 43), nullptr); });
+    EXPECT_EQ(inline_, Hmi::ExternalWriteStatus::Written);
+    EXPECT_EQ(valueOf("T1"), 43);
+}
+
+TEST_F(ServiceWrites, BusyEngineAndReloadWriteNothing)
+{
+    startEngine();
+    // The engine thread is held until the caller has heard "busy" after its
+    // wait; the cancelled write never happens afterwards.
+    QSemaphore held;
+    QMetaObject::invokeMethod(engine, [&held]() { held.acquire(); }, Qt::QueuedConnection);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    EXPECT_EQ(engine->requestExternalWrite(request("T1", 5), &error), Hmi::ExternalWriteStatus::Busy);
+    EXPECT_GE(timer.elapsed(), 450);
+    EXPECT_EQ(error, QStringLiteral("busy"));
+    held.release();
+    EXPECT_EQ(valueOf("T1"), 0);
+
+    // A job made before the providers stopped writes nothing when it runs after.
+    const Hmi::WriteJob job = engine->externalWriteJob(request("T1", 6));
+    onEngine([&]() {
+        engine->stopProviders();
+        engine->startProviders();
+    });
+    Hmi::ExternalWriteStatus status = Hmi::ExternalWriteStatus::Written;
+    onEngine([&]() { status = job(&error); });
+    EXPECT_EQ(status, Hmi::ExternalWriteStatus::Busy);
+    EXPECT_EQ(error, QStringLiteral("busy"));
+    EXPECT_EQ(valueOf("T1"), 0);
+}
+
+TEST_F(ServiceWrites, ModbusSlaveServesThePackWithMbpoll)
+{
+    const int port = freePort();
+    startEngine(QStringLiteral(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},
+        "maps":[{"tag":"T1","area":"holding","address":100,"type":"INT16"}]},)").arg(port).toUtf8()
+                + kMqtt + "}");
+    onEngine([&]() { engine->validatedWrite(QStringLiteral("T1"), 55); });
+    const auto mbpoll = [port](const QStringList &extra) {
+        QProcess p;
+        // A count is given only for reading.
+        const QStringList count = extra.isEmpty() ? QStringList{"-c", "1"} : QStringList();
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("mbpoll"),
+                QStringList{"-m", "tcp", "-p", QString::number(port), "-r", "101", "-1"} + count + QStringList{"127.0.0.1"} + extra);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // mbpoll counts registers from 1: reference 101 is holding register 100.
+    const QString read = mbpoll({});
+    EXPECT_TRUE(read.contains(QStringLiteral("[101]: \t55"))) << read.toStdString();
+    const QString wrote = mbpoll({QStringLiteral("7")});
+    EXPECT_EQ(valueOf("T1"), 7) << wrote.toStdString();
+
+    QJsonObject report;
+    QVector<Hmi::AuditEntry> audit;
+    onEngine([&]() {
+        report = engine->diagnostics();
+        audit = engine->history().auditEntries(0, 0, QString(), 0);
+    });
+    const auto row = std::find_if(audit.begin(), audit.end(),
+                                  [](const Hmi::AuditEntry &e) { return e.action == QLatin1String("external_write"); });
+    ASSERT_NE(row, audit.end());
+    EXPECT_EQ(row->source, QStringLiteral("modbus"));
+    EXPECT_TRUE(row->target.startsWith(QLatin1String("127.0.0.1:")));
+    const QJsonObject modbus = report.value(QStringLiteral("services")).toObject().value(QStringLiteral("modbusSlave")).toObject();
+    EXPECT_TRUE(modbus.value(QStringLiteral("running")).toBool());
+    EXPECT_EQ(modbus.value(QStringLiteral("listen")).toString(), QStringLiteral("127.0.0.1:%1").arg(port));
+    EXPECT_EQ(modbus.value(QStringLiteral("writesByTag")).toObject(), QJsonObject({{"T1", 1}}));
+    EXPECT_TRUE(report.value(QStringLiteral("scan")).toObject().value(QStringLiteral("externalTags")).toArray().contains("T1"));
+    EXPECT_FALSE(QJsonDocument(report).toJson().contains("pw-Secret-77"));
+    thread.stop();
+    EXPECT_FALSE(readText(box.logPath()).contains("pw-Secret-77"));
+}
+
+TEST_F(ServiceWrites, UnknownTagServesNothing)
+{
+    const int port = freePort();
+    startEngine(QStringLiteral(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},
+        "maps":[{"tag":"Ghost","area":"holding","address":100}]}})").arg(port).toUtf8());
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("modbus slave not started: unknown tag Ghost")));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(socket.waitForConnected(1000));
+}
