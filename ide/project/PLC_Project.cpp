@@ -227,10 +227,17 @@ QString PLC_Project::irqNameOfId(quint16 id) const
 
 short PLC_Project::makeIrqID()
 {
-    short id = 0;
-    while (!irqNameOfId(quint16(id)).isEmpty())
-        ++id;
-    return id;
+    QList<int> used;
+    for (ProgramEditorFrame *block : m_interrupts->blockList())
+        used.append(block->irqId);
+    if (m_shadowManager) {
+        for (Shadow *shadow : m_shadowManager->shadows())
+            used.append(shadow->irqId());
+    }
+    int candidate = beginId;
+    while (candidate <= maxId && used.contains(candidate))
+        ++candidate;
+    return candidate > maxId ? short(0xFFFF) : short(candidate);
 }
 
 ProgramEditorFrame *PLC_Project::addinterruptsubld(const QString &)

@@ -5,10 +5,15 @@
 #include "FunctionBlockCallPath.h"
 #include "SubsManager.h"
 
+#include <online/link/MonitorWorker.h>
+#include <online/link/PLCMonitorVariants.h>
 #include <plcmodel/PLC.h>
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +30,9 @@ class Framebase;
 class ILShowForm;
 class PLCConnect;
 class ProgramEditorFrame;
+class PLCEthConnect;
 class ProjectMag;
+class QTreeWidgetItem;
 class ShadowManager;
 class QDomDocument;
 class QDomElement;
@@ -86,7 +93,61 @@ public:
     PLCConnect *configuredLink() const { return link; }
     int plcMemoryCommand(int type, PLCConnect *link);
     int notifyDownloadComplete(PLCConnect *link);
+    // The link a memory command goes over: the active one while online.
+    PLCConnect *memoryCommandLink() const { return online && activeLink ? activeLink : link; }
+
+    // Run control: 0 stop (the user's), 1 run, 2 stop before a download.
+    // -1 when the control password prompt was cancelled.
+    int runControl(int state, PLCConnect *target = nullptr);
+    static int readRunState(int &state, PLCConnect *target);
+    bool confirmStopIfRunning(QWidget *parent, const QString &text);
+    int applyAccessProtection(const QByteArray &settings);
+
+    // Online session and monitoring.
+    Q_INVOKABLE void openconnect();
     Q_INVOKABLE void closeconnect();
+    void startMonitorThread();
+    QList<Framebase *> rebuildMonitorRequest();
+    void showRunStates();
+    void setTreeOnline(bool on);
+    void writeVariableValues(const std::vector<PLC_VAR_PTR> &variables);
+    int checkProjectSync(bool &programInSync, bool &hardwareInSync);
+    const PLCMonitorVariants &monitorRequest() const { return m_request; }
+    QThread *monitorThread() const { return m_monitorThread; }
+    // The PLC node of the project tree, when the main window shows one.
+    QTreeWidgetItem *plcTreeItem() const;
+
+    // Simulation on QuorvantisSIM.
+    Q_INVOKABLE bool startVirUvuulation(QString *error = nullptr);
+    bool connectSimulationInstance();
+    PLCConnect *simulationLink() const;
+
+    // Transfer buffers of the download and upload dialogs.
+    int prepareProgramDownload();
+    int prepareArchiveDownload(bool projectArchive);
+    int queryProgramFileSizes();
+    int uploadProgCfg();
+    int uploadAppCode();
+    void applyUploadedProject();
+    bool importUploadedArchive();
+    // Takes over an unpacked upload: a project archive (with "PRJ/Project.xml")
+    // through the configuration import, else the program sources. Installed
+    // by the import code; the folder goes when the call returns.
+    using UploadImporter = std::function<void(PLC_Project *plc, const QStringList &paths, const QString &folder,
+                                              bool projectArchive)>;
+    static void setUploadImporter(UploadImporter importer);
+    void openUploadDialog(int mode);
+
+    // The download, upload and connection dialogs live in a library above
+    // this one, which installs them here.
+    struct TransferDialogs
+    {
+        // Runs the download dialog; true unless this PLC's program row failed.
+        std::function<bool(PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart)> download;
+        std::function<void(PLC_Project *plc, int mode)> upload;
+        std::function<void(PLC_Project *plc)> connectionSettings;
+    };
+    static void setTransferDialogs(TransferDialogs dialogs);
     // 0 idle (not connected), 1 simulation, 2 online.
     int runtimeMode() const { return online ? (simulating ? 1 : 2) : 0; }
     // "Offline", "Error", "Run" or "Stop" with its colour, from the state the monitor last reported.
@@ -128,6 +189,8 @@ public:
     Q_INVOKABLE QStringList open(QDomElement &domnod);
 
     PLCConnect *activeLink = nullptr;  // not owned
+    QByteArray uploadedProgCfg;
+    QByteArray uploadedArchive;
     QByteArray readPasswordCache;
     QByteArray writePasswordCache;
     QByteArray controlPasswordCache;
@@ -173,6 +236,18 @@ signals:
     void frameAdded(Framebase *frame);
 
 public slots:
+    void onPLCDown(bool checked = false);
+    void onDownOnlyApp(bool checked = false);
+    void onPLCUpload(bool checked = false);
+    void onPLCClean(bool checked = false);
+    void onPLCResetWarm(bool checked = false);
+    void onPLCResetCold(bool checked = false);
+    void onPLCSetting(bool checked = false);
+    void onPLCDebug(bool checked = false);
+    void onPLCCloseConnest(bool checked = false);
+    void onVIRUvuulation(bool checked = false);
+    void onMonitorFinished();
+    void onRunStopClicked(QTreeWidgetItem *item, bool checked);
     void attachProgramEditorFrameDebug(ProgramEditorFrame *frame);
     void onProgramEditorBreakpointsChanged() {}
     void onProgramEditorStepOver() {}
@@ -181,8 +256,14 @@ public slots:
     void onProgramEditorStepOut() {}
     void onModfiyFBMonitorName(bool) {}
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     Framebase *addStandardFrame(const QString &name, const QString &title);
+    void resetWithConfirmation(int command, const QString &title, const QString &text);
+    bool failSimulation(QWidget *progress, const QString &text);
+    bool runBuild();
     int memoryCommandTry(int type, PLCConnect *target, const QByteArray &password);
 
     std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
@@ -199,6 +280,14 @@ private:
     QDomDocument *m_keptModbus = nullptr;
     PLC_MapService *m_mapService = nullptr;
     PLC_PlCConnectService *m_connectService = nullptr;
+
+    PLCEthConnect *m_simulationLink = nullptr;
+    // Both delete themselves when the online thread ends.
+    QPointer<QThread> m_monitorThread;
+    QPointer<MonitorWorker> m_monitorWorker;
+    qint64 m_lastRebuildNs = 0;
+    PLCMonitorVariants m_request;
+    QMutex m_requestMutex;
 };
 
 // The fields of a device's information answer ("TYPE:...#ID:...#..."): the
@@ -216,6 +305,10 @@ struct DeviceIdentity
     QString hardwareVersion;
 };
 DeviceIdentity parseDeviceIdentity(const QByteArray &answer);
+
+// Run control over a link from any thread: directly in the link's thread,
+// else by a blocking queued call; 2 without a link.
+int runPlcOnLink(PLCConnect *link, int state, const QByteArray &password);
 
 // The canonical path of a plug-in frame: the normalised PLC name,
 // "/plugins/", the trimmed key, "/" and the key again.

@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -20,6 +21,9 @@ constexpr int kControlDenied = 10;
 
 bool ensureConnected(PLCConnect *target)
 {
+    // A link that lives in the online thread connects there, inside its own command.
+    if (target->thread() != QThread::currentThread())
+        return true;
     try {
         return target->connectDevice() || target->open();
     } catch (const std::exception &) {
@@ -59,15 +63,6 @@ void PLC_Project::statusTextAndColor(QString *text, QColor *color) const
         *text = state;
     if (color)
         *color = shade;
-}
-
-void PLC_Project::closeconnect()
-{
-    if (!online)
-        return;
-    emit stopMonitorThread();
-    online = false;
-    activeLink = nullptr;
 }
 
 void PLC_Project::clearPasswordCaches()

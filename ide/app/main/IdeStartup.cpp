@@ -7,6 +7,7 @@
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <online/transfer/OnlineDialogs.h>
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
@@ -107,6 +108,7 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
     quitOnTerminationSignals(app);
     installHmiDesigner();
+    installOnlineDialogs();
 
     // "windows 11" is not a style here; the default style stays.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))

@@ -1099,6 +1099,11 @@ QList<Framebase *> MainWindow::visibleFrames() const
     return frames;
 }
 
+QTreeWidget *MainWindow::deviceTree() const
+{
+    return m_projectTree;
+}
+
 QString MainWindow::currentCursorText() const
 {
     const Framebase *frame = currentFrame();

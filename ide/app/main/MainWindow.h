@@ -99,7 +99,9 @@ public:
     // The PLC whose state the status label shows: the ticked one while it
     // is in the project, else the first PLC.
     void setStatusPlc(PLC_Project *plc);
-    void refreshPlcStatus();
+    void refreshPlcStatus() override;
+    QList<Framebase *> openFrames() const override { return visibleFrames(); }
+    QTreeWidget *deviceTree() const override;
     bool paletteWanted() const { return m_paletteDock->wanted; }
     void setProjectActionsEnabled(bool enabled);
     // Enabled states and check marks of the window and dock actions; runs

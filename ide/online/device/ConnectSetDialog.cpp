@@ -1,0 +1,82 @@
+#include "ConnectSetDialog.h"
+
+#include <app/ModernMessageBox.h>
+#include <online/link/PLCEthConnect.h>
+#include <project/PLC_Project.h>
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kLinkPort = 47890;
+
+QString initialAddress(const PLC_Project *plc)
+{
+    const PLCConnect *link = plc ? plc->configuredLink() : nullptr;
+    if (!link)
+        return QString();
+    const QStringList params = link->connectParams();
+    return params.isEmpty() ? QString() : params.first().trimmed();
+}
+} // namespace
+
+ConnectSetDialog::ConnectSetDialog(PLC_Project *plc, QWidget *parent)
+    : QDialog(parent)
+    , m_plc(plc)
+{
+    QString address = initialAddress(plc);
+    if (address.isEmpty())
+        address = QStringLiteral("127.0.0.1");
+    resize(251, 90);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/rtview_connect.png")));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(this);
+    auto *row = new QHBoxLayout(group);
+    auto *icon = new QLabel(group);
+    icon->setFixedSize(20, 20);
+    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap(QStringLiteral(":/ambrel/images/net.png")));
+    m_address = new QLineEdit(group);
+    m_address->setObjectName(QStringLiteral("lineEdit_ip"));
+    m_address->setMinimumWidth(150);
+    row->addWidget(icon);
+    row->addWidget(m_address);
+    layout->addWidget(group);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttons->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &ConnectSetDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_address->setText(address);
+    m_address->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}"
+                                          "(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$")),
+        m_address));
+    setWindowTitle(tr("Communication settings"));
+}
+
+void ConnectSetDialog::accept()
+{
+    const QString address = m_address->text().trimmed();
+    if (address.isEmpty() || !m_plc)
+        return;
+    // The online thread still talks over the current link; it may not be replaced under it.
+    if (m_plc->online) {
+        ModernMessageBox::warning(this, tr("Communication settings"),
+                                  tr("The PLC is online. Disconnect it before changing its connection."),
+                                  QMessageBox::Ok);
+        return;
+    }
+    if (m_plc->activeLink == m_plc->link)
+        m_plc->activeLink = nullptr;
+    delete m_plc->link;
+    m_plc->link = new PLCEthConnect(address, kLinkPort);
+    QDialog::accept();
+}

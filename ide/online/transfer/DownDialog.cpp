@@ -1,0 +1,584 @@
+#include "DownDialog.h"
+
+#include "HmiPackDownloader.h"
+#include "ProgramDownloader.h"
+#include "TransferTree.h"
+
+#include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <online/link/PLCEthConnect.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStopWaitMs = 5000;
+constexpr int kStopGraceMs = 1000;
+
+PLC_Project *rowPlc(const QTreeWidgetItem *row)
+{
+    return row->data(0, TransferTree::ObjectRole).value<PLC_Project *>();
+}
+
+Framebase *rowFrame(const QTreeWidgetItem *row)
+{
+    return row->data(1, TransferTree::ObjectRole).value<Framebase *>();
+}
+
+PLCConnect *transferLink(const PLC_Project *plc)
+{
+    return plc->activeLink ? plc->activeLink : plc->configuredLink();
+}
+
+QFont resultFont(const QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPointSize(8);
+    font.setWeight(75);
+    return font;
+}
+} // namespace
+
+DownDialog::DownDialog(Framebase *frame, PLC_Project *plc, QWidget *parent)
+    : QDialog(parent)
+{
+    setupWindow();
+    if (frame && plc && frame->isDownloadable()) {
+        addPlcRows(plc, 3);
+        addFrameRow(m_tree->topLevelItem(0), frame);
+    }
+}
+
+DownDialog::DownDialog(Framebase *hmiFrame, QWidget *parent)
+    : QDialog(parent)
+    , m_askStart(false)
+    , m_hmiFrame(hmiFrame)
+{
+    setupWindow();
+    auto *row = new QTreeWidgetItem(m_tree);
+    row->setData(0, TransferTree::ObjectRole, QVariant::fromValue<PLC_Project *>(nullptr));
+    m_tree->setItemWidget(row, 0, TransferTree::labelCell(tr("HMI")));
+    m_tree->setItemWidget(row, 1, TransferTree::checkCell(m_tree, row, true, true));
+    TransferTree::addProgressBar(m_tree, row);
+    auto *child = new QTreeWidgetItem(row);
+    child->setData(0, TransferTree::ObjectRole, QVariant::fromValue<PLC_Project *>(nullptr));
+    child->setData(0, TransferTree::KeyRole, QStringLiteral("HMI"));
+    child->setData(1, TransferTree::ObjectRole, QVariant::fromValue(hmiFrame));
+    m_tree->setItemWidget(child, 0, TransferTree::labelCell(hmiFrame ? hmiFrame->displayName() : QString()));
+    m_tree->setItemWidget(child, 1, TransferTree::checkCell(m_tree, child, true, true));
+    TransferTree::addStatusLabel(m_tree, child);
+    row->setExpanded(true);
+}
+
+DownDialog::DownDialog(PLC_Project *plc, int mode, QWidget *parent)
+    : QDialog(parent)
+{
+    setupWindow();
+    if (plc)
+        addPlcRows(plc, mode);
+}
+
+DownDialog::DownDialog(ProjectMag *project, QWidget *parent)
+    : QDialog(parent)
+    , m_project(project)
+{
+    setupWindow();
+    if (!project)
+        return;
+    for (PLC_Project *plc : project->plcs) {
+        if (plc->runtimeMode() == 0)
+            addPlcRows(plc, 0);
+    }
+}
+
+DownDialog::~DownDialog()
+{
+    m_destroying = true;
+    stopAllWorkers();
+}
+
+void DownDialog::setupWindow()
+{
+    setWindowTitle(tr("Download"));
+    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/down.png")));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(800, 400);
+    auto *layout = new QVBoxLayout(this);
+    m_tree = new QTreeWidget(this);
+    TransferTree::setupTree(m_tree, {QStringLiteral("PLC"), QString(), QStringLiteral("Message")});
+    m_tree->setColumnWidth(0, 300);
+    m_tree->setColumnWidth(1, 45);
+    m_tree->setColumnWidth(2, 100);
+    layout->addWidget(m_tree);
+    auto *buttons = new QHBoxLayout;
+    m_start = new QPushButton(tr("Start"), this);
+    m_start->setObjectName(QStringLiteral("pushButton_start"));
+    m_stop = new QPushButton(tr("Stop"), this);
+    m_stop->setObjectName(QStringLiteral("pushButton_stop"));
+    buttons->addStretch();
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(m_start, &QPushButton::clicked, this, &DownDialog::on_pushButton_start_clicked);
+}
+
+QTreeWidgetItem *DownDialog::addItemRow(QTreeWidgetItem *parent, const QString &key, const QString &label,
+                                        bool checked)
+{
+    auto *row = new QTreeWidgetItem(parent);
+    row->setData(0, TransferTree::ObjectRole, parent->data(0, TransferTree::ObjectRole));
+    row->setData(0, TransferTree::KeyRole, key);
+    if (key == QLatin1String("Project_ZIP"))
+        m_tree->setItemWidget(row, 0, new ProjectZipModeWidget(row));
+    else
+        m_tree->setItemWidget(row, 0, TransferTree::labelCell(label));
+    m_tree->setItemWidget(row, 1, TransferTree::checkCell(m_tree, row, checked, true));
+    TransferTree::addStatusLabel(m_tree, row, key == QLatin1String("Stop PLC") ? QStringLiteral(" ") : QString());
+    TransferTree::applyRowLook(m_tree, row, checked);
+    return row;
+}
+
+void DownDialog::addFrameRow(QTreeWidgetItem *parent, Framebase *frame)
+{
+    auto *row = new QTreeWidgetItem(parent);
+    row->setData(0, TransferTree::ObjectRole, parent->data(0, TransferTree::ObjectRole));
+    row->setData(1, TransferTree::ObjectRole, QVariant::fromValue(frame));
+    QWidget *options = frame->createDownloadOptionsWidget(nullptr);
+    m_tree->setItemWidget(row, 0, options ? options : TransferTree::labelCell(frame->displayName()));
+    m_tree->setItemWidget(row, 1, TransferTree::checkCell(m_tree, row, true, true));
+    TransferTree::addStatusLabel(m_tree, row);
+}
+
+void DownDialog::addPlcRows(PLC_Project *plc, int mode)
+{
+    auto *row = new QTreeWidgetItem(m_tree);
+    row->setData(0, TransferTree::ObjectRole, QVariant::fromValue(plc));
+    m_tree->setItemWidget(row, 0, TransferTree::labelCell(plc->name));
+    m_tree->setItemWidget(row, 1, TransferTree::checkCell(m_tree, row, true, true));
+    TransferTree::addProgressBar(m_tree, row);
+    addItemRow(row, QStringLiteral("Stop PLC"), tr("Stop PLC"), true);
+    if (mode == 0 || mode == 1) {
+        addItemRow(row, QStringLiteral("Project_ZIP"), QString(), false);
+        addItemRow(row, QStringLiteral("Program"), tr("Program"), true);
+    }
+    if (mode == 0 || mode == 2) {
+        for (Framebase *frame : plc->frames()) {
+            if (frame->isDownloadable())
+                addFrameRow(row, frame);
+        }
+    }
+    row->setExpanded(true);
+}
+
+bool DownDialog::programDownloadSucceeded(PLC_Project *plc) const
+{
+    if (!plc || !m_tree)
+        return true;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        if (rowPlc(row) != plc)
+            continue;
+        for (int j = 0; j < row->childCount(); ++j) {
+            QTreeWidgetItem *child = row->child(j);
+            if (TransferTree::isChecked(child)
+                && child->data(0, TransferTree::KeyRole).toString() == QLatin1String("Program"))
+                return m_failures.isEmpty() || !m_failures.contains(plc->name);
+        }
+        return true;
+    }
+    return true;
+}
+
+void DownDialog::uncheckNonHardwareRows()
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        for (int j = 0; j < row->childCount(); ++j) {
+            QTreeWidgetItem *child = row->child(j);
+            Framebase *frame = rowFrame(child);
+            if (frame && !frame->inherits("Hardwareconfig")) {
+                TransferTree::setChecked(m_tree, child, false);
+                TransferTree::applyRowLook(m_tree, child, false);
+            }
+        }
+    }
+}
+
+void DownDialog::on_pushButton_start_clicked()
+{
+    if (!m_threads.isEmpty()) {
+        ModernMessageBox::warning(this, tr("Busy"), tr("A download is already in progress."), QMessageBox::Ok);
+        return;
+    }
+    m_finished = false;
+    TransferTree::resetRows(m_tree);
+    if (m_hmiFrame) {
+        startHmiPack();
+        return;
+    }
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        if (!TransferTree::isChecked(row))
+            continue;
+        PLC_Project *plc = rowPlc(row);
+        if (!plc) {
+            row->setData(0, TransferTree::CheckRole, false);
+            continue;
+        }
+        const int rc = plc->checkDeviceIdentity(transferLink(plc));
+        if (rc != 0 && rc != 8) {
+            row->setExpanded(false);
+            row->setData(0, TransferTree::CheckRole, false);
+        }
+        showMessage(row, rc);
+        if (rc != 0 && rc != 8)
+            continue;
+        int sum = 0;
+        for (int j = 0; j < row->childCount(); ++j) {
+            QTreeWidgetItem *child = row->child(j);
+            if (!TransferTree::isChecked(child))
+                continue;
+            const QString key = child->data(0, TransferTree::KeyRole).toString();
+            if (key == QLatin1String("Program"))
+                sum += plc->prepareProgramDownload();
+            else if (key == QLatin1String("Project_ZIP"))
+                sum += plc->prepareArchiveDownload(child->data(0, TransferTree::ArchiveModeRole).toInt() == 1);
+            else if (Framebase *frame = rowFrame(child))
+                sum += frame->prepareDownloadData();
+        }
+        if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
+            bar->setRange(0, qMax(sum, 1));
+            bar->setValue(0);
+        }
+    }
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        PLC_Project *plc = rowPlc(row);
+        if (!TransferTree::isChecked(row) || !plc || !transferLink(plc))
+            continue;
+        PLCConnect *link = transferLink(plc);
+        auto *thread = new QThread(this);
+        auto *worker = new ProgramDownloader(link, row);
+        worker->moveToThread(thread);
+        link->moveSocketsToThread(thread);
+        connect(thread, &QThread::started, worker, &ProgramDownloader::startDownload);
+        connect(worker, &ProgramDownloader::downloadProgress, this, &DownDialog::onDownloadProgress,
+                Qt::QueuedConnection);
+        connect(worker, &ProgramDownloader::downloadFinished, this, &DownDialog::onDownloadFinished,
+                Qt::QueuedConnection);
+        connect(worker, &ProgramDownloader::messageSignal, this, &DownDialog::showMessage, Qt::QueuedConnection);
+        connect(worker, &ProgramDownloader::downloadFinished, thread, &QThread::quit, Qt::DirectConnection);
+        connect(m_stop, &QPushButton::clicked, worker, &ProgramDownloader::abortDownload, Qt::DirectConnection);
+        wireWorker(worker, thread, plc->name);
+        m_programWorkers.insert(plc->name, worker);
+        m_failures.clear();
+        thread->start(QThread::InheritPriority);
+        m_busy = true;
+    }
+    if (m_busy) {
+        m_tree->setEnabled(false);
+        m_start->setEnabled(false);
+    }
+}
+
+void DownDialog::wireWorker(QObject *worker, QThread *thread, const QString &key)
+{
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
+    connect(thread, &QThread::finished, this, [this, key] { workerEnded(key); }, Qt::QueuedConnection);
+    m_threads.insert(key, thread);
+}
+
+void DownDialog::failHmiPack(const QString &text)
+{
+    ModernMessageBox::warning(this, tr("HMI"), text, QMessageBox::Ok);
+    m_finished = true;
+    m_withoutFailure = false;
+    if (m_autoClose)
+        QDialog::reject();
+}
+
+void DownDialog::startHmiPack()
+{
+    if (!m_hmiFrame || m_tree->topLevelItemCount() < 1 || !TransferTree::isChecked(m_tree->topLevelItem(0)))
+        return;
+    QTreeWidgetItem *row = m_tree->topLevelItem(0);
+    QString host = m_downloadHost;
+    if (host.isEmpty()) {
+        QString error;
+        if (!QMetaObject::invokeMethod(m_hmiFrame, "resolveDownloadHost", Qt::DirectConnection,
+                                       Q_RETURN_ARG(QString, host), Q_ARG(QString *, &error)))
+            host = QStringLiteral("127.0.0.1");
+        host = host.trimmed();
+        if (host.isEmpty()) {
+            failHmiPack(error.isEmpty() ? tr("HMI download host is not configured.") : error);
+            return;
+        }
+    }
+    auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2));
+    if (bar) {
+        bar->setFormat(tr("Preparing pack..."));
+        bar->setValue(0);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const int size = m_hmiFrame->prepareDownloadData();
+    if (size <= 0) {
+        failHmiPack(tr("Failed to prepare the HMI pack for download."));
+        return;
+    }
+    if (bar) {
+        bar->setRange(0, size);
+        bar->setFormat(QStringLiteral("%p%"));
+        bar->setValue(0);
+    }
+    auto *link = new PLCEthConnect(host, m_packPort);
+    link->setChunkSize(1024);
+    if (!link->open()) {
+        delete link;
+        failHmiPack(tr("Cannot connect to HMI runtime at %1:%2.").arg(host).arg(m_packPort));
+        return;
+    }
+    auto *thread = new QThread(this);
+    auto *worker = new HmiPackDownloader;
+    worker->link = link;
+    worker->row = row;
+    worker->hmiFrame = m_hmiFrame;
+    connect(link, &PLCConnect::sigProgress, worker, &HmiPackDownloader::onLinkProgress);
+    worker->moveToThread(thread);
+    link->moveSocketsToThread(thread);
+    connect(thread, &QThread::started, worker, &HmiPackDownloader::startDownload);
+    connect(worker, &HmiPackDownloader::downloadProgress, this, &DownDialog::onDownloadProgress, Qt::QueuedConnection);
+    connect(worker, &HmiPackDownloader::downloadFinished, this, &DownDialog::onDownloadFinished, Qt::QueuedConnection);
+    connect(worker, &HmiPackDownloader::messageSignal, this, &DownDialog::showMessage, Qt::QueuedConnection);
+    connect(worker, &HmiPackDownloader::downloadFinished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(m_stop, &QPushButton::clicked, worker, &HmiPackDownloader::abortDownload, Qt::DirectConnection);
+    wireWorker(worker, thread, QStringLiteral("HMI"));
+    m_hmiWorkers.insert(QStringLiteral("HMI"), worker);
+    m_failures.clear();
+    thread->start(QThread::InheritPriority);
+    m_busy = true;
+    m_tree->setEnabled(false);
+    m_start->setEnabled(false);
+}
+
+void DownDialog::showMessage(QTreeWidgetItem *item, int value)
+{
+    if (m_destroying || !item)
+        return;
+    TransferTree::showResult(m_tree, item, value);
+}
+
+void DownDialog::onDownloadProgress(QTreeWidgetItem *item, int percentage)
+{
+    if (m_destroying || !item)
+        return;
+    auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(item, 2));
+    if (!bar)
+        return;
+    auto *animation = bar->findChild<QPropertyAnimation *>(QStringLiteral("progressAnim"));
+    if (!animation) {
+        animation = new QPropertyAnimation(bar, "value", bar);
+        animation->setObjectName(QStringLiteral("progressAnim"));
+    }
+    animation->stop();
+    if (bar->value() < percentage && percentage < bar->maximum()) {
+        animation->setDuration(250);
+        animation->setStartValue(bar->value());
+        animation->setEndValue(percentage);
+        animation->start();
+    } else {
+        bar->setValue(percentage);
+    }
+}
+
+void DownDialog::onDownloadFinished(PLC_Project *plc, bool success, QString)
+{
+    if (m_destroying)
+        return;
+    const QString key = plc ? plc->name : QStringLiteral("HMI");
+    if (success) {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = m_tree->topLevelItem(i);
+            if (rowPlc(row) != plc)
+                continue;
+            if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
+                if (auto *animation = bar->findChild<QPropertyAnimation *>(QStringLiteral("progressAnim")))
+                    animation->stop();
+                bar->setValue(bar->maximum());
+            }
+            break;
+        }
+    } else if (!m_failures.contains(key)) {
+        m_failures.append(key);
+    }
+}
+
+void DownDialog::workerEnded(const QString &key)
+{
+    if (m_destroying)
+        return;
+    m_threads.remove(key);
+    m_programWorkers.remove(key);
+    m_hmiWorkers.remove(key);
+    if (!m_threads.isEmpty())
+        return;
+    if (m_hmiFrame) {
+        m_hmiFrame->reloadDeviceData();
+    } else {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = m_tree->topLevelItem(i);
+            if (!TransferTree::isChecked(row) || !rowPlc(row))
+                continue;
+            for (int j = 0; j < row->childCount(); ++j) {
+                QTreeWidgetItem *child = row->child(j);
+                if (TransferTree::isChecked(child))
+                    if (Framebase *frame = rowFrame(child))
+                        frame->reloadDeviceData();
+            }
+        }
+    }
+    // Only a PLC whose download went through is offered a start.
+    bool startable = false;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        const PLC_Project *plc = rowPlc(m_tree->topLevelItem(i));
+        if (TransferTree::isChecked(m_tree->topLevelItem(i)) && plc && !m_failures.contains(plc->name))
+            startable = true;
+    }
+    if (m_askStart && startable
+        && ModernMessageBox::question(nullptr, tr("Start PLC"),
+                                      tr("Is it necessary to start the PLC after the download is complete?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               == QMessageBox::Yes)
+        startPlcs();
+    setIdle();
+    m_finished = true;
+    m_withoutFailure = m_failures.isEmpty();
+    if (m_autoClose) {
+        if (m_withoutFailure)
+            accept();
+        else
+            QDialog::reject();
+    }
+}
+
+void DownDialog::startPlcs()
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        if (!TransferTree::isChecked(row))
+            continue;
+        PLC_Project *plc = rowPlc(row);
+        if (!plc) {
+            row->setData(0, TransferTree::CheckRole, false);
+            continue;
+        }
+        if (m_failures.contains(plc->name))
+            continue;
+        bool stopRow = false;
+        for (int j = 0; j < row->childCount() && !stopRow; ++j)
+            stopRow = TransferTree::isChecked(row->child(j))
+                      && row->child(j)->data(0, TransferTree::KeyRole).toString().contains(QLatin1String("Stop PLC"));
+        if (!stopRow)
+            continue;
+        const int rc = plc->runControl(1, plc->activeLink);
+        if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
+            bar->setStyleSheet(TransferTree::resultBarStyle(rc));
+            bar->setFormat(rc == 0 ? tr("Start PLC complete")
+                                   : tr("Failed to start PLC : %1").arg(PLCConnect::resultText(rc)));
+            bar->setFont(resultFont(bar));
+        }
+    }
+}
+
+void DownDialog::setIdle()
+{
+    m_busy = false;
+    m_tree->setEnabled(true);
+    m_start->setEnabled(true);
+}
+
+void DownDialog::stopAllWorkers()
+{
+    for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
+        if (ProgramDownloader *worker = m_programWorkers.value(it.key())) {
+            disconnect(worker, nullptr, this, nullptr);
+            worker->abortDownload();
+        }
+        if (HmiPackDownloader *worker = m_hmiWorkers.value(it.key())) {
+            disconnect(worker, nullptr, this, nullptr);
+            worker->abortDownload();
+        }
+        disconnect(it.value(), nullptr, this, nullptr);
+        it.value()->quit();
+    }
+    for (QThread *thread : qAsConst(m_threads)) {
+        if (!thread->wait(kStopWaitMs))
+            thread->wait(kStopGraceMs);
+        // A thread still busy with a transfer is not destroyed under it: it
+        // leaves the dialog and deletes itself when its transfer ends.
+        if (thread->isRunning())
+            thread->setParent(nullptr);
+    }
+    m_threads.clear();
+    m_programWorkers.clear();
+    m_hmiWorkers.clear();
+    setIdle();
+}
+
+void DownDialog::warnBusy()
+{
+    ModernMessageBox::warning(this, tr("Download"), tr("Download is not finished yet. Please wait or click Stop."),
+                              QMessageBox::Ok);
+}
+
+void DownDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_autoStart) {
+        m_autoStart = false;
+        QTimer::singleShot(0, this, &DownDialog::on_pushButton_start_clicked);
+    }
+}
+
+void DownDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        warnBusy();
+        event->ignore();
+        return;
+    }
+    stopAllWorkers();
+    event->accept();
+}
+
+void DownDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_busy) {
+        warnBusy();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DownDialog::reject()
+{
+    if (m_busy) {
+        warnBusy();
+        return;
+    }
+    stopAllWorkers();
+    QDialog::reject();
+}

@@ -1,0 +1,37 @@
+#include "OnlineDialogs.h"
+
+#include "DownDialog.h"
+#include "UploadDialog.h"
+
+#include <online/device/ConnectSetDialog.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+namespace {
+QWidget *ownerWindow(const PLC_Project *plc)
+{
+    return plc->project ? plc->project->mainWindow : nullptr;
+}
+} // namespace
+
+void installOnlineDialogs()
+{
+    PLC_Project::TransferDialogs dialogs;
+    dialogs.download = [](PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart) {
+        DownDialog dialog(plc, mode, ownerWindow(plc));
+        if (hardwareRowsOnly)
+            dialog.uncheckNonHardwareRows();
+        dialog.setAskStartAfterDownload(askStart);
+        dialog.exec();
+        return dialog.programDownloadSucceeded(plc);
+    };
+    dialogs.upload = [](PLC_Project *plc, int mode) {
+        UploadDialog dialog(plc, mode, ownerWindow(plc));
+        dialog.exec();
+    };
+    dialogs.connectionSettings = [](PLC_Project *plc) {
+        ConnectSetDialog dialog(plc, ownerWindow(plc));
+        dialog.exec();
+    };
+    PLC_Project::setTransferDialogs(std::move(dialogs));
+}

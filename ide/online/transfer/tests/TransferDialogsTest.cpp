@@ -1,0 +1,424 @@
+// The download, upload and connection dialogs, driven like a user would,
+// against QuorvantisSIM instances on loopback.
+#include <project/tests/OnlineTestSupport.h>
+#include <project/tests/ProjectFixture.h>
+
+#include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <online/device/ConnectDialog.h>
+#include <online/device/ConnectSetDialog.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/transfer/DownDialog.h>
+#include <online/transfer/TransferTree.h>
+#include <online/transfer/UploadDialog.h>
+#include <project/PLC_Project.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <PrintQt.h>
+
+namespace {
+
+// A configuration frame with the device file "TCFG", or one the device refuses.
+class ConfigFrame : public Framebase
+{
+public:
+    ConfigFrame(PLC_Project *plc, int answer)
+        : Framebase(plc)
+        , m_plc(plc)
+        , m_answer(answer)
+    {
+        setNameAndTitle(QStringLiteral("TestConfig"), QStringLiteral("Test configuration"));
+        setFolderPath(plc->name);
+    }
+    bool isDownloadable() const override { return true; }
+    int prepareDownloadData() override { return 4; }
+    int downloadToDevice() override
+    {
+        ++downloads;
+        if (m_answer != 0)
+            return m_answer;
+        return m_plc->activeLink->downloadFile(QStringLiteral("TCFG"), QByteArray("cfg1"), true, true,
+                                               QByteArray(16, '\0'));
+    }
+    void reloadDeviceData() override { ++reloads; }
+    int downloads = 0;
+    int reloads = 0;
+
+private:
+    PLC_Project *m_plc;
+    int m_answer;
+};
+
+// The HMI manager frame's part in a pack download: the pack it prepared.
+class PackFrame : public Framebase
+{
+    Q_OBJECT
+public:
+    explicit PackFrame(QByteArray pack)
+        : Framebase(nullptr)
+        , m_pack(std::move(pack))
+    {
+        setNameAndTitle(QStringLiteral("HMI"), QStringLiteral("HMI"));
+    }
+    int prepareDownloadData() override { return m_pack.size(); }
+    Q_INVOKABLE int downloadPack(PLCConnect *link)
+    {
+        return link->downloadFile(QStringLiteral("HMI"), m_pack, true, true, QByteArray(16, '\0'));
+    }
+
+private:
+    QByteArray m_pack;
+};
+
+QStringList childKeys(QTreeWidget *tree, int row)
+{
+    QStringList keys;
+    QTreeWidgetItem *plcRow = tree->topLevelItem(row);
+    for (int i = 0; i < plcRow->childCount(); ++i) {
+        const QVariant key = plcRow->child(i)->data(0, TransferTree::KeyRole);
+        keys.append(key.isValid() ? key.toString() : QStringLiteral("frame"));
+    }
+    return keys;
+}
+
+QString statusText(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QWidget *widget = tree->itemWidget(item, 2);
+    if (auto *bar = qobject_cast<QProgressBar *>(widget))
+        return bar->format();
+    auto *label = qobject_cast<QLabel *>(widget);
+    return label ? label->text() : QString();
+}
+
+QString statusStyle(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    return tree->itemWidget(item, 2)->styleSheet();
+}
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("quorvantis-shots"));
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(name));
+}
+
+// The simulated firmware reports a device type of its own: the pre-check
+// asks, and goes on when the user accepts it.
+void acceptOtherDeviceType(ModernMessageBox *box, QMessageBox::StandardButton otherwise)
+{
+    clickBoxButton(box, box->windowTitle() == QLatin1String("Request") ? QMessageBox::Yes : otherwise);
+}
+
+// Runs Start, accepts the device type and answers the other questions with
+// the given button; the titles of the boxes it answered.
+QStringList runDownload(DownDialog &dialog, QMessageBox::StandardButton answer)
+{
+    QStringList titles;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
+            titles.append(box->windowTitle());
+            acceptOtherDeviceType(box, answer);
+        }
+    });
+    dialog.show();
+    dialog.on_pushButton_start_clicked();
+    EXPECT_TRUE(waitUntil([&] { return dialog.hasFinished() && !dialog.isBusy(); }));
+    return titles;
+}
+
+class TransferDialogs : public ProjectFixture
+{
+protected:
+    PLC_Project *simulatedPlc(const QString &name)
+    {
+        PLC_Project *plc = addPlc(*project, name);
+        const int port = SimProcessManager::instance()->acquireInstancePort(name, plc->type);
+        EXPECT_GT(port, 0);
+        plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+        plc->activeLink = plc->link;
+        EXPECT_TRUE(plc->assemble(QStringLiteral("LD X0\rOUT Y0\rFEND\r\rEND\r")));
+        return plc;
+    }
+};
+
+TEST_F(TransferDialogs, RowsFollowTheMode)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    plc->registerFrame(new ConfigFrame(plc, 0));
+    struct Case
+    {
+        int mode;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {0, {"Stop PLC", "Project_ZIP", "Program", "frame"}},
+        {1, {"Stop PLC", "Project_ZIP", "Program"}},
+        {2, {"Stop PLC", "frame"}},
+        {3, {"Stop PLC"}},
+    };
+    for (const Case &c : cases) {
+        DownDialog dialog(plc, c.mode);
+        ASSERT_EQ(dialog.tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(childKeys(dialog.tree(), 0), c.keys) << c.mode;
+    }
+
+    // The archive row starts unchecked and greyed with "compiled only"; the chooser fills "entire project".
+    DownDialog dialog(plc, 0);
+    QTreeWidgetItem *zip = dialog.tree()->topLevelItem(0)->child(1);
+    EXPECT_FALSE(TransferTree::isChecked(zip));
+    auto *chooser = qobject_cast<ProjectZipModeWidget *>(dialog.tree()->itemWidget(zip, 0));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->label()->text(), "Project ZiP(compiled only)");
+    EXPECT_EQ(chooser->label()->styleSheet(), "color: #a0a0a0;");
+    TransferTree::checkBoxOf(dialog.tree(), zip)->setChecked(true);
+    EXPECT_TRUE(TransferTree::isChecked(zip));
+    QListWidget *list = chooser->popupList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Download entire project");
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(zip->data(0, TransferTree::ArchiveModeRole).toInt(), 1);
+    EXPECT_EQ(chooser->label()->text(), "Project ZiP(entire project)");
+    dialog.show();
+    saveShot(&dialog, "download-dialog.png");
+
+    // The main window's form leaves out simulated and online PLCs.
+    plc->online = true;
+    DownDialog all(project.get());
+    EXPECT_EQ(all.tree()->topLevelItemCount(), 0);
+    plc->online = false;
+}
+
+TEST_F(TransferDialogs, ResultCodesShowTheirTextInTheirColour)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    DownDialog dialog(plc, 1);
+    QTreeWidgetItem *row = dialog.tree()->topLevelItem(0);
+    QTreeWidgetItem *program = row->child(2);
+    struct Case
+    {
+        int code;
+        const char *colour;
+    };
+    const Case cases[] = {{0, "green"}, {130, "green"}, {8, "#FFA500"}, {128, "#FFA500"}, {132, "red"}, {1, "red"}};
+    for (const Case &c : cases) {
+        dialog.showMessage(program, c.code);
+        EXPECT_EQ(statusText(dialog.tree(), program), PLCConnect::resultText(c.code));
+        EXPECT_EQ(statusStyle(dialog.tree(), program), QStringLiteral("color: %1;").arg(c.colour)) << c.code;
+        dialog.showMessage(row, c.code);
+        EXPECT_EQ(statusText(dialog.tree(), row), PLCConnect::resultText(c.code));
+        EXPECT_TRUE(statusStyle(dialog.tree(), row).contains(QStringLiteral("border-radius:5px;color: %1;").arg(c.colour)))
+            << c.code;
+    }
+    EXPECT_EQ(PLCConnect::resultText(130), "The file has not been modified");
+    EXPECT_EQ(PLCConnect::resultText(128), "The file is empty");
+}
+
+TEST_F(TransferDialogs, DownloadToTheSimulatorAndStartIt)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = simulatedPlc("Down1");
+    DownDialog dialog(plc, 1);
+    const QStringList questions = runDownload(dialog, QMessageBox::Yes);
+    EXPECT_EQ(questions, QStringList({"Request", "Start PLC"}));
+    EXPECT_TRUE(dialog.finishedWithoutFailure());
+    EXPECT_TRUE(dialog.programDownloadSucceeded(plc));
+    QTreeWidgetItem *row = dialog.tree()->topLevelItem(0);
+    EXPECT_EQ(statusText(dialog.tree(), row->child(0)), "OK");
+    EXPECT_EQ(statusStyle(dialog.tree(), row->child(0)), "color: green;");
+    EXPECT_EQ(statusText(dialog.tree(), row->child(2)), "OK");
+    EXPECT_EQ(statusText(dialog.tree(), row), "Start PLC complete");
+    EXPECT_TRUE(statusStyle(dialog.tree(), row).contains("color: green;"));
+    int state = -1;
+    EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
+    EXPECT_EQ(state, 1);
+    bool same = false;
+    EXPECT_EQ(plc->link->compareFile("APP", plc->codeWords, same, QByteArray(16, '\0')), 0);
+    EXPECT_TRUE(same);
+    saveShot(&dialog, "download-finished.png");
+
+    // Closing is refused while the workers run, and allowed at once afterwards.
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            acceptOtherDeviceType(box, QMessageBox::No);
+    });
+    dialog.on_pushButton_start_clicked();
+    ASSERT_TRUE(dialog.isBusy());
+    QCloseEvent refused;
+    QCoreApplication::sendEvent(&dialog, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    ASSERT_TRUE(waitUntil([&] { return dialog.hasFinished() && !dialog.isBusy(); }));
+    EXPECT_TRUE(answerer.texts.contains("Download|Download is not finished yet. Please wait or click Stop."))
+        << answerer.texts.join("\n").toStdString();
+    QCloseEvent allowed;
+    QCoreApplication::sendEvent(&dialog, &allowed);
+    EXPECT_TRUE(allowed.isAccepted());
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Down1"));
+}
+
+TEST_F(TransferDialogs, ARefusedConfigurationFailsTheVerdictAndOffersNoStart)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = simulatedPlc("Down2");
+    auto *refused = new ConfigFrame(plc, 132);
+    plc->registerFrame(refused);
+    DownDialog dialog(plc, 0);
+    const QStringList questions = runDownload(dialog, QMessageBox::Yes);
+    EXPECT_EQ(questions, QStringList({"Request"}));
+    // The accepted other device type keeps the PLC row in orange.
+    EXPECT_TRUE(statusStyle(dialog.tree(), dialog.tree()->topLevelItem(0)).contains("color: #FFA500;"));
+    EXPECT_FALSE(dialog.finishedWithoutFailure());
+    EXPECT_FALSE(dialog.programDownloadSucceeded(plc));
+    QTreeWidgetItem *frameRow = dialog.tree()->topLevelItem(0)->child(3);
+    EXPECT_EQ(statusStyle(dialog.tree(), frameRow), "color: red;");
+    EXPECT_EQ(refused->downloads, 1);
+    EXPECT_EQ(refused->reloads, 1);
+    int state = -1;
+    EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
+    EXPECT_NE(state, 1);
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Down2"));
+}
+
+TEST_F(TransferDialogs, TwoPlcsDownloadInParallelAndAreAskedOnce)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *first = simulatedPlc("Par1");
+    PLC_Project *second = simulatedPlc("Par2");
+    DownDialog dialog(project.get());
+    ASSERT_EQ(dialog.tree()->topLevelItemCount(), 2);
+    const QStringList questions = runDownload(dialog, QMessageBox::No);
+    EXPECT_EQ(questions, QStringList({"Request", "Request", "Start PLC"}));
+    EXPECT_TRUE(dialog.finishedWithoutFailure());
+    EXPECT_TRUE(dialog.programDownloadSucceeded(first));
+    EXPECT_TRUE(dialog.programDownloadSucceeded(second));
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Par1"));
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Par2"));
+}
+
+TEST_F(TransferDialogs, HmiPackGoesToTheDeviceFileHmi)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    // A simulator data port stands in for the HMI runtime's transfer port.
+    const int port = SimProcessManager::instance()->acquireInstancePort("Pack1", "QV110");
+    ASSERT_GT(port, 0);
+    QByteArray pack;
+    for (int i = 0; i < 3000; ++i)
+        pack.append(char(i * 7));
+    PackFrame frame(pack);
+
+    struct Case
+    {
+        const char *name;
+        bool childChecked;
+    };
+    for (const Case &c : {Case{"sent", true}, Case{"identical again", true}, Case{"child unchecked", false}}) {
+        SCOPED_TRACE(c.name);
+        DownDialog dialog(&frame);
+        dialog.setDownloadHost(" 127.0.0.1 ");
+        dialog.setPackTransferPort(port);
+        QTreeWidgetItem *row = dialog.tree()->topLevelItem(0);
+        TransferTree::setChecked(dialog.tree(), row->child(0), c.childChecked);
+        runDownload(dialog, QMessageBox::No);
+        EXPECT_TRUE(dialog.finishedWithoutFailure());
+        auto *bar = qobject_cast<QProgressBar *>(dialog.tree()->itemWidget(row, 2));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(statusText(dialog.tree(), row->child(0)), c.childChecked ? "OK" : "");
+    }
+    PLCEthConnect reader("127.0.0.1", port);
+    QByteArray stored;
+    ASSERT_EQ(reader.uploadFile("HMI", stored, QByteArray(16, '\0')), 0);
+    EXPECT_EQ(stored, pack);
+    reader.close();
+
+    PackFrame empty{QByteArray()};
+    DownDialog failing(&empty);
+    failing.setDownloadHost("127.0.0.1");
+    ModalAnswerer answerer;
+    failing.on_pushButton_start_clicked();
+    EXPECT_EQ(answerer.texts, QStringList({"HMI|Failed to prepare the HMI pack for download."}));
+    EXPECT_FALSE(failing.finishedWithoutFailure());
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Pack1"));
+}
+
+TEST_F(TransferDialogs, UploadNeedsTheActiveLink)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    plc->registerFrame(new ConfigFrame(plc, 0));
+    UploadDialog dialog(plc, 0);
+    QTreeWidgetItem *row = dialog.tree()->topLevelItem(0);
+    ASSERT_EQ(row->childCount(), 2);
+    EXPECT_EQ(row->child(0)->text(0), "Program");
+    // A frame whose display path is only the PLC's name is listed by its title.
+    EXPECT_EQ(row->child(1)->text(0), "Test configuration");
+    dialog.on_pushButton_start_clicked();
+    EXPECT_EQ(statusText(dialog.tree(), row), "Parameters not defined");
+    EXPECT_FALSE(dialog.isBusy());
+    dialog.show();
+    saveShot(&dialog, "upload-dialog.png");
+}
+
+TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    {
+        ConnectSetDialog dialog(plc);
+        EXPECT_EQ(dialog.addressEdit()->text(), "127.0.0.1");
+        dialog.show();
+        saveShot(&dialog, "communication-settings.png");
+        dialog.addressEdit()->setText(" 10.0.0.9 ");
+        dialog.accept();
+        ASSERT_NE(plc->configuredLink(), nullptr);
+        EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
+        EXPECT_EQ(plc->configuredLink()->connectParams().first(), "10.0.0.9");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    plc->setConnection(2, {"/dev/ttyS3", "115200", "8", "E", "1"});
+    {
+        ConnectSetDialog dialog(plc);
+        EXPECT_EQ(dialog.addressEdit()->text(), "/dev/ttyS3");
+        dialog.addressEdit()->setText("192.168.1.20");
+        dialog.accept();
+        EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
+        EXPECT_EQ(plc->configuredLink()->connectParams().first(), "192.168.1.20");
+    }
+    {
+        // Online, the link in use stays.
+        PLCConnect *before = plc->configuredLink();
+        plc->online = true;
+        ModalAnswerer answerer;
+        ConnectSetDialog dialog(plc);
+        dialog.addressEdit()->setText("192.168.1.21");
+        dialog.accept();
+        EXPECT_EQ(plc->configuredLink(), before);
+        EXPECT_EQ(answerer.dialogs, 1);
+        plc->online = false;
+    }
+    addPlc(*project, "PLC2")->online = true;
+    ConnectDialog list(project.get(), true);
+    ASSERT_EQ(list.list()->count(), 1);
+    EXPECT_EQ(list.selectedPlcNames(), QStringList({"PLC1"}));
+    list.list()->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(list.selectedPlcNames().isEmpty());
+    EXPECT_EQ(ConnectDialog(project.get(), false).selectedPlcNames(), QStringList({"PLC2"}));
+    list.show();
+    saveShot(&list, "connect-list.png");
+    project->findPlc("PLC2")->online = false;
+}
+
+} // namespace
+
+#include "TransferDialogsTest.moc"

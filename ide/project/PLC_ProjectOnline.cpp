@@ -1,0 +1,491 @@
+#include "PLC_Project.h"
+
+#include "PasswordPrompt.h"
+#include "ProjectMag.h"
+#include "ProjectTree.h"
+#include "ShadowManager.h"
+
+#include <app/Global.h>
+#include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
+#include <frames/Framebase.h>
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/MonitorWorker.h>
+#include <online/link/PLCConnect.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <exception>
+
+namespace {
+constexpr int kControlDenied = 10;
+constexpr int kReadDenied = 136;
+constexpr qint64 kRebuildIntervalNs = 400000000;
+constexpr int kMonitorStopWaitMs = 3000;
+
+bool inOwnThread(const QObject *object)
+{
+    return object->thread() == QThread::currentThread();
+}
+
+// Brings a link of this thread to the connected state; false only when it threw.
+bool connectQuietly(PLCConnect *target)
+{
+    if (!inOwnThread(target))
+        return true;
+    try {
+        if (!target->connectDevice())
+            target->open();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool bitZero(const PLC_VAR_PTR &var)
+{
+    if (!var)
+        return false;
+    const QByteArray bytes = var->valueBytes();
+    return !bytes.isEmpty() && (quint8(bytes.at(0)) & 1);
+}
+
+qint64 monotonicNs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    // Never 0, which means "no rebuild yet".
+    return clock.nsecsElapsed() + 1;
+}
+
+FrameHost *hostOf(const PLC_Project *plc)
+{
+    return plc->project ? FrameHost::of(plc->project->mainWindow) : nullptr;
+}
+
+ProjectTree *treeOf(const PLC_Project *plc)
+{
+    FrameHost *host = hostOf(plc);
+    return host ? qobject_cast<ProjectTree *>(host->deviceTree()) : nullptr;
+}
+
+void refreshStatusLine(const PLC_Project *plc)
+{
+    if (FrameHost *host = hostOf(plc))
+        host->refreshPlcStatus();
+}
+
+void setFrameStatus(ProjectTree *tree, Framebase *frame, ProjectTree::ItemStatus status)
+{
+    if (tree && frame) {
+        if (QTreeWidgetItem *item = ProjectTree::findItemOfFrame(tree, frame))
+            ProjectTree::setItemStatus(item, status);
+    }
+}
+} // namespace
+
+int runPlcOnLink(PLCConnect *link, int state, const QByteArray &password)
+{
+    if (!link)
+        return 2;
+    if (inOwnThread(link))
+        return link->slotRunPLC(state, password);
+    int result = 1;
+    if (!QMetaObject::invokeMethod(link, "slotRunPLC", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, result),
+                                   Q_ARG(int, state), Q_ARG(QByteArray, password)))
+        return 1;
+    return result;
+}
+
+int PLC_Project::runControl(int state, PLCConnect *target)
+{
+    PLCConnect *used = target ? target : activeLink;
+    if (!used)
+        return 2;
+    if (!connectQuietly(used))
+        return 3;
+    return execWithPasswordPrompt([used, state](const QByteArray &password) {
+        return runPlcOnLink(used, state, password);
+    }, controlPasswordCache, kControlDenied);
+}
+
+int PLC_Project::readRunState(int &state, PLCConnect *target)
+{
+    if (!target)
+        return 2;
+    bool openedHere = false;
+    if (inOwnThread(target) && !target->connectDevice()) {
+        try {
+            if (!target->open())
+                return 3;
+        } catch (const std::exception &) {
+            return 3;
+        }
+        openedHere = true;
+    }
+    int result = 1;
+    if (inOwnThread(target)) {
+        result = target->readState(state);
+    } else {
+        int read = 0;
+        QMetaObject::invokeMethod(target, [target, &read, &result] { result = target->readState(read); },
+                                  Qt::BlockingQueuedConnection);
+        state = read;
+    }
+    if (openedHere)
+        target->close();
+    return result;
+}
+
+bool PLC_Project::confirmStopIfRunning(QWidget *parent, const QString &text)
+{
+    if (!online || !bitZero(runVar))
+        return true;
+    const QString question = text.isEmpty() ? tr("The PLC is running. Stop the PLC and continue?") : text;
+    if (ModernMessageBox::question(parent, tr("PLC is running"), question, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    if (runControl(0, activeLink) != 0) {
+        ModernMessageBox::warning(parent, tr("Stop PLC failed"), tr("Failed to stop the PLC."), QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+int PLC_Project::applyAccessProtection(const QByteArray &settings)
+{
+    if (!link)
+        return 2;
+    if (!connectQuietly(link))
+        return 3;
+    if (!settings.isEmpty()) {
+        const int written = execWithPasswordPrompt([this, &settings](const QByteArray &password) {
+            return link->downloadFile(QStringLiteral("AccInfo"), settings, true, true, password);
+        }, writePasswordCache, 132);
+        if (written == -1) {
+            link->close();
+            return 1;
+        }
+        if (written != 0 && written != PLCConnect::FileNotModified) {
+            link->close();
+            return written;
+        }
+    }
+    const int result = plcMemoryCommand(0x20, memoryCommandLink());
+    link->close();
+    return result;
+}
+
+void PLC_Project::onPLCClean(bool)
+{
+    if (ModernMessageBox::question(project ? project->mainWindow : nullptr, tr("Confirm clear Device program code?"),
+                                   tr("Are you sure you want to clear the Device program?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes)
+        plcMemoryCommand(7, memoryCommandLink());
+}
+
+void PLC_Project::resetWithConfirmation(int command, const QString &title, const QString &text)
+{
+    QWidget *parent = project ? project->mainWindow : nullptr;
+    if (!confirmStopIfRunning(parent, tr("The PLC is not in stop state. Stop the PLC and continue?")))
+        return;
+    if (ModernMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes)
+        plcMemoryCommand(command, memoryCommandLink());
+}
+
+void PLC_Project::onPLCResetWarm(bool)
+{
+    resetWithConfirmation(2, tr("Confirm reset warm?"), tr("Are you sure you want to reset warm?"));
+}
+
+void PLC_Project::onPLCResetCold(bool)
+{
+    resetWithConfirmation(6, tr("Confirm reset cold?"), tr("Are you sure you want to reset cold?"));
+}
+
+// ---- Online session ----------------------------------------------------------
+
+QTreeWidgetItem *PLC_Project::plcTreeItem() const
+{
+    ProjectTree *tree = treeOf(this);
+    for (QTreeWidgetItem *item : ProjectTree::plcItems(tree)) {
+        if (ProjectTree::itemPlc(item) == this)
+            return item;
+    }
+    return nullptr;
+}
+
+void PLC_Project::openconnect()
+{
+    m_lastRebuildNs = 0;
+    startMonitorThread();
+    if (monitorTimerId >= 0)
+        killTimer(monitorTimerId);
+    monitorTimerId = startTimer(monitorRefreshInterval, Qt::CoarseTimer);
+    online = true;
+    simulating = activeLink && activeLink->connectionKind() == 3;
+    setTreeOnline(true);
+    for (Framebase *frame : frames())
+        frame->setMonitor(true);
+    for (ProgramEditorFrame *block : m_subPrograms->blockList())
+        block->setMonitor(true);
+    for (Framebase *frame : getInqrFrames())
+        frame->setMonitor(true);
+    refreshStatusLine(this);
+}
+
+void PLC_Project::startMonitorThread()
+{
+    if (!activeLink || m_monitorThread)
+        return;
+    auto *thread = new QThread(this);
+    auto *worker = new MonitorWorker(this, activeLink, monitorRefreshInterval);
+    worker->moveToThread(thread);
+    activeLink->moveSocketsToThread(thread);
+    connect(thread, &QThread::started, worker, &MonitorWorker::startMonitoring);
+    connect(this, &PLC_Project::stopMonitorThread, worker, &MonitorWorker::monitoringStopped);
+    connect(this, &PLC_Project::updataMonitorBuf, worker, &MonitorWorker::modifyMonitorVars);
+    connect(this, &PLC_Project::signalUpdataMonitorBuf, worker, &MonitorWorker::slotUpdataMonitorBuf);
+    connect(this, &PLC_Project::modfiyVarsValue, activeLink, &PLCConnect::onModfiyvalues);
+    connect(this, &PLC_Project::modfiyBreakpoints, activeLink, &PLCConnect::onModifyBreakpoints);
+    connect(this, &PLC_Project::setStepOverBreakpoints, activeLink, &PLCConnect::onSetStepOverBreakpoints);
+    connect(this, &PLC_Project::sigStepRunPLC, activeLink, &PLCConnect::onStepRunPLC);
+    connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished);
+    connect(worker, &MonitorWorker::monitoringFinished, thread, &QThread::quit, Qt::DirectConnection);
+    // The worker closes the link and hands it back to the GUI thread before it reports its end.
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
+    m_monitorThread = thread;
+    m_monitorWorker = worker;
+    thread->start(QThread::InheritPriority);
+}
+
+void PLC_Project::onMonitorFinished()
+{
+    closeconnect();
+}
+
+void PLC_Project::closeconnect()
+{
+    const bool wasOnline = online;
+    online = false;
+    simulating = false;
+    m_lastRebuildNs = 0;
+    if (monitorTimerId >= 0) {
+        killTimer(monitorTimerId);
+        monitorTimerId = -1;
+    }
+    if (m_monitorThread) {
+        QThread *thread = m_monitorThread;
+        if (m_monitorWorker)
+            disconnect(m_monitorWorker, nullptr, this, nullptr);
+        if (thread->isRunning()) {
+            emit stopMonitorThread();
+            if (!thread->wait(kMonitorStopWaitMs)) {
+                thread->terminate();
+                thread->wait(100);
+            }
+        }
+        // The worker and the thread go through their deferred deletions.
+        m_monitorThread = nullptr;
+        m_monitorWorker = nullptr;
+    } else if (wasOnline) {
+        emit stopMonitorThread();
+    }
+    if (activeLink) {
+        disconnect(this, &PLC_Project::modfiyVarsValue, activeLink, nullptr);
+        disconnect(this, &PLC_Project::modfiyBreakpoints, activeLink, nullptr);
+        disconnect(this, &PLC_Project::setStepOverBreakpoints, activeLink, nullptr);
+        disconnect(this, &PLC_Project::sigStepRunPLC, activeLink, nullptr);
+        for (const PLC_VAR_PTR &var : m_request.vars)
+            disconnect(var.get(), &PLC_Var::modfiyvalue, activeLink, nullptr);
+    }
+    if (m_simulationLink) {
+        SimProcessManager::instance()->forgetCachedPort(name);
+        if (activeLink == m_simulationLink)
+            activeLink = nullptr;
+        m_simulationLink->close();
+        m_simulationLink->deleteLater();
+        m_simulationLink = nullptr;
+    }
+    {
+        QMutexLocker locker(&m_requestMutex);
+        m_request.vars.clear();
+    }
+    if (wasOnline) {
+        for (Framebase *frame : frames())
+            frame->setMonitor(false);
+        for (ProgramEditorFrame *block : m_subPrograms->blockList())
+            block->setMonitor(false);
+        for (Framebase *frame : getInqrFrames())
+            frame->setMonitor(false);
+    }
+    setTreeOnline(false);
+    activeLink = nullptr;
+}
+
+void PLC_Project::setTreeOnline(bool on)
+{
+    ProjectTree *tree = treeOf(this);
+    QTreeWidgetItem *node = plcTreeItem();
+    if (on) {
+        if (!tree || !node)
+            return;
+        ProjectTree::setRunStopButton(tree, node, true);
+        connect(tree, &ProjectTree::sigProgramRunStopClicked, this, &PLC_Project::onRunStopClicked,
+                Qt::UniqueConnection);
+        refreshStatusLine(this);
+        return;
+    }
+    if (tree && node)
+        ProjectTree::setRunStopButton(tree, node, false);
+    setFrameStatus(tree, findSimpleFrame(QStringLiteral("Hardwareconfig")), ProjectTree::StatusNone);
+    setFrameStatus(tree, m_mainFrame, ProjectTree::StatusNone);
+    for (auto &entry : m_frameMap) {
+        if (entry.second->isDownloadable() && sectionBits.contains(entry.second->protocolName()))
+            setFrameStatus(tree, entry.second, ProjectTree::StatusNone);
+    }
+    refreshStatusLine(this);
+}
+
+void PLC_Project::onRunStopClicked(QTreeWidgetItem *item, bool checked)
+{
+    if (!item || item != plcTreeItem())
+        return;
+    const int result = execWithPasswordPrompt([this, checked](const QByteArray &password) {
+        return runPlcOnLink(activeLink, checked ? 1 : 0, password);
+    }, controlPasswordCache, kControlDenied);
+    if (result == 0)
+        return;
+    // The button goes back to the state the PLC reported; the user learns why.
+    if (StopRunButton *button = ProjectTree::runStopButton(treeOf(this), item))
+        button->setChecked(bitZero(runVar));
+    if (result != -1)
+        ModernMessageBox::warning(nullptr, tr("Run/stop failed"), PLCConnect::resultText(result), QMessageBox::Ok);
+}
+
+void PLC_Project::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != monitorTimerId) {
+        PLC::timerEvent(event);
+        return;
+    }
+    if (!activeLink)
+        return;
+    const qint64 now = monotonicNs();
+    QList<Framebase *> refreshed;
+    if (m_lastRebuildNs != 0 && now - m_lastRebuildNs < kRebuildIntervalNs) {
+        if (FrameHost *host = hostOf(this))
+            refreshed = host->openFrames();
+    } else {
+        refreshed = rebuildMonitorRequest();
+        m_lastRebuildNs = now;
+    }
+    emit Global::instance()->sigBroadcastMsg(BroadcastMonitorValuesRefreshed, QVariant::fromValue(m_request.vars));
+    for (Framebase *frame : refreshed)
+        frame->refreshMonitorView(&m_request.vars);
+    if (QTreeWidgetItem *node = plcTreeItem())
+        node->setText(2, QStringLiteral("%1ms").arg(sd10Var ? sd10Var->valueText(0) : QString()));
+    showRunStates();
+}
+
+QList<Framebase *> PLC_Project::rebuildMonitorRequest()
+{
+    if (!activeLink)
+        return {};
+    FrameHost *host = hostOf(this);
+    const QList<Framebase *> open = host ? host->openFrames() : QList<Framebase *>();
+    std::vector<PLC_VAR_PTR> vars;
+    const auto add = [&vars](const PLC_VAR_PTR &var) {
+        if (var && std::find(vars.begin(), vars.end(), var) == vars.end())
+            vars.push_back(var);
+    };
+    for (Framebase *frame : open) {
+        std::vector<PLC_VAR_PTR> wanted;
+        frame->collectMonitorVars(wanted);
+        for (const PLC_VAR_PTR &var : wanted) {
+            if (var && var->ownerName().compare(name, Qt::CaseInsensitive) == 0)
+                add(var);
+        }
+    }
+    add(runVar);
+    add(errorVar);
+    if (bitZero(errorVar)) {
+        for (const PLC_VAR_PTR &var : {ioConfigErrorVar, hardwareErrorVar, paramErrorVar, syntaxErrorVar,
+                                       circuitErrorVar, operationErrorVar})
+            add(var);
+    }
+    for (const PLC_VAR_PTR &var : sectionBits)
+        add(var);
+    add(sd10Var);
+    add(sd12Var);
+    if (vars != m_request.vars) {
+        QMutexLocker locker(&m_requestMutex);
+        for (const PLC_VAR_PTR &old : m_request.vars) {
+            if (std::find(vars.begin(), vars.end(), old) == vars.end())
+                disconnect(old.get(), &PLC_Var::modfiyvalue, activeLink, &PLCConnect::onModfiyvalues);
+        }
+        for (const PLC_VAR_PTR &var : vars)
+            connect(var.get(), &PLC_Var::modfiyvalue, activeLink, &PLCConnect::onModfiyvalues,
+                    Qt::UniqueConnection);
+        m_request.vars = vars;
+        emit updataMonitorBuf(QVariant::fromValue(m_request));
+    }
+    return open;
+}
+
+void PLC_Project::showRunStates()
+{
+    ProjectTree *tree = treeOf(this);
+    reportedRunning = bitZero(runVar);
+    reportedError = errorVar && errorVar->valueBytes().count('\0') != errorVar->valueBytes().size();
+    if (QTreeWidgetItem *node = plcTreeItem()) {
+        if (StopRunButton *button = ProjectTree::runStopButton(tree, node))
+            button->setChecked(reportedRunning);
+    }
+    refreshStatusLine(this);
+    setFrameStatus(tree, findSimpleFrame(QStringLiteral("Hardwareconfig")),
+                   bitZero(hardwareErrorVar) ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
+    const bool programError = bitZero(syntaxErrorVar) || bitZero(circuitErrorVar) || bitZero(operationErrorVar);
+    setFrameStatus(tree, m_mainFrame, programError ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
+    for (auto &entry : m_frameMap) {
+        Framebase *frame = entry.second;
+        const auto bit = sectionBits.constFind(frame->protocolName());
+        if (frame->isDownloadable() && bit != sectionBits.constEnd())
+            setFrameStatus(tree, frame, bitZero(bit.value()) ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
+    }
+}
+
+void PLC_Project::writeVariableValues(const std::vector<PLC_VAR_PTR> &variables)
+{
+    if (!activeLink || variables.empty())
+        return;
+    QByteArray data;
+    appendBE16(data, quint32(variables.size()));
+    for (const PLC_VAR_PTR &var : variables)
+        appendWriteRequest(var, data);
+    emit modfiyVarsValue(QVariant(data), int(variables.size()));
+}
+
+void PLC_Project::onPLCCloseConnest(bool)
+{
+    const bool simulation = online && activeLink && activeLink->connectionKind() == 3;
+    const QString plcName = name;
+    if (simulation && supportsHmi)
+        SimProcessManager::instance()->stopHmiForSimulation(plcName);
+    closeconnect();
+    if (simulation)
+        SimProcessManager::instance()->releaseInstance(plcName);
+}

@@ -1,0 +1,141 @@
+#include "PLC_Project.h"
+
+#include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+constexpr int kSimulationLinkKind = 3;
+constexpr int kInstanceSettleMs = 500;
+
+void settle()
+{
+    QThread::msleep(kInstanceSettleMs);
+}
+
+void showProgress(ModernMessageBox *box, const QString &text)
+{
+    box->setText(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+PLCConnect *PLC_Project::simulationLink() const
+{
+    return m_simulationLink;
+}
+
+bool PLC_Project::startVirUvuulation(QString *error)
+{
+    if (online) {
+        if (error)
+            *error = tr("PLC \"%1\" simulation is already running.").arg(name);
+        return activeLink && activeLink->connectionKind() == kSimulationLinkKind;
+    }
+    runBuild();
+    if (mainIL.trimmed().isEmpty()
+        && ModernMessageBox::question(nullptr, tr("Simulation"),
+                                      tr("The program is empty or has compilation errors! Do you need to continue "
+                                         "the simulation?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+               != QMessageBox::Yes)
+        return false;
+    const int port = SimProcessManager::instance()->acquireInstancePort(name, type);
+    if (port <= 0) {
+        if (error)
+            *error = tr("Failed to allocate simulation instance");
+        ModernMessageBox::warning(nullptr, tr("Simulation fail"), tr("Failed to allocate simulation instance"),
+                                  QMessageBox::Ok);
+        return false;
+    }
+    simulationPort = port;
+    settle();
+    return connectSimulationInstance();
+}
+
+bool PLC_Project::failSimulation(QWidget *progress, const QString &text)
+{
+    auto *box = static_cast<ModernMessageBox *>(progress);
+    box->setText(text);
+    if (auto *close = box->findChild<QPushButton *>(QStringLiteral("simulationCloseButton")))
+        box->setDefaultButton(close);
+    box->hide();
+    box->exec();
+    const QString plcName = name;
+    closeconnect();
+    SimProcessManager::instance()->releaseInstance(plcName);
+    return false;
+}
+
+bool PLC_Project::connectSimulationInstance()
+{
+    ModernMessageBox box(ModernMessageBox::Information, nullptr, tr("Waiting"),
+                         tr("Waiting for configuration simulation"));
+    box.addButton(tr("Close"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("simulationCloseButton"));
+    box.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    if (m_simulationLink) {
+        if (activeLink == m_simulationLink)
+            activeLink = nullptr;
+        m_simulationLink->close();
+        delete m_simulationLink;
+    }
+    m_simulationLink = new PLCEthConnect(QStringLiteral("127.0.0.1"), simulationPort);
+    m_simulationLink->setConnectionKind(kSimulationLinkKind);
+    settle();
+    const QString connectFailed = tr("Simulation error:Conneect failed to simulation executable");
+    const QString runStopFailed = tr("Simulation error: run/stop control failed, please retry");
+    if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
+        return failSimulation(&box, connectFailed);
+    activeLink = m_simulationLink;
+    if (runControl(2, m_simulationLink) != 0)
+        return failSimulation(&box, runStopFailed);
+
+    showProgress(&box, tr("Load config file..."));
+    for (auto &entry : m_frameMap) {
+        Framebase *frame = entry.second;
+        if (!frame->isDownloadable())
+            continue;
+        frame->prepareDownloadData();
+        const int result = frame->downloadToDevice();
+        if (result != 0 && result != PLCConnect::FileEmpty && result != PLCConnect::FileNotModified)
+            return failSimulation(&box, tr("Simulation error:Don't load new config file"));
+    }
+
+    showProgress(&box, tr("Load new app file..."));
+    prepareProgramDownload();
+    if (downloadProgCfg() != 0)
+        return failSimulation(&box, tr("Simulation error:Don't load program config file"));
+    if (downloadApp(activeLink) != 0)
+        return failSimulation(&box, tr("Simulation error:Don't load program code file"));
+    if (notifyDownloadComplete(m_simulationLink) != 0)
+        return failSimulation(&box, tr("Simulation error: download end notify failed"));
+    if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
+        return failSimulation(&box, connectFailed);
+    activeLink = m_simulationLink;
+    if (runControl(1, m_simulationLink) != 0)
+        return failSimulation(&box, runStopFailed);
+    openconnect();
+    box.hide();
+    return true;
+}
+
+void PLC_Project::onVIRUvuulation(bool)
+{
+    if (online) {
+        const QString plcName = name;
+        closeconnect();
+        SimProcessManager::instance()->releaseInstance(plcName);
+        return;
+    }
+    QString ignored;
+    startVirUvuulation(&ignored);
+}

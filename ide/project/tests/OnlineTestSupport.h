@@ -1,0 +1,47 @@
+#pragma once
+
+#include <frames/FrameHost.h>
+#include <online/link/tests/SimulatorInstall.h>
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class ModernMessageBox;
+class ProjectMag;
+class ProjectTree;
+
+// The main window as a PLC sees it: the project tree, the open frames and
+// the status line; it becomes the project's main window.
+class StandInMainWindow : public QWidget, public FrameHost
+{
+public:
+    explicit StandInMainWindow(ProjectMag *project);
+    ~StandInMainWindow() override;
+    void activateFrame(Framebase *, const QString &) override {}
+    void closeFrame(Framebase *) override {}
+    void removeFrameToolBar(QToolBar *) override {}
+    QList<Framebase *> openFrames() const override { return open; }
+    QTreeWidget *deviceTree() const override;
+
+    ProjectTree *tree;
+    QList<Framebase *> open;
+
+private:
+    ProjectMag *m_project;
+};
+
+// The real simulator behind the IDE's own process manager, on free ports.
+struct IdeSimulator
+{
+    IdeSimulator();
+    ~IdeSimulator();
+    TestSimulator simulator;
+};
+
+// Processes events until done() holds; false after ms milliseconds.
+bool waitUntil(const std::function<bool()> &done, int ms = 20000);
+
+// Clicks the box's standard button, or the button with that text.
+void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text = QString());

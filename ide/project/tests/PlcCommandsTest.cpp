@@ -1,0 +1,174 @@
+// PLC operation commands and run control against a link peer on loopback.
+#include "OnlineTestSupport.h"
+#include "ProjectFixture.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/tests/LinkTestPeer.h>
+#include <project/PLC_Project.h>
+#include <project/ShadowManager.h>
+#include <project/SubsManager.h>
+
+#include <app/ModernMessageBox.h>
+
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+namespace {
+
+QByteArray digest(const char *password)
+{
+    return QCryptographicHash::hash(QByteArray(password), QCryptographicHash::Md5);
+}
+
+constexpr int kRunControl = 0x04;
+constexpr int kMemory = 0x01;
+
+// A device that takes run control only with the control password "ctl",
+// echoes the state it took, and confirms memory commands.
+LinkTestPeer::Handler guardedDevice(bool confirmsState = true)
+{
+    return [confirmsState](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+        if (r.command == kRunControl) {
+            if (r.payload.mid(1, 16) != digest("ctl"))
+                return {LinkTestPeer::status(r, 10)};
+            return {LinkTestPeer::status(r, confirmsState ? quint8(r.payload.at(0)) : quint8(0x7f))};
+        }
+        return {LinkTestPeer::status(r, 0)};
+    };
+}
+
+QList<int> commandsOf(const LinkTestPeer &peer, int command)
+{
+    QList<int> out;
+    for (const LinkTestPeer::Request &r : peer.requests()) {
+        if (r.command == command)
+            out.append(r.command == kMemory ? int(readBE16(r.payload)) : int(quint8(r.payload.at(0))));
+    }
+    return out;
+}
+
+using PlcCommands = ProjectFixture;
+
+TEST_F(PlcCommands, InterruptIdsTakeTheFirstFreeNumberOfTheRange)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    EXPECT_EQ(plc->makeIrqID(), 2);
+    ShadowManager *shadows = plc->ensureShadowManager();
+    shadows->addShadow("GLOBAL/INT/A", 3);
+    shadows->addShadow("GLOBAL/INT/B", 2);
+    EXPECT_EQ(plc->makeIrqID(), 4);
+    for (int id = 4; id <= 128; ++id)
+        shadows->addShadow(QStringLiteral("GLOBAL/INT/N%1").arg(id), qint16(id));
+    EXPECT_EQ(quint16(plc->makeIrqID()), 0xFFFF);
+    plc->beginId = 129;
+    EXPECT_EQ(quint16(plc->makeIrqID()), 0xFFFF);
+}
+
+TEST_F(PlcCommands, RunControlAsksForARefusedControlPassword)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    EXPECT_EQ(plc->runControl(1), 2);
+
+    LinkTestPeer peer;
+    peer.setHandler(guardedDevice());
+    PLCEthConnect link("127.0.0.1", peer.port());
+    {
+        PromptAnswers prompts;  // none: the prompt is cancelled
+        EXPECT_EQ(plc->runControl(1, &link), -1);
+        EXPECT_EQ(prompts.prompts, 1);
+        // A refusal is answered at once, not repeated four times.
+        EXPECT_EQ(commandsOf(peer, kRunControl).size(), 1);
+    }
+    {
+        PromptAnswers prompts;
+        prompts.passwords = QStringList{"ctl"};
+        EXPECT_EQ(plc->runControl(2, &link), 0);
+        EXPECT_EQ(prompts.prompts, 1);
+        EXPECT_EQ(plc->controlPasswordCache, digest("ctl"));
+        // The remembered password is offered first next time.
+        EXPECT_EQ(plc->runControl(1, &link), 0);
+        EXPECT_EQ(prompts.prompts, 1);
+    }
+}
+
+TEST_F(PlcCommands, AnUnconfirmedStateGivesOneAfterFourAttemptsWithoutPrompt)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    plc->controlPasswordCache = digest("ctl");
+    LinkTestPeer peer;
+    peer.setHandler(guardedDevice(false));
+    PLCEthConnect link("127.0.0.1", peer.port());
+    PromptAnswers prompts;
+    EXPECT_EQ(plc->runControl(1, &link), 1);
+    EXPECT_EQ(prompts.prompts, 0);
+    EXPECT_EQ(commandsOf(peer, kRunControl).size(), 4);
+}
+
+TEST_F(PlcCommands, ResetsAskToStopARunningPlcFirst)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    LinkTestPeer peer;
+    peer.setHandler(guardedDevice());
+    plc->controlPasswordCache = digest("ctl");
+    auto *link = new PLCEthConnect("127.0.0.1", peer.port());
+    plc->link = link;
+    plc->activeLink = link;
+    plc->online = true;
+
+    struct Case
+    {
+        const char *name;
+        bool running;
+        QList<QMessageBox::StandardButton> answers;
+        void (PLC_Project::*slot)(bool);
+        QStringList expectedTitles;
+        QList<int> expectedRuns;
+        QList<int> expectedMemory;
+    };
+    const Case cases[] = {
+        {"warm, running, stop refused", true, {QMessageBox::No}, &PLC_Project::onPLCResetWarm,
+         {"PLC is running"}, {}, {}},
+        {"warm, running, stopped, reset", true, {QMessageBox::Yes, QMessageBox::Yes}, &PLC_Project::onPLCResetWarm,
+         {"PLC is running", "Confirm reset warm?"}, {0}, {2}},
+        {"cold, stopped", false, {QMessageBox::Yes}, &PLC_Project::onPLCResetCold, {"Confirm reset cold?"}, {},
+         {6}},
+        {"cold, stopped, declined", false, {QMessageBox::No}, &PLC_Project::onPLCResetCold,
+         {"Confirm reset cold?"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.clearRequests();
+        plc->runVar->setValueBytes(QByteArray(1, c.running ? 1 : 0));
+        QList<QMessageBox::StandardButton> answers = c.answers;
+        QStringList titles;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *box = qobject_cast<ModernMessageBox *>(modal);
+            if (!box)
+                return;
+            titles.append(box->windowTitle());
+            clickBoxButton(box, answers.isEmpty() ? QMessageBox::No : answers.takeFirst());
+        });
+        (plc->*c.slot)(false);
+        EXPECT_EQ(titles, c.expectedTitles);
+        EXPECT_EQ(commandsOf(peer, kRunControl), c.expectedRuns);
+        EXPECT_EQ(commandsOf(peer, kMemory), c.expectedMemory);
+    }
+    plc->online = false;
+    plc->activeLink = nullptr;
+}
+
+TEST_F(PlcCommands, EmptyAccessSettingsSendOnlyTheApplyCommand)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    EXPECT_EQ(plc->applyAccessProtection(QByteArray()), 2);
+    LinkTestPeer peer;
+    peer.setHandler(guardedDevice());
+    plc->link = new PLCEthConnect("127.0.0.1", peer.port());
+    EXPECT_EQ(plc->applyAccessProtection(QByteArray()), 0);
+    EXPECT_EQ(peer.commands(), QList<int>({kMemory}));
+    EXPECT_EQ(commandsOf(peer, kMemory), QList<int>({0x20}));
+}
+
+} // namespace
