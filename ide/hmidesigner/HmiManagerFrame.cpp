@@ -124,6 +124,9 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
 
 HmiManagerFrame::~HmiManagerFrame()
 {
+    // The running session reads the store while it stops: it goes before the store does.
+    delete previewSession;
+    previewSession = nullptr;
     // The editors of an embedded HMI are frames of the PLC project, which
     // deletes them; their guarded pointers to this frame clear themselves.
     screenEditors.clear();

@@ -11,6 +11,7 @@
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 
+#include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/editor/HmiTagEditDialog.h>
 #include <tavrel/model/HmiBindingResolve.h>
 
@@ -77,7 +78,14 @@ QList<HmiPlcPathInfo> HmiManagerFrame::plcVariableEntries(int limit) const
 void HmiManagerFrame::syncFromEditors()
 {
     flushOpenEditors();
+    bool changed = false;
+    if (materializePlcTags(nullptr, false, &changed) && changed)
+        refreshTagsPage();
     hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+    if (previewSession) {
+        previewSession->setStore(&store);
+        previewSession->setCatalog(&catalog);
+    }
 }
 
 bool HmiManagerFrame::askAddressConflict(const QString &message, const QString &existingId,

@@ -260,10 +260,7 @@ void HmiScreenEditor::buildUi()
             if (previewOn)
                 updateStatus();
         });
-        connect(session, &HmiPreviewSession::valuesChanged, this, [this] {
-            if (previewOn && managerFrame && managerFrame->previewRuntime())
-                previewValues = managerFrame->previewRuntime()->values();
-        });
+        connect(session, &HmiPreviewSession::valuesChanged, this, &HmiScreenEditor::followSessionValues);
         connect(session, &HmiPreviewSession::loginRequested, this, [this] { previewLogin(QString()); });
         connect(session, &HmiPreviewSession::logoutRequested, this, &HmiScreenEditor::previewLogout);
     }

@@ -189,6 +189,7 @@ private:
     void seedPreviewValues();
     void seedTrendPenValues(const HmiDocument &source);
     void attachPreviewSession();
+    void followSessionValues();
     void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
     bool applyPendingEdit(QWidget *oldTree);
     void buildScreenRows(PropTreeBuilder &builder);
@@ -218,6 +219,8 @@ private:
     QHash<QString, QString> previewValues;
     bool previewOn = false;
     int previewTickCount = 0;
+    bool attachingSession = false;
+    QHash<QString, QString> sessionValuesSeen;
     bool syncing = false;
     HmiCanvasView *canvas = nullptr;
     QWidget *paletteHost = nullptr;

@@ -228,13 +228,17 @@ void HmiScreenEditor::setPreviewOn(bool on)
     rebuildCanvas();
 }
 
-// The frame's session runs the preview while the frame lives; it starts from
-// the editor's start values so that both engines begin alike.
+// The frame's session runs the preview while the frame lives. It starts from
+// the editor's start values so that both engines begin alike; afterwards
+// previewValues follows what the session changes.
 void HmiScreenEditor::attachPreviewSession()
 {
     HmiPreviewSession *session = nullptr;
+    const QHash<QString, QString> startValues = previewValues;
     if (managerFrame && previewOn) {
+        attachingSession = true;
         managerFrame->syncFromEditors();
+        attachingSession = false;
         session = managerFrame->previewRuntime();
     }
     if (session) {
@@ -243,10 +247,12 @@ void HmiScreenEditor::attachPreviewSession()
             return self ? self->sessionPrompt(text, password) : QString();
         });
         const QSignalBlocker blocker(session);
-        for (auto it = previewValues.constBegin(); it != previewValues.constEnd(); ++it) {
-            if (!session->values().contains(it.key()))
+        for (auto it = startValues.constBegin(); it != startValues.constEnd(); ++it) {
+            if (session->value(it.key()) != it.value())
                 session->setValue(it.key(), it.value());
         }
+        previewValues = startValues;
+        sessionValuesSeen = session->values();
     }
     if (!previewOn)
         canvas->setPreviewMode(false);
@@ -257,8 +263,20 @@ void HmiScreenEditor::attachPreviewSession()
         canvas->setPreviewValues(previewOn ? &previewValues : nullptr);
     if (previewOn)
         canvas->setPreviewMode(true);
-    if (session)
-        previewValues = session->values();
+}
+
+void HmiScreenEditor::followSessionValues()
+{
+    HmiPreviewSession *session = managerFrame ? managerFrame->previewRuntime() : nullptr;
+    if (!previewOn || attachingSession || !session)
+        return;
+    const QHash<QString, QString> &now = session->values();
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        const auto seen = sessionValuesSeen.constFind(it.key());
+        if (seen == sessionValuesSeen.constEnd() || seen.value() != it.value())
+            previewValues.insert(it.key(), it.value());
+    }
+    sessionValuesSeen = now;
 }
 
 void HmiScreenEditor::onPreviewValueEdited(const QString &varName, const QString &value)
