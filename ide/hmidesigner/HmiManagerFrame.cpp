@@ -394,6 +394,25 @@ void HmiManagerFrame::buildPages()
     resourceTable->setMouseTracking(true);
     resourceTable->viewport()->setMouseTracking(true);
 
+    // The row buttons and double clicks of the connections, tags and trends pages.
+    auto wire = [this](QTableWidget *table, const QString &text, void (HmiManagerFrame::*slot)()) {
+        for (QPushButton *button : table->parentWidget()->findChildren<QPushButton *>()) {
+            if (button->text() == text)
+                connect(button, &QPushButton::clicked, this, slot);
+        }
+    };
+    wire(connectionTable, tr("Add"), &HmiManagerFrame::addConnectionTriggered);
+    wire(connectionTable, tr("Edit"), &HmiManagerFrame::editConnectionTriggered);
+    wire(connectionTable, tr("Delete"), &HmiManagerFrame::deleteConnectionTriggered);
+    wire(tagTable, tr("Add"), &HmiManagerFrame::addTagTriggered);
+    wire(tagTable, tr("Edit"), &HmiManagerFrame::editTagTriggered);
+    wire(tagTable, tr("Delete"), &HmiManagerFrame::deleteTagTriggered);
+    wire(tagTable, tr("Clean unreferenced"), &HmiManagerFrame::cleanUnreferencedAutoTags);
+    wire(trendTable, tr("Edit"), &HmiManagerFrame::editTrendTriggered);
+    connect(connectionTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editConnectionTriggered);
+    connect(tagTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTagTriggered);
+    connect(trendTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTrendTriggered);
+
     installTableMenu(screenTable, tr("New screen"), [this] { newScreenTriggered(); });
     installTableMenu(templateTable, tr("New template"), [this] { newTemplateTriggered(); });
     installTableMenu(dialogTable, tr("New dialog"), [this] { newDialogTriggered(); });

@@ -11,6 +11,7 @@
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QHash>
+#include <QJsonArray>
 #include <QMap>
 #include <QPixmap>
 #include <QPoint>
@@ -93,6 +94,20 @@ public:
     QString browsePlcVariable(const QString &need);
     void attachVarCompleter(QComboBox *combo);
     QString createTag(const QString &suggestion);
+    void fillVarCombo(QComboBox *combo, const QString &var);
+    QJsonArray aiVariableNames(int limit) const;
+
+    // Connections, tags and trends in their dialogs.
+    bool execConnectionDialog(HmiConnection *connection, QWidget *parent);
+    QStringList driverVersions(const QString &driver) const;
+    HmiAddressSchema addressSchemaForConnection(const HmiConnection &connection);
+    bool execTagDialog(HmiTag *tag);
+    bool editTagById(const QString &tagId);
+    int tagIndexOfRow(int row) const;
+    void cleanUnreferencedAutoTags();
+    bool execTrendDialog(HmiTrendDef *trend);
+    bool editTrendById(const QString &trendId);
+    void addTrendPenRow(QTableWidget *table, const QString &var, const QString &color);
     void syncFromEditors();
 
     // Variable names against tags, PLC variables and soft devices.
@@ -209,6 +224,13 @@ public:
     QSpinBox *inactivityTimeoutSpin = nullptr;
 
 public slots:
+    void addConnectionTriggered();
+    void editConnectionTriggered();
+    void deleteConnectionTriggered();
+    void addTagTriggered();
+    void editTagTriggered();
+    void deleteTagTriggered();
+    void editTrendTriggered();
     void duplicateSelectedScreen();
     void newScreenTriggered();
     void newTemplateTriggered();
@@ -271,6 +293,12 @@ private:
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
     void showWarning(const QString &text);
+    int currentConnectionIndex();
+    bool editTagAt(int index);
+    void selectTagGroup(const QString &connectionId);
+    bool editTrendAt(int index);
+    void createPenVariable(QTableWidget *table);
+    bool checkTrendPens(QTableWidget *table, QStringList *resolved, bool *tagsChanged);
     bool askAddressConflict(const QString &message, const QString &existingId, const QString &existingType,
                             const QString &need, QString *out);
     void registerEditor(HmiScreenEditor *editor);

@@ -284,29 +284,13 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
     tag.id = newTagId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Tag"));
     if (tagConnectionBar && tagConnectionBar->currentIndex() >= 0)
         tag.connectionId = tagConnectionBar->tabData(tagConnectionBar->currentIndex()).toString();
-    HmiTagEditContext context;
-    context.existingTags = &store.tags;
-    context.projectConnections = &store.connections;
-    context.bindableVars = bindableVarNames();
-    context.addressSchemaFor = [this](const HmiConnection &connection) {
-        refreshAddressSchema(connection);
-        return cachedAddressSchema(addressSchemaKey(connection));
-    };
-    context.uniqueConnectionId = [this](const QString &base) { return newConnectionId(base); };
-    if (!hmiEditTagDialog(this, &tag, &context))
+    if (!execTagDialog(&tag))
         return QString();
     if (hmiFindTag(store.tags, tag.id))
         tag.id = newTagId(tag.id);
     store.tags.append(tag);
     refreshTagGroups();
     refreshConnectionsPage();
-    if (tagConnectionBar) {
-        for (int i = 0; i < tagConnectionBar->count(); ++i) {
-            if (tagConnectionBar->tabData(i).toString().compare(tag.connectionId, Qt::CaseInsensitive) == 0) {
-                tagConnectionBar->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    selectTagGroup(tag.connectionId);
     return tag.id;
 }

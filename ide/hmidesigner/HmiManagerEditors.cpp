@@ -1,0 +1,577 @@
+// Connections, tags and trends edited in their dialogs, from their pages and
+// from the screen editor, and the clean-up of unreferenced automatic tags.
+#include "HmiManagerFrame.h"
+
+#include "HmiAiTable.h"
+#include "HmiIds.h"
+
+#include <app/ModernMessageBox.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <tavrel/editor/HmiConnectionEditDialog.h>
+#include <tavrel/editor/HmiTagEditDialog.h>
+#include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/model/HmiPlcVarTags.h>
+
+#include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList &trendPenPalette()
+{
+    static const QStringList palette = {QStringLiteral("#22C55E"), QStringLiteral("#3B82F6"),
+                                        QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"),
+                                        QStringLiteral("#A855F7"), QStringLiteral("#06B6D4")};
+    return palette;
+}
+
+void showInformation(QWidget *parent, const QString &text)
+{
+    ModernMessageBox::information(parent, QStringLiteral("HMI"), text, QMessageBox::Ok);
+}
+
+QComboBox *penVariableBox(QTableWidget *table, int row)
+{
+    return qobject_cast<QComboBox *>(table->cellWidget(row, 0));
+}
+
+QLineEdit *penColorEdit(QTableWidget *table, int row)
+{
+    QWidget *cell = table->cellWidget(row, 1);
+    return cell ? cell->findChild<QLineEdit *>(QStringLiteral("penColor")) : nullptr;
+}
+
+// An edit that renames an item onto another one's id; a change of letter case alone is none.
+template<typename Item>
+bool takesAnotherId(const QVector<Item> &items, const QString &oldId, const QString &newId)
+{
+    return newId.compare(oldId, Qt::CaseInsensitive) != 0 && hmiIndexOfId(items, newId) >= 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- connections
+
+QStringList HmiManagerFrame::driverVersions(const QString &driver) const
+{
+    Q_UNUSED(driver)
+    return {QStringLiteral("1.0.0")};
+}
+
+bool HmiManagerFrame::execConnectionDialog(HmiConnection *connection, QWidget *parent)
+{
+    if (!connection)
+        return false;
+    HmiConnectionEditContext context;
+    context.existingConnections = &store.connections;
+    context.driverVersions = [this](const QString &driver) { return driverVersions(driver); };
+    return hmiEditConnectionDialog(parent ? parent : this, connection, context);
+}
+
+HmiAddressSchema HmiManagerFrame::addressSchemaForConnection(const HmiConnection &connection)
+{
+    refreshAddressSchema(connection);
+    return cachedAddressSchema(addressSchemaKey(connection));
+}
+
+void HmiManagerFrame::addConnectionTriggered()
+{
+    HmiConnection connection;
+    connection.id = newConnectionId(QStringLiteral("Conn"));
+    if (!execConnectionDialog(&connection, this))
+        return;
+    if (hmiIndexOfId(store.connections, connection.id) >= 0)
+        connection.id = newConnectionId(connection.id);
+    refreshAddressSchema(connection);
+    store.connections.append(connection);
+    refreshConnectionsPage();
+    refreshTagGroups();
+}
+
+int HmiManagerFrame::currentConnectionIndex()
+{
+    const int row = connectionTable->currentRow();
+    if (row < 0 || row >= store.connections.size()) {
+        showWarning(tr("Select a connection first."));
+        return -1;
+    }
+    return row;
+}
+
+void HmiManagerFrame::editConnectionTriggered()
+{
+    if (!connectionTable)
+        return;
+    const int index = currentConnectionIndex();
+    if (index < 0)
+        return;
+    HmiConnection connection = store.connections.at(index);
+    const QString oldId = connection.id;
+    if (!execConnectionDialog(&connection, this))
+        return;
+    const bool renamed = connection.id.compare(oldId, Qt::CaseInsensitive) != 0;
+    if (takesAnotherId(store.connections, oldId, connection.id)) {
+        showWarning(tr("A connection with this id already exists."));
+        return;
+    }
+    if (renamed) {
+        for (HmiTag &tag : store.tags) {
+            if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
+                tag.connectionId = connection.id;
+        }
+    }
+    store.connections[index] = connection;
+    refreshAddressSchema(connection);
+    refreshConnectionsPage();
+    refreshTagGroups();
+}
+
+void HmiManagerFrame::deleteConnectionTriggered()
+{
+    if (!connectionTable)
+        return;
+    const int index = currentConnectionIndex();
+    if (index < 0)
+        return;
+    const QString id = store.connections.at(index).id;
+    for (HmiTag &tag : store.tags) {
+        if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
+            tag.connectionId.clear();
+    }
+    store.connections.removeAt(index);
+    refreshConnectionsPage();
+    refreshTagGroups();
+}
+
+// ---------------------------------------------------------------- tags
+
+int HmiManagerFrame::tagIndexOfRow(int row) const
+{
+    if (!tagTable || row < 0)
+        return -1;
+    const QTableWidgetItem *first = tagTable->item(row, 0);
+    if (!first)
+        return -1;
+    bool ok = false;
+    const int index = first->data(Qt::UserRole).toInt(&ok);
+    return ok ? index : -1;
+}
+
+bool HmiManagerFrame::execTagDialog(HmiTag *tag)
+{
+    if (!tag)
+        return false;
+    bool connectionsChanged = false;
+    HmiTagEditContext context;
+    context.existingTags = &store.tags;
+    context.projectConnections = &store.connections;
+    context.bindableVars = bindableVarNames();
+    if (ProjectMag *project = ownerProject())
+        context.projectPlcNames = project->plcNames();
+    context.addressSchemaFor = [this](const HmiConnection &connection) {
+        return addressSchemaForConnection(connection);
+    };
+    context.uniqueConnectionId = [this](const QString &base) { return newConnectionId(base); };
+    context.editConnection = [this](QWidget *parent, HmiConnection *connection) {
+        return execConnectionDialog(connection, parent);
+    };
+    context.connectionsChanged = &connectionsChanged;
+    if (!hmiEditTagDialog(this, tag, &context))
+        return false;
+    if (connectionsChanged) {
+        for (const HmiConnection &connection : qAsConst(store.connections))
+            refreshAddressSchema(connection);
+        refreshConnectionsPage();
+        refreshTagGroups();
+    }
+    return true;
+}
+
+bool HmiManagerFrame::editTagAt(int index)
+{
+    HmiTag tag = store.tags.at(index);
+    if (hmiTagOriginIsPlc(tag)) {
+        showInformation(this, tr("This variable is generated from the PLC variable table; edit it there."));
+        return false;
+    }
+    const QString oldId = tag.id;
+    if (!execTagDialog(&tag))
+        return false;
+    if (takesAnotherId(store.tags, oldId, tag.id)) {
+        showWarning(tr("A tag with this id already exists."));
+        return false;
+    }
+    store.tags[index] = tag;
+    refreshTagGroups();
+    return true;
+}
+
+void HmiManagerFrame::selectTagGroup(const QString &connectionId)
+{
+    if (!tagConnectionBar)
+        return;
+    for (int i = 0; i < tagConnectionBar->count(); ++i) {
+        if (tagConnectionBar->tabData(i).toString().compare(connectionId, Qt::CaseInsensitive) == 0) {
+            tagConnectionBar->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void HmiManagerFrame::addTagTriggered()
+{
+    if (!createTag(QString()).isEmpty())
+        rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::editTagTriggered()
+{
+    if (!tagTable)
+        return;
+    const int index = tagIndexOfRow(tagTable->currentRow());
+    if (index < 0 || index >= store.tags.size()) {
+        showWarning(tr("Select a tag first."));
+        return;
+    }
+    if (!editTagAt(index))
+        return;
+    selectTagGroup(store.tags.at(index).connectionId);
+    rebuildEditorCanvases();
+}
+
+bool HmiManagerFrame::editTagById(const QString &tagId)
+{
+    const int index = hmiIndexOfId(store.tags, tagId);
+    if (index < 0) {
+        for (const HmiPlcVarSnapshot &row : collectPlcVarEntries(plcProject, nullptr)) {
+            if (row.name == tagId) {
+                showInformation(this, tr("This variable comes from the PLC variable table; edit it there."));
+                break;
+            }
+        }
+        return false;
+    }
+    if (!editTagAt(index))
+        return false;
+    rebuildEditorCanvases();
+    return true;
+}
+
+void HmiManagerFrame::deleteTagTriggered()
+{
+    if (!tagTable)
+        return;
+    const int index = tagIndexOfRow(tagTable->currentRow());
+    if (index < 0 || index >= store.tags.size()) {
+        showWarning(tr("Select a tag first."));
+        return;
+    }
+    store.tags.removeAt(index);
+    refreshTagsPage();
+    rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::cleanUnreferencedAutoTags()
+{
+    flushOpenEditors();
+    const int count = hmiRemoveUnreferencedAutoTags(&store.tags, hmiCollectReferencedVarNames(store));
+    if (count <= 0) {
+        showInformation(this, tr("There are no automatic variables to clean."));
+        return;
+    }
+    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+    refreshTagGroups();
+    rebuildEditorCanvases();
+    showInformation(this, tr("Removed %1 unreferenced automatic variables.").arg(count));
+}
+
+QJsonArray HmiManagerFrame::aiVariableNames(int limit) const
+{
+    if (limit < 1)
+        limit = 300;
+    QJsonArray names;
+    QSet<QString> taken;
+    auto add = [&](const QString &text) {
+        const QString name = text.trimmed();
+        if (name.isEmpty() || names.size() >= limit || taken.contains(name.toLower()))
+            return;
+        taken.insert(name.toLower());
+        names.append(name);
+    };
+    for (const HmiPlcPathInfo &entry : plcVariableEntries(limit)) {
+        if (!entry.address.isEmpty())
+            add(entry.path);
+    }
+    for (const HmiTag &tag : store.tags)
+        add(tagVarName(tag.id));
+    return names;
+}
+
+void HmiManagerFrame::fillVarCombo(QComboBox *combo, const QString &var)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItem(QString());
+    combo->addItems(bindableVarNames());
+    combo->setCurrentText(tagVarName(var));
+}
+
+// ---------------------------------------------------------------- trends
+
+void HmiManagerFrame::addTrendPenRow(QTableWidget *table, const QString &var, const QString &color)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    auto *variable = new QComboBox(table);
+    variable->setEditable(true);
+    attachVarCompleter(variable);
+    fillVarCombo(variable, var);
+    table->setCellWidget(row, 0, variable);
+
+    auto *cell = new QWidget(table);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(2, 0, 2, 0);
+    auto *swatch = new QLabel(cell);
+    swatch->setFixedSize(16, 16);
+    auto *text = new QLineEdit(color.isEmpty() ? trendPenPalette().at(row % trendPenPalette().size()) : color, cell);
+    text->setObjectName(QStringLiteral("penColor"));
+    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDDDDD")) + 16);
+    auto *pick = new QPushButton(tr("Color"), cell);
+    layout->addWidget(swatch);
+    layout->addWidget(text, 1);
+    layout->addWidget(pick);
+    auto paintSwatch = [swatch, text] {
+        const QColor shown(text->text().trimmed());
+        swatch->setStyleSheet(shown.isValid() ? QStringLiteral("background:%1; border:1px solid #64748b;").arg(shown.name())
+                                              : QStringLiteral("border:1px dashed #64748b;"));
+    };
+    paintSwatch();
+    connect(text, &QLineEdit::textChanged, swatch, paintSwatch);
+    connect(pick, &QPushButton::clicked, text, [text, cell] {
+        const QColor start(text->text().trimmed());
+        const QColor chosen = QColorDialog::getColor(start.isValid() ? start : QColor(0x3B82F6), cell);
+        if (chosen.isValid())
+            text->setText(chosen.name());
+    });
+    table->setCellWidget(row, 1, cell);
+}
+
+void HmiManagerFrame::createPenVariable(QTableWidget *table)
+{
+    const QString id = createTag(QString());
+    if (id.isEmpty())
+        return;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QComboBox *box = penVariableBox(table, row))
+            fillVarCombo(box, box->currentText());
+    }
+    addTrendPenRow(table, id, QString());
+    table->setCurrentCell(table->rowCount() - 1, 0);
+}
+
+bool HmiManagerFrame::checkTrendPens(QTableWidget *table, QStringList *resolved, bool *tagsChanged)
+{
+    QStringList problems;
+    resolved->clear();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QComboBox *box = penVariableBox(table, row);
+        const QString typed = box ? box->currentText().trimmed() : QString();
+        QString id;
+        if (!typed.isEmpty()) {
+            QStringList messages;
+            if (resolveBindingVar(typed, &id, &messages)) {
+                if (id != typed)
+                    *tagsChanged = true;
+            } else {
+                id.clear();
+                problems.append(tr("Pen %1: %2")
+                                    .arg(row + 1)
+                                    .arg(messages.isEmpty() ? tr("Invalid variable %1.").arg(typed)
+                                                            : messages.join(QStringLiteral("; "))));
+            }
+        }
+        resolved->append(id);
+    }
+    if (problems.isEmpty())
+        return true;
+    showWarning(problems.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
+{
+    if (!trend)
+        return false;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Trend"));
+    dialog.setMinimumWidth(560);
+    auto *form = new QFormLayout(&dialog);
+    auto *idEdit = new QLineEdit(trend->id, &dialog);
+    idEdit->setObjectName(QStringLiteral("trendId"));
+    auto *nameEdit = new QLineEdit(trend->name, &dialog);
+    auto *descriptionEdit = new QLineEdit(trend->description, &dialog);
+    auto rangeSpin = [&dialog](double value) {
+        auto *spin = new QDoubleSpinBox(&dialog);
+        spin->setRange(-1000000000.0, 1000000000.0);
+        spin->setDecimals(3);
+        spin->setValue(value);
+        return spin;
+    };
+    QDoubleSpinBox *minSpin = rangeSpin(trend->min);
+    QDoubleSpinBox *maxSpin = rangeSpin(trend->max);
+    form->addRow(tr("Id"), idEdit);
+    form->addRow(tr("Name"), nameEdit);
+    form->addRow(tr("Description"), descriptionEdit);
+    form->addRow(tr("Min"), minSpin);
+    form->addRow(tr("Max"), maxSpin);
+
+    auto *penBox = new QWidget(&dialog);
+    auto *penLayout = new QVBoxLayout(penBox);
+    penLayout->setContentsMargins(0, 0, 0, 0);
+    auto *pens = new QTableWidget(0, 2, penBox);
+    pens->setObjectName(QStringLiteral("trendPens"));
+    pens->setHorizontalHeaderLabels({tr("Variable"), tr("Color")});
+    pens->horizontalHeader()->setStretchLastSection(true);
+    pens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    pens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    pens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pens->setSelectionMode(QAbstractItemView::SingleSelection);
+    pens->setMinimumHeight(160);
+    penLayout->addWidget(pens);
+    for (const HmiTrendPen &pen : trend->pens)
+        addTrendPenRow(pens, pen.var, pen.color);
+    auto *penButtons = new QHBoxLayout;
+    auto *addPen = new QPushButton(tr("Add"), penBox);
+    auto *deletePen = new QPushButton(tr("Delete"), penBox);
+    auto *createPen = new QPushButton(tr("Create Variable"), penBox);
+    for (QPushButton *button : {addPen, deletePen, createPen}) {
+        button->setAutoDefault(false);
+        penButtons->addWidget(button);
+    }
+    penButtons->addStretch(1);
+    penLayout->addLayout(penButtons);
+    form->addRow(tr("Pens"), penBox);
+    connect(addPen, &QPushButton::clicked, pens, [this, pens] { addTrendPenRow(pens, QString(), QString()); });
+    connect(deletePen, &QPushButton::clicked, pens, [pens] {
+        if (pens->currentRow() >= 0)
+            pens->removeRow(pens->currentRow());
+    });
+    connect(createPen, &QPushButton::clicked, pens, [this, pens] { createPenVariable(pens); });
+
+    auto *intervalSpin = new QSpinBox(&dialog);
+    intervalSpin->setRange(50, 60000);
+    intervalSpin->setSuffix(QStringLiteral(" ms"));
+    intervalSpin->setValue(trend->intervalMs);
+    auto *capacitySpin = new QSpinBox(&dialog);
+    capacitySpin->setRange(8, 4096);
+    capacitySpin->setValue(trend->capacity);
+    auto *persistCheck = new QCheckBox(tr("Keep samples after reload"), &dialog);
+    persistCheck->setChecked(trend->persist);
+    form->addRow(tr("Sample interval"), intervalSpin);
+    form->addRow(tr("Capacity"), capacitySpin);
+    form->addRow(persistCheck);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+
+    QStringList resolved;
+    bool tagsChanged = false;
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (checkTrendPens(pens, &resolved, &tagsChanged))
+            dialog.accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    if (tagsChanged) {
+        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+        refreshConnectionsPage();
+        refreshTagGroups();
+    }
+    const QString id = idEdit->text().trimmed();
+    if (!isValidHmiId(id)) {
+        showWarning(tr("Invalid id."));
+        return false;
+    }
+    trend->id = id;
+    trend->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();
+    trend->description = descriptionEdit->text().trimmed();
+    trend->min = minSpin->value();
+    trend->max = maxSpin->value();
+    trend->intervalMs = intervalSpin->value();
+    trend->capacity = capacitySpin->value();
+    trend->persist = persistCheck->isChecked();
+    trend->pens.clear();
+    for (int row = 0; row < pens->rowCount(); ++row) {
+        QComboBox *box = penVariableBox(pens, row);
+        QString var = resolved.value(row);
+        if (var.isEmpty() && box)
+            var = box->currentText().trimmed();
+        if (var.isEmpty())
+            continue;
+        HmiTrendPen pen;
+        pen.var = var;
+        QLineEdit *colorText = penColorEdit(pens, row);
+        pen.color = colorText ? colorText->text().trimmed() : QString();
+        const QColor parsed(pen.color);
+        if (!pen.color.isEmpty() && parsed.isValid())
+            pen.color = parsed.name();
+        trend->pens.append(pen);
+    }
+    return true;
+}
+
+bool HmiManagerFrame::editTrendAt(int index)
+{
+    HmiTrendDef trend = store.trends.at(index);
+    const QString oldId = trend.id;
+    if (!execTrendDialog(&trend))
+        return false;
+    if (takesAnotherId(store.trends, oldId, trend.id)) {
+        showWarning(tr("A trend with this id already exists."));
+        return false;
+    }
+    store.trends[index] = trend;
+    refreshTrendsPage();
+    rebuildEditorCanvases();
+    return true;
+}
+
+void HmiManagerFrame::editTrendTriggered()
+{
+    if (!trendTable)
+        return;
+    const int row = trendTable->currentRow();
+    if (row < 0 || row >= store.trends.size()) {
+        showWarning(tr("Select a trend first."));
+        return;
+    }
+    editTrendAt(row);
+}
+
+bool HmiManagerFrame::editTrendById(const QString &trendId)
+{
+    const int index = hmiIndexOfId(store.trends, trendId);
+    return index >= 0 && editTrendAt(index);
+}

@@ -1,0 +1,364 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiManagerFrame.h>
+
+#include <app/ModernMessageBox.h>
+
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+// Presses OK once the answering step has returned, so that a box the dialog
+// opens in turn is answered too; a dialog that stays open comes back as the next step.
+void pressOk(QDialog *dialog)
+{
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// Each dialog the test provokes gets the next step; a step returns after
+// acting on it. Dialogs beyond the steps are cancelled.
+class DialogSteps
+{
+public:
+    explicit DialogSteps(QList<std::function<void(QDialog *)>> steps)
+        : steps(std::move(steps)), answerer([this](QWidget *modal) { step(modal); })
+    {
+    }
+    QStringList boxes; // "title|text" of the plain message boxes of the dialogs
+    int dialogs = 0;
+
+private:
+    void step(QWidget *modal)
+    {
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+            box->close();
+            return;
+        }
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog)
+            return;
+        ++dialogs;
+        if (steps.isEmpty())
+            dialog->reject();
+        else
+            steps.takeFirst()(dialog);
+    }
+    QList<std::function<void(QDialog *)>> steps;
+
+public:
+    ModalAnswerer answerer;
+};
+
+// A step that types into the dialog's line edit of that name and presses OK.
+std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text)
+{
+    return [field, text](QDialog *dialog) {
+        if (QLineEdit *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(field)))
+            edit->setText(text);
+        pressOk(dialog);
+    };
+}
+
+HmiTag tagOn(const char *id, const char *connection)
+{
+    HmiTag tag;
+    tag.id = QString::fromUtf8(id);
+    tag.type = QStringLiteral("INT");
+    tag.connectionId = QString::fromUtf8(connection);
+    return tag;
+}
+
+int rowOfTag(QTableWidget *table, const QString &id)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class HmiEditorsTest : public HmiDesignerFixture
+{
+protected:
+    void declare(const char *name, const PLC_DataType &type, const char *address)
+    {
+        auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
+        variable->setAddress(QString::fromUtf8(address));
+        plc->globalVars.push_back(variable);
+    }
+};
+
+TEST_F(HmiEditorsTest, ConnectionsAreAddedRenamedWithTheirTagsAndDeletedIntoInternal)
+{
+    HmiManagerFrame *f = frame();
+    {
+        DialogSteps steps({[](QDialog *d) { pressOk(d); }, [](QDialog *d) { pressOk(d); }});
+        f->addConnectionTriggered();
+        f->addConnectionTriggered();
+        EXPECT_EQ(steps.dialogs, 2);
+    }
+    ASSERT_EQ(f->store.connections.size(), 2);
+    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("Conn"));
+    EXPECT_EQ(f->store.connections.at(1).id, QStringLiteral("Conn_2"));
+    EXPECT_EQ(f->store.connections.at(0).driverVersion, QStringLiteral("1.0.0"));
+    EXPECT_EQ(f->driverVersions(QStringLiteral("modbus-tcp")), QStringList{QStringLiteral("1.0.0")});
+
+    f->store.tags = {tagOn("a", "conn"), tagOn("b", "CONN"), tagOn("c", "Conn_2")};
+    f->connectionTable->setCurrentCell(0, 0);
+    {
+        DialogSteps steps({typeAndAccept("connId", QStringLiteral("Line1"))});
+        f->editConnectionTriggered();
+    }
+    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("Line1"));
+    for (int i : {0, 1})
+        EXPECT_EQ(f->store.tags.at(i).connectionId, QStringLiteral("Line1"));
+    EXPECT_EQ(f->store.tags.at(2).connectionId, QStringLiteral("Conn_2"));
+    {
+        // Only the letter case: no refusal, the tags keep their text.
+        f->connectionTable->setCurrentCell(0, 0);
+        DialogSteps steps({typeAndAccept("connId", QStringLiteral("LINE1"))});
+        f->editConnectionTriggered();
+        EXPECT_TRUE(steps.boxes.isEmpty() && steps.answerer.texts.isEmpty()) << (steps.boxes + steps.answerer.texts).join(QLatin1Char(10)).toStdString();
+    }
+    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("LINE1"));
+
+    f->connectionTable->setCurrentCell(1, 0);
+    f->deleteConnectionTriggered();
+    ASSERT_EQ(f->store.connections.size(), 1);
+    EXPECT_TRUE(f->store.tags.at(2).connectionId.isEmpty());
+    EXPECT_EQ(f->store.tags.size(), 3);
+    EXPECT_EQ(f->tagConnectionBar->tabText(0), QStringLiteral("Internal"));
+
+    f->connectionTable->setCurrentCell(-1, -1);
+    for (void (HmiManagerFrame::*slot)() : {&HmiManagerFrame::editConnectionTriggered,
+                                           &HmiManagerFrame::deleteConnectionTriggered}) {
+        DialogSteps steps({});
+        (f->*slot)();
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|Select a connection first.")});
+        EXPECT_EQ(steps.dialogs, 0);
+    }
+
+    // A local connection naming no PLC of the project reaches the frame's own PLC.
+    HmiConnection implicit;
+    implicit.id = QStringLiteral("Panel");
+    implicit.driverOptions.insert(QStringLiteral("plcName"), QStringLiteral("NoSuchPlc"));
+    EXPECT_EQ(f->addressSchemaKey(implicit), QStringLiteral("inproc:plc_1"));
+    EXPECT_FALSE(f->addressSchemaForConnection(implicit).areas.isEmpty());
+}
+
+TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueIds)
+{
+    declare("Level", PLC_DataType(K::Int), "D10");
+    HmiManagerFrame *f = frame();
+    HmiConnection plcConnection;
+    plcConnection.id = QStringLiteral("PLC_1");
+    plcConnection.driver = QStringLiteral("local");
+    f->store.connections = {plcConnection};
+    HmiTag generated = tagOn("Motor_speed", "PLC_1");
+    generated.origin = QStringLiteral("plc");
+    generated.plcVarName = QStringLiteral("Motor.speed");
+    HmiTag other = tagOn("other", "PLC_1");
+    other.addrType = QStringLiteral("D");
+    other.addrOffset = QStringLiteral("10");
+    other.address = QStringLiteral("D10");
+    f->store.tags = {tagOn("Tag1", ""), other, generated};
+    f->refreshTagGroups();
+    f->showPlcMappedCheck->setChecked(true);
+
+    // Refusals that never open the dialog.
+    const struct
+    {
+        const char *id;
+        const char *message; // "" for none
+    } refusals[] = {
+        {"Motor_speed", "HMI|This variable is generated from the PLC variable table; edit it there."},
+        {"Level", "HMI|This variable comes from the PLC variable table; edit it there."},
+        {"Nothing", ""},
+    };
+    for (const auto &refusal : refusals) {
+        DialogSteps steps({});
+        EXPECT_FALSE(f->editTagById(QString::fromUtf8(refusal.id)));
+        EXPECT_EQ(steps.dialogs, 0) << refusal.id;
+        EXPECT_EQ(steps.answerer.texts.join('\n'), QString::fromUtf8(refusal.message)) << refusal.id;
+    }
+    {
+        DialogSteps steps({typeAndAccept("tagId", QStringLiteral("TAG1"))});
+        EXPECT_TRUE(f->editTagById(QStringLiteral("tag1")));
+        EXPECT_TRUE(steps.boxes.isEmpty() && steps.answerer.texts.isEmpty()) << (steps.boxes + steps.answerer.texts).join(QLatin1Char(10)).toStdString();
+    }
+    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("TAG1"));
+    {
+        // Onto another tag in other case: refused, the dialog is left with Cancel.
+        DialogSteps steps({typeAndAccept("tagId", QStringLiteral("OTHER")), [](QDialog *d) { d->reject(); }});
+        EXPECT_FALSE(f->editTagById(QStringLiteral("TAG1")));
+        EXPECT_EQ((steps.answerer.texts + steps.boxes).join('\n').count(QStringLiteral("A tag with this id already exists.")), 1);
+    }
+    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("TAG1"));
+
+    // From the page: the row of a generated tag is refused, an edited tag's group becomes current.
+    f->tagConnectionBar->setCurrentIndex(0);
+    {
+        DialogSteps steps({});
+        f->tagTable->setCurrentCell(-1, -1);
+        f->editTagTriggered();
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|Select a tag first.")});
+    }
+    f->tagConnectionBar->setCurrentIndex(1);
+    ASSERT_GE(rowOfTag(f->tagTable, QStringLiteral("Motor.speed")), 0);
+    {
+        DialogSteps steps({});
+        f->tagTable->setCurrentCell(rowOfTag(f->tagTable, QStringLiteral("Motor.speed")), 0);
+        f->editTagTriggered();
+        EXPECT_EQ(steps.dialogs, 0);
+    }
+    {
+        const int row = rowOfTag(f->tagTable, QStringLiteral("other"));
+        ASSERT_GE(row, 0);
+        f->tagTable->setCurrentCell(row, 0);
+        DialogSteps steps({typeAndAccept("tagUnit", QStringLiteral("rpm"))});
+        f->editTagTriggered();
+        EXPECT_EQ(steps.dialogs, 1);
+    }
+    EXPECT_EQ(f->store.tags.at(1).unit, QStringLiteral("rpm"));
+    EXPECT_EQ(f->tagConnectionBar->tabData(f->tagConnectionBar->currentIndex()).toString(), QStringLiteral("PLC_1"));
+
+    // Delete the current row; without one, the warning.
+    const int row = rowOfTag(f->tagTable, QStringLiteral("other"));
+    ASSERT_GE(row, 0);
+    f->tagTable->setCurrentCell(row, 0);
+    f->deleteTagTriggered();
+    EXPECT_EQ(hmiIndexOfId(f->store.tags, QStringLiteral("other")), -1);
+    EXPECT_EQ(f->store.tags.size(), 2);
+}
+
+TEST_F(HmiEditorsTest, CleanUnreferencedRemovesOnlyUnusedAutomaticTags)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOn("Manual", "")};
+    {
+        DialogSteps steps({});
+        f->cleanUnreferencedAutoTags();
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|There are no automatic variables to clean.")});
+    }
+    HmiTag unused = tagOn("D300", "PLC_1");
+    unused.origin = QStringLiteral("addr");
+    f->store.tags.append(unused);
+    {
+        DialogSteps steps({});
+        f->cleanUnreferencedAutoTags();
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|Removed 1 unreferenced automatic variables.")});
+    }
+    ASSERT_EQ(f->store.tags.size(), 1);
+    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("Manual"));
+}
+
+TEST_F(HmiEditorsTest, AiVariableNamesAndVariableBoxes)
+{
+    declare("Big", PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 999), "D1000");
+    declare("Level", PLC_DataType(K::Int), "D10");
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOn("level", ""), tagOn("Extra", "")};
+    EXPECT_EQ(f->aiVariableNames(0).size(), 300);
+    const QJsonArray few = f->aiVariableNames(2000);
+    EXPECT_EQ(few.size(), 1000 + 1 + 1) << "Level and level are one name";
+    EXPECT_EQ(few.last().toString(), QStringLiteral("Extra"));
+
+    QComboBox box;
+    box.setEditable(true);
+    f->fillVarCombo(&box, QStringLiteral("Extra"));
+    EXPECT_EQ(box.itemText(0), QString());
+    EXPECT_EQ(box.currentText(), QStringLiteral("Extra"));
+    EXPECT_GT(box.findText(QStringLiteral("Level")), 0);
+}
+
+TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOn("T1", ""), tagOn("T2", "")};
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("Tr");
+    trend.intervalMs = 20;
+    f->store.trends = {trend};
+    QStringList colours;
+    {
+        DialogSteps steps({[&colours](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Trend"));
+            QPushButton *add = nullptr;
+            for (QPushButton *button : d->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Add"))
+                    add = button;
+            }
+            ASSERT_TRUE(add);
+            for (int i = 0; i < 7; ++i)
+                add->click();
+            auto *pens = d->findChild<QTableWidget *>(QStringLiteral("trendPens"));
+            for (int row = 0; row < pens->rowCount(); ++row)
+                colours.append(pens->cellWidget(row, 1)->findChild<QLineEdit *>(QStringLiteral("penColor"))->text());
+            qobject_cast<QComboBox *>(pens->cellWidget(0, 0))->setCurrentText(QStringLiteral("T1"));
+            qobject_cast<QComboBox *>(pens->cellWidget(2, 0))->setCurrentText(QStringLiteral("T2"));
+            const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                d->grab().save(shots + QStringLiteral("/hmi-trend-dialog.png"));
+            pressOk(d);
+        }});
+        EXPECT_TRUE(f->editTrendById(QStringLiteral("tr")));
+    }
+    EXPECT_EQ(colours.mid(0, 3), (QStringList{"#22C55E", "#3B82F6", "#F59E0B"}));
+    EXPECT_EQ(colours.at(6), QStringLiteral("#22C55E"));
+    const HmiTrendDef &stored = f->store.trends.at(0);
+    EXPECT_EQ(stored.intervalMs, 50);
+    EXPECT_EQ(stored.name, QStringLiteral("Tr"));
+    ASSERT_EQ(stored.pens.size(), 2) << "empty pens are dropped";
+    EXPECT_EQ(stored.pens.at(0).var, QStringLiteral("T1"));
+    EXPECT_EQ(stored.pens.at(0).color, QStringLiteral("#22c55e"));
+    EXPECT_EQ(stored.pens.at(1).color, QStringLiteral("#f59e0b"));
+
+    {
+        // A second pen that cannot be placed keeps the dialog open with its number.
+        bool stillOpen = false;
+        DialogSteps steps({[](QDialog *d) {
+                               auto *pens = d->findChild<QTableWidget *>(QStringLiteral("trendPens"));
+                               qobject_cast<QComboBox *>(pens->cellWidget(1, 0))->setCurrentText(QStringLiteral("Nope.Speed"));
+                               pressOk(d);
+                           },
+                           [&stillOpen](QDialog *d) {
+                               stillOpen = true;
+                               d->reject();
+                           }});
+        EXPECT_FALSE(f->editTrendById(QStringLiteral("Tr")));
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(steps.answerer.texts.size(), 1);
+        EXPECT_TRUE(steps.answerer.texts.first().startsWith(QStringLiteral("HMI|Pen 2: ")))
+            << steps.answerer.texts.first().toStdString();
+    }
+    EXPECT_EQ(f->store.trends.at(0).pens.at(1).var, QStringLiteral("T2"));
+    EXPECT_FALSE(f->editTrendById(QStringLiteral("NoTrend")));
+}
