@@ -6,6 +6,8 @@
 #include <frames/FBVarMonitorForm.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <ladder/userFunInfo.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeTable.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
@@ -94,6 +96,20 @@ TEST_F(StEditorNavigation, ToolTipsShowTheSignatureOfAnInstanceType)
     // The type name in the declarations shows the same tool tip.
     EXPECT_EQ(editor->symbolToolTipHtml(QStringLiteral("motor"), true), html);
     EXPECT_TRUE(editor->symbolToolTipHtml(QStringLiteral("nothing"), false).isEmpty());
+
+    // A user STRUCT type shows its members.
+    removeUserTypes();
+    PLC_DataType::registerInTypeTable(PLC_DataType(QStringLiteral("Point"),
+                                                   {{QStringLiteral("px"), PLC_DataType(PLC_TypeKind::Int)},
+                                                    {QStringLiteral("py"), PLC_DataType(PLC_TypeKind::Real)}},
+                                                   PLC_TypeKind::Struct, true));
+    const QString point = editor->symbolToolTipHtml(QStringLiteral("Point"), false);
+    removeUserTypes();
+    EXPECT_TRUE(point.contains(QStringLiteral("'>: STRUCT</span>"))) << point.toStdString();
+    EXPECT_TRUE(point.contains(QStringLiteral(">px</td>")));
+    EXPECT_TRUE(point.contains(QStringLiteral(">py</td>")));
+    EXPECT_TRUE(point.contains(QStringLiteral("END_STRUCT")));
+
     editor->setMonitor(true);
     EXPECT_TRUE(editor->symbolToolTipHtml(QStringLiteral("m1"), false).isEmpty());
 }

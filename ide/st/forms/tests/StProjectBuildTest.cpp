@@ -1,6 +1,12 @@
 // An ST function block called from the ladder Main program, built with the whole PLC.
 #include "StFormsFixture.h"
 
+#include <firmware/ConfigLoader.h>
+#include <firmware/LocalBusConfig.h>
+#include <firmware/RetainedImage.h>
+#include <firmware/tests/FirmwareFixture.h>
+#include <vm/core/Interpreter.h>
+
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
@@ -21,18 +27,22 @@ protected:
     }
 };
 
-TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
+// FB1 (b := a * 2 + 1, 0 above 100) called from the ladder Main with a on D0 and b on D1.
+ProgramEditorFrame *buildFb1CalledFromMain(StFormsEnv &env)
 {
-    StEditor *fb = env->addBlock(3, QStringLiteral("FB1"));
-    ASSERT_NE(fb, nullptr);
+    StEditor *fb = env.addBlock(3, QStringLiteral("FB1"));
+    EXPECT_NE(fb, nullptr);
+    if (!fb)
+        return nullptr;
     fb->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
-    ASSERT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
+    EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
     fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
     ProgramEditorFrame *fbFrame = StFormsEnv::frameOf(fb);
 
-    ProgramEditorFrame *main = env->plc->mainFrame();
-    auto *ladder = dynamic_cast<ldeditsForm *>(main->editor());
-    ASSERT_NE(ladder, nullptr);
+    auto *ladder = dynamic_cast<ldeditsForm *>(env.plc->mainFrame()->editor());
+    EXPECT_NE(ladder, nullptr);
+    if (!ladder)
+        return nullptr;
     auto *contact = new LD_Element(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
     auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
@@ -42,10 +52,17 @@ TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
     for (const PortPtr &pin : box->allPortItems())
         pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
     LDEditbaseForm *network = ladder->networkList().at(0);
-    ASSERT_TRUE(network->insertCell(contact));
-    ASSERT_TRUE(network->insertCell(box));
+    EXPECT_TRUE(network->insertCell(contact));
+    EXPECT_TRUE(network->insertCell(box));
+    EXPECT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    return fbFrame;
+}
 
-    ASSERT_EQ(env->plc->convert(), QString()) << env->messages.join('\n').toStdString();
+TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
+{
+    ProgramEditorFrame *fbFrame = buildFb1CalledFromMain(*env);
+    ASSERT_NE(fbFrame, nullptr);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(env->plc->codeWords.isEmpty());
     EXPECT_EQ(env->plc->fbBlockNames, (std::vector<QString>{fbFrame->fullPath(true)}));
     const QString il = env->plc->ilText;
@@ -56,6 +73,42 @@ TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
     EXPECT_FALSE(il.contains(QStringLiteral("_labels@")));
     EXPECT_TRUE(il.contains(QStringLiteral("JMPN ")) || il.contains(QStringLiteral("JMP "))) << il.toStdString();
     EXPECT_TRUE(il.contains(QStringLiteral("FB K1 K1 ")));
+}
+
+// The built program and its configuration loaded by the simulated PLC's firmware and scanned.
+class StProjectRun : public FirmwareTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StFormsEnv::loadCatalogue();
+        registerLadderEditor();
+    }
+    static void TearDownTestSuite() { StFormsEnv::clearCatalogue(); }
+};
+
+TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
+{
+    StFormsEnv env;
+    ASSERT_NE(buildFb1CalledFromMain(env), nullptr);
+    ASSERT_FALSE(HasFailure());
+    storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
+    ConfigLoader loader(ctx.get());
+    RetainedImage retained;
+    LocalBusConfig localBus;
+    loader.retained = &retained;
+    loader.localBus = &localBus;
+    ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
+    storeFile("APP", env.plc->codeWords);
+    ASSERT_TRUE(reloadProgram(*ctx));
+    setState(*ctx, PlcRun);
+    plcBitSet(Device::sm(0));
+    plcWriteU16(Device::dOffset(0), 5);
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(1)), 11) << diagnosis().join('\n').toStdString();
+    plcWriteU16(Device::dOffset(0), 500);
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
 }
 
 } // namespace
