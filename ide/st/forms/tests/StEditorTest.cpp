@@ -378,3 +378,30 @@ TEST_F(StEditorTest, ScreenshotOfAFunctionBlockWithItsTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StEditorTest, BlocksSavedByTheirFrameReopenWithDeclarationsBodyReturnTypeAndPage)
+{
+    QTemporaryDir dir;
+    const QString declarations = QStringLiteral("VAR_INPUT\n    x : REAL;\nEND_VAR");
+    {
+        StEditor *editor = env->addBlock(4, QStringLiteral("Half"));
+        editor->setReturnType(findTypeByName(QStringLiteral("REAL")).kind());
+        editor->varEditForm()->setDeclarationText(declarations);
+        setBody(editor, QStringLiteral("Half := x / 2.0;"));
+        ASSERT_TRUE(StFormsEnv::frameOf(editor)->saveToFolder(dir.path(), false));
+    }
+    StFormsEnv other;
+    StEditor *reopened = other.addBlock(4, QStringLiteral("Half"));
+    ASSERT_TRUE(StFormsEnv::frameOf(reopened)->loadFromFile(dir.path()));
+    EXPECT_EQ(reopened->returnType(), findTypeByName(QStringLiteral("REAL")).kind());
+    EXPECT_EQ(reopened->declarationText(), declarations);
+    EXPECT_EQ(reopened->editForm()->toPlainText(), QStringLiteral("Half := x / 2.0;"));
+    EXPECT_EQ(reopened->varPanelIndex(), 1);
+    const std::vector<PLC_VAR_PTR> vars = reopened->panelVariables();
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars.back()->name(), QStringLiteral("Half"));
+}
+
+} // namespace
