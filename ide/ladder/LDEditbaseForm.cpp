@@ -5,6 +5,7 @@
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderParams.h"
+#include "NetworkFragment.h"
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
@@ -452,6 +453,19 @@ bool LDEditbaseForm::insertCell(Element *cell)
     if (!cell || scene->isReadOnly() || isEditingBlocked())
         return false;
     return scene->placeElements({cell}, cell->row, cell->col);
+}
+
+void LDEditbaseForm::loadFragment(NetworkFragment *fragment)
+{
+    if (!fragment)
+        return;
+    const int rows = fragment->maxRow();
+    QUndoStack *stack = scene->undoStack;
+    scene->undoStack = nullptr;
+    if (rows > 0)
+        scene->insertEmptyRows(scene->rowCount, rows);
+    scene->loadElements(fragment->takeCells());
+    scene->undoStack = stack;
 }
 
 void LDEditbaseForm::copySelection()

@@ -18,6 +18,7 @@ class QDomElement;
 class QDomNode;
 class QLabel;
 class QPushButton;
+class NetworkFragment;
 class ldeditsForm;
 
 // The view of one network's scene; it accepts drops.
@@ -80,6 +81,8 @@ public:
 
     // One cell through the scene's placement, as one undoable step.
     bool insertCell(Element *cell);
+    // Takes the cells of an imported block; the load leaves no undo step.
+    void loadFragment(NetworkFragment *fragment);
     void copySelection();
     void cutSelection();
     void deleteSelection();

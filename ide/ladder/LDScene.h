@@ -75,6 +75,8 @@ public:
     bool placeElement(Element *element);
     QList<Element *> displacedElements(Element *element) const;
     void replaceElement(Element *newElement, Element *oldElement);
+    // Fills a network from cells made elsewhere (the IL import); rail links and branch markers are dropped.
+    void loadElements(const QList<Element *> &elements);
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
 

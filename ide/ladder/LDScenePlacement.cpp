@@ -22,6 +22,22 @@ bool claimsRowToTheRight(const Element *e)
 
 } // namespace
 
+void LDScene::loadElements(const QList<Element *> &elements)
+{
+    const QList<Element *> old = elementList;
+    for (Element *e : old)
+        removeElement(e);
+    for (Element *e : elements) {
+        const bool dropped = (e->type == VLINE_TYPE && e->col == 0) || e->type == INVENT_TYPE || e->type == MPP_TYPE
+                             || e->type == MPS_TYPE;
+        if (dropped)
+            delete e;
+        else
+            placeElement(e);
+    }
+    update();
+}
+
 GroupCmds *LDScene::makePlaceCommand(QList<Element *> elements, int anchorRow, int anchorCol)
 {
     if (elements.isEmpty())

@@ -62,6 +62,8 @@ public:
     QString outputArgsText() const { return outputArgs().join(QLatin1Char(',')); }
     PortPtr lastInputPin() const { return inputPins.empty() ? nullptr : inputPins.back(); }
     void addPin(const PortPtr &pin);
+    // The operands to the pins in order (inputs, in-outs, outputs) until either runs out.
+    void setAllArgs(const QStringList &args);
     void clearPins();
     static PortPtr pinFromVariable(const PLC_VAR_PTR &var);
     // Pins from the interface of a program block (inputs, in-outs, outputs).

@@ -15,6 +15,7 @@
 class Element;
 class LDEditbaseForm;
 class PLC;
+class NetworkFragment;
 class PLCFun;
 class PLC_Project;
 class ProgramEditorFrame;
@@ -150,6 +151,13 @@ public:
     void insertPaletteEntry(PLCFun *entry);
     void dropProjectTreeItem(QDropEvent *event);
     void dropFunctionTreeItem(QDropEvent *event);
+
+    // IL import: every IL line one cell, the blocks joined as the IL says, one network per rung.
+    void setProgramLines(const QStringList &lines) override;
+    QList<NetworkFragment *> buildNetworksFromIl(const QStringList &lines);
+    QList<Element *> cellsFromIl(const QStringList &lines);
+    QList<NetworkFragment *> layoutCells(const QList<Element *> &cells);
+    void callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells);
 
     // Declares a variable the program does not know yet: a local of a
     // function block or function, else a global user variable of the PLC.

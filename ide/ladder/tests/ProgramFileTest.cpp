@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <frames/tests/ModalAnswerer.h>
+
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
@@ -175,6 +177,11 @@ protected:
     // Assembles the program's IL and runs one scan with the inputs set beforehand by `inputs`.
     void runOneScan(const QString &il, const std::function<void()> &inputs)
     {
+        if (vm) {
+            releaseProgram(*vm);
+            vm.reset();
+            heapRelease(instance.memory);
+        }
         ASSERT_TRUE(plc->assemble(il + QStringLiteral("FEND\rEND\r"))) << plc->assemblyErrors.toStdString() << "\n"
                                                                       << il.toStdString();
         PlcInstanceContext::setCurrent(&instance);
@@ -260,6 +267,88 @@ TEST_F(EndToEnd, TypedRungRunsOnTheMachineAndATypedBoxUndoesInOneStep)
     editor->undoStack()->redo();
     ASSERT_NE(scene->elementAt(1, 1), nullptr);
     EXPECT_EQ(scene->elementAt(1, 1)->instruction(), QStringLiteral("MOV"));
+}
+
+
+// ---- IL import
+
+TEST_F(EndToEnd, IlImportBuildsNetworksThatRunLikeTheirSource)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList il;
+        QList<QStringList> networks;  // the cells of each network
+        bool runs;
+    } cases[] = {
+        {"contact and coil", {"LD X0", "OUT Y0"}, {{"COIL_TYPE@1,0", "LD_TYPE@0,0"}}, true},
+        {"second coil below with its link",
+         {"LD X0", "OUT Y0", "OUT Y1"},
+         {{"COIL_TYPE@1,0", "COIL_TYPE@1,1", "LD_TYPE@0,0", "VLINE_TYPE@1,1"}},
+         true},
+        {"OR", {"LD X0", "OR X1", "OUT Y0"}, {{"COIL_TYPE@1,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "VLINE_TYPE@1,1"}}, true},
+        {"AND then OR",
+         {"LD X0", "AND X1", "OR X2", "OUT Y0"},
+         {{"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@1,0", "LINE_TYPE@1,1", "VLINE_TYPE@2,1"}},
+         true},
+        {"ORB",
+         {"LD X0", "LD X1", "ORB", "OUT Y0"},
+         {{"COIL_TYPE@1,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "VLINE_TYPE@1,1"}},
+         true},
+        {"ANB",
+         {"LD X0", "LD X1", "OR X2", "ANB", "OUT Y0"},
+         {{"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@1,1", "VLINE_TYPE@1,1", "VLINE_TYPE@2,1"}},
+         true},
+        {"two rungs", {"LD X0", "OUT Y0", "LD X1", "OUT Y1"}, {{"COIL_TYPE@1,0", "LD_TYPE@0,0"}, {"COIL_TYPE@1,0", "LD_TYPE@0,0"}}, true},
+        {"MPS and MPP",
+         {"LD X0", "MPS", "AND X1", "OUT Y0", "MPP", "AND X2", "OUT Y1"},
+         {{"COIL_TYPE@2,0", "COIL_TYPE@2,1", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@1,1", "VLINE_TYPE@1,1"}},
+         true},
+        {"MPS, MRD and MPP",
+         {"LD X0", "MPS", "AND X1", "OUT Y0", "MRD", "ANI X2", "OUT Y1", "MPP", "OUT Y2"},
+         {{"COIL_TYPE@1,2", "COIL_TYPE@2,0", "COIL_TYPE@2,1", "LDI_TYPE@1,1", "LD_TYPE@0,0", "LD_TYPE@1,0",
+           "VLINE_TYPE@1,1", "VLINE_TYPE@1,2"}},
+         true},
+        {"lower-case ld is a box", {"ld X0"}, {{"FB_TYPE@0,0"}}, false},
+        {"a leading tab is a box", {"\tLD X0"}, {{"FB_TYPE@0,0"}}, false},
+        {"ANYTO keeps its last two operands", {"LD X0", "ANYTO_INT A B D0 D1"}, {{"FB_TYPE@1,0", "LD_TYPE@0,0"}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->setProgramLines(c.il);
+        ASSERT_EQ(editor->networkList().size(), c.networks.size());
+        for (int i = 0; i < c.networks.size(); ++i)
+            EXPECT_EQ(layout(net(i + 1)->ldScene()), c.networks.at(i)) << "network " << i + 1;
+        if (!c.runs)
+            continue;
+        bool failed = true;
+        const QString il = editor->compile(&failed, plc.get(), 0);
+        ASSERT_FALSE(failed) << messageTexts().join('\n').toStdString();
+        // Every input combination gives the same outputs as the imported text itself.
+        for (int inputs = 0; inputs < 8; ++inputs) {
+            auto setInputs = [inputs] {
+                for (int x = 0; x < 3; ++x)
+                    plcWriteBit(Asm::X(x), (inputs >> x) & 1);
+            };
+            auto outputs = [] { return QString("%1%2%3").arg(plcBitTest(Asm::Y(0))).arg(plcBitTest(Asm::Y(1))).arg(plcBitTest(Asm::Y(2))); };
+            runOneScan(c.il.join(QLatin1Char('\r')) + QLatin1Char('\r'), setInputs);
+            const QString expected = outputs();
+            runOneScan(il, setInputs);
+            EXPECT_EQ(outputs(), expected) << "inputs " << inputs;
+        }
+    }
+
+    // The import is one undo step; an empty list is refused.
+    editor->newProgram();
+    editor->undoStack()->clear();
+    editor->setProgramLines({"LD X0", "OUT Y0"});
+    EXPECT_EQ(editor->networkList().size(), 1);
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->networkList().size(), 4);
+    ModalAnswerer answerer;
+    editor->setProgramLines({});
+    EXPECT_EQ(answerer.texts, QStringList({"Import fail|The imported file is empty or formatted incorrectly"}));
+    EXPECT_EQ(editor->networkList().size(), 4);
 }
 
 TEST(VerticalLink, GeometryFollowsTheRowAbove)
