@@ -22,6 +22,7 @@ public:
     virtual QList<Framebase *> openFrames() const { return {}; }
     virtual QTreeWidget *deviceTree() const { return nullptr; }
     virtual void refreshPlcStatus() {}
+    virtual Framebase *currentFrame() const { return nullptr; }
 
     static FrameHost *of(QWidget *window) { return dynamic_cast<FrameHost *>(window); }
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class PLCFun;
 class PLC_Project;
 class ProjectMag;
 class QUndoStack;
@@ -63,6 +64,8 @@ public:
     virtual void setProgramLines(const QStringList &lines) { (void)lines; }
     virtual QList<QWidget *> toolBars() const { return {}; }
     virtual QWidget *paletteWidget() const { return nullptr; }
+    // Puts a palette entry (instruction, function block or function) in at the cursor.
+    virtual void insertPaletteEntry(PLCFun *entry) { (void)entry; }
     // Whether the editor has a variable panel, its current page and the page to show.
     virtual bool hasVarPanel() const { return false; }
     virtual int varPanelIndex() const { return 0; }

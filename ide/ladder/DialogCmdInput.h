@@ -50,6 +50,7 @@ public:
 
     bool validateInstruction();
     CmdLineEdit *lineEdit() const { return m_lineEdit; }
+    ldeditsForm *editor() const { return m_editor; }
     QGroupBox *helpPane() const { return m_groupBox; }
     QTreeWidget *catalogueTree() const { return m_treeWidget; }
 

@@ -4,6 +4,7 @@
 #include "ldeditsForm.h"
 
 #include <app/ModernMessageBox.h>
+#include <plcmodel/AccessPath.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -76,6 +77,19 @@ bool passesKindFilter(const PLC_VAR_PTR &var, int filter)
     default:
         return true;
     }
+}
+
+bool opensInTree(qint32 k)
+{
+    return k == PLC_TypeKind::Bool || k == PLC_TypeKind::Struct || k == PLC_TypeKind::Array;
+}
+
+void addPlaceholder(QTreeWidgetItem *item, qint32 kind)
+{
+    if (kind != PLC_TypeKind::Struct && kind != PLC_TypeKind::Array)
+        return;
+    auto *placeholder = new QTreeWidgetItem(item, {QStringLiteral("..."), QString(), QString(), QString()});
+    placeholder->setData(0, Qt::UserRole + 1, true);
 }
 
 QString rootOf(const QString &path)
@@ -735,6 +749,7 @@ void fillTree(QTreeWidget *tree, const std::vector<PLC_VAR_PTR> &vars, const std
         auto *item = new QTreeWidgetItem(tree, {v->name(), v->dataType().toText(), third(v), v->comment()});
         item->setData(0, Qt::UserRole, v->name());
         item->setData(0, Qt::UserRole + 1, false);
+        addPlaceholder(item, v->dataType().kind());
     }
     if (tree->topLevelItemCount() > 0)
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -768,17 +783,126 @@ void LD_InputDialog::fillSystemVarTree()
              [](const PLC_VAR_PTR &v) { return v->address(); });
 }
 
-void LD_InputDialog::selectInTree(QTreeWidget *tree, const QString &path)
+namespace {
+// The type the access path selects inside its root variable; false when it selects nothing.
+bool resolvePath(const std::vector<PLC_VAR_PTR> &list, const QString &path, bool byAddress, PLC_DataType &type)
 {
-    const QString wanted = QString(path).remove(QLatin1Char('^'));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = tree->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toString().compare(wanted, Qt::CaseInsensitive) == 0) {
-            tree->setCurrentItem(item);
-            return;
+    const QString root = rootOf(path);
+    const PLC_VAR_PTR var = findByName(list, root, byAddress);
+    if (!var)
+        return false;
+    type = var->dataType();
+    if (path.size() == root.size())
+        return true;
+    return resolveAccessPathType(path.mid(root.size()), type, nullptr);
+}
+
+void addMemberItems(QTreeWidgetItem *item, const QString &path, const PLC_DataType &type)
+{
+    if (type.kind() == PLC_TypeKind::Struct) {
+        for (const PLC_TypeMember &m : type.members()) {
+            if (!m.isNamed() || !opensInTree(m.type().kind()))
+                continue;
+            auto *child = new QTreeWidgetItem(item, {m.name(), m.type().toText(), QString(), QString()});
+            child->setData(0, Qt::UserRole, path + QLatin1Char('.') + m.name());
+            child->setData(0, Qt::UserRole + 1, false);
+            addPlaceholder(child, m.type().kind());
+        }
+    } else if (type.kind() == PLC_TypeKind::Array) {
+        qint64 index = type.arrayLowerBound();
+        for (const PLC_TypeMember &m : type.members()) {
+            const qint64 at = index++;
+            if (!m.isNamed() || !opensInTree(m.type().kind()))
+                continue;
+            auto *child = new QTreeWidgetItem(
+                item, {QStringLiteral("ARRAY[%1]").arg(at), m.type().toText(), QString(), QString()});
+            child->setData(0, Qt::UserRole, path + QStringLiteral("[%1]").arg(at));
+            child->setData(0, Qt::UserRole + 1, false);
+            addPlaceholder(child, m.type().kind());
         }
     }
 }
+
+QTreeWidgetItem *findItemByPath(QTreeWidget *tree, const QString &path)
+{
+    std::function<QTreeWidgetItem *(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) -> QTreeWidgetItem * {
+        if (!item->data(0, Qt::UserRole + 1).toBool()
+            && item->data(0, Qt::UserRole).toString().compare(path, Qt::CaseInsensitive) == 0)
+            return item;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (QTreeWidgetItem *found = walk(item->child(i)))
+                return found;
+        return nullptr;
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *found = walk(tree->topLevelItem(i)))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+// a.b[3]^.c gives a, a.b, a.b[3], a.b[3].c.
+QStringList accessPathPrefixes(const QString &path)
+{
+    const QString root = rootOf(path);
+    QStringList prefixes{root};
+    QString so = root;
+    int i = root.size();
+    while (i < path.size()) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('^')) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('.')) {
+            int end = i + 1;
+            while (end < path.size() && path.at(end) != QLatin1Char('.') && path.at(end) != QLatin1Char('[')
+                   && path.at(end) != QLatin1Char('^'))
+                ++end;
+            so += path.mid(i, end - i);
+            i = end;
+        } else if (c == QLatin1Char('[')) {
+            const int end = path.indexOf(QLatin1Char(']'), i);
+            if (end < 0)
+                break;
+            so += path.mid(i, end - i + 1);
+            i = end + 1;
+        } else {
+            break;
+        }
+        prefixes << so;
+    }
+    return prefixes;
+}
+
+void LD_InputDialog::selectInTree(QTreeWidget *tree, const QString &path)
+{
+    const QString wanted = QString(path).remove(QLatin1Char('^'));
+    QTreeWidgetItem *item = nullptr;
+    for (const QString &prefix : accessPathPrefixes(wanted)) {
+        item = findItemByPath(tree, prefix);
+        if (!item)
+            return;
+        item->setExpanded(true);
+    }
+    if (item)
+        tree->setCurrentItem(item);
+}
+
+void LD_InputDialog::expandItem(QTreeWidgetItem *item, const std::vector<PLC_VAR_PTR> &list, bool byAddress)
+{
+    if (!item || item->childCount() != 1 || !item->child(0)->data(0, Qt::UserRole + 1).toBool())
+        return;
+    delete item->takeChild(0);
+    const QString path = item->data(0, Qt::UserRole).toString();
+    PLC_DataType type;
+    if (resolvePath(list, path, byAddress, type))
+        addMemberItems(item, path, type);
+}
+
+void LD_InputDialog::on_treeWidget_PLCVar_itemExpanded(QTreeWidgetItem *item) { expandItem(item, userVars, true); }
+void LD_InputDialog::on_treeWidget_LocalVar_itemExpanded(QTreeWidgetItem *item) { expandItem(item, localVars, false); }
+void LD_InputDialog::on_treeWidget_FixedVar_itemExpanded(QTreeWidgetItem *item) { expandItem(item, systemVars, true); }
 
 namespace {
 QString treeOperand(const QTreeWidget *tree, const std::vector<PLC_VAR_PTR> &list, bool byAddress)

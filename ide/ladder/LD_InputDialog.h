@@ -27,6 +27,9 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// The access path and each of its shorter forms, root first.
+QStringList accessPathPrefixes(const QString &path);
+
 // Chooses the kind (LD, LDI, LDP, LDF or OUT) and the operand of one contact
 // or coil: a device operand built from PLC, area, number, bit or set value
 // and index register, or a variable of the PLC or of the edited block.
@@ -73,6 +76,9 @@ public slots:
     void fillUserVarTree();
     void fillLocalVarTree();
     void fillSystemVarTree();
+    void on_treeWidget_PLCVar_itemExpanded(QTreeWidgetItem *item);
+    void on_treeWidget_LocalVar_itemExpanded(QTreeWidgetItem *item);
+    void on_treeWidget_FixedVar_itemExpanded(QTreeWidgetItem *item);
 
 private:
     void buildForm();
@@ -83,6 +89,7 @@ private:
     QString localVarOperand() const;
     QString userVarOperand() const;
     void selectInTree(QTreeWidget *tree, const QString &name);
+    void expandItem(QTreeWidgetItem *item, const std::vector<PLC_VAR_PTR> &list, bool byAddress);
     bool checkLine(const QString &line, QStringList &messages) const;
 
     QComboBox *comboBox = nullptr;

@@ -130,6 +130,22 @@ QStringList UserFunc_Element::outputArgs() const
     return args;
 }
 
+namespace {
+void setPinTexts(const std::vector<const std::vector<PortPtr> *> &groups, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    int i = 0;
+    for (const std::vector<PortPtr> *group : groups)
+        for (const PortPtr &p : *group)
+            if (i < parts.size())
+                p->Refvar = parts.at(i++);
+}
+} // namespace
+
+void UserFunc_Element::setInputArgsText(const QString &text) { setPinTexts({&inputPins, &inOutPins}, text); }
+
+void UserFunc_Element::setOutputArgsText(const QString &text) { setPinTexts({&outputPins}, text); }
+
 void UserFunc_Element::addPin(const PortPtr &pin)
 {
     if (!pin)

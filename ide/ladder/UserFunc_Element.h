@@ -60,6 +60,9 @@ public:
     QString inputArgsText() const { return inputArgs().join(QLatin1Char(',')); }
     QStringList outputArgs() const;
     QString outputArgsText() const { return outputArgs().join(QLatin1Char(',')); }
+    // Operands from the texts above, pin by pin in order; pins past the list keep theirs.
+    void setInputArgsText(const QString &text);
+    void setOutputArgsText(const QString &text);
     PortPtr lastInputPin() const { return inputPins.empty() ? nullptr : inputPins.back(); }
     void addPin(const PortPtr &pin);
     // The operands to the pins in order (inputs, in-outs, outputs) until either runs out.

@@ -10,7 +10,9 @@
 
 #include <app/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
+#include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/VarPanelSplitter.h>
 #include <frames/userfunbase.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -38,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 ldeditsForm::ldeditsForm(PLC_Project *plc, int programType, QWidget *hostFrame)
     : QWidget(hostFrame), m_hostFrame(hostFrame), m_programType(programType),
@@ -77,7 +80,8 @@ void ldeditsForm::setupEditor()
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    m_splitter = new QSplitter(Qt::Vertical, this);
+    auto *splitter = new VarPanelSplitter(this);
+    m_splitter = splitter;
     m_splitter->setObjectName(QStringLiteral("splitter"));
     grid->addWidget(m_splitter, 0, 0);
     m_scrollArea = new QScrollArea;
@@ -95,18 +99,20 @@ void ldeditsForm::setupEditor()
         // tables; the panel holds its place in the splitter.
         m_varPanel = new QWidget;
         m_varPanel->setObjectName(QStringLiteral("FBVarEditForm"));
-        m_splitter->addWidget(m_varPanel);
-        m_splitter->addWidget(m_scrollArea);
-        connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        splitter->addPanelWidget(m_varPanel, 0);
+        splitter->addPanelWidget(m_scrollArea, 1);
+        connect(splitter, &VarPanelSplitter::varPanelToggleRequested, this, &ldeditsForm::togglePanel);
+        connect(m_splitter, &QSplitter::splitterMoved, this, [this, splitter] {
             if (m_panelAdjusting || m_splitter->sizes().isEmpty())
                 return;
             const int b = m_splitter->sizes().first();
             if (b > 8)
                 m_panelHeight = b;
             m_panelExpanded = b > 8;
+            splitter->setPanelExpanded(m_panelExpanded);
         });
     } else {
-        m_splitter->addWidget(m_scrollArea);
+        splitter->addPanelWidget(m_scrollArea, 0);
     }
 
     buildToolBars();
@@ -883,6 +889,7 @@ void ldeditsForm::sizeSplitter()
     m_splitter->setSizes({top, bottom});
     m_splitterSized = true;
     m_panelExpanded = top > 8;
+    static_cast<VarPanelSplitter *>(m_splitter)->setPanelExpanded(m_panelExpanded);
 }
 
 void ldeditsForm::togglePanel()
@@ -918,6 +925,7 @@ void ldeditsForm::togglePanel()
         m_splitter->setSizes({top, std::max(total - top, w + 1)});
         m_panelExpanded = true;
     }
+    static_cast<VarPanelSplitter *>(m_splitter)->setPanelExpanded(m_panelExpanded);
     QTimer::singleShot(0, this, [this] { m_panelAdjusting = false; });
 }
 
@@ -1149,4 +1157,10 @@ public:
 void registerLadderEditor()
 {
     EditorCreatorRegistry::instance().registerCreator(0, std::make_unique<LDEditorCreator>());
+}
+
+QWidget *ldeditsForm::paletteWidget() const
+{
+    ProjectMag *project = m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
+    return project ? FunTabForm::forProject(project) : nullptr;
 }

@@ -22,6 +22,7 @@ class ProgramEditorFrame;
 class QDropEvent;
 class userfunbase;
 class ProjectMag;
+class userfunbase;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -76,6 +77,7 @@ public:
     bool isReadOnly() const override { return m_readOnly; }
     void setToolsHidden(bool hide) override { setEditorToolsHidden(hide); }
     QList<QWidget *> toolBars() const override { return m_toolWidgets; }
+    QWidget *paletteWidget() const override;
     void setUndoStack(QUndoStack *stack) override;
     QString locationText() const override;
     void setMonitor(bool on) override;
@@ -114,6 +116,10 @@ public:
     // Whether an instruction box of the program names the label as its first
     // operand (a CJ into that network); excluded networks count too.
     bool isJumpTarget(const QString &label) const;
+    // Whether calling the block from this program would close a circle: the
+    // block is this program or reaches it through its calls. Never for the
+    // main program. With showMessage the refusal is shown.
+    bool isCallCycle(userfunbase *block, bool showMessage) const;
 
     // Breakpoints by network label; `line` of an entry is its network's position.
     const QMap<QString, BreakpointEntry> &breakpointMap() const { return m_breakpoints; }
@@ -140,7 +146,6 @@ public:
     bool isEditable() const;
     bool checkNotFirstColumn(bool report) const;
     bool checkCallAllowed(int calleeType, bool report) const;
-    bool isCircularCall(ProgramEditorFrame *callee, bool report) const;
     void openContactDialog(const QString &mnemonic);
     void placeContactOrCoil(const QString &mnemonic, const QStringList &operands, const QString &comment);
     void openInstructionDialog(const QString &text);

@@ -14,6 +14,7 @@
 #include <app/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLCFun.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QDataStream>
@@ -75,7 +76,7 @@ static bool reaches(ProjectMag *project, userfunbase *from, const QString &targe
         const QString path = block ? block->fullPath(true) : call.info ? call.info->funpath : QString();
         if (path == target)
             return true;
-        if (!block && call.info)
+        if (!block && call.info && project)
             block = project->findProgramBlock(call.info->funpath);
         if (!block || seen.contains(path))
             continue;
@@ -86,15 +87,16 @@ static bool reaches(ProjectMag *project, userfunbase *from, const QString &targe
     return false;
 }
 
-bool ldeditsForm::isCircularCall(ProgramEditorFrame *callee, bool report) const
+bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
 {
     if (m_programType == 1 || !callee)
         return false;
     const QString own = hostFullPath();
     bool circular = callee->fullPath(true) == own;
-    if (!circular && (callee->programType() == 3 || callee->programType() == 4) && m_projectMag) {
+    if (!circular && (callee->programType() == 3 || callee->programType() == 4)) {
         QSet<QString> seen;
-        circular = reaches(m_projectMag, callee, own, seen);
+        circular = reaches(m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr), callee,
+                           own, seen);
     }
     if (circular && report)
         refuse(tr("models in a circle!"));
@@ -218,7 +220,7 @@ void ldeditsForm::dropProjectTreeItem(QDropEvent *event)
     if (!block || !isEditable())
         return;
     const int t = block->programType();
-    if (t < 2 || t > 4 || !checkCallAllowed(t, true) || isCircularCall(block, true) || !checkNotFirstColumn(true))
+    if (t < 2 || t > 4 || !checkCallAllowed(t, true) || isCallCycle(block, true) || !checkNotFirstColumn(true))
         return;
     if (t == 2) {
         auto *call = new Call_Element(m_current->cursorColumn(), m_current->cursorRow(), 3);

@@ -9,6 +9,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <app/FolderOps.h>
 #include <app/ModernMessageBox.h>
+#include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -1158,6 +1159,8 @@ void MainWindow::onCurrentDockChanged(QDockWidget *old, QDockWidget *now)
             if (QWidget *palette = frame->paletteWidget()) {
                 m_paletteDock->setWidget(palette);
                 m_paletteOwner = frame;
+                if (auto *functions = qobject_cast<FunTabForm *>(palette))
+                    functions->syncToCurrentEditor();
             }
             if (m_projectTree) {
                 m_projectTree->flushRebuild();

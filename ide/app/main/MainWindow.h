@@ -59,7 +59,7 @@ public:
     QTimer *autoBackupTimer() const { return m_autoBackupTimer; }
     const QList<QToolBar *> &frameToolBars() const { return m_frameToolBars; }
 
-    Framebase *currentFrame() const;
+    Framebase *currentFrame() const override;
     QWidget *currentFrameWidget() const;
     PLC_Project *currentPlc() const;
     QList<Framebase *> visibleFrames() const;

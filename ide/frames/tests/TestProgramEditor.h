@@ -26,6 +26,7 @@ public:
     void setReadOnly(bool on) override { readOnly = on; }
     bool isReadOnly() const override { return readOnly; }
     void setMonitor(bool on) override { monitoring = on; }
+    void insertPaletteEntry(PLCFun *entry) override { inserted.push_back(entry); }
 
     QString program;
     QString varText;  // written beside the program as its variable file when set
@@ -34,6 +35,7 @@ public:
     int returnType = 0;
     bool readOnly = false;
     bool monitoring = false;
+    std::vector<PLCFun *> inserted;
 
 private:
     int m_language;

@@ -3,6 +3,7 @@
 #include <ladder/ldeditsForm.h>
 
 #include <app/ModernMessageBox.h>
+#include <frames/tests/Screenshot.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <QApplication>
@@ -60,11 +61,6 @@ QStringList boxesDuring(const std::function<void()> &action)
 
 void screenshot(QWidget *widget, const QString &name)
 {
-    widget->show();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-    QDir().mkpath(folder);
-    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    saveScreenshot(widget, QStringLiteral("ladder-screenshots"), name);
     widget->hide();
 }

@@ -132,8 +132,9 @@ TEST_F(Dialogs, InstructionLineChecksAndResults)
             EXPECT_EQ(o.boxes, QStringList{QString::fromLatin1(c.box)}) << c.line;
         else
             EXPECT_EQ(o.boxes.size(), 1) << c.line;
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(o.style, refused) << c.line;
+        }
         if (c.instruction) {
             EXPECT_EQ(dialog.instruction(), QString::fromLatin1(c.instruction)) << c.line;
             EXPECT_EQ(dialog.operands(), c.operands) << c.line;

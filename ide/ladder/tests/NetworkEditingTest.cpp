@@ -746,7 +746,7 @@ TEST_F(EditingActions, CircularCallsAreRefused)
     openFrame(3);
     ProgramEditorFrame *valve = addBlock("Valve", 3, {});
     ProgramEditorFrame *pump = addBlock("Pump", 3, {});
-    EXPECT_FALSE(editor->isCircularCall(valve, false));
+    EXPECT_FALSE(editor->isCallCycle(valve, false));
 
     // Valve calls Pump, Pump calls this block: dropping Valve here closes the circle.
     auto callIn = [](ProgramEditorFrame *caller, const QString &calleePath) {
@@ -761,7 +761,7 @@ TEST_F(EditingActions, CircularCallsAreRefused)
     callIn(pump, frame->fullPath(true));
     cursor(1, 0);
     ModalAnswerer answerer;
-    EXPECT_TRUE(editor->isCircularCall(frame.get(), true));
+    EXPECT_TRUE(editor->isCallCycle(frame.get(), true));
     drop(valve->fullPath(true));
     EXPECT_EQ(answerer.texts, QStringList({"Error|models in a circle!", "Error|models in a circle!"}));
     EXPECT_TRUE(cells().isEmpty());

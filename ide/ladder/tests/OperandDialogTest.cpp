@@ -207,3 +207,41 @@ TEST_F(OperandDialog, ExistingCellsOpenOnTheirOperandOrVariable)
     screenshot(&onCoil, QStringLiteral("operand-dialog-user-variable"));
     screenshot(&onContact, QStringLiteral("operand-dialog-contact"));
 }
+
+TEST_F(OperandDialog, StructuresAndArraysOpenOneLevelAtATimeDownToBits)
+{
+    const PLC_DataType motorType(QStringLiteral("MotorData"),
+                                 PLC_NamedTypeList{{QStringLiteral("run"), PLC_DataType(PLC_TypeKind::Bool)},
+                                                   {QStringLiteral("speed"), PLC_DataType(PLC_TypeKind::Int)},
+                                                   {QStringLiteral("flags"),
+                                                    PLC_DataType::arrayOf(PLC_DataType(PLC_TypeKind::Bool), 1, 3)}},
+                                 PLC_TypeKind::Struct, true);
+    auto motor = std::make_shared<PLC_Var>(plc1, QStringLiteral("motor"), motorType);
+    motor->setKind(3);
+    auto speed = std::make_shared<PLC_Var>(plc1, QStringLiteral("rpm"), PLC_DataType(PLC_TypeKind::Int));
+    auto d = newDialog("LD", plc1);
+    d->setLocalVariables({motor, speed});
+    auto *tree = d->findChild<QTreeWidget *>(QStringLiteral("treeWidget_LocalVar"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *top = tree->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("..."));
+    top->setExpanded(true);
+    QStringList members;
+    for (int i = 0; i < top->childCount(); ++i)
+        members << top->child(i)->data(0, Qt::UserRole).toString();
+    EXPECT_EQ(members, QStringList({"motor.run", "motor.flags"}));
+    QTreeWidgetItem *flags = top->child(1);
+    flags->setExpanded(true);
+    ASSERT_EQ(flags->childCount(), 3);
+    EXPECT_EQ(flags->child(0)->text(0), QStringLiteral("ARRAY[1]"));
+    EXPECT_EQ(flags->child(2)->data(0, Qt::UserRole).toString(), QStringLiteral("motor.flags[3]"));
+
+    // An operand opens the tab on its item, expanding what leads there.
+    auto fresh = newDialog("LD", plc1);
+    fresh->setLocalVariables({motor});
+    fresh->initFromOperands({QStringLiteral("motor.flags[2]")});
+    EXPECT_EQ(fresh->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(), 2);
+    EXPECT_EQ(fresh->operands(), QStringList{QStringLiteral("motor.flags[2]")});
+    EXPECT_EQ(accessPathPrefixes(QStringLiteral("a.b[3]^.c")), QStringList({"a", "a.b", "a.b[3]", "a.b[3].c"}));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <plcmodel/PLCFun.h>
+
+#include <QList>
+#include <QWidget>
+
+class FunTree;
+class QLineEdit;
+class QToolButton;
+class QTreeWidgetItem;
+
+// One page of the function palette: a search line over a tree of catalogue
+// entries grouped by category. Linked pages share one search text and show
+// the matches of all of them.
+class FunForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FunForm(QWidget *parent = nullptr);
+
+    void setLinkedForms(const QList<FunForm *> &forms) { linkedForms = forms; }
+    void setSearchText(const QString &text);
+    FunTree *funTree() const { return m_tree; }
+    QLineEdit *searchField() const { return m_search; }
+
+    QList<InstructionDef *> entries;
+    QString iconPath;
+    QString pageLabel;
+    QList<FunForm *> linkedForms;
+
+public slots:
+    void on_lineEditSearch_textChanged(const QString &text);
+    void updatTree();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillAllEntries();
+    void fillMatchingEntries(const QString &lowerText);
+    void refreshClearButton();
+    QTreeWidgetItem *entryItem(InstructionDef *def, const QString &icon) const;
+
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_toolButton = nullptr;
+    FunTree *m_tree = nullptr;
+};
