@@ -20,8 +20,7 @@
 
 #include <memory>
 
-namespace {
-
+// Shared with the web road test of this program.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -29,6 +28,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+namespace {
 
 // D n through the PLC link (the register area counts bytes).
 qint64 dataWord(const LinkClient &link, int n)

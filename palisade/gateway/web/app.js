@@ -1,0 +1,111 @@
+// A small browser display: follows the runtime's screens over its WebSocket
+// protocol and sends operator input back as messages.
+(function () {
+  'use strict';
+  var screenBox = document.getElementById('screen');
+  var statusLine = document.getElementById('status');
+  var toastBox = document.getElementById('toast');
+  var socket = null;
+  var toastTimer = 0;
+  var editing = null;
+
+  function send(message) {
+    if (socket && socket.readyState === WebSocket.OPEN)
+      socket.send(JSON.stringify(message));
+  }
+
+  function showToast(text) {
+    toastBox.textContent = text;
+    toastBox.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(function () { toastBox.hidden = true; }, 2500);
+  }
+
+  function shownValue(e) {
+    if (e.text !== undefined) return String(e.text);
+    if (e.value === undefined || e.value === null) return '';
+    if (typeof e.value === 'number' && e.decimals !== undefined) return e.value.toFixed(Number(e.decimals));
+    return String(e.value);
+  }
+
+  function render(elements) {
+    var seen = {};
+    elements.forEach(function (e) {
+      var key = 'el-' + e.id;
+      seen[key] = true;
+      var node = document.getElementById(key);
+      var isInput = e.type === 'Numeric' || e.type === 'Input' || e.type === 'StringInput';
+      var isButton = /Button$/.test(e.type || '');
+      if (!node) {
+        node = document.createElement('div');
+        node.id = key;
+        if (isInput) {
+          var input = document.createElement('input');
+          input.addEventListener('focus', function () { editing = key; });
+          input.addEventListener('blur', function () { editing = null; });
+          input.addEventListener('keydown', function (ev) {
+            if (ev.key !== 'Enter') return;
+            var text = input.value.trim();
+            var number = Number(text);
+            send({ t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number });
+            input.blur();
+          });
+          node.appendChild(input);
+        } else if (isButton) {
+          node.addEventListener('click', function () { send({ t: 'action', event: 'click', elementId: e.id }); });
+        }
+        screenBox.appendChild(node);
+      }
+      node.className = 'el' + (isButton ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
+      node.style.left = (Number(e.x) || 0) + 'px';
+      node.style.top = (Number(e.y) || 0) + 'px';
+      node.style.width = (Number(e.w) || 0) + 'px';
+      node.style.height = (Number(e.h) || 0) + 'px';
+      node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
+      node.style.display = e.visible === false ? 'none' : 'flex';
+      if (e.background) node.style.background = e.background;
+      if (e.color) node.style.color = e.color;
+      if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
+      node.dataset.value = shownValue(e);
+      if (isInput) {
+        var field = node.firstChild;
+        if (editing !== key) field.value = e.password ? '' : shownValue(e);
+      } else {
+        node.textContent = isButton ? String(e.text || e.label || '') : shownValue(e);
+      }
+    });
+    Array.prototype.slice.call(screenBox.children).forEach(function (node) {
+      if (!seen[node.id]) screenBox.removeChild(node);
+    });
+  }
+
+  function onMessage(event) {
+    var m;
+    try { m = JSON.parse(event.data); } catch (err) { return; }
+    if (m.t === 'hello') {
+      statusLine.textContent = m.session + ' · ' + m.writePolicy;
+    } else if (m.t === 'patch') {
+      render(m.elements || []);
+    } else if (m.t === 'toast') {
+      showToast(m.offline ? 'Communication offline' : m.text);
+    } else if (m.t === 'nav' || m.t === 'reload') {
+      screenBox.textContent = '';
+    }
+  }
+
+  function connect(wsPort) {
+    socket = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
+    socket.onmessage = onMessage;
+    socket.onopen = function () { statusLine.textContent = 'connected'; };
+    socket.onclose = function () {
+      statusLine.textContent = 'disconnected';
+      setTimeout(function () { connect(wsPort); }, 2000);
+    };
+  }
+
+  fetch('/api/health').then(function (r) { return r.json(); }).then(function (health) {
+    screenBox.style.width = (health.deviceWidth || 800) + 'px';
+    screenBox.style.height = (health.deviceHeight || 480) + 'px';
+    connect(health.wsPort);
+  }).catch(function () { statusLine.textContent = 'runtime not reachable'; });
+}());

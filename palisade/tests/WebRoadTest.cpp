@@ -1,0 +1,266 @@
+// The road from a PLC to a browser and back: palisade polls a pymodbus server
+// over its "modbus-tcp" connection and serves its screens; Debian's chromium,
+// headless and driven by puppeteer-core, shows them through the web client of
+// the web folder, and an entry typed in the page lands in the server's
+// register through the engine's checked write.
+#include <modbus/tests/ModbusPeers.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// From the road test of this program.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+namespace {
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The body of a GET against the runtime; empty when it does not answer.
+QByteArray httpGet(quint16 port, const QByteArray &path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 10000) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const int body = answer.indexOf("\r\n\r\n");
+    return body < 0 ? QByteArray() : answer.mid(body + 4);
+}
+
+QJsonObject itemOf(const QByteArray &body, const char *id)
+{
+    for (const QJsonValue &item : QJsonDocument::fromJson(body).object().value(QStringLiteral("items")).toArray()) {
+        if (item.toObject().value(QStringLiteral("id")).toString() == QLatin1String(id))
+            return item.toObject();
+    }
+    return {};
+}
+
+// The runtime's log lines that match, for a failure message.
+QString logLines(const QTemporaryDir &dir, const char *pattern)
+{
+    QFile log(dir.filePath(QStringLiteral("palisade.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no log)");
+    const QRegularExpression match{QString::fromLatin1(pattern)};
+    QStringList hits;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (match.match(line).hasMatch())
+            hits.append(line);
+    }
+    return hits.join(QLatin1Char('\n'));
+}
+
+// The pack: T1 (4x0) shown as text, SP (4x10) as a numeric entry. SP is a 16-bit
+// INT: the Modbus driver writes single registers only.
+void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint16 wsPort, const char *writePolicy)
+{
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+              R"({"id":"sp","type":"Numeric","x":20,"y":70,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":0},)"
+              R"("bindings":[{"prop":"value","var":"SP"}]}]})");
+    writeFile(pack + QStringLiteral("/tags.json"),
+              R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
+              R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"}]})");
+    writeFile(pack + QStringLiteral("/connections.json"),
+              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
+                             R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[)"
+                             R"({"tag":"T1","address":"4x0","rw":"r"},{"tag":"SP","address":"4x10","rw":"rw"}]}]})")
+                  .arg(modbusPort)
+                  .toUtf8());
+    writeFile(pack + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"data":{"pollMs":50,"scanOnDemand":false},"display":{"network":)"
+                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"%3"}}})")
+                  .arg(httpPort)
+                  .arg(wsPort)
+                  .arg(QLatin1String(writePolicy))
+                  .toUtf8());
+}
+
+// The runtime program until it answers /api/health: the network display only,
+// or with its window on the given X display.
+struct Runtime
+{
+    Runtime(const QTemporaryDir &dir, const QString &pack, quint16 httpPort, const QString &xDisplay = QString())
+        : port(httpPort)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HMI_LOG"), dir.filePath(QStringLiteral("palisade.log")));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        QStringList arguments{QStringLiteral("--pack"), pack};
+        if (xDisplay.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            arguments.append(QStringLiteral("--no-local"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), xDisplay);
+        }
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(PALISADE_PROGRAM), arguments);
+        ok = process.waitForStarted(10000)
+             && waitFor([&] { return httpGet(port, "/api/health").contains("\"ok\":true"); }, 60000);
+    }
+    ~Runtime()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QProcess process;
+    quint16 port;
+    bool ok = false;
+};
+
+// The browser page, driven line by line (tests/data/web_road.js).
+class BrowserPage : public ScriptPeer
+{
+public:
+    bool open(quint16 httpPort)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NPM_PEERS"), QStringLiteral(NPM_PEERS_DIR));
+        return startProgram(QStringLiteral("node"), {QStringLiteral(WEB_ROAD_SCRIPT)}, env)
+               && command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000) == "ok";
+    }
+};
+
+bool browserAvailable(QString *why)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/chromium")))
+        *why = QStringLiteral("Debian's chromium is not installed");
+    else if (!QFileInfo::exists(QStringLiteral(NPM_PEERS_DIR "/puppeteer-core/package.json")))
+        *why = QStringLiteral("puppeteer-core is not installed (scripts/install-deps.sh)");
+    return why->isEmpty();
+}
+
+} // namespace
+
+TEST(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
+{
+    QString why;
+    if (!browserAvailable(&why))
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PythonModbusServer plc;
+    ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    const quint16 httpPort = freeLoopbackPort();
+    const quint16 wsPort = freeLoopbackPort();
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    if (HasFatalFailure())
+        return;
+
+    {
+        Runtime runtime(dir, pack, httpPort);
+        ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+        BrowserPage page;
+        ASSERT_TRUE(page.open(httpPort));
+        // The page shows what the server holds, then follows a change of the register.
+        EXPECT_EQ(page.command("text t1", 90000), "text 1234");
+        ASSERT_EQ(plc.command("set 0 4321"), "ok");
+        EXPECT_EQ(page.command("wait t1 4321 30000", 40000), "ok");
+        // 42 typed in the page arrives in the register through the engine's checked write.
+        ASSERT_EQ(page.command("enter sp 42", 90000), "ok");
+        EXPECT_TRUE(waitFor([&] { return plc.registers(10, 1) == QList<int>({42}); }, 30000))
+            << logLines(dir, "ui |write|SP|driver|plc").toStdString();
+    }
+
+    // Read-only for the network: the same entry is refused and the page is told.
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "readonly");
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort));
+    EXPECT_EQ(page.command("text t1", 90000), "text 4321");
+    ASSERT_EQ(page.command("enter sp 12", 90000), "ok");
+    EXPECT_TRUE(page.command("toast 30000", 40000).startsWith("toast "));
+    EXPECT_EQ(plc.registers(10, 1), QList<int>({42}));
+
+    // The PLC goes away: the connection reads bad and T1 keeps its value, marked bad.
+    plc.stop();
+    EXPECT_TRUE(waitFor([&] { return itemOf(httpGet(httpPort, "/api/connections"), "plc").value(QStringLiteral("quality")) == QStringLiteral("bad"); }, 40000));
+    const QJsonObject t1 = itemOf(httpGet(httpPort, "/api/tags"), "T1");
+    EXPECT_EQ(t1.value(QStringLiteral("v")).toInt(), 4321);
+    EXPECT_EQ(t1.value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
+}
+
+// The real window on an X server: palisade with its local display under Xvfb
+// loads main.qml, serves the network display beside it and ends cleanly.
+TEST(WindowSmoke, TheRuntimeWindowComesUpUnderXvfb)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")))
+        GTEST_SKIP() << "Xvfb is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess xvfb;
+    int display = 0;
+    for (int n = 90 + int(QCoreApplication::applicationPid() % 300); n < 990 && display == 0; n += 7) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        xvfb.start(QStringLiteral("/usr/bin/Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"),
+                                                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                    QStringLiteral("1280x800x24")});
+        if (xvfb.waitForStarted(5000)
+            && waitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || xvfb.state() == QProcess::NotRunning; }, 10000)
+            && xvfb.state() == QProcess::Running)
+            display = n;
+        else
+            xvfb.waitForFinished(2000);
+    }
+    ASSERT_NE(display, 0) << "no free X display";
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    const quint16 httpPort = freeLoopbackPort();
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","elements":[{"id":"l","type":"Label","x":10,"y":10,"w":100,"h":30,"props":{"text":"up"}}]})");
+    writeFile(pack + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(freeLoopbackPort()).toUtf8());
+    {
+        Runtime runtime(dir, pack, httpPort, QStringLiteral(":%1").arg(display));
+        ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+        EXPECT_EQ(runtime.process.state(), QProcess::Running);
+        runtime.process.terminate();
+        EXPECT_TRUE(runtime.process.waitForFinished(15000));
+        EXPECT_EQ(runtime.process.exitCode(), 0);
+    }
+    const QString log = logLines(dir, "QML|qml|runtime exit");
+    EXPECT_FALSE(log.contains(QStringLiteral("failed to load QML"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("qrc:/hmi/qml"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("runtime exit code=0"))) << log.toStdString();
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}

@@ -1,0 +1,99 @@
+// Drives Debian's chromium, headless, through puppeteer-core for the web road
+// test: opens the runtime's page and answers one line per command line.
+//   node web_road.js            prints "READY 0" at once
+// Commands:
+//   open <url>                             launches the browser and loads the page: "ok"
+//   text <elementId>                       "text <shown value>" once something shows
+//   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
+//   enter <elementId> <text>               types into the element's input and presses Enter: "ok"
+//   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   quit
+'use strict';
+const path = require('path');
+const readline = require('readline');
+const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core'));
+
+(async () => {
+  let browser = null;
+  let page = null;
+  const shown = (id) => page.evaluate((key) => {
+    const node = document.getElementById('el-' + key);
+    if (!node) return null;
+    const input = node.querySelector('input');
+    return input ? input.value : node.textContent;
+  }, id);
+  const until = async (test, ms) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const value = await test();
+      if (value) return value;
+      if (Date.now() > end) return null;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  };
+  // Launching a browser on a loaded machine takes a while: the test waits for
+  // "open" with its own generous bound.
+  console.log('READY 0');
+  const stopNow = () => {
+    const child = browser ? browser.process() : null;
+    if (child) child.kill('SIGKILL');
+    process.exit(0);
+  };
+  // "quit" (or the end of input) is served at once, also while a command runs.
+  const queue = [];
+  let wake = null;
+  const lines = readline.createInterface({ input: process.stdin });
+  lines.on('line', (line) => {
+    if (line.trim() === 'quit') stopNow();
+    queue.push(line);
+    if (wake) { wake(); wake = null; }
+  });
+  lines.on('close', stopNow);
+  for (;;) {
+    if (queue.length === 0) await new Promise((r) => { wake = r; });
+    const parts = queue.shift().trim().split(/\s+/);
+    try {
+      if (parts[0] === 'open') {
+        browser = await puppeteer.launch({
+          executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+          headless: true,
+          // Over a pipe the browser ends with this script, however it ends.
+          pipe: true,
+          timeout: 120000,
+          protocolTimeout: 120000,
+          args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check'],
+        });
+        page = await browser.newPage();
+        await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
+        console.log('ok');
+      } else if (parts[0] === 'text') {
+        const value = await until(async () => { const v = await shown(parts[1]); return v ? v : null; }, 60000);
+        console.log('text ' + (value === null ? '' : value));
+      } else if (parts[0] === 'wait') {
+        const ok = await until(async () => (await shown(parts[1])) === parts[2], Number(parts[3]));
+        console.log(ok ? 'ok' : 'fail ' + (await shown(parts[1])));
+      } else if (parts[0] === 'enter') {
+        const selector = '#el-' + parts[1] + ' input';
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.focus(selector);
+        await page.$eval(selector, (input) => { input.value = ''; });
+        await page.type(selector, parts[2]);
+        await page.keyboard.press('Enter');
+        console.log('ok');
+      } else if (parts[0] === 'toast') {
+        const text = await until(() => page.evaluate(() => {
+          const t = document.getElementById('toast');
+          return t && !t.hidden ? t.textContent : null;
+        }), Number(parts[1]));
+        console.log(text === null ? 'fail' : 'toast ' + text);
+      } else {
+        console.log('unknown');
+      }
+    } catch (err) {
+      console.log('error ' + String(err.message || err).split('\n')[0]);
+    }
+  }
+})().catch((err) => {
+  console.log('FAILED ' + String(err.message || err).split('\n')[0]);
+  process.exit(1);
+});
