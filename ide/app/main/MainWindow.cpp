@@ -11,6 +11,7 @@
 #include <app/ModernMessageBox.h>
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
+#include <online/maintenance/SDToolDialog.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -1347,6 +1348,12 @@ void MainWindow::stepHistory(bool forward)
 
 void MainWindow::on_actionBackward_triggered() { stepHistory(false); }
 void MainWindow::on_actionForward_triggered() { stepHistory(true); }
+
+void MainWindow::on_actionSDTool_triggered()
+{
+    SDToolDialog dialog(this);
+    dialog.exec();
+}
 
 void MainWindow::closeFrame(Framebase *frame)
 {

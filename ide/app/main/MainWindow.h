@@ -155,6 +155,7 @@ public slots:
     void on_actionBreak_Manger_triggered();
     void on_actionBackward_triggered();
     void on_actionForward_triggered();
+    void on_actionSDTool_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -13,21 +13,9 @@
 
 namespace {
 
-class FirmwarePackageTest : public ::testing::Test
+class FirmwarePackageTest : public FirmwareKeyTest
 {
 protected:
-    static void SetUpTestSuite() { key = new FirmwareTestKey; }
-    static void TearDownTestSuite()
-    {
-        delete key;
-        key = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(key->ready()) << key->error().toStdString();
-        FirmwareTestKey::setSigningKeyFile(key->privateKeyFile());
-    }
-
     static QByteArray build(const FactoryResetOptions &options = {0x10, false, false, false}, QString *reason = nullptr)
     {
         return FirmwarePkgBuilder::buildFactoryResetPackage(options, reason);
@@ -48,10 +36,7 @@ protected:
         return process.readAllStandardOutput().trimmed();
     }
 
-    static FirmwareTestKey *key;
 };
-
-FirmwareTestKey *FirmwarePackageTest::key = nullptr;
 
 template <typename T>
 QByteArray with(QByteArray bytes, int offset, T value)

@@ -66,3 +66,17 @@ bool FirmwareTestKey::run(const QString &program, const QStringList &arguments)
     }
     return true;
 }
+
+FirmwareTestKey *FirmwareKeyTest::key = nullptr;
+
+void FirmwareKeyTest::TearDownTestSuite()
+{
+    delete key;
+    key = nullptr;
+}
+
+void FirmwareKeyTest::SetUp()
+{
+    ASSERT_TRUE(key->ready()) << key->error().toStdString();
+    FirmwareTestKey::setSigningKeyFile(key->privateKeyFile());
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 // A P-256 key pair made with openssl for this test run: its public half is
 // registered as the embedded verification key, its private half is the file
 // the signing setting names. Settings go to a private folder.
@@ -32,4 +34,15 @@ private:
     QString m_rcc;
     bool m_ready = false;
     QString m_error;
+};
+
+// Tests of one suite share one key pair, which signs for each of them.
+class FirmwareKeyTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { key = new FirmwareTestKey; }
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static FirmwareTestKey *key;
 };
