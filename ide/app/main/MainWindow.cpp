@@ -11,6 +11,7 @@
 #include <app/ModernMessageBox.h>
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
+#include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/SDToolDialog.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -1352,6 +1353,12 @@ void MainWindow::on_actionForward_triggered() { stepHistory(true); }
 void MainWindow::on_actionSDTool_triggered()
 {
     SDToolDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::on_actionFirmware_Upgrade_triggered()
+{
+    FwUpgradeDialog dialog;
     dialog.exec();
 }
 

@@ -156,6 +156,7 @@ public slots:
     void on_actionBackward_triggered();
     void on_actionForward_triggered();
     void on_actionSDTool_triggered();
+    void on_actionFirmware_Upgrade_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -25,6 +25,11 @@ QString formatPackageVersion(quint32 version)
         .arg(version & 0xFF);
 }
 
+QString formatProductId(quint32 id)
+{
+    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 bool decodePublicKeyPem(const QByteArray &pem, QByteArray *der, QString *reason, const char *context)
 {
     static const QByteArray begin("-----BEGIN PUBLIC KEY-----");

@@ -51,6 +51,8 @@ struct FactoryResetOptions
 
 // Four decimal numbers from the most significant byte down, joined by dots.
 QString formatPackageVersion(quint32 version);
+// A product ID as the maintenance windows show it: 8 hexadecimal digits.
+QString formatProductId(quint32 id);
 
 // The DER of a PEM public key. `context` is the translation context of the
 // texts: the builder and the verifier each report in their own.

@@ -29,11 +29,6 @@ constexpr int kFormatStartMs = 30000;
 // hangs past it is ended rather than holding the dialog for ever.
 constexpr int kFormatTimeoutMs = 10 * 60 * 1000;
 
-QString hex8(quint32 id)
-{
-    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
-}
-
 QString simplifiedAttribute(const QDomElement &element, const char *name)
 {
     return element.attribute(QLatin1String(name)).simplified();
@@ -159,8 +154,8 @@ void SDToolDialog::loadPlcModels(const QString &deviceListFolder)
             const uint id = simplifiedAttribute(model, "Module_id").toUInt(&ok, 0);
             if (name.isEmpty() || !ok || id == 0)
                 continue;
-            m_models->addItem(family.isEmpty() ? tr("%1 (ID:0x%2)").arg(name, hex8(id))
-                                               : tr("%1 / %2 (ID:0x%3)").arg(family, name, hex8(id)),
+            m_models->addItem(family.isEmpty() ? tr("%1 (ID:0x%2)").arg(name, formatProductId(id))
+                                               : tr("%1 / %2 (ID:0x%3)").arg(family, name, formatProductId(id)),
                               id);
         }
     }
@@ -207,7 +202,7 @@ void SDToolDialog::on_pushButton_clicked()
             ModernMessageBox::information(this, title,
                                           tr("FIRMWARE.PKG (product_id=0x%1) has been written to SD card.\nInsert the "
                                              "card and power-cycle the PLC to apply factory reset.")
-                                              .arg(hex8(id)));
+                                              .arg(formatProductId(id)));
         else
             ModernMessageBox::critical(this, title, tr("Failed to write full data to SD card."));
     });

@@ -26,16 +26,6 @@ protected:
         EXPECT_FALSE(FirmwarePkgVerifier::verifyPackage(package, nullptr, &reason));
         return reason;
     }
-    static QByteArray python(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("/usr/bin/python3"),
-                      QStringList{QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/fw_package.py")} + arguments);
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return "failed: " + process.readAllStandardError();
-        return process.readAllStandardOutput().trimmed();
-    }
-
 };
 
 template <typename T>
@@ -74,13 +64,13 @@ TEST_F(FirmwarePackageTest, BuiltFactoryResetPackageVerifiesAndCarriesItsOptions
     QFile out(key->path(QStringLiteral("built.pkg")));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(package) == 256);
     out.close();
-    EXPECT_EQ(python({QStringLiteral("verify"), key->publicKeyFile(), out.fileName()}), QByteArray("valid"));
+    EXPECT_EQ(FirmwareTestKey::packageScript({QStringLiteral("verify"), key->publicKeyFile(), out.fileName()}), QByteArray("valid"));
 }
 
 TEST_F(FirmwarePackageTest, PackagesSignedElsewhereVerifyUntilAByteChanges)
 {
     const QString file = key->path(QStringLiteral("firmware.pkg"));
-    ASSERT_EQ(python({QStringLiteral("sign"), key->privateKeyFile(), file, QStringLiteral("40"),
+    ASSERT_EQ(FirmwareTestKey::packageScript({QStringLiteral("sign"), key->privateKeyFile(), file, QStringLiteral("40"),
                       QStringLiteral("0x01020304")}),
               QByteArray());
     QFile in(file);

@@ -32,6 +32,16 @@ FirmwareTestKey::~FirmwareTestKey()
     setSigningKeyFile(QString());
 }
 
+QByteArray FirmwareTestKey::packageScript(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/fw_package.py")} + arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput().trimmed();
+}
+
 void FirmwareTestKey::setEmbedded(bool on)
 {
     if (on)

@@ -22,6 +22,8 @@ public:
     QByteArray publicKeyPem() const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // Runs the independent Python package tool (sign or verify); its output, or "failed: ..." .
+    static QByteArray packageScript(const QStringList &arguments);
     // Withdraws or restores the embedded verification key.
     void setEmbedded(bool on);
     // Points the signing setting at `file` (empty clears it).

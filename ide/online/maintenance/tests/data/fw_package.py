@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""fw_package.py sign <private.pem> <out> <payload-size> <version>: writes a firmware
-package with payload, signed with the private key.
+"""fw_package.py sign <private.pem> <out> <payload-size> <version> [flags]: writes a
+firmware package of product 0x1234 with a payload of that size, signed with the private key.
 fw_package.py verify <public.pem> <package>: prints "valid" when the package's
 signature holds under the public key, else "invalid"."""
 import hashlib
@@ -17,12 +17,12 @@ from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 PREFIX = b"PLC-FW-SIG-V1\0"
 
 
-def sign(key_file, out, payload_size, version):
+def sign(key_file, out, payload_size, version, flags):
     key = serialization.load_pem_private_key(open(key_file, "rb").read(), password=None)
     payload = os.urandom(payload_size)
     header = bytearray(192)
     header[0:8] = b"PLCFW01\0"
-    struct.pack_into("<HHII", header, 8, 2, 192, 0x1 | 0x2 | 0x4, 0x1234)
+    struct.pack_into("<HHII", header, 8, 2, 192, flags, 0x1234)
     header[20:27] = b"FW-TEST"
     struct.pack_into("<IIIIIIq", header, 44, 0x01140114, version, 0, 0x08020000, payload_size, payload_size,
                      int(time.time()))
@@ -49,6 +49,7 @@ def verify(key_file, package_file):
 
 
 if sys.argv[1] == "sign":
-    sign(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5], 0))
+    sign(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5], 0),
+         int(sys.argv[6], 0) if len(sys.argv) > 6 else 0x1 | 0x2 | 0x4)
 else:
     verify(sys.argv[2], sys.argv[3])

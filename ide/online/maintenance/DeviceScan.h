@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// The discovery exchange of the controllers on a local network: a request
+// broadcast to the device port from the scan port, and replies whose text is
+// "key:value" parts joined by '#'.
+namespace DeviceScan {
+
+constexpr quint16 kLocalPort = 8090;
+constexpr quint16 kDevicePort = 47890;
+constexpr quint8 kFrameStart = 0x22;
+constexpr quint8 kFrameClass = 0x10;
+
+// 22 10 00 01, four length bytes, sixteen zero bytes, the check word.
+QByteArray scanRequest();
+// The text of a reply: bytes 8 up to the two check bytes; empty for 10 bytes or fewer.
+QString replyText(const QByteArray &datagram);
+// The rest of the first non-empty part that begins with each key ("ID:"
+// gives the value under "ID:"), case-sensitive and untrimmed.
+QMap<QString, QString> replyFields(const QString &text, const QStringList &keys);
+// A controller's product ID from its device information text, or 0.
+quint32 productIdOfInfo(const QByteArray &info);
+
+} // namespace DeviceScan
