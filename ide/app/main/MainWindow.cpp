@@ -12,6 +12,7 @@
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
 #include <online/maintenance/FwUpgradeDialog.h>
+#include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/SDToolDialog.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -1359,6 +1360,12 @@ void MainWindow::on_actionSDTool_triggered()
 void MainWindow::on_actionFirmware_Upgrade_triggered()
 {
     FwUpgradeDialog dialog;
+    dialog.exec();
+}
+
+void MainWindow::on_actionScan_triggered()
+{
+    ScanDeviceDlg dialog;
     dialog.exec();
 }
 

@@ -157,6 +157,7 @@ public slots:
     void on_actionForward_triggered();
     void on_actionSDTool_triggered();
     void on_actionFirmware_Upgrade_triggered();
+    void on_actionScan_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -4,17 +4,46 @@
 
 namespace DeviceScan {
 
-QByteArray scanRequest()
+namespace {
+
+quint16 checkWord(const QByteArray &bytes, int length)
+{
+    quint16 sum = 0;
+    for (int i = 0; i < length; ++i)
+        sum = quint16(sum + quint8(bytes.at(i)));
+    return quint16(-sum);
+}
+
+} // namespace
+
+QByteArray buildFrame(quint16 command, const QByteArray &key, const QByteArray &payload)
 {
     QByteArray frame;
-    frame.append(char(kFrameStart)).append(char(kFrameClass)).append('\0').append('\1');
-    frame.append(QByteArray(4, '\0')).append(QByteArray(16, '\0'));
-    quint16 sum = 0;
-    for (char c : frame)
-        sum = quint16(sum + quint8(c));
-    const quint16 check = quint16(-sum);
+    frame.append(char(kFrameStart)).append(char(kFrameClass));
+    frame.append(char(command >> 8)).append(char(command & 0xFF));
+    const quint32 length = quint32(payload.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame.append(char(length >> shift & 0xFF));
+    frame.append(key.size() == 16 ? key : QByteArray(16, '\0'));
+    frame.append(payload);
+    const quint16 check = checkWord(frame, frame.size());
     frame.append(char(check >> 8)).append(char(check & 0xFF));
     return frame;
+}
+
+QByteArray scanRequest()
+{
+    return buildFrame(Scan, QByteArray(), QByteArray());
+}
+
+bool isReplyTo(const QByteArray &datagram, quint16 command)
+{
+    if (datagram.size() < 10 || quint8(datagram.at(0)) != kFrameStart || quint8(datagram.at(1)) != kFrameClass)
+        return false;
+    const quint16 echoed = quint16(quint8(datagram.at(2)) << 8 | quint8(datagram.at(3)));
+    const int n = datagram.size();
+    const quint16 check = quint16(quint8(datagram.at(n - 2)) << 8 | quint8(datagram.at(n - 1)));
+    return echoed == command && check == checkWord(datagram, n - 2);
 }
 
 QString replyText(const QByteArray &datagram)

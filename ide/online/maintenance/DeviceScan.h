@@ -14,8 +14,16 @@ constexpr quint16 kDevicePort = 47890;
 constexpr quint8 kFrameStart = 0x22;
 constexpr quint8 kFrameClass = 0x10;
 
-// 22 10 00 01, four length bytes, sixteen zero bytes, the check word.
+enum Command : quint16 { Scan = 1, ModifyIp = 2, StartPlc = 16, StopPlc = 17, FactoryReset = 128 };
+
+// 22 10, the command, the payload length, the 16-byte key (zeros when
+// empty), the payload and the check word, all big-endian.
+QByteArray buildFrame(quint16 command, const QByteArray &key, const QByteArray &payload);
+// The scan request: 22 10 00 01, four length bytes, sixteen zero bytes, the check word.
 QByteArray scanRequest();
+// A reply that is a discovery frame answering `command`: header, class,
+// command echo and check word hold.
+bool isReplyTo(const QByteArray &datagram, quint16 command);
 // The text of a reply: bytes 8 up to the two check bytes; empty for 10 bytes or fewer.
 QString replyText(const QByteArray &datagram);
 // The rest of the first non-empty part that begins with each key ("ID:"
