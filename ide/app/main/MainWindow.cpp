@@ -12,6 +12,7 @@
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
 #include <online/maintenance/FwUpgradeDialog.h>
+#include <online/maintenance/PlcTimeDlg.h>
 #include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/SDToolDialog.h>
 #include <project/NewProjectDialog.h>
@@ -1366,6 +1367,14 @@ void MainWindow::on_actionFirmware_Upgrade_triggered()
 void MainWindow::on_actionScan_triggered()
 {
     ScanDeviceDlg dialog;
+    dialog.exec();
+}
+
+void MainWindow::on_actionPlc_Time_triggered()
+{
+    if (!m_project)
+        return;
+    PlcTimeDlg dialog(m_project, this);
     dialog.exec();
 }
 

@@ -158,6 +158,7 @@ public slots:
     void on_actionSDTool_triggered();
     void on_actionFirmware_Upgrade_triggered();
     void on_actionScan_triggered();
+    void on_actionPlc_Time_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
