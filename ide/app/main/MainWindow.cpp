@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "InnerMainFarme.h"
+#include "PlcStatusCtrl.h"
 #include "WelcomeForm.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
         label->setStyleSheet(plain);
     bar->addWidget(m_cursorText);
     bar->addPermanentWidget(m_plcStatus);
+    m_plcStatus->installEventFilter(this);
     bar->addPermanentWidget(third);
 
     setProjectActionsEnabled(false);
@@ -945,6 +947,26 @@ void MainWindow::showFrame(const QString &path, const QString &showinfo)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     activateFrame(frame, showinfo);
     QApplication::restoreOverrideCursor();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_plcStatus && event->type() == QEvent::Enter && !m_plcStatus->text().isEmpty()) {
+        if (!m_plcStatusPopup)
+            m_plcStatusPopup = new PlcStatusCtrl(m_project, this);
+        m_plcStatusPopup->refresh();
+        m_plcStatusPopup->setWindowFlags(Qt::Popup);
+        m_plcStatusPopup->setFixedSize(m_plcStatusPopup->contentSize());
+        const QPoint corner = statusBar()->mapToGlobal(statusBar()->rect().topRight());
+        m_plcStatusPopup->move(corner - QPoint(m_plcStatusPopup->width(), m_plcStatusPopup->height()));
+        m_plcStatusPopup->show();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+PLC_Project *MainWindow::statusPlc() const
+{
+    return m_statusPlc.data();
 }
 
 void MainWindow::setStatusPlc(PLC_Project *plc)

@@ -13,6 +13,7 @@ class BuildDockWidget;
 class Framebase;
 class InnerMainFarme;
 class PLC_Project;
+class PlcStatusCtrl;
 class ProjectMag;
 class ProjectTree;
 class QAction;
@@ -99,6 +100,7 @@ public:
     // The PLC whose state the status label shows: the ticked one while it
     // is in the project, else the first PLC.
     void setStatusPlc(PLC_Project *plc);
+    PLC_Project *statusPlc() const;
     void refreshPlcStatus() override;
     QList<Framebase *> openFrames() const override { return visibleFrames(); }
     QTreeWidget *deviceTree() const override;
@@ -163,6 +165,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -205,6 +208,7 @@ private:
     QPointer<Framebase> m_paletteOwner;  // the frame whose palette the palette dock shows
     HistoryStack m_history;
     QPointer<PLC_Project> m_statusPlc;  // cleared when the PLC is deleted
+    PlcStatusCtrl *m_plcStatusPopup = nullptr;
     bool m_historyRecording = false;
     bool m_layoutReset = false;
 };

@@ -1,5 +1,6 @@
 #include <app/Global.h>
 #include <app/main/MainWindow.h>
+#include <app/main/PlcStatusCtrl.h>
 #include <app/main/HistoryStack.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/WelcomeForm.h>
@@ -471,6 +472,42 @@ TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
     first->online = false;
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty());
+}
+
+TEST_F(ProjectFlow, StatusPopupListsThePlcsAndPicksTheOneTheBarReportsOn)
+{
+    MainWindow window;
+    createIn(window, QStringLiteral("Popup"));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    PLC_Project *second = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    second->online = true;
+    window.refreshPlcStatus();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(window.plcStatusLabel(), &enter);
+    auto *popup = window.findChild<PlcStatusCtrl *>();
+    ASSERT_TRUE(popup);
+    auto *list = popup->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("PLC_0 : Offline"));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    const QFontMetrics metrics(list->font());
+    const int widest = std::max(metrics.horizontalAdvance(list->item(0)->text()),
+                                metrics.horizontalAdvance(list->item(1)->text()));
+    EXPECT_EQ(popup->size(), QSize(widest + 40, (metrics.height() + 6) * 2));
+
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(window.statusPlc(), second);
+    const QString shown = window.plcStatusLabel()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("   PLC_1 : "))) << shown.toStdString();
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked) << "the ticked PLC stays ticked";
+    EXPECT_EQ(window.statusPlc(), second);
+    popup->hide();
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 TEST_F(ProjectFlow, PaletteStaysHiddenAfterResetViewUntilAskedFor)
