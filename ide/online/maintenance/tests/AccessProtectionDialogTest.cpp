@@ -1,0 +1,155 @@
+#include <online/maintenance/AccessProtectionDialog.h>
+
+#include <frames/tests/ModalAnswerer.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/tests/SimulatorInstall.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray md5(const char *text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5);
+}
+
+const QByteArray kZeros(16, '\0');
+
+class AccessProtectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(temp.path());
+        plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        other = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    }
+    void TearDown() override
+    {
+        project.reset();
+        PlcHostServices::reset();
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<ProjectMag> project;
+    PLC_Project *plc = nullptr;
+    PLC_Project *other = nullptr;
+};
+
+template <typename T>
+T *child(QWidget &dialog, const char *name)
+{
+    return dialog.findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+TEST_F(AccessProtectionTest, LevelsFieldsAndTheRecordTheyMake)
+{
+    plc->readPasswordCache = md5("old read");
+    plc->writePasswordCache = md5("old write");
+    const struct {
+        const char *what;
+        int level;
+        const char *read;
+        const char *write;
+        bool useWriteAsControl;
+        const char *control;
+        bool firstOperation;
+        QByteArray controlSlot, writeSlot, readSlot;
+        quint32 flags;
+    } cases[] = {
+        {"no protection keeps the remembered digests", 0, "", "", true, "", false, kZeros, md5("old write"),
+         md5("old read"), 0},
+        {"read-only: the write field is cleared", 1, "r", "", true, "", false, kZeros, md5("old write"), md5("r"), 1},
+        {"write-only, no operation ticked", 2, "", "w", false, "c", false, kZeros, md5("w"), md5("old read"), 2},
+        {"write-only with Run/Stop: the write password controls", 2, "", "w", true, "", true, md5("w"), md5("w"),
+         md5("old read"), 2 | 4},
+        {"own control password", 2, "", "w", false, "c", true, md5("c"), md5("w"), md5("old read"), 2 | 4},
+        {"read/write: one password", 3, "rw", "", true, "", false, kZeros, md5("rw"), md5("rw"), 3},
+        {"read and write: two passwords", 4, "a", "b", true, "", false, kZeros, md5("b"), md5("a"), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AccessProtectionDialog dialog(plc);
+        child<QComboBox>(dialog, "levelSelector")->setCurrentIndex(c.level);
+        auto *write = child<QLineEdit>(dialog, "writeEdit");
+        child<QLineEdit>(dialog, "readEdit")->setText(QLatin1String(c.read));
+        if (write->isEnabled() && !write->isReadOnly())
+            write->setText(QLatin1String(c.write));
+        child<QCheckBox>(dialog, "useWriteAsControl")->setChecked(c.useWriteAsControl);
+        if (child<QLineEdit>(dialog, "controlEdit")->isEnabled())
+            child<QLineEdit>(dialog, "controlEdit")->setText(QLatin1String(c.control));
+        QList<QCheckBox *> boxes = dialog.findChildren<QCheckBox *>();
+        if (c.firstOperation)
+            boxes.first()->setChecked(true);
+        EXPECT_EQ(boxes.first()->isEnabled(), c.level >= 2);
+        const QByteArray record = dialog.record();
+        ASSERT_EQ(record.size(), 52);
+        EXPECT_EQ(record.mid(0, 16), c.controlSlot);
+        EXPECT_EQ(record.mid(16, 16), c.writeSlot);
+        EXPECT_EQ(record.mid(32, 16), c.readSlot);
+        EXPECT_EQ(qFromLittleEndian<quint32>(record.constData() + 48), c.flags);
+    }
+}
+
+TEST_F(AccessProtectionTest, ModifyProtectsTheSimulatedPlcAndRemembersForThisRunOnly)
+{
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    const int port = simulator.manager.acquireInstancePort(QStringLiteral("PLC_0"), QStringLiteral("QV110"));
+    ASSERT_GT(port, 0);
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+    ModalAnswerer answerer;
+    {
+        AccessProtectionDialog dialog(plc);
+        child<QComboBox>(dialog, "levelSelector")->setCurrentIndex(4);
+        child<QLineEdit>(dialog, "readEdit")->setText(QStringLiteral("secret"));
+        child<QLineEdit>(dialog, "writeEdit")->setText(QStringLiteral("secret"));
+        child<QPushButton>(dialog, "modifyButton")->click();
+        EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Success|Modification successful.")});
+    }
+    EXPECT_EQ(plc->accessLevel, 3);
+    EXPECT_EQ(plc->writePasswordCache, md5("secret"));
+    {
+        AccessProtectionDialog reopened(plc);
+        EXPECT_EQ(child<QComboBox>(reopened, "levelSelector")->currentText(), QStringLiteral("Read/Write protection"));
+        // Switching the PLC loads the other one's settings.
+        child<QComboBox>(reopened, "plcSelector")->setCurrentIndex(1);
+        EXPECT_EQ(child<QComboBox>(reopened, "levelSelector")->currentIndex(), 0);
+    }
+
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(link.open());
+    EXPECT_NE(link.downloadFile(QStringLiteral("0:/NOTE.TXT"), "note", true, false, kZeros), 0);
+    EXPECT_EQ(link.downloadFile(QStringLiteral("0:/NOTE.TXT"), "note", true, false, md5("secret")), 0);
+    link.close();
+
+    // Without "remember" a successful change forgets every digest of this run.
+    {
+        AccessProtectionDialog dialog(plc);
+        child<QComboBox>(dialog, "levelSelector")->setCurrentIndex(0);
+        child<QCheckBox>(dialog, "remember")->setChecked(false);
+        child<QPushButton>(dialog, "modifyButton")->click();
+    }
+    EXPECT_EQ(answerer.texts.last(), QStringLiteral("Success|Modification successful."));
+    EXPECT_TRUE(plc->readPasswordCache.isEmpty() && plc->writePasswordCache.isEmpty()
+                && plc->controlPasswordCache.isEmpty());
+    EXPECT_EQ(plc->accessLevel, 0);
+    simulator.manager.releaseInstance(QStringLiteral("PLC_0"));
+    simulator.manager.shutdown();
+}
