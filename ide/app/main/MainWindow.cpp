@@ -12,6 +12,7 @@
 #include <app/ModernMessageBox.h>
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
+#include <online/maintenance/DiagnosisDialog.h>
 #include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/PlcTimeDlg.h>
 #include <online/maintenance/ScanDeviceDlg.h>
@@ -1389,6 +1390,14 @@ void MainWindow::on_actionFirmware_Upgrade_triggered()
 void MainWindow::on_actionScan_triggered()
 {
     ScanDeviceDlg dialog;
+    dialog.exec();
+}
+
+void MainWindow::on_actionDiagnosis_triggered()
+{
+    if (!m_project)
+        return;
+    DiagnosisDialog dialog(m_project, this);
     dialog.exec();
 }
 

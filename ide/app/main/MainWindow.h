@@ -161,6 +161,7 @@ public slots:
     void on_actionFirmware_Upgrade_triggered();
     void on_actionScan_triggered();
     void on_actionPlc_Time_triggered();
+    void on_actionDiagnosis_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
