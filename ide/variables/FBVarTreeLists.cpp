@@ -76,6 +76,7 @@ int FBVarTreeModel::insertSectionRow(int kind)
 
 void FBVarTreeModel::loadVariables(const std::vector<PLC_VAR_PTR> &variables, QVector<QVector<QVector<QVariant>>> stored)
 {
+    ++m_loadDepth;
     editingEnabled = false;
     for (int s = 0; s < rowCount(); ++s)
         if (QStandardItem *section = item(s, 0))
@@ -107,6 +108,8 @@ void FBVarTreeModel::loadVariables(const std::vector<PLC_VAR_PTR> &variables, QV
                                         stored.value(int(i)), 0, PLC_DataType::invalid()));
     }
     editingEnabled = true;
+    if (--m_loadDepth == 0)
+        rebuildVariables();
 }
 
 void FBVarTreeModel::loadFbInstances(const QList<FbInstanceEntry> &entries)
@@ -114,6 +117,7 @@ void FBVarTreeModel::loadFbInstances(const QList<FbInstanceEntry> &entries)
     const QModelIndex fb = fbSectionIndex();
     if (!fb.isValid())
         return;
+    ++m_loadDepth;
     editingEnabled = false;
     QStandardItem *section = itemFromIndex(fb);
     for (const FbInstanceEntry &entry : entries) {
@@ -132,6 +136,8 @@ void FBVarTreeModel::loadFbInstances(const QList<FbInstanceEntry> &entries)
         section->appendRow(row);
     }
     editingEnabled = true;
+    if (--m_loadDepth == 0)
+        rebuildVariables();
 }
 
 void FBVarTreeModel::applyInitialValues(const std::vector<PLC_VAR_PTR> &variables)

@@ -57,9 +57,13 @@ void FBVarTreeModel::setUndoStack(QUndoStack *stack)
                      modifyEnableTitle, nvmTitle, descriptionTitle});
     for (int kind : qAsConst(sectionKinds))
         appendRow(makeSectionItem(kind));
-    connect(this, &QAbstractItemModel::rowsRemoved, this, [this] { rebuildVariables(); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_loadDepth == 0)
+            rebuildVariables();
+    });
     connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        rebuildVariables();
+        if (m_loadDepth == 0)
+            rebuildVariables();
         for (int r = first; r <= last; ++r) {
             const QModelIndex typeCell = cellIndexByHeader(this, index(r, 0, parent), typeTitle);
             if (auto *type = dynamic_cast<TypeStandardItem *>(itemFromIndex(typeCell)))

@@ -100,6 +100,8 @@ private:
 
     FBVarPanelHost *m_panel;
     int m_setDataDepth = 0;
+    // Rows put in one by one by a load rebuild the derived lists once, at its end.
+    int m_loadDepth = 0;
     std::vector<PLC_VAR_PTR> m_pouVariables;
     QList<FbInstanceEntry> m_fbInstanceEntries;
 };

@@ -3,6 +3,7 @@
 #include "VarTablesFixture.h"
 
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -178,6 +179,23 @@ TEST_F(FBVarTable, InputsStopAt256RowsAndStaticsDoNot)
     EXPECT_FALSE(model->canAddRow(row(0, 5)));
     EXPECT_TRUE(model->canAddRow(row(3, 0)));
     EXPECT_TRUE(model->canAddRow(QModelIndex()));
+
+    // "Append Row" from the menu: refused with the message on an Input row, taken on a Static row.
+    auto trigger = [this](const QModelIndex &current) {
+        view->setCurrentIndex(current);
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        for (QAction *a : menu->actions())
+            if (a->text() == QLatin1String("Append Row"))
+                a->trigger();
+    };
+    ModalAnswerer answerer;
+    trigger(row(0, 5));
+    EXPECT_EQ(model->rowCount(section(0)), 256);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts.first(), QStringLiteral("Warning|Cannot exceed 256 rows"));
+    trigger(row(3, 0));
+    EXPECT_EQ(model->rowCount(section(3)), 2);
+    EXPECT_EQ(answerer.texts.size(), 1);
 }
 
 TEST_F(FBVarTable, TempSectionComesAfterStaticWithABlankRowFirst)
