@@ -111,6 +111,10 @@ void ModbusWorker::startWork()
                              + QString::number(server->serverPort());
             status->running = true;
             logInfo(QStringLiteral("modbus tcp %1").arg(status->listen));
+            if (!server->serverAddress().isLoopback())
+                logWarn(QStringLiteral("modbus tcp open to the network on %1: clients need no login; readOnly, "
+                                       "allowIps and allowLevel protect the tags")
+                            .arg(server->serverAddress().toString()));
         }
     }
     if (config.rtu.enabled && openSerial()) {

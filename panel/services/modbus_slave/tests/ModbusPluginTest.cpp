@@ -117,6 +117,13 @@ TEST(ModbusSlavePlugin, CreatedThroughItsEntry)
     old.connectToHost(QHostAddress::LocalHost, quint16(first));
     EXPECT_TRUE(first == portOf(*plugin) || !old.waitForConnected(2000));
     EXPECT_TRUE(plugin->statusJson().value(QStringLiteral("running")).toBool());
+
+    // Off loopback the slave says that it is open to the network.
+    Hmi::ServicesConfig open = tcpOn(1);
+    open.modbusSlave.tcp.listenAddress = QStringLiteral("0.0.0.0");
+    plugin->start(open, Hmi::ServiceHooks());
+    EXPECT_EQ(g_logged.last(), QStringLiteral("1 modbus tcp open to the network on 0.0.0.0: clients need no login; "
+                                              "readOnly, allowIps and allowLevel protect the tags"));
     plugin->stop();
     EXPECT_FALSE(plugin->statusJson().value(QStringLiteral("running")).toBool());
 }
