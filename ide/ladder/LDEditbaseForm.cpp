@@ -561,7 +561,8 @@ void LDEditbaseForm::onBreakpointClicked()
 
 void LDEditbaseForm::onAlignClicked()
 {
-    // Realignment of the cells comes with the editing actions.
+    if (!scene->isReadOnly() && !isEditingBlocked())
+        scene->pushCommand(new doAilgn(scene));
 }
 
 void LDEditbaseForm::applyHeaderStyle()

@@ -110,6 +110,9 @@ public:
     void clearCell(int col, int row);
     void deleteAtCursor();
     bool clearNetwork();
+    // Compacts the network in place (no undo step of its own), then drops empty rows.
+    void alignNetwork();
+    void removeEmptyRows();
     void selectAtCursor();
 
     // Mouse, keys and menu.
@@ -247,6 +250,12 @@ private:
     bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row, bool inPlace,
                                QList<Element *> &cells, Element *&main);
     void shiftBlock(int col, int row, int count, Element *element, bool after);
+    bool alignPassA();
+    bool alignPassB();
+    bool alignPassC();
+    bool liftBranch(int col, int row);
+    bool shiftElementLeft(Element *element);
+    bool shiftLinkChainLeft(int col, int row);
     void insertContact(bool front);
     QPoint toViewPoint(const QPointF &scenePos) const;
     Element *readOneElement(const QDomElement &record) const;

@@ -132,6 +132,29 @@ private:
     QList<Element *> m_old;
 };
 
+// The Align action: aligns the network on its first redo and records the
+// layout before and after, which undo and redo put back.
+class doAilgn : public SceneCommand
+{
+public:
+    explicit doAilgn(LDScene *scene, QUndoCommand *parent = nullptr);
+    ~doAilgn() override;
+
+protected:
+    void doUndo() override;
+    void doRedo() override;
+
+private:
+    QList<Element *> snapshot() const;
+    void restore(const QList<Element *> &cells, int rows);
+
+    QList<Element *> m_before;
+    QList<Element *> m_after;
+    int m_beforeRows = 1;
+    int m_afterRows = 1;
+    bool m_recorded = false;
+};
+
 // Several commands as one undo step; owns its children.
 class GroupCmds : public QUndoCommand
 {

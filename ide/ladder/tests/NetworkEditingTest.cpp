@@ -790,3 +790,45 @@ TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
     EXPECT_EQ(at(1, 0)->instruction(), QStringLiteral("MOV"));
     EXPECT_EQ(at(1, 0)->operands(), QStringList({"D0", "D100"}));
 }
+
+TEST_F(Editing, AlignmentCompactsTheNetworkInOneUndoStep)
+{
+    putIn({contact(0, 0, "X0"), new line_element(1, 0, 1), new line_element(2, 0, 1), contact(3, 0, "X1"),
+           coil(4, 0, "Y0")});
+    const QStringList before = cells();
+    auto *align = net(1)->findChild<QPushButton *>(QStringLiteral("pushButton_ailgn"));
+    ASSERT_NE(align, nullptr);
+    align->click();
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}));
+    EXPECT_EQ(operandsAt(1, 0), QStringLiteral("X1"));
+    editor->undoStack()->undo();
+    EXPECT_EQ(cells(), before);
+    editor->undoStack()->redo();
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}));
+
+    // A locked network is not aligned.
+    editor->newProgram();
+    putIn({contact(0, 0), new line_element(1, 0, 1), coil(2, 0)});
+    net(1)->setLocked(true);
+    align->click();
+    EXPECT_EQ(cells(), QStringList({"COIL_TYPE@2,0", "LD_TYPE@0,0", "LINE_TYPE@1,0"}));
+}
+
+TEST_F(Editing, EmptyRowsGoAndCursorDeletionSparesTheLink)
+{
+    putIn({contact(0, 0), contact(0, 1), new Vline_element(1, 1)});
+    sc()->insertEmptyRows(2, 1);
+    ASSERT_EQ(sc()->rowCount, 3);
+    sc()->removeEmptyRows();
+    EXPECT_EQ(sc()->rowCount, 2);
+    EXPECT_EQ(cells(), QStringList({"LD_TYPE@0,0", "LD_TYPE@0,1", "VLINE_TYPE@1,1"}));
+
+    editor->newProgram();
+    sc()->removeEmptyRows();
+    EXPECT_EQ(sc()->rowCount, 1);
+
+    putIn({contact(0, 1), new Vline_element(0, 1)});
+    cursor(0, 1);
+    sc()->deleteAtCursor();
+    EXPECT_EQ(cells(), QStringList({"VLINE_TYPE@0,1"}));
+}
