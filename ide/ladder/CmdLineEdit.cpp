@@ -6,11 +6,13 @@
 #include "ldeditsForm.h"
 
 #include <frames/ProgramEditorFrame.h>
+#include <plcmodel/AccessPath.h>
 #include <plcmodel/InstructionParam.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -19,6 +21,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -152,8 +155,6 @@ void CmdLineEdit::showOperandProposals(const QStringList &words)
         return;
     const InstructionParam p = def->param(k);
     const QString w = words.last().trimmed();
-    if (w.contains(QLatin1Char('#')) || w.contains(QLatin1Char('.')))
-        return;
     const QString head = words.mid(0, words.size() - 1).join(QLatin1Char(' '));
     QStringList exact;
     QStringList partial;
@@ -164,6 +165,44 @@ void CmdLineEdit::showOperandProposals(const QStringList &words)
         else if (score >= 5 && !exact.contains(line) && !partial.contains(line))
             partial << line;
     };
+    if (w.contains(QLatin1Char('#'))) {
+        const QString typeName = w.section(QLatin1Char('#'), 0, -2);
+        const QString value = w.section(QLatin1Char('#'), -1).toUpper();
+        const PLC_DataType type = findTypeByName(typeName);
+        if (type.kind() == PLC_TypeKind::Enum)
+            for (const PLC_TypeMember &m : type.members())
+                if (m.alternative() == PLC_TypeMember::EnumValue && m.name().toUpper().startsWith(value))
+                    add(typeName + QLatin1Char('#') + m.name(), 10);
+        showProposals(exact + partial);
+        return;
+    }
+    if (w.contains(QLatin1Char('.'))) {
+        const QString base = w.section(QLatin1Char('.'), 0, -2);
+        const QString start = w.section(QLatin1Char('.'), -1).toUpper();
+        static const QRegularExpression stop(QStringLiteral("[\\.\\[\\^]"));
+        const int cut = base.indexOf(stop);
+        const QString root = cut < 0 ? base : base.left(cut);
+        PLC_DataType type = PLC_DataType::invalid();
+        for (const PLC_VAR_PTR &v : m_localVariables)
+            if (!type.isValid() && v->name().compare(root, Qt::CaseInsensitive) == 0)
+                type = v->dataType();
+        if (!type.isValid() && m_plc)
+            if (const PLC_VAR_PTR v = m_plc->findVar(root, true))
+                type = v->dataType();
+        if (type.isValid() && (base.size() == root.size() || resolveAccessPathType(base.mid(root.size()), type, nullptr))
+            && type.kind() == PLC_TypeKind::Struct) {
+            for (const PLC_TypeMember &m : type.members()) {
+                if (!m.isNamed() || !m.name().toUpper().startsWith(start))
+                    continue;
+                int score = typeMatchScore(p, m.type(), QString());
+                if (score == 0 && isContainerKind(m.type().kind()))
+                    score = 5;
+                add(base + QLatin1Char('.') + m.name(), score);
+            }
+        }
+        showProposals(exact + partial);
+        return;
+    }
     for (const PLC_VAR_PTR &v : m_localVariables)
         add(v->name(), operandMatchScore(p, v->name(), v->dataType(), v->address()));
     if (m_plc) {

@@ -61,3 +61,18 @@ TEST_F(Completion, InstructionLineProposesWholeLines)
     QTest::keyClicks(line, QStringLiteral("D1 "));
     EXPECT_EQ(proposals(line), operands);
 }
+
+TEST_F(Completion, StructureMembersThatFitTheParameter)
+{
+    const PLC_DataType data(QStringLiteral("Data"),
+                            PLC_NamedTypeList{{QStringLiteral("alpha"), PLC_DataType(PLC_TypeKind::Int)},
+                                              {QStringLiteral("beta"), PLC_DataType(PLC_TypeKind::Int)},
+                                              {QStringLiteral("amber"), PLC_DataType(PLC_TypeKind::Bool)}},
+                            PLC_TypeKind::Struct, true);
+    DialogCmdInput dialog(QString(), mainEditor());
+    dialog.setLocalVariables({std::make_shared<PLC_Var>(plc1, QStringLiteral("st1"), data)});
+    dialog.setPlc(plc1);
+    QTest::keyClicks(dialog.lineEdit(), QStringLiteral("MOV ST1.a"));
+    // beta does not start with a; a BOOL member converts only partly and comes after the exact one.
+    EXPECT_EQ(proposals(dialog.lineEdit()), QStringList({"MOV ST1.alpha", "MOV ST1.amber"}));
+}
