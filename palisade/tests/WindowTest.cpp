@@ -359,3 +359,43 @@ TEST(RuntimeUiText, EveryFixedTextOfTheScreensIsListed)
     }
     EXPECT_GT(texts, 20);
 }
+
+TEST_F(Window, CalendarSwitchAndCheckBox)
+{
+    Hmi::RuntimeConfig config;
+    config.deviceWidth = 800;
+    config.deviceHeight = 480;
+    open(config);
+    show(QStringLiteral("Main"),
+         {item("cal", "Calendar", 20, 20, 280, 250,
+               {{QStringLiteral("year"), 2026}, {QStringLiteral("month"), 3}, {QStringLiteral("daysInMonth"), 31},
+                {QStringLiteral("firstWeekday"), 7}, {QStringLiteral("selectedDay"), 19}}),
+          item("sw", "Switch", 340, 20, 80, 36),
+          item("chk", "CheckBox", 340, 80, 160, 28, {{QStringLiteral("text"), QStringLiteral("Pump")}, {QStringLiteral("active"), true}}),
+          item("led", "Led", 340, 130, 160, 40, {{QStringLiteral("value"), 12.5}, {QStringLiteral("decimals"), 1}, {QStringLiteral("unit"), QStringLiteral("bar")}}),
+          item("bar", "ProgressBar", 340, 190, 200, 24, {{QStringLiteral("value"), 40}}),
+          item("grp", "GroupBox", 560, 20, 200, 150, {{QStringLiteral("title"), QStringLiteral("Tank")}}),
+          item("clk", "Clock", 560, 200, 200, 30, {{QStringLiteral("color"), QStringLiteral("#E5E7EB")}})});
+    grab(QStringLiteral("widgets2"));
+    QQuickItem *seventh = findIn(find(QStringLiteral("host_cal")), QStringLiteral("day7"));
+    ASSERT_TRUE(seventh);
+    tap(centreOf(seventh));
+    QList<UiEvent> sent = takeEvents();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).type, Hmi::UiEnter);
+    EXPECT_EQ(sent.at(0).value.toInt(), 20260307);
+
+    // The switch shows the expected state at once and follows the payload once it agrees.
+    QQuickItem *sw = find(QStringLiteral("host_sw"));
+    tap(centreOf(sw));
+    sent = takeEvents();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).type, Hmi::UiClick);
+    QQuickItem *widget = sw->childItems().isEmpty() ? nullptr : sw->childItems().first()->childItems().value(0);
+    ASSERT_TRUE(widget);
+    EXPECT_TRUE(widget->property("shownOn").toBool());
+    tap(centreOf(find(QStringLiteral("host_chk"))));
+    sent = takeEvents();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).elementId, QStringLiteral("chk"));
+}

@@ -20,7 +20,9 @@ Item {
             "Button": "Button", "NavButton": "Button", "BackButton": "Button", "ToggleButton": "Button",
             "ImageButton": "Button", "Rectangle": "Shape", "Ellipse": "Shape", "Line": "Shape",
             "Arrow": "Shape", "Triangle": "Shape", "Pipe": "Shape", "Hotspot": "Shape", "Arc": "Shape",
-            "Polyline": "Shape", "Polygon": "Shape", "MenuBar": "MenuBar"
+            "Polyline": "Shape", "Polygon": "Shape", "MenuBar": "MenuBar", "Switch": "Switch",
+            "CheckBox": "CheckBox", "Led": "Led", "Bar": "Bar", "ValueStick": "Bar", "ProgressBar": "Bar",
+            "Clock": "Clock", "Calendar": "Calendar", "GroupBox": "GroupBox"
         }
         if (table[t] !== undefined)
             return "widgets/" + table[t] + ".qml"

@@ -1,0 +1,25 @@
+import QtQuick 2.15
+
+Item {
+    id: clock
+    property var m: ({})
+    property var bridge
+    property date now: new Date()
+    visible: m.visible !== false
+    Timer { interval: 200; repeat: true; running: clock.visible; onTriggered: clock.now = new Date() }
+    Text {
+        anchors.fill: parent
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: clock.m.align === "left" ? Text.AlignLeft : (clock.m.align === "right" ? Text.AlignRight : Text.AlignHCenter)
+        color: clock.m.color ? clock.m.color : "#334155"
+        font.pixelSize: Number(clock.m.fontSize) || 16
+        font.bold: clock.m.bold === true
+        text: {
+            var days = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
+            var t = Qt.formatTime(clock.now, "hh:mm:ss")
+            if (clock.m.showDate === true) t = Qt.formatDate(clock.now, "yyyy-MM-dd") + " " + t
+            if (clock.m.showWeek === true) t = days[clock.now.getDay()] + " " + t
+            return t
+        }
+    }
+}
