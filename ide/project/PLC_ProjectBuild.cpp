@@ -62,6 +62,7 @@ QString PLC_Project::convert()
     const QString noCode = QStringLiteral("Info:") + tr("Conversion failed and NO Program code generated");
 
     ilText.clear();
+    mainIL.clear();
     resetBuildState();
     fbBlockNames.clear();
     fcBlockNames.clear();
@@ -113,6 +114,7 @@ QString PLC_Project::convert()
     ilText = m_mainFrame ? m_mainFrame->compile(&mainFailed, this, 0) : QString();
     if (!m_mainFrame || mainFailed)
         return failedText;
+    mainIL = ilText;
     ilText += QStringLiteral("FEND\r");
 
     bool subFailed = false;

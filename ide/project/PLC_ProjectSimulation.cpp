@@ -9,11 +9,23 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
 constexpr int kSimulationLinkKind = 3;
 constexpr int kInstanceSettleMs = 500;
+
+// The editors put a comment line before each network; a program of comments alone is empty.
+bool hasInstructions(const QString &il)
+{
+    for (const QString &line : il.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !(text.startsWith(QLatin1String("/*")) && text.endsWith(QLatin1String("*/"))))
+            return true;
+    }
+    return false;
+}
 
 void settle()
 {
@@ -39,8 +51,9 @@ bool PLC_Project::startVirUvuulation(QString *error)
             *error = tr("PLC \"%1\" simulation is already running.").arg(name);
         return activeLink && activeLink->connectionKind() == kSimulationLinkKind;
     }
-    runBuild();
-    if (mainIL.trimmed().isEmpty()
+    // A failed build leaves no code to run: it is asked about like an empty program.
+    const bool built = runBuild();
+    if ((!built || !hasInstructions(mainIL))
         && ModernMessageBox::question(nullptr, tr("Simulation"),
                                       tr("The program is empty or has compilation errors! Do you need to continue "
                                          "the simulation?"),

@@ -1,11 +1,19 @@
 #include "OnlineTestSupport.h"
 
 #include <app/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
+#include <project/PLC_Project.h>
+#include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -67,4 +75,31 @@ void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &te
         button->click();
     else
         box->close();
+}
+
+bool writeMoveToD0(PLC_Project *plc)
+{
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    if (!ladder || ladder->networkList().isEmpty())
+        return false;
+    LDEditbaseForm *network = ladder->networkList().at(0);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *move = new FB_Element(1, 0, 3);
+    move->setInstruction(QStringLiteral("MOV"));
+    move->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
+    return network->insertCell(contact) && network->insertCell(move);
+}
+
+QByteArray passwordDigest(const char *password)
+{
+    return QCryptographicHash::hash(QByteArray(password), QCryptographicHash::Md5);
+}
+
+bool protectDevice(PLC_Project *plc, PLCConnect &link, int level)
+{
+    QByteArray record = passwordDigest("ctl") + passwordDigest("wr") + passwordDigest("rd") + QByteArray(4, '\0');
+    record[48] = char(level);
+    return link.downloadFile(QStringLiteral("ACCINFO"), record, true, true, QByteArray(16, '\0')) == 0
+           && plc->plcMemoryCommand(0x20, &link) == 0;
 }

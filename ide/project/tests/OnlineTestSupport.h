@@ -9,6 +9,8 @@
 #include <functional>
 
 class ModernMessageBox;
+class PLC_Project;
+class PLCConnect;
 class ProjectMag;
 class ProjectTree;
 
@@ -40,8 +42,18 @@ struct IdeSimulator
     TestSimulator simulator;
 };
 
+// Protects a simulated device at the given level (3: reading and writing
+// need their passwords): control "ctl", write "wr", read "rd".
+bool protectDevice(PLC_Project *plc, PLCConnect &link, int level);
+// The MD5 digest of a password, as the link carries it.
+QByteArray passwordDigest(const char *password);
+
 // Processes events until done() holds; false after ms milliseconds.
 bool waitUntil(const std::function<bool()> &done, int ms = 20000);
 
 // Clicks the box's standard button, or the button with that text.
 void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text = QString());
+
+// Main of a PLC in the ladder editor: LD SM0, MOV K42 D0. False when the
+// Main frame is not a ladder editor or a cell does not fit.
+bool writeMoveToD0(PLC_Project *plc);

@@ -19,11 +19,6 @@
 
 namespace {
 
-QByteArray digest(const char *password)
-{
-    return QCryptographicHash::hash(QByteArray(password), QCryptographicHash::Md5);
-}
-
 using PlcOnline = ProjectFixture;
 
 TEST_F(PlcOnline, ConnectToAnUnreachableDeviceStaysOffline)
@@ -101,10 +96,7 @@ TEST_F(PlcOnline, ProjectSyncComparesTheDeviceFilesByDigest)
     EXPECT_FALSE(program);
 
     // A read-protected device asks for the password; a cancel is 1 and Connect says why.
-    QByteArray record = digest("ctl") + digest("wr") + digest("rd") + QByteArray(4, '\0');
-    record[48] = 0x03;
-    ASSERT_EQ(link.downloadFile("ACCINFO", record, true, true, none), 0);
-    ASSERT_EQ(plc->plcMemoryCommand(0x20, &link), 0);
+    ASSERT_TRUE(protectDevice(plc, link, 3));
     {
         PromptAnswers prompts;
         EXPECT_EQ(plc->checkProjectSync(program, hardware), 1);

@@ -1,0 +1,117 @@
+// The simulation road of the IDE on the real QuorvantisSIM: "Start
+// simulation" of a one-rung ladder program until the PLC is online (build,
+// instance, the two prescribed 500 ms waits, downloads, run), and the
+// download of a 1 MiB sources archive to a simulated instance. Targets: under
+// 2.5 s to online, at least 1 MB/s.
+#include <app/BuildMessage.h>
+#include <app/Global.h>
+#include <ladder/ldeditsForm.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/link/tests/SimulatorInstall.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/IdePlcServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/tests/OnlineTestSupport.h>
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+bool portOpen(int port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return probe.waitForConnected(200);
+}
+
+struct SimulatedProject
+{
+    SimulatedProject()
+    {
+        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+        SimProcessManager::instance()->setProgramDir(simulator.programs.path());
+        SimProcessManager::instance()->setControlPort(simulator.manager.controlPort());
+        project.setFolder(box.filePath(QStringLiteral("Line")) + QLatin1Char('/'));
+        plc = project.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        writeMoveToD0(plc);
+    }
+    ~SimulatedProject() { SimProcessManager::instance()->shutdown(); }
+
+    QTemporaryDir box;
+    TestSimulator simulator{QUORVANTIS_SIM_PROGRAM};
+    ProjectMag project{static_cast<QWidget *>(nullptr)};
+    PLC_Project *plc = nullptr;
+};
+
+void BM_StartSimulationToOnline(benchmark::State &state)
+{
+    SimulatedProject setup;
+    // Only the progress box may show; anything else is a failed start.
+    ModalAnswerer answerer;
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    for (auto _ : state) {
+        if (!setup.plc->startVirUvuulation(nullptr) || !setup.plc->online) {
+            state.SkipWithError(("the simulation did not start: " + (answerer.texts + build).join(" / ")).toStdString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        const int port = setup.plc->simulationPort;
+        setup.plc->onPLCCloseConnest(false);
+        // The release is not answered: the next start waits until the instance has gone.
+        for (int i = 0; i < 100 && portOpen(port); ++i)
+            QThread::msleep(50);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartSimulationToOnline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_SourcesArchiveDownload(benchmark::State &state)
+{
+    SimulatedProject setup;
+    const int port = SimProcessManager::instance()->acquireInstancePort(QStringLiteral("PLC_0"), QStringLiteral("QV110"));
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), quint16(port));
+    QByteArray archive(1 << 20, '\0');
+    for (char &c : archive)
+        c = char(QRandomGenerator::global()->generate());
+    quint32 round = 0;
+    for (auto _ : state) {
+        // Another archive each time: an unchanged one is answered without a transfer.
+        ++round;
+        memcpy(archive.data(), &round, sizeof round);
+        setup.plc->archiveData = archive;
+        if (setup.plc->downloadAppCode(&link) != 0) {
+            state.SkipWithError("the archive download failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * archive.size());
+    link.close();
+}
+BENCHMARK(BM_SourcesArchiveDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerLadderEditor();
+    installIdePlcServices();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,224 @@
+// The simulation road from "Start simulation" to a value read back from the
+// running program, on the real QuorvantisSIM, with the frames the IDE sends
+// recorded on the way.
+#include "OnlineTestSupport.h"
+#include "ProjectFixture.h"
+
+#include <ladder/ldeditsForm.h>
+
+#include <app/BuildMessage.h>
+#include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/link/tests/ControlTestServer.h>
+#include <online/link/tests/LinkTestPeer.h>
+#include <online/link/tests/RecordingProxy.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+
+#include <linkprotocol/LinkProtocol.h>
+
+#include <QtEndian>
+
+#include <PrintQt.h>
+
+namespace {
+
+// One step of the road as the device sees it.
+QString milestone(const QByteArray &frame)
+{
+    const int frameClass = quint8(frame.at(1));
+    const int command = qFromBigEndian<quint16>(frame.constData() + 2);
+    const QByteArray payload = frame.mid(8, frame.size() - 10);
+    if (frameClass == Link::ControlClass && command == Link::CmdRunControl)
+        return QStringLiteral("run %1").arg(quint8(payload.at(0)));
+    if (frameClass == Link::ControlClass && command == Link::CmdMemory)
+        return QStringLiteral("memory %1").arg(qFromBigEndian<quint16>(payload.constData()));
+    if (frameClass == Link::FileClass && command == Link::FileDownloadPrepare)
+        return QStringLiteral("file ") + QString::fromUtf8(payload.mid(72).constData());
+    return QString();
+}
+
+// A configuration frame whose device file the simulator does not know: its
+// answer does not stop the start.
+class UnchangedConfig : public Framebase
+{
+public:
+    UnchangedConfig(PLC_Project *plc, int answer)
+        : Framebase(plc)
+        , m_answer(answer)
+    {
+        setNameAndTitle(QStringLiteral("Unchanged"), QStringLiteral("Unchanged"));
+        setFolderPath(plc->name);
+    }
+    bool isDownloadable() const override { return true; }
+    int downloadToDevice() override { return m_answer; }
+
+private:
+    int m_answer;
+};
+
+// An open frame that watches one variable, as the variable monitor does.
+class WatchFrame : public Framebase
+{
+public:
+    WatchFrame(PLC_Project *plc, PLC_VAR_PTR var)
+        : Framebase(plc)
+        , watched(std::move(var))
+    {
+    }
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(watched); }
+    PLC_VAR_PTR watched;
+};
+
+qint16 valueOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? 0 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+
+class PlcSimulation : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+    }
+
+};
+
+TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
+{
+    // The real simulator holds the instance; the IDE reaches it through a
+    // control port and a data port that record what it says.
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    // The simulator ends with the test, also when an assertion ends it early.
+    struct Ending
+    {
+        SimProcessManager &manager;
+        ~Ending() { manager.shutdown(); }
+    } ending{simulator.manager};
+    const int instancePort = simulator.manager.acquireInstancePort("PLC_0", "QV110");
+    ASSERT_GT(instancePort, 0);
+    RecordingProxy dataPort{quint16(instancePort)};
+    ControlTestServer control([&](const QString &line) {
+        return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(dataPort.port()) : QStringLiteral("OK");
+    });
+    SimProcessManager::instance()->setControlPort(control.port());
+
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    plc->registerFrame(new UnchangedConfig(plc, 130));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+    EXPECT_EQ(build, QStringList({"Info:Build end step: 9   FB number :0    FC number: 0"}));
+    // Only the progress box showed; no step failed.
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
+    EXPECT_EQ(control.lines(), QStringList({"CREATE_INSTANCE:PLC_0:QV110"}));
+
+    QStringList road;
+    QByteArray downloadComplete;
+    for (const QByteArray &frame : dataPort.frames()) {
+        const QString step = milestone(frame);
+        if (step.isEmpty())
+            continue;
+        road << step;
+        if (step == "memory 16")
+            downloadComplete = frame;
+    }
+    EXPECT_EQ(road, QStringList({"run 2", "file ProgCfg", "file APP", "memory 16", "run 1"}));
+    EXPECT_EQ(downloadComplete.toHex(' '),
+              QByteArray("22 01 00 01 00 00 00 12 00 10 ") + QByteArray(16, '\0').toHex(' ') + " ff ba");
+
+    // Online with 200 ms polling: the tree shows the PLC running, and D0 reads what Main computes.
+    EXPECT_TRUE(plc->online);
+    EXPECT_EQ(plc->simulationLink()->connectionKind(), 3);
+    EXPECT_EQ(plc->monitorRefreshInterval, 200);
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    WatchFrame watch(plc, d0);
+    window.open = {&watch};
+    StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return button->isChecked() && valueOf(d0) == 42; }))
+        << "running " << button->isChecked() << ", D0 " << valueOf(d0);
+
+    // A second start changes nothing and says why.
+    EXPECT_TRUE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(error, "PLC \"PLC_0\" simulation is already running.");
+
+    plc->onPLCCloseConnest(false);
+    EXPECT_FALSE(plc->online);
+    // The release is not answered: the control port sees it when it arrives.
+    EXPECT_TRUE(waitUntil([&] { return control.lines().last() == QLatin1String("DESTROY_INSTANCE:PLC_0"); }))
+        << control.lines().join(",").toStdString();
+}
+
+TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
+{
+    // A device that takes everything but the program code.
+    LinkTestPeer instance;
+    instance.setHandler([](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+        if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
+            return {LinkTestPeer::status(r, quint8(r.payload.at(0)))};
+        if (r.frameClass == Link::FileClass && r.command == Link::FileDownloadPrepare
+            && r.payload.mid(72) == QByteArray("APP", 4))
+            return {LinkTestPeer::status(r, 131)};
+        return {LinkTestPeer::status(r, 0)};
+    });
+    ControlTestServer control([&](const QString &line) {
+        return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(instance.port()) : QStringLiteral("OK");
+    });
+    SimProcessManager::instance()->setControlPort(control.port());
+
+    struct Case
+    {
+        const char *name;
+        const char *plcName;
+        bool program;
+        QStringList expectedTexts;
+        QStringList expectedControl;
+    };
+    const Case cases[] = {
+        {"empty program, declined", "Empty", false,
+         {"Simulation|The program is empty or has compilation errors! Do you need to continue the simulation?"}, {}},
+        {"a name that would end the control line", "A\nSHUTDOWN", true,
+         {"Simulation fail|Failed to allocate simulation instance"}, {}},
+        {"refused program code", "Refused", true,
+         {"Waiting|Waiting for configuration simulation", "Waiting|Simulation error:Don't load program code file"},
+         {"CREATE_INSTANCE:Refused:QV110", "DESTROY_INSTANCE:Refused"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PLC_Project *plc = addPlc(*project, QString::fromUtf8(c.plcName));
+        if (c.program)
+            ASSERT_TRUE(writeMoveToD0(plc));
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+        });
+        QString error;
+        EXPECT_FALSE(plc->startVirUvuulation(&error));
+        EXPECT_EQ(answerer.texts, c.expectedTexts);
+        EXPECT_FALSE(plc->online);
+        EXPECT_EQ(plc->activeLink, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= c.expectedControl.size(); }));
+        EXPECT_EQ(control.lines().mid(control.lines().size() - c.expectedControl.size()), c.expectedControl);
+        if (c.expectedControl.isEmpty())
+            EXPECT_TRUE(control.lines().isEmpty());
+        project->removePlc(plc);
+    }
+}
+
+} // namespace
