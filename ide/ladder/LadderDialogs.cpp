@@ -1,5 +1,6 @@
 #include "LadderDialogs.h"
 
+#include "CallInputDialog.h"
 #include "DialogCmdInput.h"
 #include "LDScene.h"
 #include "LD_InputDialog.h"
@@ -102,6 +103,17 @@ bool showCountDialog(LDScene *, const QString &caption, int *count)
     return true;
 }
 
+bool showCallDialog(LDScene *scene, const QString &name, const QString &path, QString *chosen)
+{
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    CallInputDialog dialog(editor ? editor->projectMag() : nullptr, editor ? editor->plcProject() : nullptr, name,
+                           path);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dialog.functionPath();
+    return true;
+}
+
 } // namespace
 
 namespace LadderDialogs {
@@ -134,7 +146,9 @@ bool runCount(LDScene *scene, const QString &caption, int *count)
 
 bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen)
 {
-    return runners().call && runners().call(scene, name, path, chosen);
+    if (runners().call)
+        return runners().call(scene, name, path, chosen);
+    return showCallDialog(scene, name, path, chosen);
 }
 
 } // namespace LadderDialogs

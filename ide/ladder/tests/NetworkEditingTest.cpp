@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <ladder/CC_Element.h>
+#include <ladder/CallInputDialog.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/CmdLineEdit.h>
@@ -831,4 +832,18 @@ TEST_F(Editing, EmptyRowsGoAndCursorDeletionSparesTheLink)
     cursor(0, 1);
     sc()->deleteAtCursor();
     EXPECT_EQ(cells(), QStringList({"VLINE_TYPE@0,1"}));
+}
+
+TEST_F(Editing, TypedCallOpensTheCallDialogAndCancelPlacesNothing)
+{
+    cursor(1, 0);
+    bool opened = false;
+    ModalAnswerer answerer([&opened](QWidget *w) {
+        opened = opened || qobject_cast<CallInputDialog *>(w) != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    EXPECT_FALSE(sc()->enterInstruction(QStringLiteral("CALL"), {}, QString()).ok);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(cells().isEmpty());
 }
