@@ -5,6 +5,7 @@
 #include "HmiPlcPath.h"
 #include "HmiScreenEditor.h"
 
+#include <app/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -330,21 +331,61 @@ QString underRoot(const QString &folder, const QString &root)
 bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool projectForm)
 {
     flushOpenEditors();
-    if (!materializePlcTags(error, true, nullptr))
+    const QString target = underRoot(folder, hmiRootDir());
+    const bool overFailedLoad =
+        !failedLoadFolder.isEmpty() && QDir::cleanPath(target) == QDir::cleanPath(failedLoadFolder);
+    if (overFailedLoad
+        && ModernMessageBox::question(this, QStringLiteral("HMI"),
+                                      tr("The HMI project in %1 could not be loaded: %2\nSaving now writes this HMI "
+                                         "over that folder. Save anyway?")
+                                          .arg(QDir::toNativeSeparators(failedLoadFolder), failedLoadError),
+                                      QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes) {
+        if (error)
+            *error = tr("The HMI project in %1 was left as it is: it could not be loaded.")
+                         .arg(QDir::toNativeSeparators(failedLoadFolder));
         return false;
+    }
+    QString problems;
+    if (!materializePlcTags(&problems, true, nullptr)) {
+        // The project's own save has no other place that shows why the HMI was not written.
+        if (projectForm)
+            showWarning(problems);
+        if (error)
+            *error = problems;
+        return false;
+    }
     if (modeIsEmbedded(store))
         hmiEnsureLocalConnection(&store.connections, plcNameForTags());
     hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
-    return store.saveToFolder(underRoot(folder, hmiRootDir()), error, projectForm);
+    const bool saved = store.saveToFolder(target, error, projectForm);
+    if (saved && overFailedLoad) {
+        failedLoadFolder.clear();
+        failedLoadError.clear();
+    }
+    return saved;
 }
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
 {
+    // A folder that cannot be read leaves the project the frame has; only a
+    // load that succeeded replaces its screens.
+    const QString path = underRoot(folder, hmiRootDir());
+    HmiProjectStore loaded;
+    QString loadError;
+    if (!loaded.loadFromFolder(path, &loadError)) {
+        failedLoadFolder = path;
+        failedLoadError = loadError;
+        if (error)
+            *error = loadError;
+        return false;
+    }
+    failedLoadFolder.clear();
+    failedLoadError.clear();
     const QStringList listed = screenIds();
     for (int i = listed.size() - 1; i >= 0; --i)
         deleteScreen(listed.at(i));
-    if (!store.loadFromFolder(underRoot(folder, hmiRootDir()), error))
-        return false;
+    store = std::move(loaded);
     const QVector<HmiScreenRef> screens = store.index.screens;
     store.index.screens.clear();
     for (const HmiScreenRef &ref : screens) {

@@ -334,6 +334,9 @@ private:
     QHash<QString, bool> previewAlarmStates;
     QVector<HmiAlarmRecord> activePreviewAlarms;
     HmiPreviewSession *previewSession = nullptr;
+    // The folder whose load failed and why: a save over it asks first.
+    QString failedLoadFolder;
+    QString failedLoadError;
 };
 
 // The soft-device areas of a PLC that a PLC-local connection reaches.

@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QUndoStack>
@@ -171,9 +173,14 @@ TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
     EXPECT_EQ(checked.actions.first().var, QStringLiteral("Motor"));
     EXPECT_TRUE(checked.props.value("pens").toString().endsWith(QStringLiteral(", Level=level")));
 
-    // The strict save stops on these names and writes nothing.
+    // The strict save stops on these names, shows them and writes nothing.
     QString error;
-    EXPECT_FALSE(f->saveProject(temp.path(), &error, true));
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(f->saveProject(temp.path(), &error, true));
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("alarm A1")));
+    }
     EXPECT_TRUE(error.contains(QStringLiteral("alarm A1")));
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("PLC_1/HMI/index.json"))));
 }
@@ -307,4 +314,46 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
     emit bindRow()->lineEdit()->editingFinished();
     EXPECT_EQ(editor->undoStack()->count(), steps);
     EXPECT_EQ(frame()->store.tags.size(), 1);
+}
+
+TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)
+{
+    HmiManagerFrame *f = frame();
+    addScreen(QStringLiteral("Overview"));
+    QString error;
+    ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
+    const QString index = temp.filePath(QStringLiteral("PLC_1/HMI/index.json"));
+    QFile broken(index);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("{ not json");
+    broken.close();
+
+    EXPECT_FALSE(f->loadProject(temp.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(f->screenIds().contains(QStringLiteral("Overview"))) << "the frame keeps its project";
+
+    // Until a load succeeds, a save over that folder asks first; No keeps the folder's files.
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(f->saveProject(temp.path(), &error, true));
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("HMI|The HMI project in ")));
+    }
+    QFile kept(index);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
+    kept.close();
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
+                buttons->button(QDialogButtonBox::Yes)->click();
+        });
+        EXPECT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
+    }
+    ASSERT_TRUE(f->loadProject(temp.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(f->screenIds().contains(QStringLiteral("Overview")));
+    // A save after a good load asks nothing.
+    ModalAnswerer quiet;
+    EXPECT_TRUE(f->saveProject(temp.path(), &error, true));
+    EXPECT_TRUE(quiet.texts.isEmpty());
 }

@@ -1,0 +1,239 @@
+// The HMI designer's heavy paths: the property tree of a selected element with
+// 30 properties (one rebuild, one apply) beside a plain QTreeWidget of 30 line
+// edit rows, the listing of the PLC variables, the binding checks of a
+// 200-screen project and the load of a 200-screen project folder (200 editors
+// made; the resident memory it adds is reported). Targets: rebuild under 30 ms,
+// apply under 10 ms, listing under 50 ms, checks under 500 ms, load under 5 s.
+#include "QtBenchMain.h"
+
+#include <frames/tests/TestProgramEditor.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiPlcPath.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+namespace K = PLC_TypeKind;
+
+// A project with one HMI-capable PLC whose HMI frame is the designer's.
+struct Designer
+{
+    Designer()
+    {
+        registerTestEditors();
+        installHmiDesigner();
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(box.path());
+        plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    }
+    ~Designer()
+    {
+        project.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PlcHostServices::reset();
+    }
+
+    void declare(const QString &name, const PLC_DataType &type, const QString &address)
+    {
+        auto variable = std::make_shared<PLC_Var>(plc, name, type);
+        variable->setAddress(address);
+        plc->globalVars.push_back(variable);
+    }
+
+    QTemporaryDir box;
+    std::unique_ptr<ProjectMag> project;
+    PLC_Project *plc = nullptr;
+    HmiManagerFrame *frame = nullptr;
+};
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+HmiElement numericWithThirtyProperties()
+{
+    HmiElement element;
+    element.id = QStringLiteral("n1");
+    element.type = QStringLiteral("Numeric");
+    element.x = 40;
+    element.y = 40;
+    element.w = 160;
+    element.h = 48;
+    // The catalogue's properties of the type first, then plain texts up to 30.
+    const HmiCatalog catalog = HmiCatalog::loadProduct();
+    if (const HmiComponentInfo *info = catalog.find(element.type)) {
+        for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd() && element.props.size() < 30; ++it)
+            element.props.insert(it.key(), it.value());
+    }
+    for (int i = 0; element.props.size() < 30; ++i)
+        element.props.insert(QStringLiteral("note%1").arg(i), QStringLiteral("text %1").arg(i));
+    element.bindings.append({QStringLiteral("value"), QStringLiteral("Level"), QString(), QString()});
+    return element;
+}
+
+HmiScreenEditor *editorWithSelection(Designer &designer)
+{
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    document.elements = {numericWithThirtyProperties()};
+    HmiScreenEditor *editor = designer.frame->createScreenEditor(QStringLiteral("Main"), document, true);
+    editor->resize(1280, 800);
+    editor->show();
+    editor->canvasView()->selectIds({QStringLiteral("n1")});
+    editor->onSelectionChanged();
+    return editor;
+}
+
+void propertyTreeRebuild(benchmark::State &state)
+{
+    Designer designer;
+    designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
+    HmiScreenEditor *editor = editorWithSelection(designer);
+    for (auto _ : state)
+        editor->rebuildPropertyTree();
+    state.counters["rows"] = editor->propertyTree() ? editor->propertyTree()->topLevelItemCount() : 0;
+}
+BENCHMARK(propertyTreeRebuild)->Unit(benchmark::kMillisecond);
+
+void propertyTreeApply(benchmark::State &state)
+{
+    Designer designer;
+    designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
+    HmiScreenEditor *editor = editorWithSelection(designer);
+    QLineEdit *field = editor->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
+    int round = 0;
+    for (auto _ : state) {
+        if (field)
+            field->setText(QStringLiteral("text %1").arg(++round));
+        editor->applyPropertyTree();
+        state.PauseTiming();
+        field = editor->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(propertyTreeApply)->Unit(benchmark::kMillisecond);
+
+// The floor the property tree is measured against: 30 plain rows.
+void plainTreeOfThirtyLineEdits(benchmark::State &state)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    tree.resize(320, 800);
+    tree.show();
+    for (auto _ : state) {
+        tree.clear();
+        for (int i = 0; i < 30; ++i) {
+            auto *item = new QTreeWidgetItem(&tree, {QStringLiteral("row %1").arg(i)});
+            tree.setItemWidget(item, 1, new QLineEdit(QStringLiteral("value %1").arg(i)));
+        }
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(plainTreeOfThirtyLineEdits)->Unit(benchmark::kMillisecond);
+
+void listingPlcVariables(benchmark::State &state)
+{
+    Designer designer;
+    PLC_NamedTypeList members;
+    for (int i = 0; i < 10; ++i)
+        members.append({QStringLiteral("m%1").arg(i), PLC_DataType(K::Int)});
+    const PLC_DataType record(QStringLiteral("RecordT"), members, K::Struct, false);
+    designer.declare(QStringLiteral("Records"), PLC_DataType::arrayOf(record, 0, 999), QStringLiteral("D1000"));
+    int listed = 0;
+    for (auto _ : state) {
+        listed = HmiPlcPath::collectVariables(designer.plc, 0).size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["entries"] = listed;
+}
+BENCHMARK(listingPlcVariables)->Unit(benchmark::kMillisecond);
+
+void checkingProjectBindings(benchmark::State &state)
+{
+    Designer designer;
+    designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int b = 0; b < 50; ++b) {
+            HmiElement element;
+            element.id = QStringLiteral("e%1").arg(b);
+            element.type = QStringLiteral("Numeric");
+            element.bindings.append({QStringLiteral("value"), b % 2 ? QStringLiteral("level") : QStringLiteral("Tag%1").arg(b),
+                                     QString(), QString()});
+            document.elements.append(element);
+        }
+        designer.frame->store.documents.insert(document.screenId, document);
+        designer.frame->store.index.screens.append(HmiScreenRef{document.screenId, QString()});
+    }
+    for (auto _ : state) {
+        QStringList messages;
+        benchmark::DoNotOptimize(designer.frame->resolveProjectBindings(&messages));
+    }
+}
+BENCHMARK(checkingProjectBindings)->Unit(benchmark::kMillisecond);
+
+void loadingTwoHundredScreens(benchmark::State &state)
+{
+    Designer designer;
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int e = 0; e < 20; ++e) {
+            HmiElement element;
+            element.id = QStringLiteral("e%1").arg(e);
+            element.type = e % 2 ? QStringLiteral("Button") : QStringLiteral("Numeric");
+            element.x = 10 + 30 * e;
+            element.y = 10 + 10 * e;
+            document.elements.append(element);
+        }
+        designer.frame->createScreenEditor(document.screenId, document, true);
+    }
+    const QString folder = designer.box.filePath(QStringLiteral("saved"));
+    QString error;
+    if (!designer.frame->saveProject(folder, &error, true)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    long addedKb = 0;
+    for (auto _ : state) {
+        Designer target;
+        const long before = residentKb();
+        if (!target.frame->loadProject(folder, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        addedKb = residentKb() - before;
+        state.PauseTiming();
+        target.project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["addedKiB"] = double(addedKb);
+}
+BENCHMARK(loadingTwoHundredScreens)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
