@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 
 #include "FunctionBlockCallPath.h"
 #include "SubsManager.h"
@@ -37,6 +38,8 @@ class ShadowManager;
 class QDomDocument;
 class QDomElement;
 class QXmlStreamWriter;
+class ProjectTree;
+class QMenu;
 
 // One PLC of the open project: the target model together with its frames,
 // found by full path, its four program block managers, its links and the
@@ -175,6 +178,22 @@ public:
     QString writeProgCfg();
     void writeProgCfgMain(QXmlStreamWriter &writer);
 
+    // The PLC's branch of the project tree and its node menus (the caller owns a created menu).
+    void projectTreeAddPLC(ProjectTree *tree);
+    QMenu *createPlcNodeMenu();
+    QMenu *createMainNodeMenu();
+    void showPlcNodeMenu();
+    void mainfromMenu();
+    ProjectTree *projectTree() const;
+
+    // Takes an unpacked program sources upload back: changed or new blocks, and the configuration.
+    void importUploadedBlocks(const QStringList &paths, const QString &folder);
+    void importUploadedConfig(const QString &folder);
+
+    // Imports IL lines into the Main program and new sub-programs, after the
+    // user's decisions on unsupported and faulty instructions.
+    Q_INVOKABLE void import(QStringList &lines);
+
     // Download items: device files "ProgCfg", "APP" and "APPCode".
     int downloadProgCfg();
     int downloadApp(PLCConnect *target);
@@ -248,6 +267,8 @@ public slots:
     void onVIRUvuulation(bool checked = false);
     void onMonitorFinished();
     void onRunStopClicked(QTreeWidgetItem *item, bool checked);
+    // "Import CSV File": asks for a listing and imports it.
+    void importTriggered();
     void attachProgramEditorFrameDebug(ProgramEditorFrame *frame);
     void onProgramEditorBreakpointsChanged() {}
     void onProgramEditorStepOver() {}
@@ -279,6 +300,7 @@ private:
     // The Modbus settings as read, written back until their managers exist.
     QDomDocument *m_keptModbus = nullptr;
     PLC_MapService *m_mapService = nullptr;
+    QPointer<ProjectTree> m_projectTree;
     PLC_PlCConnectService *m_connectService = nullptr;
 
     PLCEthConnect *m_simulationLink = nullptr;
@@ -309,6 +331,13 @@ DeviceIdentity parseDeviceIdentity(const QByteArray &answer);
 // Run control over a link from any thread: directly in the link's thread,
 // else by a blocking queued call; 2 without a link.
 int runPlcOnLink(PLCConnect *link, int state, const QByteArray &password);
+// The upload import: a project archive through the configuration import,
+// else the program sources and the configuration.
+void importUploadedFiles(PLC_Project *plc, const QStringList &paths, const QString &folder, bool projectArchive);
+
+// The IL lines of a CSV program listing (three header lines, tab-separated
+// columns: instruction in the third, operand in the fourth).
+QStringList csvProgramLines(const QByteArray &content);
 
 // The canonical path of a plug-in frame: the normalised PLC name,
 // "/plugins/", the trimmed key, "/" and the key again.

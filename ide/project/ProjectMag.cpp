@@ -8,6 +8,7 @@
 #include "SubsManager.h"
 
 #include <app/BuildMessage.h>
+#include <app/DigestHelpers.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
@@ -15,7 +16,10 @@
 #include <plcmodel/PLCFun.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QPushButton>
 
 ProjectMag::ProjectMag()
 {
@@ -31,6 +35,7 @@ ProjectMag::ProjectMag(QWidget *window)
         qWarning().noquote() << problem;
     m_ownsCatalogue = true;
     createGlobalManagers();
+    PLC_Project::setUploadImporter(&importUploadedFiles);
 }
 
 void ProjectMag::createGlobalManagers()
@@ -377,4 +382,56 @@ bool ProjectMag::buildAll()
         reportBuildError(plc->name, QString(), QStringLiteral("build success, no error!"));
     }
     return all;
+}
+
+void ProjectMag::importPlcConfiguration(const QString &importFolder)
+{
+    QString source = QDir::fromNativeSeparators(importFolder);
+    if (source.endsWith(QLatin1Char('/')))
+        source.chop(1);
+    QFile file(source + QStringLiteral("/PRJ/Project.xml"));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return;
+    // Everything loaded below reads its files from the import folder.
+    struct FolderRestore
+    {
+        ProjectMag *project;
+        QString kept;
+        ~FolderRestore() { project->setFolder(kept); }
+    } restore{this, folder};
+    setFolder(source);
+
+    const QDomElement root = document.documentElement();
+    for (QDomElement device = root.firstChildElement(QStringLiteral("device")); !device.isNull();
+         device = device.nextSiblingElement(QStringLiteral("device"))) {
+        const QString name = device.attribute(QStringLiteral("name"));
+        PLC_Project *existing = nullptr;
+        for (PLC_Project *plc : plcs) {
+            if (plc->name == name)
+                existing = plc;
+        }
+        if (!existing)
+            continue;
+        ModernMessageBox box(ModernMessageBox::Question, nullptr, QStringLiteral("Info"),
+                             QStringLiteral("The exported PLC configuration conflicts with the                     "
+                                            "current PLC name.Do you want to overwrite the current configuration?"));
+        QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QDialogButtonBox::AcceptRole);
+        QPushButton *rename = box.addButton(QStringLiteral("Rename Save"), QDialogButtonBox::RejectRole);
+        box.addButton(QStringLiteral("Canncel"), QDialogButtonBox::NoRole);
+        box.setDefaultButton(overwrite);
+        box.exec();
+        if (box.clickedButton() == overwrite) {
+            removePlc(existing);
+            loadPlc(device, name);
+        } else if (box.clickedButton() == rename) {
+            const QString newName = uniqueName(plcNames(), name);
+            QDir(source).rename(name, newName);
+            loadPlc(device, newName);
+        } else {
+            return;
+        }
+    }
+    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        readGlobalElement(child);
 }

@@ -101,6 +101,9 @@ public:
     // The problems met while the project was read (blocks that could not be read).
     QStringList readProblems() const { return m_readProblems; }
 
+    // The PLC devices and global elements of the project file in a folder;
+    // a PLC name that is taken asks to overwrite, rename or cancel.
+    void importPlcConfiguration(const QString &folder);
     // Builds every PLC in project order; true when all of them built.
     bool buildAll();
 

@@ -52,6 +52,12 @@ const BranchCaption kGlobalBranches[] = {
     {4, QT_TRANSLATE_NOOP("SubsManager", "Global Function(FC)"), ":/ambrel/images/sublds.png"},
     {5, QT_TRANSLATE_NOOP("SubsManager", "Global Interrupt"), ":/ambrel/images/interrupt.png"},
 };
+const BranchCaption kPlcBranches[] = {
+    {2, QT_TRANSLATE_NOOP("SubsManager", "SubFun"), ":/ambrel/images/sublds.png"},
+    {3, QT_TRANSLATE_NOOP("SubsManager", "Function Block(FB)"), ":/ambrel/images/sublds.png"},
+    {4, QT_TRANSLATE_NOOP("SubsManager", "Function(FC)"), ":/ambrel/images/sublds.png"},
+    {5, QT_TRANSLATE_NOOP("SubsManager", "Interrupt"), ":/ambrel/images/interrupt.png"},
+};
 
 void appendPreOrder(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
 {
@@ -184,10 +190,8 @@ void ProjectTree::rebuild()
     setTreeItem(m_devices, tr("Devices"),
                 new treeItemData(6, [this] { popup(createDevicesMenu()); }, nullptr, m_project),
                 QStringLiteral(":/ambrel/images/device.png"));
-    for (PLC_Project *plc : m_project->plcs) {
-        setTreeItem(new QTreeWidgetItem(m_devices), plc->name, new treeItemData(1, {}, nullptr, plc),
-                    QStringLiteral(":/ambrel/images/PLCicon.png"));
-    }
+    for (PLC_Project *plc : m_project->plcs)
+        plc->projectTreeAddPLC(this);
     for (HmiDevice *device : m_project->hmiDevices) {
         setTreeItem(new QTreeWidgetItem(m_devices), device->name, new treeItemData(2, {}, nullptr, m_project),
                     QStringLiteral(":/ambrel/images/module.png"));
@@ -232,17 +236,23 @@ void ProjectTree::refreshAiChangeMarkers()
 
 void ProjectTree::addBranch(SubsManager *manager)
 {
-    if (!manager)
-        return;
+    addManagerBranch(manager, m_root);
+}
+
+QTreeWidgetItem *ProjectTree::addManagerBranch(SubsManager *manager, QTreeWidgetItem *parentItem)
+{
+    if (!manager || !parentItem)
+        return nullptr;
     const BranchCaption *caption = nullptr;
-    for (const BranchCaption &entry : kGlobalBranches) {
+    for (const BranchCaption &entry : manager->plc() ? kPlcBranches : kGlobalBranches) {
         if (entry.type == manager->type())
             caption = &entry;
     }
     if (!caption)
-        return;
-    auto *branch = new QTreeWidgetItem(m_root);
-    const treeItemData like(3, {}, nullptr, m_project);
+        return nullptr;
+    auto *branch = new QTreeWidgetItem(parentItem);
+    const treeItemData like = manager->plc() ? treeItemData(3, {}, nullptr, manager->plc())
+                                             : treeItemData(3, {}, nullptr, m_project);
     setTreeItem(branch, QCoreApplication::translate("SubsManager", caption->text),
                 new treeItemData(like), QString::fromLatin1(caption->icon));
     for (const auto &entry : manager->blocksByFolder()) {
@@ -257,6 +267,7 @@ void ProjectTree::addBranch(SubsManager *manager)
         }
     }
     m_branches.append({manager, branch});
+    return branch;
 }
 
 QTreeWidgetItem *ProjectTree::branchOf(const SubsManager *manager) const

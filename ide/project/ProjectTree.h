@@ -51,6 +51,8 @@ public:
     // The branch of a global manager; null when the project has none.
     QTreeWidgetItem *branchOf(const SubsManager *manager) const;
     SubsManager *managerOfBranch(const QTreeWidgetItem *item) const;
+    // Builds the branch of a block manager with its folders and blocks under a parent node.
+    QTreeWidgetItem *addManagerBranch(SubsManager *manager, QTreeWidgetItem *parentItem);
 
     // The last non-empty '/'-part of a project folder.
     static QString projectFolderName(const QString &folder);

@@ -2,7 +2,9 @@
 
 #include <app/ModernMessageBox.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QTimer>
@@ -39,4 +41,30 @@ void ModalAnswerer::poll()
         dialog->reject();
     else
         modal->close();
+}
+
+std::function<void(QWidget *)> answerWith(QDialogButtonBox::StandardButton button)
+{
+    return [button](QWidget *modal) {
+        if (auto *buttons = modal->findChild<QDialogButtonBox *>()) {
+            if (QAbstractButton *b = buttons->button(button)) {
+                b->click();
+                return;
+            }
+        }
+        modal->close();
+    };
+}
+
+std::function<void(QWidget *)> clickButton(const QString &text)
+{
+    return [text](QWidget *modal) {
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+            if (button->text().remove(QLatin1Char('&')) == text) {
+                button->click();
+                return;
+            }
+        }
+        modal->close();
+    };
 }

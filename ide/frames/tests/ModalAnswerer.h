@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialogButtonBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -27,3 +28,9 @@ private:
     QTimer *m_timer;
     QPointer<QWidget> m_last;  // cleared when that dialog goes, even if the next one reuses its address
 };
+
+// Handlers for an answerer: click the dialog's standard button, or the
+// button with the given text (mnemonic ampersands ignored); without such a
+// button the dialog is closed.
+std::function<void(QWidget *)> answerWith(QDialogButtonBox::StandardButton button);
+std::function<void(QWidget *)> clickButton(const QString &text);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QRegularExpression>
 
 namespace {
@@ -507,4 +508,95 @@ TEST_F(ProgCfg, CopyThatCannotBeWrittenIsReported)
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.first().startsWith("Warning:The program configuration copy ")) << texts.first().toStdString();
     EXPECT_TRUE(texts.first().contains("ProgCfg.xml"));
+}
+
+TEST(CsvProgram, ListingRowsBecomeIlLines)
+{
+    const QByteArray listing = "\"Program\"\r\n\"PLC_0\"\r\n\"Step\tNote\tInstruction\tI/O\"\r\n"
+                               "0\t\tLD\tM8002\r\n"
+                               "1\t\tMOV\tD8010\r\n"
+                               "\t\t\tD800\r\n"
+                               "3\tshort row\r\n"
+                               "4\t\tOUT\t\"M800\"\r\n"
+                               "5\t\tEND\t\r\n";
+    const QStringList expected{"LD SM002", "MOV SD010 D800", "OUT M800", "END"};
+    EXPECT_EQ(csvProgramLines(listing), expected);
+    EXPECT_EQ(csvProgramLines("\xEF\xBB\xBF" + listing), expected);
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QString::fromUtf8(listing);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(csvProgramLines(utf16), expected);
+    EXPECT_TRUE(csvProgramLines("a\nb\nc\n").isEmpty());
+}
+
+namespace {
+
+QStringList blockNames(SubsManager *manager)
+{
+    QStringList names;
+    for (ProgramEditorFrame *block : manager->blockList())
+        names << block->name();
+    return names;
+}
+
+} // namespace
+
+using IlImport = PlcBuild;
+
+TEST_F(IlImport, SubProgramsByLabelAndTheIlViewShowsTheLines)
+{
+    QStringList lines{"LD X0", "NOP", "OUT Y0", "", "FEND", "P3", "LD X1", "OUT Y1", "SRET",
+                      "P1", "LD X2", "OUT Y2", "SRET", "END"};
+    ModalAnswerer answerer;
+    plc->import(lines);
+    EXPECT_EQ(answerer.dialogs, 0) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(blockNames(plc->getSubPrograms()), (QStringList{"SubFun_1", "SubFun_3"}));
+    EXPECT_FALSE(plc->ilFrame()->text().contains("\n\n")) << "empty lines are dropped";
+    EXPECT_TRUE(plc->ilFrame()->text().startsWith("LD X0\nNOP\nOUT Y0\nFEND\nP3"));
+    // The ladder editor took the lines as networks.
+    EXPECT_TRUE(mainIl().contains("LD X0\rOUT Y0\r")) << mainIl().toStdString();
+    bool failed = true;
+    EXPECT_TRUE(plc->getSubPrograms()->findBlockByPath("PLC_0/SUB/SubFun_3")->compile(&failed, plc, 0).contains(
+        "LD X1\rOUT Y1\r"));
+    EXPECT_FALSE(failed);
+}
+
+TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
+{
+    {
+        QStringList empty;
+        ModalAnswerer answerer;
+        plc->import(empty);
+        EXPECT_EQ(answerer.texts, QStringList{"Import Failed|The imported file is empty or formatted incorrectly"});
+    }
+    QStringList unsupported{"LD X0", "ZAP K1", "ZAP K2", "NOP", "P1", "LD X1", "SRET"};
+    {
+        ModalAnswerer answerer(clickButton("No"));
+        plc->import(unsupported);
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().contains("ZAP")) << answerer.texts.first().toStdString();
+        EXPECT_FALSE(answerer.texts.first().contains("NOP"));
+        EXPECT_TRUE(blockNames(plc->getSubPrograms()).isEmpty()) << "No imports nothing";
+    }
+    {
+        ModalAnswerer answerer(clickButton("Yes"));
+        plc->import(unsupported);
+        EXPECT_EQ(blockNames(plc->getSubPrograms()), QStringList{"SubFun_1"});
+    }
+
+    QStringList faulty{"LD X5", "OUT Y5"};
+    for (int i = 0; i < 12; ++i)
+        faulty << QStringLiteral("LD Q%1").arg(i);
+    faulty << "P2" << "LD X0" << "SRET";
+    for (const char *choice : {"Exit", "Delete and Continue"}) {
+        ModalAnswerer answerer(clickButton(QString::fromLatin1(choice)));
+        QStringList copy = faulty;
+        plc->import(copy);
+        ASSERT_EQ(answerer.texts.size(), 1) << choice;
+        const QString text = answerer.texts.first();
+        EXPECT_TRUE(text.startsWith("Import Failed|The following instructions have errors:\nLD Q0 (")) << text.toStdString();
+        EXPECT_TRUE(text.contains("LD Q9 (") && !text.contains("LD Q10 (")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\n... and 2 more ...\n\nWhat would you like to do?"));
+    }
+    EXPECT_EQ(blockNames(plc->getSubPrograms()), (QStringList{"SubFun_1", "SubFun_2"})) << "only the second import ran";
 }

@@ -80,20 +80,6 @@ protected:
     QString oldSettings;
 };
 
-// Answers every box with one standard button.
-std::function<void(QWidget *)> answerWith(QDialogButtonBox::StandardButton button)
-{
-    return [button](QWidget *modal) {
-        if (auto *buttons = modal->findChild<QDialogButtonBox *>()) {
-            if (QAbstractButton *b = buttons->button(button)) {
-                b->click();
-                return;
-            }
-        }
-        modal->close();
-    };
-}
-
 // Fills the project dialog through its setters and accepts it.
 void acceptProjectDialog(QWidget *modal, const QString &location, const QString &name, const QString &text = {})
 {

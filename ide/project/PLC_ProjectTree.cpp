@@ -1,0 +1,194 @@
+#include "PLC_Project.h"
+
+#include "ProjectMag.h"
+#include "ProjectTree.h"
+#include "TreeItemData.h"
+
+#include <app/Global.h>
+#include <app/WidgetHelpers.h>
+#include <frames/ILShowForm.h>
+#include <frames/ProgramEditorFrame.h>
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
+#include <online/link/PLCConnect.h>
+
+#include <QCursor>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+namespace {
+
+QString treeIcon(const char *file)
+{
+    return QStringLiteral(":/ambrel/images/") + QLatin1String(file);
+}
+
+QMenu *newTreeMenu()
+{
+    auto *menu = new QMenu;
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    return menu;
+}
+
+void popup(QMenu *menu)
+{
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+} // namespace
+
+void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
+{
+    m_projectTree = tree;
+    if (!tree || !tree->devicesItem())
+        return;
+    auto *plcNode = new QTreeWidgetItem(tree->devicesItem());
+    ProjectTree::setTreeItem(plcNode, name, new treeItemData(1, [this] { showPlcNodeMenu(); }, nullptr, this),
+                             treeIcon("PLCicon.png"));
+    plcNode->setExpanded(true);
+
+    auto frameNode = [this](QTreeWidgetItem *parent, Framebase *frame, const QString &text, const char *icon,
+                            std::function<void()> action = {}) {
+        auto *item = new QTreeWidgetItem(parent);
+        ProjectTree::setTreeItem(item, text, new treeItemData(5, std::move(action), frame, this), treeIcon(icon));
+        return item;
+    };
+    auto titleOf = [](Framebase *frame) { return frame ? frame->title() : QString(); };
+
+    Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    frameNode(plcNode, hardware, titleOf(hardware), "hardware.png");
+    if (m_hmiFrame)
+        frameNode(plcNode, m_hmiFrame, m_hmiFrame->title(), "module.png");
+    QTreeWidgetItem *mainNode =
+        frameNode(plcNode, m_mainFrame, QStringLiteral("Main"), "LDEdit.png", [this] { mainfromMenu(); });
+    tree->addManagerBranch(m_subPrograms, mainNode);
+    for (SubsManager *manager : {m_fbs, m_fcs, m_interrupts})
+        tree->addManagerBranch(manager, plcNode);
+    ensureShadowManager();
+    frameNode(mainNode, m_ilFrame, titleOf(m_ilFrame), "ILEdit.png")->setHidden(true);
+
+    auto *variables = new QTreeWidgetItem(plcNode);
+    ProjectTree::setTreeItem(variables, tr("Var form"), new treeItemData(6, {}, nullptr, this),
+                             treeIcon("SET_VAR.png"));
+    frameNode(variables, findSimpleFrame(QStringLiteral("Program variable")), tr("System variable"), "SYS_VAR.png");
+    for (const char *frameName : {"User variable", "Remote Variables"}) {
+        Framebase *frame = findSimpleFrame(QLatin1String(frameName));
+        frameNode(variables, frame, titleOf(frame), "USER_VAR.png");
+    }
+    Framebase *monitor = findSimpleFrame(QStringLiteral("Var monitor"));
+    frameNode(plcNode, monitor, titleOf(monitor), "module.png");
+}
+
+// Entries start operations of their own; a slot that a build of the IDE does
+// not have yet leaves its entry without effect.
+static QAction *addSlotEntry(QMenu *menu, PLC_Project *plc, const QString &text, const char *slot)
+{
+    QAction *action = menu->addAction(text);
+    QObject::connect(action, &QAction::triggered, plc, [plc, slot] { QMetaObject::invokeMethod(plc, slot); });
+    return action;
+}
+
+QMenu *PLC_Project::createPlcNodeMenu()
+{
+    QMenu *menu = newTreeMenu();
+    auto add = [&](const QString &text, const char *slot) {
+        QAction *action = addSlotEntry(menu, this, text, slot);
+        setActionCheckIcon(action, false);
+        return action;
+    };
+    if (online) {
+        add(tr("DisConnect"), "onPLCCloseConnest");
+        if (supportsHmi && m_hmiFrame && activeLink && activeLink->connectionKind() == 3) {
+            add(tr("Open HMI screen"), "onOpenHmiScreen");
+            add(tr("Close HMI screen"), "onCloseHmiScreen");
+        }
+        add(tr("Reset Warm"), "onPLCResetWarm");
+        add(tr("Reset Cold"), "onPLCResetCold");
+        return menu;
+    }
+    add(tr("Build"), "onPLCBulid");
+    add(tr("Download To Device"), "onPLCDown");
+    add(tr("Upload From Device"), "onPLCUpload");
+    add(tr("Connect"), "onPLCDebug");
+    add(tr("Clear Device"), "onPLCClean");
+    add(tr("Start simulation"), "onVIRUvuulation");
+    if (supportsHmi && m_hmiFrame)
+        add(tr("Start PLC and HMI simulation"), "onStartPlcAndHmiSimulation");
+    add(tr("Communication settings"), "onPLCSetting");
+    add(tr("Device info"), "onPLCShowInfo");
+    add(tr("Access protection"), "onPLCAccessProtection");
+    add(tr("Change Device type"), "onPLCModfiyType");
+    add(tr("Delete"), "onPLCDelete");
+    menu->addSeparator();
+
+    const bool remark = Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
+    QAction *showLabel = menu->addAction(tr("Show Label"));
+    setActionCheckIcon(showLabel, remark);
+    ProjectTree *tree = m_projectTree;
+    connect(showLabel, &QAction::triggered, this, [tree] {
+        if (tree)
+            tree->toggleNameRemark();
+    });
+    if (remark) {
+        QAction *modify = menu->addAction(tr("Modify Label"));
+        setActionCheckIcon(modify, false);
+        connect(modify, &QAction::triggered, this, [tree] {
+            if (tree)
+                tree->startRename();
+        });
+    }
+    menu->addSeparator();
+    add(tr("Add modbus master"), "Addmodbusmaster_triggered");
+    add(tr("Add modbus slave"), "Addmodbusslave_triggered");
+
+    const QStringList keys = FieldbusPluginManager::instance().pluginKeys();
+    if (!keys.isEmpty())
+        menu->addSeparator();
+    for (const QString &key : keys) {
+        Fieldbusplugins *plugin = FieldbusPluginManager::instance().plugin(key);
+        QString text = plugin ? plugin->addActionText().trimmed() : QString();
+        if (text.isEmpty())
+            text = key;
+        QAction *action = menu->addAction(text);
+        setActionCheckIcon(action, false);
+        connect(action, &QAction::triggered, this, [this, key] { addPluginFrameByKey(key); });
+    }
+    return menu;
+}
+
+QMenu *PLC_Project::createMainNodeMenu()
+{
+    QMenu *menu = newTreeMenu();
+    const QString path = m_mainFrame ? m_mainFrame->fullPath(true).trimmed() : QString();
+    QWidget *window = project ? project->mainWindow : nullptr;
+    menu->addSeparator();
+    QAction *ai = menu->addAction(tr("Add to Current AI"));
+    ai->setEnabled(!path.isEmpty() && window);
+    connect(ai, &QAction::triggered, this, [window, path] {
+        QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, QStringList{path}));
+    });
+    if (!online) {
+        menu->addSeparator();
+        QAction *import = menu->addAction(tr("Import CSV File"));
+        connect(import, &QAction::triggered, this, &PLC_Project::importTriggered);
+        addSlotEntry(menu, this, tr("Delele"), "onDeleteMain");
+        addSlotEntry(menu, this, tr("Download application code"), "onDownOnlyApp");
+    }
+    return menu;
+}
+
+void PLC_Project::showPlcNodeMenu()
+{
+    popup(createPlcNodeMenu());
+}
+
+void PLC_Project::mainfromMenu()
+{
+    popup(createMainNodeMenu());
+}
+
+ProjectTree *PLC_Project::projectTree() const
+{
+    return m_projectTree;
+}

@@ -1,0 +1,229 @@
+#include "ProjectFixture.h"
+
+#include <app/Global.h>
+#include <app/Global_Param.h>
+#include <app/PathHelpers.h>
+#include <plcmodel/PlcHostServices.h>
+#include <frames/ILShowForm.h>
+#include <frames/ProgramEditorFrame.h>
+#include <online/link/PLCEthConnect.h>
+#include <plcmodel/PLCFun.h>
+#include <project/ModfiyPLCTypeDialog.h>
+#include <project/PLC_Project.h>
+#include <project/PlcInfoDialog.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <project/TreeItemData.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+QStringList childTexts(const QTreeWidgetItem *item)
+{
+    QStringList out;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        out.append(item->child(i)->text(0));
+    return out;
+}
+
+QStringList menuTexts(QMenu *menu)
+{
+    EXPECT_EQ(menu->objectName(), QStringLiteral("blackmenu"));
+    QStringList out;
+    for (QAction *action : menu->actions())
+        out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    delete menu;
+    return out;
+}
+
+// Grabs a widget for a look at it; the picture goes to the test's temporary folder.
+void grabTo(QWidget *widget, const QString &path)
+{
+    widget->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(widget->grab().save(path));
+}
+
+class PlcBranch : public ProjectFixture
+{
+protected:
+    // The settings the menus read are written to a file of the test's own.
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        Global_Param &params = Global::instance()->params;
+        m_savedPath = params.filePath();
+        params.setFilePath(temp.filePath("global_params.xml"));
+        m_savedRemark = params.value(QStringLiteral("NAME_REMARK"));
+    }
+    void TearDown() override
+    {
+        Global_Param &params = Global::instance()->params;
+        params.setValue(QStringLiteral("NAME_REMARK"), m_savedRemark);
+        params.setFilePath(m_savedPath);
+        ProjectFixture::TearDown();
+    }
+
+private:
+    QString m_savedPath;
+    QVariant m_savedRemark;
+};
+
+} // namespace
+
+TEST_F(PlcBranch, NewPlcShowsItsNodesInOrder)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    ProgramEditorFrame *motor = addBlock(plc->getFBs(), "Motor");
+    ProjectTree tree(project.get());
+    const QList<QTreeWidgetItem *> plcs = ProjectTree::plcItems(&tree);
+    ASSERT_EQ(plcs.size(), 1);
+    QTreeWidgetItem *node = plcs.first();
+    QStringList expected{plc->findSimpleFrame("Hardwareconfig")->title()};
+    if (plc->hmiFrame())
+        expected << plc->hmiFrame()->title();
+    expected << "Main" << "Function Block(FB)" << "Function(FC)" << "Interrupt" << "Var form"
+             << plc->findSimpleFrame("Var monitor")->title();
+    EXPECT_EQ(childTexts(node), expected);
+    EXPECT_EQ(ProjectTree::itemData(node)->kind, 1);
+    EXPECT_TRUE(ProjectTree::itemData(node)->action);
+
+    QTreeWidgetItem *main = ProjectTree::findItemOfFrame(&tree, plc->mainFrame());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(childTexts(main), (QStringList{"SubFun", "IL"}));
+    EXPECT_TRUE(main->child(1)->isHidden());
+    EXPECT_EQ(ProjectTree::itemData(main->child(1))->frame, static_cast<Framebase *>(plc->ilFrame()));
+    EXPECT_EQ(tree.branchOf(plc->getSubPrograms()), main->child(0));
+
+    QTreeWidgetItem *variables = node->child(expected.indexOf("Var form"));
+    EXPECT_EQ(ProjectTree::itemData(variables)->kind, 6);
+    EXPECT_EQ(childTexts(variables), (QStringList{"System variable", plc->findSimpleFrame("User variable")->title(),
+                                                  plc->findSimpleFrame("Remote Variables")->title()}));
+    QTreeWidgetItem *motorItem = ProjectTree::findItemOfFrame(&tree, motor);
+    ASSERT_TRUE(motorItem);
+    EXPECT_EQ(motorItem->parent(), tree.branchOf(plc->getFBs()));
+    EXPECT_EQ(motorItem->parent()->parent(), node);
+
+    tree.resize(320, 420);
+    tree.expandAll();
+    grabTo(&tree, QDir::temp().filePath("plc-branch.png"));
+}
+
+TEST_F(PlcBranch, MenusFollowTheOnlineStateAndTheLabelSetting)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    ProjectTree tree(project.get());
+    Global_Param &params = Global::instance()->params;
+    ASSERT_TRUE(params.setValue("NAME_REMARK", false).ok());
+    QStringList offline{"Build", "Download To Device", "Upload From Device", "Connect", "Clear Device",
+                        "Start simulation"};
+    if (plc->supportsHmi && plc->hmiFrame())
+        offline << "Start PLC and HMI simulation";
+    offline << "Communication settings" << "Device info" << "Access protection" << "Change Device type" << "Delete"
+            << "-" << "Show Label" << "-" << "Add modbus master" << "Add modbus slave";
+    EXPECT_EQ(menuTexts(plc->createPlcNodeMenu()), offline);
+    ASSERT_TRUE(params.setValue("NAME_REMARK", true).ok());
+    QStringList withLabel = offline;
+    withLabel.insert(withLabel.indexOf("Show Label") + 1, "Modify Label");
+    EXPECT_EQ(menuTexts(plc->createPlcNodeMenu()), withLabel);
+    EXPECT_EQ(menuTexts(plc->createMainNodeMenu()),
+              (QStringList{"-", "Add to Current AI", "-", "Import CSV File", "Delele", "Download application code"}));
+
+    PLCEthConnect device("127.0.0.1", 1);
+    plc->activeLink = &device;
+    plc->online = true;
+    EXPECT_EQ(menuTexts(plc->createPlcNodeMenu()), (QStringList{"DisConnect", "Reset Warm", "Reset Cold"}));
+    EXPECT_EQ(menuTexts(plc->createMainNodeMenu()), (QStringList{"-", "Add to Current AI"}));
+    plc->online = false;
+    plc->activeLink = nullptr;
+}
+
+TEST_F(PlcBranch, ReplaceDeviceListsTheFamilysModelsAndReloadsOnOk)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    const QString family = plc->family;
+    QFile list(temp.filePath("Devicelist.xml"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QString("<root><Series Family=\"  %1 \"><PLC name=\"QV110\">small   one</PLC>"
+                       "<PLC name=\"QV120\">bigger</PLC><PLC>nameless</PLC></Series>"
+                       "<Series Family=\"%2\"><PLC name=\"Z1\">other case</PLC></Series>"
+                       "<Series Family=\"Other\"><PLC name=\"QV110\">elsewhere</PLC></Series></root>")
+                   .arg(family, family.toLower())
+                   .toUtf8());
+    list.close();
+
+    {
+        ModfiyPLCTypeDialog dialog(plc, nullptr, list.fileName());
+        QComboBox *models = dialog.modelBox();
+        ASSERT_EQ(models->count(), 2);
+        EXPECT_EQ(models->itemText(0), "QV110");
+        EXPECT_EQ(models->itemText(1), "QV120");
+        EXPECT_EQ(models->currentText(), plc->type);
+        EXPECT_EQ(dialog.descriptionView()->toPlainText(), "small one");
+        models->setCurrentIndex(1);
+        EXPECT_EQ(dialog.descriptionView()->toPlainText(), "bigger");
+        grabTo(&dialog, QDir::temp().filePath("replace-device.png"));
+        dialog.cancelButton()->click();
+        EXPECT_EQ(plc->type, "QV110") << "Cancel changes nothing";
+    }
+    // QV120 is QV110 with half the inputs.
+    QFile model(QCoreApplication::applicationDirPath() + "/Devicelist/Eng/QV100/QV110.xml");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    QByteArray description = model.readAll();
+    ASSERT_TRUE(description.contains("<X type=\"BIT\" Length=\"1024\">"));
+    description.replace("<X type=\"BIT\" Length=\"1024\">", "<X type=\"BIT\" Length=\"512\">");
+    QFile bigger(temp.filePath("QV120.xml"));
+    ASSERT_TRUE(bigger.open(QIODevice::WriteOnly));
+    bigger.write(description);
+    bigger.close();
+    const QString listDir = QCoreApplication::applicationDirPath() + "/Devicelist/Eng";
+    const QString biggerPath = bigger.fileName();
+    PlcHostServices::setDescriptionLocator([listDir, biggerPath](const QString &f, const QString &t) {
+        return t == QLatin1String("QV120") ? biggerPath : deviceDescriptionFile(f, t, listDir);
+    });
+    EXPECT_EQ(plc->xLength(), 1024);
+    ModfiyPLCTypeDialog dialog(plc, nullptr, list.fileName());
+    dialog.modelBox()->setCurrentText("QV120");
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(plc->type, "QV120");
+    EXPECT_EQ(plc->xLength(), 512) << "the description of the new model was read";
+}
+
+TEST_F(PlcBranch, DeviceInfoShowsAreasDefinitionsAndLimitsTheMappingStarts)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    plcinfo_Dialog dialog(plc);
+    QTabWidget *tabs = dialog.tabs();
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "Resources");
+    EXPECT_EQ(tabs->tabText(4), "Fieldbus map");
+    QTableWidget *resources = dialog.resourcesTable();
+    ASSERT_EQ(resources->rowCount(), int(plc->areas.size()));
+    ASSERT_GT(resources->rowCount(), 0);
+    EXPECT_EQ(resources->item(0, 0)->text(), plc->areas.front()->name);
+    EXPECT_EQ(resources->item(0, 1)->text(), QString::number(plc->areas.front()->length));
+    EXPECT_EQ(dialog.definitionTable(InstructionFamily::Instruction)->rowCount(),
+              int(plc->instructionList(InstructionFamily::Instruction).size()));
+
+    EXPECT_FALSE(dialog.mapOptions()->isHidden());
+    dialog.mStartBox()->setMaximum(9999999);
+    dialog.mStartBox()->setValue(plc->mLength() + 100);
+    dialog.dStartBox()->setValue(0);
+    dialog.applyButton()->click();
+    EXPECT_EQ(plc->mapMStart, plc->mLength());
+    EXPECT_EQ(dialog.mStartBox()->value(), plc->mLength());
+    EXPECT_EQ(plc->mapDStart, 0);
+    grabTo(&dialog, QDir::temp().filePath("device-info.png"));
+}
