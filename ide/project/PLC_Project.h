@@ -151,6 +151,8 @@ public:
         std::function<void(PLC_Project *plc)> connectionSettings;
     };
     static void setTransferDialogs(TransferDialogs dialogs);
+    // The access protection dialog, installed the same way.
+    static void setAccessProtectionDialog(std::function<void(PLC_Project *plc)> dialog);
     // 0 idle (not connected), 1 simulation, 2 online.
     int runtimeMode() const { return online ? (simulating ? 1 : 2) : 0; }
     // "Offline", "Error", "Run" or "Stop" with its colour, from the state the monitor last reported.
@@ -255,6 +257,8 @@ signals:
     void frameAdded(Framebase *frame);
 
 public slots:
+    // "Access protection" of the PLC menu, offered while the PLC is offline.
+    void onPLCAccessProtection(bool checked = false);
     void onPLCDown(bool checked = false);
     void onDownOnlyApp(bool checked = false);
     void onPLCUpload(bool checked = false);

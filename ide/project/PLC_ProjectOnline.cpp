@@ -162,6 +162,27 @@ bool PLC_Project::confirmStopIfRunning(QWidget *parent, const QString &text)
     return true;
 }
 
+namespace {
+
+std::function<void(PLC_Project *)> &accessProtectionDialog()
+{
+    static std::function<void(PLC_Project *)> dialog;
+    return dialog;
+}
+
+} // namespace
+
+void PLC_Project::setAccessProtectionDialog(std::function<void(PLC_Project *plc)> dialog)
+{
+    accessProtectionDialog() = std::move(dialog);
+}
+
+void PLC_Project::onPLCAccessProtection(bool)
+{
+    if (!online && accessProtectionDialog())
+        accessProtectionDialog()(this);
+}
+
 int PLC_Project::applyAccessProtection(const QByteArray &settings)
 {
     if (!link)

@@ -7,6 +7,7 @@
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <online/maintenance/MaintenanceDialogs.h>
 #include <online/transfer/OnlineDialogs.h>
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
@@ -109,6 +110,7 @@ int runIde(int &argc, char **argv)
     quitOnTerminationSignals(app);
     installHmiDesigner();
     installOnlineDialogs();
+    installMaintenanceDialogs();
 
     // "windows 11" is not a style here; the default style stays.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))

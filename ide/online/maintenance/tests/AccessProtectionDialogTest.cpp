@@ -1,4 +1,5 @@
 #include <online/maintenance/AccessProtectionDialog.h>
+#include <online/maintenance/MaintenanceDialogs.h>
 
 #include <frames/tests/ModalAnswerer.h>
 #include <online/link/PLCEthConnect.h>
@@ -152,4 +153,22 @@ TEST_F(AccessProtectionTest, ModifyProtectsTheSimulatedPlcAndRemembersForThisRun
     EXPECT_EQ(plc->accessLevel, 0);
     simulator.manager.releaseInstance(QStringLiteral("PLC_0"));
     simulator.manager.shutdown();
+}
+
+TEST_F(AccessProtectionTest, ThePlcMenuEntryOpensTheDialogWhileOffline)
+{
+    installMaintenanceDialogs();
+    QStringList titles;
+    ModalAnswerer answerer([&titles](QWidget *modal) {
+        titles.append(modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    plc->onPLCAccessProtection();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Access protection (device level)")});
+    plc->online = true;
+    plc->onPLCAccessProtection();
+    EXPECT_EQ(titles.size(), 1) << "not while online";
+    plc->online = false;
+    PLC_Project::setAccessProtectionDialog({});
 }
