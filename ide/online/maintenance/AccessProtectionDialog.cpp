@@ -72,6 +72,7 @@ void AccessProtectionDialog::buildForm()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(16);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto *plcRow = new QHBoxLayout;
     plcRow->addWidget(new QLabel(tr("Current PLC:"), this));

@@ -79,7 +79,7 @@ void PlcTimeDlg::buildForm()
     m_list->setObjectName(QStringLiteral("lstWidgetPlc"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     allLayout->addWidget(m_list);
-    auto *selectRow = new QHBoxLayout;
+    auto *selectRow = new QVBoxLayout;
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -88,6 +88,8 @@ void PlcTimeDlg::buildForm()
     selectRow->addWidget(button("btnSelectAll", tr("Select All")));
     selectRow->addWidget(button("btnRevertSelect", tr("Invert Select")));
     allLayout->addLayout(selectRow);
+    // The fixed window leaves the PLC column only what the list does not need.
+    all->setFixedWidth(185);
     columns->addWidget(all);
 
     auto *right = new QVBoxLayout;
