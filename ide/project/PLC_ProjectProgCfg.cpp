@@ -63,6 +63,10 @@ QString PLC_Project::writeProgCfg()
         if (!frame->isDownloadable())
             continue;
         const QString section = frame->protocolName();
+        // Without a section name there is nothing the device could read, and an
+        // element without a name would make the whole file unreadable.
+        if (section.isEmpty())
+            continue;
         const QString bit = plcConfigSectionBit(section);
         if (!bit.isEmpty()) {
             auto var = std::make_shared<PLC_Var>(this, bit, PLC_DataType(PLC_TypeKind::Bool));

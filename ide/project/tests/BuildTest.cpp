@@ -455,6 +455,7 @@ TEST_F(ProgCfg, GlobalsSectionsInstancesAndBlocks)
     };
     plc->registerFrame(new SectionFrame(plc, "MBMASTER"));
     plc->registerFrame(new SectionFrame(plc, "HARD"));
+    plc->registerFrame(new SectionFrame(plc, QString())); // downloadable, but no section of its own
 
     ProgramEditorFrame *u = addBlock(plc->getFCs(), "U");
     u->setVariables({blockVar("IN", 0, 0, "3"), blockVar("K", 6, 1, "4"), blockVar("U", 7, 2)});
