@@ -23,6 +23,7 @@ class QRubberBand;
 class ProjectMag;
 class QUndoCommand;
 class QUndoStack;
+class UserFunc_Element;
 
 // The scene of one ladder network: a grid of cells with one rail cell per
 // row, the cursor cell and the wiring points of the last wiring build.
@@ -91,6 +92,8 @@ public:
     void replaceWithInstruction(Element *old, const QString &mnemonic, const QStringList &operands,
                                 const QString &comment);
     bool editElement(Element *element);
+    // A user call box through the function block dialog: another block or instance name replaces the box.
+    bool editCallBox(UserFunc_Element *box);
     bool refuseLogicModifierAtColumnZero(const QString &mnemonic);
     Element *orBranchLink(int col, int row) const;
     void addOrBranchLinks(int col, int row, QList<Element *> &cells) const;
@@ -113,6 +116,9 @@ public:
     // Compacts the network in place (no undo step of its own), then drops empty rows.
     void alignNetwork();
     void removeEmptyRows();
+    // A detached copy of the network (same owner and undo stack, no wiring
+    // points) into an empty holder; a holder that holds a scene is left alone.
+    void cloneInto(LDScene *&holder) const;
     void selectAtCursor();
 
     // Mouse, keys and menu.

@@ -204,6 +204,26 @@ void LDScene::alignNetwork()
     update();
 }
 
+void LDScene::cloneInto(LDScene *&holder) const
+{
+    if (holder)
+        return;
+    auto *copy = new LDScene(ownerForm, undoStack);
+    if (rowCount > 1)
+        copy->insertEmptyRows(1, rowCount - 1);
+    for (Element *e : elementList) {
+        Element *cell = nullptr;
+        e->clone(&cell);
+        if (cell)
+            copy->addElement(cell);
+    }
+    copy->unbuilt = unbuilt;
+    copy->setShowComments(showComments);
+    copy->setLocked(locked);
+    copy->setMonitoring(monitoring);
+    holder = copy;
+}
+
 // ---- The Align action's undo step
 
 doAilgn::doAilgn(LDScene *scene, QUndoCommand *parent)

@@ -1,6 +1,7 @@
 #include "LDScene.h"
 
 #include "CC_Element.h"
+#include "CallBoxRules.h"
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
@@ -11,8 +12,11 @@
 #include "LadderDialogs.h"
 #include "LadderParams.h"
 #include "SimpleCells.h"
+#include "UserFunc_Element.h"
+#include "ldeditsForm.h"
 
 #include <app/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>
 
@@ -338,7 +342,43 @@ bool LDScene::editElement(Element *e)
         }
         return true;
     }
+    case USERFB_TYPE:
+        return editCallBox(static_cast<UserFunc_Element *>(e));
     default:
         return false;
     }
+}
+
+bool LDScene::editCallBox(UserFunc_Element *box)
+{
+    if (box->isLibraryCall())
+        return false;
+    const int kind = ownerForm ? ownerForm->programType() : 1;
+    if (kind == 2 || kind == 5) {
+        showError(trText("Sub modules and interrupt modules  cannot call FB/FC functions"));
+        return false;
+    }
+    ldeditsForm *editor = programEditor();
+    userfunbase *current = box->calledBlock(editor ? editor->projectMag() : nullptr);
+    FunctionChoice choice;
+    if (!LadderDialogs::runFunction(this, current, box->userFunInfo->instname, box->inputArgsText(),
+                                    box->outputArgsText(), &choice)
+        || !choice.block || (editor && editor->isCallCycle(choice.block, true)))
+        return false;
+    const QString path = choice.block->fullPath(true);
+    const bool function = choice.block->programType() == 4;
+    const QString instance = function ? QString() : choice.instance;
+    if (instance == box->userFunInfo->instname && path == box->userFunInfo->funpath)
+        return false;
+    const std::vector<PLC_VAR_PTR> vars = choice.block->variables();
+    auto *edited = new UserFunc_Element(function ? 1 : 0, box->col, box->row, callBoxColumns(vars, choice.block->name()),
+                                        callBoxRows(vars));
+    edited->userFunInfo->instname = instance;
+    edited->userFunInfo->funpath = path;
+    edited->rebuildPorts(vars);
+    // The operands stay with the pins in order, whichever block is called now.
+    edited->setInputArgsText(box->inputArgsText());
+    edited->setOutputArgsText(box->outputArgsText());
+    replaceElement(edited, box);
+    return true;
 }

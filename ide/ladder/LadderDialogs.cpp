@@ -4,6 +4,7 @@
 #include "DialogCmdInput.h"
 #include "LDScene.h"
 #include "LD_InputDialog.h"
+#include "addFunctionDlg.h"
 #include "ldeditsForm.h"
 #include "lineinsertDialog.h"
 
@@ -20,6 +21,7 @@ struct Runners
     LadderDialogs::OperandRunner operand;
     LadderDialogs::CountRunner count;
     LadderDialogs::CallRunner call;
+    LadderDialogs::FunctionRunner function;
 };
 
 Runners &runners()
@@ -114,6 +116,19 @@ bool showCallDialog(LDScene *scene, const QString &name, const QString &path, QS
     return true;
 }
 
+bool showFunctionDialog(LDScene *scene, userfunbase *current, const QString &instance, const QString &inputs,
+                        const QString &outputs, FunctionChoice *choice)
+{
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    addFunctionDlg dialog(editor ? editor->projectMag() : nullptr, editor ? editor->plcProject() : nullptr, editor,
+                          current, instance, inputs, outputs);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedBlock())
+        return false;
+    choice->block = dialog.selectedBlock();
+    choice->instance = dialog.instanceName();
+    return true;
+}
+
 } // namespace
 
 namespace LadderDialogs {
@@ -122,6 +137,7 @@ void setInstructionRunner(InstructionRunner runner) { runners().instruction = st
 void setOperandRunner(OperandRunner runner) { runners().operand = std::move(runner); }
 void setCountRunner(CountRunner runner) { runners().count = std::move(runner); }
 void setCallRunner(CallRunner runner) { runners().call = std::move(runner); }
+void setFunctionRunner(FunctionRunner runner) { runners().function = std::move(runner); }
 
 bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry)
 {
@@ -149,6 +165,18 @@ bool runCall(LDScene *scene, const QString &name, const QString &path, QString *
     if (runners().call)
         return runners().call(scene, name, path, chosen);
     return showCallDialog(scene, name, path, chosen);
+}
+
+} // namespace LadderDialogs
+
+namespace LadderDialogs {
+
+bool runFunction(LDScene *scene, userfunbase *current, const QString &instance, const QString &inputs,
+                 const QString &outputs, FunctionChoice *choice)
+{
+    if (runners().function)
+        return runners().function(scene, current, instance, inputs, outputs, choice);
+    return showFunctionDialog(scene, current, instance, inputs, outputs, choice);
 }
 
 } // namespace LadderDialogs

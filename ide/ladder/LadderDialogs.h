@@ -7,6 +7,8 @@
 
 class Element;
 class LDScene;
+class ProgramEditorFrame;
+class userfunbase;
 
 // What a ladder editing dialog hands back once the user accepted it.
 struct InstructionEntry
@@ -15,6 +17,13 @@ struct InstructionEntry
     QStringList operands;
     QString comment;
     bool acceptedByEnter = false;
+};
+
+// The block and instance name the function block dialog hands back.
+struct FunctionChoice
+{
+    ProgramEditorFrame *block = nullptr;
+    QString instance;
 };
 
 // The dialogs the network's editing commands open. Each runner shows its
@@ -34,15 +43,21 @@ using OperandRunner = std::function<bool(LDScene *scene, const QString &kind, El
 using CountRunner = std::function<bool(LDScene *scene, const QString &caption, int *count)>;
 // The CALL target dialog: answers the chosen sub-program path.
 using CallRunner = std::function<bool(LDScene *scene, const QString &name, const QString &path, QString *chosen)>;
+// The function block or function dialog, opened on the block a box calls (null for a new box).
+using FunctionRunner = std::function<bool(LDScene *scene, userfunbase *current, const QString &instance,
+                                          const QString &inputs, const QString &outputs, FunctionChoice *choice)>;
 
 void setInstructionRunner(InstructionRunner runner);
 void setOperandRunner(OperandRunner runner);
 void setCountRunner(CountRunner runner);
 void setCallRunner(CallRunner runner);
+void setFunctionRunner(FunctionRunner runner);
 
 bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry);
 bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry);
 bool runCount(LDScene *scene, const QString &caption, int *count);
 bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen);
+bool runFunction(LDScene *scene, userfunbase *current, const QString &instance, const QString &inputs,
+                 const QString &outputs, FunctionChoice *choice);
 
 } // namespace LadderDialogs

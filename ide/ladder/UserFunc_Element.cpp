@@ -78,6 +78,11 @@ QString UserFunc_Element::functionName() const
     return userFunInfo->funpath.isEmpty() ? QString() : userFunInfo->funpath.section(QLatin1Char('/'), -1);
 }
 
+userfunbase *UserFunc_Element::calledBlock(ProjectMag *project) const
+{
+    return project ? project->findProgramBlock(userFunInfo->funpath) : nullptr;
+}
+
 std::vector<PortPtr> UserFunc_Element::allPortItems() const
 {
     std::vector<PortPtr> all = inputPins;

@@ -19,6 +19,7 @@ class QGraphicsProxyWidget;
 class QGraphicsSceneMouseEvent;
 class UserFunc_NameEdit;
 class UserFunc_VarEdit;
+class userfunbase;
 
 // One pin of a call box.
 struct userFuncPortItem
@@ -53,6 +54,7 @@ public:
     QVector<UserCallPin> callPins() const override;
 
     QString functionName() const;
+    userfunbase *calledBlock(ProjectMag *project) const;
     bool isLibraryCall() const { return userFunInfo->funpath.startsWith(QLatin1String("INNER")); }
     std::vector<PortPtr> allPortItems() const;
     QList<PortPtr> pinsOfAttribute(int attribute) const;

@@ -157,6 +157,7 @@ void ldeditsForm::buildToolBars()
          &ldeditsForm::on_actionRisingEdge_triggered},
         {"actionFallingEdge", "failing.png", "FallingEdge", "", "", &ldeditsForm::on_actionFallingEdge_triggered},
         {"action_call", "add_call.png", "CALL", "Add Call Function", "", &ldeditsForm::on_action_call_triggered},
+        {"actionAddUserFun", "FB.png", "AddUserFun", "Add FB", "", &ldeditsForm::on_actionAddUserFun_triggered},
     };
     for (const CellAction &a : cellActions) {
         auto *action = new QAction(QIcon(QStringLiteral(":/ambrel/images/") + QLatin1String(a.icon)), tr(a.text), this);

@@ -210,6 +210,7 @@ public slots:
     void on_actionaddvline_triggered();
     void on_actiondelerect_triggered();
     void on_action_call_triggered();
+    void on_actionAddUserFun_triggered();
     void on_actionReverser_triggered();
     void on_actionRisingEdge_triggered();
     void on_actionFallingEdge_triggered();

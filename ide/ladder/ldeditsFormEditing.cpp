@@ -306,6 +306,16 @@ void ldeditsForm::on_actiondelerect_triggered()
 
 void ldeditsForm::on_action_call_triggered() { addSubprogramCall(); }
 
+void ldeditsForm::on_actionAddUserFun_triggered()
+{
+    if (!isEditable() || !checkNotFirstColumn(true) || !checkCallAllowed(3, true) || !checkCallAllowed(4, true))
+        return;
+    FunctionChoice choice;
+    if (LadderDialogs::runFunction(m_current->ldScene(), nullptr, QString(), QString(), QString(), &choice)
+        && !isCallCycle(choice.block, true))
+        addUserBlockCall(choice.block, choice.instance);
+}
+
 void ldeditsForm::placeModifier(const QString &mnemonic)
 {
     if (!isEditable())

@@ -768,6 +768,162 @@ TEST_F(EditingActions, CircularCallsAreRefused)
     EXPECT_TRUE(cells().isEmpty());
 }
 
+// The function block dialog answered by a script: the block and instance the user chose.
+class FunctionDialog : public EditingActions
+{
+protected:
+    void SetUp() override
+    {
+        EditingActions::SetUp();
+        LadderDialogs::setFunctionRunner([this](LDScene *, userfunbase *current, const QString &instance,
+                                                const QString &inputs, const QString &outputs, FunctionChoice *c) {
+            opened << QStringLiteral("%1|%2|%3|%4").arg(current ? current->name() : QString(), instance, inputs,
+                                                        outputs);
+            if (!answer.block)
+                return false;
+            *c = answer;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        LadderDialogs::setFunctionRunner({});
+        EditingActions::TearDown();
+    }
+    static PLC_VAR_PTR var(const char *name, int kind)
+    {
+        auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Int));
+        v->setKind(kind);
+        return v;
+    }
+    UserFunc_Element *boxAt(int col, int row) const { return dynamic_cast<UserFunc_Element *>(at(col, row)); }
+
+    FunctionChoice answer;
+    QStringList opened;
+};
+
+TEST_F(FunctionDialog, AddFbPlacesTheChosenBlockUnlessARuleRefusesIt)
+{
+    ProgramEditorFrame *mixer = addBlock("Mixer", 3, {var("IN1", 0), var("IN2", 0), var("Q", 1)});
+    ProgramEditorFrame *twice = addBlock("Twice", 4, {var("A", 0), var("RET", 7)});
+
+    cursor(0, 0);
+    answer = {mixer, QStringLiteral("mix1")};
+    {
+        ModalAnswerer answerer;
+        editor->on_actionAddUserFun_triggered();
+        EXPECT_EQ(answerer.texts, QStringList({"Error|The first column cannot be add FB /FC"}));
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "the column rule comes before the dialog";
+
+    cursor(1, 0);
+    editor->on_actionAddUserFun_triggered();
+    EXPECT_EQ(opened, QStringList({"|||"})) << "a new box opens the dialog on no block";
+    UserFunc_Element *fb = boxAt(1, 0);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->callKind, 0);
+    EXPECT_EQ(fb->userFunInfo->instname, QStringLiteral("mix1"));
+    EXPECT_EQ(fb->userFunInfo->funpath, mixer->fullPath(true));
+    EXPECT_EQ(fb->allPortItems().size(), 3u);
+
+    // A function gets no instance name, whatever the dialog answered.
+    editor->newProgram();
+    cursor(1, 0);
+    answer = {twice, QStringLiteral("ignored")};
+    editor->on_actionAddUserFun_triggered();
+    ASSERT_NE(boxAt(1, 0), nullptr);
+    EXPECT_EQ(boxAt(1, 0)->callKind, 1);
+    EXPECT_TRUE(boxAt(1, 0)->userFunInfo->instname.isEmpty());
+
+    // Cancelled: nothing placed.
+    editor->newProgram();
+    cursor(1, 0);
+    answer = {};
+    editor->on_actionAddUserFun_triggered();
+    EXPECT_TRUE(cells().isEmpty());
+
+    // A block that calls this one back, and calls from a sub-program, are refused.
+    const std::pair<int, const char *> refusals[] = {
+        {3, "Error|models in a circle!"}, {2, "Error|Sub modules and interrupt modules  cannot call anything"}};
+    for (const auto &[programType, message] : refusals) {
+        openFrame(programType);
+        cursor(1, 0);
+        answer = {programType == 3 ? frame.get() : mixer, QStringLiteral("me")};
+        ModalAnswerer answerer;
+        editor->on_actionAddUserFun_triggered();
+        EXPECT_EQ(answerer.texts, QStringList({message}));
+        EXPECT_TRUE(cells().isEmpty());
+    }
+}
+
+TEST_F(FunctionDialog, EditingACallBoxReplacesItWithTheChosenBlockInOneUndoStep)
+{
+    ProgramEditorFrame *mixer = addBlock("Mixer", 3, {var("IN1", 0), var("IN2", 0), var("Q", 1)});
+    ProgramEditorFrame *blender =
+        addBlock("Blender", 3, {var("A", 0), var("B", 0), var("C", 0), var("D", 0), var("Q", 1)});
+    cursor(1, 0);
+    answer = {mixer, QStringLiteral("mix1")};
+    editor->on_actionAddUserFun_triggered();
+    UserFunc_Element *old = boxAt(1, 0);
+    ASSERT_NE(old, nullptr);
+    old->setAllArgs({QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")});
+    opened.clear();
+
+    // The same block and instance change nothing.
+    EXPECT_FALSE(sc()->editElement(old));
+    EXPECT_EQ(opened, QStringList({"Mixer|mix1|D1,D2|D3"}));
+    EXPECT_EQ(boxAt(1, 0), old);
+
+    // Another block: a taller box at the same cell with the operands in pin order.
+    answer = {blender, QStringLiteral("blend")};
+    EXPECT_TRUE(sc()->editElement(old));
+    UserFunc_Element *now = boxAt(1, 0);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, old);
+    EXPECT_EQ(now->userFunInfo->funpath, blender->fullPath(true));
+    EXPECT_EQ(now->userFunInfo->instname, QStringLiteral("blend"));
+    EXPECT_EQ(now->inputArgs(), QStringList({"D1", "D2", "<???>", "<???>"}));
+    EXPECT_EQ(now->outputArgs(), QStringList({"D3"}));
+    EXPECT_EQ(now->heightCells, 5);
+    sc()->onundo();
+    EXPECT_EQ(boxAt(1, 0), old);
+    EXPECT_EQ(old->userFunInfo->instname, QStringLiteral("mix1"));
+
+    // A library box is not edited through the dialog.
+    old->userFunInfo->funpath = QStringLiteral("INNER/FB/TON");
+    opened.clear();
+    EXPECT_FALSE(sc()->editElement(old));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(Editing, CloneIntoCopiesRowsCellsAndSwitchesButNoWiring)
+{
+    sc()->insertEmptyRows(1, 2);
+    putIn({contact(0, 0, "X0"), coil(1, 0, "Y0"), contact(0, 2, "X1"), coil(1, 2, "Y1")});
+    sc()->buildWiring();
+    ASSERT_FALSE(sc()->pointList.isEmpty());
+    sc()->unbuilt = true;
+    sc()->setLocked(true);
+    LDScene *copy = nullptr;
+    sc()->cloneInto(copy);
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<LDScene> owned(copy);
+    EXPECT_EQ(copy->rowCount, 3);
+    EXPECT_EQ(copy->railCells.size(), 3);
+    EXPECT_EQ(layout(copy), cells());
+    for (Element *e : copy->elementList)
+        EXPECT_FALSE(sc()->elementList.contains(e)) << "copies, not the cells themselves";
+    EXPECT_TRUE(copy->pointList.isEmpty());
+    EXPECT_TRUE(copy->unbuilt);
+    EXPECT_TRUE(copy->locked);
+    EXPECT_EQ(copy->stack(), sc()->stack());
+
+    // A holder that holds a scene is left alone.
+    LDScene *held = copy;
+    sc()->cloneInto(held);
+    EXPECT_EQ(held, copy);
+}
+
 TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
 {
     LadderDialogs::setInstructionRunner({});
