@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QJsonDocument>
 #include <QQmlContext>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
@@ -53,6 +55,14 @@ protected:
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
+    // The window of an 800 x 480 panel.
+    void openPanel()
+    {
+        Hmi::RuntimeConfig config;
+        config.deviceWidth = 800;
+        config.deviceHeight = 480;
+        open(config);
+    }
     void show(const QString &screen, const QVariantList &elements, int w = 800, int h = 480)
     {
         Hmi::ViewSnapshot s;
@@ -65,6 +75,13 @@ protected:
         bridge->onViewSnapshot(s);
     }
     QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+    // The widget the element host of an id loaded.
+    QObject *widgetOf(const char *id) const
+    {
+        QQuickItem *host = find(QLatin1String("host_") + QLatin1String(id));
+        QQuickItem *loader = host ? findIn(host, QStringLiteral("widgetLoader")) : nullptr;
+        return loader ? loader->property("item").value<QObject *>() : nullptr;
+    }
     static QQuickItem *findIn(QQuickItem *root, const QString &name)
     {
         for (QQuickItem *child : root->childItems()) {
@@ -85,6 +102,36 @@ protected:
         QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
         image.save(QStringLiteral("/tmp/palisade-window/%1.png").arg(name));
         return image;
+    }
+    // The events in a short text form: "click:id", "momentary:id:1", "nudge:id:-1", ...
+    static QString describe(const QList<UiEvent> &list)
+    {
+        QStringList out;
+        for (const UiEvent &e : list) {
+            switch (e.type) {
+            case Hmi::UiClick:
+                out << QStringLiteral("click:") + e.elementId;
+                break;
+            case Hmi::UiMomentary:
+                out << QStringLiteral("momentary:%1:%2").arg(e.elementId).arg(e.value.toBool() ? 1 : 0);
+                break;
+            case Hmi::UiNudge:
+                out << QStringLiteral("nudge:%1:%2").arg(e.elementId).arg(e.value.toInt());
+                break;
+            case Hmi::UiEnter:
+                if (e.value.type() == QVariant::Map)
+                    out << QStringLiteral("selectRow:%1:%2").arg(e.elementId).arg(e.value.toMap().value(QStringLiteral("selectRow")).toInt());
+                else
+                    out << QStringLiteral("enter:%1:%2").arg(e.elementId, e.value.toString());
+                break;
+            case Hmi::UiAck:
+                out << QStringLiteral("ack:") + e.elementId;
+                break;
+            default:
+                out << QStringLiteral("event%1:%2").arg(int(e.type)).arg(e.elementId);
+            }
+        }
+        return out.join(QLatin1Char(' '));
     }
     QList<UiEvent> takeEvents()
     {
@@ -271,10 +318,7 @@ TEST_F(Window, DiagnosticsFollowF8AndFocusLossReleasesButtons)
 
 TEST_F(Window, WidgetsSendTheirValues)
 {
-    Hmi::RuntimeConfig config;
-    config.deviceWidth = 800;
-    config.deviceHeight = 480;
-    open(config);
+    openPanel();
     show(QStringLiteral("Main"),
          {item("combo", "ComboBox", 20, 20, 200, 32,
                {{QStringLiteral("options"), QStringLiteral("a=Alpha, b=Beta, c=Gamma")}, {QStringLiteral("selectedIndex"), 2}}),
@@ -362,10 +406,7 @@ TEST(RuntimeUiText, EveryFixedTextOfTheScreensIsListed)
 
 TEST_F(Window, CalendarSwitchAndCheckBox)
 {
-    Hmi::RuntimeConfig config;
-    config.deviceWidth = 800;
-    config.deviceHeight = 480;
-    open(config);
+    openPanel();
     show(QStringLiteral("Main"),
          {item("cal", "Calendar", 20, 20, 280, 250,
                {{QStringLiteral("year"), 2026}, {QStringLiteral("month"), 3}, {QStringLiteral("daysInMonth"), 31},
@@ -388,14 +429,388 @@ TEST_F(Window, CalendarSwitchAndCheckBox)
     // The switch shows the expected state at once and follows the payload once it agrees.
     QQuickItem *sw = find(QStringLiteral("host_sw"));
     tap(centreOf(sw));
-    sent = takeEvents();
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent.at(0).type, Hmi::UiClick);
-    QQuickItem *widget = sw->childItems().isEmpty() ? nullptr : sw->childItems().first()->childItems().value(0);
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("momentary:sw:1 momentary:sw:0 click:sw"));
+    QObject *widget = widgetOf("sw");
     ASSERT_TRUE(widget);
     EXPECT_TRUE(widget->property("shownOn").toBool());
     tap(centreOf(find(QStringLiteral("host_chk"))));
     sent = takeEvents();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).elementId, QStringLiteral("chk"));
+}
+
+namespace {
+
+QVariantMap row(std::initializer_list<std::pair<const char *, QVariant>> fields)
+{
+    QVariantMap m;
+    for (const auto &f : fields)
+        m.insert(QLatin1String(f.first), f.second);
+    return m;
+}
+
+// Colours compared with a small tolerance for antialiasing and blending.
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(Window, PressAndClickGoToTheEngineAsMomentaryPlusClick)
+{
+    openPanel();
+    struct Case
+    {
+        const char *type;
+        QVariantMap more;
+        const char *expected;
+    };
+    const QString both = QStringLiteral("momentary:e:1 momentary:e:0 click:e");
+    const QList<Case> cases{
+        {"Button", {}, "momentary:e:1 momentary:e:0 click:e"},
+        {"NavButton", {{QStringLiteral("text"), QStringLiteral("Go")}}, "momentary:e:1 momentary:e:0 click:e"},
+        {"Switch", {}, "momentary:e:1 momentary:e:0 click:e"},
+        {"Led", {{QStringLiteral("value"), 3}}, "momentary:e:1 momentary:e:0 click:e"},
+        {"Jar", {{QStringLiteral("value"), 40}}, "momentary:e:1 momentary:e:0 click:e"},
+        {"Gauge", {{QStringLiteral("value"), 40}}, "momentary:e:1 momentary:e:0 click:e"},
+        {"ValueStick", {{QStringLiteral("value"), 40}}, "momentary:e:1 momentary:e:0 click:e"},
+        {"Button", {{QStringLiteral("enable"), false}}, ""},
+        {"Gauge", {{QStringLiteral("enable"), false}}, ""},
+        {"Lamp", {{QStringLiteral("active"), true}}, ""},
+        // The click of a value box opens the numeric pad in the bridge instead of reaching the engine.
+        {"Numeric", {{QStringLiteral("value"), 4}}, "momentary:e:1 momentary:e:0"},
+    };
+    for (const Case &c : cases) {
+        show(QStringLiteral("Main"), {item("e", c.type, 100, 100, 160, 120, c.more)});
+        takeEvents();
+        tap(centreOf(find(QStringLiteral("host_e"))));
+        EXPECT_EQ(describe(takeEvents()), QLatin1String(c.expected)) << c.type;
+        EXPECT_TRUE(bridge->heldMomentary().isEmpty()) << c.type;
+    }
+    EXPECT_TRUE(find(QStringLiteral("numpad"))->isVisible());
+}
+
+TEST_F(Window, ButtonCaptionsImagesAndToggleState)
+{
+    openPanel();
+    const QString picture = QStringLiteral(":/hmi/qml/idle-empty.png");
+    struct Case
+    {
+        const char *type;
+        QVariantMap more;
+        const char *caption;
+        bool image;
+    };
+    const QList<Case> cases{
+        {"Button", {}, "Button", false},
+        {"NavButton", {{QStringLiteral("text"), QString()}}, "", false},
+        {"Button", {{QStringLiteral("text"), QStringLiteral("Start")}}, "Start", false},
+        {"ImageButton", {{QStringLiteral("imageOff"), picture}}, "", true},
+        {"ImageButton", {{QStringLiteral("imageOff"), picture}, {QStringLiteral("text"), QStringLiteral("Go")}}, "Go", true},
+        {"ToggleButton", {{QStringLiteral("active"), false}}, "Off", false},
+        {"ToggleButton", {{QStringLiteral("active"), QStringLiteral("true")}}, "On", false},
+        {"ToggleButton", {{QStringLiteral("active"), true}, {QStringLiteral("imageOn"), picture}}, "", true},
+        {"ToggleButton", {{QStringLiteral("active"), 1}, {QStringLiteral("textOn"), QStringLiteral("Run")}, {QStringLiteral("textOff"), QStringLiteral("Stop")}}, "Run", false},
+        {"ToggleButton", {{QStringLiteral("active"), false}, {QStringLiteral("textOn"), QStringLiteral("Run")}, {QStringLiteral("textOff"), QStringLiteral("Stop")}}, "Stop", false},
+        {"Button", {{QStringLiteral("text"), QStringLiteral("Start")}, {QStringLiteral("stateHit"), true}, {QStringLiteral("stateText"), QStringLiteral("Fault")}}, "Fault", false},
+        {"Button", {{QStringLiteral("text"), QStringLiteral("Start")}, {QStringLiteral("stateHit"), false}, {QStringLiteral("stateText"), QStringLiteral("Fault")}}, "Start", false},
+    };
+    auto caption = [this]() { return findIn(find(QStringLiteral("host_b")), QStringLiteral("buttonCaption"))->property("text").toString(); };
+    auto imageShown = [this]() { return findIn(find(QStringLiteral("host_b")), QStringLiteral("buttonImage"))->isVisible(); };
+    for (const Case &c : cases) {
+        show(QStringLiteral("Main"), {item("b", c.type, 100, 100, 160, 60, c.more)});
+        EXPECT_EQ(caption(), QLatin1String(c.caption)) << c.type << " " << c.caption;
+        EXPECT_EQ(imageShown(), c.image) << c.type << " " << c.caption;
+    }
+
+    // The fills: the plain blue by default, colorOn/colorOff for a toggle, stateColor on a hit.
+    show(QStringLiteral("Main"),
+         {item("plain", "Button", 20, 20, 160, 60, {{QStringLiteral("text"), QStringLiteral("Start")}}),
+          item("on", "ToggleButton", 200, 20, 160, 60, {{QStringLiteral("active"), true}}),
+          item("off", "ToggleButton", 380, 20, 160, 60, {{QStringLiteral("active"), false}}),
+          item("hit", "Button", 560, 20, 160, 60, {{QStringLiteral("stateHit"), true}, {QStringLiteral("stateColor"), QStringLiteral("#DC2626")}, {QStringLiteral("stateText"), QStringLiteral("Fault")}}),
+          item("pic", "ImageButton", 20, 120, 200, 120, {{QStringLiteral("imageOff"), picture}})});
+    const QImage image = grab(QStringLiteral("buttons"));
+    const struct
+    {
+        const char *id;
+        const char *fill;
+    } fills[] = {{"plain", "#3B82F6"}, {"on", "#22C55E"}, {"off", "#525252"}, {"hit", "#DC2626"}};
+    for (const auto &f : fills)
+        EXPECT_TRUE(near(image.pixelColor(centreOf(find(QLatin1String("host_") + QLatin1String(f.id)), 0.1, 0.2).toPoint()), QColor(QLatin1String(f.fill)))) << f.id;
+
+    // A toggle shows the expected state at once and follows the payload again once it agrees.
+    const QVariantMap texts{{QStringLiteral("textOn"), QStringLiteral("Run")}, {QStringLiteral("textOff"), QStringLiteral("Stop")}};
+    auto toggle = [&](bool active) {
+        QVariantMap more = texts;
+        more.insert(QStringLiteral("active"), active);
+        show(QStringLiteral("Main"), {item("b", "ToggleButton", 100, 100, 160, 60, more)});
+    };
+    toggle(false);
+    tap(centreOf(find(QStringLiteral("host_b"))));
+    EXPECT_EQ(caption(), QStringLiteral("Run"));
+    toggle(false);
+    EXPECT_EQ(caption(), QStringLiteral("Run"));
+    toggle(true);
+    EXPECT_EQ(caption(), QStringLiteral("Run"));
+    toggle(false);
+    EXPECT_EQ(caption(), QStringLiteral("Stop"));
+}
+
+TEST_F(Window, SteppersRollersListsAndTablesSendTheirInput)
+{
+    openPanel();
+    const QVariantList options{row({{"label", QStringLiteral("Low")}, {"selected", false}}),
+                               row({{"label", QStringLiteral("Mid")}, {"selected", true}}),
+                               row({{"label", QStringLiteral("High")}, {"selected", false}})};
+    const QVariantList alarms{row({{"id", QStringLiteral("a1")}, {"raiseText", QStringLiteral("12:00:01")}, {"severity", QStringLiteral("alarm")},
+                                   {"message", QStringLiteral("Pump fault")}, {"ackable", true}}),
+                              row({{"id", QStringLiteral("a2")}, {"raiseText", QStringLiteral("12:00:02")}, {"severity", QStringLiteral("warning")},
+                                   {"message", QStringLiteral("Tank low")}, {"ackable", false}})};
+    const QVariantList cells{QVariant(QStringList{QStringLiteral("A1"), QStringLiteral("3")}),
+                             QVariant(QStringList{QStringLiteral("B2"), QStringLiteral("5")})};
+    auto screen = [&](double stepperValue) {
+        show(QStringLiteral("Main"),
+             {item("st", "Stepper", 20, 20, 180, 40, {{QStringLiteral("value"), stepperValue}, {QStringLiteral("step"), 2}, {QStringLiteral("max"), 6}, {QStringLiteral("min"), 0}, {QStringLiteral("decimals"), 0}}),
+              item("rl", "Roller", 20, 80, 120, 90, {{QStringLiteral("optionRows"), options}, {QStringLiteral("selectedIndex"), 1}}),
+              item("lv", "ListView", 160, 80, 140, 120, {{QStringLiteral("optionRows"), options}}),
+              item("rb", "RadioButton", 20, 200, 140, 28, {{QStringLiteral("text"), QStringLiteral("Auto")}, {QStringLiteral("active"), true}}),
+              item("img", "Image", 20, 240, 80, 80, {{QStringLiteral("src"), QStringLiteral(":/hmi/qml/idle-empty.png")}}),
+              item("at", "AlarmTable", 320, 20, 460, 120, {{QStringLiteral("alarmRows"), alarms}}),
+              item("plain", "Table", 320, 160, 220, 100, {{QStringLiteral("headers"), QStringLiteral("Code,Qty")}, {QStringLiteral("rowList"), cells}}),
+              item("tb", "Table", 560, 160, 220, 100, {{QStringLiteral("headers"), QStringLiteral("Code,Qty")}, {QStringLiteral("rowList"), cells}, {QStringLiteral("scanReceive"), true}, {QStringLiteral("selectedRow"), 0}}),
+              item("empty", "Table", 560, 280, 220, 100, {{QStringLiteral("headers"), QStringLiteral("Code,Qty")}, {QStringLiteral("scanReceive"), QStringLiteral("1")}})});
+    };
+    screen(5);
+    takeEvents();
+    auto inHost = [this](const char *host, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(host)), QLatin1String(name)); };
+    auto stepperText = [&]() { return inHost("st", "stepperValue")->property("text").toString(); };
+
+    struct Tap
+    {
+        const char *host;
+        const char *child;
+        qreal fx, fy;
+        const char *expected;
+        const char *capture;
+    };
+    // A scanning table's header or empty body arms or ends its capture in the bridge; a row tap
+    // arms it when needed and selects the row.
+    const Tap taps[] = {
+        {"rl", nullptr, 0.5, 0.2, "nudge:rl:-1", ""},
+        {"rl", nullptr, 0.5, 0.8, "nudge:rl:1", ""},
+        {"lv", "listRow2", 0.5, 0.5, "enter:lv:2", ""},
+        {"rb", nullptr, 0.3, 0.5, "click:rb", ""},
+        {"img", nullptr, 0.5, 0.5, "click:img", ""},
+        {"at", "tableRow0", 0.5, 0.5, "ack:a1", ""},
+        {"at", "tableRow1", 0.5, 0.5, "", ""},
+        {"plain", "tableRow1", 0.5, 0.5, "", ""},
+        {"plain", "tableHeader", 0.5, 0.5, "", ""},
+        {"tb", "tableHeader", 0.5, 0.5, "", "tb"},
+        {"tb", "tableHeader", 0.5, 0.5, "", ""},
+        {"empty", nullptr, 0.5, 0.7, "", "empty"},
+        {"tb", "tableRow1", 0.5, 0.5, "selectRow:tb:1", "tb"},
+        {"tb", "tableRow0", 0.5, 0.5, "selectRow:tb:0", "tb"},
+    };
+    for (const Tap &t : taps) {
+        QQuickItem *target = t.child ? inHost(t.host, t.child) : find(QLatin1String("host_") + QLatin1String(t.host));
+        ASSERT_TRUE(target) << t.host << " " << (t.child ? t.child : "");
+        tap(centreOf(target, t.fx, t.fy));
+        EXPECT_EQ(describe(takeEvents()), QLatin1String(t.expected)) << t.host << " " << (t.child ? t.child : "");
+        EXPECT_EQ(bridge->captureElementId(), QLatin1String(t.capture)) << t.host << " " << (t.child ? t.child : "");
+    }
+    // The armed table has its cyan frame.
+    EXPECT_EQ(bridge->captureKind(), QStringLiteral("table"));
+    EXPECT_EQ(widgetOf("tb")->property("border").value<QObject *>()->property("width").toInt(), 3);
+    EXPECT_EQ(widgetOf("plain")->property("border").value<QObject *>()->property("width").toInt(), 0);
+
+    QStringList rollerRows;
+    for (const char *name : {"rollerRow0", "rollerRow1", "rollerRow2"})
+        rollerRows << inHost("rl", name)->property("text").toString();
+    EXPECT_EQ(rollerRows, (QStringList{QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High")}));
+    const QImage image = grab(QStringLiteral("inputs"));
+    EXPECT_TRUE(near(image.pixelColor(centreOf(inHost("lv", "listRow1"), 0.9, 0.5).toPoint()), QColor(QStringLiteral("#1D4ED8"))));
+
+    // The stepper shows the clamped next value at once and follows the payload once it gets there.
+    EXPECT_EQ(stepperText(), QStringLiteral("5"));
+    tap(centreOf(inHost("st", "stepUp")));
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("nudge:st:1"));
+    EXPECT_EQ(stepperText(), QStringLiteral("6"));
+    screen(5);
+    EXPECT_EQ(stepperText(), QStringLiteral("6"));
+    screen(6);
+    screen(3);
+    EXPECT_EQ(stepperText(), QStringLiteral("3"));
+    tap(centreOf(inHost("st", "stepDown")));
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("nudge:st:-1"));
+    EXPECT_EQ(stepperText(), QStringLiteral("1"));
+}
+
+TEST_F(Window, DisplayWidgetsDrawTheirPayload)
+{
+    openPanel();
+    const QVariantList bars{row({{"name", QStringLiteral("a")}, {"value", 10}}), row({{"name", QStringLiteral("b")}, {"value", 5}}),
+                            row({{"name", QStringLiteral("c")}, {"value", -3}})};
+    const QVariantList halves{row({{"name", QStringLiteral("a")}, {"value", 1}}), row({{"name", QStringLiteral("b")}, {"value", 1}})};
+    const QVariantList audit{row({{"timeText", QStringLiteral("12:00")}, {"action", QStringLiteral("login")}, {"target", QStringLiteral("op")}, {"detail", QString()}})};
+    show(QStringLiteral("Main"),
+         {item("low", "Jar", 20, 20, 50, 100, {{QStringLiteral("value"), 10}, {QStringLiteral("lowLimit"), 20}, {QStringLiteral("highLimit"), 90}}),
+          item("mid", "Jar", 80, 20, 50, 100, {{QStringLiteral("value"), 50}, {QStringLiteral("lowLimit"), 20}, {QStringLiteral("highLimit"), 90}}),
+          item("high", "Jar", 140, 20, 50, 100, {{QStringLiteral("value"), 95}, {QStringLiteral("highLimit"), 90}, {QStringLiteral("unit"), QStringLiteral("%")}}),
+          item("gauge", "Gauge", 200, 20, 120, 120, {{QStringLiteral("value"), 75}, {QStringLiteral("unit"), QStringLiteral("bar")}}),
+          item("qr", "QrCode", 340, 20, 60, 60, {{QStringLiteral("modules"), QStringLiteral("1001")}, {QStringLiteral("moduleW"), 2}, {QStringLiteral("moduleH"), 2}}),
+          item("bars", "Chart", 420, 20, 100, 100, {{QStringLiteral("chartItems"), bars}, {QStringLiteral("colors"), QStringLiteral("danger, #22C55E")}, {QStringLiteral("showLegend"), false}}),
+          item("pie", "Chart", 540, 20, 100, 100, {{QStringLiteral("chartItems"), halves}, {QStringLiteral("chartType"), QStringLiteral("pie")}, {QStringLiteral("showLegend"), false}}),
+          item("trend", "Trend", 20, 160, 200, 100, {{QStringLiteral("penTags"), QStringList{QStringLiteral("T1")}}, {QStringLiteral("penColors"), QStringList{QStringLiteral("#EF4444")}},
+                                                     {QStringLiteral("samples"), QVariantMap{{QStringLiteral("T1"), QVariantList{50, 50, 50}}}}}),
+          item("banner", "AlarmBanner", 240, 160, 300, 30, {{QStringLiteral("hasAlarms"), true}, {QStringLiteral("alarmText"), QStringLiteral("Pump fault")}}),
+          item("quiet", "AlarmBanner", 240, 200, 300, 30),
+          item("log", "AuditLog", 560, 160, 220, 120, {{QStringLiteral("auditRows"), audit}, {QStringLiteral("action"), QStringLiteral("login")}}),
+          item("bar", "Barcode", 240, 240, 200, 60, {{QStringLiteral("modules"), QStringLiteral("1100110011")}, {QStringLiteral("moduleW"), 10}, {QStringLiteral("moduleH"), 1}, {QStringLiteral("codeText"), QStringLiteral("HMI-001")}}),
+          item("clock", "AnalogClock", 460, 240, 80, 80, {{QStringLiteral("color"), QStringLiteral("#E5E7EB")}}),
+          item("ticker", "MovingText", 20, 280, 200, 30, {{QStringLiteral("text"), QStringLiteral("Line 2 running")}, {QStringLiteral("speed"), 400}}),
+          item("note", "TextArea", 560, 300, 220, 80, {{QStringLiteral("text"), QStringLiteral("Check the filter before every start of line 2.")}, {QStringLiteral("strokeWidth"), 1}}),
+          item("stale", "Label", 20, 330, 200, 30, {{QStringLiteral("text"), QStringLiteral("T1")}, {QStringLiteral("quality"), QStringLiteral("bad")}}),
+          item("fresh", "Label", 20, 370, 200, 30, {{QStringLiteral("text"), QStringLiteral("T2")}, {QStringLiteral("quality"), QStringLiteral("good")}})});
+    QObject *gauge = widgetOf("gauge");
+    ASSERT_TRUE(gauge);
+    ASSERT_TRUE(waitFor([gauge]() { return qAbs(gauge->property("shown").toDouble() - 75) <= 0.05; }, 5000));
+    QObject *ticker = findIn(find(QStringLiteral("host_ticker")), QStringLiteral("movingText"));
+    const double startX = ticker->property("x").toDouble();
+    EXPECT_TRUE(waitFor([&]() { return ticker->property("x").toDouble() != startX; }, 5000));
+    const QImage image = grab(QStringLiteral("display"));
+    auto pixel = [&](const char *id, qreal fx, qreal fy) { return image.pixelColor(centreOf(find(QLatin1String("host_") + QLatin1String(id)), fx, fy).toPoint()); };
+    auto at = [&](const char *id, int x, int y) { return image.pixelColor((find(QLatin1String("host_") + QLatin1String(id))->mapToScene(QPointF(x, y))).toPoint()); };
+
+    const struct
+    {
+        const char *id;
+        qreal fx, fy;
+        const char *colour;
+        bool same;
+    } checks[] = {
+        {"low", 0.2, 0.96, "#EF4444", true},
+        {"mid", 0.2, 0.9, "#3B82F6", true},
+        {"mid", 0.2, 0.2, "#3B82F6", false},
+        {"high", 0.2, 0.9, "#F59E0B", true},
+        {"banner", 0.02, 0.1, "#7F1D1D", true},
+        {"quiet", 0.02, 0.1, "#7F1D1D", false},
+        // Bars scaled to the largest value, 4 px apart; the negative one counts as 0.
+        {"bars", 0.15, 0.9, "#EF4444", true},
+        {"bars", 0.5, 0.9, "#22C55E", true},
+        {"bars", 0.5, 0.3, "#22C55E", false},
+        // Pie from the top, clockwise: the first half on the right.
+        {"pie", 0.75, 0.5, "#3B82F6", true},
+        {"pie", 0.25, 0.5, "#F59E0B", true},
+        {"trend", 0.5, 0.5, "#EF4444", true},
+        {"trend", 0.5, 0.3, "#EF4444", false},
+    };
+    for (const auto &c : checks)
+        EXPECT_EQ(near(pixel(c.id, c.fx, c.fy), QColor(QLatin1String(c.colour))), c.same) << c.id << " " << c.fx << "," << c.fy;
+    // Code modules: the QR code's 2-module quiet zone, then "10" over "01", 10 px each; the barcode's 20 px bars.
+    const struct
+    {
+        const char *id;
+        int x, y;
+        bool dark;
+    } modules[] = {{"qr", 5, 5, false}, {"qr", 25, 25, true}, {"qr", 35, 25, false}, {"qr", 25, 35, false}, {"qr", 35, 35, true},
+                   {"bar", 5, 20, true}, {"bar", 25, 20, true}, {"bar", 45, 20, false}, {"bar", 65, 20, false}, {"bar", 85, 20, true}};
+    for (const auto &mod : modules)
+        EXPECT_EQ(near(at(mod.id, mod.x, mod.y), QColor(mod.dark ? "#111827" : "#F8FAFC")), true) << mod.id << " " << mod.x << "," << mod.y;
+    // The gauge's value arc passes the top at three quarters; its track stays grey after the value.
+    EXPECT_TRUE(near(at("gauge", 60, 8), QColor(QStringLiteral("#22C55E"))));
+    EXPECT_TRUE(near(at("gauge", 109, 78), QColor(QStringLiteral("#374151"))));
+
+    auto textOf = [this](const char *id, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(id)), QLatin1String(name))->property("text").toString(); };
+    EXPECT_EQ(textOf("gauge", "gaugeValue"), QStringLiteral("75 bar"));
+    EXPECT_EQ(textOf("banner", "alarmBannerText"), QStringLiteral("Pump fault"));
+    EXPECT_EQ(textOf("quiet", "alarmBannerText"), QStringLiteral("No active alarms"));
+    EXPECT_EQ(textOf("log", "auditTitle"), QStringLiteral("Log: login"));
+    EXPECT_DOUBLE_EQ(findIn(find(QStringLiteral("host_stale")), QStringLiteral("widgetLoader"))->opacity(), 0.55);
+    EXPECT_DOUBLE_EQ(findIn(find(QStringLiteral("host_fresh")), QStringLiteral("widgetLoader"))->opacity(), 1.0);
+}
+
+TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)
+{
+    openPanel();
+    struct Case
+    {
+        QVariantMap payload;
+        bool running;
+    };
+    const QList<Case> cases{
+        {{{QStringLiteral("animType"), QStringLiteral("Blink")}}, true},
+        {{{QStringLiteral("animType"), QStringLiteral("none")}}, false},
+        {{}, false},
+        {{{QStringLiteral("animType"), QStringLiteral("blink")}, {QStringLiteral("animEnabled"), false}}, false},
+        {{{QStringLiteral("animType"), QStringLiteral("rotate")}, {QStringLiteral("animWhen"), QStringLiteral("active")}, {QStringLiteral("active"), false}}, false},
+        {{{QStringLiteral("animType"), QStringLiteral("rotate")}, {QStringLiteral("animWhen"), QStringLiteral("Active")}, {QStringLiteral("active"), QStringLiteral("1")}}, true},
+        {{{QStringLiteral("animType"), QStringLiteral("scale")}, {QStringLiteral("animWhen"), QStringLiteral("value")}, {QStringLiteral("value"), 5}, {QStringLiteral("animMin"), 1}, {QStringLiteral("animMax"), 10}}, true},
+        {{{QStringLiteral("animType"), QStringLiteral("scale")}, {QStringLiteral("animWhen"), QStringLiteral("value")}, {QStringLiteral("value"), 20}, {QStringLiteral("animMin"), 1}, {QStringLiteral("animMax"), 10}}, false},
+        {{{QStringLiteral("animType"), QStringLiteral("movex")}, {QStringLiteral("animWhen"), QStringLiteral("value")}, {QStringLiteral("value"), 0}}, true},
+    };
+    auto stage = [this]() { return findIn(find(QStringLiteral("host_a")), QStringLiteral("stage")); };
+    auto transforms = [&]() {
+        QQmlListReference list(stage(), "transform");
+        return list.count();
+    };
+    for (const Case &c : cases) {
+        QVariantMap more = c.payload;
+        more.insert(QStringLiteral("background"), QStringLiteral("#F59E0B"));
+        show(QStringLiteral("Main"), {item("a", "Label", 100, 100, 120, 40, more)});
+        const QByteArray label = QJsonDocument(QJsonObject::fromVariantMap(c.payload)).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(find(QStringLiteral("host_a"))->property("animRunning").toBool(), c.running) << label.constData();
+        const QString type = c.payload.value(QStringLiteral("animType")).toString().toLower();
+        EXPECT_EQ(transforms(), c.running && type != QLatin1String("blink") ? 1 : 0) << label.constData();
+    }
+    // A blink fades the widget; once it stops, the widget is drawn at full opacity again.
+    show(QStringLiteral("Main"), {item("a", "Label", 100, 100, 120, 40, {{QStringLiteral("animType"), QStringLiteral("blink")}, {QStringLiteral("animPeriod"), 200}})});
+    EXPECT_TRUE(waitFor([&]() { return stage()->opacity() < 0.9; }, 5000));
+    show(QStringLiteral("Main"), {item("a", "Label", 100, 100, 120, 40)});
+    EXPECT_DOUBLE_EQ(stage()->opacity(), 1.0);
+    EXPECT_EQ(transforms(), 0);
+}
+
+TEST_F(Window, PasswordUsersTypeOnTheCharacterKeyboard)
+{
+    session = QJsonObject{{QStringLiteral("requireLogin"), true},
+                          {QStringLiteral("users"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("eng")},
+                                                                           {QStringLiteral("name"), QStringLiteral("Engineer")},
+                                                                           {QStringLiteral("secretKind"), QStringLiteral("password")}}}}};
+    open();
+    show(QStringLiteral("Main"), {});
+    QQuickItem *login = find(QStringLiteral("loginPad"));
+    ASSERT_TRUE(login->isVisible());
+    QQuickItem *keyboard = find(QStringLiteral("charKeyboard"));
+    EXPECT_FALSE(keyboard->isVisible());
+    tap(centreOf(find(QStringLiteral("charKeyboardButton"))));
+    ASSERT_TRUE(keyboard->isVisible());
+
+    // Printable characters without blanks are kept; the rest is dropped.
+    for (const QString &c : {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("~"), QString(QChar(0xE9)), QStringLiteral("\t"), QStringLiteral("Z"), QStringLiteral("/")})
+        call(login, "typeChar", {c});
+    EXPECT_EQ(login->property("secret").toString(), QStringLiteral("a~Z/"));
+    EXPECT_FALSE(login->property("canLogin").toBool());
+    // Typing into the field keeps the same characters.
+    QQuickItem *field = find(QStringLiteral("charKeyboardField"));
+    ASSERT_TRUE(waitFor([field]() { return field->hasActiveFocus(); }, 5000));
+    for (char c : {'b', ' ', 'c'})
+        QTest::keyClick(window, c);
+    EXPECT_EQ(login->property("secret").toString(), QStringLiteral("a~Z/bc"));
+    EXPECT_TRUE(login->property("canLogin").toBool());
+    grab(QStringLiteral("login-keyboard"));
+    for (int i = 0; i < 40; ++i)
+        call(login, "typeChar", {QStringLiteral("x")});
+    EXPECT_EQ(login->property("secret").toString().size(), 32);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(keyboard->isVisible());
+    takeEvents();
+    QMetaObject::invokeMethod(login, "submit");
+    const QList<UiEvent> sent = takeEvents();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).type, Hmi::UiLogin);
+    EXPECT_EQ(sent.at(0).value.toString().size(), 32);
+    EXPECT_TRUE(login->property("secret").toString().isEmpty());
 }

@@ -60,16 +60,7 @@ Rectangle {
         }
         Column {
             x: 12; y: 60; spacing: 6
-            Repeater {
-                model: ["1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM._"]
-                Row {
-                    spacing: 4
-                    Repeater {
-                        model: modelData.split("")
-                        PadKey { width: 48; label: pad.caps ? modelData : modelData.toLowerCase(); onClicked: pad.type(modelData) }
-                    }
-                }
-            }
+            KeyRows { rows: ["1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM._"]; caps: pad.caps; onKey: pad.type(c) }
             Row {
                 spacing: 4
                 PadKey { width: 72; label: pad.caps ? "ABC" : "abc"; onClicked: pad.caps = !pad.caps }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import ".."
 
 Rectangle {
     id: bar
@@ -25,5 +26,5 @@ Rectangle {
         text: Math.round(bar.ratio * 100) + "%"
         color: "white"; font.pixelSize: Math.max(10, Math.min(16, bar.height - 4))
     }
-    MouseArea { anchors.fill: parent; enabled: bar.m.enable !== false; onClicked: bar.bridge.click(bar.m.id) }
+    MomentaryArea { anchors.fill: parent; m: bar.m; bridge: bar.bridge }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import ".."
 
 Rectangle {
     id: led
@@ -19,5 +20,5 @@ Rectangle {
             return led.m.unit ? v + " " + led.m.unit : v
         }
     }
-    MouseArea { anchors.fill: parent; enabled: led.m.enable !== false; onClicked: led.bridge.click(led.m.id) }
+    MomentaryArea { anchors.fill: parent; m: led.m; bridge: led.bridge }
 }

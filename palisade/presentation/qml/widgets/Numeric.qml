@@ -1,25 +1,29 @@
 import QtQuick 2.15
+import ".."
+import "../Util.js" as U
 
 Rectangle {
     id: field
     property var m: ({})
     property var bridge
     visible: m.visible !== false
-    opacity: m.enable === false ? 0.5 : 1
-    color: m.background ? m.background : "#0F172A"
-    border.color: "#475569"; border.width: 1; radius: 4
+    color: U.color(m.background, "#64748B")
+    border.color: U.color(m.stroke, "#404040"); border.width: U.num(m.strokeWidth, 1); radius: 4
     Text {
-        anchors.fill: parent; anchors.rightMargin: 6
-        horizontalAlignment: Text.AlignRight; verticalAlignment: Text.AlignVCenter
-        color: m.color ? m.color : "#F9FAFB"
-        font.pixelSize: Number(m.fontSize) || 16
+        objectName: "numericText"
+        anchors.fill: parent; anchors.leftMargin: 6; anchors.rightMargin: 6
+        horizontalAlignment: field.m.align === "left" ? Text.AlignLeft : (field.m.align === "right" ? Text.AlignRight : Text.AlignHCenter)
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: U.color(field.m.color, "#F9FAFB")
+        font.pixelSize: U.num(field.m.fontSize, 16)
+        font.bold: U.truthy(field.m.bold)
         text: {
-            var v = field.m.value
-            if (v === undefined || v === null) return ""
-            if (field.m.password === true) return "•".repeat(Math.min(12, String(v).length))
-            var n = Number(v)
-            return isNaN(n) ? String(v) : n.toFixed(field.m.decimals !== undefined ? Number(field.m.decimals) : 1)
+            if (U.truthy(field.m.password))
+                return field.m.value === undefined || field.m.value === null ? "" : "•".repeat(Math.min(12, String(field.m.value).length))
+            return U.valueText(field.m.value, U.num(field.m.decimals, 1), field.m.unit)
         }
     }
-    MouseArea { anchors.fill: parent; enabled: field.m.enable !== false; onClicked: field.bridge.click(field.m.id) }
+    // The click opens the numeric pad through the bridge.
+    MomentaryArea { anchors.fill: parent; m: field.m; bridge: field.bridge }
 }

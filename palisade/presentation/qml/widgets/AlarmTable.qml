@@ -1,0 +1,34 @@
+import QtQuick 2.15
+import ".."
+import "../Util.js" as U
+
+RowTable {
+    id: alarms
+    property var m: ({})
+    property var bridge
+    readonly property var alarmRows: U.list(m.alarmRows)
+    function severityColor(severity) {
+        var s = String(severity || "").toLowerCase()
+        return s === "alarm" ? "#F87171" : (s === "warning" ? "#FBBF24" : "#93C5FD")
+    }
+    visible: m.visible !== false
+    fontSize: U.num(m.fontSize, 12)
+    headers: [U.text(m.colTime, "Time"), U.text(m.colLevel, "Level"), U.text(m.colMessage, "Message")]
+    fractions: [0.3, 0.15, 0.55]
+    emptyText: U.text(m.emptyText, "No alarms")
+    rows: {
+        var out = []
+        for (var i = 0; i < alarmRows.length; ++i)
+            out.push([U.text(alarmRows[i].raiseText, ""), U.text(alarmRows[i].severity, ""), U.text(alarmRows[i].message, "")])
+        return out
+    }
+    cellColor: function(row, column) {
+        return column === 1 && row < alarmRows.length ? severityColor(alarmRows[row].severity) : "#E5E7EB"
+    }
+    interactive: m.enable !== false && m.enable !== "false"
+    onRowClicked: {
+        var r = alarmRows[row]
+        if (r && U.truthy(r.ackable))
+            bridge.ackAlarm(String(r.id))
+    }
+}
