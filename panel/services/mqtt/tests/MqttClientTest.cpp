@@ -1,0 +1,370 @@
+#include "MosquittoBroker.h"
+
+#include <services/common/ServiceLog.h>
+#include <services/mqtt/MqttClient.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLibrary>
+#include <QMutexLocker>
+#include <QWaitCondition>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using MqttTest::MosquittoBroker;
+using MqttTest::Subscriber;
+using MqttTest::waitUntil;
+
+namespace {
+
+// The host side of the tests: tag values to read and the writes asked for; a write can be held
+// until the test lets it go.
+struct FakeHost
+{
+    QMutex mutex;
+    QWaitCondition released;
+    QMap<QString, QVariant> values;
+    QList<Hmi::ExternalWriteRequest> writes;
+    bool holdWrites = false;
+    bool inWrite = false;
+
+    Hmi::ServiceHooks hooks(const QString &packDir = QString())
+    {
+        Hmi::ServiceHooks h;
+        h.readTag = [this](const QString &tag) {
+            QMutexLocker lock(&mutex);
+            Hmi::ServiceTagValue v;
+            v.found = values.contains(tag);
+            v.value = values.value(tag);
+            return v;
+        };
+        h.requestWrite = [this](const Hmi::ExternalWriteRequest &request, QString *) {
+            QMutexLocker lock(&mutex);
+            writes.append(request);
+            inWrite = true;
+            QDeadlineTimer bound(20000); // a failed test never leaves the worker stuck
+            while (holdWrites && !bound.hasExpired())
+                released.wait(&mutex, bound);
+            inWrite = false;
+            return 0;
+        };
+        h.packDir = packDir;
+        return h;
+    }
+    void set(const QString &tag, const QVariant &value)
+    {
+        QMutexLocker lock(&mutex);
+        values[tag] = value;
+    }
+    int writeCount()
+    {
+        QMutexLocker lock(&mutex);
+        return writes.size();
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        holdWrites = false;
+        released.wakeAll();
+    }
+};
+
+Hmi::MqttClientConfig clientConfig(int port, const QString &prefix, const QString &clientId)
+{
+    Hmi::MqttClientConfig c;
+    c.enabled = c.active = true;
+    c.host = QStringLiteral("127.0.0.1");
+    c.port = port;
+    c.clientId = clientId;
+    c.topicPrefix = prefix;
+    c.intervalMs = 100;
+    c.commandsEnabled = true;
+    c.allowLevel = 3;
+    c.keepAliveSec = 5;
+    c.tags = {{QStringLiteral("T1"), true}, {QStringLiteral("T2"), false}};
+    return c;
+}
+
+bool connected(const Hmi::MqttClient &client)
+{
+    return waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); });
+}
+
+// The payload of the result lines, in arrival order.
+QStringList results(Subscriber &sub, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &line : sub.lines())
+        if (line.startsWith(prefix + QStringLiteral("/cmd/result ")))
+            out.append(line.section(QLatin1Char(' '), 1));
+    return out;
+}
+
+#define SKIP_WITHOUT_BROKER()                                                                                   \
+    if (!MosquittoBroker::missing().isEmpty())                                                                  \
+        GTEST_SKIP() << MosquittoBroker::missing().toStdString();
+
+} // namespace
+
+TEST(MqttClient, PublishesTagsAndAnswersCommands)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    host.set("T1", 1);
+    Hmi::MqttClient client;
+    EXPECT_TRUE(client.statusJson().isEmpty());
+    client.start(clientConfig(broker.port, "hmi/p1", "panel-p1"), host.hooks());
+    ASSERT_TRUE(connected(client));
+
+    const QJsonObject status = client.statusJson();
+    EXPECT_EQ(status.keys(), (QStringList{"clients", "connected", "error", "errors", "lastError", "listen",
+                                          "requests", "running"}));
+    EXPECT_EQ(status.value("listen").toString(), QStringLiteral("tcp://127.0.0.1:%1").arg(broker.port));
+    EXPECT_EQ(status.value("clients").toArray(), QJsonArray{"127.0.0.1"});
+    EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status online"});
+
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, "hmi/p1/#"));
+    host.set("T1", 42);
+    EXPECT_TRUE(sub.waitForLine([](const QString &line) {
+        return line.startsWith("hmi/p1/tags ")
+               && QJsonDocument::fromJson(line.section(' ', 1).toUtf8())["tags"]["T1"]["v"].toDouble() == 42.0;
+    }));
+
+    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"7","tag":"T1","value":5})"));
+    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"8","tag":"T2","value":1})"));
+    ASSERT_TRUE(broker.publish("hmi/p1/cmd/other", R"({"id":"x","tag":"T1","value":9})"));
+    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"9","tag":"T1","value":true})"));
+    ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p1").size() >= 3; }));
+    EXPECT_EQ(results(sub, "hmi/p1"), (QStringList{R"({"id":"7","ok":true})",
+                                                   R"({"error":"not writable","id":"8","ok":false})",
+                                                   R"({"id":"9","ok":true})"}));
+    {
+        QMutexLocker lock(&host.mutex);
+        ASSERT_EQ(host.writes.size(), 2);
+        EXPECT_EQ(host.writes[0].tag, "T1");
+        EXPECT_EQ(host.writes[0].value, QVariant(5.0));
+        EXPECT_EQ(host.writes[0].source, "mqtt");
+        EXPECT_EQ(host.writes[0].origin, "127.0.0.1");
+        EXPECT_EQ(host.writes[0].level, 3);
+        EXPECT_EQ(host.writes[1].value, QVariant(true));
+    }
+    EXPECT_EQ(client.statusJson().value("lastError").toString(), "not writable");
+
+    client.stop();
+    EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status offline"});
+    const QJsonObject after = client.statusJson();
+    EXPECT_FALSE(after.value("running").toBool());
+    EXPECT_FALSE(after.value("connected").toBool());
+    EXPECT_TRUE(after.value("clients").toArray().isEmpty());
+}
+
+TEST(MqttClient, CommandsDisabledSubscribeNothing)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    Hmi::MqttClientConfig c = clientConfig(broker.port, "hmi/p2", "panel-p2");
+    c.commandsEnabled = false;
+    Hmi::MqttClient client;
+    client.start(c, host.hooks());
+    ASSERT_TRUE(connected(client));
+    ASSERT_TRUE(broker.publish("hmi/p2/cmd/write", R"({"id":"1","tag":"T1","value":5})"));
+    client.stop();
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().contains("Client panel-p2 disconnected"); }));
+    const QByteArray log = broker.brokerLog();
+    EXPECT_TRUE(log.contains("Received PUBLISH from panel-p2")) << log.constData();
+    EXPECT_FALSE(log.contains("Received SUBSCRIBE from panel-p2"));
+    EXPECT_FALSE(log.contains("cmd/result"));
+    EXPECT_EQ(host.writeCount(), 0);
+}
+
+TEST(MqttClient, FullQueueAnswersOnceAndDropsAreDiscarded)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    host.holdWrites = true;
+    Hmi::MqttClient client;
+    client.start(clientConfig(broker.port, "hmi/p3", "panel-p3"), host.hooks());
+    ASSERT_TRUE(connected(client));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, "hmi/p3/cmd/result"));
+
+    // The first command holds the worker inside the host's write; 70 more arrive meanwhile.
+    ASSERT_TRUE(broker.publish("hmi/p3/cmd/write", R"({"id":"first","tag":"T1","value":1})"));
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&host.mutex);
+        return host.inWrite;
+    }));
+    QFile lines(broker.folder() + "/commands.txt");
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 70; ++i)
+        lines.write(QByteArray(R"({"id":")") + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
+    lines.close();
+    QProcess feeder;
+    feeder.setStandardInputFile(lines.fileName());
+    feeder.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker.port), "-t", "hmi/p3/cmd/write",
+                                   "-q", "1", "-l", "-i", "feeder"});
+    ASSERT_TRUE(feeder.waitForFinished(15000));
+    // The broker has sent all 70 once the client acknowledged them.
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 70; }));
+    host.release();
+    ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p3").size() >= 66; }));
+    const QStringList got = results(sub, "hmi/p3");
+    EXPECT_EQ(got.count(R"({"error":"queue full","ok":false})"), 1);
+    EXPECT_EQ(got.count(R"({"id":"first","ok":true})"), 1);
+    EXPECT_EQ(host.writeCount(), 65);
+    EXPECT_EQ(client.statusJson().value("lastError").toString(), "command queue full");
+
+    // Commands queued when the connection drops are discarded, not answered.
+    host.holdWrites = true;
+    ASSERT_TRUE(broker.publish("hmi/p3/cmd/write", R"({"id":"held","tag":"T1","value":1})", {"-q", "1"}));
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&host.mutex);
+        return host.inWrite;
+    }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(broker.publish("hmi/p3/cmd/write", R"({"id":"queued","tag":"T1","value":1})", {"-q", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 74; }));
+    const int port = broker.port;
+    broker.stop();
+    sub.stop();
+    ASSERT_TRUE(waitUntil([&] { return !client.statusJson().value("connected").toBool(); }));
+    host.release();
+    MosquittoBroker again;
+    ASSERT_TRUE(again.startOn(port));
+    ASSERT_TRUE(connected(client));
+    Subscriber sub2;
+    ASSERT_TRUE(sub2.start(port, "hmi/p3/cmd/result"));
+    ASSERT_TRUE(again.publish("hmi/p3/cmd/write", R"({"id":"after","tag":"T1","value":2})"));
+    ASSERT_TRUE(waitUntil([&] { return !results(sub2, "hmi/p3").isEmpty(); }));
+    EXPECT_EQ(results(sub2, "hmi/p3"), QStringList{R"({"id":"after","ok":true})"});
+    EXPECT_EQ(host.writeCount(), 67); // 65, "held" and "after"
+}
+
+TEST(MqttClient, ReconnectDelaysDoubleUpToAMinute)
+{
+    int delay = 1;
+    QList<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        seen.append(delay);
+        delay = Hmi::mqttNextReconnectDelay(delay);
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
+}
+
+TEST(MqttClient, RefusedBrokerIsRetriedAndARestartAnnouncesOffline)
+{
+    SKIP_WITHOUT_BROKER();
+    const int port = MqttTest::pickPort();
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(clientConfig(port, "hmi/p4", "panel-p4"), host.hooks());
+    ASSERT_TRUE(waitUntil([&] { return client.statusJson().value("errors").toInt() >= 1; }));
+    EXPECT_FALSE(client.statusJson().value("lastError").toString().isEmpty());
+    EXPECT_TRUE(client.statusJson().value("clients").toArray().isEmpty());
+
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.startOn(port));
+    ASSERT_TRUE(connected(client));
+    EXPECT_TRUE(client.statusJson().value("lastError").toString().isEmpty());
+
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(port, "hmi/p4/status"));
+    ASSERT_TRUE(sub.waitForLine([](const QString &l) { return l == "hmi/p4/status online"; }));
+    client.start(clientConfig(port, "hmi/p4", "panel-p4"), host.hooks());
+    EXPECT_EQ(client.statusJson().value("errors").toInt(), 0);
+    ASSERT_TRUE(connected(client));
+    ASSERT_TRUE(waitUntil([&] { return sub.lines().size() >= 3; }));
+    EXPECT_EQ(sub.lines(), (QStringList{"hmi/p4/status online", "hmi/p4/status offline", "hmi/p4/status online"}));
+}
+
+TEST(MqttClient, TlsTrustsOnlyTheConfiguredCa)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(true));
+    QTemporaryDir pack;
+    ASSERT_TRUE(QDir(pack.path()).mkpath("certs"));
+    ASSERT_TRUE(QFile::copy(broker.caFile(), pack.filePath("certs/ca.pem")));
+    ASSERT_TRUE(MqttTest::makeCertificates(pack.path(), "other"));
+
+    FakeHost host;
+    Hmi::MqttClientConfig c = clientConfig(broker.tlsPort, "hmi/p5", "panel-p5");
+    c.tls = true;
+    c.caFile = "certs/ca.pem";
+    Hmi::MqttClient client;
+    client.start(c, host.hooks(pack.path()));
+    EXPECT_EQ(client.statusJson().value("listen").toString(), QStringLiteral("ssl://127.0.0.1:%1").arg(broker.tlsPort));
+    ASSERT_TRUE(connected(client)) << client.statusJson().value("lastError").toString().toStdString();
+    EXPECT_EQ(broker.receive("hmi/p5/status", 1), QStringList{"hmi/p5/status online"});
+    client.stop();
+
+    c.caFile = pack.filePath("otherca.pem");
+    client.start(c, host.hooks(pack.path()));
+    ASSERT_TRUE(waitUntil([&] { return client.statusJson().value("errors").toInt() >= 1; }));
+    EXPECT_FALSE(client.statusJson().value("connected").toBool());
+    EXPECT_FALSE(client.statusJson().value("lastError").toString().isEmpty());
+}
+
+// Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
+TEST(MqttClient, WillHost)
+{
+    const QByteArray port = qgetenv("MQTT_WILL_HOST_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "runs only inside WillIsPublishedWhenTheHostDies";
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(clientConfig(port.toInt(), "hmi/p6", "panel-p6"), host.hooks());
+    waitUntil([] { return false; }, 60000);
+}
+
+TEST(MqttClient, WillIsPublishedWhenTheHostDies)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    QProcess hostProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MQTT_WILL_HOST_PORT", QString::number(broker.port));
+    hostProcess.setProcessEnvironment(env);
+    hostProcess.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MqttClient.WillHost"});
+    ASSERT_TRUE(hostProcess.waitForStarted(5000));
+    EXPECT_EQ(broker.receive("hmi/+/status", 1, 20), QStringList{"hmi/p6/status online"});
+    hostProcess.kill();
+    hostProcess.waitForFinished(5000);
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().contains("Client panel-p6 closed its connection")
+                                       || broker.brokerLog().contains("panel-p6 disconnected"); }));
+    EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p6/status offline"});
+}
+
+TEST(MqttClientPlugin, CreatedThroughItsEntry)
+{
+    QLibrary library(QStringLiteral(BRINDLE_MQTT_CLIENT_PATH));
+    const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
+    ASSERT_NE(create, nullptr) << library.errorString().toStdString();
+    EXPECT_EQ(create(2, nullptr), nullptr);
+    std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, nullptr));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(plugin->statusJson().isEmpty());
+    Hmi::ServicesConfig config;
+    config.mqtt = clientConfig(MqttTest::pickPort(), "hmi/p7", "panel-p7");
+    config.mqtt.username = "operator-name";
+    config.mqtt.password = "s3cret-pass";
+    ASSERT_TRUE(plugin->start(config, Hmi::ServiceHooks()));
+    EXPECT_TRUE(plugin->statusJson().value("running").toBool());
+    const QByteArray status = QJsonDocument(plugin->statusJson()).toJson();
+    EXPECT_FALSE(status.contains("s3cret-pass"));
+    EXPECT_FALSE(status.contains("operator-name"));
+    plugin->stop();
+}
