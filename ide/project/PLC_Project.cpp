@@ -11,6 +11,7 @@
 #include <variables/DefineVar_Form.h>
 
 #include <QDomDocument>
+#include <QHash>
 
 namespace {
 
@@ -20,7 +21,21 @@ PLC_Project::FrameFactory &hmiFrameFactory()
     return factory;
 }
 
+QHash<QString, PLC_Project::FrameFactory> &standardFrameFactories()
+{
+    static QHash<QString, PLC_Project::FrameFactory> factories;
+    return factories;
+}
+
 } // namespace
+
+void PLC_Project::setStandardFrameFactory(const QString &frameName, FrameFactory factory)
+{
+    if (factory)
+        standardFrameFactories().insert(frameName, std::move(factory));
+    else
+        standardFrameFactories().remove(frameName);
+}
 
 void PLC_Project::setHmiFrameFactory(FrameFactory factory)
 {
@@ -104,7 +119,10 @@ PLC_Project::~PLC_Project()
 
 Framebase *PLC_Project::addStandardFrame(const QString &frameName, const QString &title)
 {
-    auto *frame = new StandInFrame(this, frameName, title);
+    const FrameFactory factory = standardFrameFactories().value(frameName);
+    Framebase *frame = factory ? factory(this) : nullptr;
+    if (!frame)
+        frame = new StandInFrame(this, frameName, title);
     registerFrame(frame);
     return frame;
 }

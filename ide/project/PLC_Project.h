@@ -63,6 +63,9 @@ public:
     // without it the PLC keeps a stand-in frame in its place.
     using FrameFactory = std::function<Framebase *(PLC_Project *)>;
     static void setHmiFrameFactory(FrameFactory factory);
+    // The class that takes a standard frame's place (by frame name) in PLCs
+    // made from now on; without one the frame is a stand-in that keeps its content.
+    static void setStandardFrameFactory(const QString &frameName, FrameFactory factory);
 
     // Frames.
     void registerFrame(Framebase *frame);

@@ -18,10 +18,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-namespace {
-
 // The installation's image, or a drawn glyph where the installation has none.
-QIcon buttonIcon(const char *path, QChar glyph)
+QIcon frameButtonIcon(const char *path, QChar glyph)
 {
     if (QFile::exists(QLatin1String(path)))
         return QIcon(QLatin1String(path));
@@ -38,20 +36,22 @@ QIcon buttonIcon(const char *path, QChar glyph)
     return QIcon(pixmap);
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *icon, QChar glyph, const QString &toolTip,
-                        bool fixedMin)
+QPushButton *makeFrameButton(QWidget *parent, const char *name, const char *icon, QChar glyph,
+                             const QString &toolTip, bool fixedMin)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     if (fixedMin)
         button->setMinimumSize(25, 25);
     button->setMaximumSize(25, 25);
-    button->setIcon(buttonIcon(icon, glyph));
+    button->setIcon(frameButtonIcon(icon, glyph));
     button->setIconSize(QSize(20, 20));
     button->setFlat(false);
     button->setToolTip(toolTip);
     return button;
 }
+
+namespace {
 
 PLC_DataType constType()
 {
@@ -74,12 +74,12 @@ DefineVar_Form::DefineVar_Form(PLC *plc, QWidget *parent) : Framebase(plc, paren
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
     row->setContentsMargins(10, 0, 0, 0);
-    m_addRow = makeButton(title, "pushButton_addrow", ":/ambrel/images/module/addline.png", QChar('+'),
+    m_addRow = makeFrameButton(title, "pushButton_addrow", ":/ambrel/images/module/addline.png", QChar('+'),
                           QCoreApplication::translate("DefineVar_Form", "Add Variable"), true);
-    m_delete = makeButton(title, "btnDel", ":/ambrel/images/module/delete.png", QChar(0x2212), QString(), false);
-    m_undo = makeButton(title, "btnUndo", ":/ambrel/images/module/undo.png", QChar(0x21B6),
+    m_delete = makeFrameButton(title, "btnDel", ":/ambrel/images/module/delete.png", QChar(0x2212), QString(), false);
+    m_undo = makeFrameButton(title, "btnUndo", ":/ambrel/images/module/undo.png", QChar(0x21B6),
                         QCoreApplication::translate("DefineVar_Form", "undo"), true);
-    m_redo = makeButton(title, "btnRedo", ":/ambrel/images/module/redo.png", QChar(0x21B7),
+    m_redo = makeFrameButton(title, "btnRedo", ":/ambrel/images/module/redo.png", QChar(0x21B7),
                         QCoreApplication::translate("DefineVar_Form", "redo"), true);
     for (QPushButton *button : {m_addRow, m_delete, m_undo, m_redo})
         row->addWidget(button);

@@ -6,9 +6,16 @@
 #include <QUndoStack>
 
 class HorizontalTabWidget;
+class QIcon;
 class QPushButton;
 class QTabWidget;
 class VarTreeWidget;
+
+// The tool buttons of the variable frames: at most 25 x 25 with a 20 x 20
+// icon, the installation's image or a drawn glyph where it has none.
+QIcon frameButtonIcon(const char *path, QChar glyph);
+QPushButton *makeFrameButton(QWidget *parent, const char *name, const char *icon, QChar glyph,
+                             const QString &toolTip, bool fixedMin);
 
 // The frame of a PLC's named constants: vertical tabs, each a table of
 // constants; rows, values, comments and tabs are steps on its undo stack.

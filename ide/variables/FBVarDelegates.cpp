@@ -1,6 +1,7 @@
 #include "FBVarDelegates.h"
 
 #include "FBVarTreeModel.h"
+#include "VarColumnDelegates.h"
 #include <ladder/LadderCommands.h>
 #include "VarTreeCommands.h"
 #include "VarTreeOps.h"
@@ -25,21 +26,14 @@
 
 namespace {
 
-const VarTreeModel *varModelOf(const QModelIndex &index)
-{
-    return qobject_cast<const VarTreeModel *>(index.model());
-}
-
 bool replaying(const QModelIndex &index)
 {
-    const VarTreeModel *model = varModelOf(index);
-    return model && model->undoRedoRunning;
+    return delegateReplaying(index);
 }
 
 bool suppressed(const QModelIndex &index)
 {
-    const VarTreeModel *model = varModelOf(index);
-    return model && model->suppressUndo;
+    return delegateRefreshing(index);
 }
 
 QLineEdit *identifierEdit(QWidget *parent)
@@ -52,10 +46,7 @@ QLineEdit *identifierEdit(QWidget *parent)
 
 void closeSender(QStyledItemDelegate *delegate, QObject *sender)
 {
-    if (auto *editor = qobject_cast<QWidget *>(sender)) {
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor);
-    }
+    commitAndCloseSender(delegate, sender);
 }
 
 } // namespace
@@ -356,52 +347,6 @@ void TypeFBColumnDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpt
 }
 
 void TypeFBColumnDelegate::commitAndCloseEditor()
-{
-    closeSender(this, sender());
-}
-
-// ---- Yes/No columns
-
-QWidget *BoolColumnDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
-{
-    if (replaying(index))
-        return nullptr;
-    auto *box = new QCheckBox(parent);
-    box->setAutoFillBackground(true);
-    connect(box, &QCheckBox::toggled, this, &BoolColumnDelegate::commitAndCloseEditor);
-    return box;
-}
-
-void BoolColumnDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    if (suppressed(index))
-        return;
-    auto *box = qobject_cast<QCheckBox *>(editor);
-    if (!box) {
-        QStyledItemDelegate::setEditorData(editor, index);
-        return;
-    }
-    const QVariant stored = index.model()->data(index, Qt::EditRole);
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(!stored.isValid() || stored.isNull() || stored.toBool());
-    box->blockSignals(blocked);
-}
-
-void BoolColumnDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
-{
-    auto *box = qobject_cast<QCheckBox *>(editor);
-    auto *varModel = qobject_cast<VarTreeModel *>(model);
-    if (box && varModel)
-        batchEditCells(varModel, index, box->isChecked() ? 1 : 0, false);
-}
-
-void BoolColumnDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                              const QModelIndex &) const
-{
-    editor->setGeometry(option.rect);
-}
-
-void BoolColumnDelegate::commitAndCloseEditor()
 {
     closeSender(this, sender());
 }

@@ -105,19 +105,3 @@ private:
     TypeColumnDelegate *m_type;
     ConstTypeColumnDelegate *m_const;
 };
-
-// Yes/No columns ("Nvm", "Modify Enable"): a check of the stored flag.
-class BoolColumnDelegate : public VarBaseDelegate
-{
-    Q_OBJECT
-public:
-    using VarBaseDelegate::VarBaseDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override;
-
-public slots:
-    void commitAndCloseEditor();
-};

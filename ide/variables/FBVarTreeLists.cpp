@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kFbSection = 8;
 
-
-ValueBytes toValueBytes(const QByteArray &bytes)
-{
-    return ValueBytes(bytes.begin(), bytes.end());
-}
-
 } // namespace
 
 QList<QModelIndex> FBVarTreeModel::targetCells(const QModelIndex &row, const QString &title) const

@@ -1,6 +1,7 @@
 #include "FBVarTreeView.h"
 
 #include "FBVarDelegates.h"
+#include "VarColumnDelegates.h"
 #include "FBVarTreeModel.h"
 #include "TypeStandardItem.h"
 #include "VarTreeCommands.h"
@@ -45,9 +46,9 @@ void FBVarTreeView::installDelegates()
             delete delegate;
     };
     place(m->nameColumnTitle(), new FBAddressColumnDelegate(this));
-    place(m->nvmTitle, new BoolColumnDelegate(this));
+    place(m->nvmTitle, new NvmColumnDelegate(this));
     place(m->typeTitle, new TypeFBColumnDelegate(this));
-    place(m->modifyEnableTitle, new BoolColumnDelegate(this));
+    place(m->modifyEnableTitle, new ModifyEnableColumnDelegate(this));
     place(m->keyColumnTitle(), new StaticAddressColumnDelegate(this));
     for (const QString &title : {m->keyColumnTitle(), m->nameTitle, m->showFormatTitle, m->valueTitle,
                                  m->modifyEnableTitle}) {

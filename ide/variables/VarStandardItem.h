@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStandardItem>
 
 #include <utility>
@@ -8,6 +9,9 @@
 // The value bytes of a variable or member, as a cell keeps them.
 using ValueBytes = std::vector<unsigned char>;
 using MemberOffset = std::pair<int, int>; // byte offset, bit offset in that byte
+
+QByteArray toByteArray(const ValueBytes &bytes);
+ValueBytes toValueBytes(const QByteArray &bytes);
 
 // Byte and bit offset of a member inside its top-level variable.
 constexpr int MemberOffsetRole = Qt::UserRole + 3;

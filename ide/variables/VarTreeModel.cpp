@@ -16,8 +16,6 @@
 
 namespace K = PLC_TypeKind;
 
-namespace {
-
 QByteArray toByteArray(const ValueBytes &bytes)
 {
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
@@ -27,6 +25,8 @@ ValueBytes toValueBytes(const QByteArray &bytes)
 {
     return ValueBytes(bytes.begin(), bytes.end());
 }
+
+namespace {
 
 bool isTimerCounterText(const QString &text)
 {

@@ -10,6 +10,7 @@
 #include <QVector>
 
 class QStandardItem;
+class QUndoCommand;
 class QTreeView;
 class VarTreeModel;
 class VarTreeView;
@@ -56,6 +57,8 @@ bool autoNumberSelectedRows(VarTreeModel *model);
 bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const QString &text, bool adjustBitType);
 bool batchEditRows(VarTreeModel *model, const QModelIndex &current, const QVariant &value, bool withMembers,
                    bool adjustBitType);
+// One command pushed alone, several as one step with the group text.
+void pushCommands(VarTreeModel *model, QList<QUndoCommand *> commands, const QString &groupText);
 bool batchEditCells(VarTreeModel *model, const QModelIndex &current, const QVariant &value, bool withMembers);
 
 // Row XML.

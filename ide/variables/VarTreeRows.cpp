@@ -235,8 +235,12 @@ QString generatedAddress(const QString &area, qint64 number)
     return area + QString::number(number, octal ? 8 : 10).toUpper();
 }
 
+} // namespace
+
 void pushCommands(VarTreeModel *model, QList<QUndoCommand *> commands, const QString &groupText)
 {
+    if (commands.isEmpty())
+        return;
     if (commands.size() == 1) {
         model->undoStack->push(commands.first());
         return;
@@ -245,8 +249,6 @@ void pushCommands(VarTreeModel *model, QList<QUndoCommand *> commands, const QSt
     group->setText(groupText);
     model->undoStack->push(group);
 }
-
-} // namespace
 
 bool canAutoNumber(const VarTreeModel *model)
 {

@@ -1,6 +1,7 @@
 #include "VarTreeView.h"
 
-#include "VarBaseDelegate.h"
+#include "FBVarDelegates.h"
+#include "VarColumnDelegates.h"
 #include "VarTreeCommands.h"
 #include "VarTreeExcel.h"
 #include "VarTreeModel.h"
@@ -66,10 +67,25 @@ VarTreeModel *VarTreeView::varModel() const
 
 void VarTreeView::installDelegates()
 {
-    // Every column gets the general delegate; the column editors of the
-    // derived tables are installed by their own views.
-    if (model())
-        setItemDelegate(new VarBaseDelegate(this));
+    VarTreeModel *m = varModel();
+    if (!model())
+        return;
+    setItemDelegate(new VarBaseDelegate(this));
+    if (!m)
+        return;
+    const auto place = [this, m](const QString &title, QAbstractItemDelegate *delegate) {
+        const int column = findHeaderColumn(m, title);
+        if (column >= 0)
+            setItemDelegateForColumn(column, delegate);
+        else
+            delete delegate;
+    };
+    place(m->nameColumnTitle(), new LabelEditColumnDelegate(this));
+    place(m->typeTitle, new TypeColumnDelegate({QStringLiteral("T_32Bit"), QStringLiteral("C_32Bit"), kindName(19)}, this));
+    place(m->keyColumnTitle(), new AddressColumnDelegate(this));
+    place(m->initValueTitle, new ValueColumnDelegate(this));
+    place(m->showFormatTitle, new FormatColumnDelegate(this));
+    place(m->descriptionTitle, new NoteColumnDelegate(this));
 }
 
 bool VarTreeView::isLocked() const

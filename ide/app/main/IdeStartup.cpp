@@ -15,6 +15,7 @@
 #include <project/IdePlcServices.h>
 #include <project/InstructionCatalogue.h>
 #include <st/forms/StEditor.h>
+#include <variables/VariableFrames.h>
 
 #include <QDebug>
 #include <QDir>
@@ -109,6 +110,7 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
     quitOnTerminationSignals(app);
     installHmiDesigner();
+    installVariableFrames();
     installOnlineDialogs();
     installMaintenanceDialogs();
 

@@ -1,0 +1,299 @@
+#include "VarMoniterTreeModel.h"
+
+#include "TypeStandardItem.h"
+#include "VarTreeOps.h"
+
+#include <app/Global.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueLiteral.h>
+#include <project/PLC_Project.h>
+
+#include <QDomDocument>
+#include <QTreeView>
+
+namespace {
+
+bool isTimerCounterText(const QString &text)
+{
+    return text == QLatin1String("T_32Bit") || text == QLatin1String("C_32Bit");
+}
+
+} // namespace
+
+VarMoniterTreeModel::VarMoniterTreeModel(QTreeView *view, PLC_Project *plc, ProjectMag *owner, QObject *parent)
+    : VarTreeModel(view, plc, owner, parent),
+      m_okIcon(QStringLiteral(":/ambrel/images/icon16X16/ok.png")),
+      m_onlineIcon(QStringLiteral(":/ambrel/images/IOVar_online.png"))
+{
+    showMemberOffsets = false;
+    initValueTitle = tr("Modify Value");
+    connect(this, &QAbstractItemModel::rowsInserted, this, &VarMoniterTreeModel::onRowsInserted);
+}
+
+void VarMoniterTreeModel::setUndoStack(QUndoStack *stack)
+{
+    VarTreeModel::setUndoStack(stack);
+    extraColumns << modifyEnableTitle;
+    setColumnTitles({addressTitle, nameTitle, typeTitle, showFormatTitle, valueTitle, initValueTitle,
+                     modifyEnableTitle, descriptionTitle});
+}
+
+QVector<QStandardItem *> VarMoniterTreeModel::makeExtraItems(const PLC_DataType &type, const QVector<QVariant> &values)
+{
+    QVector<QStandardItem *> items = VarTreeModel::makeExtraItems(type, values);
+    items.resize(extraColumns.size());
+    const int at = extraColumns.indexOf(modifyEnableTitle);
+    if (at >= 0) {
+        auto *item = new VarStandardItem(modifyEnableTitle);
+        const QVariant given = values.value(at);
+        item->setData(given.isValid() ? given.toInt() : 1, Qt::EditRole);
+        delete items[at];
+        items[at] = item;
+    }
+    return items;
+}
+
+bool VarMoniterTreeModel::timerCounterRow(const QModelIndex &index) const
+{
+    return isTimerCounterText(varTypeAt(this, index).toText())
+           || (index.parent().isValid() && isTimerCounterText(varTypeAt(this, index.parent()).toText()));
+}
+
+QString VarMoniterTreeModel::monitorAddress(const QModelIndex &top) const
+{
+    const QString address = cellDataByHeader(this, top, addressTitle, Qt::EditRole).toString().simplified();
+    if (address.isEmpty() || !plc || !plc->operandInRange(address)
+        || hasAddressTypeConflict(itemFromIndex(top.sibling(top.row(), 0))))
+        return QString();
+    return address;
+}
+
+QVariant VarMoniterTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QString title = headerText(this, index.column());
+    if (role == Qt::DisplayRole && title == modifyEnableTitle) {
+        if (timerCounterRow(index))
+            return QString();
+        const QVariant stored = QStandardItemModel::data(index, Qt::EditRole);
+        return (stored.isNull() || !stored.isValid() || stored.toBool()) ? tr("Yes") : tr("No");
+    }
+    if (role == Qt::DecorationRole && title == valueTitle) {
+        if (m_monitored.empty() || index.parent().isValid())
+            return QVariant();
+        return monitorAddress(index).isEmpty() ? QVariant() : QVariant(m_okIcon);
+    }
+    if (role == Qt::DecorationRole && title == addressTitle && !m_monitored.empty()) {
+        if (index.parent().isValid())
+            return QVariant();
+        if (hasAddressTypeConflict(itemFromIndex(index)))
+            return VarTreeModel::data(index, role);
+        const QString address = QStandardItemModel::data(index, Qt::EditRole).toString().simplified();
+        return !address.isEmpty() && plc && plc->operandInRange(address) ? QVariant(m_onlineIcon) : QVariant();
+    }
+    return VarTreeModel::data(index, role);
+}
+
+Qt::ItemFlags VarMoniterTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const QString title = headerText(this, index.column());
+    const Qt::ItemFlags own = QStandardItemModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if ((title == modifyEnableTitle || title == initValueTitle) && timerCounterRow(index))
+        return own & ~Qt::ItemIsEditable;
+    if (title == initValueTitle && cellDataByHeader(this, index, modifyEnableTitle, Qt::EditRole).toInt() == 0)
+        return own & ~Qt::ItemIsEditable;
+    if (title == modifyEnableTitle)
+        return own | Qt::ItemIsEditable;
+    return VarTreeModel::flags(index);
+}
+
+bool VarMoniterTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool stored = VarTreeModel::setData(index, value, role);
+    if (stored && role == Qt::EditRole && index.isValid() && !index.parent().isValid()) {
+        const QString title = headerText(this, index.column());
+        if (title == addressTitle || title == typeTitle)
+            fillNameFromAddress(index);
+    }
+    return stored;
+}
+
+void VarMoniterTreeModel::fillNameFromAddress(const QModelIndex &index)
+{
+    if (!index.isValid() || index.parent().isValid())
+        return;
+    const QString address = cellDataByHeader(this, index, addressTitle, Qt::EditRole).toString();
+    const PLC_VAR_PTR var = plc && !address.isEmpty() ? plc->findScopedVar(address, varTypeAt(this, index)) : nullptr;
+    if (QStandardItem *name = itemFromIndex(cellIndexByHeader(this, index, nameTitle)))
+        name->setData(var ? var->name() : QString(), Qt::EditRole);
+}
+
+void VarMoniterTreeModel::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex row = index(r, 0, parent);
+        if (auto *type = dynamic_cast<TypeStandardItem *>(itemFromIndex(cellIndexByHeader(this, row, typeTitle))))
+            type->onTypeChanged(BroadcastUserTypesChanged, QVariant());
+    }
+}
+
+void VarMoniterTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowElement, const QModelIndex &row,
+                                      const QModelIndex &top)
+{
+    VarTreeModel::writeRowXml(document, rowElement, row, top);
+    QDomElement element = document.createElement(QStringLiteral("ValueColumnModifyEnableID"));
+    element.setAttribute(QStringLiteral("value"),
+                         QString::number(cellDataByHeader(this, row, modifyEnableTitle, Qt::EditRole).toInt()));
+    rowElement.appendChild(element);
+}
+
+QList<QStandardItem *> VarMoniterTreeModel::readRowXml(const QDomNode &rowNode, const PLC_DataType &type)
+{
+    QList<QStandardItem *> items = VarTreeModel::readRowXml(rowNode, type);
+    auto *item = new VarStandardItem(modifyEnableTitle);
+    // Rows written without the element, or with no number in it, are not written.
+    item->setData(rowNode.toElement()
+                      .firstChildElement(QStringLiteral("ValueColumnModifyEnableID"))
+                      .attribute(QStringLiteral("value"))
+                      .toInt(),
+                  Qt::EditRole);
+    items << item;
+    return items;
+}
+
+PLC_VAR_PTR VarMoniterTreeModel::makeRowVariable(const QString &address, const PLC_DataType &type) const
+{
+    auto var = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), address, type);
+    var->setAddress(address);
+    return var;
+}
+
+void VarMoniterTreeModel::collectMonitoredVars(std::vector<PLC_VAR_PTR> &vars)
+{
+    std::vector<PLC_VAR_PTR> list;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QModelIndex top = index(r, 0);
+        const QString address = monitorAddress(top);
+        if (address.isEmpty())
+            continue;
+        const PLC_DataType type = varTypeAt(this, top);
+        PLC_VAR_PTR kept;
+        for (const PLC_VAR_PTR &var : m_monitored)
+            if (var && var->name() == address && var->dataType().equals(type)) {
+                kept = var;
+                break;
+            }
+        list.push_back(kept ? kept : makeRowVariable(address, type));
+    }
+    m_monitored = list;
+    vars.insert(vars.end(), list.begin(), list.end());
+}
+
+void VarMoniterTreeModel::refreshVisibleValues()
+{
+    if (!view || rowCount() == 0)
+        return;
+    const QRect area = view->viewport()->rect();
+    const QModelIndex firstIndex = view->indexAt(area.topLeft());
+    const QModelIndex lastIndex = view->indexAt(area.bottomLeft());
+    const int first = firstIndex.isValid() ? topLevelIndexOf(firstIndex).row() : 0;
+    const int last = lastIndex.isValid() ? topLevelIndexOf(lastIndex).row() : rowCount() - 1;
+    const int valueColumn = findHeaderColumn(this, valueTitle);
+    if (valueColumn < 0)
+        return;
+    QModelIndex upper;
+    QModelIndex lower;
+    int upperTop = 0;
+    int lowerTop = 0;
+    const bool blocked = blockSignals(true);
+    for (int r = first; r <= last && r < rowCount(); ++r) {
+        const QModelIndex top = index(r, 0);
+        const QString address = monitorAddress(top);
+        if (address.isEmpty())
+            continue;
+        const PLC_DataType type = varTypeAt(this, top);
+        for (const PLC_VAR_PTR &var : m_monitored) {
+            if (!var || var->name() != address || !var->dataType().equals(type))
+                continue;
+            QList<QModelIndex> targets;
+            collectRows(this, top, targets, valueColumn, true);
+            if (targets.isEmpty())
+                targets << index(r, valueColumn);
+            const QByteArray value = var->valueBytes();
+            for (const QModelIndex &cell : qAsConst(targets)) {
+                const QStringList path = namePath(this, cell, top);
+                const QByteArray bytes = path.isEmpty() ? value : subValue(value, type, path).bytes;
+                if (QStandardItem *item = itemFromIndex(cell))
+                    item->setData(QVariant::fromValue(toValueBytes(bytes)), Qt::EditRole);
+                const QRect rect = view->visualRect(cell);
+                if (!rect.isValid())
+                    continue;
+                if (rect.top() >= area.top() && (!upper.isValid() || rect.top() < upperTop)) {
+                    upper = cell;
+                    upperTop = rect.top();
+                }
+                if (rect.top() <= area.bottom() && (!lower.isValid() || rect.top() > lowerTop)) {
+                    lower = cell;
+                    lowerTop = rect.top();
+                }
+            }
+        }
+    }
+    blockSignals(blocked);
+    if (upper.isValid() && lower.isValid()) {
+        suppressUndo = true;
+        emit dataChanged(upper, lower);
+        suppressUndo = false;
+    }
+}
+
+std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues() const
+{
+    std::vector<PLC_VAR_PTR> list;
+    const int addressColumn = findHeaderColumn(this, addressTitle);
+    for (int r = 0; r < rowCount(); ++r) {
+        const QModelIndex top = index(r, 0);
+        const QString address = monitorAddress(top);
+        if (address.isEmpty())
+            continue;
+        QList<QModelIndex> elements;
+        collectRows(this, top, elements, addressColumn, true);
+        if (elements.isEmpty())
+            elements << top;
+        bool enabled = false;
+        for (const QModelIndex &element : qAsConst(elements))
+            enabled = enabled || cellDataByHeader(this, element, modifyEnableTitle, Qt::EditRole).toInt() == 1;
+        if (!enabled)
+            continue;
+        const PLC_DataType type = varTypeAt(this, top);
+        PLC_VAR_PTR var = makeRowVariable(address, type);
+        QByteArray value(qMax(0, (type.bitSize() + 7) / 8), '\0');
+        bool complete = true;
+        for (const QModelIndex &element : qAsConst(elements)) {
+            QByteArray bytes;
+            if (cellDataByHeader(this, element, modifyEnableTitle, Qt::EditRole).toInt() == 1) {
+                bool ok = false;
+                bytes = parseValueLiteral(cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString(),
+                                          varTypeAt(this, element), &ok);
+                // A value that does not parse leaves the whole row unwritten.
+                if (!ok) {
+                    complete = false;
+                    break;
+                }
+            } else {
+                bytes = toByteArray(cellDataByHeader(this, element, valueTitle, Qt::EditRole).value<ValueBytes>());
+            }
+            const QStringList path = namePath(this, element, top);
+            value = path.isEmpty() ? bytes : withSubValue(value, type, path, bytes);
+        }
+        if (!complete)
+            continue;
+        var->setValueBytes(value);
+        list.push_back(var);
+    }
+    return list;
+}

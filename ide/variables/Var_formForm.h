@@ -1,0 +1,103 @@
+#pragma once
+
+#include "VarDeclCommands.h"
+
+#include <frames/Framebase.h>
+
+#include <QUndoStack>
+
+class HorizontalTabWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class UserVarTreeModel;
+class UserVarTreeView;
+class VarTreeView;
+
+// The User variables frame of a PLC: named, lockable tabs of user variable
+// tables sharing one undo stack, a find bar over the variable names and a
+// button that hands the current tab's located variables to the monitor.
+class Var_formForm : public Framebase, public VarTabLockHost
+{
+    Q_OBJECT
+public:
+    explicit Var_formForm(PLC_Project *plc, QWidget *parent = nullptr);
+    ~Var_formForm() override;
+
+    void open(QDomElement &domnode) override;
+    void save(QDomDocument *domdoc, QDomElement *element) override;
+    void copy() override;
+    void paste() override;
+    void cut() override;
+    void deleteItem() override;
+    void showFrame(const QString &showinfo) override;
+
+    virtual void act_deleterow(bool checked = false);
+    virtual void act_addrow();
+
+    UserVarTreeView *addNewTab(const QString &strNewName, bool bHasRedo);
+    void closeTab(int index);
+    HorizontalTabWidget *getTab() const { return m_tabs; }
+    UserVarTreeView *getCurrentVarTreeView() const;
+    UserVarTreeView *tabView(int index) const;
+    QUndoStack *frameUndoStack() { return &m_undoStack; }
+
+    // The trimmed title of the first visible tab, other than the excluded
+    // one, that has a row of that name; empty when none.
+    QString findUserVarNameOwnerTab(const QString &name, const QString &excludeTabName) const;
+    QString tabTitleOf(const UserVarTreeModel *model) const;
+
+    bool isVarLocked(QWidget *view) const override;
+    void applyVarLock(QWidget *view, bool lock) override;
+    void syncTabLockButton(int index) override;
+    void setVarLockedWithUndo(UserVarTreeView *view, bool locked);
+
+    // Find bar.
+    QLineEdit *findField() const { return m_findField; }
+    QToolButton *findOption(int which) const { return m_findOptions[which]; } // 0 case, 1 words, 2 regexp
+    QLabel *findCountLabel() const { return m_findCount; }
+    QList<int> collectFindMatches() const;
+    void findNext();
+    void findPrevious();
+    QPushButton *addRowButton() const { return m_addRow; }
+    QPushButton *deleteRowButton() const { return m_delRow; }
+
+public slots:
+    void on_btnUndo_clicked();
+    void on_btnRedo_clicked();
+    void on_btnAddToMonitor_clicked();
+    void on_tabWidget_currentChanged(int index);
+    void updateDelBtn();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildFindBar(QWidget *title);
+    void onTabRenamed(int index, const QString &newName, const QString &oldName);
+    void showLockedMessage();
+    void updateRowButtons();
+    bool currentLocked() const;
+    void resetFind();
+    void updateFindStatus(int current, int count, bool invalid);
+    void selectMatch(int row);
+    QString findPattern(bool *invalid) const;
+
+    QUndoStack m_undoStack;
+    HorizontalTabWidget *m_tabs = nullptr;
+    QPushButton *m_addRow = nullptr;
+    QPushButton *m_delRow = nullptr;
+    QPushButton *m_undo = nullptr;
+    QPushButton *m_redo = nullptr;
+    QPushButton *m_addToMonitor = nullptr;
+    QLineEdit *m_findField = nullptr;
+    QToolButton *m_findOptions[3] = {nullptr, nullptr, nullptr};
+    QLabel *m_findCount = nullptr;
+    int m_findCurrent = -1;
+};
+
+// The variable table style of the frames' table pages.
+QString variableTableStyleSheet();
+// A frame's table page: its row menu, the table style and fitted columns.
+void setUpVariableTablePage(VarTreeView *view);

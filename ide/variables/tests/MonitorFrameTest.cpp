@@ -1,0 +1,265 @@
+// The Monitor Variables frame and its tables, offline: rows, editors, the
+// write list, collection and the refresh of the rows in view.
+#include "VariableFramesFixture.h"
+
+#include <app/HorizontalTabWidget.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeTable.h>
+#include <project/PLC_Project.h>
+#include <variables/VarColumnDelegates.h>
+#include <variables/VarMoniterTreeModel.h>
+#include <variables/VarMoniterTreeView.h>
+#include <variables/VarMonitor.h>
+#include <variables/VarTreeOps.h>
+
+#include <QComboBox>
+#include <QDomDocument>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUndoStack>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+PLC_DataType axisType()
+{
+    return PLC_DataType(QStringLiteral("Axis"),
+                        {{QStringLiteral("Speed"), PLC_DataType(K::Int)},
+                         {QStringLiteral("Limits"), PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 1)},
+                         {QStringLiteral("Pos"), PLC_DataType(K::Int)}},
+                        K::Struct, false);
+}
+
+class MonitorFrame : public VariableFrames
+{
+protected:
+    void SetUp() override
+    {
+        VariableFrames::SetUp();
+        removeUserTypes();
+        PLC_DataType::registerInTypeTable(axisType());
+    }
+    void TearDown() override
+    {
+        removeUserTypes();
+        VariableFrames::TearDown();
+    }
+    VarMoniterTreeView *view() const { return monitor->getCurrentVarTreeView(); }
+    VarMoniterTreeModel *model() const { return monitor->currentModel(); }
+    QModelIndex cell(int row, const QString &title, const QModelIndex &parent = QModelIndex()) const
+    {
+        return cellIndexByHeader(model(), model()->index(row, 0, parent), title);
+    }
+    QString shown(int row, const QString &title, const QModelIndex &parent = QModelIndex()) const
+    {
+        return model()->data(cell(row, title, parent)).toString();
+    }
+    int addRow(const QString &address, const PLC_DataType &type)
+    {
+        view()->appendRow();
+        const int row = model()->rowCount() - 1;
+        model()->setData(cell(row, model()->typeTitle), QVariant::fromValue(type));
+        model()->setData(cell(row, model()->addressTitle), address);
+        return row;
+    }
+    PLC_VAR_PTR located(const QString &name, const QString &address, const PLC_DataType &type)
+    {
+        auto var = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), name, type);
+        var->setAddress(address);
+        return var;
+    }
+};
+
+QByteArray le16(qint16 value)
+{
+    return QByteArray(1, char(value & 0xff)) + QByteArray(1, char((value >> 8) & 0xff));
+}
+
+} // namespace
+
+TEST_F(MonitorFrame, ModifyEnableOfNewLoadedAndTimerRows)
+{
+    const int row = addRow("D0", PLC_DataType(K::Int));
+    EXPECT_EQ(shown(row, model()->modifyEnableTitle), "Yes");
+    EXPECT_TRUE(model()->flags(cell(row, model()->initValueTitle)) & Qt::ItemIsEditable);
+    model()->setData(cell(row, model()->modifyEnableTitle), 0);
+    EXPECT_FALSE(model()->flags(cell(row, model()->initValueTitle)) & Qt::ItemIsEditable);
+
+    const int timer = addRow("T0", findTypeByName("T_32Bit"));
+    EXPECT_EQ(shown(timer, model()->modifyEnableTitle), "");
+    for (const QString &title : {model()->modifyEnableTitle, model()->initValueTitle}) {
+        EXPECT_FALSE(model()->flags(cell(timer, title)) & Qt::ItemIsEditable);
+        for (int m = 0; m < model()->rowCount(model()->index(timer, 0)); ++m)
+            EXPECT_FALSE(model()->flags(cell(m, title, model()->index(timer, 0))) & Qt::ItemIsEditable);
+    }
+
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<frame><moiter_tab tab_name=\"Old\"><VarMonitor><row><AddressColumnId value=\"D4\"/>"
+        "<LabelColumnCommentID value=\"\"/><TypeColumnId path=\"\"/><DataType kind=\"4\"/></row>"
+        "</VarMonitor></moiter_tab></frame>")));
+    QDomElement root = document.documentElement();
+    monitor->open(root);
+    EXPECT_EQ(shown(0, model()->modifyEnableTitle), "No");
+}
+
+TEST_F(MonitorFrame, AddressAndNameEditorsFillTheRow)
+{
+    plc->globalVars.push_back(located("SPEED", "D100", PLC_DataType(K::Int)));
+    const int row = addRow(QString(), PLC_DataType(K::Int));
+    ASSERT_TRUE(typeInCell(view(), cell(row, model()->addressTitle), "d100"));
+    EXPECT_EQ(model()->data(cell(row, model()->addressTitle), Qt::EditRole).toString(), "D100");
+    EXPECT_EQ(shown(row, model()->nameTitle), "SPEED");
+    ASSERT_TRUE(typeInCell(view(), cell(row, model()->addressTitle), "d99999"));
+    EXPECT_EQ(model()->data(cell(row, model()->addressTitle), Qt::EditRole).toString(), "D100");
+    ASSERT_TRUE(typeInCell(view(), cell(row, model()->addressTitle), "D102"));
+    EXPECT_EQ(shown(row, model()->nameTitle), "");
+    // A bit operand makes the row BOOL.
+    ASSERT_TRUE(typeInCell(view(), cell(row, model()->addressTitle), "M3"));
+    EXPECT_EQ(varTypeAt(model(), model()->index(row, 0)).kind(), K::Bool);
+
+    // One name chosen with three rows selected: one step.
+    addRow("D0", PLC_DataType(K::Int));
+    addRow("D1", PLC_DataType(K::Int));
+    view()->selectAllRows();
+    const int before = monitor->frameUndoStack()->count();
+    ASSERT_TRUE(editCell(view(), cell(0, model()->nameTitle), [](QWidget *editor) {
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        combo->setCurrentIndex(combo->findText("SPEED"));
+    }));
+    ASSERT_EQ(monitor->frameUndoStack()->count(), before + 1);
+    EXPECT_EQ(monitor->frameUndoStack()->text(before), "Batch edit");
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(shown(r, model()->addressTitle), "D100") << r;
+        EXPECT_EQ(shown(r, model()->nameTitle), "SPEED") << r;
+        EXPECT_EQ(varTypeAt(model(), model()->index(r, 0)).kind(), K::Int) << r;
+    }
+}
+
+TEST_F(MonitorFrame, ModifyEnableChoiceReachesEveryMember)
+{
+    const int row = addRow("D10", axisType());
+    const QModelIndex top = model()->index(row, 0);
+    ASSERT_EQ(model()->rowCount(top), 3);
+    ASSERT_TRUE(editCell(view(), cell(row, model()->modifyEnableTitle), [](QWidget *editor) {
+        qobject_cast<QComboBox *>(editor)->setCurrentIndex(1);
+    }));
+    QList<QModelIndex> members;
+    collectRows(model(), top, members, findHeaderColumn(model(), model()->modifyEnableTitle), false);
+    ASSERT_EQ(members.size(), 5); // Speed, Limits and its two elements, Pos
+    for (const QModelIndex &member : members)
+        EXPECT_EQ(model()->data(member).toString(), "No");
+    EXPECT_EQ(shown(row, model()->modifyEnableTitle), "No");
+    monitor->frameUndoStack()->undo();
+    for (const QModelIndex &member : members)
+        EXPECT_EQ(model()->data(member).toString(), "Yes");
+}
+
+TEST_F(MonitorFrame, WriteListTakesEnabledRowsWholeStructuresAndNoAddressErrors)
+{
+    const int enabled = addRow("D100", PLC_DataType(K::Int));
+    model()->setData(cell(enabled, model()->initValueTitle), "123");
+    const int disabled = addRow("M0", PLC_DataType(K::Bool));
+    model()->setData(cell(disabled, model()->modifyEnableTitle), 0);
+    const int wrongType = addRow("M1", PLC_DataType(K::Int));
+    model()->setData(cell(wrongType, model()->initValueTitle), "5");
+
+    std::vector<PLC_VAR_PTR> list = model()->modifiedValues();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->name(), "D100");
+    EXPECT_EQ(list[0]->valueBytes(), le16(123));
+
+    // A structure with Speed enabled at 7 and the rest at their current values.
+    model()->setRowCount(0);
+    const int axis = addRow("D20", axisType());
+    const QModelIndex top = model()->index(axis, 0);
+    model()->setData(cell(0, model()->initValueTitle, top), "7");
+    model()->setData(cell(2, model()->modifyEnableTitle, top), 0);
+    model()->setData(cell(2, model()->valueTitle, top), QVariant::fromValue(toValueBytes(le16(-3))));
+    const QModelIndex limits = model()->index(1, 0, top);
+    for (int e = 0; e < 2; ++e) {
+        model()->setData(cell(e, model()->modifyEnableTitle, limits), 0);
+        model()->setData(cell(e, model()->valueTitle, limits), QVariant::fromValue(toValueBytes(le16(qint16(100 + e)))));
+    }
+    model()->setData(cell(1, model()->modifyEnableTitle, top), 0);
+    list = model()->modifiedValues();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->valueBytes().toHex(), (le16(7) + le16(100) + le16(101) + le16(-3)).toHex());
+
+    // Offline the button is off and the slot sends nothing.
+    EXPECT_FALSE(monitor->writeButton()->isEnabled());
+    monitor->on_pushButton_write_clicked();
+}
+
+TEST_F(MonitorFrame, TabsRowsAndTheProjectFile)
+{
+    QPushButton *add = tabAddButton(monitor->tabWidget());
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_EQ(monitor->tabWidget()->tabText(1), "Monitor Variables 2");
+    monitor->frameUndoStack()->undo();
+    EXPECT_EQ(tabPageCount(monitor->tabWidget()), 1);
+
+    // The same variable twice is one row; one without address is left out.
+    const PLC_VAR_PTR speed = located("SPEED", "D100", PLC_DataType(K::Int));
+    EXPECT_EQ(monitor->addToMonitor({speed, located("speed", "d100", PLC_DataType(K::Int))}, false), 1);
+    EXPECT_EQ(monitor->addToMonitor({speed, located("FREE", "", PLC_DataType(K::Int))}, false), 0);
+    EXPECT_EQ(model()->rowCount(), 1);
+    model()->setData(cell(0, model()->modifyEnableTitle), 0);
+
+    monitor->addNewTab("Second", false);
+    addRow("D5", PLC_DataType(K::Int));
+    const QString saved = savedFrame(monitor);
+    EXPECT_EQ(saved.count("<moiter_tab "), 2);
+    EXPECT_TRUE(saved.contains("<moiter_tab tab_name=\"Monitor Variables 1\"><VarMonitor><row>"));
+    EXPECT_TRUE(saved.contains("<moiter_tab tab_name=\"Second\">"));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(saved));
+    QDomElement root = document.documentElement();
+    monitor->open(root);
+    ASSERT_EQ(tabPageCount(monitor->tabWidget()), 2);
+    monitor->tabWidget()->setCurrentIndex(0);
+    EXPECT_EQ(shown(0, model()->addressTitle), "D100");
+    EXPECT_EQ(shown(0, model()->modifyEnableTitle), "No");
+    monitor->tabWidget()->setCurrentIndex(1);
+    EXPECT_EQ(shown(0, model()->modifyEnableTitle), "Yes");
+    EXPECT_EQ(savedFrame(monitor), saved);
+}
+
+TEST_F(MonitorFrame, CollectionKeepsVariablesAndRefreshTouchesOnlyRowsInView)
+{
+    for (int r = 0; r < 200; ++r)
+        addRow(QStringLiteral("D%1").arg(r), PLC_DataType(K::Int));
+    model()->setData(cell(199, model()->typeTitle), QVariant::fromValue(PLC_DataType(K::Bool)));
+    monitor->resize(600, 400);
+    monitor->show();
+    monitor->setMonitor(true);
+
+    std::vector<PLC_VAR_PTR> vars;
+    monitor->collectMonitorVars(vars);
+    ASSERT_EQ(vars.size(), 199u); // the BOOL on a D register has an address error
+    std::vector<PLC_VAR_PTR> again;
+    monitor->collectMonitorVars(again);
+    EXPECT_EQ(again, vars);
+
+    view()->scrollToTop();
+    for (size_t i = 0; i < vars.size(); ++i)
+        vars[i]->setValueBytes(le16(qint16(i + 1)));
+    monitor->refreshMonitorView(&vars);
+    EXPECT_EQ(shown(0, model()->valueTitle), "1");
+    EXPECT_EQ(shown(150, model()->valueTitle), "");
+    keepScreenshot(monitor, "monitor-variables");
+
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    for (size_t i = 0; i < vars.size(); ++i)
+        vars[i]->setValueBytes(le16(qint16(i + 1001)));
+    monitor->refreshMonitorView(&vars);
+    EXPECT_EQ(shown(198, model()->valueTitle), "1199");
+    EXPECT_EQ(shown(0, model()->valueTitle), "1");
+
+    monitor->setMonitor(false);
+    std::vector<PLC_VAR_PTR> none;
+    monitor->collectMonitorVars(none);
+    EXPECT_TRUE(none.empty());
+}
