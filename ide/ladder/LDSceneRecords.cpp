@@ -191,6 +191,12 @@ Element *LDScene::readCallBox(const QDomElement &record) const
         box->rebuildPorts(block->variables());
     } else if (!box->isLibraryCall()) {
         box->unresolved = true;
+    } else if (const PLCFun *definition = box->libraryDefinition(nullptr)) {
+        // The file holds no pin types: they come from the catalogue again.
+        const QString overload = box->selectedOverloadType;
+        box->rebuildLibraryPorts(definition);
+        box->restoreStoredPins(stored);
+        box->selectedOverloadType = overload;
     }
     const std::vector<PortPtr> pins = box->allPortItems();
     box->widthCells = callBoxColumns(pins, box->functionName());

@@ -16,10 +16,12 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -443,11 +445,8 @@ bool UserFunc_Element::checkOperands(PLC *plc)
     }
     if (failed)
         return false;
-    if (isLibraryCall()) {
-        // Library blocks come with the instruction calls of the editing actions.
-        reportCallError(9, QStringLiteral("%1 '%2': %3").arg(kindText, name, trText("library call boxes are not supported yet")));
-        return false;
-    }
+    if (isLibraryCall())
+        return checkLibraryCall(plc);
 
     struct Pending
     {
@@ -687,6 +686,7 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     title += titleSuffix;
     title = metrics.elidedText(title, Qt::ElideRight, header.width());
     painter->drawText(header, Qt::AlignCenter, title);
+    paintOverloadSelector(painter, header, metrics, title);
     if (callKind == 0 && !userFunInfo->instname.isEmpty()) {
         const QRectF nameRect(body.x(), Y, body.width(), FBH / 2 + 2);
         painter->drawText(nameRect, Qt::AlignCenter, userFunInfo->instname);
@@ -700,9 +700,9 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     auto drawLeft = [&](const PortPtr &pin) {
         const int y = Y + RH / 2 + left * RH;
         painter->drawLine(X + RW, y, X + RW + FBH, y);
-        const QRectF nameRect(body.x() + 3, y - RH / 2, body.width() / 2, RH);
-        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, pin->name);
-        pinNameRects[pin.get()] = nameRect.adjusted(-2, -2, 2, 2);
+        const QRectF nameRect(body.x() + 3, y - metrics.height() / 2, metrics.horizontalAdvance(pin->name),
+                              metrics.height());
+        paintPinName(painter, pin, nameRect, Qt::AlignLeft);
         const QRectF operandRect(X, y - RH / 2, RW, RH / 2);
         painter->drawText(operandRect, Qt::AlignBottom | Qt::AlignRight,
                           metrics.elidedText(pin->Refvar, Qt::ElideLeft, RW));
@@ -711,6 +711,9 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     };
     for (const PortPtr &pin : inputPins)
         drawLeft(pin);
+    extendButtonRect = QRectF();
+    if (extensibleInputs && !inputPins.empty())
+        paintExtendButton(painter, pinNameRects[inputPins.back().get()].adjusted(2, 2, -2, -2));
     for (const PortPtr &pin : inOutPins)
         drawLeft(pin);
     int right = 1;
@@ -718,9 +721,9 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         const int y = Y + RH / 2 + right * RH;
         const int xR = X + W - RW - FBH;
         painter->drawLine(xR, y, xR + FBH, y);
-        const QRectF nameRect(body.center().x(), y - RH / 2, body.width() / 2 - 3, RH);
-        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignRight, pin->name);
-        pinNameRects[pin.get()] = nameRect.adjusted(-2, -2, 2, 2);
+        const qreal nw = metrics.horizontalAdvance(pin->name);
+        const QRectF nameRect(body.right() - 3 - nw, y - metrics.height() / 2, nw, metrics.height());
+        paintPinName(painter, pin, nameRect, Qt::AlignRight);
         const QRectF operandRect(xR + FBH, y - RH / 2, RW, RH / 2);
         painter->drawText(operandRect, Qt::AlignBottom | Qt::AlignLeft,
                           metrics.elidedText(pin->Refvar, Qt::ElideRight, RW));
@@ -738,5 +741,98 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(body);
     }
+    painter->restore();
+}
+
+void UserFunc_Element::paintPinName(QPainter *painter, const PortPtr &pin, const QRectF &nameRect,
+                                    Qt::Alignment side)
+{
+    pinNameRects[pin.get()] = nameRect.adjusted(-2, -2, 2, 2);
+    if (pin != hoveredPin) {
+        painter->drawText(nameRect, Qt::AlignVCenter | side, pin->name);
+        return;
+    }
+    painter->save();
+    painter->setPen(QPen(QColor(255, 196, 0, 255), 1));
+    painter->setBrush(QColor(255, 228, 120, 72));
+    painter->drawRoundedRect(nameRect.adjusted(-2, -1, 2, 1), 2, 2);
+    painter->setPen(QColor(148, 89, 0, 255));
+    painter->translate(nameRect.center());
+    painter->scale(1.12, 1.12);
+    painter->drawText(QRectF(-nameRect.width() / 2, -nameRect.height() / 2, nameRect.width(), nameRect.height()),
+                      Qt::AlignCenter, pin->name);
+    painter->restore();
+}
+
+void UserFunc_Element::paintOverloadSelector(QPainter *painter, const QRectF &header, const QFontMetricsF &metrics,
+                                             const QString &title)
+{
+    if (overloadChoices.isEmpty() || monitored) {
+        overloadSelectorRect = QRectF();
+        if (overloadSelectorHovered) {
+            overloadSelectorHovered = false;
+            unsetCursor();
+        }
+        return;
+    }
+    qreal h = metrics.height();
+    for (const QString &choice : overloadChoices)
+        h = std::max(h, metrics.tightBoundingRect(choice).height());
+    h = std::min(h, header.height() - 2.0);
+    const qreal tw = std::floor(metrics.horizontalAdvance(title));
+    const qreal titleX = std::floor(header.x() + (header.width() - tw) * 0.5);
+    overloadSelectorRect = QRectF(titleX - 4, header.y() + (header.height() - h) * 0.5 + 2.0, tw + 8, h);
+    const QRectF &r = overloadSelectorRect;
+    const qreal mark = std::min(r.height() - 1.0, 8.0);
+    if (mark > 3.0) {
+        painter->save();
+        QPainterPath triangle;
+        triangle.setFillRule(Qt::OddEvenFill);
+        triangle.moveTo(r.right() - mark, r.top());
+        triangle.lineTo(r.right(), r.top());
+        triangle.lineTo(r.right(), r.top() + mark);
+        triangle.closeSubpath();
+        painter->setPen(QPen(QColor(255, 255, 255, 180), 0.8));
+        painter->setBrush(QColor(255, 195, 0, 255));
+        painter->drawPath(triangle);
+        painter->restore();
+    }
+    if (overloadSelectorHovered) {
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(QColor(255, 225, 90, 95), 4));
+        painter->drawRoundedRect(r.adjusted(-1, -1, 1, 1), 2, 2);
+        painter->setPen(QPen(QColor(255, 215, 0, 185), 1.3));
+        painter->drawRoundedRect(r, 2, 2);
+        painter->restore();
+    }
+}
+
+void UserFunc_Element::paintExtendButton(QPainter *painter, const QRectF &lastName)
+{
+    const LadderParams &p = LadderParams::current();
+    qreal g = std::max(p.cellHeight * 0.44, 8.0);
+    const QPointF centre(lastName.x() + lastName.width() + g * 0.5 + 5.0,
+                         lastName.y() + lastName.height() * 0.5 + 5.0);
+    auto square = [&centre](qreal side) { return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side); };
+    extendButtonRect = square(g).adjusted(-2, -2, 2, 2);
+    if (extendButtonHovered)
+        g += 1.5;
+    const QRectF r = square(g);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (extendButtonHovered) {
+        painter->setPen(QPen(QColor(255, 215, 0, 185), 1));
+        painter->setBrush(QColor(255, 225, 90, 95));
+        painter->drawRoundedRect(r.adjusted(-1, -1, 1, 1), 2, 2);
+    }
+    // The control is drawn, not loaded: the add-input image is not shipped.
+    painter->setPen(QPen(QColor(186, 133, 0, 255), 1));
+    painter->setBrush(QColor(255, 218, 58, 255));
+    painter->drawEllipse(r);
+    painter->setPen(QPen(QColor(225, 230, 236, 255), 1.5));
+    const qreal arm = g * 0.22;
+    painter->drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x() + arm, centre.y()));
+    painter->drawLine(QPointF(centre.x(), centre.y() - arm), QPointF(centre.x(), centre.y() + arm));
     painter->restore();
 }

@@ -14,7 +14,10 @@
 #include <vector>
 
 class LDEditbaseForm;
+class PLCFun;
 class ProjectMag;
+class QFontMetricsF;
+class QMenu;
 class QGraphicsProxyWidget;
 class QGraphicsSceneMouseEvent;
 class UserFunc_NameEdit;
@@ -73,6 +76,16 @@ public:
     static PortPtr pinFromVariable(const PLC_VAR_PTR &var);
     // Pins from the interface of a program block (inputs, in-outs, outputs).
     void rebuildPorts(const std::vector<PLC_VAR_PTR> &interfaceVars);
+    // Pins, overload choices and the extensible flag afresh from the called
+    // block; a catalogue block gives them from its definition.
+    void rebuildPorts(userfunbase *block);
+    void rebuildLibraryPorts(const PLCFun *definition);
+    // The operands of pins read from a file, by pin name; an extensible box
+    // takes the stored inputs as they were.
+    void restoreStoredPins(const std::vector<PortPtr> &stored);
+    // The catalogue definition of a library box (of the PLC when given).
+    const PLCFun *libraryDefinition(const PLC *plc) const;
+    bool checkLibraryCall(PLC *plc);
 
     // 0 in sync, 1 the called block is missing, 2 its interface changed.
     int callSiteStatus(ProjectMag *project) const;
@@ -100,6 +113,11 @@ public:
     PortPtr pinAtName(const QPointF &cellPos) const;
     // A right click on a pin name runs its menu; true when an entry was chosen.
     bool pinContextMenu(QGraphicsSceneMouseEvent *event);
+    // The overload selector's menu entries, and the choice of one (no undo step).
+    void fillOverloadMenu(QMenu *menu) const;
+    void chooseOverload(const QString &choice);
+    // The hover flags for a position in the cell; true when one changed.
+    bool updateHover(const QPointF &cellPos);
     void showPinProperties(const PortPtr &pin);
     // A double click on an operand opens the pin editor, on the instance name the name editor.
     bool pinDoubleClick(QGraphicsSceneMouseEvent *event);
@@ -107,6 +125,11 @@ public:
     void openPinEditor(const QRectF &rect, const PortPtr &pin);
     UserFunc_VarEdit *pinEditor() const;
     UserFunc_NameEdit *nameEditor() const;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 public slots:
     void onLineEditFocusOut();
@@ -120,9 +143,11 @@ public:
     bool hasOverloads = false;
     bool extensibleInputs = false;
     QRectF extendButtonRect;
+    bool extendButtonHovered = false;
     QStringList overloadChoices;
     QString selectedOverloadType;
     QRectF overloadSelectorRect;
+    bool overloadSelectorHovered = false;
     QString titleSuffix;
     std::shared_ptr<::userFunInfo> userFunInfo;
     QRectF instanceNameRect;
@@ -130,6 +155,7 @@ public:
     std::map<const userFuncPortItem *, QRectF> operandRects;
     std::map<const userFuncPortItem *, QRectF> outputOperandRects;
     std::map<const userFuncPortItem *, QRectF> pinNameRects;
+    PortPtr hoveredPin;
     std::vector<PortPtr> inputPins;
     std::vector<PortPtr> inOutPins;
     std::vector<PortPtr> outputPins;
@@ -142,4 +168,10 @@ public:
 
 private:
     void restoreSceneFilter();
+    PLC_DataType matchingTypeOf(const PLC *plc, const PortPtr &pin) const;
+    QPoint overloadMenuPos(const QPoint &fallback) const;
+    void paintPinName(QPainter *painter, const PortPtr &pin, const QRectF &nameRect, Qt::Alignment side);
+    void paintOverloadSelector(QPainter *painter, const QRectF &header, const QFontMetricsF &metrics,
+                               const QString &title);
+    void paintExtendButton(QPainter *painter, const QRectF &lastName);
 };

@@ -171,13 +171,15 @@ void ldeditsForm::placeUserCall(userfunbase *block, int kind, const QString &ins
 {
     if (!block || !isEditable())
         return;
-    const std::vector<PLC_VAR_PTR> vars = block->variables();
     const QString name = kind == 1 ? QString() : instance;
-    auto *box = new UserFunc_Element(kind, m_current->cursorColumn(), m_current->cursorRow(),
-                                     callBoxColumns(vars, name), callBoxRows(vars));
+    auto *box = new UserFunc_Element(kind, m_current->cursorColumn(), m_current->cursorRow(), 1, 1);
     box->userFunInfo->instname = name;
     box->userFunInfo->funpath = block->fullPath(true);
-    box->rebuildPorts(vars);
+    box->rebuildPorts(block);
+    const std::vector<PortPtr> pins = box->allPortItems();
+    box->widthCells = callBoxColumns(pins, name);
+    box->heightCells = callBoxRows(pins);
+    box->setGridPos(box->col, box->row);
     m_current->insertCell(box);
 }
 

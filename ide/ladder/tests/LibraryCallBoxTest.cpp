@@ -1,0 +1,240 @@
+#include "EditorFixture.h"
+
+#include <ladder/CallBoxRules.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDScene.h>
+#include <ladder/UserFunc_Element.h>
+
+#include <frames/tests/Screenshot.h>
+#include <plcmodel/PLCFun.h>
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace K = PLC_TypeKind;
+
+// Call boxes of the instruction catalogue's blocks (the installation's catalogue)
+// in a network of the main program.
+class LibraryCallBox : public EditorFixture
+{
+protected:
+    UserFunc_Element *libraryBox(int kind, const char *name, const QStringList &operands = {})
+    {
+        auto *cell = new UserFunc_Element(kind, 1, 0, 1, 1);
+        cell->userFunInfo->funpath = QStringLiteral("INNER/%1/%2").arg(kind == 0 ? "FB" : "FC", name);
+        cell->rebuildLibraryPorts(cell->libraryDefinition(nullptr));
+        cell->setAllArgs(operands);
+        const std::vector<PortPtr> pins = cell->allPortItems();
+        cell->widthCells = callBoxColumns(pins, cell->functionName());
+        cell->heightCells = callBoxRows(pins);
+        cell->setGridPos(cell->col, cell->row);
+        return cell;
+    }
+    LDScene *sc() const { return net(1)->ldScene(); }
+    // The box in network 1, checked once: its diagnostic codes.
+    QList<int> check(UserFunc_Element *cell)
+    {
+        messages.clear();
+        if (!sc()->containsElement(cell))
+            sc()->addElement(cell);
+        cell->checkOperands(plc.get());
+        QList<int> codes;
+        for (const BuildMessage &m : messages)
+            codes << m.code;
+        return codes;
+    }
+    void paintNetwork()
+    {
+        QImage image(sc()->sceneRect().size().toSize(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        sc()->render(&painter);
+    }
+    void press(const QPointF &scenePos)
+    {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+        event.setScenePos(scenePos);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(Qt::LeftButton);
+        QApplication::sendEvent(sc(), &event);
+    }
+    static QString code(quint16 value) { return QString::number(value); }
+};
+
+TEST_F(LibraryCallBox, PinsChoicesAndExtensibilityComeFromTheDefinition)
+{
+    UserFunc_Element *abs = libraryBox(1, "ABS");
+    EXPECT_FALSE(abs->extensibleInputs);
+    EXPECT_TRUE(abs->hasOverloads);
+    EXPECT_EQ(abs->overloadChoices, QStringList({"Auto", "ABS_SINT", "ABS_INT", "ABS_DINT", "ABS_REAL"}));
+    ASSERT_EQ(abs->inputPins.size(), 1u);
+    ASSERT_EQ(abs->outputPins.size(), 1u);
+    // A pin accepts what every overload gives it, in overload order.
+    std::vector<qint32> kinds;
+    for (const PLC_DataType &t : abs->inputPins.front()->types)
+        kinds.push_back(t.kind());
+    EXPECT_EQ(kinds, (std::vector<qint32>{K::Sint, K::Int, K::Dint, K::Real}));
+    delete abs;
+
+    UserFunc_Element *andBox = libraryBox(1, "AND");
+    EXPECT_TRUE(andBox->extensibleInputs);
+    EXPECT_EQ(andBox->inputArgs(), QStringList({"<???>", "<???>"}));
+    EXPECT_EQ(andBox->syncStatus(), 0) << "a library box is never out of step";
+    delete andBox;
+
+    // A signature part after the last "?_" names the choice.
+    PLCFun definition(QStringLiteral("Math"), QStringLiteral("ADD"), 0x9000, 3, InstructionFamily::Function, true);
+    definition.addOverload(QStringLiteral("ADD?_INT"), 0x9001, {});
+    definition.addOverload(QStringLiteral("ADD?_REAL"), 0x9002, {});
+    UserFunc_Element add(1, 1, 0, 4, 2);
+    add.userFunInfo->funpath = QStringLiteral("INNER/FC/ADD");
+    add.rebuildLibraryPorts(&definition);
+    EXPECT_EQ(add.overloadChoices, QStringList({"Auto", "INT", "REAL"}));
+}
+
+TEST_F(LibraryCallBox, CallsWriteTheirIlByOverload)
+{
+    struct Case
+    {
+        const char *name;
+        int kind;
+        const char *block;
+        QStringList operands;
+        const char *overload;
+        QString mnemonic;     // empty: the check fails
+        const char *operandText;
+        QList<int> codes;
+    };
+    const Case cases[] = {
+        {"words pick the WORD overload", 1, "AND", {"D0", "D1", "D2"}, "", "AND@(id:" + code(0x9168) + ")",
+         " K2 D0 D1 D2", {}},
+        {"bits pick the BOOL overload", 1, "AND", {"M0", "M1", "M2"}, "Auto", "AND@(id:" + code(0x916B) + ")",
+         " K2 M0 M1 M2", {}},
+        {"a chosen overload in any case", 1, "ABS", {"D0", "D2"}, "abs_dint", "ABS@(id:" + code(0x9102) + ")",
+         " D0 D2", {}},
+        {"an unknown overload", 1, "ABS", {"D0", "D2"}, "ABS_TIME", QString(), "", {7}},
+        {"an unbound output gives 0", 1, "ABS", {"D0"}, "", "ABS@(id:" + code(0x9101) + ")", " D0 0", {0}},
+        {"a function block carries its call index", 0, "R_TRIG", {"M0", "M1"}, "", "R_TRIG@(id:" + code(0x8310) + ")",
+         " K3 M0 M1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFunc_Element *cell = libraryBox(c.kind, c.block, c.operands);
+        cell->selectedOverloadType = QString::fromLatin1(c.overload);
+        cell->userFunInfo->callIndex = 3;
+        EXPECT_EQ(check(cell), c.codes) << messageTexts().join('\n').toStdString();
+        if (!c.mnemonic.isEmpty()) {
+            EXPECT_EQ(cell->cmd.mnemonic, c.mnemonic);
+            EXPECT_EQ(cell->cmd.ilOperandText, QString::fromLatin1(c.operandText));
+            EXPECT_TRUE(cell->titleSuffix.isEmpty());
+        }
+        sc()->removeElement(cell);
+    }
+}
+
+TEST_F(LibraryCallBox, AReadBackBoxKeepsItsInputsTypesAndOverload)
+{
+    UserFunc_Element *cell = libraryBox(1, "AND", {"D0", "D1"});
+    // A third input, as the add-input control makes it.
+    auto extra = std::make_shared<userFuncPortItem>(*cell->inputPins.back());
+    extra->name = QStringLiteral("IN3");
+    extra->Refvar = QStringLiteral("D5");
+    std::vector<PortPtr> pins = cell->allPortItems();
+    pins.insert(pins.begin() + 2, extra);
+    cell->clearPins();
+    for (const PortPtr &p : pins)
+        cell->addPin(p);
+    cell->outputPins.front()->Refvar = QStringLiteral("D2");
+    cell->selectedOverloadType = QStringLiteral("AND_WORD");
+
+    QDomDocument document;
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    sc()->writeElement(document, network, cell);
+    delete cell;
+    const QList<Element *> read = sc()->readElements(network);
+    ASSERT_EQ(read.size(), 1);
+    auto *box = dynamic_cast<UserFunc_Element *>(read.first());
+    ASSERT_NE(box, nullptr);
+    std::unique_ptr<Element> owned(box);
+    EXPECT_EQ(box->inputArgs(), QStringList({"D0", "D1", "D5"}));
+    EXPECT_EQ(box->outputArgs(), QStringList({"D2"}));
+    EXPECT_EQ(box->selectedOverloadType, QStringLiteral("AND_WORD"));
+    EXPECT_TRUE(box->extensibleInputs);
+    EXPECT_EQ(box->overloadChoices.size(), 5);
+    for (const PortPtr &p : box->allPortItems())
+        EXPECT_FALSE(p->types.empty()) << p->name.toStdString();
+    owned.release();
+    sc()->addElement(box);
+    EXPECT_TRUE(check(box).isEmpty()) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(box->cmd.ilOperandText, QStringLiteral(" K3 D0 D1 D5 D2"));
+}
+
+TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
+{
+    net(1)->insertCell(contact(0, 0, "X0"));
+    UserFunc_Element *cell = libraryBox(1, "AND", {"D0", "D1", "D2"});
+    ASSERT_TRUE(net(1)->insertCell(cell));
+    paintNetwork();
+    ASSERT_FALSE(cell->overloadSelectorRect.isEmpty());
+    ASSERT_FALSE(cell->extendButtonRect.isEmpty());
+
+    // Hovering the selector, a pin name and the control, then nothing.
+    EXPECT_TRUE(cell->updateHover(cell->overloadSelectorRect.center()));
+    EXPECT_TRUE(cell->overloadSelectorHovered);
+    const PortPtr in2 = cell->inputPins.back();
+    EXPECT_TRUE(cell->updateHover(cell->pinNameRects[in2.get()].center()));
+    EXPECT_EQ(cell->hoveredPin, in2);
+    EXPECT_FALSE(cell->overloadSelectorHovered);
+    EXPECT_FALSE(cell->updateHover(cell->pinNameRects[in2.get()].center())) << "no change, no repaint";
+    EXPECT_TRUE(cell->updateHover(cell->extendButtonRect.center()));
+    EXPECT_TRUE(cell->extendButtonHovered);
+    frame->resize(900, 500);
+    frame->show();
+    saveScreenshot(net(1), QStringLiteral("ladder-screenshots"), QStringLiteral("library-call-box"));
+    EXPECT_TRUE(cell->updateHover(QPointF(-50, -50)));
+    EXPECT_FALSE(cell->extendButtonHovered || cell->overloadSelectorHovered || cell->hoveredPin);
+
+    // The control adds an input behind the last one, as one undo step.
+    press(cell->mapToScene(cell->extendButtonRect.center()));
+    auto *grown = dynamic_cast<UserFunc_Element *>(sc()->elementAt(1, 0));
+    ASSERT_NE(grown, nullptr);
+    ASSERT_NE(grown, cell);
+    EXPECT_EQ(grown->inputArgs(), QStringList({"D0", "D1", "<???>"}));
+    EXPECT_EQ(grown->inputPins.back()->name, QStringLiteral("IN3"));
+    sc()->onundo();
+    EXPECT_EQ(sc()->elementAt(1, 0), cell);
+
+    // The selector's menu lists the choices; the choice is kept without an undo step.
+    paintNetwork();
+    const int steps = sc()->stack()->count();
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions()) {
+            shown << a->text();
+            if (a->text() == QLatin1String("AND_BOOL"))
+                menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    press(cell->mapToScene(cell->overloadSelectorRect.center()));
+    EXPECT_EQ(shown, cell->overloadChoices);
+    EXPECT_EQ(cell->selectedOverloadType, QStringLiteral("AND_BOOL"));
+    EXPECT_EQ(sc()->stack()->count(), steps);
+
+    // While monitored the box has no selector and no hover.
+    sc()->setMonitoring(true);
+    paintNetwork();
+    EXPECT_TRUE(cell->overloadSelectorRect.isEmpty());
+    cell->updateHover(cell->pinNameRects[in2.get()].center());
+    EXPECT_EQ(cell->hoveredPin, nullptr);
+    sc()->setMonitoring(false);
+}
