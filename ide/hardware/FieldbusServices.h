@@ -1,19 +1,87 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <plcmodel/FieldbusMapType.h>
 
-class PLC_Project;
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+class PLC_DataType;
 
 // The host services a fieldbus plug-in receives for a configuration widget:
 // addresses of the PLC for bus variables, and transactions over the PLC's
-// link. Their requests and the service operations come with the Modbus and
-// plug-in host part of the IDE.
+// link. The records cross the boundary to separately built plug-ins, so
+// their fields, order and widths stay fixed.
+
+struct FieldbusMapRequest
+{
+    enum Operation : quint8 { Allocate = 0, Validate = 1, Query = 2, Release = 3 };
+
+    quint16 protocolVersion = 1;
+    quint8 operation = Allocate;
+    QString reservedText;
+    QString pluginId;
+    QString instanceId;
+    QString bindingKey;
+    QString plcType;
+    qint32 bitWidth = 0;
+    quint8 region = FieldbusMapNone;
+    qint32 spanUnits = 0;
+    quint8 regionHint = 0;
+    QString proposedAddress;
+    qint32 reserved = 0;
+};
+
+struct FieldbusMapReply
+{
+    bool ok = false;
+    qint32 status = 0;
+    QString message;
+    QString address;
+    quint8 region = FieldbusMapNone;
+    qint32 start = -1;
+    qint32 end = -1;
+    qint32 mMin = 0;
+    qint32 mMax = 0;
+    qint32 bMin = 0;
+    qint32 bMax = 0;
+    qint32 dMin = 0;
+    qint32 dMax = 0;
+    quint16 protocolVersion = 1;
+};
+
+// One address binding the map service handed out.
+struct FieldbusMapAllocatedBinding
+{
+    quint8 region = FieldbusMapNone;
+    qint32 start = -1;
+    qint32 end = -1;
+    QString address;
+    QString pluginId;
+    QString instanceId;
+    QString bindingKey;
+};
+Q_DECLARE_METATYPE(FieldbusMapAllocatedBinding)
+
 class IFieldbusMapService
 {
 public:
     virtual ~IFieldbusMapService() = default;
+    // True for every request; the outcome is in the reply.
+    virtual bool handle(const FieldbusMapRequest &request, FieldbusMapReply &reply) = 0;
+    // All or nothing: the first request that fails puts the table back.
+    virtual bool handleBatch(const QVector<FieldbusMapRequest> &requests, QVector<FieldbusMapReply> &replies) = 0;
+
+    // Validate of the proposed address, or Allocate when it is empty.
+    bool bindForType(const QString &pluginId, const QString &instanceId, const QString &bindingKey,
+                     const PLC_DataType &type, const QString &proposedAddress, FieldbusMapReply &reply);
+    // True also when there was nothing to release.
+    bool releaseBinding(const QString &pluginId, const QString &instanceId, const QString &bindingKey);
 };
+
+// The address as the holders store it: "%d100..d101" gives "D100".
+QString normalizeFieldbusAddress(const QString &text);
 
 class IPlcConnectService
 {
@@ -21,24 +89,7 @@ public:
     virtual ~IPlcConnectService() = default;
 };
 
-// One address binding the map service handed out.
-struct FieldbusMapAllocatedBinding
-{
-    QString ownerKey;
-    QString address;
-};
-
-class PLC_MapService : public IFieldbusMapService
-{
-public:
-    explicit PLC_MapService(PLC_Project *plc) : m_plc(plc) {}
-    QList<FieldbusMapAllocatedBinding> allocations() const { return m_allocations; }
-    PLC_Project *plc() const { return m_plc; }
-
-private:
-    PLC_Project *m_plc;
-    QList<FieldbusMapAllocatedBinding> m_allocations;
-};
+class PLC_Project;
 
 class PLC_PlCConnectService : public IPlcConnectService
 {

@@ -175,6 +175,48 @@ qint32 PLC_DataType::bitSize() const
     return m_bitSize;
 }
 
+FieldbusMapTypeSpec PLC_DataType::fieldbusMapType() const
+{
+    FieldbusMapTypeSpec spec;
+    auto words = [&spec](qint32 count) {
+        spec.region = FieldbusMapD;
+        spec.spanUnits = qMax(1, count);
+    };
+    switch (m_kind) {
+    case K::Bool:
+        spec.region = FieldbusMapM;
+        spec.spanUnits = 1;
+        return spec;
+    case K::Byte: case K::Sint: case K::Usint:
+        spec.region = FieldbusMapB;
+        spec.spanUnits = 1;
+        return spec;
+    case K::Word: case K::Int: case K::Uint: case K::Bcd:
+        words(1);
+        return spec;
+    case K::Dword: case K::Dint: case K::Udint: case K::Real: case K::Kn:
+    case K::Time: case K::Date: case K::Tod: case K::Dt:
+        words(2);
+        return spec;
+    case K::Lword: case K::Lint: case K::Ulint: case K::Lreal:
+        words(4);
+        return spec;
+    case K::Array: case K::Struct: case K::Enum:
+        words(wordCount() >= 1 ? wordCount() : (byteSize() + 1) / 2);
+        return spec;
+    default:
+        break;
+    }
+    const qint32 bits = bitSize() > 0 ? bitSize() : kindStandardBits(m_kind);
+    if (bits > 8) {
+        words((bits + 15) / 16);
+    } else {
+        spec.region = bits >= 2 ? FieldbusMapB : FieldbusMapM;
+        spec.spanUnits = 1;
+    }
+    return spec;
+}
+
 bool PLC_DataType::equals(const PLC_DataType &other) const
 {
     if (m_kind != other.m_kind || bitSize() != other.bitSize())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldbusMapType.h"
 #include "PLC_TypeKind.h"
 
 #include <QList>
@@ -66,6 +67,9 @@ public:
     qint32 byteSize() const { return (bitSize() + 7) / 8; }
     qint32 wordCount() const { return (bitSize() + 15) / 16; }
     void setByteSize(qint32 bytes) { m_bitSize = bytes * 8; }
+
+    // Region and length of a fieldbus address that holds a value of this type.
+    FieldbusMapTypeSpec fieldbusMapType() const;
 
     bool equals(const PLC_DataType &other) const;
     bool differs(const PLC_DataType &other) const { return !equals(other); }

@@ -4,7 +4,7 @@
 #include "StandInFrame.h"
 
 #include <frames/FBVarMonitorForm.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>

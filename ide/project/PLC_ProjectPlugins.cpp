@@ -4,6 +4,7 @@
 
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/FieldbusServices.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/Fieldbusplugins.h>
 
 #include <QDebug>
@@ -29,7 +30,7 @@ PLC_MapService *PLC_Project::mapService()
 
 QList<FieldbusMapAllocatedBinding> PLC_Project::fieldbusMapAllocations() const
 {
-    return m_mapService ? m_mapService->allocations() : QList<FieldbusMapAllocatedBinding>();
+    return m_mapService ? m_mapService->bindings() : QList<FieldbusMapAllocatedBinding>();
 }
 
 void PLC_Project::bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget)

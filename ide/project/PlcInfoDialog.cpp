@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -176,17 +175,17 @@ void plcinfo_Dialog::apply()
     m_dStart->setValue(m_plc->mapDStart);
 }
 
-// The ranges the fieldbus plug-ins took; hardware bindings come with the hardware configuration.
+// The ranges the fieldbus plug-ins and the peer exchange took; the hardware rows come from its frame.
 void plcinfo_Dialog::fillMap()
 {
-    static const QRegularExpression device(QStringLiteral("^([A-Za-z]+)(\\d+)$"));
+    static const char *const letters[] = {"-", "M", "B", "D", "X", "Y"};
     for (const FieldbusMapAllocatedBinding &binding : m_plc->projectPlc()->fieldbusMapAllocations()) {
-        const QString owner = binding.ownerKey.section(QLatin1Char(':'), 0, 0);
-        if (owner == QLatin1String("hardware"))
+        if (binding.pluginId == QLatin1String("hardware"))
             continue;
-        const QRegularExpressionMatch m = device.match(binding.address.trimmed());
-        const QString region = m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("-");
-        const QString number = m.hasMatch() ? QString::number(m.captured(2).toLongLong()) : QString();
-        appendRow(m_map, {binding.ownerKey, region, binding.address, number, number}, {false, true, false, true, true});
+        const QString source = binding.instanceId.isEmpty() ? binding.pluginId
+                                                            : binding.pluginId + QLatin1Char(' ') + binding.instanceId;
+        const QString region = tr(binding.region <= FieldbusMapY ? letters[binding.region] : letters[0]);
+        appendRow(m_map, {source, region, binding.address, QString::number(binding.start), QString::number(binding.end)},
+                  {false, true, false, true, true});
     }
 }

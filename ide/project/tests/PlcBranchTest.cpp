@@ -6,6 +6,7 @@
 #include <plcmodel/PlcHostServices.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
 #include <online/link/PLCEthConnect.h>
 #include <plcmodel/PLCFun.h>
 #include <project/ModfiyPLCTypeDialog.h>
@@ -226,4 +227,21 @@ TEST_F(PlcBranch, DeviceInfoShowsAreasDefinitionsAndLimitsTheMappingStarts)
     EXPECT_EQ(dialog.mStartBox()->value(), plc->mLength());
     EXPECT_EQ(plc->mapDStart, 0);
     grabTo(&dialog, QDir::temp().filePath("device-info.png"));
+}
+
+TEST_F(PlcBranch, DeviceInfoMapListsTheServiceBindingsButNotTheHardware)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    EXPECT_TRUE(plc->fieldbusMapAllocations().isEmpty());
+    FieldbusMapReply reply;
+    ASSERT_TRUE(plc->mapService()->bindForType("ferrule", "cfg1", "speed", PLC_DataType(PLC_TypeKind::Dint), "D20",
+                                               reply));
+    ASSERT_TRUE(reply.ok);
+    ASSERT_TRUE(plc->mapService()->bindHardware("", "1", "in", 0, 0, 7));
+    plcinfo_Dialog dialog(plc);
+    QTableWidget *map = dialog.mapTable();
+    ASSERT_EQ(map->rowCount(), 1);
+    const QStringList row = {map->item(0, 0)->text(), map->item(0, 1)->text(), map->item(0, 2)->text(),
+                             map->item(0, 3)->text(), map->item(0, 4)->text()};
+    EXPECT_EQ(row, QStringList({"ferrule cfg1", "D", "D20..D21", "20", "21"}));
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <hardware/FieldbusServices.h>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <mutex>
+
+class PLC;
+
+// The PLC's one table of addresses that do not come from the user's program:
+// fieldbus process data, the hardware I/O map and peer-exchange variables.
+// Each holder binds under pluginId|instanceId|bindingKey; ranges of different
+// holders never overlap. The table lives in memory only; holders bind again
+// when a project opens.
+class PLC_MapService : public IFieldbusMapService
+{
+public:
+    explicit PLC_MapService(PLC *plc) : m_plc(plc) {}
+
+    bool handle(const FieldbusMapRequest &request, FieldbusMapReply &reply) override;
+    bool handleBatch(const QVector<FieldbusMapRequest> &requests, QVector<FieldbusMapReply> &replies) override;
+
+    // Sorted by region, start and binding key.
+    QList<FieldbusMapAllocatedBinding> bindings() const;
+
+    // Hardware I/O map: area 0 X, 1 Y, 2 D; an empty pluginId means "hardware".
+    bool bindHardware(const QString &pluginId, const QString &instanceId, const QString &bindingKey, int area,
+                      int start, int end, QString *error = nullptr);
+    bool releaseHardware(const QString &pluginId, const QString &instanceId, const QString &bindingKey);
+    // Every "hardware" binding, or only those of one module slot.
+    void releaseHardwareBindings(const QString &instanceId);
+
+    PLC *plc() const { return m_plc; }
+
+private:
+    struct Resolved
+    {
+        quint8 region = FieldbusMapNone;
+        int span = 0;
+        QString error;
+    };
+    struct Range
+    {
+        quint8 region = FieldbusMapNone;
+        int start = -1;
+        int end = -1;
+        QString error;
+    };
+
+    void process(const FieldbusMapRequest &request, FieldbusMapReply &reply);
+    void allocate(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
+    void validate(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
+    void query(FieldbusMapReply &reply) const;
+    void release(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
+
+    static Resolved resolveType(const FieldbusMapTypeSpec &spec);
+    static Range parseAddress(const QString &text);
+    bool conflicts(const QString &key, quint8 region, int start, int end) const;
+    // The first free range of span units from first to the last unit below limit; -1 when none.
+    int findFree(const QString &key, quint8 region, int first, int limit, int span) const;
+    int lengthOf(quint8 region) const;
+    void store(const QString &key, const FieldbusMapAllocatedBinding &binding, FieldbusMapReply *reply);
+    bool take(const QString &key);
+
+    // The bindings of each address space (M, B and D, X, Y) by start, so a
+    // search walks them in order instead of sorting the table each time.
+    struct Span
+    {
+        int end;
+        QString key;
+    };
+    struct Spans
+    {
+        QHash<QString, FieldbusMapAllocatedBinding> table;
+        std::array<std::multimap<int, Span>, 4> byStart;
+    };
+
+    PLC *m_plc;
+    mutable std::mutex m_mutex;
+    Spans m_spans;
+};
+
+QString fieldbusMapAddressText(quint8 region, int start, int end);
