@@ -1,5 +1,6 @@
 #include "DeviceScan.h"
 
+#include <QNetworkInterface>
 #include <QStringList>
 
 namespace DeviceScan {
@@ -83,6 +84,22 @@ quint32 productIdOfInfo(const QByteArray &info)
         return ok ? id : 0;
     }
     return 0;
+}
+
+QList<QNetworkAddressEntry> localBroadcastEntries()
+{
+    QList<QNetworkAddressEntry> entries;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (!entry.broadcast().isNull() && !ip.isLoopback() && ip.protocol() == QAbstractSocket::IPv4Protocol)
+                entries.append(entry);
+        }
+    }
+    return entries;
 }
 
 } // namespace DeviceScan

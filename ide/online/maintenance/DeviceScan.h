@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QNetworkAddressEntry>
 #include <QString>
 
 // The discovery exchange of the controllers on a local network: a request
@@ -31,5 +33,7 @@ QString replyText(const QByteArray &datagram);
 QMap<QString, QString> replyFields(const QString &text, const QStringList &keys);
 // A controller's product ID from its device information text, or 0.
 quint32 productIdOfInfo(const QByteArray &info);
+// The IPv4 addresses of the interfaces that are up, not loopback and can broadcast: one scan socket each.
+QList<QNetworkAddressEntry> localBroadcastEntries();
 
 } // namespace DeviceScan

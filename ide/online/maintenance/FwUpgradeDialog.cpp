@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -144,23 +143,15 @@ void FwUpgradeDialog::buildForm()
 void FwUpgradeDialog::createScanSockets()
 {
     closeScanSockets();
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+    for (const QNetworkAddressEntry &entry : DeviceScan::localBroadcastEntries()) {
+        auto *socket = new QUdpSocket(this);
+        if (!socket->bind(entry.ip(), DeviceScan::kLocalPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            delete socket;
             continue;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
-            const QHostAddress ip = entry.ip();
-            if (entry.broadcast().isNull() || ip.isLoopback() || ip.protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            auto *socket = new QUdpSocket(this);
-            if (!socket->bind(ip, DeviceScan::kLocalPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-                delete socket;
-                continue;
-            }
-            socket->setProperty("broadcast", entry.broadcast().toString());
-            connect(socket, &QUdpSocket::readyRead, this, &FwUpgradeDialog::onScanMessageReceive);
-            m_sockets.append(socket);
         }
+        socket->setProperty("broadcast", entry.broadcast().toString());
+        connect(socket, &QUdpSocket::readyRead, this, &FwUpgradeDialog::onScanMessageReceive);
+        m_sockets.append(socket);
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -40,17 +39,8 @@ const char kMaskPattern[] =
 QList<ScanDeviceDlg::Endpoint> interfaceEndpoints()
 {
     QList<ScanDeviceDlg::Endpoint> endpoints;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
-            if (entry.broadcast().isNull() || entry.ip() == QHostAddress(QHostAddress::LocalHost)
-                || entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            endpoints.append({entry.ip(), QHostAddress(QHostAddress::Broadcast)});
-        }
-    }
+    for (const QNetworkAddressEntry &entry : DeviceScan::localBroadcastEntries())
+        endpoints.append({entry.ip(), QHostAddress(QHostAddress::Broadcast)});
     return endpoints;
 }
 
