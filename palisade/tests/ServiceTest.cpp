@@ -113,8 +113,8 @@ TEST(ServicePluginHost, FindsLoadsAndCreates)
         {"no-entry", QStringLiteral("%1/services/no-entry/brindle_no_entry.so has no brindle_create").arg(pack)},
         {"dir-svc", QStringLiteral("brindle_dir_svc not in project pack (download the project from the IDE with this "
                                    "service enabled)")},
-        {"opcua-server", QStringLiteral("brindle_opcua_server not in project pack (download the project from the IDE "
-                                        "with this service enabled)")},
+        {"absent-server", QStringLiteral("brindle_absent_server not in project pack (download the project from the "
+                                         "IDE with this service enabled)")},
     };
     for (const Case &c : cases) {
         error.clear();
@@ -189,21 +189,24 @@ TEST(ServiceManager, StatusOfEachSection)
     EXPECT_EQ(mqtt.value(QStringLiteral("writesByTag")).toObject(), QJsonObject({{"T1", 2}}));
     EXPECT_EQ(manager.exposedTags(), QStringList({"T1", "T2"}));
 
-    // A valid section whose library is missing: the host's message, not running, still listening text.
+    // The program's own OPC UA plug-in serves a valid section; a refused section stays closed.
     const int port = freePort();
-    writeText(path, QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"a","nodes":[{"tag":"T1"}]},
+    const int opcPort = freePort();
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    writeText(path, QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"a","listenPort":%2,"nodes":[{"tag":"T1"}]},
         "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},"maps":[{"tag":"Nope","area":"hr","address":0}]}})")
                         .arg(port)
+                        .arg(opcPort)
                         .toUtf8());
     manager.reload(path, managerWorld());
     manager.start(Hmi::ServiceHooks());
+    ASSERT_TRUE(waitFor([&] {
+        return manager.statusJson({}).value(QStringLiteral("opcuaServer")).toObject().value(QStringLiteral("running")).toBool();
+    }));
     status = manager.statusJson({});
     const QJsonObject opcua = status.value(QStringLiteral("opcuaServer")).toObject();
-    EXPECT_FALSE(opcua.value(QStringLiteral("running")).toBool());
-    EXPECT_EQ(opcua.value(QStringLiteral("listen")).toString(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
-    EXPECT_TRUE(opcua.value(QStringLiteral("error")).toString().startsWith(QLatin1String("brindle_opcua_server not in project pack")));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("opcua-server not started: ")
-                                                          + opcua.value(QStringLiteral("error")).toString()));
+    EXPECT_EQ(opcua.value(QStringLiteral("listen")).toString(), QStringLiteral("opc.tcp://127.0.0.1:%1").arg(opcPort));
+    EXPECT_EQ(opcua.value(QStringLiteral("error")).toString(), QString());
     const QJsonObject refused = status.value(QStringLiteral("modbusSlave")).toObject();
     EXPECT_TRUE(refused.value(QStringLiteral("enabled")).toBool());
     EXPECT_FALSE(refused.value(QStringLiteral("valid")).toBool());

@@ -1,0 +1,445 @@
+#include "OpcUaServer.h"
+
+#include <services/common/ServiceLog.h>
+
+#include <hmi-schema/HmiSecretHash.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace Hmi {
+
+namespace {
+
+std::atomic<OpcUaWorkerContext *> activeWorkerContext{nullptr};
+
+const QString kPkiFolder = QStringLiteral("/userdata/hmi/pki");
+
+void recordFailure(OpcUaWorkerContext *w, const QString &text)
+{
+    QMutexLocker lock(&w->status->mutex);
+    ++w->status->requests;
+    ++w->status->errors;
+    w->status->lastError = text;
+}
+
+OpcUaNodeContext *contextOf(void *nodeContext)
+{
+    auto *c = static_cast<OpcUaNodeContext *>(nodeContext);
+    return c && c->magic == 0x4F504301 && c->worker ? c : nullptr;
+}
+
+QString sessionOrigin(const UA_NodeId *sessionId)
+{
+    if (sessionId && !sessionId->isString && sessionId->otherKind == 0 && !sessionId->isNull())
+        return QStringLiteral("session-%1").arg(sessionId->numeric);
+    return QStringLiteral("session");
+}
+
+bool numericSession(const UA_NodeId *sessionId)
+{
+    return sessionId && !sessionId->isString && sessionId->otherKind == 0 && !sessionId->isNull();
+}
+
+UA_StatusCode onActivateSession(UA_Server *server, UA_AccessControl *ac, const UA_NodeId *sessionId,
+                                const UA_UserIdentityToken *token, void **sessionContext)
+{
+    OpcUaWorkerContext *w = activeWorkerContext.load();
+    if (!w || !w->savedActivateSession)
+        return UA_STATUSCODE_BADINTERNALERROR;
+    const UA_StatusCode rc = w->savedActivateSession(server, ac, sessionId, token, sessionContext);
+    if (rc == UA_STATUSCODE_GOOD && numericSession(sessionId)) {
+        QMutexLocker lock(&w->status->mutex);
+        w->status->clients.append(QStringLiteral("session-%1").arg(sessionId->numeric));
+    }
+    return rc;
+}
+
+void onCloseSession(UA_Server *server, UA_AccessControl *ac, const UA_NodeId *sessionId, void *sessionContext)
+{
+    OpcUaWorkerContext *w = activeWorkerContext.load();
+    if (w && numericSession(sessionId)) {
+        QMutexLocker lock(&w->status->mutex);
+        w->status->clients.removeAll(QStringLiteral("session-%1").arg(sessionId->numeric));
+    }
+    if (w && w->savedCloseSession)
+        w->savedCloseSession(server, ac, sessionId, sessionContext);
+}
+
+// The integer a value reads as through an integer node: rounded half up, keeping the low bits.
+int64_t roundedInteger(const QVariant &value)
+{
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    const double r = std::floor(d + 0.5);
+    if (r >= 9.2e18 || r <= -9.2e18)
+        return 0;
+    return int64_t(r);
+}
+
+} // namespace
+
+QString opcUaPkiFolder(QString *fallbackUsed)
+{
+    const QString wanted = qEnvironmentVariableIsEmpty("HMI_PKI_DIR") ? kPkiFolder
+                                                                        : QString::fromLocal8Bit(qgetenv("HMI_PKI_DIR"));
+    if (fallbackUsed)
+        fallbackUsed->clear();
+    if (QDir().mkpath(wanted)) {
+        QDir(wanted).mkpath(QStringLiteral("trusted"));
+        return wanted;
+    }
+    // Never the shared temporary folder: the private key would sit where other users can reach it.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString fallback = QDir(base).absoluteFilePath(QStringLiteral("palisade/hmi-pki"));
+    QDir().mkpath(fallback);
+    QFile::setPermissions(fallback, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir(fallback).mkpath(QStringLiteral("trusted"));
+    if (fallbackUsed)
+        *fallbackUsed = fallback;
+    return fallback;
+}
+
+OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly)
+{
+    OpcUaNodeContext c;
+    c.tag = node.tag.toUtf8();
+    c.nodeIdText = (node.path.isEmpty() ? node.tag : node.path).toUtf8();
+    const int slash = c.nodeIdText.lastIndexOf('/');
+    c.browseName = slash < 0 ? c.nodeIdText : c.nodeIdText.mid(slash + 1);
+    QString description = node.unit.isEmpty() ? node.comment
+                                              : node.comment + QStringLiteral(" (") + node.unit + QLatin1Char(')');
+    if (description.isEmpty())
+        description = node.tag;
+    c.description = description.toUtf8();
+    c.scalar = uaScalarForTagType(node.type);
+    if (c.scalar == UaScalar::Unsupported)
+        c.scalar = UaScalar::Double;
+    c.writable = node.access == QLatin1String("rw") && !readOnly;
+    return c;
+}
+
+bool buildAddressSpace(OpcUaWorkerContext &w, QString *error)
+{
+    const QByteArray uri = w.config.applicationUri.toUtf8();
+    const UA_UInt16 ns = UA_Server_addNamespace(w.server, uri.constData());
+    w.namespaceIndex = ns;
+    {
+        QMutexLocker lock(&w.status->mutex);
+        w.status->namespaceIndex = ns;
+    }
+    const UA_NodeId organizes = UA_NODEID_NUMERIC(0, 35), folderType = UA_NODEID_NUMERIC(0, 61);
+    auto addFolder = [&](const UA_NodeId &parent, const QByteArray &name, UA_NodeId *out) {
+        UA_ObjectAttributes attr;
+        attr.displayName = UA_LOCALIZEDTEXT("en", name);
+        return UA_Server_addObjectNode(w.server, UA_NODEID_NULL(), parent, organizes, UA_QUALIFIEDNAME(ns, name),
+                                       folderType, attr, nullptr, out);
+    };
+    UA_NodeId hmi;
+    if (addFolder(UA_NODEID_NUMERIC(0, 85), "HMI", &hmi) != UA_STATUSCODE_GOOD) {
+        *error = QStringLiteral("add HMI folder failed");
+        return false;
+    }
+    std::map<QByteArray, UA_NodeId> folders{{QByteArray(), hmi}};
+    UA_DataSource source;
+    source.read = readNodeValue;
+    source.write = writeNodeValue;
+    for (OpcUaNodeContext &node : w.nodes) {
+        const QList<QByteArray> parts = node.nodeIdText.split('/');
+        UA_NodeId parent = hmi;
+        QByteArray key;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            key = key.isEmpty() ? parts[i] : key + '/' + parts[i];
+            const auto found = folders.find(key);
+            if (found != folders.end()) {
+                parent = found->second;
+                continue;
+            }
+            w.folderNames.push_back(parts[i]);
+            UA_NodeId folder;
+            if (addFolder(parent, parts[i], &folder) != UA_STATUSCODE_GOOD) {
+                *error = QStringLiteral("add folder failed");
+                return false;
+            }
+            folders[key] = folder;
+            parent = folder;
+        }
+        UA_VariableAttributes attr;
+        attr.displayName = UA_LOCALIZEDTEXT("en", node.browseName);
+        attr.description = UA_LOCALIZEDTEXT("en", node.description);
+        attr.dataType = UA_NODEID_NUMERIC(0, uaScalarDataType(node.scalar));
+        attr.valueRank = -1;
+        attr.accessLevel = attr.userAccessLevel =
+            node.writable ? (UA_ACCESSLEVELMASK_READ | UA_ACCESSLEVELMASK_WRITE) : UA_ACCESSLEVELMASK_READ;
+        attr.minimumSamplingInterval = w.config.minSamplingMs;
+        if (UA_Server_addDataSourceVariableNode(w.server, UA_NODEID_STRING(ns, node.nodeIdText), parent,
+                                                UA_NODEID_NUMERIC(0, 47), UA_QUALIFIEDNAME(ns, node.browseName),
+                                                UA_NODEID_NUMERIC(0, 63), attr, source, &node, nullptr)
+            != UA_STATUSCODE_GOOD) {
+            *error = QStringLiteral("add variable %1 failed").arg(QString::fromUtf8(node.nodeIdText));
+            return false;
+        }
+    }
+    w.addressSpaceReady = true;
+    return true;
+}
+
+UA_StatusCode readNodeValue(UA_Server *, const UA_NodeId *, void *, const UA_NodeId *, void *nodeContext,
+                            UA_Boolean includeSourceTimeStamp, const UA_NumericRange *, UA_DataValue *value)
+{
+    OpcUaNodeContext *c = contextOf(nodeContext);
+    if (!c || !value)
+        return UA_STATUSCODE_BADNODEIDUNKNOWN;
+    OpcUaWorkerContext *w = c->worker;
+    ServiceTagValue read;
+    if (w->readTag)
+        read = w->readTag(QString::fromUtf8(c->tag));
+    Ua::Variant &v = value->value;
+    switch (c->scalar) {
+    case UaScalar::Boolean: v = Ua::Variant::scalar(Ua::Boolean); v.b = read.value.toBool(); break;
+    case UaScalar::Int16:
+        v = Ua::Variant::scalar(Ua::Int16);
+        v.i = int16_t(uint16_t(int32_t(roundedInteger(read.value))));
+        break;
+    case UaScalar::UInt16:
+        v = Ua::Variant::scalar(Ua::UInt16);
+        v.u = uint16_t(int32_t(roundedInteger(read.value)));
+        break;
+    case UaScalar::Int32: v = Ua::Variant::scalar(Ua::Int32); v.i = int32_t(uint32_t(roundedInteger(read.value))); break;
+    case UaScalar::UInt32: v = Ua::Variant::scalar(Ua::UInt32); v.u = uint32_t(roundedInteger(read.value)); break;
+    case UaScalar::Float: v = Ua::Variant::scalar(Ua::Float); v.d = double(float(read.value.toDouble())); break;
+    case UaScalar::String: v = Ua::Variant::scalar(Ua::String); v.bytes = read.value.toString().toUtf8(); break;
+    default: v = Ua::Variant::scalar(Ua::Double); v.d = read.value.toDouble(); break;
+    }
+    value->hasValue = true;
+    value->hasStatus = true;
+    value->status = w->addressSpaceReady ? uaQualityStatus(read.quality) : UA_STATUSCODE_GOOD;
+    if (includeSourceTimeStamp) {
+        value->hasSourceTime = true;
+        value->sourceTime = Ua::dateTimeFromMs(std::max<qint64>(0, read.timestampMs));
+    }
+    QMutexLocker lock(&w->status->mutex);
+    ++w->status->requests;
+    return UA_STATUSCODE_GOOD;
+}
+
+UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, const UA_NodeId *, void *nodeContext,
+                             const UA_NumericRange *, const UA_DataValue *value)
+{
+    OpcUaNodeContext *c = contextOf(nodeContext);
+    if (!c)
+        return UA_STATUSCODE_BADNODEIDUNKNOWN;
+    OpcUaWorkerContext *w = c->worker;
+    if (!c->writable || w->config.readOnly || !w->requestWrite) {
+        recordFailure(w, QStringLiteral("access denied"));
+        return UA_STATUSCODE_BADUSERACCESSDENIED;
+    }
+    if (!value || !value->hasValue || value->value.isArray || value->value.type != uaScalarDataType(c->scalar)) {
+        recordFailure(w, QStringLiteral("type"));
+        return UA_STATUSCODE_BADTYPEMISMATCH;
+    }
+    const Ua::Variant &v = value->value;
+    QVariant converted;
+    switch (c->scalar) {
+    case UaScalar::Boolean: converted = v.b; break;
+    case UaScalar::Int16: converted = int(int16_t(v.i)); break;
+    case UaScalar::UInt16: converted = int(uint16_t(v.u)); break;
+    case UaScalar::Int32: converted = int(int32_t(v.i)); break;
+    case UaScalar::UInt32: converted = double(uint32_t(v.u)); break;
+    case UaScalar::String: converted = QString::fromUtf8(v.bytes); break;
+    default: converted = v.d; break;
+    }
+    ExternalWriteRequest request;
+    request.tag = QString::fromUtf8(c->tag);
+    request.value = converted;
+    request.level = w->config.allowLevel;
+    request.source = QStringLiteral("opcua");
+    request.origin = sessionOrigin(sessionId);
+    QString hostError;
+    const int result = w->requestWrite(request, &hostError);
+    if (result == int(ExternalWriteStatus::Written)) {
+        QMutexLocker lock(&w->status->mutex);
+        ++w->status->requests;
+        return UA_STATUSCODE_GOOD;
+    }
+    const bool denied = result == int(ExternalWriteStatus::Denied);
+    const bool busy = result == int(ExternalWriteStatus::Busy);
+    if (denied)
+        recordFailure(w, hostError.isEmpty() ? QStringLiteral("access denied") : hostError);
+    else if (busy)
+        recordFailure(w, QStringLiteral("busy"));
+    else
+        recordFailure(w, hostError.isEmpty() ? QStringLiteral("write failed") : hostError);
+    return uaWriteStatus(denied, busy, !denied && !busy);
+}
+
+UA_StatusCode checkUserLogin(const QByteArray *userName, const QByteArray *password, size_t, const UA_UsernamePasswordLogin *,
+                             void **, void *loginContext)
+{
+    if (!userName || !password || !loginContext)
+        return UA_STATUSCODE_BADIDENTITYTOKENINVALID;
+    auto *w = static_cast<OpcUaWorkerContext *>(loginContext);
+    const QString name = QString::fromUtf8(*userName);
+    const QString secret = QString::fromUtf8(*password);
+    bool matched = false;
+    for (const OpcUaUser &user : w->config.users)
+        if (!matched && user.name == name && verifySecretHash(user.passwordHash, secret))
+            matched = true;
+    return matched ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADUSERACCESSDENIED;
+}
+
+OpcThread::OpcThread(std::unique_ptr<OpcUaWorkerContext> context) : ctx(std::move(context))
+{
+    setObjectName(QStringLiteral("HmiOpcUa"));
+}
+
+void OpcThread::run()
+{
+    OpcUaWorkerContext &w = *ctx;
+    auto fail = [&](const QString &message) {
+        {
+            QMutexLocker lock(&w.status->mutex);
+            w.status->error = message;
+        }
+        UA_Server_delete(w.server);
+        w.server = nullptr;
+        activeWorkerContext = nullptr;
+    };
+    pinCurrentThreadOffCpu2();
+    activeWorkerContext = &w;
+    w.server = UA_Server_new();
+    if (!w.server)
+        return fail(QStringLiteral("UA_Server_new failed"));
+    UA_ServerConfig *config = UA_Server_getConfig(w.server);
+    const bool security = w.config.securityPolicies.contains(QStringLiteral("Basic256Sha256"));
+    QString fallback;
+    opcUaPkiFolder(&fallback);
+    if (!fallback.isEmpty())
+        logWarn(QStringLiteral("opcua pki fallback %1").arg(fallback));
+    config->listenHost = w.config.listenAddress.toUtf8();
+    const UA_UInt16 port = UA_UInt16(w.config.listenPort);
+    if (security)
+        return fail(QStringLiteral("server config failed"));
+    if (UA_ServerConfig_setMinimalCustomBuffer(config, port, nullptr, 0, 0) != UA_STATUSCODE_GOOD)
+        return fail(QStringLiteral("server config failed"));
+    config->maxSessions = uint32_t(std::max(0, w.config.maxSessions));
+    const double minimum = w.config.minSamplingMs;
+    if (config->publishingIntervalLimits.min < minimum)
+        config->publishingIntervalLimits.min = minimum;
+    if (config->samplingIntervalLimits.min < minimum)
+        config->samplingIntervalLimits.min = minimum;
+    config->applicationDescription.applicationName = UA_LOCALIZEDTEXT("en", w.config.applicationName.toUtf8());
+    config->applicationDescription.applicationUri = w.config.applicationUri.toUtf8();
+
+    QList<UA_UsernamePasswordLogin> logins;
+    for (const OpcUaUser &user : w.config.users)
+        logins.append({user.name.toUtf8(), QByteArray()});
+    if (!w.config.users.isEmpty() && !security)
+        logWarn(QStringLiteral("opcua user logins need Basic256Sha256"));
+    if (UA_AccessControl_defaultWithLoginCallback(config, w.config.allowAnonymous, nullptr, nullptr,
+                                                  size_t(logins.size()), logins.isEmpty() ? nullptr : &logins.first(),
+                                                  checkUserLogin, &w)
+        != UA_STATUSCODE_GOOD)
+        return fail(QStringLiteral("access control failed"));
+    w.savedActivateSession = config->accessControl.activateSession;
+    w.savedCloseSession = config->accessControl.closeSession;
+    config->accessControl.activateSession = onActivateSession;
+    config->accessControl.closeSession = onCloseSession;
+
+    QString error;
+    if (!buildAddressSpace(w, &error))
+        return fail(error);
+    if (UA_Server_run_startup(w.server) != UA_STATUSCODE_GOOD)
+        return fail(QStringLiteral("startup failed"));
+    w.boundPort = UA_Server_listenPort(w.server);
+    {
+        QMutexLocker lock(&w.status->mutex);
+        w.status->running = true;
+        w.status->listen = QStringLiteral("opc.tcp://%1:%2").arg(w.config.listenAddress).arg(w.boundPort);
+        w.status->error.clear();
+    }
+    logInfo(QStringLiteral("opcua listening %1 ns=%2").arg(w.boundPort).arg(w.namespaceIndex));
+    // Waiting on the sockets for the 20 ms pause answers requests at once and still sees stop in time.
+    while (!w.stopRequested->load())
+        UA_Server_run_iterate(w.server, true, 20);
+    {
+        QMutexLocker lock(&w.status->mutex);
+        w.status->running = false;
+    }
+    UA_Server_run_shutdown(w.server);
+    UA_Server_delete(w.server);
+    w.server = nullptr;
+    activeWorkerContext = nullptr;
+}
+
+OpcUaServer::~OpcUaServer()
+{
+    stop();
+}
+
+void OpcUaServer::start(const OpcUaServerConfig &config, const ServiceHooks &hooks)
+{
+    stop();
+    status = std::make_shared<OpcUaSharedStatus>();
+    auto context = std::make_unique<OpcUaWorkerContext>();
+    context->config = config;
+    context->readTag = hooks.readTag;
+    context->requestWrite = hooks.requestWrite;
+    context->status = status;
+    context->stopRequested = &stopRequested;
+    stopRequested = false;
+    for (const OpcUaNode &node : config.nodes)
+        context->nodes.push_back(opcUaNodeContext(node, config.readOnly));
+    thread = new OpcThread(std::move(context));
+    for (OpcUaNodeContext &node : thread->context()->nodes)
+        node.worker = thread->context();
+    thread->start(QThread::InheritPriority);
+}
+
+void OpcUaServer::stop()
+{
+    stopRequested.store(true);
+    if (thread) {
+        thread->wait();
+        delete thread;
+        thread = nullptr;
+    }
+    if (status) {
+        QMutexLocker lock(&status->mutex);
+        status->running = false;
+        status->clients.clear();
+    }
+}
+
+QJsonObject OpcUaServer::statusJson() const
+{
+    if (!status)
+        return {};
+    QMutexLocker lock(&status->mutex);
+    QJsonObject o;
+    o.insert(QStringLiteral("running"), status->running);
+    o.insert(QStringLiteral("listen"), status->listen);
+    o.insert(QStringLiteral("error"), status->error);
+    o.insert(QStringLiteral("lastError"), status->lastError);
+    o.insert(QStringLiteral("requests"), status->requests);
+    o.insert(QStringLiteral("errors"), status->errors);
+    o.insert(QStringLiteral("clients"), QJsonArray::fromStringList(status->clients));
+    o.insert(QStringLiteral("namespaceIndex"), status->namespaceIndex);
+    return o;
+}
+
+int OpcUaServer::namespaceIndex() const
+{
+    if (!status)
+        return 0;
+    QMutexLocker lock(&status->mutex);
+    return status->namespaceIndex;
+}
+
+} // namespace Hmi

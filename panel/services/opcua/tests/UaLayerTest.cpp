@@ -1,0 +1,156 @@
+#include <services/opcua/UaBinary.h>
+#include <services/opcua/UaServer.h>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QByteArray chunk(const char *type, const QByteArray &body)
+{
+    Ua::Writer w;
+    w.raw(QByteArray(type, 4));
+    w.u32(uint32_t(8 + body.size()));
+    w.raw(body);
+    return w.data;
+}
+
+QByteArray hello(const QByteArray &url = "opc.tcp://127.0.0.1:4840")
+{
+    Ua::Writer w;
+    w.u32(0);
+    w.u32(65536);
+    w.u32(65536);
+    w.u32(0);
+    w.u32(0);
+    w.string(url);
+    return chunk("HELF", w.data);
+}
+
+UA_Server *minimalServer()
+{
+    UA_Server *server = UA_Server_new();
+    UA_ServerConfig_setMinimalCustomBuffer(UA_Server_getConfig(server), 0, nullptr, 0, 0);
+    return server;
+}
+
+} // namespace
+
+TEST(UaBinary, ReaderRefusesCountsAndLengthsBeyondTheBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::function<void(Ua::Reader &)> read;
+    };
+    const std::vector<Case> cases = {
+        {"string longer than the data", QByteArray::fromHex("10000000414243"), [](Ua::Reader &r) { r.string(); }},
+        {"huge array count", QByteArray::fromHex("ffffff7f00"), [](Ua::Reader &r) { r.arrayLength(1); }},
+        {"array count of wide elements", QByteArray::fromHex("0400000000000000"), [](Ua::Reader &r) { r.arrayLength(4); }},
+        {"unknown node id encoding", QByteArray::fromHex("09"), [](Ua::Reader &r) { r.nodeId(); }},
+        {"truncated numeric node id", QByteArray::fromHex("0200"), [](Ua::Reader &r) { r.nodeId(); }},
+        {"variant of an unknown type", QByteArray::fromHex("3f"), [](Ua::Reader &r) { r.variant(); }},
+        {"variant array count beyond data", QByteArray::fromHex("8b10000000"), [](Ua::Reader &r) { r.variant(); }},
+        {"deeply nested variants", QByteArray(40, char(0x18)), [](Ua::Reader &r) { r.variant(); }},
+        {"extension object with a bad encoding", QByteArray::fromHex("000007"), [](Ua::Reader &r) { r.extensionObject(nullptr); }},
+    };
+    for (const Case &c : cases) {
+        Ua::Reader r(c.bytes);
+        c.read(r);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.remaining(), 0) << c.name;
+    }
+    // A well-formed value reads back as written.
+    Ua::Writer w;
+    Ua::Variant v = Ua::Variant::scalar(Ua::Double);
+    v.d = 2.5;
+    w.variant(v);
+    w.string("text");
+    Ua::Reader r(w.data);
+    EXPECT_EQ(r.variant().d, 2.5);
+    EXPECT_EQ(r.string(), QByteArray("text"));
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(Ua::dateTimeFromMs(0), 116444736000000000LL);
+}
+
+TEST(UaServerLayer, MalformedChunksCloseTheChannelWithAnError)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    Ua::Writer badOpen;
+    badOpen.u32(0);
+    badOpen.string("http://opcfoundation.org/UA/SecurityPolicy#None");
+    badOpen.i32(-1);
+    badOpen.i32(-1);
+    badOpen.u32(1);
+    badOpen.u32(1);
+    badOpen.raw(QByteArray::fromHex("01"));
+    Ua::Writer otherPolicy;
+    otherPolicy.u32(0);
+    otherPolicy.string("http://opcfoundation.org/UA/SecurityPolicy#Basic128Rsa15");
+    const std::vector<Case> cases = {
+        {"message before hello", chunk("MSGF", QByteArray(16, '\0'))},
+        {"hello with a string past the end", chunk("HELF", QByteArray::fromHex("0000000000000100000001000000000000000000ffffff00"))},
+        {"unknown message type", hello() + chunk("XYZF", QByteArray(4, '\0'))},
+        {"chunk size below the header", hello() + QByteArray::fromHex("4d534746" "04000000")},
+        {"chunk size far above the buffer", hello() + QByteArray::fromHex("4d534746" "ffffff7f")},
+        {"truncated open request", hello() + chunk("OPNF", badOpen.data)},
+        {"open with a policy not offered", hello() + chunk("OPNF", otherPolicy.data)},
+        {"message on a channel never opened", hello() + chunk("MSGF", QByteArray(16, '\0'))},
+    };
+    UA_Server *server = minimalServer();
+    for (const Case &c : cases) {
+        const QByteArray reply = UA_Server_processBytesForTest(server, c.bytes);
+        const int err = reply.indexOf("ERRF");
+        EXPECT_GE(err, 0) << c.name;
+        if (err >= 0) {
+            Ua::Reader r(reply, err + 8);
+            EXPECT_NE(r.u32(), 0u) << c.name;
+            EXPECT_TRUE(r.ok()) << c.name;
+        }
+    }
+    UA_Server_delete(server);
+}
+
+TEST(UaServerLayer, ServesAfterGarbageOnTheSocket)
+{
+    UA_Server *server = minimalServer();
+    UA_Server_getConfig(server)->listenHost = "127.0.0.1";
+    ASSERT_EQ(UA_Server_run_startup(server), UA_STATUSCODE_GOOD);
+    const quint16 port = UA_Server_listenPort(server);
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        while (!stop)
+            UA_Server_run_iterate(server, true, 5);
+    });
+    for (const QByteArray &garbage : {QByteArray("GET / HTTP/1.1\r\n\r\n"), hello() + QByteArray(4000, '\xff')}) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(garbage);
+        QByteArray got;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            got += socket.readAll();
+        got += socket.readAll();
+        EXPECT_TRUE(got.contains("ERRF")) << garbage.left(20).toStdString();
+    }
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(hello());
+    ASSERT_TRUE(socket.waitForReadyRead(5000));
+    EXPECT_TRUE(socket.readAll().startsWith("ACKF"));
+    stop = true;
+    loop.join();
+    UA_Server_delete(server);
+}

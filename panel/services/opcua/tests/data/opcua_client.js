@@ -1,0 +1,132 @@
+// A node-opcua client driven by the tests: runs the steps of a JSON plan against one endpoint and
+// prints "RESULT <json>". A "hold" step prints "READY 0" and waits for a line on standard input
+// ("quit" closes the sessions and ends the plan there).
+const opcua = require("node-opcua-client");
+const readline = require("readline");
+
+const plan = JSON.parse(process.argv[2]);
+const results = [];
+const lines = readline.createInterface({ input: process.stdin });
+const waiting = [];
+lines.on("line", (line) => { const w = waiting.shift(); if (w) w(line.trim()); });
+const nextLine = () => new Promise((resolve) => waiting.push(resolve));
+
+function statusName(code) {
+    return code ? code.name : "";
+}
+
+function modeOf(name) {
+    return { None: opcua.MessageSecurityMode.None, Sign: opcua.MessageSecurityMode.Sign,
+             SignAndEncrypt: opcua.MessageSecurityMode.SignAndEncrypt }[name || "None"];
+}
+
+async function main() {
+    const client = opcua.OPCUAClient.create({
+        applicationName: "TestClient",
+        endpointMustExist: false,
+        securityMode: modeOf(plan.mode),
+        securityPolicy: plan.policy ? opcua.SecurityPolicy[plan.policy] : opcua.SecurityPolicy.None,
+        connectionStrategy: { maxRetry: 0, initialDelay: 100, maxDelay: 200 },
+        requestedSessionTimeout: 30000,
+        keepSessionAlive: false,
+    });
+    client.on("backoff", () => {});
+    const sessions = [];
+    let session = null;
+    try {
+        await client.connect(plan.url);
+        for (const step of plan.steps) {
+            try {
+                results.push(await run(client, step));
+            } catch (e) {
+                results.push({ error: String(e.message || e) });
+            }
+            if (step.op === "session" && results[results.length - 1].ok) {
+                session = results[results.length - 1]._session;
+                delete results[results.length - 1]._session;
+                sessions.push(session);
+            }
+            if (step.op === "hold") {
+                process.stdout.write("READY 0\n");
+                const line = await nextLine();
+                if (line === "quit") break;
+            }
+        }
+    } catch (e) {
+        results.push({ error: String(e.message || e) });
+    }
+    for (const s of sessions) {
+        try { await s.close(); } catch (e) {}
+    }
+    try { await client.disconnect(); } catch (e) {}
+    process.stdout.write("RESULT " + JSON.stringify(results) + "\n");
+    process.exit(0);
+
+    async function run(client, step) {
+        switch (step.op) {
+        case "endpoints": {
+            const endpoints = await client.getEndpoints();
+            return endpoints.map((e) => ({
+                policy: e.securityPolicyUri.split("#")[1],
+                mode: opcua.MessageSecurityMode[e.securityMode],
+                tokens: (e.userIdentityTokens || []).map((t) => opcua.UserTokenType[t.tokenType]),
+            }));
+        }
+        case "session": {
+            const identity = step.user ? { type: opcua.UserTokenType.UserName, userName: step.user,
+                                           password: step.password } : undefined;
+            try {
+                const s = await client.createSession(identity);
+                return { ok: true, _session: s, sessionId: s.sessionId.toString() };
+            } catch (e) {
+                return { ok: false, error: String(e.message || e) };
+            }
+        }
+        case "browse": {
+            const r = await session.browse(step.node);
+            return { status: statusName(r.statusCode), refs: r.references.map((x) => ({
+                name: x.browseName.name, ns: x.browseName.namespaceIndex, nodeId: x.nodeId.toString(),
+                nodeClass: opcua.NodeClass[x.nodeClass], typeDefinition: x.typeDefinition.toString() })) };
+        }
+        case "read": {
+            const dv = await session.read({ nodeId: step.node,
+                                            attributeId: step.attribute || opcua.AttributeIds.Value });
+            const v = dv.value ? dv.value.value : null;
+            return { status: statusName(dv.statusCode),
+                     dataType: dv.value ? opcua.DataType[dv.value.dataType] : "",
+                     value: (v && typeof v === "object" && v.text !== undefined) ? v.text
+                            : (v && typeof v === "object" && v.toString) ? v.toString() : v };
+        }
+        case "write": {
+            const code = await session.write({ nodeId: step.node, attributeId: opcua.AttributeIds.Value,
+                value: { value: { dataType: opcua.DataType[step.dataType], value: step.value } } });
+            return { status: statusName(code) };
+        }
+        case "monitor": {
+            const sub = await session.createSubscription2({ requestedPublishingInterval: step.publishing || 50,
+                requestedLifetimeCount: 100, requestedMaxKeepAliveCount: 10, maxNotificationsPerPublish: 100,
+                publishingEnabled: true, priority: 1 });
+            const item = await sub.monitor({ nodeId: step.node, attributeId: opcua.AttributeIds.Value },
+                { samplingInterval: step.sampling, queueSize: 1, discardOldest: true },
+                opcua.TimestampsToReturn.Both);
+            const values = [];
+            await new Promise((resolve) => {
+                const timer = setTimeout(resolve, step.timeoutMs || 15000);
+                item.on("changed", (dv) => {
+                    values.push(dv.value.value);
+                    if (values.length >= step.changes) { clearTimeout(timer); resolve(); }
+                });
+            });
+            const revised = item.monitoringParameters.samplingInterval;
+            await sub.terminate();
+            return { values, revisedSampling: revised, publishing: sub.publishingInterval };
+        }
+        case "hold":
+            return { held: true };
+        default:
+            return { error: "unknown op " + step.op };
+        }
+    }
+}
+
+main();
