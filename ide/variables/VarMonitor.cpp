@@ -9,6 +9,7 @@
 #include "Var_formForm.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <online/trend/VarMonCurveDialog.h>
 #include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -108,6 +109,8 @@ VarMonitor::VarMonitor(PLC_Project *plc, QWidget *parent) : Framebase(plc, paren
 
 VarMonitor::~VarMonitor()
 {
+    for (int i = 0; i < 4; ++i)
+        closeCurveDialog(m_curveDialogs[i]);
     m_undoStack.clear();
 }
 
@@ -314,6 +317,21 @@ void VarMonitor::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
         return;
     if (VarMoniterTreeModel *model = currentModel())
         model->collectMonitoredVars(vars);
+    // A curve variable equal to a collected one takes that one's values.
+    for (const QPointer<VarMonCurveDialog> &window : m_curveDialogs) {
+        if (!window)
+            continue;
+        for (const PLC_VAR_PTR &var : window->variables()) {
+            if (!var)
+                continue;
+            bool present = false;
+            for (const PLC_VAR_PTR &known : vars)
+                present = present || known == var
+                          || (known && known->name() == var->name() && known->dataType().equals(var->dataType()));
+            if (!present)
+                vars.push_back(var);
+        }
+    }
 }
 
 void VarMonitor::refreshMonitorView(const std::vector<PLC_VAR_PTR> *)
@@ -337,12 +355,82 @@ void VarMonitor::on_pushButton_write_clicked()
 
 // ---- curve windows
 
-void VarMonitor::on_comboBox_currentIndexChanged(int)
+void VarMonitor::on_comboBox_currentIndexChanged(int index)
 {
+    if (index == 0) {
+        for (int i = 0; i < 4; ++i)
+            closeCurveDialog(m_curveDialogs[i]);
+    } else {
+        openCurve(index - 1);
+    }
 }
 
-void VarMonitor::add_curve(int)
+VarMonCurveDialog *VarMonitor::curveWindow(int index) const
 {
+    return index >= 0 && index < 4 ? m_curveDialogs[index].data() : nullptr;
+}
+
+void VarMonitor::openCurve(int index)
+{
+    if (index < 0 || index > 3)
+        return;
+    VarMonCurveDialog *window = m_curveDialogs[index];
+    if (window) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    } else {
+        window = new VarMonCurveDialog(index, nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setModal(false);
+        connect(window, &VarMonCurveDialog::closeDialog, this, &VarMonitor::on_closeCurveDialog);
+        m_curveDialogs[index] = window;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void VarMonitor::add_curve(int nIndex)
+{
+    VarMoniterTreeView *view = getCurrentVarTreeView();
+    VarMoniterTreeModel *model = currentModel();
+    if (nIndex < 0 || nIndex > 3 || !ownerProject() || !view || !model || !view->currentIndex().isValid())
+        return;
+    PLC_VAR_PTR var;
+    QStringList path;
+    const QModelIndex current = view->currentIndex();
+    if (!rowVariable(model, var, path, current))
+        return;
+    path = namePath(model, current, topLevelIndexOf(current));
+    openCurve(nIndex);
+    if (VarMonCurveDialog *window = m_curveDialogs[nIndex])
+        window->addVariables({var}, {path});
+}
+
+void VarMonitor::closeCurveDialog(VarMonCurveDialog *curveDialog)
+{
+    if (!curveDialog)
+        return;
+    disconnect(curveDialog, &VarMonCurveDialog::closeDialog, this, nullptr);
+    for (QPointer<VarMonCurveDialog> &slot : m_curveDialogs)
+        if (slot == curveDialog)
+            slot = nullptr;
+    if (curveDialog->isVisible())
+        curveDialog->close();
+    else
+        curveDialog->deleteLater();
+}
+
+void VarMonitor::on_closeCurveDialog()
+{
+    if (auto *window = qobject_cast<VarMonCurveDialog *>(sender()))
+        closeCurveDialog(window);
+}
+
+void VarMonitor::hideEvent(QHideEvent *event)
+{
+    for (int i = 0; i < 4; ++i)
+        closeCurveDialog(m_curveDialogs[i]);
+    Framebase::hideEvent(event);
 }
 
 // ---- project file

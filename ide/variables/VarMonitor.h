@@ -8,6 +8,7 @@
 class HorizontalTabWidget;
 class QComboBox;
 class QPushButton;
+class VarMonCurveDialog;
 class VarMoniterTreeModel;
 class VarMoniterTreeView;
 
@@ -31,6 +32,7 @@ public:
     QPushButton *writeButton() const { return m_write; }
     QComboBox *curveSelector() const { return m_curves; }
     QUndoStack *frameUndoStack() { return &m_undoStack; }
+    VarMonCurveDialog *curveWindow(int index) const;
 
 public slots:
     void on_pushButton_addrow_clicked();
@@ -52,9 +54,15 @@ public slots:
     void save(QDomDocument *domdoc, QDomElement *domnode) override;
     void setMonitor(bool enable) override;
     void monitorClose();
+    void openCurve(int index);
+    void closeCurveDialog(VarMonCurveDialog *curveDialog);
+    void on_closeCurveDialog();
     void on_btnUndo_clicked();
     void on_btnRedo_clicked();
     void on_pushButton_selects_clicked();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     VarMoniterTreeView *viewAt(int index) const;
@@ -69,4 +77,5 @@ private:
     QPushButton *m_selects = nullptr;
     QComboBox *m_curves = nullptr;
     bool m_monitoring = false;
+    QPointer<VarMonCurveDialog> m_curveDialogs[4];
 };

@@ -2,10 +2,12 @@
 // write list, collection and the refresh of the rows in view.
 #include "VariableFramesFixture.h"
 
+#include <frames/tests/Screenshot.h>
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
+#include <online/trend/VarMonCurveDialog.h>
 #include <variables/VarColumnDelegates.h>
 #include <variables/VarMoniterTreeModel.h>
 #include <variables/VarMoniterTreeView.h>
@@ -249,7 +251,7 @@ TEST_F(MonitorFrame, CollectionKeepsVariablesAndRefreshTouchesOnlyRowsInView)
     monitor->refreshMonitorView(&vars);
     EXPECT_EQ(shown(0, model()->valueTitle), "1");
     EXPECT_EQ(shown(150, model()->valueTitle), "");
-    keepScreenshot(monitor, "monitor-variables");
+    saveScreenshot(monitor, "screenshots", "monitor-variables");
 
     view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
     for (size_t i = 0; i < vars.size(); ++i)
@@ -262,4 +264,39 @@ TEST_F(MonitorFrame, CollectionKeepsVariablesAndRefreshTouchesOnlyRowsInView)
     std::vector<PLC_VAR_PTR> none;
     monitor->collectMonitorVars(none);
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(MonitorFrame, CurveWindowsOpenFromTheSelectorAndTakeTheCurrentRow)
+{
+    addRow("D0", PLC_DataType(K::Int));
+    addRow("D10", axisType());
+    monitor->setMonitor(true);
+    monitor->curveSelector()->setCurrentIndex(3);
+    VarMonCurveDialog *third = monitor->curveWindow(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_EQ(third->windowTitle(), "Var Curve 3");
+
+    // The current row, or member, joins the window once; polling takes it
+    // only when no collected variable is equal to it.
+    view()->setCurrentIndex(model()->index(0, 0));
+    monitor->add_curve(2);
+    monitor->add_curve(2);
+    view()->setCurrentIndex(model()->index(0, 0, model()->index(1, 0)));
+    monitor->add_curve(2);
+    ASSERT_EQ(third->variables().size(), 2);
+    EXPECT_EQ(third->plot()->curveName(1), "D10.Speed(INT)");
+    std::vector<PLC_VAR_PTR> vars;
+    monitor->collectMonitorVars(vars);
+    EXPECT_EQ(vars.size(), 2u);
+    model()->setRowCount(0);
+    vars.clear();
+    monitor->collectMonitorVars(vars);
+    EXPECT_EQ(vars.size(), 2u);
+
+    monitor->curveSelector()->setCurrentIndex(1);
+    ASSERT_NE(monitor->curveWindow(0), nullptr);
+    monitor->curveSelector()->setCurrentIndex(0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(monitor->curveWindow(i), nullptr) << i;
 }

@@ -2,6 +2,7 @@
 // attributes, locks, tabs, the find bar and the project file.
 #include "VariableFramesFixture.h"
 
+#include <frames/tests/Screenshot.h>
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
@@ -150,7 +151,7 @@ TEST_F(UserVariables, LockedTabsRefuseEditsButStillMonitor)
     view()->addSelectionToMonitor();
     EXPECT_EQ(monitor->currentModel()->rowCount(), 2);
     userFrame->resize(1000, 400);
-    keepScreenshot(userFrame, "user-variables");
+    saveScreenshot(userFrame, "screenshots", "user-variables");
 
     // Undo unlocks and the lock button says so.
     auto *lockButton = qobject_cast<QToolButton *>(userFrame->getTab()->tabBar()->tabButton(0, QTabBar::LeftSide));

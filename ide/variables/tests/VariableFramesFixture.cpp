@@ -6,7 +6,6 @@
 #include <variables/VariableFrames.h>
 
 #include <QAbstractItemDelegate>
-#include <QCoreApplication>
 #include <QDomDocument>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
@@ -15,6 +14,7 @@ void VariableFrames::SetUp()
 {
     ProjectFixture::SetUp();
     installVariableFrames();
+    beforePlc();
     plc = addPlc(*project, QStringLiteral("PLC_0"));
     userFrame = dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")));
     monitor = dynamic_cast<VarMonitor *>(plc->findSimpleFrame(QStringLiteral("Var monitor")));
@@ -59,12 +59,3 @@ QString savedFrame(Framebase *frame)
     return document.toString(-1);
 }
 
-void keepScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    widget->show();
-    QCoreApplication::processEvents();
-    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}

@@ -17,6 +17,8 @@ class VariableFrames : public ProjectFixture
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs before the PLC is made, after the project is.
+    virtual void beforePlc() {}
 
     PLC_Project *plc = nullptr;
     Var_formForm *userFrame = nullptr;
@@ -27,7 +29,5 @@ protected:
 // its content, write back. False when no editor opens.
 bool editCell(QTreeView *view, const QModelIndex &index, const std::function<void(QWidget *)> &change);
 bool typeInCell(QTreeView *view, const QModelIndex &index, const QString &text);
-// Keeps a picture of the widget when QUORVANTIS_SCREENSHOT_DIR names a folder.
-void keepScreenshot(QWidget *widget, const QString &name);
 // Saves a frame's content into an element of a new document and returns it as text.
 QString savedFrame(class Framebase *frame);
