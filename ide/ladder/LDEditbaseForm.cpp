@@ -7,6 +7,7 @@
 #include "LadderParams.h"
 #include "NetworkFragment.h"
 #include "SimpleCells.h"
+#include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
 #include <app/Global.h>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDomDocument>
 #include <QHBoxLayout>
@@ -73,6 +75,34 @@ LDScene *IdeGraphicView::editableScene() const
     return editor && editor->isPreview() ? nullptr : network;
 }
 
+namespace {
+
+const QString variableTreeFormat = QStringLiteral("darg_fb_var_tree");
+
+QString draggedVariable(const QMimeData *data)
+{
+    QDataStream stream(data->data(variableTreeFormat));
+    QString name;
+    stream >> name;
+    return name;
+}
+
+// The first call box at the point whose pin there takes the variable; with
+// `bind` set it binds it as well.
+UserFunc_Element *callBoxTaking(LDScene *network, const QPointF &scenePos, const QString &name, bool bind)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (QGraphicsItem *item : network->items(scenePos)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(item);
+        if (box && (bind ? box->dropOperand(scenePos, name) : box->canDropOperand(scenePos, name)))
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void IdeGraphicView::dragEnterEvent(QDragEnterEvent *event)
 {
     dragMoveEvent(event);
@@ -91,8 +121,17 @@ void IdeGraphicView::dragMoveEvent(QDragMoveEvent *event)
         event->accept();
         return;
     }
-    if (data->hasFormat(QStringLiteral("darg_fb_var_tree"))) {
-        event->ignore();
+    if (data->hasFormat(variableTreeFormat)) {
+        const QPointF at = mapToScene(event->pos());
+        UserFunc_Element *box = network ? callBoxTaking(network, at, draggedVariable(data), false) : nullptr;
+        if (!box) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        network->pressAt(viewport()->mapToGlobal(event->pos()));
         return;
     }
     if (data->hasFormat(moveFormat)) {
@@ -130,6 +169,14 @@ void IdeGraphicView::dropEvent(QDropEvent *event)
                 editor->dropFunctionTreeItem(&mapped);
             event->setAccepted(mapped.isAccepted());
         }
+        return;
+    }
+    if (data->hasFormat(variableTreeFormat) && editableScene()) {
+        if (callBoxTaking(network, mapToScene(event->pos()), draggedVariable(data), true)) {
+            event->acceptProposedAction();
+            return;
+        }
+        event->ignore();
         return;
     }
     if (data->hasFormat(moveFormat) && !(event->keyboardModifiers() & Qt::ControlModifier) && editableScene()) {

@@ -60,6 +60,32 @@ bool isBareMember(const PLC_DataType &type, const QString &text)
     return false;
 }
 
+bool fitsAnyType(const LDEditbaseForm *network, const PortPtr &pin, const QString &text)
+{
+    return std::any_of(pin->types.begin(), pin->types.end(), [&](const PLC_DataType &t) {
+        return isOperandCompatible(network, text, t, PLC_DataType::invalid());
+    });
+}
+
+// The qualified form (type, "#", member) of a bare member name of one of the
+// pin's enumerations, else empty; a path or a reference is never a member.
+QString memberCandidate(const PortPtr &pin, const QString &text)
+{
+    static const QStringList notMember = {kUnbound, QStringLiteral("#"), QStringLiteral("."), QStringLiteral("["),
+                                          QStringLiteral("^")};
+    if (text.isEmpty() || std::any_of(notMember.begin(), notMember.end(), [&](const QString &s) { return text.contains(s); }))
+        return QString();
+    for (const PLC_DataType &t : pin->types) {
+        if (t.kind() != PLC_TypeKind::Enum)
+            continue;
+        for (const PLC_TypeMember &m : t.members()) {
+            if (m.alternative() == PLC_TypeMember::EnumValue && m.name().compare(text, Qt::CaseInsensitive) == 0)
+                return t.toText() + QLatin1Char('#') + m.name();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 UserFunc_Element::UserFunc_Element(int kind, int col, int row, int width, int height)
@@ -516,32 +542,50 @@ bool UserFunc_Element::checkOperands(PLC *plc)
     return true;
 }
 
-bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text)
+bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text, bool moveToNext)
 {
     const std::vector<PortPtr> pins = allPortItems();
     const auto it = std::find(pins.begin(), pins.end(), pin);
     if (it == pins.end())
         return false;
-    if (text == pin->Refvar)
-        return true;
-    auto *network = dynamic_cast<LDScene *>(scene());
-    if (!network)
-        return false;
-    Element *copy = nullptr;
-    clone(&copy);
-    auto *edited = static_cast<UserFunc_Element *>(copy);
-    const std::vector<PortPtr> copied = edited->allPortItems();
     const size_t ordinal = size_t(it - pins.begin());
-    if (ordinal >= copied.size()) {
-        delete copy;
-        return false;
+    UserFunc_Element *target = this;
+    if (text != pin->Refvar) {
+        auto *network = dynamic_cast<LDScene *>(scene());
+        if (!network)
+            return false;
+        Element *copy = nullptr;
+        clone(&copy);
+        auto *edited = static_cast<UserFunc_Element *>(copy);
+        const std::vector<PortPtr> copied = edited->allPortItems();
+        if (ordinal >= copied.size()) {
+            delete copy;
+            return false;
+        }
+        copied[ordinal]->Refvar = text;
+        network->pushCommand(new modfiyitem(this, edited, network));
+        target = edited;
     }
-    copied[ordinal]->Refvar = text;
-    network->pushCommand(new modfiyitem(this, edited, network));
+    if (moveToNext)
+        openNextPinEditor(target, ordinal + 1);
     return true;
 }
 
-bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, QString *refusal)
+void UserFunc_Element::openNextPinEditor(UserFunc_Element *target, size_t next)
+{
+    const std::vector<PortPtr> mine = allPortItems();
+    const std::vector<PortPtr> theirs = target->allPortItems();
+    if (next >= mine.size() || next >= theirs.size() || !target->scene())
+        return;
+    // The edited cell was painted; a fresh clone has no rectangles until it is.
+    QRectF rect = operandRectOf(mine[next]);
+    if (rect.isEmpty() && target != this)
+        rect = target->operandRectOf(theirs[next]);
+    if (!rect.isEmpty())
+        target->openPinEditor(rect, theirs[next]);
+}
+
+bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, QString *refusal, bool moveToNext)
 {
     if (!pin)
         return false;
@@ -551,26 +595,11 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     LDEditbaseForm *network = networkForm();
     for (const PLC_DataType &t : pin->types) {
         if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
-            return setPinOperand(pin, text);
+            return setPinOperand(pin, text, moveToNext);
     }
-    static const QStringList notMember = {kUnbound, QStringLiteral("#"), QStringLiteral("."), QStringLiteral("["),
-                                          QStringLiteral("^")};
-    const bool plain = std::none_of(notMember.begin(), notMember.end(), [&](const QString &s) { return text.contains(s); });
-    if (plain) {
-        for (const PLC_DataType &t : pin->types) {
-            if (t.kind() != PLC_TypeKind::Enum)
-                continue;
-            for (const PLC_TypeMember &m : t.members()) {
-                if (m.alternative() != PLC_TypeMember::EnumValue || m.name().compare(typed, Qt::CaseInsensitive) != 0)
-                    continue;
-                const QString candidate = t.toText() + QLatin1Char('#') + m.name();
-                for (const PLC_DataType &u : pin->types) {
-                    if (candidate != text && isOperandCompatible(network, candidate, u, PLC_DataType::invalid()))
-                        return setPinOperand(pin, candidate);
-                }
-            }
-        }
-    }
+    const QString candidate = memberCandidate(pin, text);
+    if (!candidate.isEmpty() && candidate != text && fitsAnyType(network, pin, candidate))
+        return setPinOperand(pin, candidate, moveToNext);
     static const QStringList notName = {kUnbound, QStringLiteral("."), QStringLiteral("["), QStringLiteral("]"),
                                         QStringLiteral("^"), QStringLiteral(" ")};
     const bool declarable = std::none_of(notName.begin(), notName.end(), [&](const QString &s) { return text.contains(s); });
@@ -585,7 +614,7 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
             if (editor->declareVariable(text, *usable, &error)) {
                 for (const PLC_DataType &t : pin->types) {
                     if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
-                        return setPinOperand(pin, text);
+                        return setPinOperand(pin, text, moveToNext);
                 }
                 return false;
             }
@@ -609,6 +638,51 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     if (editor)
         editor->reportError(why);
     return false;
+}
+
+PortPtr UserFunc_Element::pinAtOperand(const QPointF &cellPos) const
+{
+    for (const auto *rects : {&operandRects, &outputOperandRects}) {
+        for (const auto &entry : *rects) {
+            if (!entry.second.contains(cellPos))
+                continue;
+            for (const PortPtr &pin : allPortItems()) {
+                if (pin.get() == entry.first)
+                    return pin;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The text a dropped operand binds to the pin, or empty when no pin type takes it.
+QString UserFunc_Element::acceptableDrop(const PortPtr &pin, const QString &dropped) const
+{
+    const QString text = dropped.isEmpty() ? kUnbound : dropped;
+    if (text == pin->Refvar)
+        return QString();
+    LDEditbaseForm *network = networkForm();
+    auto accepted = [&](const QString &candidate) { return fitsAnyType(network, pin, candidate); };
+    if (accepted(text))
+        return text;
+    const QString candidate = memberCandidate(pin, text);
+    return !candidate.isEmpty() && candidate != text && candidate != pin->Refvar && accepted(candidate) ? candidate
+                                                                                                       : QString();
+}
+
+bool UserFunc_Element::canDropOperand(const QPointF &scenePos, const QString &text) const
+{
+    const PortPtr pin = pinAtOperand(mapFromScene(scenePos));
+    return pin && !acceptableDrop(pin, text).isEmpty();
+}
+
+bool UserFunc_Element::dropOperand(const QPointF &scenePos, const QString &text)
+{
+    const PortPtr pin = pinAtOperand(mapFromScene(scenePos));
+    if (!pin || !dynamic_cast<LDScene *>(scene()))
+        return false;
+    const QString bound = acceptableDrop(pin, text);
+    return !bound.isEmpty() && setPinOperand(pin, bound);
 }
 
 QRectF UserFunc_Element::operandRectOf(const PortPtr &pin) const

@@ -92,11 +92,17 @@ public:
     int syncStatus() const;
 
     // Undoable change of one pin's operand: the cell is replaced by an edited clone.
-    bool setPinOperand(const PortPtr &pin, const QString &text);
+    // With moveToNext the pin editor opens on the next pin afterwards.
+    bool setPinOperand(const PortPtr &pin, const QString &text, bool moveToNext = false);
     // The commit of a typed operand: as typed, as an enumeration member or
     // refused with a message (the pin keeps its operand then).
-    bool commitPinText(const PortPtr &pin, const QString &typed, QString *refusal = nullptr);
+    bool commitPinText(const PortPtr &pin, const QString &typed, QString *refusal = nullptr, bool moveToNext = false);
     QRectF operandRectOf(const PortPtr &pin) const;
+    // The pin whose operand text lies under a point of the cell, else null.
+    PortPtr pinAtOperand(const QPointF &cellPos) const;
+    // A variable dragged over or dropped on an operand: whether a pin there takes it, and its undoable binding.
+    bool canDropOperand(const QPointF &scenePos, const QString &text) const;
+    bool dropOperand(const QPointF &scenePos, const QString &text);
 
     bool writeBackOperand(PLC *plc, QString &operand, const PLC_DataType &type, int wordBound, int bitBound,
                           bool inOut, QStringList *ilBefore, QStringList *ilAfter, QString *errorOut) const;
@@ -169,6 +175,8 @@ public:
 private:
     void restoreSceneFilter();
     PLC_DataType matchingTypeOf(const PLC *plc, const PortPtr &pin) const;
+    QString acceptableDrop(const PortPtr &pin, const QString &dropped) const;
+    void openNextPinEditor(UserFunc_Element *target, size_t next);
     QPoint overloadMenuPos(const QPoint &fallback) const;
     void paintPinName(QPainter *painter, const PortPtr &pin, const QRectF &nameRect, Qt::Alignment side);
     void paintOverloadSelector(QPainter *painter, const QRectF &header, const QFontMetricsF &metrics,

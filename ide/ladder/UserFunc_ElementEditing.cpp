@@ -114,17 +114,9 @@ bool UserFunc_Element::pinDoubleClick(QGraphicsSceneMouseEvent *event)
 
 bool UserFunc_Element::editAt(const QPointF &cellPos)
 {
-    for (const auto *rects : {&operandRects, &outputOperandRects}) {
-        for (const auto &entry : *rects) {
-            if (!entry.second.contains(cellPos))
-                continue;
-            for (const PortPtr &pin : allPortItems()) {
-                if (pin.get() == entry.first) {
-                    openPinEditor(entry.second, pin);
-                    return true;
-                }
-            }
-        }
+    if (const PortPtr pin = pinAtOperand(cellPos)) {
+        openPinEditor(operandRectOf(pin), pin);
+        return true;
     }
     if (!instanceNameRect.contains(cellPos))
         return false;
@@ -183,6 +175,7 @@ void UserFunc_Element::onLineEditFocusOut()
         return;
     const PortPtr pin = editor->pin();
     const bool cancelled = editor->isCancelled();
+    const bool committed = editor->isCommitted();
     QString text = editor->lineEdit()->text().trimmed();
     if (!isSymbolName(text))
         text = text.toUpper();
@@ -194,7 +187,7 @@ void UserFunc_Element::onLineEditFocusOut()
     restoreSceneFilter();
     if (!pin || cancelled)
         return;
-    commitPinText(pin, text);
+    commitPinText(pin, text, nullptr, committed);
 }
 
 void UserFunc_Element::onNameEditFocusOut()

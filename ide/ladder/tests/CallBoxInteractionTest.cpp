@@ -2,17 +2,24 @@
 
 #include <ladder/CallBoxRules.h>
 #include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/UserFunc_VarEdit.h>
+
+#include <project/SubsManager.h>
 
 #include <frames/tests/Screenshot.h>
 #include <plcmodel/PLCFun.h>
 
 #include <QApplication>
+#include <QDataStream>
+#include <QLineEdit>
 #include <QDomDocument>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -237,4 +244,135 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
     cell->updateHover(cell->pinNameRects[in2.get()].center());
     EXPECT_EQ(cell->hoveredPin, nullptr);
     sc()->setMonitoring(false);
+}
+
+// A user function block's call box in network 1, painted so that its pins have their rectangles.
+class UserCallBoxEditing : public LibraryCallBox
+{
+protected:
+    UserFunc_Element *placeMixer()
+    {
+        auto var = [](const char *name, int kind, const PLC_DataType &type) {
+            auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
+            v->setKind(kind);
+            return v;
+        };
+        const PLC_DataType colour(QStringLiteral("Color"), PLC_EnumValueList{{"RED", 0}, {"GREEN", 1}});
+        SubsManager *manager = project->globalManager(3);
+        ProgramEditorFrame *mixer = manager->newBlock(QStringLiteral("Mixer"), manager->pathPrefix(), 0, QString());
+        mixer->setVariables({var("IN1", 0, PLC_DataType(K::Int)), var("MODE", 0, colour),
+                             var("Q", 1, PLC_DataType(K::Bool))});
+        net(1)->insertCell(contact(0, 0, "X0"));
+        auto *cell = new UserFunc_Element(0, 1, 0, 4, 4);
+        cell->userFunInfo->funpath = mixer->fullPath(true);
+        cell->userFunInfo->instname = QStringLiteral("mix1");
+        cell->rebuildPorts(mixer);
+        cell->heightCells = callBoxRows(cell->allPortItems());
+        cell->setGridPos(1, 0);
+        EXPECT_TRUE(net(1)->insertCell(cell));
+        paintNetwork();
+        return cell;
+    }
+    UserFunc_Element *boxNow() const { return dynamic_cast<UserFunc_Element *>(sc()->elementAt(1, 0)); }
+    QPointF operandAt(UserFunc_Element *cell, size_t pin) const
+    {
+        return cell->mapToScene(cell->operandRectOf(cell->allPortItems().at(pin)).center());
+    }
+};
+
+TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
+{
+    UserFunc_Element *cell = placeMixer();
+    struct Case
+    {
+        const char *name;
+        size_t pin;
+        const char *text;
+        bool taken;
+    } cases[] = {
+        {"a word register on an INT input", 0, "D5", true},
+        {"a bit on the BOOL output", 2, "M3", true},
+        {"a word register on the BOOL output", 2, "D5", false},
+        {"the operand the pin already has", 0, "<???>", false},
+        {"an empty text counts as unbound", 0, "", false},
+        {"a bare member of the pin's enumeration", 1, "green", true},
+        {"a member path is never a member name", 1, "green.x", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cell->canDropOperand(operandAt(cell, c.pin), QString::fromLatin1(c.text)), c.taken);
+    }
+    EXPECT_FALSE(cell->canDropOperand(cell->mapToScene(QPointF(-5, -5)), QStringLiteral("D5")));
+
+    // Through the network view: the drag is taken only over a pin that takes it, the drop is one undo step.
+    auto *view = net(1)->findChild<IdeGraphicView *>();
+    ASSERT_NE(view, nullptr);
+    auto dragged = [](const QString &name) {
+        auto *data = new QMimeData;
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << name;
+        data->setData(QStringLiteral("darg_fb_var_tree"), bytes);
+        return std::unique_ptr<QMimeData>(data);
+    };
+    const QPoint over = view->mapFromScene(operandAt(cell, 1));
+    const auto green = dragged(QStringLiteral("green"));
+    const auto d5 = dragged(QStringLiteral("D5"));
+    // Moves and drops go to the widget that took the drag's entry.
+    QDragEnterEvent refused(over, Qt::CopyAction, d5.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent enter(over, Qt::CopyAction, green.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(over, Qt::CopyAction, green.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(over, Qt::CopyAction, green.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_NE(boxNow(), cell);
+    EXPECT_EQ(boxNow()->inputArgs(), QStringList({"<???>", "Color#GREEN"}));
+    sc()->onundo();
+    EXPECT_EQ(boxNow(), cell);
+    EXPECT_EQ(cell->inputArgs(), QStringList({"<???>", "<???>"}));
+
+    // A locked network takes no variable.
+    sc()->setLocked(true);
+    QDragEnterEvent locked(over, Qt::CopyAction, green.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &locked);
+    EXPECT_FALSE(locked.isAccepted());
+    sc()->setLocked(false);
+}
+
+TEST_F(UserCallBoxEditing, ReturnInThePinEditorMovesToTheNextPin)
+{
+    UserFunc_Element *cell = placeMixer();
+    cell->openPinEditor(cell->operandRectOf(cell->inputPins[0]), cell->inputPins[0]);
+    ASSERT_NE(cell->pinEditor(), nullptr);
+    cell->pinEditor()->lineEdit()->setText(QStringLiteral("d7"));
+    QTest::keyClick(cell->pinEditor()->lineEdit(), Qt::Key_Return);
+
+    // The edit replaced the box; its editor stands on the second pin.
+    UserFunc_Element *edited = boxNow();
+    ASSERT_NE(edited, cell);
+    EXPECT_EQ(edited->inputPins[0]->Refvar, QStringLiteral("D7"));
+    ASSERT_NE(edited->pinEditor(), nullptr);
+    EXPECT_EQ(edited->pinEditor()->pin(), edited->inputPins[1]);
+
+    // An unchanged operand makes no undo step and moves on; after the last pin nothing opens.
+    const int steps = sc()->stack()->count();
+    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Escape);
+    paintNetwork();
+    edited->openPinEditor(edited->operandRectOf(edited->inputPins[1]), edited->inputPins[1]);
+    edited->pinEditor()->lineEdit()->setText(QStringLiteral("<???>"));
+    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(sc()->stack()->count(), steps);
+    EXPECT_EQ(boxNow(), edited);
+    ASSERT_NE(edited->pinEditor(), nullptr);
+    EXPECT_EQ(edited->pinEditor()->pin(), edited->outputPins[0]);
+    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(boxNow()->pinEditor(), nullptr);
+    EXPECT_EQ(edited->pinEditor(), nullptr);
 }
