@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class PLC;
+
+// Queries of a PLC family's module catalogue "ModuleParameter.xml". Every call
+// reads the file anew, so an edited catalogue takes effect at the next query.
+namespace HardwareCatalogUtil {
+
+// The family folder below the device list (the language's folder unless set
+// otherwise); an empty path for a family that is not one plain folder name.
+QString catalogFile(const QString &family);
+void setCatalogRoot(const QString &folder); // empty: the installation's device list
+
+QJsonArray loadModules(const QString &family, QString *error = nullptr);
+QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error = nullptr);
+
+QJsonObject listModules(const PLC *plc);
+QJsonObject familyInfo(const PLC *plc);
+QJsonObject familyInfoWithModules(const PLC *plc);
+QJsonObject moduleDetail(const PLC *plc, const QString &moduleName, int channel = 0);
+
+bool moduleFitsSide(const QString &family, const QString &moduleName, bool leftSide);
+bool hasModule(const QString &family, const QString &moduleName);
+bool moduleListsIoKind(const QString &family, const QString &moduleName, const QString &ioKind);
+bool moduleAllowsIoKind(const QString &family, const QString &moduleName, const QString &ioKind);
+// 0 unknown, 1 not supported, 2 supported.
+int dataIoKindSupport(const QString &family, const QString &moduleName, const QString &dataName, const QString &ioKind);
+QStringList supportedIoKinds(const QJsonObject &moduleRecord);
+
+// IEC type of a catalogue data type ("Unsigned16" gives "UINT"); empty when none fits.
+QString iecTypeFor(const QString &dataType);
+
+} // namespace HardwareCatalogUtil
