@@ -395,6 +395,12 @@ void DialogCmdInput::accept()
             m_acceptedByEnter = false;
             return;
         }
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (!applyRow(row)) {
+                m_acceptedByEnter = false;
+                return;
+            }
+        }
         if (!validateInstruction()) {
             m_acceptedByEnter = false;
             return;
@@ -437,33 +443,25 @@ void DialogCmdInput::on_pushButton_help_clicked(bool checked)
     m_groupBox->show();
     setMinimumWidth(1000);
     resize(1000, 500);
-    if (words.isEmpty())
+    if (words.isEmpty()) {
+        adjustSize();
         return;
+    }
     for (int g = 0; g < m_treeWidget->topLevelItemCount(); ++g) {
         QTreeWidgetItem *group = m_treeWidget->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem *item = group->child(i);
             if (item->text(0) == words.first()) {
                 group->setExpanded(true);
+                item->setExpanded(true);
                 m_treeWidget->setCurrentItem(item);
                 on_treeWidget_itemDoubleClicked(item, 0);
+                fillRowsFromWords(words);
                 return;
             }
         }
     }
-}
-
-void DialogCmdInput::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column)
-{
-    auto *def = item ? static_cast<InstructionDef *>(item->data(column, Qt::UserRole).value<void *>()) : nullptr;
-    if (!def)
-        return;
-    m_selectedDefinition = def;
-    m_nameEdit->setText(def->name());
-    m_commentLabel->setText(tr("Note:") + def->comment());
-    m_tokens = QStringList{def->name()};
-    m_pulseBox->setChecked(false);
-    m_pulseBox->setEnabled(def->pulse());
+    adjustSize();
 }
 
 void DialogCmdInput::on_pushButton_clicked()

@@ -53,6 +53,24 @@ public:
     ldeditsForm *editor() const { return m_editor; }
     QGroupBox *helpPane() const { return m_groupBox; }
     QTreeWidget *catalogueTree() const { return m_treeWidget; }
+    QTableWidget *operandTable() const { return m_tableWidget; }
+    QCheckBox *pulseBox() const { return m_pulseBox; }
+    InstructionDef *selectedDefinition() const { return m_selectedDefinition; }
+    static bool isOperandlessCall(const QString &name);
+
+    // Help pane rows.
+    void setupPlcOperandRow(int row, const InstructionParam &param);
+    void setupLocalVarRow(int row, const InstructionParam &param);
+    void clearPlcOperandRow(int row);
+    void clearLocalVarRow(int row);
+    void setupKnCell(int row, const QString &kind, const QString &operand);
+    void setupValueEditor(int row, const QString &kind, const QString &operand);
+    void setupJumpRow();
+    void selectJumpLabel(const QStringList &words);
+    void fillRowsFromWords(const QStringList &words);
+    PLC_Project *rowSourcePlc(int row) const;
+    QString rowValueText(int row, const QString &kind) const;
+    bool applyRow(int row);
 
 public slots:
     void accept() override;
@@ -61,6 +79,13 @@ public slots:
     void on_pushButton_help_clicked(bool checked);
     void on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void on_pushButton_clicked();
+    void on_varSourceChanged(int index);
+    void on_localCatalogChanged(const QString &text);
+    void fun_commbox_currentchangle(const QString &currenttext);
+    void on_checkBox_stateChanged(int state);
+    void on_pushButton_modfiy_clicked();
+    void fun_Knx_currentchangle(int value) { (void)value; }
+    void on_localVarChangle(const QString &text) { (void)text; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -71,6 +96,9 @@ private:
     bool refuse(const QString &message);
     bool validateJump(const QStringList &words);
     bool validateCall(const QStringList &words);
+    int rowOfSender() const;
+    void rewriteLine();
+    QPair<int, int> areaRange(const QString &area) const;
 
     CmdLineEdit *m_lineEdit = nullptr;
     QPushButton *m_noteButton = nullptr;

@@ -91,6 +91,8 @@ public:
     bool hasRungErrors();
     QString compileNetwork(PLC *plc, int mode, bool *failed);
     QString pointerLabelLine(PLC *plc, bool *failed);
+    // The network's bare LD AI JSON object; empty without a PLC or on failure.
+    QString networkAiText(PLC *plc, bool *failed);
 
     void setBreakpointChecked(bool on);
     bool isBreakpointChecked() const;

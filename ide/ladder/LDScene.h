@@ -161,6 +161,12 @@ public:
     // The whole check sequence; true when the network may be compiled.
     bool checkNetwork();
 
+    // AI assistant: the network's LD AI JSON; its rebuild through the ladder
+    // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
+    QString exportAiJson(bool *error, PLC *plc);
+    bool rebuildFromAiJson(const QString &json, PLC *plc, QString *message);
+    bool rebuildFromIl(const QStringList &lines, QString *message);
+
     // Dragging cells out of this network. The view that accepts a drop names
     // its scene as the drop target.
     bool allowsDrag() const override;
@@ -218,6 +224,7 @@ public slots:
     void ongotoDefine();
     void onupdataDefine();
     void onUserFBAddMonitor();
+    void onImportHybridIrJsonVerify();
     void onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown);
     void ongotoNetwork();
     void delnetwork();

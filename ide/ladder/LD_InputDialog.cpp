@@ -933,16 +933,80 @@ bool LD_InputDialog::checkLine(const QString &line, QStringList &messages) const
     return checkInstructionText(line, messages, names, localVars, blockCalls);
 }
 
+namespace {
+// Every named member path below a STRUCT, nested ones included, in key order.
+void collectMemberPaths(const PLC_DataType &type, const QString &prefix, QMap<QString, qint32> &paths, int depth)
+{
+    if (type.kind() != PLC_TypeKind::Struct || depth > PLC_DataType::MaxNesting)
+        return;
+    for (const PLC_TypeMember &m : type.members()) {
+        if (!m.isNamed())
+            continue;
+        const QString key = prefix.isEmpty() ? m.name() : prefix + QLatin1Char('.') + m.name();
+        paths.insert(key, m.type().kind());
+        collectMemberPaths(m.type(), key, paths, depth + 1);
+    }
+}
+} // namespace
+
+void LD_InputDialog::completeAccessPath(const QString &last, QString &full)
+{
+    const int dot = last.lastIndexOf(QLatin1Char('.'));
+    const QString u = dot < 0 ? last : last.left(dot);
+    const QString v = dot < 0 ? QString() : last.mid(dot + 1);
+    if (u.isEmpty())
+        return;
+    const QString root = rootOf(u);
+    PLC_VAR_PTR var = plc ? plc->findVar(root, true) : nullptr;
+    if (!var)
+        var = findByName(localVars, root, false);
+    if (!var)
+        return;
+    const PLC_DataType type = PLC_DataType::selectByAccessText(u.mid(root.size()), var->dataType());
+    QStringList list;
+    if (type.kind() == PLC_TypeKind::Struct) {
+        QMap<QString, qint32> paths;
+        collectMemberPaths(type, QString(), paths, 0);
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            const qint32 k = it.value();
+            const bool offered = k == PLC_TypeKind::Bool || k == PLC_TypeKind::Pointer || k == PLC_TypeKind::Reference
+                                 || k == PLC_TypeKind::Array || k == PLC_TypeKind::Struct;
+            if (offered && it.key().startsWith(v, Qt::CaseInsensitive))
+                list << u + QLatin1Char('.') + it.key();
+        }
+    } else if (type.kind() == PLC_TypeKind::Array) {
+        QStringList keys;
+        for (const PLC_TypeMember &m : type.members())
+            if (m.isNamed())
+                keys << m.name();
+        keys.sort();
+        for (const QString &key : keys) {
+            bool ok = false;
+            const qint64 n = key.startsWith(QLatin1String("ARRAY"), Qt::CaseInsensitive) ? key.mid(5).toLongLong(&ok) : 0;
+            const QString candidate = u + QLatin1Char('[') + QString::number(n) + QLatin1Char(']');
+            if (ok && (v.isEmpty() || candidate.startsWith(last, Qt::CaseInsensitive)))
+                list << candidate;
+        }
+    } else if (type.kind() == PLC_TypeKind::Pointer || type.kind() == PLC_TypeKind::Reference) {
+        list << u + QLatin1Char('^');
+        if (!last.endsWith(QLatin1Char('^')))
+            full += QLatin1Char('^');
+    }
+    completerModel->setStringList(list);
+}
+
 void LD_InputDialog::updateCompleter(const QString &text)
 {
     lineEdit_plcvar->setStyleSheet(QString());
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
+    QString full = text;
+    completeAccessPath(words.last(), full);
     QStringList messages;
-    const QString line = comboBox->currentText().remove(QLatin1Char(' ')) + QLatin1Char(' ') + text;
+    const QString line = comboBox->currentText().remove(QLatin1Char(' ')) + QLatin1Char(' ') + full;
     if (checkLine(line, messages)) {
-        initFromOperands(words);
+        initFromOperands(full.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return;
     }
     lineEdit_plcvar->setStyleSheet(QLatin1String(refusedStyle));

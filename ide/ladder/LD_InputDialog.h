@@ -91,6 +91,7 @@ private:
     void selectInTree(QTreeWidget *tree, const QString &name);
     void expandItem(QTreeWidgetItem *item, const std::vector<PLC_VAR_PTR> &list, bool byAddress);
     bool checkLine(const QString &line, QStringList &messages) const;
+    void completeAccessPath(const QString &last, QString &full);
 
     QComboBox *comboBox = nullptr;
     QLineEdit *lineEdit_plcvar = nullptr;

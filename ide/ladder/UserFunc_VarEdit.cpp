@@ -1,5 +1,8 @@
 #include "UserFunc_VarEdit.h"
 
+#include "allVarShowDialog.h"
+#include "ldeditsForm.h"
+
 #include "LDEditbaseForm.h"
 
 #include <plcmodel/PLC.h>
@@ -191,7 +194,7 @@ bool UserFunc_VarEdit::handlePopupKey(QObject *watched, QKeyEvent *key)
 bool UserFunc_VarEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_button) {
-        // The variable picker of the "..." button comes with the ladder editing dialogs.
+        openVariablePicker();
         return true;
     }
     if (event->type() != QEvent::KeyPress)
@@ -217,4 +220,30 @@ bool UserFunc_VarEdit::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void UserFunc_VarEdit::openVariablePicker()
+{
+    ldeditsForm *editor = m_network ? m_network->programEditor() : nullptr;
+    allVarShowDialog picker(editor ? editor->projectMag() : nullptr);
+    picker.setRequiredType(m_pin->types.empty() ? QString() : m_pin->primaryType().toText());
+    if (editor)
+        picker.addPouVariables({{editor->hostFullPath(), editor->blockVariables()}});
+    if (m_network && m_network->plc())
+        picker.setHomePlc(m_network->plcName());
+    // The picker's keys are its own while it runs.
+    qApp->removeEventFilter(this);
+    int answer = 0;
+    {
+        const QSignalBlocker block(this);
+        answer = picker.exec();
+    }
+    qApp->installEventFilter(this);
+    if (answer != QDialog::Accepted) {
+        m_edit->setFocus();
+        return;
+    }
+    m_edit->setText(picker.resultText());
+    m_committed = true;
+    emit focusLost();
 }

@@ -31,6 +31,8 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // The candidates that contain the typed text, shown below the line edit.
     void updateCompletions();
+    // The "..." button: the pin's variable from the variable picker.
+    void openVariablePicker();
 
 signals:
     void focusLost();

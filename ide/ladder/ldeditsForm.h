@@ -2,6 +2,8 @@
 
 #include <agent/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>
+#include <frames/ProgramEditorReadResult.h>
+#include <plcmodel/VarDeclarationText.h>
 #include <st/BuildMessage.h>
 
 #include <QHash>
@@ -16,6 +18,7 @@ class Element;
 class LDEditbaseForm;
 class PLC;
 class NetworkFragment;
+class networkselectCtrl;
 class PLCFun;
 class PLC_Project;
 class ProgramEditorFrame;
@@ -27,6 +30,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDomElement;
+class QJsonArray;
 class QMenu;
 class QScrollArea;
 class QSplitter;
@@ -168,8 +172,34 @@ public:
     // function block or function, else a global user variable of the PLC.
     bool declareVariable(const QString &name, const PLC_DataType &type, QString *error);
 
+    // AI assistant: reads of the program as "ld_ai_json", network by network.
+    ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);
+    QString aiReadNetworks(PLC *plc, int start, int end);
+    QString exportNetworksAiJson(bool *failed, PLC *plc, const QString &label, int index);
+    QString exportAllNetworksAiJson(bool *failed, PLC *plc);
+    QString exportOneNetworkAiJson(LDEditbaseForm *network, bool *failed, PLC *plc);
+    QString wrapNetworksAiJson(const QJsonArray &networks) const;
+    LDEditbaseForm *findNetworkByLabel(const QString &label) const;
+    QString networkSkeletonAiJson(int start, int end) const;
+    QJsonObject networksLayoutJson(int start, int end) const;
+    // The FB/FC instances the read declares in "variables_st".
+    QList<ExtraVarEntry> instanceVarEntries() const;
+    QList<ExtraVarEntry> callBoxInstanceEntries() const;
+    const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_pendingInstanceDecls; }
+    // Applies a written "ld_ai_json" document as a whole or not at all.
+    bool aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error, int *changeCount,
+                        QStringList *changedNames);
+    bool aiApplyVariablesSt(PLC *plc, const QString &text, QString *error);
+    void prunePendingInstanceDecls();
+
+    // Network manager and printing.
+    void ensureNetworkVisible(LDEditbaseForm *network);
+    void showNetworkManager();
+    void print() override;
+
     // Quiet error collection.
     void setCollectErrors(bool on) { m_collectErrors = on; }
+    bool collectsErrors() const { return m_collectErrors; }
     void clearCollectedErrors() { m_collectedErrors.clear(); }
     QStringList takeCollectedErrors();
     void reportError(const QString &text);
@@ -228,6 +258,8 @@ private:
     void disconnectNetwork(LDEditbaseForm *network);
     void sizeSplitter();
     bool writeFile(const QString &path, bool skipExcluded);
+    QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
+    QString variablesStText() const;
 
     QWidget *m_hostFrame = nullptr;
     QList<LDEditbaseForm *> m_networks;
@@ -265,6 +297,8 @@ private:
     // Filled once per compile; empty and not valid otherwise.
     QSet<QString> m_jumpTargets;
     bool m_jumpTargetsValid = false;
+    QList<ExtraVarEntry> m_pendingInstanceDecls;
+    networkselectCtrl *m_networkManager = nullptr;
 };
 
 // A collected message text that reads as a warning ("Warning..." in any case, "警告...").

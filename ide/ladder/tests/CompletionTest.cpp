@@ -9,7 +9,11 @@
 #include <project/SubsManager.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+
+#include <plcmodel/TypeTable.h>
 #include <QTest>
 
 namespace {
@@ -75,4 +79,55 @@ TEST_F(Completion, StructureMembersThatFitTheParameter)
     QTest::keyClicks(dialog.lineEdit(), QStringLiteral("MOV ST1.a"));
     // beta does not start with a; a BOOL member converts only partly and comes after the exact one.
     EXPECT_EQ(proposals(dialog.lineEdit()), QStringList({"MOV ST1.alpha", "MOV ST1.amber"}));
+}
+
+TEST_F(Completion, EnumerationValuesOrderAndPopupKeys)
+{
+    typeTable().registerUserType(
+        PLC_DataType(QStringLiteral("COLOR"), PLC_EnumValueList{{"Red", 0}, {"Green", 1}}));
+    plc1->globalVars.push_back(std::make_shared<PLC_Var>(plc1, QStringLiteral("Level"), PLC_DataType(PLC_TypeKind::Bool)));
+    plc1->globalVars.push_back(std::make_shared<PLC_Var>(plc1, QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)));
+    DialogCmdInput dialog(QString(), mainEditor());
+    dialog.setProject(project.get());
+    dialog.setPlc(plc1);
+    dialog.show();
+    CmdLineEdit *line = dialog.lineEdit();
+    QTest::keyClicks(line, QStringLiteral("MOV COLOR#R"));
+    EXPECT_EQ(proposals(line), QStringList{QStringLiteral("MOV COLOR#Red")});
+
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("MOV "));
+    const QStringList all = proposals(line);
+    const int speed = all.indexOf(QStringLiteral("MOV Speed"));
+    const int level = all.indexOf(QStringLiteral("MOV Level"));
+    ASSERT_GE(speed, 0);
+    // A BOOL into INT converts only with a warning: after every exact proposal.
+    ASSERT_GE(level, 0);
+    EXPECT_LT(speed, level);
+
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("MOV S"));
+    QAbstractItemView *popup = line->lineCompleter()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    const int rows = popup->model()->rowCount();
+    ASSERT_GE(rows, 1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    const QString first = line->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("MOV S"), Qt::CaseInsensitive)) << first.toStdString();
+    EXPECT_NE(first, QStringLiteral("MOV S"));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(line->text(), first);
+
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("MOV D0 Spe"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.instruction(), QStringLiteral("MOV"));
+    EXPECT_EQ(dialog.operands(), QStringList({"D0", "Speed"}));
+    removeUserTypes();
 }

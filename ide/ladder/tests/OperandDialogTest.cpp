@@ -4,7 +4,9 @@
 #include <ladder/Contacts.h>
 #include <ladder/LD_InputDialog.h>
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,4 +246,52 @@ TEST_F(OperandDialog, StructuresAndArraysOpenOneLevelAtATimeDownToBits)
     EXPECT_EQ(fresh->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(), 2);
     EXPECT_EQ(fresh->operands(), QStringList{QStringLiteral("motor.flags[2]")});
     EXPECT_EQ(accessPathPrefixes(QStringLiteral("a.b[3]^.c")), QStringList({"a", "a.b", "a.b[3]", "a.b[3].c"}));
+}
+
+TEST_F(OperandDialog, VariableTabsFiltersAndAccessPathCompletion)
+{
+    auto empty = newDialog("LD", plc1);
+    EXPECT_FALSE(child<QTabWidget>(*empty, "tabWidget")->isTabVisible(1));
+
+    plc1->globalVars.push_back(std::make_shared<PLC_Var>(plc1, QStringLiteral("Lamp"), PLC_DataType(PLC_TypeKind::Bool)));
+    plc1->globalVars.push_back(std::make_shared<PLC_Var>(
+        plc1, QStringLiteral("Probe"), PLC_DataType(PLC_TypeKind::Pointer, PLC_DataType(PLC_TypeKind::Bool))));
+    auto d = newDialog("LD", plc1);
+    ASSERT_TRUE(child<QTabWidget>(*d, "tabWidget")->isTabVisible(1));
+    auto *users = child<QTreeWidget>(*d, "treeWidget_PLCVar");
+    auto *kind = child<QComboBox>(*d, "comboBox_PLCVarDataKind");
+    const auto names = [users] {
+        QStringList texts;
+        for (int i = 0; i < users->topLevelItemCount(); ++i)
+            texts << users->topLevelItem(i)->text(0);
+        return texts;
+    };
+    kind->setCurrentIndex(1);
+    EXPECT_FALSE(names().contains(QStringLiteral("Probe")));
+    kind->setCurrentIndex(0);
+    ASSERT_TRUE(names().contains(QStringLiteral("Probe")));
+    child<QTabWidget>(*d, "tabWidget")->setCurrentIndex(1);
+    users->setCurrentItem(users->topLevelItem(names().indexOf(QStringLiteral("Probe"))));
+    EXPECT_EQ(d->operands(), QStringList{QStringLiteral("Probe^")});
+
+    const PLC_DataType inner(QStringLiteral("Inner"), PLC_NamedTypeList{{QStringLiteral("c"), PLC_DataType(PLC_TypeKind::Bool)}},
+                             PLC_TypeKind::Struct, true);
+    const PLC_DataType outer(QStringLiteral("Outer"),
+                             PLC_NamedTypeList{{QStringLiteral("a"), PLC_DataType(PLC_TypeKind::Bool)},
+                                               {QStringLiteral("b"), inner},
+                                               {QStringLiteral("n"), PLC_DataType(PLC_TypeKind::Int)}},
+                             PLC_TypeKind::Struct, true);
+    d->setLocalVariables({std::make_shared<PLC_Var>(plc1, QStringLiteral("s"), outer)});
+    auto *line = child<QLineEdit>(*d, "lineEdit_plcvar");
+    const auto completions = [line] {
+        QStringList texts;
+        const QAbstractItemModel *model = line->completer()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, 0).data().toString();
+        return texts;
+    };
+    line->setText(QStringLiteral("s."));
+    EXPECT_EQ(completions(), QStringList({"s.a", "s.b", "s.b.c"}));  // the INT member leads to no bit
+    line->setText(QStringLiteral("s.b"));
+    EXPECT_EQ(completions(), QStringList({"s.b", "s.b.c"}));
 }
