@@ -259,6 +259,34 @@ QStringList extractArchiveFiles(const QString &archivePath, const QString &targe
     return files;
 }
 
+bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QString *error)
+{
+    QString problem;
+    ZipHelper zip;
+    const TargetFolder folder(targetFolder);
+    bool ok = !targetFolder.isEmpty() && folder.create();
+    if (!ok)
+        problem = QStringLiteral("cannot create %1").arg(targetFolder);
+    if (ok && !zip.open(zipBytes)) {
+        problem = zip.errorString();
+        ok = false;
+    }
+    // Bounds first: an archive from outside may declare anything.
+    ok = ok && zip.checkLimits(ZipHelper::Limits(), &problem);
+    if (ok) {
+        QList<int> all;
+        for (int i = 0; i < zip.entryCount(); ++i)
+            all.append(i);
+        ok = extractEntries(zip, all, targetFolder, QString(), problem);
+    }
+    if (!ok) {
+        folder.discardIfNew();
+        if (error)
+            *error = problem;
+    }
+    return ok;
+}
+
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
                            const QString &password)
 {

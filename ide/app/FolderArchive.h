@@ -24,6 +24,9 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
                      QString *metadata = nullptr);
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
+// A plain zip held in memory, all or nothing, within ZipHelper's default
+// bounds; error names the refused entry or the bound.
+bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QString *error = nullptr);
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
                            const QString &password);
 QStringList listArchiveEntries(const QString &archivePath, const QString &password);

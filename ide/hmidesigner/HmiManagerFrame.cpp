@@ -8,6 +8,7 @@
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <frames/FrameHost.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
@@ -97,6 +98,15 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     hoverLabel->hide();
     buildPages();
     refreshTagGroups();
+    for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QSpinBox *spin : {alarmHistoryMaxSpin, operationLogLimitSpin})
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QCheckBox *check : {keepAlarmHistoryCheck, keepOperationLogCheck})
+        connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
+    connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    if (deviceAddressEdit)
+        connect(deviceAddressEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
     navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -122,11 +132,32 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     });
 }
 
+HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
+    : HmiManagerFrame(static_cast<PLC_Project *>(nullptr), parent)
+{
+    device = owner;
+    setDownloadable(false);
+    store.index.mode = QStringLiteral("standalone");
+    if (device) {
+        store.runtime.deviceWidth = device->displayWidth;
+        store.runtime.deviceHeight = device->displayHeight;
+    }
+}
+
 HmiManagerFrame::~HmiManagerFrame()
 {
     // The running session reads the store while it stops: it goes before the store does.
     delete previewSession;
     previewSession = nullptr;
+    // A device's editors belong to this frame; the device closed them in the main window.
+    if (device && !plcProject) {
+        const QList<HmiScreenEditor *> editors = screenEditors.values();
+        screenEditors.clear();
+        for (HmiScreenEditor *editor : editors) {
+            device->unregisterEditor(editor);
+            delete editor;
+        }
+    }
     // The editors of an embedded HMI are frames of the PLC project, which
     // deletes them; their guarded pointers to this frame clear themselves.
     screenEditors.clear();

@@ -21,7 +21,10 @@
 #include <functional>
 
 class HmiAiTable;
+class HmiDevice;
 class HmiPreviewSession;
+class PLCConnect;
+class QMenu;
 class PLC;
 class HmiScreenEditor;
 class HmiScreenGallery;
@@ -50,13 +53,57 @@ class HmiManagerFrame : public Framebase, public FolderContentFrame
     Q_OBJECT
 public:
     HmiManagerFrame(PLC_Project *plcProject, QWidget *parent);
+    // The frame of a stand-alone HMI device.
+    HmiManagerFrame(HmiDevice *device, QWidget *parent);
     ~HmiManagerFrame() override;
+
+    HmiDevice *hmiDevice() const { return device; }
+    PLC_Project *hmiPlcProject() const { return plcProject; }
+
+    // Runtime settings, the pack and its transfer.
+    bool preparePack(QString *error = nullptr);
+    const QByteArray &preparedPack() const { return packBytes; }
+    const QByteArray &uploadedPack() const { return uploadBytes; }
+    void setUploadedPack(const QByteArray &bytes) { uploadBytes = bytes; }
+    int downloadToDevice() override;
+    int prepareDownloadData() override;
+    int uploadFromDevice() override;
+    int queryDeviceFile() override;
+    void applyUploadedData() override;
+    Q_INVOKABLE int downloadUsingConnect(PLCConnect *link);
+    Q_INVOKABLE int downloadPack(PLCConnect *link) { return downloadUsingConnect(link); }
+    Q_INVOKABLE QString resolveDownloadHost(QString *error);
+    Q_INVOKABLE QString runtimeHost() const { return store.runtime.runtimeHost; }
+    Q_INVOKABLE void setRuntimeHost(const QString &host);
+    Q_INVOKABLE void startNewDevice(const QString &host, int httpPort);
+    // The pack transfer port of the IDE's setting, 47891 unless moved.
+    static int transferPort();
+    // The user's pack transfer key; every runtime the IDE starts gets it and
+    // every pack download is signed with it.
+    static QByteArray transferKey();
+    static void setTransferKeyFile(const QString &path);
+    static bool isLocalPortListening(quint16 port);
+    void openDownloadDialog();
+    bool ensureLocalRuntime(QString *error);
+    // application folder + "/palisade"; the folder and the wait step move for tests.
+    static QString runtimeProgram();
+    static void setRuntimeFolder(const QString &folder);
+    static void setRuntimeWaitStep(int ms);
+    bool downloadToLocalSimulation(bool startAtOnce, bool closeWhenDone, QString *error);
+
+    // Menus and screen order.
+    Q_INVOKABLE void fillStartupMenu(QMenu *menu);
+    Q_INVOKABLE QObject *openEditorForScreen(const QString &screenId) const;
+    QMenu *buildTreeMenu();
+    QMenu *buildScreenMenu(const QString &screenId);
+    void moveScreen(const QString &screenId, int toIndex);
+    int sameKindPosition(const QString &screenId, int *count) const;
 
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
-    void attachTreeItem(QTreeWidgetItem *item);
+    Q_INVOKABLE void attachTreeItem(QTreeWidgetItem *item);
     QList<int> searchMatchRows(QTableWidget *table, QRegularExpression *expression) const;
     QString currentPageAiPath() const;
 
@@ -224,6 +271,21 @@ public:
     QSpinBox *inactivityTimeoutSpin = nullptr;
 
 public slots:
+    void openManagerTriggered();
+    void downloadHmiTriggered();
+    void reloadRuntimeTriggered();
+    void uploadHmiTriggered();
+    void simulateHmiTriggered();
+    bool startLocalSimulation(QString *error = nullptr);
+    bool simulationContractBlocks(QString *error = nullptr);
+    void validateProjectTriggered();
+    void communicationSettingsTriggered();
+    void exportPackTriggered();
+    bool exportCosimPackFile(const QString &path, QString *error = nullptr);
+    void openPackFolderTriggered();
+    void applyRuntimeEdits();
+    void treeMenu();
+    void screenTreeMenu(const QString &screenId);
     void addConnectionTriggered();
     void editConnectionTriggered();
     void deleteConnectionTriggered();
@@ -285,7 +347,6 @@ private:
     void installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add);
     void showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
                        const std::function<void()> &add);
-    void screenTreeMenu(const QString &screenId);
     void ensureFolderItems();
     QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
     void addScreenTreeItem(HmiScreenEditor *editor);
@@ -309,7 +370,15 @@ private:
                             const std::function<void(QFormLayout *)> &extraRows, QString *id,
                             QString *description);
 
+    QWidget *dialogParent();
+    // Saves the pack form below packRoot and adds its plug-ins.
+    bool buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error);
+    QWidget *menuParent() const;
+
     PLC_Project *plcProject = nullptr;
+    HmiDevice *device = nullptr;
+    QByteArray packBytes;
+    QByteArray uploadBytes;
     QTreeWidgetItem *treeItem = nullptr;
     QTreeWidgetItem *screensGroupItem = nullptr;
     QTreeWidgetItem *templatesGroupItem = nullptr;

@@ -10,6 +10,7 @@
 #include <app/ModernMessageBox.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <frames/FrameHost.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
@@ -57,11 +58,15 @@ QString groupKey(const QString &kind)
 
 QString HmiManagerFrame::hmiRootDir() const
 {
+    if (device)
+        return device->name;
     return plcProject ? plcProject->name + QStringLiteral("/HMI") : QStringLiteral("/HMI");
 }
 
 ProjectMag *HmiManagerFrame::ownerProject() const
 {
+    if (device)
+        return device->project;
     return plcProject ? plcProject->project : nullptr;
 }
 
@@ -431,17 +436,21 @@ void HmiManagerFrame::registerEditor(HmiScreenEditor *editor)
 {
     if (plcProject)
         plcProject->registerFrame(editor);
+    if (device)
+        device->registerEditor(editor);
 }
 
 void HmiManagerFrame::unregisterEditor(HmiScreenEditor *editor)
 {
     if (plcProject)
         plcProject->unregisterFrame(editor);
+    if (device)
+        device->unregisterEditor(editor);
 }
 
 HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, const HmiDocument &source, bool exactId)
 {
-    if (!plcProject)
+    if (!plcProject && !device)
         return nullptr;
     if (exactId && !isValidHmiId(screenId))
         return nullptr;
@@ -1383,12 +1392,13 @@ void HmiManagerFrame::ensureFolderItems()
 
 void HmiManagerFrame::addScreenTreeItem(HmiScreenEditor *editor)
 {
-    if (!editor || !treeItem || !plcProject)
+    if (!editor || !treeItem || (!plcProject && !device))
         return;
     auto *item = new QTreeWidgetItem;
     const QString id = editor->name();
     ProjectTree::setTreeItem(item, id,
-                             new treeItemData(5, [this, editor] { screenTreeMenu(editor->name()); }, editor, plcProject),
+                             plcProject ? new treeItemData(5, [this, editor] { screenTreeMenu(editor->name()); }, editor, plcProject)
+                                        : new treeItemData(5, [this, editor] { screenTreeMenu(editor->name()); }, editor, ownerProject()),
                              QStringLiteral(":/ambrel/images/LDEdit.png"));
     ensureFolderItems();
     QTreeWidgetItem *parent = groupItem(editor->currentDocument().kind);
@@ -1402,6 +1412,11 @@ void HmiManagerFrame::addScreenTreeItem(HmiScreenEditor *editor)
 
 void HmiManagerFrame::attachTreeItem(QTreeWidgetItem *item)
 {
+    // A rebuilt project tree deleted the old items with their node.
+    if (item != treeItem) {
+        screensGroupItem = templatesGroupItem = dialogsGroupItem = nullptr;
+        screenTreeItems.clear();
+    }
     treeItem = item;
     ensureFolderItems();
     for (const QString &id : screenIds()) {
@@ -1447,13 +1462,7 @@ void HmiManagerFrame::reorderScreenGroup(const QString &kind)
 
 void HmiManagerFrame::screenTreeMenu(const QString &screenId)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("blackmenu"));
-    connect(menu.addAction(tr("Rename")), &QAction::triggered, this, [this, screenId] { renameScreenDialog(screenId); });
-    connect(menu.addAction(tr("Duplicate")), &QAction::triggered, this, [this, screenId] { duplicateScreen(screenId); });
-    connect(menu.addAction(tr("Save as template")), &QAction::triggered, this,
-            [this, screenId] { saveScreenAsTemplate(screenId); });
-    connect(menu.addAction(tr("Export")), &QAction::triggered, this, [this, screenId] { exportScreenDialog(screenId); });
-    connect(menu.addAction(tr("Delete")), &QAction::triggered, this, [this, screenId] { confirmDeleteScreen(screenId); });
-    menu.exec(QCursor::pos());
+    QMenu *menu = buildScreenMenu(screenId);
+    menu->exec(QCursor::pos());
+    delete menu;
 }

@@ -241,6 +241,12 @@ void addPLCDialog::accept()
         ModernMessageBox::warning(this, tr("Warning"), tr("Device type not selected"));
         return;
     }
+    // An HMI device's name is its folder inside the project folder.
+    if (m_hmi && !HmiDevice::isPlainName(deviceName())) {
+        ModernMessageBox::warning(this, tr("Warning"),
+                                  tr("The device name may not contain \"/\", \"\\\", \"..\" or start with \".\"."));
+        return;
+    }
     QDialog::accept();
 }
 

@@ -58,8 +58,12 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
 
     Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"));
     frameNode(plcNode, hardware, titleOf(hardware), "hardware.png");
-    if (m_hmiFrame)
-        frameNode(plcNode, m_hmiFrame, m_hmiFrame->title(), "module.png");
+    if (m_hmiFrame) {
+        Framebase *hmi = m_hmiFrame;
+        QTreeWidgetItem *hmiNode = frameNode(plcNode, hmi, hmi->title(), "module.png",
+                                             [hmi] { QMetaObject::invokeMethod(hmi, "treeMenu"); });
+        QMetaObject::invokeMethod(hmi, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, hmiNode));
+    }
     QTreeWidgetItem *mainNode =
         frameNode(plcNode, m_mainFrame, QStringLiteral("Main"), "LDEdit.png", [this] { mainfromMenu(); });
     tree->addManagerBranch(m_subPrograms, mainNode);

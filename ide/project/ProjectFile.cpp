@@ -106,12 +106,24 @@ PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
 
 HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &name)
 {
+    // The name is the HMI folder inside the project folder, family and type
+    // build the description path: none of them may leave their folder.
+    const QStringList parts{name, device.attribute(QStringLiteral("family")), device.attribute(QStringLiteral("type"))};
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        // An empty family or type only finds no description.
+        if (!HmiDevice::isPlainName(part) && (i == 0 || !part.isEmpty())) {
+            m_readProblems.append(tr("The HMI device element \"%1\" was left out: \"%2\" is not a plain name.")
+                                      .arg(name, part));
+            return nullptr;
+        }
+    }
     auto *hmi = new HmiDevice(this, name, device.attribute(QStringLiteral("family")),
                               device.attribute(QStringLiteral("type")),
                               device.attribute(QStringLiteral("productcode")).toUInt());
     hmi->label = device.attribute(QStringLiteral("label"));
     appendHmiDevice(hmi);
-    hmi->open(device);
+    hmi->load(device);
     return hmi;
 }
 
@@ -177,8 +189,16 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
         if (!plc->save(&document, &devices, target))
             ok = false;
     }
-    for (HmiDevice *device : hmiDevices)
-        device->save(&document, devices, target);
+    QStringList hmiProblems;
+    for (HmiDevice *device : hmiDevices) {
+        QString error;
+        if (!device->save(&document, devices, target, &error)) {
+            ok = false;
+            hmiProblems.append(error.isEmpty() ? device->name : device->name + QStringLiteral(": ") + error);
+        }
+    }
+    if (!hmiProblems.isEmpty())
+        ModernMessageBox::warning(mainWindow, QStringLiteral("HMI"), hmiProblems.join(QLatin1Char('\n')), QMessageBox::Ok);
     if (!saveDomToFile(path, document, false)) {
         ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);

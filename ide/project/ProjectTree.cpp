@@ -193,7 +193,11 @@ void ProjectTree::rebuild()
     for (PLC_Project *plc : m_project->plcs)
         plc->projectTreeAddPLC(this);
     for (HmiDevice *device : m_project->hmiDevices) {
-        setTreeItem(new QTreeWidgetItem(m_devices), device->name, new treeItemData(2, {}, nullptr, m_project),
+        if (device->frame) {
+            device->attachToTree(this, m_devices);
+            continue;
+        }
+        setTreeItem(new QTreeWidgetItem(m_devices), device->treeCaption(), new treeItemData(2, {}, nullptr, m_project),
                     QStringLiteral(":/ambrel/images/module.png"));
     }
     setTreeItem(new QTreeWidgetItem(m_root), tr("DTU"), new treeItemData(6, {}, nullptr, m_project),
@@ -557,8 +561,15 @@ void ProjectTree::addDevice(int mode)
                                      dialog.productCode());
         device->label = dialog.deviceLabel();
         device->comment = dialog.deviceComment();
-        // The runtime host and port go to the device's manager frame, which comes with the HMI designer.
         m_project->appendHmiDevice(device);
+        rebuild();
+        if (device->frame) {
+            const QString host = dialog.hostAddress().isEmpty() ? QStringLiteral("127.0.0.1") : dialog.hostAddress();
+            QMetaObject::invokeMethod(device->frame, "startNewDevice", Qt::DirectConnection, Q_ARG(QString, host),
+                                      Q_ARG(int, dialog.runtimePort()));
+        }
+        emit devicesChanged();
+        return;
     } else {
         PLC_Project *plc = m_project->addPlc(dialog.deviceName(), dialog.deviceFamily(), dialog.deviceType(),
                                              static_cast<int>(dialog.productCode()));

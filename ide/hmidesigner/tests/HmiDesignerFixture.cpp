@@ -6,6 +6,7 @@
 
 #include <frames/tests/TestProgramEditor.h>
 #include <plcmodel/PlcHostServices.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ void HmiDesignerFixture::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PlcHostServices::reset();
     PLC_Project::setHmiFrameFactory(nullptr);
+    HmiDevice::setFrameFactory(nullptr);
 }
 
 HmiManagerFrame *HmiDesignerFixture::frame() const

@@ -30,9 +30,22 @@ ConnectSetDialog::ConnectSetDialog(PLC_Project *plc, QWidget *parent)
     : QDialog(parent)
     , m_plc(plc)
 {
-    QString address = initialAddress(plc);
-    if (address.isEmpty())
-        address = QStringLiteral("127.0.0.1");
+    build(initialAddress(plc));
+}
+
+ConnectSetDialog::ConnectSetDialog(QObject *hmiFrame, QWidget *parent)
+    : QDialog(parent)
+    , m_hmiFrame(hmiFrame)
+{
+    QString host;
+    if (hmiFrame)
+        QMetaObject::invokeMethod(hmiFrame, "runtimeHost", Qt::DirectConnection, Q_RETURN_ARG(QString, host));
+    build(host.trimmed());
+}
+
+void ConnectSetDialog::build(const QString &start)
+{
+    const QString address = start.isEmpty() ? QStringLiteral("127.0.0.1") : start;
     resize(251, 90);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/rtview_connect.png")));
@@ -65,7 +78,14 @@ ConnectSetDialog::ConnectSetDialog(PLC_Project *plc, QWidget *parent)
 void ConnectSetDialog::accept()
 {
     const QString address = m_address->text().trimmed();
-    if (address.isEmpty() || !m_plc)
+    if (address.isEmpty())
+        return;
+    if (m_hmiFrame) {
+        QMetaObject::invokeMethod(m_hmiFrame, "setRuntimeHost", Qt::DirectConnection, Q_ARG(QString, address));
+        QDialog::accept();
+        return;
+    }
+    if (!m_plc)
         return;
     // The online thread still talks over the current link; it may not be replaced under it.
     if (m_plc->online) {

@@ -12,6 +12,9 @@ class ConnectSetDialog : public QDialog
     Q_OBJECT
 public:
     ConnectSetDialog(PLC_Project *plc, QWidget *parent = nullptr);
+    // The HMI form: the runtime host of an HMI frame, read through its
+    // invokable "runtimeHost" and stored through "setRuntimeHost".
+    ConnectSetDialog(QObject *hmiFrame, QWidget *parent);
 
     QLineEdit *addressEdit() const { return m_address; }
 
@@ -19,7 +22,10 @@ public slots:
     void accept() override;
 
 private:
+    void build(const QString &address);
+
     PLC_Project *m_plc = nullptr;
+    QObject *m_hmiFrame = nullptr;
     QLineEdit *m_address = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
 };

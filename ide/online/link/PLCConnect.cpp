@@ -266,6 +266,25 @@ int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, 
     return sendFileData(FileClass, FileDownloadStart, data, scramble);
 }
 
+int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key)
+{
+    if (devicePath.isEmpty() || data.isEmpty())
+        return FileEmpty;
+    PackUploadInfo info;
+    info.size = quint32(data.size());
+    info.md5 = md5(data);
+    info.attributes = PackUploadInfo::AttrMd5;
+    info.name = devicePath.toUtf8();
+    const int status = sendFileInfoPayload(info.encode(key));
+    if (status == FileNotModified) {
+        emit sigProgress(data.size());
+        return Ok;
+    }
+    if (status != Ok)
+        return status;
+    return sendFileData(FileClass, FileDownloadStart, data, false);
+}
+
 bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status)
 {
     // The caller's send started the clock; replies that do not match are dropped.
@@ -289,8 +308,6 @@ bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bo
 int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
                              const QByteArray &passwordDigest)
 {
-    if (!connectDevice())
-        return OpenFailed;
     PlcFileInfo info;
     info.size = quint32(data.size());
     if (withMd5) {
@@ -300,7 +317,14 @@ int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, 
     if (scramble)
         info.flags |= PlcFileInfo::FlagScrambled;
     info.passwordDigest = passwordDigest;
-    const QByteArray frame = buildFrame(FileClass, FileDownloadPrepare, info.encode() + devicePath.toUtf8() + '\0');
+    return sendFileInfoPayload(info.encode() + devicePath.toUtf8() + '\0');
+}
+
+int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
+{
+    if (!connectDevice())
+        return OpenFailed;
+    const QByteArray frame = buildFrame(FileClass, FileDownloadPrepare, payload);
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
         if (sendFrame(frame) && waitForFileReply(FileClass, FileDownloadPrepare, ResultReplySize, false, status))

@@ -55,6 +55,8 @@ public:
     virtual bool open() = 0;
     virtual bool close() = 0;
     virtual bool connectDevice() = 0;
+    // Whether the transport is open now; asking opens nothing.
+    virtual bool isLinkOpen() const { return true; }
     virtual bool setConnectParams(const QStringList &params) = 0;
     virtual QStringList connectParams() const = 0;
     virtual void moveSocketsToThread(QThread *thread) = 0;
@@ -87,6 +89,9 @@ public:
     // File transfer (file class).
     [[nodiscard]] int downloadFile(const QString &devicePath, const QByteArray &data, bool withMd5,
                                    bool scramble, const QByteArray &passwordDigest);
+    // An HMI pack for a runtime's pack transfer: the file information carries
+    // an HMAC-SHA256 under key in place of the password (zeros without a key).
+    [[nodiscard]] int downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key);
     [[nodiscard]] int uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest);
     [[nodiscard]] int fileSize(const QString &devicePath);
     [[nodiscard]] int compareFile(const QString &devicePath, const QByteArray &data, bool &same,
@@ -154,6 +159,7 @@ private:
 
     int sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
                      const QByteArray &passwordDigest);
+    int sendFileInfoPayload(const QByteArray &payload);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);

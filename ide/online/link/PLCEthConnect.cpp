@@ -110,6 +110,11 @@ bool PLCEthConnect::close()
     return true;
 }
 
+bool PLCEthConnect::isLinkOpen() const
+{
+    return m_frameSocket->state() == QAbstractSocket::ConnectedState;
+}
+
 bool PLCEthConnect::connectDevice()
 {
     if (m_frameSocket->state() == QAbstractSocket::ConnectedState)

@@ -25,6 +25,7 @@ public:
     bool open() override;
     bool close() override;
     bool connectDevice() override;
+    bool isLinkOpen() const override;
     bool setConnectParams(const QStringList &params) override;
     QStringList connectParams() const override;
     void moveSocketsToThread(QThread *thread) override;

@@ -1,0 +1,166 @@
+// The HMI simulation: the validation gate, a local palisade on the transfer
+// port and the download into it.
+#include "HmiManagerFrame.h"
+
+#include <app/ModernMessageBox.h>
+#include <online/transfer/DownDialog.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QThread>
+
+namespace {
+
+constexpr int kWaitSteps = 150;
+constexpr int kListedErrors = 12;
+constexpr int kListedWarnings = 20;
+
+QString &applicationFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+int &waitStepMs()
+{
+    static int ms = 100;
+    return ms;
+}
+
+} // namespace
+
+void HmiManagerFrame::setRuntimeFolder(const QString &folder)
+{
+    applicationFolderOverride() = folder;
+}
+
+void HmiManagerFrame::setRuntimeWaitStep(int ms)
+{
+    waitStepMs() = ms > 0 ? ms : 100;
+}
+
+QString HmiManagerFrame::runtimeProgram()
+{
+    const QString folder =
+        applicationFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : applicationFolderOverride();
+    return QDir(folder).filePath(QStringLiteral("palisade"));
+}
+
+bool HmiManagerFrame::simulationContractBlocks(QString *error)
+{
+    QStringList errors;
+    for (const QString &warning : validationWarnings(QString())) {
+        if (!hmiIsAiWriteSoftWarning(warning))
+            errors.append(warning);
+    }
+    if (errors.isEmpty())
+        return false;
+    if (error) {
+        QString listed = QStringList(errors.mid(0, kListedErrors)).join(QLatin1Char('\n'));
+        if (errors.size() > kListedErrors)
+            listed += QLatin1Char('\n') + tr("… and %1 more.").arg(errors.size() - kListedErrors);
+        *error = tr("HMI simulation blocked by project validation (%1 error(s)):\n%2").arg(errors.size()).arg(listed);
+    }
+    return true;
+}
+
+void HmiManagerFrame::validateProjectTriggered()
+{
+    const QStringList warnings = validationWarnings(QString());
+    if (warnings.isEmpty()) {
+        ModernMessageBox::information(this, QStringLiteral("HMI"), tr("Validation passed. No issues found."),
+                                      QMessageBox::Ok);
+        return;
+    }
+    ModernMessageBox::warning(this, QStringLiteral("HMI"),
+                              tr("Validation found %1 issue(s):\n%2")
+                                  .arg(warnings.size())
+                                  .arg(QStringList(warnings.mid(0, kListedWarnings)).join(QLatin1Char('\n'))),
+                              QMessageBox::Ok);
+}
+
+bool HmiManagerFrame::ensureLocalRuntime(QString *error)
+{
+    const int port = transferPort();
+    if (isLocalPortListening(quint16(port)))
+        return true;
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString program = runtimeProgram();
+    if (!QFileInfo(program).isFile())
+        return fail(tr("palisade was not found at %1. Place it next to the IDE executable.")
+                        .arg(QDir::toNativeSeparators(program)));
+    QProgressDialog progress(tr("Starting HMI simulation..."), tr("Cancel"), 0, kWaitSteps, dialogParent());
+    progress.setWindowTitle(tr("HMI Simulation"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    progress.show();
+    QCoreApplication::processEvents();
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("--sim"), QStringLiteral("--transfer-port"), QString::number(port)});
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QByteArray key = transferKey();
+    if (!key.isEmpty())
+        environment.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        return fail(tr("Failed to start palisade."));
+    qDebug().noquote() << QStringLiteral("HMI simulation: palisade started, pid %1").arg(pid);
+
+    progress.setLabelText(tr("Waiting for palisade on port %1...").arg(port));
+    for (int step = 1; step <= kWaitSteps; ++step) {
+        if (progress.wasCanceled())
+            return fail(tr("Starting HMI simulation was canceled."));
+        progress.setValue(step);
+        QThread::msleep(static_cast<unsigned long>(waitStepMs()));
+        QCoreApplication::processEvents();
+        if (isLocalPortListening(quint16(port))) {
+            progress.setValue(kWaitSteps);
+            return true;
+        }
+    }
+    return fail(tr("palisade started but the transfer port %1 is not ready.").arg(port));
+}
+
+bool HmiManagerFrame::downloadToLocalSimulation(bool startAtOnce, bool closeWhenDone, QString *error)
+{
+    DownDialog dialog(static_cast<Framebase *>(this), dialogParent());
+    dialog.setWindowTitle(tr("HMI Simulation"));
+    dialog.setAskStartAfterDownload(false);
+    dialog.setDownloadHost(QStringLiteral("127.0.0.1"));
+    dialog.setPackTransferPort(transferPort());
+    dialog.setAutoStart(startAtOnce);
+    dialog.setAutoClose(closeWhenDone);
+    dialog.exec();
+    if (dialog.finishedWithoutFailure())
+        return true;
+    if (error)
+        *error = tr("HMI download to local simulation failed.");
+    return false;
+}
+
+bool HmiManagerFrame::startLocalSimulation(QString *error)
+{
+    flushOpenEditors();
+    return !simulationContractBlocks(error) && ensureLocalRuntime(error)
+           && downloadToLocalSimulation(true, true, error);
+}
+
+void HmiManagerFrame::simulateHmiTriggered()
+{
+    QString error;
+    if (!startLocalSimulation(&error) && !error.isEmpty())
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), error, QMessageBox::Ok);
+}

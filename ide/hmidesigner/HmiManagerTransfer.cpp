@@ -1,0 +1,453 @@
+// The HMI project on its way to a runtime: runtime settings, the pack, its
+// export, download and upload.
+#include "HmiManagerFrame.h"
+
+#include "HmiScreenEditor.h"
+
+#include <app/FolderArchive.h>
+#include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
+#include <online/device/ConnectSetDialog.h>
+#include <online/link/PLCConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/transfer/DownDialog.h>
+#include <online/transfer/UploadDialog.h>
+#include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <tavrel/store/HmiPluginPacker.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+constexpr int kDefaultTransferPort = 47891;
+// An uploaded pack comes from a device: bounded like any archive we unpack.
+constexpr qint64 kMaxUploadBytes = 256ll * 1024 * 1024;
+
+QString &transferKeyFileOverride()
+{
+    static QString path;
+    return path;
+}
+
+QString transferSettingsFile()
+{
+    return transferKeyFileOverride().isEmpty() ? SimProcessManager::defaultTransferKeyFile()
+                                               : transferKeyFileOverride();
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool ok = file.write(bytes) == bytes.size();
+    file.close();
+    return ok && file.error() == QFile::NoError;
+}
+
+// The link's connect, then its open when that failed; false when either threw.
+bool connectOrOpen(PLCConnect *link)
+{
+    try {
+        if (!link->connectDevice())
+            link->open();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+int HmiManagerFrame::transferPort()
+{
+    bool ok = false;
+    const int port = readPrivateSetting(transferSettingsFile(), QStringLiteral("transfer/port")).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : kDefaultTransferPort;
+}
+
+QByteArray HmiManagerFrame::transferKey()
+{
+    QString problem;
+    const QByteArray key = ensurePrivateTransferKey(transferSettingsFile(), &problem);
+    if (key.isEmpty())
+        qWarning().noquote() << "No pack transfer key:" << problem;
+    return key;
+}
+
+void HmiManagerFrame::setTransferKeyFile(const QString &path)
+{
+    transferKeyFileOverride() = path;
+}
+
+void HmiManagerFrame::setRuntimeHost(const QString &host)
+{
+    HmiRuntimeSettings runtime = store.runtime;
+    runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
+    store.runtime = runtime;
+    refreshRuntimePage();
+}
+
+void HmiManagerFrame::startNewDevice(const QString &host, int httpPort)
+{
+    store.runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
+    if (httpPort > 0)
+        store.runtime.runtimeHttpPort = httpPort;
+    refreshRuntimePage();
+    ensureStartupScreen();
+}
+
+void HmiManagerFrame::applyRuntimeEdits()
+{
+    if (!startupLanguageCombo)
+        return;
+    HmiRuntimeSettings runtime = store.runtime;
+    runtime.targetProfile = QStringLiteral("full");
+    runtime.startupLanguage = startupLanguageCombo->currentText().trimmed();
+    runtime.historyLocale = historyLanguageCombo->currentText().trimmed();
+    runtime.projectId = projectIdEdit->text().trimmed();
+    runtime.alarmHistoryMax = alarmHistoryMaxSpin->value();
+    runtime.persistAlarmHistory = keepAlarmHistoryCheck->isChecked();
+    runtime.logCapacity = operationLogLimitSpin->value();
+    runtime.persistLogs = keepOperationLogCheck->isChecked();
+    const QString keyboard = keyboardCombo->currentData().toString().trimmed();
+    runtime.keyboard = keyboard.isEmpty() ? QStringLiteral("numeric") : keyboard;
+    if (deviceAddressEdit) {
+        const QString host = deviceAddressEdit->text().trimmed();
+        runtime.runtimeHost = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+    }
+    runtime.transferPort = transferPort();
+    store.runtime = runtime;
+    rebuildEditorCanvases();
+    refreshTemplatesPage();
+    if (thumbnailRefreshTimer)
+        thumbnailRefreshTimer->start();
+}
+
+QWidget *HmiManagerFrame::dialogParent()
+{
+    ProjectMag *project = ownerProject();
+    return project && project->mainWindow ? project->mainWindow : this;
+}
+
+void HmiManagerFrame::communicationSettingsTriggered()
+{
+    if (plcProject) {
+        ConnectSetDialog dialog(plcProject, dialogParent());
+        dialog.exec();
+        return;
+    }
+    ConnectSetDialog dialog(static_cast<QObject *>(this), dialogParent());
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- the pack
+
+bool HmiManagerFrame::buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error)
+{
+    QDir().mkpath(packRoot);
+    QString saveError;
+    if (!saveProject(packRoot, &saveError, false)) {
+        *error = tr("Failed to prepare HMI pack: %1").arg(saveError);
+        return false;
+    }
+    *hmiFolder = QDir::cleanPath(packRoot + QLatin1Char('/') + hmiRootDir());
+    QString descriptionFolder;
+    QHash<QString, QString> driverPaths;
+    if (device) {
+        descriptionFolder = device->descriptionFolder();
+        for (const HmiDeviceDriver &driver : device->drivers)
+            driverPaths.insert(driver.id, driver.path);
+    }
+    QString report;
+    if (!hmiPackDrivers(store, *hmiFolder, descriptionFolder, driverPaths, &report)) {
+        *error = report.isEmpty() ? tr("Failed to pack HMI drivers.") : report;
+        return false;
+    }
+    // A success report is for the log only.
+    if (!report.isEmpty())
+        qWarning().noquote() << report;
+    return true;
+}
+
+bool HmiManagerFrame::preparePack(QString *error)
+{
+    packBytes.clear();
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
+        return fail(tr("Failed to create temporary folder."));
+    QString hmiFolder;
+    QString problem;
+    if (!buildPackFolder(temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem))
+        return fail(problem);
+    const QString zipPath = temporary.path() + QStringLiteral("/HMI.zip");
+    if (!zipFolder(hmiFolder, zipPath))
+        return fail(tr("Failed to zip HMI pack."));
+    QFile zip(zipPath);
+    if (!zip.open(QIODevice::ReadOnly))
+        return fail(tr("Failed to read HMI pack."));
+    packBytes = zip.readAll();
+    // An empty read is a failure the caller must be able to show.
+    if (packBytes.isEmpty())
+        return fail(tr("Failed to read HMI pack."));
+    return true;
+}
+
+int HmiManagerFrame::prepareDownloadData()
+{
+    packBytes.clear();
+    QString error;
+    if (!preparePack(&error)) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), error, QMessageBox::Ok);
+        return PLCConnect::FileEmpty;
+    }
+    return packBytes.size();
+}
+
+int HmiManagerFrame::downloadToDevice()
+{
+    if (!plcProject)
+        return 2;
+    PLCConnect *link = plcProject->activeLink ? plcProject->activeLink : plcProject->configuredLink();
+    if (!link)
+        return 2;
+    if (packBytes.isEmpty())
+        return PLCConnect::FileEmpty;
+    if (!connectOrOpen(link))
+        return 3;
+    return link->downloadFile(name(), packBytes, true, true, plcProject->writePasswordCache);
+}
+
+int HmiManagerFrame::downloadUsingConnect(PLCConnect *link)
+{
+    if (!link || !link->isLinkOpen())
+        return 3;
+    if (packBytes.isEmpty())
+        return PLCConnect::FileEmpty;
+    return link->downloadPackFile(name(), packBytes, transferKey());
+}
+
+QString HmiManagerFrame::resolveDownloadHost(QString *error)
+{
+    if (!plcProject) {
+        const QString host = store.runtime.runtimeHost.trimmed();
+        return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+    }
+    const PLCConnect *link = plcProject->configuredLink();
+    if (link && link->connectionKind() == 1) {
+        const QString first = link->connectParams().value(0).trimmed();
+        QHostAddress address;
+        if (address.setAddress(first) && address.protocol() == QAbstractSocket::IPv4Protocol)
+            return first;
+    }
+    if (error)
+        *error = tr("PLC+HMI download requires a PLC Ethernet address. Open PLC Communication settings and set the "
+                    "IP first.");
+    return QString();
+}
+
+bool HmiManagerFrame::isLocalPortListening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port, QIODevice::ReadWrite);
+    if (!socket.waitForConnected(300)) {
+        socket.abort();
+        return false;
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(200);
+    return true;
+}
+
+void HmiManagerFrame::openDownloadDialog()
+{
+    QWidget *parent = dialogParent();
+    if (plcProject) {
+        DownDialog dialog(this, plcProject, parent);
+        dialog.setAskStartAfterDownload(false);
+        dialog.exec();
+        return;
+    }
+    DownDialog dialog(static_cast<Framebase *>(this), parent);
+    dialog.setPackTransferPort(transferPort());
+    dialog.exec();
+}
+
+void HmiManagerFrame::downloadHmiTriggered()
+{
+    openDownloadDialog();
+}
+
+void HmiManagerFrame::reloadRuntimeTriggered()
+{
+    openDownloadDialog();
+}
+
+// ---------------------------------------------------------------- upload
+
+void HmiManagerFrame::uploadHmiTriggered()
+{
+    if (!plcProject)
+        return;
+    UploadDialog dialog(plcProject, 2, this);
+    dialog.exec();
+}
+
+int HmiManagerFrame::uploadFromDevice()
+{
+    PLCConnect *link = plcProject ? (plcProject->activeLink ? plcProject->activeLink : plcProject->configuredLink())
+                                  : nullptr;
+    if (!link)
+        return 2;
+    if (!connectOrOpen(link))
+        return 3;
+    QByteArray bytes;
+    const int rc = link->uploadFile(name(), bytes, plcProject->readPasswordCache);
+    if (rc == 0)
+        uploadBytes = bytes;
+    return rc;
+}
+
+int HmiManagerFrame::queryDeviceFile()
+{
+    PLCConnect *link = plcProject ? (plcProject->activeLink ? plcProject->activeLink : plcProject->configuredLink())
+                                  : nullptr;
+    if (!link)
+        return 2;
+    if (!connectOrOpen(link))
+        return 3;
+    const int size = qMax(0, link->fileSize(name()));
+    link->close();
+    uploadBytes.clear();
+    return size;
+}
+
+void HmiManagerFrame::applyUploadedData()
+{
+    if (uploadBytes.isEmpty())
+        return;
+    if (ModernMessageBox::question(this, QStringLiteral("HMI"),
+                                   tr("Overwrite the current HMI project with data uploaded from the device?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
+        return;
+    const QString packRoot = temporary.path() + QStringLiteral("/pack");
+    const QString uploadRoot = QDir::cleanPath(packRoot + QLatin1Char('/') + hmiRootDir());
+    QDir().mkpath(uploadRoot);
+    // The checked extraction: no links, no names leaving the folder, bounded
+    // sizes, all entries or none.
+    QString problem;
+    if (uploadBytes.size() > kMaxUploadBytes || !extractZipBytes(uploadBytes, uploadRoot, &problem)
+        || !QFileInfo::exists(uploadRoot + QStringLiteral("/index.json"))) {
+        const QString text = tr("Uploaded HMI pack is invalid.");
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), problem.isEmpty() ? text : text + QLatin1Char('\n') + problem,
+                                  QMessageBox::Ok);
+        return;
+    }
+    QString error;
+    if (!loadProject(packRoot, &error)) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Failed to load uploaded HMI: %1").arg(error),
+                                  QMessageBox::Ok);
+        return;
+    }
+    refreshScreensPage();
+    refreshTagGroups();
+    refreshTagsPage();
+    refreshConnectionsPage();
+    refreshLocalesLanguageBox();
+    refreshLocalesPage();
+    refreshRuntimePage();
+    rebuildEditorCanvases();
+    flushOpenEditors();
+}
+
+// ---------------------------------------------------------------- export
+
+void HmiManagerFrame::exportPackTriggered()
+{
+    const QString target =
+        QFileDialog::getSaveFileName(this, tr("Export HMI pack"), QStringLiteral("HMI.zip"), tr("ZIP (*.zip)"));
+    if (target.isEmpty())
+        return;
+    auto warn = [this](const QString &text) { ModernMessageBox::warning(this, QStringLiteral("HMI"), text, QMessageBox::Ok); };
+    QTemporaryDir temporary;
+    if (!temporary.isValid()) {
+        warn(tr("Failed to create temporary folder."));
+        return;
+    }
+    QString hmiFolder;
+    QString problem;
+    if (!buildPackFolder(temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem)) {
+        warn(problem);
+        return;
+    }
+    // The zip writer replaces the target only when the new archive is complete.
+    if (!zipFolder(hmiFolder, target)) {
+        warn(tr("Failed to zip HMI pack."));
+        return;
+    }
+    ModernMessageBox::information(this, QStringLiteral("HMI"), tr("HMI pack exported to %1.").arg(target),
+                                  QMessageBox::Ok);
+}
+
+bool HmiManagerFrame::exportCosimPackFile(const QString &path, QString *error)
+{
+    QByteArray saved = packBytes;
+    if (!preparePack(error))
+        return false;
+    const QByteArray bytes = packBytes;
+    packBytes = saved;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!writeWhole(path, bytes)) {
+        if (error)
+            *error = tr("Failed to write HMI pack.");
+        return false;
+    }
+    return true;
+}
+
+void HmiManagerFrame::openPackFolderTriggered()
+{
+    ProjectMag *project = ownerProject();
+    if (!project)
+        return;
+    const QString folder = QDir::cleanPath(project->folder + QLatin1Char('/') + hmiRootDir());
+    QDir().mkpath(folder);
+    // Without a desktop the request fails; there is nothing more to do then.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void HmiManagerFrame::openManagerTriggered()
+{
+    ProjectMag *project = ownerProject();
+    if (FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr)
+        host->activateFrame(this, QString());
+}

@@ -1,0 +1,300 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <app/Global.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/HmiDevice.h>
+#include <project/ProjectTree.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction *entry(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// NAME_REMARK set in a settings file of the test's own, so the shared file keeps its values.
+class NameRemark
+{
+public:
+    explicit NameRemark(bool on)
+        : savedPath(Global::instance()->params.filePath())
+        , saved(Global::instance()->params.value(QStringLiteral("NAME_REMARK")))
+    {
+        Global::instance()->params.setFilePath(settings.filePath(QStringLiteral("global_params.xml")));
+        (void)Global::instance()->params.setValue(QStringLiteral("NAME_REMARK"), on);
+    }
+    ~NameRemark()
+    {
+        (void)Global::instance()->params.setValue(QStringLiteral("NAME_REMARK"), saved);
+        Global::instance()->params.setFilePath(savedPath);
+    }
+
+private:
+    QTemporaryDir settings;
+    QString savedPath;
+    QVariant saved;
+};
+
+} // namespace
+
+class HmiDeviceTest : public HmiDesignerFixture
+{
+protected:
+    void SetUp() override
+    {
+        HmiDesignerFixture::SetUp();
+        list = temp.path() + QStringLiteral("/Devicelist");
+        HmiDevice::setDeviceListDir(list);
+        writeText(list + QStringLiteral("/Panels/P7/P7.xml"), R"(<?xml version="1.0"?>
+<HMI><HMI_DEVICE>
+  <Display width="0" height="600" colorDepth="24"/>
+  <Connect>
+    <ethernet name=" LAN1 "/>
+    <RS485 name="COM1" maxConnections="0"/>
+    <CAN name="CAN1"/>
+    <RS232/>
+  </Connect>
+  <BuiltinDrivers><Driver id="MODBUS-TCP"/><Driver id=" sim "/><Driver id=""/></BuiltinDrivers>
+  <Drivers>
+    <Driver id="modbus-tcp" path="drivers/modbus-tcp/{version}/lib"/>
+    <Driver path="drivers/none"/>
+  </Drivers>
+</HMI_DEVICE></HMI>)");
+        for (const char *version : {"1.2.0", "1.10.0", "1.9"})
+            QDir().mkpath(list + QStringLiteral("/Panels/P7/drivers/modbus-tcp/") + QLatin1String(version));
+    }
+    void TearDown() override
+    {
+        HmiDevice::setDeviceListDir(QString());
+        HmiDesignerFixture::TearDown();
+    }
+
+    HmiDevice *addDevice(const QString &name = QStringLiteral("HMI_1"))
+    {
+        auto *device = new HmiDevice(project.get(), name, QStringLiteral("Panels"), QStringLiteral("P7"), 7);
+        project->appendHmiDevice(device);
+        return device;
+    }
+    static HmiManagerFrame *frameOf(const HmiDevice *device) { return qobject_cast<HmiManagerFrame *>(device->frame); }
+
+    QString list;
+};
+
+TEST_F(HmiDeviceTest, TheDescriptionGivesDisplayPortsAndDrivers)
+{
+    HmiDevice *device = addDevice();
+    EXPECT_EQ(device->displayWidth, 800);
+    EXPECT_EQ(device->displayHeight, 600);
+    EXPECT_EQ(device->colorDepth, 24);
+    ASSERT_EQ(device->ports.size(), 2u);
+    EXPECT_EQ(device->ports[0].kind, "ethernet");
+    EXPECT_EQ(device->ports[0].name, "LAN1");
+    EXPECT_EQ(device->ports[0].maxConnections, 8);
+    EXPECT_EQ(device->ports[1].kind, "rs485");
+    EXPECT_EQ(device->ports[1].maxConnections, 1);
+    EXPECT_EQ(device->driverIds(), (QStringList{"modbus-tcp", "sim"}));
+    EXPECT_EQ(hmiDeviceDriverIds("Panels", "P7"), device->driverIds());
+    EXPECT_EQ(hmiDeviceDrivers("Panels", "P7").size(), 1u);
+    ASSERT_NE(device->findDriver(" MODBUS-TCP "), nullptr);
+    EXPECT_EQ(device->findDriver(""), nullptr);
+    EXPECT_EQ(device->driverVersions("modbus-tcp"), (QStringList{"1.10.0", "1.9", "1.2.0"}));
+    EXPECT_TRUE(device->driverVersions("sim").isEmpty());
+
+    // The frame takes the device's display as the project's size.
+    HmiManagerFrame *frame = frameOf(device);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->store.runtime.deviceWidth, 800);
+    EXPECT_EQ(frame->store.runtime.deviceHeight, 600);
+    EXPECT_EQ(frame->hmiRootDir(), "HMI_1");
+    EXPECT_FALSE(frame->isDownloadable());
+
+    // A missing description keeps the defaults.
+    HmiDevice bare(nullptr, "X", "Panels", "Missing", 1);
+    EXPECT_EQ(bare.displayWidth, 800);
+    EXPECT_EQ(bare.colorDepth, 16);
+    EXPECT_TRUE(bare.ports.empty());
+    EXPECT_TRUE(bare.driverIds().isEmpty());
+}
+
+TEST_F(HmiDeviceTest, DefaultDriverProfiles)
+{
+    const QList<QPair<QString, QString>> cases{{" Modbus-TCP ", "profiles/modbus_tcp/address.schema.json"},
+                                               {"LOCAL", ""},
+                                               {"Implicit", ""},
+                                               {"  ", ""},
+                                               {"melsec-q", "profiles/melsec_q/address.schema.json"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(hmiDefaultDriverProfile(c.first), c.second) << c.first.toStdString();
+}
+
+TEST_F(HmiDeviceTest, CaptionLabelAndMenu)
+{
+    HmiDevice *device = addDevice();
+    device->label = QStringLiteral("Line");
+    {
+        NameRemark on(true);
+        EXPECT_EQ(device->treeCaption(), "HMI_1(Line)");
+        std::unique_ptr<QMenu> menu(device->buildMenu());
+        EXPECT_EQ(entryTexts(menu.get()),
+                  (QStringList{"Open", "-", "Download", "Simulation", "Communication settings", "-", "New screen",
+                               "New template", "New dialog", "Import screen", "Set startup screen", "-",
+                               "Export pack", "Validate", "Open folder in File Explorer", "Reload runtime", "-",
+                               "Device properties", "Show Label", "Modify Label", "Modify comment", "-", "Delete"}));
+        // No page yet: the start screen choice is disabled.
+        EXPECT_FALSE(entry(menu.get(), "Set startup screen")->isEnabled());
+    }
+    NameRemark off(false);
+    EXPECT_EQ(device->treeCaption(), "HMI_1");
+    frameOf(device)->ensureStartupScreen();
+    std::unique_ptr<QMenu> menu(device->buildMenu());
+    EXPECT_EQ(entry(menu.get(), "Modify Label"), nullptr);
+    QAction *startup = entry(menu.get(), "Set startup screen");
+    ASSERT_TRUE(startup->isEnabled());
+    ASSERT_EQ(startup->menu()->actions().size(), 1);
+    EXPECT_TRUE(startup->menu()->actions().first()->isChecked());
+}
+
+TEST_F(HmiDeviceTest, DeletingAsksAndLeavesTheFiles)
+{
+    HmiDevice *device = addDevice();
+    ASSERT_TRUE(project->saveProjectFile(project->folder));
+    const QString folder = QDir(project->folder).filePath(QStringLiteral("HMI_1"));
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/index.json")));
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        std::unique_ptr<QMenu> menu(device->buildMenu());
+        entry(menu.get(), "Delete")->trigger();
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(no.texts.first(), "Delete|Delete HMI device HMI_1?");
+    }
+    ASSERT_EQ(project->hmiDevices.size(), 1u);
+    ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+    QMenu *menu = device->buildMenu();
+    entry(menu, "Delete")->trigger();
+    delete menu;
+    EXPECT_TRUE(project->hmiDevices.empty());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/index.json")));
+}
+
+TEST_F(HmiDeviceTest, TheElementAndTheHmiFolderAreSavedAndReadBack)
+{
+    HmiDevice *device = addDevice();
+    device->label = QStringLiteral("Line");
+    frameOf(device)->ensureStartupScreen();
+    QDomDocument document;
+    QDomElement devices = document.createElement(QStringLiteral("devices"));
+    ASSERT_TRUE(device->save(&document, devices, project->folder));
+    QDomElement element = devices.firstChildElement();
+    EXPECT_EQ(element.attribute("kind"), "hmi");
+    EXPECT_EQ(element.attribute("productcode"), "7");
+    EXPECT_TRUE(element.firstChildElement("comment").isNull());
+    EXPECT_EQ(element.firstChildElement("HMI").attribute("mode"), "standalone");
+    EXPECT_EQ(element.firstChildElement("HMI").attribute("path"), "HMI_1");
+
+    device->comment = QStringLiteral("first\nsecond");
+    ASSERT_TRUE(project->saveProjectFile(project->folder));
+    const QString screen = QDir(project->folder).filePath(QStringLiteral("HMI_1/screens"));
+    EXPECT_FALSE(QDir(screen).entryList(QDir::Files).isEmpty());
+
+    ModalAnswerer answerer;
+    ProjectMag reopened(static_cast<QWidget *>(nullptr));
+    reopened.setFolder(project->folder);
+    ASSERT_TRUE(reopened.openProjectFile(QDir(project->folder).filePath("PRJ/Project.xml")));
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("\n").toStdString();
+    HmiDevice *read = reopened.findHmiDevice("HMI_1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->comment, "first\nsecond");
+    EXPECT_EQ(read->label, "Line");
+    EXPECT_EQ(frameOf(read)->screenIds(), frameOf(device)->screenIds());
+}
+
+TEST_F(HmiDeviceTest, NamesThatLeaveTheProjectFolderAreRefused)
+{
+    const QString path = QDir(project->folder).filePath("PRJ/Project.xml");
+    writeText(path, R"(<root><DefTypes/><project_info><comment/></project_info><devices>
+<device kind=" HMI " family="Panels" type="P7" productcode="7" name="Good"/>
+<device kind="hmi" family="Panels" type="P7" productcode="7" name="../../x"/>
+<device kind="hmi" family="../Panels" type="P7" productcode="7" name="Other"/>
+<device kind="hmi" family="Panels" type="P7" productcode="7" name=".hidden"/>
+</devices></root>)");
+    ModalAnswerer answerer;
+    ProjectMag reopened(static_cast<QWidget *>(nullptr));
+    reopened.setFolder(project->folder);
+    ASSERT_TRUE(reopened.openProjectFile(path));
+    EXPECT_EQ(reopened.hmiDeviceNames(), QStringList{"Good"});
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().contains("../../x")) << answerer.texts.first().toStdString();
+    EXPECT_TRUE(answerer.texts.first().contains("../Panels"));
+    for (const char *name : {"a/b", "a\\b", "..", ".x", "", " x"})
+        EXPECT_FALSE(HmiDevice::isPlainName(QLatin1String(name))) << name;
+    EXPECT_TRUE(HmiDevice::isPlainName("HMI_1"));
+}
+
+TEST_F(HmiDeviceTest, AFailedHmiSaveFailsTheProjectSaveAndSaysWhy)
+{
+    HmiDevice *device = addDevice();
+    frameOf(device)->ensureStartupScreen();
+    // A file where the HMI folder belongs makes the HMI save fail.
+    writeText(QDir(project->folder).filePath("HMI_1"), "in the way");
+    ModalAnswerer answerer;
+    EXPECT_FALSE(project->saveProjectFile(project->folder));
+    ASSERT_FALSE(answerer.texts.isEmpty());
+    EXPECT_TRUE(answerer.texts.last().startsWith("HMI|HMI_1")) << answerer.texts.last().toStdString();
+}
+
+TEST_F(HmiDeviceTest, EditorRegistryAndFrameLookup)
+{
+    HmiDevice *device = addDevice();
+    HmiManagerFrame *frame = frameOf(device);
+    HmiScreenEditor *home = frame->ensureStartupScreen();
+    ASSERT_NE(home, nullptr);
+    const QString homePath = home->fullPath(true);
+    ASSERT_EQ(device->registeredEditors().size(), 1u);
+    EXPECT_EQ(device->frameForPath(homePath), home);
+    EXPECT_EQ(device->registeredEditors().count(homePath.toUpper()), 1u);
+    EXPECT_EQ(device->frameForPath("HMI_1"), frame);
+    EXPECT_EQ(device->frameForPath("hmi_1/users"), frame);
+    EXPECT_EQ(device->frameForPath("HMI_1/screens/" + home->name()), home);
+    EXPECT_EQ(device->frameForPath("HMI_1/screens/Nowhere"), nullptr);
+    EXPECT_EQ(device->frameForPath("  "), nullptr);
+
+    // A second editor whose path differs only in case keeps the first.
+    HmiScreenEditor other(nullptr, frame, nullptr);
+    other.setFolderPath(home->fullPath(false));
+    other.setNameAndTitle(home->name().toUpper(), QString());
+    device->registerEditor(&other);
+    EXPECT_EQ(device->registeredEditors().size(), 1u);
+    EXPECT_EQ(device->registeredEditors().begin()->second, home);
+    device->unregisterEditor(&other);
+    EXPECT_EQ(device->registeredEditors().size(), 1u);
+}

@@ -1,0 +1,504 @@
+// The HMI project on its way to a runtime: the pack, its download into the
+// real palisade on loopback, the simulation start behind the validation
+// gate, the upload take-over and the runtime settings.
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <app/ZipHelper.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <online/link/PLCEthConnect.h>
+#include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+QString g_startedPid;
+
+void capturePid(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QString marker = QStringLiteral("palisade started, pid ");
+    const int at = message.indexOf(marker);
+    if (at >= 0)
+        g_startedPid = message.mid(at + marker.size()).trimmed();
+    Q_UNUSED(type)
+    Q_UNUSED(context)
+}
+
+// Closes message boxes and leaves every other modal dialog (the download dialog) to run.
+void closeMessageBoxes(QWidget *widget)
+{
+    if (qobject_cast<QMessageBox *>(widget))
+        widget->close();
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitFor(const std::function<bool()> &condition, int boundMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < boundMs) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int countOf(const QString &path, const QString &text)
+{
+    return QString::fromUtf8(readText(path)).count(text);
+}
+
+// A private settings file of the user: the transfer key and port.
+void writePrivateSettings(const QString &path, const QByteArray &key, int port)
+{
+    writeText(path, "[transfer]\nkey=" + key + "\nport=" + QByteArray::number(port) + "\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList zipNames(const QByteArray &zip)
+{
+    ZipHelper reader;
+    QStringList names;
+    if (!reader.open(zip))
+        return names;
+    for (int i = 0; i < reader.entryCount(); ++i)
+        names.append(reader.entryName(i));
+    return names;
+}
+
+// palisade as a panel: its slot holds a first pack and runtime.json with free gateway ports.
+struct Panel
+{
+    Panel(const QString &root, const QByteArray &firstPack, int transferPort, const QByteArray &key)
+        : slot(root + QStringLiteral("/slot")), log(root + QStringLiteral("/palisade.log"))
+    {
+        writeText(slot + QStringLiteral("/HMI"), firstPack);
+        writeText(slot + QStringLiteral("/runtime.json"),
+                  QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
+                      .arg(freePort())
+                      .arg(freePort())
+                      .toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HMI_LOG"), log);
+        env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
+        env.remove(QStringLiteral("HMI_PACK"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/palisade"),
+                      {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
+                       QString::number(transferPort)});
+        ok = process.waitForStarted(10000)
+             && waitFor([&] { return countOf(log, QStringLiteral("FILE_TR :%1").arg(transferPort)) > 0; });
+    }
+    ~Panel()
+    {
+        process.terminate();
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    int packsLoaded() const { return countOf(log, QStringLiteral("pack ok screens=1 startup=Home")); }
+
+    QString slot;
+    QString log;
+    QProcess process;
+    bool ok = false;
+};
+
+} // namespace
+
+class HmiTransferTest : public HmiDesignerFixture
+{
+protected:
+    void SetUp() override
+    {
+        HmiDesignerFixture::SetUp();
+        list = temp.path() + QStringLiteral("/Devicelist");
+        HmiDevice::setDeviceListDir(list);
+        writeText(list + QStringLiteral("/Panels/P7/P7.xml"),
+                  R"(<HMI><HMI_DEVICE><Display width="640" height="480"/>
+<Drivers><Driver id="modbus-tcp" path="drivers/modbus-tcp/{version}"/></Drivers></HMI_DEVICE></HMI>)");
+        const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/drivers/tarnlink_modbus_tcp.so");
+        const QString target = list + QStringLiteral("/Panels/P7/drivers/modbus-tcp/1.0.0");
+        QDir().mkpath(target);
+        QFile::copy(library, target + QStringLiteral("/tarnlink_modbus_tcp.so"));
+        port = freePort();
+        settingsFile = temp.path() + QStringLiteral("/private.ini");
+        writePrivateSettings(settingsFile, key, port);
+        HmiManagerFrame::setTransferKeyFile(settingsFile);
+        device = new HmiDevice(project.get(), QStringLiteral("HMI_1"), QStringLiteral("Panels"), QStringLiteral("P7"), 7);
+        project->appendHmiDevice(device);
+        hmi = qobject_cast<HmiManagerFrame *>(device->frame);
+        ASSERT_NE(hmi, nullptr);
+        hmi->ensureStartupScreen();
+    }
+    void TearDown() override
+    {
+        HmiManagerFrame::setTransferKeyFile(QString());
+        HmiManagerFrame::setRuntimeFolder(QString());
+        HmiManagerFrame::setRuntimeWaitStep(100);
+        HmiDevice::setDeviceListDir(QString());
+        HmiDesignerFixture::TearDown();
+    }
+    void addModbusConnection(HmiManagerFrame *frame)
+    {
+        HmiConnection connection;
+        connection.id = QStringLiteral("PLC1");
+        connection.driver = QStringLiteral("modbus-tcp");
+        connection.link = QStringLiteral("ethernet");
+        connection.host = QStringLiteral("127.0.0.1");
+        connection.port = freePort();
+        frame->store.connections.append(connection);
+    }
+
+    QString list;
+    QString settingsFile;
+    QByteArray key = "0123456789abcdef0123456789abcdef";
+    int port = 0;
+    HmiDevice *device = nullptr;
+    HmiManagerFrame *hmi = nullptr;
+};
+
+TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
+{
+    addModbusConnection(hmi);
+    QString error;
+    ASSERT_TRUE(hmi->preparePack(&error)) << error.toStdString();
+    const QStringList names = zipNames(hmi->preparedPack());
+    for (const char *name : {"index.json", "screens/Home.json", "fonts/ui.ttf"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " in " << names.join(' ').toStdString();
+    bool driver = false;
+    for (const QString &name : names) {
+        EXPECT_FALSE(name.startsWith("pack/") || name.startsWith("HMI_1/")) << name.toStdString();
+        driver = driver || (name.startsWith("drivers/") && name.endsWith("tarnlink_modbus_tcp.so"));
+    }
+    EXPECT_TRUE(driver) << names.join(' ').toStdString();
+
+    // The co-simulation file: a missing folder is made, an unwritable path is refused.
+    const QString cosim = temp.path() + QStringLiteral("/cosim/deeper/HMI.zip");
+    ASSERT_TRUE(hmi->exportCosimPackFile(cosim, &error)) << error.toStdString();
+    EXPECT_EQ(zipNames(readText(cosim)), names);
+    writeText(temp.path() + QStringLiteral("/file"), "x");
+    EXPECT_FALSE(hmi->exportCosimPackFile(temp.path() + QStringLiteral("/file/HMI.zip"), &error));
+    EXPECT_EQ(error, "Failed to write HMI pack.");
+
+    // An HMI of a PLC has no device folder to take a driver from.
+    addModbusConnection(frame());
+    ModalAnswerer answerer;
+    EXPECT_FALSE(frame()->preparePack(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(frame()->preparedPack().isEmpty());
+    EXPECT_EQ(frame()->prepareDownloadData(), 128);
+    EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
+}
+
+TEST_F(HmiTransferTest, LinkCodesHostsAndThePortProbe)
+{
+    PLCEthConnect closed(QStringLiteral("127.0.0.1"), quint16(port));
+    EXPECT_EQ(hmi->downloadUsingConnect(nullptr), 3);
+    EXPECT_EQ(hmi->downloadUsingConnect(&closed), 3);
+    EXPECT_EQ(hmi->downloadToDevice(), 2);
+    EXPECT_EQ(hmi->uploadFromDevice(), 2);
+    EXPECT_EQ(hmi->queryDeviceFile(), 2);
+
+    // A device's host, trimmed, or loopback; a PLC needs an IPv4 address on Ethernet.
+    hmi->setRuntimeHost(QStringLiteral("  10.0.0.7 "));
+    QString error;
+    EXPECT_EQ(hmi->resolveDownloadHost(&error), "10.0.0.7");
+    hmi->setRuntimeHost(QString());
+    EXPECT_EQ(hmi->resolveDownloadHost(&error), "127.0.0.1");
+    EXPECT_TRUE(error.isEmpty());
+    const QString refusal = "PLC+HMI download requires a PLC Ethernet address. Open PLC Communication settings and set "
+                            "the IP first.";
+    for (const char *address : {"192.168.1.5", "plc.local"}) {
+        delete plc->link;
+        plc->link = new PLCEthConnect(QLatin1String(address), 47890);
+        error.clear();
+        const QString host = frame()->resolveDownloadHost(&error);
+        if (QLatin1String(address) == QLatin1String("plc.local")) {
+            EXPECT_TRUE(host.isEmpty());
+            EXPECT_EQ(error, refusal);
+        } else {
+            EXPECT_EQ(host, "192.168.1.5");
+        }
+    }
+
+    EXPECT_FALSE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    EXPECT_TRUE(HmiManagerFrame::isLocalPortListening(listener.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return listener.hasPendingConnections(); }, 10000));
+    QTcpSocket *accepted = listener.nextPendingConnection();
+    ASSERT_TRUE(waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_EQ(accepted->bytesAvailable(), 0);
+}
+
+TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    Panel panel(temp.path() + QStringLiteral("/panel"), hmi->preparedPack(), port, key);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
+
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    ASSERT_TRUE(hmi->ensureLocalRuntime(&error)) << error.toStdString();
+    EXPECT_EQ(answerer.dialogs, 0); // already listening: no progress dialog
+    ASSERT_TRUE(hmi->downloadToLocalSimulation(true, true, &error)) << error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) >= 1; }))
+        << readText(panel.log).toStdString();
+    // The same pack again is still a success.
+    ASSERT_TRUE(hmi->downloadToLocalSimulation(true, true, &error)) << error.toStdString();
+
+    // Under another key the runtime refuses the pack and the download fails.
+    writePrivateSettings(settingsFile, "another-key", port);
+    EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error));
+    EXPECT_EQ(error, "HMI download to local simulation failed.");
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }))
+        << readText(panel.log).toStdString();
+}
+
+TEST_F(HmiTransferTest, AListenerThatDoesNotSpeakThePackTransferIsNoSuccess)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, quint16(port)));
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    EXPECT_FALSE(hmi->startLocalSimulation(&error));
+    EXPECT_EQ(error, "HMI download to local simulation failed.");
+}
+
+TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)
+{
+    QString error;
+    EXPECT_FALSE(hmi->simulationContractBlocks(&error));
+    // Soft warnings only: validation still lists them, the start is not blocked.
+    HmiTag tag;
+    tag.id = QStringLiteral("Speed");
+    tag.kind = QStringLiteral("plc");
+    hmi->store.tags.append(tag);
+    EXPECT_FALSE(hmi->validationWarnings(QString()).isEmpty());
+    EXPECT_FALSE(hmi->simulationContractBlocks(&error));
+
+    // Four buttons with a removed action give twelve errors; the login rule one more.
+    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    HmiDocument document = editor->currentDocument();
+    for (int i = 0; i < 4; ++i) {
+        HmiElement element = testElement(QStringLiteral("B%1").arg(i), QStringLiteral("Button"), 100 * i, 0);
+        element.actions.append(HmiAction{QStringLiteral("click"), QStringLiteral("hide")});
+        document.elements.append(element);
+    }
+    editor->setDocument(document);
+    const QList<QPair<int, bool>> cases{{12, false}, {13, true}};
+    for (const auto &c : cases) {
+        hmi->store.userSettings.requireLogin = c.second;
+        ASSERT_TRUE(hmi->simulationContractBlocks(&error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("HMI simulation blocked by project validation (%1 error(s)):\n")
+                                         .arg(c.first)))
+            << error.toStdString();
+        EXPECT_EQ(error.count('\n'), c.second ? 13 : 12) << error.toStdString();
+        EXPECT_EQ(error.endsWith("\n… and 1 more."), c.second) << error.toStdString();
+    }
+    // A blocked start shows the reason and starts nothing.
+    ModalAnswerer answerer;
+    hmi->simulateHmiTriggered();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().startsWith("HMI|HMI simulation blocked")) << answerer.texts.first().toStdString();
+    EXPECT_FALSE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+}
+
+TEST_F(HmiTransferTest, RuntimeStartFailures)
+{
+    QString error;
+    HmiManagerFrame::setRuntimeFolder(temp.path() + QStringLiteral("/empty"));
+    EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
+    EXPECT_EQ(error, QStringLiteral("palisade was not found at %1. Place it next to the IDE executable.")
+                         .arg(temp.path() + QStringLiteral("/empty/palisade")));
+
+    // A program that never opens the port.
+    const QString folder = temp.path() + QStringLiteral("/mute");
+    writeText(folder + QStringLiteral("/palisade"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(folder + QStringLiteral("/palisade"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    HmiManagerFrame::setRuntimeFolder(folder);
+    HmiManagerFrame::setRuntimeWaitStep(1);
+    EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
+    EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready.").arg(port));
+    // Cancelling the wait.
+    HmiManagerFrame::setRuntimeWaitStep(50);
+    ModalAnswerer cancel(answerWith(QDialogButtonBox::Cancel));
+    EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
+    EXPECT_EQ(error, "Starting HMI simulation was canceled.");
+    EXPECT_GE(cancel.dialogs, 1);
+}
+
+TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    // The environment the detached start passes on: a slot holding a first
+    // pack and runtime.json with free gateway ports.
+    const QString root = temp.path() + QStringLiteral("/sim");
+    const QString log = root + QStringLiteral("/palisade.log");
+    writeText(root + QStringLiteral("/slot/HMI"), hmi->preparedPack());
+    writeText(root + QStringLiteral("/slot/runtime.json"),
+              QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
+                  .arg(freePort())
+                  .arg(freePort())
+                  .toUtf8());
+    const QList<QPair<const char *, QString>> env{{"HMI_LOG", log},
+                                                   {"HMI_PACK", root + QStringLiteral("/slot")},
+                                                   {"HMI_PACK_SLOT", QStringLiteral("1")},
+                                                   {"XDG_CONFIG_HOME", root + QStringLiteral("/config")},
+                                                   {"QT_QUICK_BACKEND", QStringLiteral("software")}};
+    for (const auto &entry : env)
+        qputenv(entry.first, entry.second.toLocal8Bit());
+    g_startedPid.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capturePid);
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    const bool started = hmi->startLocalSimulation(&error);
+    qInstallMessageHandler(previous);
+    for (const auto &entry : env)
+        qunsetenv(entry.first);
+    const qint64 pid = g_startedPid.toLongLong();
+    auto stop = [pid] {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+    };
+    EXPECT_TRUE(started) << error.toStdString() << readText(log).toStdString();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("FILE_TR saved")) == 1; }))
+        << readText(log).toStdString();
+    EXPECT_TRUE(readText(log).contains("provider=sim")) << readText(log).toStdString();
+
+    // A second start finds it listening and only downloads.
+    g_startedPid.clear();
+    qInstallMessageHandler(capturePid);
+    const bool again = hmi->startLocalSimulation(&error);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(again) << error.toStdString();
+    EXPECT_TRUE(g_startedPid.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("FILE_TR saved")) == 2; }))
+        << readText(log).toStdString();
+    stop();
+    EXPECT_TRUE(waitFor([&] { return !HmiManagerFrame::isLocalPortListening(quint16(port)); }));
+}
+
+TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
+{
+    // The PLC's HMI takes over a pack this frame's download built.
+    HmiManagerFrame *embedded = frame();
+    embedded->ensureStartupScreen();
+    ASSERT_TRUE(hmi->preparePack());
+    QByteArray pack = hmi->preparedPack();
+    embedded->applyUploadedData(); // nothing uploaded: nothing happens
+    auto setUpload = [&](const QByteArray &bytes) { embedded->setUploadedPack(bytes); };
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        setUpload(pack);
+        embedded->applyUploadedData();
+        EXPECT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(embedded->store.runtime.deviceWidth, 800);
+    }
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        setUpload(pack);
+        embedded->applyUploadedData();
+        EXPECT_EQ(yes.texts, QStringList{"HMI|Overwrite the current HMI project with data uploaded from the device?"});
+        EXPECT_EQ(embedded->store.runtime.deviceWidth, 640);
+        EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+    }
+    // Names that leave the folder and links are never written.
+    const QString evil = temp.path() + QStringLiteral("/evil.zip");
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('index.json', '{}')\n"
+        "z.writestr('../../evil.txt', 'x')\n"
+        "z.writestr('/tmp/absolute-evil.txt', 'x')\n"
+        "link = zipfile.ZipInfo('link')\n"
+        "link.external_attr = 0o120777 << 16\n"
+        "z.writestr(link, '/etc/passwd')\n"
+        "z.close()\n");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, evil}), 0);
+    ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+    setUpload(readText(evil));
+    embedded->applyUploadedData();
+    ASSERT_EQ(yes.texts.size(), 2);
+    EXPECT_TRUE(yes.texts.last().startsWith("HMI|Uploaded HMI pack is invalid.")) << yes.texts.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/evil.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-evil.txt")));
+    EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+}
+
+TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
+{
+    hmi->store.runtime.templateScreenId = QStringLiteral("T");
+    hmi->store.runtime.logIntervalMs = 250;
+    hmi->store.runtime.runtimeHttpPort = 9090;
+    hmi->store.runtime.targetProfile = QStringLiteral("lite");
+    hmi->operationLogLimitSpin->setValue(500);
+    const HmiRuntimeSettings &runtime = hmi->store.runtime;
+    EXPECT_EQ(runtime.logCapacity, 500);
+    EXPECT_EQ(runtime.logIntervalMs, 250);
+    EXPECT_EQ(runtime.targetProfile, "full");
+    EXPECT_EQ(runtime.transferPort, port);
+    EXPECT_EQ(runtime.templateScreenId, "T");
+    EXPECT_EQ(runtime.runtimeHttpPort, 9090);
+    EXPECT_EQ(runtime.deviceWidth, 640);
+
+    hmi->deviceAddressEdit->setText(QString());
+    emit hmi->deviceAddressEdit->editingFinished();
+    EXPECT_EQ(runtime.runtimeHost, "127.0.0.1");
+    hmi->keyboardCombo->addItem(QStringLiteral("No data"));
+    hmi->keyboardCombo->setCurrentIndex(hmi->keyboardCombo->count() - 1);
+    EXPECT_EQ(runtime.keyboard, "numeric");
+    // The PLC's HMI has no address row and keeps its host.
+    EXPECT_EQ(frame()->deviceAddressEdit, nullptr);
+}
