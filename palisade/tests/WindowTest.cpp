@@ -35,6 +35,22 @@ QVariantMap item(const char *id, const char *type, int x, int y, int w, int h, c
     return m;
 }
 
+// Colours compared with a small tolerance for antialiasing and blending.
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A point of an element's box, in fractions of its size, that must or must not show a colour.
+struct PixelCheck
+{
+    const char *id;
+    qreal fx, fy;
+    const char *colour;
+    bool same;
+};
+
 // The runtime window on a bridge whose engine stand-in keeps every event.
 class Window : public ::testing::Test
 {
@@ -127,11 +143,27 @@ protected:
             case Hmi::UiAck:
                 out << QStringLiteral("ack:") + e.elementId;
                 break;
+            case Hmi::UiRecipeLoad:
+                out << QStringLiteral("load:") + e.elementId;
+                break;
+            case Hmi::UiRecipeSave:
+                out << QStringLiteral("save:") + e.elementId;
+                break;
+            case Hmi::UiReport:
+                out << QStringLiteral("report:") + e.elementId;
+                break;
             default:
                 out << QStringLiteral("event%1:%2").arg(int(e.type)).arg(e.elementId);
             }
         }
         return out.join(QLatin1Char(' '));
+    }
+    void expectPixels(const QImage &image, std::initializer_list<PixelCheck> checks)
+    {
+        for (const PixelCheck &c : checks) {
+            const QPointF at = centreOf(find(QLatin1String("host_") + QLatin1String(c.id)), c.fx, c.fy);
+            EXPECT_EQ(near(image.pixelColor(at.toPoint()), QColor(QLatin1String(c.colour))), c.same) << c.id << " " << c.fx << "," << c.fy;
+        }
     }
     QList<UiEvent> takeEvents()
     {
@@ -326,7 +358,7 @@ TEST_F(Window, WidgetsSendTheirValues)
           item("pw8", "StringInput", 300, 20, 200, 32, {{QStringLiteral("password"), true}, {QStringLiteral("value"), QStringLiteral("12345678")}}),
           item("pw20", "StringInput", 300, 60, 200, 32, {{QStringLiteral("password"), true}, {QStringLiteral("value"), QString(20, QLatin1Char('x'))}}),
           item("menu", "MenuBar", 0, 440, 800, 40, {{QStringLiteral("items"), QStringLiteral("Home=main, Setup")}}),
-          item("hex", "Polygon", 300, 120, 120, 100, {{QStringLiteral("fill"), QStringLiteral("#22C55E")}}),
+          item("hex", "Polygon", 300, 120, 120, 100, {{QStringLiteral("background"), QStringLiteral("#22C55E")}}),
           item("odd", "Mystery", 500, 120, 120, 60),
           item("lamp", "Lamp", 600, 20, 40, 40, {{QStringLiteral("active"), true}})});
     grab(QStringLiteral("widgets"));
@@ -449,12 +481,6 @@ QVariantMap row(std::initializer_list<std::pair<const char *, QVariant>> fields)
     return m;
 }
 
-// Colours compared with a small tolerance for antialiasing and blending.
-bool near(const QColor &a, const QColor &b, int tolerance = 24)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 
 } // namespace
 
@@ -681,16 +707,9 @@ TEST_F(Window, DisplayWidgetsDrawTheirPayload)
     const double startX = ticker->property("x").toDouble();
     EXPECT_TRUE(waitFor([&]() { return ticker->property("x").toDouble() != startX; }, 5000));
     const QImage image = grab(QStringLiteral("display"));
-    auto pixel = [&](const char *id, qreal fx, qreal fy) { return image.pixelColor(centreOf(find(QLatin1String("host_") + QLatin1String(id)), fx, fy).toPoint()); };
     auto at = [&](const char *id, int x, int y) { return image.pixelColor((find(QLatin1String("host_") + QLatin1String(id))->mapToScene(QPointF(x, y))).toPoint()); };
 
-    const struct
-    {
-        const char *id;
-        qreal fx, fy;
-        const char *colour;
-        bool same;
-    } checks[] = {
+    expectPixels(image, {
         {"low", 0.2, 0.96, "#EF4444", true},
         {"mid", 0.2, 0.9, "#3B82F6", true},
         {"mid", 0.2, 0.2, "#3B82F6", false},
@@ -706,9 +725,7 @@ TEST_F(Window, DisplayWidgetsDrawTheirPayload)
         {"pie", 0.25, 0.5, "#F59E0B", true},
         {"trend", 0.5, 0.5, "#EF4444", true},
         {"trend", 0.5, 0.3, "#EF4444", false},
-    };
-    for (const auto &c : checks)
-        EXPECT_EQ(near(pixel(c.id, c.fx, c.fy), QColor(QLatin1String(c.colour))), c.same) << c.id << " " << c.fx << "," << c.fy;
+    });
     // Code modules: the QR code's 2-module quiet zone, then "10" over "01", 10 px each; the barcode's 20 px bars.
     const struct
     {
@@ -813,4 +830,118 @@ TEST_F(Window, PasswordUsersTypeOnTheCharacterKeyboard)
     EXPECT_EQ(sent.at(0).type, Hmi::UiLogin);
     EXPECT_EQ(sent.at(0).value.toString().size(), 32);
     EXPECT_TRUE(login->property("secret").toString().isEmpty());
+}
+
+TEST_F(Window, ShapesDrawTheirGeometry)
+{
+    openPanel();
+    const QString red = QStringLiteral("#EF4444");
+    show(QStringLiteral("Main"),
+         {item("still", "Pipe", 20, 20, 200, 30, {{QStringLiteral("flow"), false}, {QStringLiteral("active"), true}, {QStringLiteral("strokeWidth"), 16}}),
+          item("moving", "Pipe", 20, 70, 200, 30, {{QStringLiteral("active"), QStringLiteral("true")}, {QStringLiteral("strokeWidth"), 16}}),
+          item("bare", "Pipe", 20, 120, 200, 30, {{QStringLiteral("showFlow"), QStringLiteral("0")}, {QStringLiteral("active"), true}, {QStringLiteral("strokeWidth"), 16}}),
+          item("bend", "Pipe", 240, 20, 120, 120, {{QStringLiteral("points"), QStringLiteral("0.1,0.1; 0.9,0.1 | 0.9 0.9")}, {QStringLiteral("strokeWidth"), 12}}),
+          item("left", "Triangle", 380, 20, 80, 60, {{QStringLiteral("direction"), QStringLiteral("left")}, {QStringLiteral("background"), red}}),
+          item("arrow", "Arrow", 480, 20, 120, 60, {{QStringLiteral("stroke"), red}}),
+          item("half", "Arc", 620, 20, 100, 100, {{QStringLiteral("ratio"), 0.5}, {QStringLiteral("spanAngle"), 360}, {QStringLiteral("startAngle"), -90},
+                                                   {QStringLiteral("pie"), true}, {QStringLiteral("stroke"), red}, {QStringLiteral("background"), QStringLiteral("#1F2937")}}),
+          item("tri", "Polygon", 20, 180, 100, 100, {{QStringLiteral("regular"), true}, {QStringLiteral("sides"), 3}, {QStringLiteral("background"), red}}),
+          item("dashed", "Rectangle", 140, 180, 120, 80, {{QStringLiteral("strokeWidth"), 4}, {QStringLiteral("lineStyle"), QStringLiteral("dash")}, {QStringLiteral("stroke"), red}}),
+          item("hot", "Hotspot", 300, 180, 60, 60)});
+    struct Flow
+    {
+        const char *id;
+        bool shown, moving;
+    };
+    for (const Flow &f : {Flow{"still", true, false}, Flow{"moving", true, true}, Flow{"bare", false, false}}) {
+        EXPECT_EQ(widgetOf(f.id)->property("flowShown").toBool(), f.shown) << f.id;
+        EXPECT_EQ(widgetOf(f.id)->property("flowing").toBool(), f.moving) << f.id;
+    }
+    QObject *moving = widgetOf("moving");
+    const double offset = moving->property("flowOffset").toDouble();
+    EXPECT_TRUE(waitFor([&]() { return moving->property("flowOffset").toDouble() != offset; }, 5000));
+    const QImage image = grab(QStringLiteral("shapes"));
+    expectPixels(image, {
+        // Pointing left: the tip on the left edge's middle, the right corners filled.
+        {"left", 0.9, 0.1, "#EF4444", true},
+        {"left", 0.1, 0.1, "#EF4444", false},
+        // An arrow without a fill takes its stroke colour: shaft and head, not the corners.
+        {"arrow", 0.3, 0.5, "#EF4444", true},
+        {"arrow", 0.9, 0.5, "#EF4444", true},
+        {"arrow", 0.1, 0.1, "#EF4444", false},
+        // Half of a full turn from the top, clockwise: the right half.
+        {"half", 0.75, 0.5, "#EF4444", true},
+        {"half", 0.25, 0.5, "#EF4444", false},
+        {"half", 0.25, 0.5, "#1F2937", true},
+        // A regular triangle from the top: the top middle filled, the top corners empty.
+        {"tri", 0.5, 0.3, "#EF4444", true},
+        {"tri", 0.1, 0.1, "#EF4444", false},
+        {"dashed", 0.5, 0.5, "#EF4444", false},
+        {"hot", 0.5, 0.5, "#1E1E1E", true},
+        // The still pipe shows its flow line in the middle of the shell; the bare one its shell only.
+        {"bare", 0.5, 0.5, "#38BDF8", false},
+        {"bare", 0.5, 0.5, "#64748B", true},
+        // Flanges at the bend of a pipe with points.
+        {"bend", 0.9, 0.1, "#334155", true},
+    });
+    // Dashes leave gaps along the border.
+    QQuickItem *dashed = find(QStringLiteral("host_dashed"));
+    int gaps = 0;
+    int inks = 0;
+    for (int x = 10; x < 110; ++x)
+        (near(image.pixelColor(dashed->mapToScene(QPointF(x, 2)).toPoint()), QColor(red)) ? inks : gaps) += 1;
+    EXPECT_GT(inks, 20);
+    EXPECT_GT(gaps, 20);
+    bool flowInk = false;
+    QQuickItem *still = find(QStringLiteral("host_still"));
+    for (int x = 0; x < 200 && !flowInk; ++x)
+        flowInk = near(image.pixelColor(still->mapToScene(QPointF(x, 15)).toPoint()), QColor(QStringLiteral("#38BDF8")), 40);
+    EXPECT_TRUE(flowInk);
+    takeEvents();
+    tap(centreOf(find(QStringLiteral("host_hot"))));
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("click:hot"));
+}
+
+TEST_F(Window, RecipeReportAndLoginPanels)
+{
+    openPanel();
+    const QVariantList recipes{row({{"id", QStringLiteral("r1")}, {"name", QStringLiteral("Day")}}),
+                               row({{"id", QStringLiteral("r2")}, {"name", QStringLiteral("Night")}})};
+    const QVariantList reports{row({{"id", QStringLiteral("shift")}, {"name", QStringLiteral("Shift report")}})};
+    show(QStringLiteral("Main"),
+         {item("rp", "RecipePanel", 20, 20, 240, 180, {{QStringLiteral("recipes"), recipes}, {QStringLiteral("currentRecipeId"), QStringLiteral("r2")}}),
+          item("none", "RecipePanel", 280, 20, 240, 180),
+          item("rep", "ReportPanel", 540, 20, 240, 120, {{QStringLiteral("reports"), reports}}),
+          item("lp", "LoginPanel", 20, 220, 240, 80, {{QStringLiteral("loggedIn"), false}}),
+          item("lp2", "LoginPanel", 280, 220, 240, 80, {{QStringLiteral("loggedIn"), true}, {QStringLiteral("userName"), QStringLiteral("Anna")}}),
+          item("odd", "Mystery", 540, 220, 120, 60)});
+    grab(QStringLiteral("panels"));
+    takeEvents();
+    auto inHost = [this](const char *host, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(host)), QLatin1String(name)); };
+    struct Tap
+    {
+        const char *host;
+        const char *child;
+        const char *expected;
+    };
+    // The current recipe is chosen until another is tapped; Load and Save take the chosen one.
+    const Tap taps[] = {
+        {"rp", "recipeLoad", "load:r2"},
+        {"rp", "panelRow0", ""},
+        {"rp", "recipeSave", "save:r1"},
+        // Without a recipe the buttons are off, so the tap is one on the panel.
+        {"none", "recipeLoad", "momentary:none:1 momentary:none:0 click:none"},
+        {"rep", "panelRow0", "report:shift"},
+        // Without users the bridge opens no login pad, so only the press reaches the engine.
+        {"lp", nullptr, "momentary:lp:1 momentary:lp:0"},
+        {"odd", nullptr, "momentary:odd:1 momentary:odd:0 click:odd"},
+    };
+    for (const Tap &t : taps) {
+        QQuickItem *target = t.child ? inHost(t.host, t.child) : find(QLatin1String("host_") + QLatin1String(t.host));
+        ASSERT_TRUE(target) << t.host << " " << (t.child ? t.child : "");
+        tap(centreOf(target));
+        EXPECT_EQ(describe(takeEvents()), QLatin1String(t.expected)) << t.host << " " << (t.child ? t.child : "");
+    }
+    EXPECT_EQ(inHost("lp", "loginPanelUser")->property("text").toString(), QStringLiteral("Not logged in"));
+    EXPECT_EQ(inHost("lp2", "loginPanelUser")->property("text").toString(), QStringLiteral("User: Anna"));
 }

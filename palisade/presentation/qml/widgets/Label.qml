@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Rectangle {
     property var m: ({})
@@ -9,9 +10,10 @@ Rectangle {
     Text {
         anchors.fill: parent; anchors.margins: 4
         text: m.text !== undefined ? String(m.text) : (m.value !== undefined ? String(m.value) : "")
-        color: m.color ? m.color : "#E5E7EB"
+        color: U.color(m.color, "#F5F5F5")
         font.pixelSize: Number(m.fontSize) || 16
-        font.bold: m.bold === true
+        font.bold: U.truthy(m.bold)
+        wrapMode: Text.WordWrap
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: m.align === "center" ? Text.AlignHCenter : (m.align === "right" ? Text.AlignRight : Text.AlignLeft)

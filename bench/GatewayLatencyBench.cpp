@@ -1,0 +1,320 @@
+// Web gateway latency under load: 10,000 tags change every 100 ms (published
+// on the engine thread as a provider does), all in view of 10 WebSocket
+// clients on one screen. Measured: the latency from the publish to the patch
+// that carries the value at each client (p50, p95, p99) and the runtime's CPU
+// (engine thread plus the gateway's GUI thread, per wall second). Target: p95
+// at most 150 ms. Beside it, the baseline: a plain npm "ws" server
+// broadcasting messages of the same size at the same rate to as many clients.
+#include "CoreBenchMain.h"
+
+#include <palisade/engine/Engine.h>
+#include <palisade/engine/TagBus.h>
+#include <palisade/gateway/NetGateway.h>
+#include <palisade/shell/DataThread.h>
+#include <palisade/shell/RuntimeConfig.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kTags = 10000;
+constexpr int kClients = 10;
+constexpr int kPeriodMs = 100;
+constexpr int kCycles = 30;
+
+// The mean size of a patch the runtime sent, for the baseline's messages.
+qint64 g_patchBytes = 0;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 threadCpuNs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString tagId(int i)
+{
+    return QStringLiteral("HMI_T%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// A pack with one screen that shows every tag, and a probe element whose tag
+// is published in the same batch.
+bool writeBenchPack(const QString &folder)
+{
+    QJsonArray tags{QJsonObject{{QStringLiteral("id"), QStringLiteral("HMI_Probe")}, {QStringLiteral("type"), QStringLiteral("DINT")},
+                                {QStringLiteral("kind"), QStringLiteral("internal")}}};
+    QJsonArray elements{QJsonObject{{QStringLiteral("id"), QStringLiteral("probe")}, {QStringLiteral("type"), QStringLiteral("Label")},
+                                    {QStringLiteral("bindings"), QJsonArray{QJsonObject{{QStringLiteral("prop"), QStringLiteral("text")},
+                                                                                        {QStringLiteral("var"), QStringLiteral("HMI_Probe")}}}}}};
+    for (int i = 0; i < kTags; ++i) {
+        tags.append(QJsonObject{{QStringLiteral("id"), tagId(i)}, {QStringLiteral("type"), QStringLiteral("DINT")},
+                                {QStringLiteral("kind"), QStringLiteral("internal")}});
+        elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)}, {QStringLiteral("type"), QStringLiteral("Label")},
+                                    {QStringLiteral("props"), QJsonObject{{QStringLiteral("x"), (i % 100) * 8}, {QStringLiteral("y"), (i / 100) * 4},
+                                                                          {QStringLiteral("w"), 8}, {QStringLiteral("h"), 4}}},
+                                    {QStringLiteral("bindings"), QJsonArray{QJsonObject{{QStringLiteral("prop"), QStringLiteral("text")},
+                                                                                        {QStringLiteral("var"), tagId(i)}}}}});
+    }
+    const QJsonObject index{{QStringLiteral("schemaVersion"), 1},
+                            {QStringLiteral("screens"), QJsonArray{QJsonObject{{QStringLiteral("screenId"), QStringLiteral("Main")},
+                                                                               {QStringLiteral("file"), QStringLiteral("screens/Main.json")}}}}};
+    const QJsonObject screen{{QStringLiteral("screenId"), QStringLiteral("Main")}, {QStringLiteral("elements"), elements}};
+    const QDir dir(folder);
+    return writeFile(dir.filePath(QStringLiteral("index.json")), QJsonDocument(index).toJson(QJsonDocument::Compact))
+           && writeFile(dir.filePath(QStringLiteral("screens/Main.json")), QJsonDocument(screen).toJson(QJsonDocument::Compact))
+           && writeFile(dir.filePath(QStringLiteral("tags.json")), QJsonDocument(QJsonObject{{QStringLiteral("tags"), tags}}).toJson())
+           && writeFile(dir.filePath(QStringLiteral("runtime.json")), "{}");
+}
+
+// The probe's value in a patch: the text after the probe element's id.
+int probeCycle(const QString &message)
+{
+    if (!message.startsWith(QLatin1String("{\"elements\"")))
+        return -1;
+    const int at = message.indexOf(QLatin1String("\"id\":\"probe\""));
+    if (at < 0)
+        return -1;
+    const int text = message.indexOf(QLatin1String("\"text\":"), at);
+    if (text < 0)
+        return -1;
+    int start = text + 7;
+    if (message.at(start) == QLatin1Char('"'))
+        ++start;
+    int end = start;
+    while (end < message.size() && message.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const int cycle = message.mid(start, end - start).toInt(&ok);
+    return ok ? cycle : -1;
+}
+
+// The clients, on a thread of their own so that their parsing does not count
+// as the runtime's time.
+class Clients : public QObject
+{
+public:
+    Clients(quint16 port, const std::vector<std::atomic<qint64>> *published) : m_port(port), m_published(published) {}
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        m_lastCycle.assign(kClients, 0);
+        for (int i = 0; i < kClients; ++i) {
+            auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+            const int client = i;
+            connect(socket, &QWebSocket::textMessageReceived, this, [this, client](const QString &message) {
+                const qint64 arrived = nowNs();
+                const int cycle = probeCycle(message);
+                if (cycle < 0)
+                    return;
+                std::lock_guard<std::mutex> lock(mutex);
+                ++patches;
+                patchBytes += message.toUtf8().size();
+                if (cycle > m_lastCycle[client] && cycle < int(m_published->size())) {
+                    m_lastCycle[client] = cycle;
+                    const qint64 sent = (*m_published)[cycle].load();
+                    if (sent > 0)
+                        latenciesMs.push_back(double(arrived - sent) / 1e6);
+                }
+            });
+            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port)));
+        }
+    }
+
+    int lowestCycle()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return m_lastCycle.empty() ? 0 : *std::min_element(m_lastCycle.begin(), m_lastCycle.end());
+    }
+
+    std::mutex mutex;
+    std::vector<double> latenciesMs;
+    qint64 patches = 0;
+    qint64 patchBytes = 0;
+
+private:
+    quint16 m_port;
+    const std::vector<std::atomic<qint64>> *m_published;
+    std::vector<int> m_lastCycle;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_GatewayPatchLatency(benchmark::State &state)
+{
+    QTemporaryDir box;
+    const QString pack = box.filePath(QStringLiteral("pack"));
+    const QString web = box.filePath(QStringLiteral("web"));
+    if (!writeBenchPack(pack) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>")) {
+        state.SkipWithError("cannot write the bench pack");
+        return;
+    }
+    Hmi::RuntimeConfig config;
+    Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
+    config.httpPort = 0;
+    config.wsPort = 0;
+    Hmi::DataThread data;
+    QString error;
+    if (!data.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    Hmi::Engine *engine = data.engine();
+    Hmi::NetGateway gateway(engine, web, config);
+    if (!gateway.start(&error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    clockid_t engineClock{};
+    QMetaObject::invokeMethod(engine, [&engineClock]() { pthread_getcpuclockid(pthread_self(), &engineClock); },
+                              Qt::BlockingQueuedConnection);
+    clockid_t guiClock{};
+    pthread_getcpuclockid(pthread_self(), &guiClock);
+
+    std::vector<std::atomic<qint64>> published(kCycles + 2);
+    QThread clientThread;
+    clientThread.start();
+    auto *clients = new Clients(gateway.wsPort(), &published);
+    clients->moveToThread(&clientThread);
+    QMetaObject::invokeMethod(clients, [clients]() { clients->open(); });
+    // Every client has its first patch before the clock starts.
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 30000) {
+        {
+            std::lock_guard<std::mutex> lock(clients->mutex);
+            if (clients->patches >= kClients)
+                break;
+        }
+        spin(20);
+    }
+
+    for (auto _ : state) {
+        const qint64 cpu0 = threadCpuNs(engineClock) + threadCpuNs(guiClock);
+        const qint64 wall0 = nowNs();
+        int cycle = 0;
+        QTimer provider;
+        provider.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&provider, &QTimer::timeout, [&]() {
+            if (++cycle > kCycles) {
+                provider.stop();
+                return;
+            }
+            const int value = cycle;
+            QMetaObject::invokeMethod(engine, [engine, value, &published]() {
+                QMap<QString, QVariant> batch;
+                for (int i = 0; i < kTags; ++i)
+                    batch.insert(tagId(i), value);
+                batch.insert(QStringLiteral("HMI_Probe"), value);
+                published[value].store(nowNs());
+                engine->tagBus().publish(batch);
+            });
+        });
+        provider.start(kPeriodMs);
+        // The run ends when every client saw the last cycle; an overloaded gateway skips
+        // cycles (a newer value replaces one not yet sent), so the bound is generous.
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < 120000) {
+            spin(20);
+            if (cycle > kCycles && clients->lowestCycle() >= kCycles)
+                break;
+        }
+        const qint64 wall = nowNs() - wall0;
+        const qint64 cpu = threadCpuNs(engineClock) + threadCpuNs(guiClock) - cpu0;
+        std::lock_guard<std::mutex> lock(clients->mutex);
+        state.counters["p50_ms"] = percentile(clients->latenciesMs, 0.50);
+        state.counters["p95_ms"] = percentile(clients->latenciesMs, 0.95);
+        state.counters["p99_ms"] = percentile(clients->latenciesMs, 0.99);
+        state.counters["cycles_seen_per_client"] = double(clients->latenciesMs.size()) / kClients;
+        state.counters["patch_kB"] = clients->patches ? double(clients->patchBytes) / clients->patches / 1024 : 0;
+        state.counters["runtime_cpu_pct"] = 100.0 * double(cpu) / double(wall);
+        g_patchBytes = clients->patches ? clients->patchBytes / clients->patches : 0;
+    }
+    QMetaObject::invokeMethod(clients, [clients]() { delete clients; }, Qt::BlockingQueuedConnection);
+    clientThread.quit();
+    clientThread.wait();
+    gateway.stop();
+    data.stop();
+}
+BENCHMARK(BM_GatewayPatchLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same load through a plain "ws" server in node: its p95 is the floor of
+// what a WebSocket fan-out of this size costs on the machine.
+void BM_PlainWsBroadcastBaseline(benchmark::State &state)
+{
+    const qint64 bytes = g_patchBytes > 0 ? g_patchBytes : 1500000;
+    for (auto _ : state) {
+        QProcess node;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
+        node.setProcessEnvironment(env);
+        node.start(QStringLiteral("node"), {QStringLiteral(WS_BASELINE_SCRIPT), QString::number(bytes), QString::number(kPeriodMs),
+                                             QString::number(kClients), QString::number(kCycles)});
+        if (!node.waitForStarted(5000) || !node.waitForFinished(60000) || node.exitCode() != 0) {
+            state.SkipWithError(("node ws baseline failed: " + node.readAllStandardError().left(300)).constData());
+            return;
+        }
+        const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+        state.counters["p50_ms"] = result.value(QStringLiteral("p50")).toDouble();
+        state.counters["p95_ms"] = result.value(QStringLiteral("p95")).toDouble();
+        state.counters["p99_ms"] = result.value(QStringLiteral("p99")).toDouble();
+        state.counters["message_kB"] = double(bytes) / 1024;
+    }
+}
+BENCHMARK(BM_PlainWsBroadcastBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runCoreBenchmarks(argc, argv);
+}
