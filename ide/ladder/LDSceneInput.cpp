@@ -12,8 +12,11 @@
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
+#include <app/ModernMessageBox.h>
+#include <frames/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QApplication>
@@ -412,7 +415,26 @@ void LDScene::onupdataDefine()
 
 void LDScene::onUserFBAddMonitor()
 {
-    // The instance monitor comes with online monitoring of function blocks.
+    auto *box = dynamic_cast<UserFunc_Element *>(contextElement);
+    ldeditsForm *editor = programEditor();
+    PLC_Project *plc = editor ? editor->plcProject() : nullptr;
+    if (!box || !plc)
+        return;
+    // The last build lists every block the PLC's programs call.
+    const std::vector<QString> &called = box->callKind == 0 ? plc->fbBlockNames : plc->fcBlockNames;
+    if (std::find(called.begin(), called.end(), box->userFunInfo->funpath) == called.end()) {
+        ModernMessageBox::critical(nullptr, trText("Adding FC/FB monitoring failed"),
+                                   trText("The FC/FB is not defined, not called, or not compiled. Please perform a "
+                                          "compilation"),
+                                   QMessageBox::Ok);
+        return;
+    }
+    const QString name = (box->callKind == 0 ? QStringLiteral("%1(FBMonitor)") : QStringLiteral("%1(FCMonitor)"))
+                             .arg(box->functionName());
+    FBVarMonitorForm *frame = plc->fbMonitorFrame(name);
+    FrameHost *host = FrameHost::of(editor->window());
+    if (frame && host)
+        host->activateFrame(frame, QString());
 }
 
 void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown)

@@ -6,6 +6,8 @@
 #include "VarTreeCommands.h"
 #include "VarTreeOps.h"
 
+#include <frames/FunForm.h>
+#include <frames/FunTree.h>
 #include <frames/userfunbase.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
@@ -19,7 +21,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRegularExpressionValidator>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -245,24 +246,31 @@ QString FBColumnDelegate::chooseSystemFb(const QString &current) const
 {
     QDialog dialog;
     dialog.setWindowTitle(QObject::tr("Select Function Block"));
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    for (const PLCFun *definition : instructionList(2))
-        if (definition)
-            list->addItem(new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/FB.png")), definition->name()));
-    const QList<QListWidgetItem *> found = list->findItems(current, Qt::MatchExactly);
-    if (!found.isEmpty())
-        list->setCurrentItem(found.first());
-    layout->addWidget(list);
+    // A palette page of its own: the system function blocks alone, never filtered.
+    auto *page = new FunForm(&dialog);
+    page->iconPath = QStringLiteral(":/ambrel/images/FB.png");
+    page->entries = instructionList(InstructionFamily::FunctionBlock);
+    if (!current.isEmpty())
+        page->searchField()->setText(current);
+    page->updatTree();
+    layout->addWidget(page);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    connect(page->funTree(), &QTreeWidget::itemDoubleClicked, &dialog, [&dialog](QTreeWidgetItem *item) {
+        if (item && item->childCount() == 0)
+            dialog.accept();
+    });
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return list->currentItem()->text();
+    const QTreeWidgetItem *item = page->funTree()->currentItem();
+    const auto *definition = item && item->childCount() == 0
+                                 ? static_cast<const InstructionDef *>(item->data(0, Qt::UserRole).value<void *>())
+                                 : nullptr;
+    return definition ? definition->name() : QString();
 }
 
 void FBColumnDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -273,7 +281,9 @@ void FBColumnDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         return;
     QString text = combo->currentText();
     if (combo->currentIndex() == combo->count() - 1) {
-        text = chooseSystemFb(model->data(index, Qt::EditRole).toString());
+        const QString current = model->data(index, Qt::EditRole).toString();
+        const auto *fbModel = qobject_cast<FBVarTreeModel *>(model);
+        text = chooseSystemFb(fbModel && fbModel->systemFbNames.contains(current) ? current : QString());
         if (text.isEmpty())
             return;
     }

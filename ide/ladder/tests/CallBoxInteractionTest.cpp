@@ -7,7 +7,10 @@
 #include <ladder/UserFunc_Element.h>
 #include <ladder/UserFunc_VarEdit.h>
 
+#include <project/PLC_Project.h>
 #include <project/SubsManager.h>
+
+#include <frames/tests/ModalAnswerer.h>
 
 #include <frames/tests/Screenshot.h>
 #include <plcmodel/PLCFun.h>
@@ -375,4 +378,38 @@ TEST_F(UserCallBoxEditing, ReturnInThePinEditorMovesToTheNextPin)
     QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(boxNow()->pinEditor(), nullptr);
     EXPECT_EQ(edited->pinEditor(), nullptr);
+}
+
+TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
+{
+    ProjectMag manager;
+    PLC_Project *plcProject =
+        manager.addPlc(QStringLiteral("PLC1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_NE(plcProject, nullptr);
+    auto *mainEditor = dynamic_cast<ldeditsForm *>(plcProject->mainFrame()->editor());
+    ASSERT_NE(mainEditor, nullptr);
+    ProgramEditorFrame *motor =
+        plcProject->getFBs()->newBlock(QStringLiteral("Motor"), plcProject->getFBs()->pathPrefix(), 0, QString());
+    ASSERT_NE(motor, nullptr);
+    LDEditbaseForm *network = mainEditor->networkList().first();
+    network->insertCell(contact(0, 0, "X0"));
+    auto *cell = new UserFunc_Element(0, 1, 0, 4, 1);
+    cell->userFunInfo->funpath = motor->fullPath(true);
+    cell->userFunInfo->instname = QStringLiteral("motor1");
+    ASSERT_TRUE(network->insertCell(cell));
+    network->ldScene()->contextElement = cell;
+    const QString frameName = QStringLiteral("Motor(FBMonitor)");
+    {
+        ModalAnswerer answerer;
+        network->ldScene()->onUserFBAddMonitor();
+        EXPECT_EQ(answerer.texts, QStringList({"Adding FC/FB monitoring failed|The FC/FB is not defined, not "
+                                               "called, or not compiled. Please perform a compilation"}));
+    }
+    EXPECT_EQ(plcProject->findSimpleFrame(frameName), nullptr);
+
+    plcProject->fbBlockNames = {motor->fullPath(true)};
+    ModalAnswerer answerer;
+    network->ldScene()->onUserFBAddMonitor();
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_NE(plcProject->findSimpleFrame(frameName), nullptr);
 }

@@ -3,6 +3,8 @@
 #include "VarTablesFixture.h"
 
 #include <frames/ProgramEditorFrame.h>
+#include <frames/FunForm.h>
+#include <frames/FunTree.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
@@ -15,8 +17,10 @@
 #include <QAction>
 #include <QBrush>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTreeWidget>
 
 namespace {
 
@@ -254,6 +258,46 @@ TEST_F(FBVarTable, TypeEditorsOfferTheTypesOfTheirSection)
     for (int i = 0; i < combo.count(); ++i)
         offered << combo.itemText(i);
     EXPECT_EQ(offered, (QStringList{"Valve", "more.."}));
+}
+
+TEST_F(FBVarTable, SystemBlockChooserIsAPalettePageOfTheFunctionBlocks)
+{
+    // The catalogue owns what it is given.
+    registerInstruction(new PLCFun(QStringLiteral("Timers"), QStringLiteral("TON"), 0x12, 2,
+                                   InstructionFamily::FunctionBlock, true),
+                        InstructionFamily::FunctionBlock);
+    registerInstruction(new PLCFun(QStringLiteral("Counters"), QStringLiteral("CTU"), 0x20, 2,
+                                   InstructionFamily::FunctionBlock, true),
+                        InstructionFamily::FunctionBlock);
+    FBColumnDelegate delegate;
+    struct Case
+    {
+        const char *preset;
+        const char *pick;   // the item made current before OK
+        const char *chosen;
+    } cases[] = {{"TON", "TON", "TON"}, {"", "CTU", "CTU"}, {"", "Counters", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pick);
+        QStringList seen;
+        ModalAnswerer answerer([&](QWidget *w) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            auto *page = w->findChild<FunForm *>();
+            if (!dialog || !page) {
+                w->close();
+                return;
+            }
+            seen << dialog->windowTitle() << page->searchField()->text();
+            QTreeWidget *tree = page->funTree();
+            const QList<QTreeWidgetItem *> items = tree->findItems(QString::fromLatin1(c.pick),
+                                                                   Qt::MatchStartsWith | Qt::MatchRecursive);
+            if (!items.isEmpty())
+                tree->setCurrentItem(items.first());
+            dialog->accept();
+        });
+        EXPECT_EQ(delegate.chooseSystemFb(QString::fromLatin1(c.preset)), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(seen, QStringList({"Select Function Block", QString::fromLatin1(c.preset)}));
+    }
+    clearInstructionDefs();
 }
 
 TEST_F(FBVarTable, MenuOffersSectionCommandsAndTheTextSwitchOfTheStEditor)
