@@ -242,4 +242,17 @@ TEST_F(AiWrite, DeclarationsGoWhereTheProgramKeepsItsVariables)
                                     "variable (MAIN/IRQC) or module vars (FB/FC)"));
     EXPECT_TRUE(subEditor->pendingInstanceDecls().isEmpty());
     EXPECT_FALSE(userVariableNames(plc1).contains(QStringLiteral("Other")));
+
+    ProgramEditorFrame *irq = plc1->getInterrupts()->newBlock(QStringLiteral("Tick"), plc1->getInterrupts()->pathPrefix(),
+                                                               0, QString());
+    ASSERT_NE(irq, nullptr);
+    auto *irqEditor = dynamic_cast<ldeditsForm *>(irq->editor());
+    ASSERT_NE(irqEditor, nullptr);
+    ASSERT_NE(plc1->getFBs()->newBlock(QStringLiteral("Motor_Drive"), plc1->getFBs()->pathPrefix(), 0, QString()), nullptr);
+    EXPECT_FALSE(irqEditor->aiApplyVariablesSt(nullptr, QStringLiteral("VAR m1 : Motor_Drive; Ticks : INT; END_VAR"), &error));
+    EXPECT_EQ(error, QStringLiteral("IRQC variables_st must not declare FB/FC instances; use scalar vars in User "
+                                    "variable table only"));
+    EXPECT_FALSE(userVariableNames(plc1).contains(QStringLiteral("Ticks")));
+    EXPECT_TRUE(irqEditor->aiApplyVariablesSt(nullptr, joinVarBlocks({QStringLiteral("Ticks : INT;")}), &error)) << error.toStdString();
+    EXPECT_TRUE(userVariableNames(plc1).contains(QStringLiteral("Ticks")));
 }

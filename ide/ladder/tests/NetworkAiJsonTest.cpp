@@ -21,6 +21,7 @@ namespace {
 // report of the result dialog and closes it.
 struct VerifyAnswers
 {
+    explicit VerifyAnswers(const QString &text) : paste(text) {}
     QString paste;
     QString report;
     QString reexport;
