@@ -17,11 +17,15 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <services/mqtt/tests/MosquittoBroker.h>
 
 namespace {
 
@@ -407,6 +411,80 @@ TEST_F(ServiceWrites, ModbusSlaveServesThePackWithMbpoll)
     EXPECT_FALSE(QJsonDocument(report).toJson().contains("pw-Secret-77"));
     thread.stop();
     EXPECT_FALSE(readText(box.logPath()).contains("pw-Secret-77"));
+}
+
+TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
+{
+    if (!QFileInfo::exists(QStringLiteral(QUORVANTIS_NPM_PEERS "/node-opcua-client/package.json"))
+        || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+        || !MqttTest::MosquittoBroker::missing().isEmpty())
+        GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("road7"));
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"T1","access":"rw"}]},
+        "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road","topicPrefix":"hmi/{panelId}",
+        "publish":{"intervalMs":100},"commands":{"enabled":true},"tags":[{"tag":"T1","writable":true}]}})")
+                    .arg(opcPort)
+                    .arg(broker.port)
+                    .toUtf8());
+    const auto section = [this](const char *name) {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QLatin1String(name)).toObject();
+    };
+    ASSERT_TRUE(waitFor([&] { return section("opcuaServer").value(QStringLiteral("running")).toBool(); }))
+        << QJsonDocument(section("opcuaServer")).toJson().constData();
+    ASSERT_TRUE(waitFor([&] { return section("mqtt").value(QStringLiteral("connected")).toBool(); }))
+        << QJsonDocument(section("mqtt")).toJson().constData();
+    MqttTest::Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/road7/#")));
+    onEngine([&]() { engine->validatedWrite(QStringLiteral("T1"), 21); });
+
+    const auto opcua = [opcPort](const QJsonArray &steps) {
+        const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(opcPort)}, {"steps", steps}};
+        QProcess node;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
+        node.setProcessEnvironment(env);
+        node.start(QStringLiteral("node"), {QStringLiteral(OPCUA_CLIENT_SCRIPT),
+                                            QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))});
+        if (!node.waitForFinished(90000))
+            node.kill();
+        node.waitForFinished(3000);
+        for (const QByteArray &line : node.readAllStandardOutput().split('\n'))
+            if (line.startsWith("RESULT "))
+                return QJsonDocument::fromJson(line.mid(7)).array();
+        return QJsonArray();
+    };
+    const QJsonArray r = opcua({QJsonObject{{"op", "session"}}, QJsonObject{{"op", "browse"}, {"node", "ns=1;i=50000"}},
+                                QJsonObject{{"op", "read"}, {"node", "ns=1;s=T1"}},
+                                QJsonObject{{"op", "write"}, {"node", "ns=1;s=T1"}, {"dataType", "Int16"}, {"value", 5}}});
+    ASSERT_EQ(r.size(), 4) << QJsonDocument(r).toJson().constData();
+    EXPECT_EQ(r[1]["refs"][0]["name"].toString(), QStringLiteral("T1"));
+    EXPECT_EQ(r[2]["value"].toInt(), 21);
+    EXPECT_EQ(r[3]["status"].toString(), QStringLiteral("Good"));
+    EXPECT_EQ(valueOf("T1"), 5);
+    QVector<Hmi::AuditEntry> audit;
+    onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(), [](const Hmi::AuditEntry &e) {
+        return e.action == QLatin1String("external_write") && e.source == QLatin1String("opcua")
+               && e.target.startsWith(QLatin1String("session-"));
+    }));
+
+    ASSERT_TRUE(broker.publish(QStringLiteral("hmi/road7/cmd/write"), R"({"id":"7","tag":"T1","value":9})"));
+    EXPECT_TRUE(sub.waitForLine([](const QString &l) { return l == QLatin1String(R"(hmi/road7/cmd/result {"id":"7","ok":true})"); }));
+    EXPECT_EQ(valueOf("T1"), 9);
+    onEngine([&]() { engine->validatedWrite(QStringLiteral("T1"), 33); });
+    EXPECT_TRUE(sub.waitForLine([](const QString &l) {
+        return l.startsWith(QLatin1String("hmi/road7/tags "))
+               && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["T1"]["v"].toInt() == 33;
+    }));
+    thread.stop();
+    EXPECT_EQ(broker.receive(QStringLiteral("hmi/road7/status"), 1), QStringList{QStringLiteral("hmi/road7/status offline")});
 }
 
 TEST_F(ServiceWrites, UnknownTagServesNothing)

@@ -6,6 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -82,6 +87,114 @@ int64_t roundedInteger(const QVariant &value)
         return 0;
     return int64_t(r);
 }
+
+QStringList serverAlternativeNames(const QString &applicationUri)
+{
+    QStringList names{QStringLiteral("DNS:localhost")};
+    const QString host = QHostInfo::localHostName();
+    if (!host.isEmpty())
+        names.append(QStringLiteral("DNS:") + host);
+    names.append(QStringLiteral("URI:") + applicationUri);
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isNull() || address.isLoopback() || address.isLinkLocal())
+            continue;
+        QHostAddress plain = address;
+        plain.setScopeId(QString());
+        names.append(QStringLiteral("IP:") + plain.toString());
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+QByteArray loadFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArray *certificate, QByteArray *key,
+                             QString *error)
+{
+    const QDir dir(pki);
+    const QString certPath = dir.filePath(QStringLiteral("server_cert.der"));
+    const QString keyPath = dir.filePath(QStringLiteral("server_key.der"));
+    const QString metaPath = dir.filePath(QStringLiteral("server_cert.json"));
+    const QString host = QHostInfo::localHostName();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile meta(metaPath);
+    if (QFileInfo(certPath).isFile() && QFileInfo(keyPath).isFile() && meta.open(QIODevice::ReadOnly)) {
+        const QJsonObject made = QJsonDocument::fromJson(meta.readAll()).object();
+        if (made.value(QStringLiteral("applicationUri")).toString() == w.config.applicationUri
+            && made.value(QStringLiteral("commonName")).toString() == w.config.applicationName
+            && made.value(QStringLiteral("hostName")).toString() == host) {
+            *certificate = loadFileBytes(certPath);
+            *key = loadFileBytes(keyPath);
+            if (!certificate->isEmpty() && !key->isEmpty()) {
+                QFile::setPermissions(keyPath, ownerOnly);
+                return true;
+            }
+            certificate->clear();
+            key->clear();
+        }
+    }
+    meta.close();
+    QList<QByteArray> subject{"CN=" + w.config.applicationName.toUtf8()};
+    QList<QByteArray> alternative;
+    for (const QString &name : serverAlternativeNames(w.config.applicationUri))
+        alternative.append(name.toUtf8());
+    if (UA_CreateCertificate(subject, alternative, 2048, key, certificate) != UA_STATUSCODE_GOOD) {
+        *error = QStringLiteral("create certificate failed");
+        return false;
+    }
+    QFile certFile(certPath);
+    const bool certStored = certFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                            && certFile.write(*certificate) == certificate->size();
+    certFile.close();
+    bool keyStored = false;
+    QFile temp(keyPath + QStringLiteral(".tmp"));
+    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!temp.setPermissions(ownerOnly)) {
+            temp.close();
+            temp.remove();
+        } else {
+            const bool written = temp.write(*key) == key->size();
+            temp.close();
+            if (!written) {
+                temp.remove();
+            } else {
+                QFile::remove(keyPath);
+                keyStored = temp.rename(keyPath);
+                if (!keyStored)
+                    temp.remove();
+            }
+        }
+    }
+    if (certStored && keyStored) {
+        QFile out(metaPath);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(QJsonDocument(QJsonObject{{QStringLiteral("applicationUri"), w.config.applicationUri},
+                                                {QStringLiteral("commonName"), w.config.applicationName},
+                                                {QStringLiteral("hostName"), host}})
+                          .toJson(QJsonDocument::Compact));
+    } else {
+        logWarn(QStringLiteral("opcua certificate kept in memory only"));
+    }
+    return true;
+}
+
+std::vector<QByteArray> loadTrustList(const QString &pki)
+{
+    std::vector<QByteArray> list;
+    const QDir trusted(QDir(pki).filePath(QStringLiteral("trusted")));
+    for (const QFileInfo &info : trusted.entryInfoList({QStringLiteral("*.der")}, QDir::Files, QDir::Unsorted))
+        list.push_back(loadFileBytes(info.absoluteFilePath()));
+    return list;
+}
+
+UA_StatusCode acceptAnyCertificate(void *, const UA_ByteString *) { return UA_STATUSCODE_GOOD; }
+UA_StatusCode acceptAnyApplicationUri(void *, const UA_ByteString *, const QByteArray *) { return UA_STATUSCODE_GOOD; }
 
 } // namespace
 
@@ -319,15 +432,34 @@ void OpcThread::run()
     UA_ServerConfig *config = UA_Server_getConfig(w.server);
     const bool security = w.config.securityPolicies.contains(QStringLiteral("Basic256Sha256"));
     QString fallback;
-    opcUaPkiFolder(&fallback);
+    const QString pki = opcUaPkiFolder(&fallback);
     if (!fallback.isEmpty())
         logWarn(QStringLiteral("opcua pki fallback %1").arg(fallback));
     config->listenHost = w.config.listenAddress.toUtf8();
     const UA_UInt16 port = UA_UInt16(w.config.listenPort);
-    if (security)
+    if (security) {
+        QByteArray certificate, key;
+        QString certificateError;
+        if (!ensureServerCertificate(pki, w, &certificate, &key, &certificateError))
+            return fail(certificateError);
+        const std::vector<QByteArray> trust = loadTrustList(pki);
+        if (UA_ServerConfig_setDefaultWithSecurityPolicies(config, port, &certificate, &key,
+                                                           trust.empty() ? nullptr : trust.data(),
+                                                           size_t(trust.size()), nullptr, 0, nullptr, 0)
+            != UA_STATUSCODE_GOOD)
+            return fail(QStringLiteral("server config failed"));
+        QList<UA_EndpointDescription> kept;
+        for (const UA_EndpointDescription &e : config->endpoints) {
+            const bool none = e.securityPolicyUri.endsWith("#None");
+            const bool basic = e.securityPolicyUri.endsWith("#Basic256Sha256");
+            if ((none && w.config.securityPolicies.contains(QStringLiteral("None")))
+                || (basic && w.config.securityPolicies.contains(QStringLiteral("Basic256Sha256"))))
+                kept.append(e);
+        }
+        config->endpoints = kept;
+    } else if (UA_ServerConfig_setMinimalCustomBuffer(config, port, nullptr, 0, 0) != UA_STATUSCODE_GOOD) {
         return fail(QStringLiteral("server config failed"));
-    if (UA_ServerConfig_setMinimalCustomBuffer(config, port, nullptr, 0, 0) != UA_STATUSCODE_GOOD)
-        return fail(QStringLiteral("server config failed"));
+    }
     config->maxSessions = uint32_t(std::max(0, w.config.maxSessions));
     const double minimum = w.config.minSamplingMs;
     if (config->publishingIntervalLimits.min < minimum)
@@ -337,13 +469,13 @@ void OpcThread::run()
     config->applicationDescription.applicationName = UA_LOCALIZEDTEXT("en", w.config.applicationName.toUtf8());
     config->applicationDescription.applicationUri = w.config.applicationUri.toUtf8();
 
-    QList<UA_UsernamePasswordLogin> logins;
+    std::vector<UA_UsernamePasswordLogin> logins;
     for (const OpcUaUser &user : w.config.users)
-        logins.append({user.name.toUtf8(), QByteArray()});
+        logins.push_back({user.name.toUtf8(), QByteArray()});
     if (!w.config.users.isEmpty() && !security)
         logWarn(QStringLiteral("opcua user logins need Basic256Sha256"));
     if (UA_AccessControl_defaultWithLoginCallback(config, w.config.allowAnonymous, nullptr, nullptr,
-                                                  size_t(logins.size()), logins.isEmpty() ? nullptr : &logins.first(),
+                                                  logins.size(), logins.empty() ? nullptr : logins.data(),
                                                   checkUserLogin, &w)
         != UA_STATUSCODE_GOOD)
         return fail(QStringLiteral("access control failed"));
@@ -351,6 +483,11 @@ void OpcThread::run()
     w.savedCloseSession = config->accessControl.closeSession;
     config->accessControl.activateSession = onActivateSession;
     config->accessControl.closeSession = onCloseSession;
+    if (security && w.config.trustAllClients) {
+        config->certificateVerification.verifyCertificate = acceptAnyCertificate;
+        config->certificateVerification.verifyApplicationURI = acceptAnyApplicationUri;
+        logWarn(QStringLiteral("opcua trustAllClients: any client certificate is accepted"));
+    }
 
     QString error;
     if (!buildAddressSpace(w, &error))
@@ -365,6 +502,10 @@ void OpcThread::run()
         w.status->error.clear();
     }
     logInfo(QStringLiteral("opcua listening %1 ns=%2").arg(w.boundPort).arg(w.namespaceIndex));
+    if (!QHostAddress(w.config.listenAddress).isLoopback())
+        logWarn(QStringLiteral("opcua open to the network on %1: allowAnonymous, securityPolicies, users and "
+                               "readOnly protect the tags")
+                    .arg(w.config.listenAddress));
     // Waiting on the sockets for the 20 ms pause answers requests at once and still sees stop in time.
     while (!w.stopRequested->load())
         UA_Server_run_iterate(w.server, true, 20);

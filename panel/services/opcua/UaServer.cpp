@@ -1,5 +1,8 @@
 #include "UaServer.h"
 
+#include "UaCrypto.h"
+#include "UaSecureChannel.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
@@ -113,6 +116,7 @@ struct Session
     NodeId authToken;
     bool activated = false;
     void *context = nullptr;
+    QByteArray serverNonce;
     double timeoutMs = 60000.0;
     int64_t lastActivityMs = 0;
     std::vector<Subscription> subscriptions;
@@ -134,6 +138,17 @@ struct Connection
     QByteArray partial;
     QByteArray out; // for the fuzz entry: what would have been sent
     bool captureOnly = false;
+    // Basic256Sha256: the client's certificate and the keys of both directions.
+    bool secure = false;
+    uint32_t mode = 1;
+    QByteArray remoteCertificate;
+    Ua::ChannelKeys clientKeys;
+    Ua::ChannelKeys serverKeys;
+    Ua::ChannelKeys previousClientKeys;
+    uint32_t previousToken = 0;
+    // What is sent is secured with the older token until the client uses the renewed one.
+    Ua::ChannelKeys sendKeys;
+    uint32_t sendToken = 0;
 };
 
 UA_StatusCode defaultActivateSession(UA_Server *, UA_AccessControl *ac, const UA_NodeId *,
@@ -142,13 +157,29 @@ UA_StatusCode defaultActivateSession(UA_Server *, UA_AccessControl *ac, const UA
     if (!token || token->kind == UA_UserIdentityToken::Anonymous)
         return ac->allowAnonymous ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADIDENTITYTOKENINVALID;
     if (token->kind == UA_UserIdentityToken::UserName && ac->loginCallback)
-        return ac->loginCallback(&token->userName, &token->password, size_t(ac->logins.size()),
-                                 ac->logins.isEmpty() ? nullptr : &ac->logins.first(), sessionContext,
+        return ac->loginCallback(&token->userName, &token->password, ac->logins.size(),
+                                 ac->logins.empty() ? nullptr : ac->logins.data(), sessionContext,
                                  ac->loginContext);
     return UA_STATUSCODE_BADIDENTITYTOKENINVALID;
 }
 
 void defaultCloseSession(UA_Server *, UA_AccessControl *, const UA_NodeId *, void *) {}
+
+UA_StatusCode trustListVerify(void *context, const UA_ByteString *certificate)
+{
+    const auto *config = static_cast<const UA_ServerConfig *>(context);
+    if (!config || !certificate || certificate->isEmpty())
+        return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+    for (const QByteArray &trusted : config->trustList)
+        if (trusted == *certificate)
+            return UA_STATUSCODE_GOOD;
+    return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+}
+
+UA_StatusCode anyApplicationUri(void *, const UA_ByteString *, const QByteArray *)
+{
+    return UA_STATUSCODE_GOOD;
+}
 
 } // namespace
 
@@ -211,7 +242,14 @@ struct UA_Server
     void sendRaw(Connection &c, const QByteArray &bytes);
     void sendError(Connection &c, UA_StatusCode code, const QByteArray &reason);
     void sendMessage(Connection &c, uint32_t requestId, const QByteArray &body);
-    void handleOpen(Connection &c, Reader &r);
+    void handleOpen(Connection &c, Reader &r, uint32_t channel, bool secure);
+    bool noneOffered() const
+    {
+        for (const UA_EndpointDescription &e : config.endpoints)
+            if (e.securityMode == 1)
+                return true;
+        return false;
+    }
     void handleRequest(Connection &c, uint32_t requestId, const QByteArray &body);
 
     // Services
@@ -385,6 +423,46 @@ UA_StatusCode UA_ServerConfig_setMinimalCustomBuffer(UA_ServerConfig *config, UA
     return UA_STATUSCODE_GOOD;
 }
 
+UA_StatusCode UA_ServerConfig_setDefaultWithSecurityPolicies(UA_ServerConfig *config, UA_UInt16 port,
+                                                             const UA_ByteString *certificate,
+                                                             const UA_ByteString *privateKey,
+                                                             const UA_ByteString *trustList, size_t trustListSize,
+                                                             const UA_ByteString *, size_t, const UA_ByteString *, size_t)
+{
+    if (!config || !certificate || !privateKey || Ua::certificateKeyBytes(*certificate) <= 0
+        || Ua::privateKeyBytes(*privateKey) <= 0)
+        return UA_STATUSCODE_BADINTERNALERROR;
+    config->port = port;
+    config->serverCertificate = *certificate;
+    config->privateKey = *privateKey;
+    config->trustList.clear();
+    for (size_t i = 0; i < trustListSize && trustList; ++i)
+        config->trustList.append(trustList[i]);
+    config->certificateVerification.verifyCertificate = trustListVerify;
+    config->certificateVerification.verifyApplicationURI = anyApplicationUri;
+    config->certificateVerification.context = config;
+    config->endpoints = {UA_EndpointDescription{kPolicyNone, 1},
+                         UA_EndpointDescription{Ua::kPolicyBasic256Sha256, 2},
+                         UA_EndpointDescription{Ua::kPolicyBasic256Sha256, 3}};
+    config->configured = true;
+    return UA_STATUSCODE_GOOD;
+}
+
+UA_StatusCode UA_CreateCertificate(const QList<QByteArray> &subject, const QList<QByteArray> &subjectAltName,
+                                   size_t keySizeBits, UA_ByteString *outPrivateKey, UA_ByteString *outCertificate)
+{
+    Ua::CertificateRequest request;
+    for (const QByteArray &entry : subject)
+        if (entry.startsWith("CN="))
+            request.commonName = entry.mid(3);
+    for (const QByteArray &name : subjectAltName)
+        request.alternativeNames.append(QString::fromUtf8(name));
+    request.bits = int(keySizeBits);
+    if (!outPrivateKey || !outCertificate || !Ua::createCertificate(request, outCertificate, outPrivateKey))
+        return UA_STATUSCODE_BADINTERNALERROR;
+    return UA_STATUSCODE_GOOD;
+}
+
 UA_StatusCode UA_AccessControl_defaultWithLoginCallback(UA_ServerConfig *config, UA_Boolean allowAnonymous,
                                                         const void *, const QByteArray *, size_t loginSize,
                                                         const UA_UsernamePasswordLogin *loginList,
@@ -399,7 +477,7 @@ UA_StatusCode UA_AccessControl_defaultWithLoginCallback(UA_ServerConfig *config,
     ac.allowAnonymous = allowAnonymous;
     ac.logins.clear();
     for (size_t i = 0; i < loginSize && loginList; ++i)
-        ac.logins.append(loginList[i]);
+        ac.logins.push_back(loginList[i]);
     ac.loginCallback = loginCallback;
     ac.loginContext = loginContext;
     return UA_STATUSCODE_GOOD;
@@ -577,8 +655,9 @@ QByteArray UA_Server_processBytesForTest(UA_Server *server, const QByteArray &by
     c.captureOnly = true;
     c.in = bytes;
     server->processInput(c);
-    for (auto &s : server->sessions)
-        s->publishes.clear();
+    // Nothing of one input stays for the next.
+    while (!server->sessions.empty())
+        server->closeSession(server->sessions.size() - 1);
     return c.out;
 }
 
@@ -673,21 +752,27 @@ void UA_Server::sendError(Connection &c, UA_StatusCode code, const QByteArray &r
 
 void UA_Server::sendMessage(Connection &c, uint32_t requestId, const QByteArray &body)
 {
-    const int room = int(c.chunkSize) - 24;
+    const int room = c.secure ? Ua::symmetricBodyRoom(int(c.chunkSize), int(c.mode)) : int(c.chunkSize) - 24;
     int offset = 0;
     do {
         const int part = std::min(room, body.size() - offset);
         const bool last = offset + part >= body.size();
-        Writer w;
-        w.raw(last ? "MSGF" : "MSGC");
-        w.u32(0);
-        w.u32(c.channelId);
-        w.u32(c.tokenId);
-        w.u32(c.sendSequence++);
-        w.u32(requestId);
-        w.raw(body.mid(offset, part));
-        w.patchU32(4, uint32_t(w.data.size()));
-        sendRaw(c, w.data);
+        Writer header;
+        header.raw(last ? "MSGF" : "MSGC");
+        header.u32(0);
+        header.u32(c.channelId);
+        header.u32(c.secure ? c.sendToken : c.tokenId);
+        Writer plain;
+        plain.u32(c.sendSequence++);
+        plain.u32(requestId);
+        plain.raw(body.mid(offset, part));
+        if (c.secure) {
+            sendRaw(c, Ua::sealSymmetric(header.data, plain.data, int(c.mode), c.sendKeys));
+        } else {
+            header.raw(plain.data);
+            header.patchU32(4, uint32_t(header.data.size()));
+            sendRaw(c, header.data);
+        }
         offset += part;
     } while (offset < body.size());
 }
@@ -732,24 +817,89 @@ void UA_Server::handleChunk(Connection &c, const QByteArray &chunk)
             sendError(c, UA_STATUSCODE_BADTCPMESSAGETYPEINVALID, "bad chunk type");
             return;
         }
-        handleOpen(c, r);
+        const uint32_t channel = r.u32();
+        const QByteArray policy = r.string();
+        const QByteArray senderCertificate = r.byteString();
+        const QByteArray thumbprint = r.byteString();
+        if (!r.ok()) {
+            sendError(c, UA_STATUSCODE_BADDECODINGERROR, "bad open request");
+            return;
+        }
+        if (policy == kPolicyNone) {
+            Reader plain(chunk, r.position());
+            handleOpen(c, plain, channel, false);
+            return;
+        }
+        bool offered = false;
+        for (const UA_EndpointDescription &e : config.endpoints)
+            offered = offered || e.securityPolicyUri == policy;
+        if (policy != Ua::kPolicyBasic256Sha256 || !offered || config.serverCertificate.isEmpty()) {
+            sendError(c, UA_STATUSCODE_BADSECURITYPOLICYREJECTED, "security policy not offered");
+            return;
+        }
+        if (!Ua::constantTimeEqual(thumbprint, Ua::sha1(config.serverCertificate))) {
+            sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "not this server's certificate");
+            return;
+        }
+        const UA_CertificateVerification &verify = config.certificateVerification;
+        if (!verify.verifyCertificate
+            || verify.verifyCertificate(verify.context, &senderCertificate) != UA_STATUSCODE_GOOD) {
+            sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "client certificate not trusted");
+            return;
+        }
+        if (c.channelId != 0 && (!c.secure || c.remoteCertificate != senderCertificate)) {
+            sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "renew with another certificate");
+            return;
+        }
+        QByteArray plain;
+        if (!Ua::openAsymmetric(chunk, r.position(), config.privateKey, senderCertificate, &plain)) {
+            sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "open request not decrypted or signed");
+            return;
+        }
+        c.remoteCertificate = senderCertificate;
+        Reader plainReader(plain);
+        handleOpen(c, plainReader, channel, true);
         return;
     }
     if (type == "MSG" || type == "CLO") {
         const uint32_t channel = r.u32();
         const uint32_t token = r.u32();
-        r.u32(); // sequence number
-        const uint32_t requestId = r.u32();
         if (!r.ok() || c.channelId == 0 || channel != c.channelId) {
             sendError(c, UA_STATUSCODE_BADSECURECHANNELIDINVALID, "unknown secure channel");
             return;
         }
-        Q_UNUSED(token);
+        QByteArray plain;
+        if (c.secure) {
+            const Ua::ChannelKeys *keys = token == c.tokenId ? &c.clientKeys
+                                          : (c.previousToken != 0 && token == c.previousToken) ? &c.previousClientKeys
+                                                                                                : nullptr;
+            if (!keys || !Ua::openSymmetric(chunk, int(c.mode), *keys, &plain)) {
+                sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "message not signed or decrypted");
+                return;
+            }
+            if (token == c.tokenId) {
+                c.sendKeys = c.serverKeys;
+                c.sendToken = c.tokenId;
+            }
+        } else {
+            if (token != c.tokenId && token != c.previousToken) {
+                sendError(c, UA_STATUSCODE_BADSECURECHANNELIDINVALID, "unknown security token");
+                return;
+            }
+            plain = chunk.mid(16);
+        }
+        Reader sequence(plain);
+        sequence.u32(); // sequence number
+        const uint32_t requestId = sequence.u32();
+        if (!sequence.ok()) {
+            sendError(c, UA_STATUSCODE_BADDECODINGERROR, "no sequence header");
+            return;
+        }
         if (type == "CLO") {
             c.closing = true;
             return;
         }
-        const QByteArray body = chunk.mid(r.position());
+        const QByteArray body = plain.mid(8);
         if (final == 'A') {
             c.partial.clear();
             return;
@@ -803,37 +953,36 @@ RequestHeader readRequestHeader(Reader &r)
 
 } // namespace
 
-void UA_Server::handleOpen(Connection &c, Reader &r)
+void UA_Server::handleOpen(Connection &c, Reader &r, uint32_t channel, bool secure)
 {
-    const uint32_t channel = r.u32();
-    const QByteArray policy = r.string();
-    r.byteString();
-    r.byteString();
-    r.u32();
+    r.u32(); // sequence number
     const uint32_t requestId = r.u32();
     const NodeId type = r.nodeId();
     const RequestHeader header = readRequestHeader(r);
     r.u32(); // client protocol version
     const uint32_t requestType = r.u32();
     const uint32_t mode = r.u32();
-    r.byteString();
+    const QByteArray clientNonce = r.byteString();
     uint32_t lifetime = r.u32();
     if (!r.ok() || type != NodeId::num(446)) {
         sendError(c, UA_STATUSCODE_BADDECODINGERROR, "bad open request");
         return;
     }
-    bool offered = false;
+    // A None channel is always open for discovery; the services check what it may do.
+    bool offered = !secure && mode == 1;
     for (const UA_EndpointDescription &e : config.endpoints)
-        offered = offered || (e.securityPolicyUri == policy && e.securityMode == mode);
-    if (policy != kPolicyNone || mode != 1 || !offered) {
-        sendError(c, UA_STATUSCODE_BADSECURITYPOLICYREJECTED, "security policy not offered");
+        offered = offered || (secure && e.securityPolicyUri == Ua::kPolicyBasic256Sha256 && e.securityMode == mode);
+    if (!offered || (secure && clientNonce.size() != 32)) {
+        sendError(c, UA_STATUSCODE_BADSECURITYPOLICYREJECTED, "security mode not offered");
         return;
     }
     if (requestType == 1) {
-        if (channel != c.channelId || c.channelId == 0) {
+        if (channel != c.channelId || c.channelId == 0 || secure != c.secure || mode != c.mode) {
             sendError(c, UA_STATUSCODE_BADSECURECHANNELIDINVALID, "renew of an unknown channel");
             return;
         }
+        c.previousToken = c.tokenId;
+        c.previousClientKeys = c.clientKeys;
         ++c.tokenId;
     } else {
         if (c.channelId != 0) {
@@ -842,9 +991,21 @@ void UA_Server::handleOpen(Connection &c, Reader &r)
         }
         c.channelId = nextChannel++;
         c.tokenId = 1;
+        c.secure = secure;
+        c.mode = mode;
+    }
+    const QByteArray serverNonce = secure ? Ua::randomBytes(32) : QByteArray("");
+    if (secure) {
+        Ua::deriveChannelKeys(clientNonce, serverNonce, &c.clientKeys, &c.serverKeys);
+        if (requestType != 1) {
+            c.sendKeys = c.serverKeys;
+            c.sendToken = c.tokenId;
+        }
     }
     lifetime = std::clamp<uint32_t>(lifetime, 10000, 3600000);
     Writer body;
+    body.u32(c.sendSequence++);
+    body.u32(requestId);
     body.nodeId(NodeId::num(449));
     responseHeader(body, header.handle, UA_STATUSCODE_GOOD);
     body.u32(0);
@@ -852,19 +1013,29 @@ void UA_Server::handleOpen(Connection &c, Reader &r)
     body.u32(c.tokenId);
     body.i64(Ua::nowDateTime());
     body.u32(lifetime);
-    body.byteString(QByteArray(""));
+    body.byteString(serverNonce);
     Writer w;
     w.raw("OPNF");
     w.u32(0);
     w.u32(c.channelId);
-    w.string(kPolicyNone);
-    w.i32(-1);
-    w.i32(-1);
-    w.u32(c.sendSequence++);
-    w.u32(requestId);
-    w.raw(body.data);
-    w.patchU32(4, uint32_t(w.data.size()));
-    sendRaw(c, w.data);
+    if (!secure) {
+        w.string(kPolicyNone);
+        w.i32(-1);
+        w.i32(-1);
+        w.raw(body.data);
+        w.patchU32(4, uint32_t(w.data.size()));
+        sendRaw(c, w.data);
+        return;
+    }
+    w.string(Ua::kPolicyBasic256Sha256);
+    w.byteString(config.serverCertificate);
+    w.byteString(Ua::sha1(c.remoteCertificate));
+    QByteArray sealed;
+    if (!Ua::sealAsymmetric(w.data, body.data, config.privateKey, c.remoteCertificate, &sealed)) {
+        sendError(c, UA_STATUSCODE_BADSECURITYCHECKSFAILED, "open response not sealed");
+        return;
+    }
+    sendRaw(c, sealed);
 }
 
 // ---- services ----
@@ -905,18 +1076,27 @@ void UA_Server::endpoints(Writer &w) const
     for (const UA_EndpointDescription &e : config.endpoints) {
         w.string(endpointUrl());
         applicationDescription(w);
-        w.i32(-1);
+        w.byteString(config.serverCertificate.isEmpty() ? QByteArray() : config.serverCertificate);
         w.u32(e.securityMode);
         w.string(e.securityPolicyUri);
-        // User names are never offered here: their passwords would cross the network in clear.
+        // A user name is offered only with its password encrypted for this server's key, on
+        // every endpoint: without a certificate it would cross the network in clear.
         const bool anonymous = config.accessControl.allowAnonymous;
-        w.i32(anonymous ? 1 : 0);
+        const bool userName = !config.serverCertificate.isEmpty() && !config.accessControl.logins.empty();
+        w.i32((anonymous ? 1 : 0) + (userName ? 1 : 0));
         if (anonymous) {
             w.string("anonymous");
             w.u32(0);
             w.nullString();
             w.nullString();
             w.nullString();
+        }
+        if (userName) {
+            w.string("username_basic256sha256");
+            w.u32(1);
+            w.nullString();
+            w.nullString();
+            w.string(Ua::kPolicyBasic256Sha256);
         }
         w.string(kTransportProfile);
         w.u8(e.securityMode == 1 ? 0 : uint8_t(e.securityMode));
@@ -1342,12 +1522,14 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         r.string();
         r.string();
         r.string();
-        r.byteString();
-        r.byteString();
+        const QByteArray clientNonce = r.byteString();
+        const QByteArray clientCertificate = r.byteString();
         const double timeout = r.f64();
         r.u32();
         if (!r.ok())
             return sendFault(UA_STATUSCODE_BADDECODINGERROR);
+        if (!c.secure && !noneOffered())
+            return sendFault(UA_STATUSCODE_BADSECURITYMODEREJECTED);
         if (sessions.size() >= config.maxSessions)
             return sendFault(UA_STATUSCODE_BADTOOMANYSESSIONS);
         auto s = std::make_unique<Session>();
@@ -1362,14 +1544,19 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         w.nodeId(s->sessionId);
         w.nodeId(s->authToken);
         w.f64(s->timeoutMs);
-        QByteArray nonce(32, '\0');
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 8);
-        w.byteString(nonce);
-        w.i32(-1);
+        s->serverNonce = Ua::randomBytes(32);
+        w.byteString(s->serverNonce);
+        w.byteString(config.serverCertificate.isEmpty() ? QByteArray() : config.serverCertificate);
         endpoints(w);
         w.i32(0);
-        w.nullString();
-        w.i32(-1);
+        QByteArray signature;
+        if (c.secure && Ua::rsaSha256Sign(config.privateKey, clientCertificate + clientNonce, &signature)) {
+            w.string(Ua::kRsaSha256Uri);
+            w.byteString(signature);
+        } else {
+            w.nullString();
+            w.i32(-1);
+        }
         w.u32(config.maxMessageSize);
         sessions.push_back(std::move(s));
         finish();
@@ -1385,7 +1572,7 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
     s->lastActivityMs = now;
     if (type.numeric == 467) { // ActivateSession
         r.string();
-        r.byteString();
+        const QByteArray clientSignature = r.byteString();
         for (int i = 0, n = r.arrayLength(8); i < n && r.ok(); ++i) {
             r.byteString();
             r.byteString();
@@ -1398,13 +1585,33 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         r.byteString();
         if (!r.ok())
             return sendFault(UA_STATUSCODE_BADDECODINGERROR);
+        if (c.secure && !Ua::rsaSha256Verify(c.remoteCertificate, config.serverCertificate + s->serverNonce,
+                                             clientSignature))
+            return sendFault(UA_STATUSCODE_BADAPPLICATIONSIGNATUREINVALID);
         UA_UserIdentityToken token;
         Reader t(tokenBody);
         if (tokenType.isNull() || tokenType == NodeId::num(321)) {
             token.kind = UA_UserIdentityToken::Anonymous;
             token.policyId = t.string();
+        } else if (tokenType == NodeId::num(324)) {
+            token.kind = UA_UserIdentityToken::UserName;
+            token.policyId = t.string();
+            token.userName = t.string();
+            const QByteArray secret = t.byteString();
+            const QByteArray algorithm = t.string();
+            // Passwords are taken only encrypted for this server's key, never in clear.
+            if (!t.ok() || config.serverCertificate.isEmpty() || config.accessControl.logins.empty()
+                || algorithm != Ua::kRsaOaepUri)
+                return sendFault(UA_STATUSCODE_BADIDENTITYTOKENREJECTED);
+            QByteArray plain;
+            if (!Ua::rsaOaepDecrypt(config.privateKey, secret, &plain) || plain.size() < 4 + 32)
+                return sendFault(UA_STATUSCODE_BADIDENTITYTOKENINVALID);
+            Reader length(plain);
+            const uint32_t n = length.u32();
+            if (n != uint32_t(plain.size() - 4) || !Ua::constantTimeEqual(plain.right(32), s->serverNonce))
+                return sendFault(UA_STATUSCODE_BADIDENTITYTOKENINVALID);
+            token.password = plain.mid(4, int(n) - 32);
         } else {
-            // A user name over this channel would carry its password in clear: not offered, so refused.
             return sendFault(UA_STATUSCODE_BADIDENTITYTOKENREJECTED);
         }
         void *context = nullptr;
@@ -1417,9 +1624,8 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         s->activated = true;
         s->context = context;
         reply(470);
-        QByteArray nonce(32, '\0');
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 8);
-        w.byteString(nonce);
+        s->serverNonce = Ua::randomBytes(32);
+        w.byteString(s->serverNonce);
         w.i32(0);
         w.emptyDiagnostics();
         finish();

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 using UA_StatusCode = uint32_t;
 using UA_Boolean = bool;
@@ -68,6 +69,10 @@ constexpr UA_StatusCode UA_STATUSCODE_BADCONTINUATIONPOINTINVALID = 0x804A0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADNOCONTINUATIONPOINTS = 0x804B0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTOOMANYSUBSCRIPTIONS = 0x80770000;
 constexpr UA_StatusCode UA_STATUSCODE_BADSERVERHALTED = 0x800E0000;
+constexpr UA_StatusCode UA_STATUSCODE_BADSECURITYCHECKSFAILED = 0x80130000;
+constexpr UA_StatusCode UA_STATUSCODE_BADCERTIFICATEUNTRUSTED = 0x801A0000;
+constexpr UA_StatusCode UA_STATUSCODE_BADAPPLICATIONSIGNATUREINVALID = 0x80580000;
+constexpr UA_StatusCode UA_STATUSCODE_BADSECURITYMODEREJECTED = 0x80540000;
 
 constexpr uint8_t UA_ACCESSLEVELMASK_READ = 1;
 constexpr uint8_t UA_ACCESSLEVELMASK_WRITE = 2;
@@ -146,7 +151,7 @@ struct UA_AccessControl
     void (*closeSession)(UA_Server *server, UA_AccessControl *ac, const UA_NodeId *sessionId,
                          void *sessionContext) = nullptr;
     bool allowAnonymous = true;
-    QList<UA_UsernamePasswordLogin> logins;
+    std::vector<UA_UsernamePasswordLogin> logins;
     UA_UsernamePasswordLoginCallback loginCallback = nullptr;
     void *loginContext = nullptr;
 };
@@ -171,7 +176,14 @@ struct UA_EndpointDescription
     uint32_t securityMode = 1; // 1 None, 2 Sign, 3 SignAndEncrypt
 };
 
-using UA_LogCallback = void (*)(int level, const QByteArray &message);
+// How client certificates are judged; the default accepts those of the trust list.
+struct UA_CertificateVerification
+{
+    UA_StatusCode (*verifyCertificate)(void *context, const UA_ByteString *certificate) = nullptr;
+    UA_StatusCode (*verifyApplicationURI)(void *context, const UA_ByteString *certificate,
+                                          const QByteArray *applicationUri) = nullptr;
+    void *context = nullptr;
+};
 
 struct UA_ServerConfig
 {
@@ -187,7 +199,10 @@ struct UA_ServerConfig
     UA_ApplicationDescription applicationDescription;
     UA_AccessControl accessControl;
     QList<UA_EndpointDescription> endpoints;
-    UA_LogCallback log = nullptr;
+    QByteArray serverCertificate;
+    QByteArray privateKey;
+    QList<QByteArray> trustList;
+    UA_CertificateVerification certificateVerification;
 };
 
 UA_Server *UA_Server_new();
@@ -197,6 +212,19 @@ UA_ServerConfig *UA_Server_getConfig(UA_Server *server);
 UA_StatusCode UA_ServerConfig_setMinimalCustomBuffer(UA_ServerConfig *config, UA_UInt16 port,
                                                      const UA_ByteString *certificate, UA_UInt32 sendBufferSize,
                                                      UA_UInt32 recvBufferSize);
+// None and Basic256Sha256 (Sign, SignAndEncrypt) with the server's certificate and key, client
+// certificates checked against the trust list. Issuer and revocation lists are not used.
+UA_StatusCode UA_ServerConfig_setDefaultWithSecurityPolicies(UA_ServerConfig *config, UA_UInt16 port,
+                                                             const UA_ByteString *certificate,
+                                                             const UA_ByteString *privateKey,
+                                                             const UA_ByteString *trustList, size_t trustListSize,
+                                                             const UA_ByteString *issuerList, size_t issuerListSize,
+                                                             const UA_ByteString *revocationList,
+                                                             size_t revocationListSize);
+// A self-signed certificate and its RSA key, both DER: subject entries "CN=…", alternative
+// names "DNS:…", "URI:…" or "IP:…".
+UA_StatusCode UA_CreateCertificate(const QList<QByteArray> &subject, const QList<QByteArray> &subjectAltName,
+                                   size_t keySizeBits, UA_ByteString *outPrivateKey, UA_ByteString *outCertificate);
 UA_StatusCode UA_AccessControl_defaultWithLoginCallback(UA_ServerConfig *config, UA_Boolean allowAnonymous,
                                                         const void *verifyX509, const QByteArray *userTokenPolicyUri,
                                                         size_t loginSize, const UA_UsernamePasswordLogin *loginList,

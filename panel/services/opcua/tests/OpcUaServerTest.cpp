@@ -1,7 +1,5 @@
 #include <services/common/ServiceLog.h>
-#include <services/opcua/OpcUaServer.h>
-
-#include <drivers/tests/NodePeer.h>
+#include "OpcUaTestSupport.h"
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -16,148 +14,9 @@
 
 #include <memory>
 
+using namespace OpcUaTest;
+
 namespace {
-
-QStringList g_log;
-QMutex g_logMutex;
-
-void collect(int level, const QString &message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log.append(QString::number(level) + QLatin1Char(' ') + message);
-}
-
-QStringList logged()
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_log;
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// The host side: tag values to read and the writes asked for.
-struct FakeHost
-{
-    QMutex mutex;
-    QMap<QString, Hmi::ServiceTagValue> values;
-    QList<Hmi::ExternalWriteRequest> writes;
-    int answer = 0;
-    QString answerText;
-
-    Hmi::ServiceHooks hooks()
-    {
-        Hmi::ServiceHooks h;
-        h.readTag = [this](const QString &tag) {
-            QMutexLocker lock(&mutex);
-            return values.value(tag);
-        };
-        h.requestWrite = [this](const Hmi::ExternalWriteRequest &request, QString *error) {
-            QMutexLocker lock(&mutex);
-            writes.append(request);
-            if (error)
-                *error = answerText;
-            return answer;
-        };
-        return h;
-    }
-    void set(const QString &tag, const QVariant &value, const QString &quality = QString(), qint64 ts = 0)
-    {
-        QMutexLocker lock(&mutex);
-        values[tag] = {true, value, quality, ts};
-    }
-    int writeCount()
-    {
-        QMutexLocker lock(&mutex);
-        return writes.size();
-    }
-};
-
-Hmi::OpcUaNode node(const QString &tag, const QString &path, const QString &type, const QString &access = "r",
-                    const QString &comment = QString(), const QString &unit = QString())
-{
-    Hmi::OpcUaNode n;
-    n.tag = tag;
-    n.path = path;
-    n.type = type;
-    n.access = access;
-    n.comment = comment;
-    n.unit = unit;
-    return n;
-}
-
-Hmi::OpcUaServerConfig serverConfig(int port)
-{
-    Hmi::OpcUaServerConfig c;
-    c.enabled = c.active = true;
-    c.listenPort = port;
-    c.applicationName = "Panel Test";
-    c.applicationUri = "urn:quorvantis:test:panel";
-    c.minSamplingMs = 200;
-    c.nodes = {node("Level", "Line1/Tank/Level", "REAL", "rw", "Level sensor", "m"),
-               node("Temp", "Line1/Tank/Temp", "LINT", "r"), node("T1", "", "INT16", "rw")};
-    return c;
-}
-
-bool waitFor(const std::function<bool()> &done, int boundMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > boundMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-bool serving(const Hmi::OpcUaServer &server)
-{
-    return waitFor([&] {
-        const QJsonObject s = server.statusJson();
-        return s.value("running").toBool() || !s.value("error").toString().isEmpty();
-    }) && server.statusJson().value("running").toBool();
-}
-
-QString url(const Hmi::OpcUaServer &server)
-{
-    return server.statusJson().value("listen").toString();
-}
-
-// One run of the client script: the results of its steps.
-QJsonArray runClient(const QString &endpoint, const QJsonArray &steps, const QJsonObject &extra = QJsonObject())
-{
-    QJsonObject plan = extra;
-    plan.insert("url", endpoint);
-    plan.insert("steps", steps);
-    const QByteArray out = NodePeer::run(QStringLiteral(OPCUA_TEST_DATA "/opcua_client.js"),
-                                         {QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))},
-                                         60000);
-    return QJsonDocument::fromJson(out).array();
-}
-
-QJsonObject step(const char *op, const QJsonObject &more = QJsonObject())
-{
-    QJsonObject o = more;
-    o.insert("op", op);
-    return o;
-}
-
-QStringList names(const QJsonValue &browse)
-{
-    QStringList out;
-    for (const QJsonValue &ref : browse["refs"].toArray())
-        out.append(ref["name"].toString());
-    return out;
-}
-
-#define SKIP_WITHOUT_CLIENT()                                                                                   \
-    if (!NodePeer::missing("node-opcua-client").isEmpty())                                                      \
-        GTEST_SKIP() << NodePeer::missing("node-opcua-client").toStdString();
 
 class PkiFolder : public ::testing::Test
 {
@@ -168,7 +27,6 @@ protected:
 };
 
 using OpcUaService = PkiFolder;
-using OpcUaSecurity = PkiFolder;
 
 } // namespace
 
@@ -195,7 +53,7 @@ TEST_F(OpcUaService, LifecycleAndStatus)
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
     Hmi::OpcUaServer second;
     second.start(serverConfig(blocker.serverPort()), host.hooks());
-    ASSERT_TRUE(waitFor([&] { return !second.statusJson().value("error").toString().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !second.statusJson().value("error").toString().isEmpty(); }, 20000));
     EXPECT_EQ(second.statusJson().value("error").toString(), "startup failed");
     EXPECT_FALSE(second.statusJson().value("running").toBool());
     second.stop();
@@ -217,10 +75,23 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     QLibrary library(QStringLiteral(BRINDLE_OPCUA_SERVER_PATH));
     const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
     ASSERT_NE(create, nullptr) << library.errorString().toStdString();
-    EXPECT_EQ(create(2, &collect), nullptr);
-    std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, &collect));
+    EXPECT_EQ(create(2, &collectLog), nullptr);
+    std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, &collectLog));
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->statusJson().isEmpty());
+
+    // Off loopback the server says that it is open to the network.
+    QTemporaryDir pki;
+    qputenv("HMI_PKI_DIR", pki.filePath("pki").toLocal8Bit());
+    Hmi::ServicesConfig open;
+    open.opcuaServer = serverConfig(0);
+    open.opcuaServer.listenAddress = "0.0.0.0";
+    plugin->start(open, Hmi::ServiceHooks());
+    EXPECT_TRUE(waitFor([&] { return plugin->statusJson().value("running").toBool(); }, 20000));
+    plugin->stop();
+    qunsetenv("HMI_PKI_DIR");
+    EXPECT_TRUE(loggedLines().contains("1 opcua open to the network on 0.0.0.0: allowAnonymous, securityPolicies, "
+                                       "users and readOnly protect the tags"));
 }
 
 TEST_F(OpcUaService, AddressSpaceAndTagAccessThroughAClient)
@@ -330,7 +201,7 @@ TEST_F(OpcUaService, SessionsListedLimitedAndAnonymousByConfiguration)
     for (const QJsonValue &client : clients)
         EXPECT_TRUE(client.toString().startsWith("session-")) << client.toString().toStdString();
     holder.stop();
-    EXPECT_TRUE(waitFor([&] { return server.statusJson().value("clients").toArray().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return server.statusJson().value("clients").toArray().isEmpty(); }, 20000));
 
     c.allowAnonymous = false;
     server.start(c, host.hooks());
@@ -368,30 +239,6 @@ TEST_F(OpcUaService, MonitoredItemsAreSampledNoFasterThanTheLimit)
     EXPECT_EQ(r[1]["values"].toArray().size(), 3) << QJsonDocument(r).toJson().constData();
     EXPECT_GE(r[1]["revisedSampling"].toDouble(), 300.0);
     EXPECT_GE(r[1]["publishing"].toDouble(), 300.0);
-}
-
-TEST_F(OpcUaSecurity, NoneOnlyOffersNoUserLogins)
-{
-    SKIP_WITHOUT_CLIENT();
-    Hmi::setServicePluginLog(&collect);
-    FakeHost host;
-    Hmi::OpcUaServerConfig c = serverConfig(freePort());
-    c.users = {{"operator", Hmi::makeSecretHash("right-pass")}};
-    Hmi::OpcUaServer server;
-    server.start(c, host.hooks());
-    ASSERT_TRUE(serving(server));
-    const QJsonArray r = runClient(url(server), {
-        step("endpoints"),
-        step("session", {{"user", "operator"}, {"password", "right-pass"}}),
-    });
-    Hmi::setServicePluginLog(nullptr);
-    ASSERT_EQ(r.size(), 2);
-    ASSERT_EQ(r[0].toArray().size(), 1);
-    EXPECT_EQ(r[0][0]["policy"].toString(), "None");
-    EXPECT_EQ(r[0][0]["tokens"].toArray(), QJsonArray{"Anonymous"});
-    EXPECT_FALSE(r[1]["ok"].toBool());
-    EXPECT_TRUE(logged().contains("1 opcua user logins need Basic256Sha256"));
-    EXPECT_TRUE(server.statusJson().value("clients").toArray().isEmpty());
 }
 
 TEST(OpcUaTagAccess, ConversionsQualitiesAndWriteOutcomes)

@@ -21,7 +21,7 @@ function modeOf(name) {
 }
 
 async function main() {
-    const client = opcua.OPCUAClient.create({
+    const options = {
         applicationName: "TestClient",
         endpointMustExist: false,
         securityMode: modeOf(plan.mode),
@@ -29,7 +29,14 @@ async function main() {
         connectionStrategy: { maxRetry: 0, initialDelay: 100, maxDelay: 200 },
         requestedSessionTimeout: 30000,
         keepSessionAlive: false,
-    });
+    };
+    if (plan.pki) {
+        // The client's own certificate lives in the test's folder (own/certs/client_certificate.pem).
+        const { OPCUACertificateManager } = require("node-opcua-certificate-manager");
+        options.clientCertificateManager = new OPCUACertificateManager({
+            rootFolder: plan.pki, automaticallyAcceptUnknownCertificate: true });
+    }
+    const client = opcua.OPCUAClient.create(options);
     client.on("backoff", () => {});
     const sessions = [];
     let session = null;

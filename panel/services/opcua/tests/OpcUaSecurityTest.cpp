@@ -1,0 +1,251 @@
+#include "OpcUaTestSupport.h"
+
+#include <services/common/ServiceLog.h>
+
+#include <hmi-schema/HmiSecretHash.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QJsonDocument>
+#include <QSslCertificate>
+#include <gtest/gtest.h>
+
+using namespace OpcUaTest;
+
+namespace {
+
+class OpcUaSecurity : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("HMI_PKI_DIR", pkiPath().toLocal8Bit());
+        Hmi::setServicePluginLog(&collectLog);
+        clearLog();
+    }
+    void TearDown() override
+    {
+        Hmi::setServicePluginLog(nullptr);
+        qunsetenv("HMI_PKI_DIR");
+    }
+    QString pkiPath() const { return dir.filePath("pki"); }
+    QString pkiFile(const QString &name) const { return dir.filePath("pki/" + name); }
+    QTemporaryDir dir;
+};
+
+QJsonObject securePlan(const QString &mode, const QString &pki)
+{
+    return {{"mode", mode}, {"policy", "Basic256Sha256"}, {"pki", pki}};
+}
+
+} // namespace
+
+TEST_F(OpcUaSecurity, EndpointsFollowThePolicies)
+{
+    SKIP_WITHOUT_CLIENT();
+    struct Case
+    {
+        QStringList policies;
+        QStringList endpoints;
+    };
+    const std::vector<Case> cases = {
+        {{"None"}, {"None/None"}},
+        {{"Basic256Sha256"}, {"Basic256Sha256/Sign", "Basic256Sha256/SignAndEncrypt"}},
+        {{"None", "Basic256Sha256"}, {"None/None", "Basic256Sha256/Sign", "Basic256Sha256/SignAndEncrypt"}},
+    };
+    FakeHost host;
+    for (const Case &c : cases) {
+        Hmi::OpcUaServerConfig config = serverConfig(freePort());
+        config.securityPolicies = c.policies;
+        Hmi::OpcUaServer server;
+        server.start(config, host.hooks());
+        ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
+        const QJsonArray r = runClient(url(server), {step("endpoints")});
+        ASSERT_EQ(r.size(), 1);
+        QStringList got;
+        for (const QJsonValue &e : r[0].toArray())
+            got.append(e["policy"].toString() + "/" + e["mode"].toString());
+        EXPECT_EQ(got, c.endpoints) << c.policies.join(",").toStdString();
+        EXPECT_EQ(QFileInfo::exists(pkiFile("server_cert.der")), c.policies.contains("Basic256Sha256"));
+    }
+    EXPECT_TRUE(QFileInfo(pkiFile("trusted")).isDir());
+}
+
+TEST_F(OpcUaSecurity, NoneOnlyOffersNoUserLogins)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    Hmi::OpcUaServerConfig c = serverConfig(freePort());
+    c.users = {{"operator", Hmi::makeSecretHash("right-pass")}};
+    Hmi::OpcUaServer server;
+    server.start(c, host.hooks());
+    ASSERT_TRUE(serving(server));
+    const QJsonArray r = runClient(url(server), {
+        step("endpoints"),
+        step("session", {{"user", "operator"}, {"password", "right-pass"}}),
+    });
+    ASSERT_EQ(r.size(), 2);
+    ASSERT_EQ(r[0].toArray().size(), 1);
+    EXPECT_EQ(r[0][0]["policy"].toString(), "None");
+    EXPECT_EQ(r[0][0]["tokens"].toArray(), QJsonArray{"Anonymous"});
+    EXPECT_FALSE(r[1]["ok"].toBool());
+    EXPECT_TRUE(loggedLines().contains("1 opcua user logins need Basic256Sha256"));
+    EXPECT_TRUE(server.statusJson().value("clients").toArray().isEmpty());
+}
+
+TEST_F(OpcUaSecurity, CertificateIsMadeKeptAndRemade)
+{
+    FakeHost host;
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"Basic256Sha256"};
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
+    server.stop();
+    const QByteArray cert = readAll(pkiFile("server_cert.der"));
+    const QByteArray key = readAll(pkiFile("server_key.der"));
+    ASSERT_FALSE(cert.isEmpty());
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(QFileInfo(pkiFile("server_key.der")).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QJsonObject meta = QJsonDocument::fromJson(readAll(pkiFile("server_cert.json"))).object();
+    EXPECT_EQ(meta.value("applicationUri").toString(), config.applicationUri);
+    EXPECT_EQ(meta.value("commonName").toString(), config.applicationName);
+    EXPECT_EQ(meta.value("hostName").toString(), QHostInfo::localHostName());
+    const QSslCertificate parsed(cert, QSsl::Der);
+    EXPECT_EQ(parsed.subjectInfo(QSslCertificate::CommonName), QStringList{"Panel Test"});
+    const auto alternatives = parsed.subjectAlternativeNames();
+    EXPECT_TRUE(alternatives.values(QSsl::DnsEntry).contains("localhost"));
+    EXPECT_TRUE(alternatives.values(QSsl::DnsEntry).contains(QHostInfo::localHostName()));
+
+    // Unchanged names reuse both files byte for byte.
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    server.stop();
+    EXPECT_EQ(readAll(pkiFile("server_cert.der")), cert);
+    EXPECT_EQ(readAll(pkiFile("server_key.der")), key);
+
+    // A new application name makes a new pair and rewrites what it was made for.
+    config.applicationName = "Renamed Panel";
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    server.stop();
+    EXPECT_NE(readAll(pkiFile("server_cert.der")), cert);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(pkiFile("server_cert.json"))).object().value("commonName").toString(),
+              "Renamed Panel");
+    EXPECT_EQ(QSslCertificate(readAll(pkiFile("server_cert.der")), QSsl::Der).subjectInfo(QSslCertificate::CommonName),
+              QStringList{"Renamed Panel"});
+    EXPECT_FALSE(loggedLines().contains("1 opcua certificate kept in memory only"));
+}
+
+TEST_F(OpcUaSecurity, UnstorableCertificateIsKeptInMemoryAtEveryStart)
+{
+    // A folder in the place of the certificate file cannot be written, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(pkiFile("server_cert.der")));
+    FakeHost host;
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"Basic256Sha256"};
+    Hmi::OpcUaServer server;
+    for (int start = 1; start <= 2; ++start) {
+        server.start(config, host.hooks());
+        ASSERT_TRUE(serving(server));
+        server.stop();
+        EXPECT_EQ(loggedLines().count("1 opcua certificate kept in memory only"), start);
+    }
+    EXPECT_FALSE(QFileInfo::exists(pkiFile("server_cert.json")));
+}
+
+TEST_F(OpcUaSecurity, ClientCertificatesAreTrustedByTheListOrByTrustAll)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    host.set("T1", 7);
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"Basic256Sha256"};
+    const QString clientPki = dir.filePath("client-pki");
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    QJsonArray rr = runClient(url(server), {step("session")}, securePlan("Sign", clientPki));
+    const QJsonArray &r = rr;
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_FALSE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+
+    // The client's certificate in "trusted" is accepted from the next start on.
+    const QList<QSslCertificate> own =
+        QSslCertificate::fromPath(clientPki + "/own/certs/client_certificate.pem", QSsl::Pem);
+    ASSERT_EQ(own.size(), 1);
+    QFile trusted(pkiFile("trusted/client.der"));
+    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
+    trusted.write(own.first().toDer());
+    trusted.close();
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    for (const char *mode : {"Sign", "SignAndEncrypt"}) {
+        rr = runClient(url(server), {step("session"), step("read", {{"node", "ns=1;s=T1"}}),
+                                    step("write", {{"node", "ns=1;s=T1"}, {"dataType", "Int16"}, {"value", 9}})},
+                      securePlan(mode, clientPki));
+        ASSERT_EQ(r.size(), 3) << mode << QJsonDocument(r).toJson().constData();
+        EXPECT_TRUE(r[0]["ok"].toBool()) << mode << QJsonDocument(r).toJson().constData();
+        EXPECT_EQ(r[1]["value"].toInt(), 7) << mode;
+        EXPECT_EQ(r[2]["status"].toString(), "Good") << mode;
+    }
+    EXPECT_FALSE(loggedLines().contains("1 opcua trustAllClients: any client certificate is accepted"));
+
+    // Any certificate with trustAllClients, which says so.
+    QFile::remove(pkiFile("trusted/client.der"));
+    config.trustAllClients = true;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    rr = runClient(url(server), {step("session")}, securePlan("SignAndEncrypt", clientPki));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+    EXPECT_TRUE(loggedLines().contains("1 opcua trustAllClients: any client certificate is accepted"));
+
+    // Without security the option changes nothing and says nothing.
+    clearLog();
+    config.securityPolicies = QStringList{"None"};
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    server.stop();
+    EXPECT_FALSE(loggedLines().join("\n").contains("trustAllClients"));
+}
+
+TEST_F(OpcUaSecurity, UserLoginsCheckTheStoredHashes)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"None", "Basic256Sha256"};
+    config.allowAnonymous = false;
+    const QString valid = Hmi::makeSecretHash("right-pass");
+    const QString salt = valid.section('$', 1, 1);
+    const QString digest = valid.section('$', 2, 2);
+    config.users = {{"operator", "md5$" + salt + "$" + digest},
+                    {"operator", "sha256$" + salt + "$" + digest + "$extra"},
+                    {"operator", valid},
+                    {"viewer", Hmi::makeSecretHash("viewer-pass")}};
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    const QJsonArray r = runClient(url(server), {
+        step("endpoints"),
+        step("session", {{"user", "operator"}, {"password", "right-pass"}}),
+        step("session", {{"user", "operator"}, {"password", "wrong-pass"}}),
+        step("session", {{"user", "nobody"}, {"password", "right-pass"}}),
+        step("session", {{"user", "viewer"}, {"password", "viewer-pass"}}),
+        step("session"),
+    });
+    ASSERT_EQ(r.size(), 6) << QJsonDocument(r).toJson().constData();
+    for (const QJsonValue &endpoint : r[0].toArray())
+        EXPECT_EQ(endpoint["tokens"].toArray(), QJsonArray{"UserName"}) << endpoint["policy"].toString().toStdString();
+    EXPECT_TRUE(r[1]["ok"].toBool()) << QJsonDocument(r[1].toObject()).toJson().constData();
+    EXPECT_FALSE(r[2]["ok"].toBool());
+    EXPECT_TRUE(r[2]["error"].toString().contains("BadUserAccessDenied")) << r[2]["error"].toString().toStdString();
+    EXPECT_FALSE(r[3]["ok"].toBool());
+    EXPECT_TRUE(r[3]["error"].toString().contains("BadUserAccessDenied")) << r[3]["error"].toString().toStdString();
+    EXPECT_TRUE(r[4]["ok"].toBool());
+    EXPECT_FALSE(r[5]["ok"].toBool());
+    EXPECT_FALSE(loggedLines().contains("1 opcua user logins need Basic256Sha256"));
+}
