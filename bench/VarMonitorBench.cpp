@@ -64,6 +64,11 @@ void redrawSixteenCurves(benchmark::State &state)
     for (int c = 0; c < MultiCurvesPlot::kCurveCount; ++c)
         all << quint16(c);
     plot.showCurves(all);
+    // For comparison only: the plot antialiases its curves, which is most of the cost.
+    if (state.range(0)) {
+        plot.setNotAntialiasedElements(QCP::aePlottables);
+        state.SetLabel("curves not antialiased");
+    }
     for (auto _ : state)
         plot.replot(QCustomPlot::rpImmediateRefresh);
     state.counters["samples"] = MultiCurvesPlot::kCurveCount * MultiCurvesPlot::kHistoryLimit;
@@ -72,7 +77,7 @@ void redrawSixteenCurves(benchmark::State &state)
 } // namespace
 
 BENCHMARK(refreshMonitorTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(redrawSixteenCurves)->Unit(benchmark::kMillisecond);
+BENCHMARK(redrawSixteenCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <app/ModernMessageBox.h>
 #include <project/PLC_Project.h>
+#include <st/VarDeclarationParser.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -490,6 +492,70 @@ void Var_formForm::open(QDomElement &domnode)
     if (tabPageCount(m_tabs) > 0)
         m_tabs->setCurrentIndex(0);
     updateRowButtons();
+}
+
+// ---- parsed variables
+
+bool Var_formForm::setVarText(const QString &varText, QString *errorOut)
+{
+    PLC_Project *plc = ownerProject();
+    if (!plc) {
+        if (errorOut)
+            *errorOut = tr_("PLC project is null");
+        return false;
+    }
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> extra;
+    QString error;
+    if (!parseVarDeclarationText(plc->project, varText, fullPath(false), variables, extra, &error, 1)) {
+        if (errorOut)
+            *errorOut = error;
+        else if (!error.isEmpty())
+            QMessageBox::warning(this, tr_("Variable section parsing error"), error, QMessageBox::Ok);
+        return false;
+    }
+    return setParsedUserVars(QList<USER_FUNC_VAR_PTR>(variables.begin(), variables.end()), errorOut);
+}
+
+bool Var_formForm::setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut)
+{
+    const auto fail = [errorOut](const char *text) {
+        if (errorOut)
+            *errorOut = tr_(text);
+        return false;
+    };
+    UserVarTreeView *view = getCurrentVarTreeView();
+    if (!view)
+        return fail("User variable tree not available");
+    if (view->isLocked())
+        return fail("This variable tab is locked and cannot be modified.");
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    if (!model)
+        return fail("User variable model not available");
+    m_undoStack.clear();
+    model->unregisterAllRowVariables();
+    while (model->rowCount() > 0)
+        model->removeRow(0);
+    const int comment = model->extraColumns.indexOf(model->descriptionTitle);
+    const int nvm = model->extraColumns.indexOf(model->nvmTitle);
+    const int init = model->extraColumns.indexOf(model->initValueTitle);
+    for (const USER_FUNC_VAR_PTR &var : vars) {
+        if (!var)
+            continue;
+        const PLC_DataType type = var->dataType();
+        QVector<QVector<QVariant>> values(nodeCount(type), QVector<QVariant>(model->extraColumns.size()));
+        if (comment >= 0 && !var->comment().isEmpty())
+            values[0][comment] = var->comment();
+        if (nvm >= 0)
+            values[0][nvm] = var->nvm() ? 1 : 0;
+        if (init >= 0 && nodeCount(type) == 1 && !var->initialValueText().isEmpty())
+            values[0][init] = var->initialValueText();
+        model->appendRow(buildRowTree(model, var->name(), var->address(), type, QByteArray(), values, 0,
+                                      PLC_DataType::invalid()));
+    }
+    for (int r = 0; r < model->rowCount(); ++r)
+        model->registerRowVariable(model->index(r, 0));
+    return true;
 }
 
 // ---- find bar

@@ -3,6 +3,7 @@
 #include "VarDeclCommands.h"
 
 #include <frames/Framebase.h>
+#include <plcmodel/VarDeclarationText.h>
 
 #include <QUndoStack>
 
@@ -60,6 +61,11 @@ public:
     QList<int> collectFindMatches() const;
     void findNext();
     void findPrevious();
+    // The current tab's rows replaced by declaration text or parsed
+    // variables; not undoable. False with the reason in errorOut.
+    bool setVarText(const QString &varText, QString *errorOut);
+    bool setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
+
     QPushButton *addRowButton() const { return m_addRow; }
     QPushButton *deleteRowButton() const { return m_delRow; }
 

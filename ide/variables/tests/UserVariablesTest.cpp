@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <QUndoCommand>
 
 namespace K = PLC_TypeKind;
 
@@ -245,4 +246,39 @@ TEST_F(UserVariables, TabsSaveAndReopenWithRowsAndLocks)
     ASSERT_TRUE(again.setContent(savedFrame(userFrame)));
     EXPECT_EQ(again.documentElement().elementsByTagName("row").size(), 2);
     EXPECT_EQ(again.documentElement().elementsByTagName("user_var_tab").size(), 2);
+}
+
+TEST_F(UserVariables, DeclarationTextReplacesTheCurrentTab)
+{
+    addRow("OLD", "D50");
+    userFrame->frameUndoStack()->push(new QUndoCommand("kept"));
+    auto speed = std::make_shared<PLC_Var>(nullptr, "SPEED", PLC_DataType(K::Int));
+    ASSERT_TRUE(speed->setInitialValueText("7"));
+    speed->setComment("rpm");
+    speed->setNvm(true);
+    QString error;
+    ASSERT_TRUE(userFrame->setParsedUserVars({speed}, &error)) << error.toStdString();
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, model()->nameColumnTitle()), "SPEED");
+    EXPECT_EQ(shown(0, model()->initValueTitle), "7");
+    EXPECT_EQ(shown(0, model()->descriptionTitle), "rpm");
+    EXPECT_EQ(shown(0, model()->nvmTitle), "Yes");
+    EXPECT_EQ(userFrame->frameUndoStack()->count(), 0);
+    EXPECT_EQ(plc->lookupVar("OLD", PLC_DataType(K::Int)), nullptr);
+    EXPECT_NE(plc->lookupVar("SPEED", PLC_DataType(K::Int)), nullptr);
+
+    ASSERT_TRUE(userFrame->setVarText("VAR\n    LEVEL : REAL := 1.5;\nEND_VAR\n", &error)) << error.toStdString();
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, model()->nameColumnTitle()), "LEVEL");
+    EXPECT_EQ(varTypeAt(model(), model()->index(0, 0)).kind(), K::Real);
+    EXPECT_FALSE(userFrame->setVarText("VAR\n    LEVEL : ;\nEND_VAR\n", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(model()->rowCount(), 1);
+
+    // Empty text empties the tab; a locked tab refuses with the reason.
+    ASSERT_TRUE(userFrame->setVarText(QString(), &error)) << error.toStdString();
+    EXPECT_EQ(model()->rowCount(), 0);
+    userFrame->setVarLockedWithUndo(view(), true);
+    EXPECT_FALSE(userFrame->setVarText(QString(), &error));
+    EXPECT_EQ(error, "This variable tab is locked and cannot be modified.");
 }

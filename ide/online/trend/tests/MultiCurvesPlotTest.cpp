@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QTest>
 
 namespace {
@@ -149,4 +151,46 @@ TEST_F(Plot, CancellingTheCustomColourChangesNothing)
     plot.onLegendColorActivated(3, 1);
     EXPECT_EQ(plot.curveColor(3), MultiCurvesPlot::paletteColor(1));
     EXPECT_EQ(plot.graphOf(3)->pen().color(), MultiCurvesPlot::paletteColor(1));
+}
+
+TEST_F(Plot, ViewStateSavesAndRestoresBoxesAndColours)
+{
+    plot.showCurves({0, 4});
+    plot.setCurveColor(4, QColor(10, 20, 30));
+    plot.graphOf(0)->setVisible(false);
+    plot.findChild<QWidget *>("cursorLegendPanel")->findChildren<QCheckBox *>().first()->setChecked(true);
+    QDomDocument document;
+    QDomElement settings = document.createElement("axis");
+    document.appendChild(settings);
+    plot.saveUiState(document, settings);
+    const QDomElement state = settings.firstChildElement("MultiCurvesPlotUi");
+    ASSERT_FALSE(state.isNull());
+    EXPECT_EQ(state.attribute("cursor1"), "1");
+    EXPECT_EQ(state.attribute("cursor2"), "0");
+    EXPECT_EQ(state.attribute("autoX"), "1");
+    EXPECT_EQ(state.attribute("scaleX"), "0");
+    QStringList curves;
+    for (QDomElement c = state.firstChildElement("curve"); !c.isNull(); c = c.nextSiblingElement("curve"))
+        curves << c.attribute("idx") + "|" + c.attribute("visible") + "|" + c.attribute("color");
+    EXPECT_EQ(curves, QStringList({"0|0|#ffe74c3c", "4|1|#ff0a141e"}));
+
+    MultiCurvesPlot reloaded;
+    reloaded.resize(700, 450);
+    reloaded.show();
+    reloaded.showCurves({0, 4});
+    reloaded.xAxis->setRange(0, 100);
+    reloaded.yAxis->setRange(0, 10);
+    reloaded.loadUiState(settings);
+    EXPECT_EQ(reloaded.curveColor(4), QColor(10, 20, 30));
+    EXPECT_FALSE(reloaded.graphOf(0)->visible());
+    EXPECT_DOUBLE_EQ(reloaded.cursorKey(0), 48);
+    // A colour outside the palette shows as the custom swatch.
+    auto *box = reloaded.legendRowFor(4)->findChild<LegendColorComboBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), box->count() - 1);
+    EXPECT_EQ(box->itemData(box->currentIndex()).value<QColor>(), QColor(10, 20, 30));
+    box->showPopup();
+    EXPECT_EQ(box->itemText(box->count() - 1), QString::fromUtf8("\u2026"));
+    box->hidePopup();
+    EXPECT_EQ(box->itemText(box->count() - 1), QString());
 }
