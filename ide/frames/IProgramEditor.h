@@ -78,6 +78,19 @@ public:
     virtual void clearCurrentStep() {}
     virtual void setCurrentStep(int step) { (void)step; }
     virtual int currentStep() const { return -1; }
+    // The number of call boxes that call the path (exact).
+    virtual int callPathCount(const QString &path) const
+    {
+        (void)path;
+        return 0;
+    }
+    // Gives every call box that calls oldPath (exact) the path newPath; the number changed.
+    virtual int replaceCallPath(const QString &oldPath, const QString &newPath)
+    {
+        (void)oldPath;
+        (void)newPath;
+        return 0;
+    }
 };
 
 // A factory of the editor of one language, registered at program start.

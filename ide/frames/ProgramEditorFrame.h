@@ -73,6 +73,10 @@ public:
     void clearCurrentStep();
     void setCurrentStep(int step);
     bool isMonitoring() const { return m_monitoring; }
+    int replaceCallPath(const QString &oldPath, const QString &newPath)
+    {
+        return m_editor ? m_editor->replaceCallPath(oldPath, newPath) : 0;
+    }
 
     // The block's program file, variable files and other files of the same
     // base name below the base folder, never an info file.

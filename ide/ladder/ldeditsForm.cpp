@@ -1,5 +1,6 @@
 #include "ldeditsForm.h"
 
+#include "Call_Element.h"
 #include "Element.h"
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
@@ -658,6 +659,42 @@ bool ldeditsForm::isJumpTarget(const QString &label) const
             return true;
     }
     return false;
+}
+
+int ldeditsForm::callPathCount(const QString &path) const
+{
+    int count = 0;
+    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        count += box && box->userFunInfo && box->userFunInfo->funpath == path ? 1 : 0;
+    }
+    for (Element *cell : elementsOfKind(CALLFB_TYPE, true)) {
+        auto *call = dynamic_cast<Call_Element *>(cell);
+        count += call && call->calleePath == path ? 1 : 0;
+    }
+    return count;
+}
+
+int ldeditsForm::replaceCallPath(const QString &oldPath, const QString &newPath)
+{
+    int count = 0;
+    for (Element *cell : elementsOfKind(USERFB_TYPE)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        if (box && box->userFunInfo && box->userFunInfo->funpath == oldPath) {
+            box->userFunInfo->funpath = newPath;
+            box->update();
+            ++count;
+        }
+    }
+    for (Element *cell : elementsOfKind(CALLFB_TYPE)) {
+        auto *call = dynamic_cast<Call_Element *>(cell);
+        if (call && call->calleePath == oldPath) {
+            call->calleePath = newPath;
+            call->update();
+            ++count;
+        }
+    }
+    return count;
 }
 
 QList<BlockCall> ldeditsForm::blockCalls() const

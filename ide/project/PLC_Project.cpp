@@ -1,6 +1,7 @@
 #include "PLC_Project.h"
 
 #include "ShadowManager.h"
+#include "SubsManager.h"
 #include "StandInFrame.h"
 
 #include <frames/FBVarMonitorForm.h>
@@ -188,8 +189,10 @@ FBVarMonitorForm *PLC_Project::fbMonitorFrame(const QString &monitorName)
 
 ShadowManager *PLC_Project::ensureShadowManager()
 {
-    if (!m_shadowManager)
+    if (!m_shadowManager) {
         m_shadowManager = new ShadowManager(this);
+        connect(m_interrupts, &SubsManager::sigAddShadow, m_shadowManager, &ShadowManager::sltAddShadow);
+    }
     return m_shadowManager;
 }
 

@@ -85,6 +85,11 @@ public:
     SubsManager *getFBs() const { return m_fbs; }
     SubsManager *getFCs() const { return m_fcs; }
     SubsManager *getInterrupts() const { return m_interrupts; }
+    // The manager of a block type (2 SUB, 3 FB, 4 FC, 5 IRQC); null for other types.
+    SubsManager *blockManager(int type) const
+    {
+        return type == 2 ? m_subPrograms : type == 3 ? m_fbs : type == 4 ? m_fcs : type == 5 ? m_interrupts : nullptr;
+    }
     ShadowManager *shadowManager() const { return m_shadowManager; }
     ShadowManager *ensureShadowManager();
     Q_INVOKABLE QList<Framebase *> getInqrFrames() const;

@@ -295,7 +295,7 @@ void PLC_Project::importUploadedBlocks(const QStringList &paths, const QString &
         if (manager->plc())
             manager->plc()->attachProgramEditorFrameDebug(frame);
         else if (manager->type() == 5)
-            ensureShadowManager()->addShadow(frame->fullPath(true), makeIrqID());
+            ensureShadowManager()->addShadow(frame->fullPath(true));
     }
 }
 

@@ -23,18 +23,6 @@ QString treeIcon(const char *file)
     return QStringLiteral(":/ambrel/images/") + QLatin1String(file);
 }
 
-QMenu *newTreeMenu()
-{
-    auto *menu = new QMenu;
-    menu->setObjectName(QStringLiteral("blackmenu"));
-    return menu;
-}
-
-void popup(QMenu *menu)
-{
-    menu->exec(QCursor::pos());
-    delete menu;
-}
 
 } // namespace
 
@@ -64,12 +52,12 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
                                              [hmi] { QMetaObject::invokeMethod(hmi, "treeMenu"); });
         QMetaObject::invokeMethod(hmi, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, hmiNode));
     }
+    ensureShadowManager();
     QTreeWidgetItem *mainNode =
         frameNode(plcNode, m_mainFrame, QStringLiteral("Main"), "LDEdit.png", [this] { mainfromMenu(); });
     tree->addManagerBranch(m_subPrograms, mainNode);
     for (SubsManager *manager : {m_fbs, m_fcs, m_interrupts})
         tree->addManagerBranch(manager, plcNode);
-    ensureShadowManager();
     frameNode(mainNode, m_ilFrame, titleOf(m_ilFrame), "ILEdit.png")->setHidden(true);
 
     auto *variables = new QTreeWidgetItem(plcNode);
@@ -95,7 +83,7 @@ static QAction *addSlotEntry(QMenu *menu, PLC_Project *plc, const QString &text,
 
 QMenu *PLC_Project::createPlcNodeMenu()
 {
-    QMenu *menu = newTreeMenu();
+    QMenu *menu = ProjectTree::newTreeMenu();
     auto add = [&](const QString &text, const char *slot) {
         QAction *action = addSlotEntry(menu, this, text, slot);
         setActionCheckIcon(action, false);
@@ -163,7 +151,7 @@ QMenu *PLC_Project::createPlcNodeMenu()
 
 QMenu *PLC_Project::createMainNodeMenu()
 {
-    QMenu *menu = newTreeMenu();
+    QMenu *menu = ProjectTree::newTreeMenu();
     const QString path = m_mainFrame ? m_mainFrame->fullPath(true).trimmed() : QString();
     QWidget *window = project ? project->mainWindow : nullptr;
     menu->addSeparator();
@@ -184,12 +172,12 @@ QMenu *PLC_Project::createMainNodeMenu()
 
 void PLC_Project::showPlcNodeMenu()
 {
-    popup(createPlcNodeMenu());
+    ProjectTree::runTreeMenu(createPlcNodeMenu());
 }
 
 void PLC_Project::mainfromMenu()
 {
-    popup(createMainNodeMenu());
+    ProjectTree::runTreeMenu(createMainNodeMenu());
 }
 
 ProjectTree *PLC_Project::projectTree() const

@@ -1,5 +1,6 @@
 #include "PasswordDialogs.h"
 
+#include <app/ArchiveContainer.h>
 #include <app/DigestHelpers.h>
 #include <app/ModernMessageBox.h>
 
@@ -184,10 +185,13 @@ void encryptDialog::on_btnOK_clicked()
         return;
     }
     password = newPassword;
-    QString oldPassword = m_lineEditOldPassword->text().trimmed();
-    if (m_hashMode && !oldPassword.isEmpty())
-        oldPassword = md5Hex(oldPassword);
-    if (oldPassword != m_currentPassword) {
+    const QString oldPassword = m_lineEditOldPassword->text().trimmed();
+    // In hash mode the present password is a salted verifier or, in older
+    // blocks, the digest; either is checked against the typed text.
+    const bool oldMatches = m_hashMode && !m_currentPassword.isEmpty()
+                                ? verifyProtectedPassword(m_currentPassword, oldPassword)
+                                : oldPassword == m_currentPassword;
+    if (!oldMatches) {
         warn(tr("The old password is incorrect!"));
         return;
     }

@@ -16,6 +16,8 @@
 #include <plcmodel/PLCFun.h>
 
 #include <QDebug>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -179,6 +181,90 @@ QList<SubsManager *> ProjectMag::allManagers() const
     for (PLC_Project *plc : plcs)
         managers << plc->getSubPrograms() << plc->getFBs() << plc->getFCs() << plc->getInterrupts();
     return managers;
+}
+
+QList<ProgramEditorFrame *> ProjectMag::programFrames() const
+{
+    QList<ProgramEditorFrame *> frames;
+    for (PLC_Project *plc : plcs) {
+        if (plc->mainFrame())
+            frames.append(plc->mainFrame());
+    }
+    for (SubsManager *manager : allManagers()) {
+        if (manager)
+            frames += manager->blockList();
+    }
+    return frames;
+}
+
+int ProjectMag::replaceCallPaths(const QString &oldPath, const QString &newPath) const
+{
+    int count = 0;
+    if (oldPath == newPath)
+        return 0;
+    for (ProgramEditorFrame *frame : programFrames())
+        count += frame->replaceCallPath(oldPath, newPath);
+    return count;
+}
+
+QJsonArray ProjectMag::callSitesOf(const QString &path) const
+{
+    const QString target = QDir::cleanPath(path.trimmed());
+    QJsonArray sites;
+    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return sites;
+    struct Candidate
+    {
+        ProgramEditorFrame *frame;
+        QString kind;
+    };
+    QList<Candidate> candidates;
+    for (PLC_Project *plc : plcs) {
+        if (parts.first().compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) != 0 && plc->name != parts.first())
+            continue;
+        QList<Candidate> own;
+        if (plc->mainFrame())
+            own.append({plc->mainFrame(), QStringLiteral("main")});
+        for (ProgramEditorFrame *block : plc->getFBs()->blockList())
+            own.append({block, QStringLiteral("fb")});
+        for (ProgramEditorFrame *block : plc->getFCs()->blockList())
+            own.append({block, QStringLiteral("fc")});
+        for (const Candidate &candidate : own) {
+            if (candidate.frame->fullPath(true).compare(target, Qt::CaseInsensitive) != 0)
+                candidates.append(candidate);
+        }
+    }
+    auto rank = [](const QString &kind) { return kind == QLatin1String("main") ? 0 : kind == QLatin1String("fb") ? 1 : 2; };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate &a, const Candidate &b) {
+        if (rank(a.kind) != rank(b.kind))
+            return rank(a.kind) < rank(b.kind);
+        return a.frame->fullPath(true).compare(b.frame->fullPath(true), Qt::CaseInsensitive) < 0;
+    });
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(parts.last())),
+                                  QRegularExpression::CaseInsensitiveOption);
+    int index = 1;
+    for (const Candidate &candidate : candidates) {
+        IProgramEditor *editor = candidate.frame->editor();
+        if (!editor)
+            continue;
+        auto site = [&](const char *shape, const char *status) {
+            QJsonObject object{{QStringLiteral("index"), index++},
+                               {QStringLiteral("path"), candidate.frame->fullPath(true)},
+                               {QStringLiteral("kind"), candidate.kind},
+                               {QStringLiteral("editor_shape"), QLatin1String(shape)},
+                               {QStringLiteral("sync_status"), QLatin1String(status)}};
+            sites.append(object);
+        };
+        if (candidate.frame->language() == 0) {
+            for (int i = editor->callPathCount(target); i > 0; --i)
+                site("ld", "synced");
+        } else if (candidate.frame->language() == 1 && word.match(editor->fullSourceText()).hasMatch()) {
+            // Structured Text names the callee; its text is all there is to go by.
+            site("st", "unknown");
+        }
+    }
+    return sites;
 }
 
 SubsManager *ProjectMag::managerForPath(const QString &path) const

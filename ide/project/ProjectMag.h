@@ -3,6 +3,7 @@
 #include "UserTypeRegistration.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,7 @@ class HmiDevice;
 class PLC;
 class PLCFun;
 class PLC_Project;
+class ProgramEditorFrame;
 class SubsManager;
 class QDomDocument;
 class QDomElement;
@@ -73,6 +75,15 @@ public:
     QList<userfunbase *> functionBlockDefs() const;
     QList<userfunbase *> functionDefs() const;
     Framebase *findFrameByFullPath(const QString &path) const;
+    // Every program block frame: each PLC's main program, then the blocks of every manager.
+    QList<ProgramEditorFrame *> programFrames() const;
+    // After a block's path changed: the call boxes that called the old path
+    // call the new one; the number of boxes changed.
+    int replaceCallPaths(const QString &oldPath, const QString &newPath) const;
+    // The calls of a block path in the main programs, FBs and FCs of the
+    // PLCs that can reach it: objects with "index", "path", "kind" ("main",
+    // "fb" or "fc"), "editor_shape" ("ld" or "st") and "sync_status".
+    QJsonArray callSitesOf(const QString &path) const;
 
     // The catalogue block of a system function block (functionBlock true) or
     // function definition, made on the first request so that its instances

@@ -7,6 +7,7 @@
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
 #include "ProjectMag.h"
+#include "ShadowManager.h"
 #include "SubsManager.h"
 #include "TreeItemData.h"
 
@@ -80,11 +81,11 @@ QTreeWidgetItem *folderChild(QTreeWidgetItem *parent, const QString &name, const
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem *child = parent->child(i);
         const treeItemData *data = ProjectTree::itemData(child);
-        if (data && data->kind == 4 && child->text(0) == name)
+        if (data && data->kind == 4 && child->text(0).compare(name, Qt::CaseInsensitive) == 0)
             return child;
     }
     auto *folder = new QTreeWidgetItem(parent);
-    ProjectTree::setTreeItem(folder, name, new treeItemData(4, like.action, nullptr, like.project),
+    ProjectTree::setTreeItem(folder, name, new treeItemData(like),
                              QStringLiteral(":/ambrel/images/folder.png"));
     return folder;
 }
@@ -139,6 +140,7 @@ ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent) : QTreeWidget(par
 
 ProjectTree::~ProjectTree()
 {
+    forgetItems();
     while (topLevelItemCount() > 0) {
         QTreeWidgetItem *item = topLevelItem(0);
         removeItem(this, item);
@@ -164,6 +166,7 @@ void ProjectTree::scheduleRebuild()
 void ProjectTree::rebuild()
 {
     m_rebuildPending = false;
+    forgetItems();
     QStringList expanded;
     const QString current = itemPath(currentItem());
     for (QTreeWidgetItem *item : allItems(this)) {
@@ -238,6 +241,23 @@ void ProjectTree::refreshAiChangeMarkers()
     }
 }
 
+void ProjectTree::forgetItems()
+{
+    // The managers keep pointers to their nodes; none may outlive the node.
+    // Another tree may have taken them over meanwhile: only this tree's own are let go.
+    const QList<QTreeWidgetItem *> own = allItems(this);
+    for (const auto &entry : m_branches) {
+        if (entry.first->branchItem() == entry.second)
+            entry.first->setBranchItem(nullptr);
+    }
+    if (m_project) {
+        for (PLC_Project *plc : m_project->plcs) {
+            if (plc->shadowManager() && own.contains(plc->shadowManager()->folderItem()))
+                plc->shadowManager()->forgetTreeItems();
+        }
+    }
+}
+
 void ProjectTree::addBranch(SubsManager *manager)
 {
     addManagerBranch(manager, m_root);
@@ -255,21 +275,37 @@ QTreeWidgetItem *ProjectTree::addManagerBranch(SubsManager *manager, QTreeWidget
     if (!caption)
         return nullptr;
     auto *branch = new QTreeWidgetItem(parentItem);
-    const treeItemData like = manager->plc() ? treeItemData(3, {}, nullptr, manager->plc())
-                                             : treeItemData(3, {}, nullptr, m_project);
-    setTreeItem(branch, QCoreApplication::translate("SubsManager", caption->text),
-                new treeItemData(like), QString::fromLatin1(caption->icon));
-    for (const auto &entry : manager->blocksByFolder()) {
+    auto branchMenu = [manager] { manager->showBranchMenu(); };
+    auto folderMenu = [manager] { manager->showFolderMenu(); };
+    auto blockMenu = manager->type() == 5 ? std::function<void()>([manager] { manager->subInqrFunfromMenu(); })
+                                          : std::function<void()>([manager] { manager->subFunfromMenu(); });
+    const treeItemData like = manager->plc() ? treeItemData(4, folderMenu, nullptr, manager->plc())
+                                             : treeItemData(4, folderMenu, nullptr, m_project);
+    treeItemData *branchData = new treeItemData(like);
+    branchData->kind = 3;
+    branchData->action = branchMenu;
+    setTreeItem(branch, QCoreApplication::translate("SubsManager", caption->text), branchData,
+                QString::fromLatin1(caption->icon));
+    manager->setTree(this);
+    manager->setBranchItem(branch);
+    auto folderItem = [&](const QString &folder) {
         QTreeWidgetItem *parent = branch;
-        for (const QString &part : entry.first.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
             parent = folderChild(parent, part, like);
+        return parent;
+    };
+    for (const auto &entry : manager->blocksByFolder()) {
+        QTreeWidgetItem *parent = folderItem(entry.first);
         for (ProgramEditorFrame *block : entry.second) {
-            setTreeItem(new QTreeWidgetItem(parent), block->displayName(),
-                        new treeItemData(5, {}, block, m_project),
-                        block->isPasswordProtected() ? QStringLiteral(":/ambrel/images/LDLOCK.png")
-                                                     : QStringLiteral(":/ambrel/images/LD.png"));
+            auto *data = manager->plc() ? new treeItemData(5, blockMenu, block, manager->plc())
+                                        : new treeItemData(5, blockMenu, block, m_project);
+            setTreeItem(new QTreeWidgetItem(parent), block->displayName(), data, blockIconPath(block));
         }
     }
+    for (const QString &folder : manager->emptyFolders())
+        folderItem(folder);
+    if (manager->type() == 5 && manager->plc() && manager->plc()->shadowManager())
+        manager->plc()->shadowManager()->addTreeItems(branch);
     m_branches.append({manager, branch});
     return branch;
 }
@@ -514,6 +550,20 @@ QWidget *ProjectTree::dialogParent() const
 
 void ProjectTree::popup(QMenu *menu)
 {
+    runTreeMenu(menu);
+}
+
+QMenu *ProjectTree::newTreeMenu()
+{
+    auto *menu = new QMenu;
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    return menu;
+}
+
+void ProjectTree::runTreeMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
     menu->exec(QCursor::pos());
     delete menu;
 }

@@ -72,6 +72,9 @@ public:
     static void setItemStatus(QTreeWidgetItem *item, ItemStatus status);
     static ItemStatus itemStatus(const QTreeWidgetItem *item);
     static void fitDockWidth(ProjectTree *tree, QDockWidget *dock, bool growOnly);
+    // A context menu of the tree ("blackmenu"), and running one at the cursor; a null menu runs nothing.
+    static QMenu *newTreeMenu();
+    static void runTreeMenu(QMenu *menu);
 
     // In-place editing of the current node: a frame node edits the frame's
     // remark, a PLC node the PLC's label.
@@ -119,6 +122,7 @@ protected:
 private:
     void addDevice(int mode);
     void addBranch(SubsManager *manager);
+    void forgetItems();
     void popup(QMenu *menu);
     void scheduleRebuild();
     QWidget *dialogParent() const;

@@ -137,11 +137,15 @@ std::map<QString, QList<ProgramEditorFrame *>, CaseInsensitiveLess> SubsManager:
 
 QStringList SubsManager::folderPaths() const
 {
+    QStringList folders = m_emptyFolders;
+    for (const auto &entry : m_blocks)
+        folders.append(blockFolderOfPath(entry.first));
     QStringList paths{pathPrefix()};
-    for (const auto &entry : m_blocks) {
-        const QString folder = blockFolderOfPath(entry.first);
-        if (!folder.isEmpty())
-            paths.append(pathPrefix() + QLatin1Char('/') + folder);
+    // Every folder on the way down is a location of its own.
+    for (const QString &folder : folders) {
+        const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (int i = 1; i <= parts.size(); ++i)
+            paths.append(pathPrefix() + QLatin1Char('/') + parts.mid(0, i).join(QLatin1Char('/')));
     }
     paths.removeDuplicates();
     paths.sort();
@@ -376,16 +380,8 @@ void SubsManager::insertMovedBlock(ProgramEditorFrame *frame, const QString &rel
 
 void SubsManager::removeBlockOfFrame(ProgramEditorFrame *frame)
 {
-    for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
-        if (it->second == frame) {
-            m_blocks.erase(it);
-            emit blocksChanged();
-            frame->releaseResources();
-            delete frame;
-            notifyInterruptsChanged();
-            return;
-        }
-    }
+    if (removeBlock(frame))
+        repaintCurrentFrame();
 }
 
 void SubsManager::clearBlocks()
@@ -395,6 +391,7 @@ void SubsManager::clearBlocks()
         entry.second->deleteLater();
     }
     m_blocks.clear();
+    m_emptyFolders.clear();
     emit blocksChanged();
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
 }

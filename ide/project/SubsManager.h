@@ -1,10 +1,14 @@
 #pragma once
 
+#include <frames/AiFrameRenameResult.h>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <map>
 
@@ -14,7 +18,7 @@ class ProjectMag;
 class QDomDocument;
 class QDomElement;
 class QDomNode;
-class QTreeWidget;
+class QMenu;
 class QTreeWidgetItem;
 
 // Orders paths without regard to letter case: two paths that differ only in
@@ -45,6 +49,7 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     void setTree(QTreeWidget *tree) { m_tree = tree; }
     QTreeWidgetItem *branchItem() const { return m_branchItem; }
+    void setBranchItem(QTreeWidgetItem *item) { m_branchItem = item; }
 
     QString pathPrefix() const;
     ProgramEditorFrame *findBlockByPath(const QString &path) const;
@@ -91,6 +96,71 @@ public:
     void clearBlocks();
     void setMonitor(bool on);
 
+    // Folders. A folder lives in the paths of its blocks; one made by the
+    // user stays empty only until the project is closed.
+    QStringList emptyFolders() const;
+    // Relative folder path; false when it is there already (in any letter case).
+    bool addFolder(const QString &relativeFolder);
+    // Renames the last part of a folder; its blocks and their callers follow.
+    bool renameFolder(const QString &relativeFolder, const QString &newName);
+    // Deletes a folder with every block below it; the number of blocks deleted.
+    int deleteFolder(const QString &relativeFolder);
+    // Deletes a block and closes its tab; false when the frame is not one of this manager.
+    bool removeBlock(ProgramEditorFrame *frame);
+    void removeBlockItem(QTreeWidgetItem *item);
+    void removeFolder(QTreeWidgetItem *item);
+    QTreeWidgetItem *itemOfFrame(const ProgramEditorFrame *frame) const;
+
+    // The context menus of the branch, a folder and a block, built for the
+    // tree's current item; null when none may open (a PLC is online).
+    QMenu *createBranchMenu();
+    QMenu *createFolderMenu();
+    QMenu *createBlockMenu(bool interruptMenu = false);
+    void showBranchMenu();
+    void showFolderMenu();
+    void subFunfromMenu();
+    void subInqrFunfromMenu();
+
+    // The folder path of the tree's current item below the branch, with the prefix.
+    QString currentFolderPath() const;
+    ProgramEditorFrame *currentBlock() const;
+
+public slots:
+    void addSubLd();
+    void addNewFold(bool checked = false);
+    void renameFold(bool checked = false);
+    void deleteFold(bool checked = false);
+    void batchDeleteTriggered(bool checked = false);
+    void SubfunDeleteTriggered(bool checked = false);
+    void SubfunPrintTriggered(bool checked = false);
+    void subfunCopyNameTriggered(bool checked = false);
+    void subfunOpenFolderTriggered(bool checked = false);
+    void on_Exportlibrary(bool checked = false);
+    void subfunBulidTriggered(bool checked = false);
+    void addCurrentBlockToAi(bool checked = false);
+    void subfunSettingTriggered(bool checked = false);
+    void subfunReadOnlyTriggered(bool on);
+    void On_Encrypted(bool checked = false);
+    void On_UnEncrypted(bool checked = false);
+    void subfunRefreshTriggered(bool checked = false);
+    void subfunImportTriggered(bool checked = false);
+    void subfunCopyTriggered(bool checked = false);
+    void subfunPasteTriggered(bool checked = false);
+
+public:
+    // The imports behind the menu items once a file is chosen; false after a
+    // message said why nothing was imported.
+    bool importCsvFile(ProgramEditorFrame *block, const QString &path);
+    bool importTextFile(ProgramEditorFrame *block, const QString &path);
+    // Edit: the block dialog's choices applied to a block; its callers follow.
+    bool changeBlock(ProgramEditorFrame *block, const QString &folderPath, const QString &name,
+                     const QString &comment, int returnType);
+    // Reloads a block from its saved files, asking first when they differ from the editor.
+    void refreshBlock(ProgramEditorFrame *block);
+    // The AI assistant's rename of an FB or FC in its folder; ladder callers
+    // follow, Structured Text callers are reported for the user to decide.
+    AiFrameRenameResult aiRenameBlock(ProgramEditorFrame *frame, const QString &newName);
+
 signals:
     void sigAddShadow(bool checked);
     // A block came, went, moved or was renamed.
@@ -101,10 +171,18 @@ private:
     bool nameTaken(ProgramEditorFrame *frame) const;
     void notifyInterruptsChanged() const;
 
+    void repaintCurrentFrame() const;
+    QWidget *mainWindow() const;
+    void closeTab(ProgramEditorFrame *frame) const;
+    void addPasteAction(QMenu *menu, bool separator);
+    void showBlock(ProgramEditorFrame *frame) const;
+    void addCommonBlockItems(QMenu *menu, ProgramEditorFrame *block, bool offline, bool interruptMenu);
+
     std::map<QString, ProgramEditorFrame *, CaseInsensitiveLess> m_blocks;
+    QStringList m_emptyFolders;
     PLC_Project *m_plc = nullptr;
     ProjectMag *m_project = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    QPointer<QTreeWidget> m_tree;
     QTreeWidgetItem *m_branchItem = nullptr;
     int m_type;
 };
@@ -113,5 +191,17 @@ private:
 QString blockFolderOfPath(const QString &path);
 QString lastPathPart(const QString &path);
 bool isValidBlockName(const QString &text);
+// The proposed name of a new folder: "New Fold", else "New Fold_%1" from the
+// start number, the first not among the taken names.
+QString defaultFolderName(const QStringList &takenNames, int start = 0);
+// The texts of an item's children that are folders.
+QStringList folderChildNames(const QTreeWidgetItem *item);
+// The texts of all children of an item's parent.
+QStringList siblingNames(const QTreeWidgetItem *item);
+// The icon of a block item from its password, read-only and library state.
+QString blockIconPath(const ProgramEditorFrame *frame);
+// The IL lines of an instruction list exported as tab-separated text: three
+// header lines, then instruction and operand in fields 2 and 3.
+QStringList csvInstructionLines(const QStringList &lines);
 // Whether a block's saved form equals its files beside the info file.
 bool blockFilesUnchanged(ProgramEditorFrame *block, const QString &infoPath);

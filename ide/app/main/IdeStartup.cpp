@@ -14,6 +14,7 @@
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
 #include <project/InstructionCatalogue.h>
+#include <project/ProgramBlockClipboard.h>
 #include <st/forms/StEditor.h>
 #include <variables/VariableFrames.h>
 
@@ -75,18 +76,6 @@ QString ideCatalogueTag(int language)
     return language == 0 ? QStringLiteral("Eng_EN") : QStringLiteral("zh_CN");
 }
 
-QString subfunClipboardFolder()
-{
-    // Without XDG_RUNTIME_DIR Qt would fall back to a folder under /tmp;
-    // the user's data folder is private without that.
-    QString base;
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return QDir(base).filePath(QStringLiteral("Quorvantis/subfun_clipboard"));
-}
-
 bool applyLinkScramblerKey(const Global_Param &params)
 {
     return PLCConnect::setDefaultScramblerKey(params.value(QStringLiteral("LINK_SCRAMBLER_KEY")).toString().toLatin1());
@@ -144,8 +133,7 @@ int runIde(int &argc, char **argv)
     if (!applyLinkScramblerKey(Global::instance()->params))
         qWarning().noquote() << "The link scrambler key setting is not valid; the built-in key stays.";
 
-    const QString clipboard = subfunClipboardFolder();
-    QDir(clipboard).removeRecursively();
+    clearProgramBlockClipboard();
 
     installIdePlcServices();
     registerLadderEditor();

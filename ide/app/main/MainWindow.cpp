@@ -113,6 +113,7 @@ MainWindow::MainWindow(QWidget *parent)
     showWelcomePage();
     connect(m_inner, &InnerMainFarme::currentDockChanged, this, &MainWindow::onCurrentDockChanged);
     connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, this, &MainWindow::showBuildInfo);
+    QTimer::singleShot(500, this, &MainWindow::checkUpdateOnStartup);
     connect(Global::instance(), &Global::sigBroadcastMsg, this, [this](BroadcastMsg msg, const QVariant &value) {
         if (msg == BroadcastCursorPositionChanged) {
             refreshStatusText();
@@ -128,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent)
     refreshPlcStatus();
     m_autoBackupTimer = new QTimer(this);
     m_autoBackupTimer->setObjectName(QStringLiteral("autoBackupTimer"));
+    connect(m_autoBackupTimer, &QTimer::timeout, this, &MainWindow::autoBackup);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -1422,7 +1424,7 @@ void MainWindow::projecttreeDoubleClicked(QTreeWidgetItem *item, int)
         return;
     Framebase *frame = data->frame;
     if (auto *shadow = qobject_cast<Shadow *>(frame))
-        frame = m_project ? m_project->findFrameByFullPath(shadow->referencedPath()) : nullptr;
+        frame = shadow->targetFrame();
     activateFrame(frame);
 }
 

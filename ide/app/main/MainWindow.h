@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+struct UpdateCheckResult;
 class BuildDockWidget;
 class Framebase;
 class InnerMainFarme;
@@ -162,6 +163,18 @@ public slots:
     void on_actionScan_triggered();
     void on_actionPlc_Time_triggered();
     void on_actionDiagnosis_triggered();
+    void on_ActionHelp_triggered();
+    void on_ActionHardwareHelp_triggered();
+    void on_actionCheckUpdate_triggered();
+    void on_actionAbout_triggered();
+
+public:
+    // The release check at start (unless switched off) and the updater it may start.
+    void checkUpdateOnStartup();
+    static QString serverVersionDisplayText(const UpdateCheckResult &result);
+    bool startUpdater(const QString &title);
+    // The backup timer's slot: one package of the open project, the ten newest kept.
+    void autoBackup();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -185,6 +198,7 @@ private:
     void forwardToFrame(void (Framebase::*operation)());
 
     InnerMainFarme *m_inner = nullptr;
+    bool m_backupRunning = false;
     QTreeWidget *m_tree = nullptr;
     QDockWidget *m_treeDock = nullptr;
     QFunctionDockWidget *m_paletteDock = nullptr;

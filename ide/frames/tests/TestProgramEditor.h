@@ -2,6 +2,7 @@
 
 #include <frames/IProgramEditor.h>
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,19 @@ public:
     bool isReadOnly() const override { return readOnly; }
     void setMonitor(bool on) override { monitoring = on; }
     void insertPaletteEntry(PLCFun *entry) override { inserted.push_back(entry); }
+    int callPathCount(const QString &path) const override { return callPaths.count(path); }
+    QString fullSourceText() const override { return m_language == 1 ? program : QString(); }
+    int replaceCallPath(const QString &oldPath, const QString &newPath) override
+    {
+        int count = 0;
+        for (QString &path : callPaths) {
+            if (path == oldPath) {
+                path = newPath;
+                ++count;
+            }
+        }
+        return count;
+    }
 
     QString program;
     QString varText;  // written beside the program as its variable file when set
@@ -36,6 +50,7 @@ public:
     bool readOnly = false;
     bool monitoring = false;
     std::vector<PLCFun *> inserted;
+    QStringList callPaths;  // the paths its call boxes call
 
 private:
     int m_language;

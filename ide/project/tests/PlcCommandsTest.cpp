@@ -56,11 +56,11 @@ TEST_F(PlcCommands, InterruptIdsTakeTheFirstFreeNumberOfTheRange)
     PLC_Project *plc = addPlc(*project, "PLC1");
     EXPECT_EQ(plc->makeIrqID(), 2);
     ShadowManager *shadows = plc->ensureShadowManager();
-    shadows->addShadow("GLOBAL/INT/A", 3);
-    shadows->addShadow("GLOBAL/INT/B", 2);
+    shadows->addShadow("GLOBAL/INT/A")->setIrqId(3);
+    shadows->addShadow("GLOBAL/INT/B")->setIrqId(2);
     EXPECT_EQ(plc->makeIrqID(), 4);
     for (int id = 4; id <= 128; ++id)
-        shadows->addShadow(QStringLiteral("GLOBAL/INT/N%1").arg(id), qint16(id));
+        shadows->addShadow(QStringLiteral("GLOBAL/INT/N%1").arg(id))->setIrqId(qint16(id));
     EXPECT_EQ(quint16(plc->makeIrqID()), 0xFFFF);
     plc->beginId = 129;
     EXPECT_EQ(quint16(plc->makeIrqID()), 0xFFFF);

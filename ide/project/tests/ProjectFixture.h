@@ -1,9 +1,11 @@
 #pragma once
 
+#include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/ProjectMag.h>
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,30 @@ protected:
 
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;
+};
+
+// The main window as the block managers reach it: it records the tabs they
+// open and close and knows the current one.
+class RecordingHost : public QWidget, public FrameHost
+{
+public:
+    void activateFrame(Framebase *frame, const QString &) override
+    {
+        activated.append(frame);
+        current = frame;
+    }
+    void closeFrame(Framebase *frame) override
+    {
+        closed.append(frame);
+        if (current == frame)
+            current = nullptr;
+    }
+    void removeFrameToolBar(QToolBar *) override {}
+    Framebase *currentFrame() const override { return current; }
+
+    QList<Framebase *> activated;
+    QList<Framebase *> closed;
+    Framebase *current = nullptr;
 };
 
 // Answers each device password prompt with the next text of the list, the

@@ -39,7 +39,8 @@ TEST_F(ProjectModel, NewPlcHasItsStandardFramesAndLookups)
     EXPECT_EQ(plc->findSimpleFrame("Main"), plc->mainFrame());
     EXPECT_EQ(project->findFrameByFullPath("PLC_A/il"), plc->findSimpleFrame("IL"));
 
-    Shadow *shadow = plc->ensureShadowManager()->addShadow("GLOBAL/IRQC/Int1", 4);
+    Shadow *shadow = plc->ensureShadowManager()->addShadow("GLOBAL/IRQC/Int1");
+    shadow->setIrqId(4);
     EXPECT_EQ(plc->findFrameByFullPath("PLC_A/IRQC_SHANDOW/Int1"), shadow);
     EXPECT_EQ(plc->findFrameByFullPath("plc_a/irqc_shandow/int1"), nullptr);
     EXPECT_EQ(plc->irqIdOfName("Int1"), 4);

@@ -1,6 +1,7 @@
 #include <app/Global_Param.h>
 #include <app/main/IdeStartup.h>
 #include <online/link/PLCConnect.h>
+#include <project/ProgramBlockClipboard.h>
 
 #include <gtest/gtest.h>
 
@@ -202,8 +203,8 @@ TEST(IdeProgram, CatalogueTagsAndClipboardFolder)
     EXPECT_EQ(ideCatalogueTag(0), QStringLiteral("Eng_EN"));
     EXPECT_EQ(ideCatalogueTag(1), QStringLiteral("zh_CN"));
     EXPECT_EQ(ideCatalogueTag(2), QStringLiteral("zh_CN"));
-    EXPECT_FALSE(subfunClipboardFolder().startsWith(QDir::tempPath() + QLatin1Char('/')));
-    EXPECT_TRUE(subfunClipboardFolder().endsWith(QStringLiteral("/Quorvantis/subfun_clipboard")));
+    EXPECT_FALSE(programBlockClipboardFolder().startsWith(QDir::tempPath() + QLatin1Char('/')));
+    EXPECT_TRUE(programBlockClipboardFolder().endsWith(QStringLiteral("/Quorvantis/subfun_clipboard")));
 }
 
 TEST(IdeProgram, LinkScramblerKeyComesFromTheSettings)

@@ -1,0 +1,49 @@
+#include "ProjectBackups.h"
+
+#include <project/ProjectMag.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+QString projectBackupFolder(const ProjectMag *project)
+{
+    return project ? QDir(project->folder).filePath(QStringLiteral(".QvProjBackup")) : QString();
+}
+
+QString writeProjectBackup(ProjectMag *project, const QDateTime &when)
+{
+    const QString folder = projectBackupFolder(project);
+    if (folder.isEmpty())
+        return QString();
+    if (!QDir().mkpath(folder)) {
+        qDebug().noquote() << "Auto backup: failed to create directory" << folder;
+        return QString();
+    }
+    const QString file = QDir(folder).filePath(
+        QStringLiteral("backup_%1%2").arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")), QStringLiteral(".QvProjzip")));
+    if (!project->exportArchive(file)) {
+        qDebug().noquote() << "Auto backup: export failed" << file;
+        return QString();
+    }
+    rotateProjectBackups(folder);
+    return file;
+}
+
+QStringList rotateProjectBackups(const QString &folder, int keep)
+{
+    QStringList backups;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (info.fileName().startsWith(QLatin1String("backup_"))
+            && info.fileName().endsWith(QLatin1String(".QvProjzip"), Qt::CaseInsensitive))
+            backups.append(info.absoluteFilePath());
+    }
+    std::sort(backups.begin(), backups.end(), std::greater<QString>());
+    QStringList deleted;
+    for (int i = keep; i < backups.size(); ++i) {
+        if (QFile::remove(backups.at(i)))
+            deleted.append(backups.at(i));
+    }
+    return deleted;
+}
