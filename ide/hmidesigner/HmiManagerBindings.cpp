@@ -359,6 +359,8 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
         hmiEnsureLocalConnection(&store.connections, plcNameForTags());
     hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
     const bool saved = store.saveToFolder(target, error, projectForm);
+    if (saved)
+        deleteRemovedResourceFiles(target);
     if (saved && overFailedLoad) {
         failedLoadFolder.clear();
         failedLoadError.clear();
@@ -386,6 +388,8 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     for (int i = listed.size() - 1; i >= 0; --i)
         deleteScreen(listed.at(i));
     store = std::move(loaded);
+    removedResourcePaths.clear();
+    reloadComponentCatalog();
     const QVector<HmiScreenRef> screens = store.index.screens;
     store.index.screens.clear();
     for (const HmiScreenRef &ref : screens) {

@@ -339,7 +339,31 @@ void HmiManagerFrame::fillVarCombo(QComboBox *combo, const QString &var)
 
 // ---------------------------------------------------------------- trends
 
-void HmiManagerFrame::addTrendPenRow(QTableWidget *table, const QString &var, const QString &color)
+void HmiManagerFrame::setColorSwatch(QLabel *swatch, const QString &text)
+{
+    if (!swatch)
+        return;
+    const QColor color(text.trimmed());
+    swatch->setStyleSheet(
+        color.isValid()
+            ? QStringLiteral("QLabel { background-color: %1; border: 1px solid #888888; border-radius: 2px; }").arg(color.name())
+            : QStringLiteral("QLabel { background-color: transparent; border: 1px dashed #888888; border-radius: 2px; }"));
+}
+
+void HmiManagerFrame::pickPenColor(QLineEdit *edit, QLabel *swatch, QWidget *dialog)
+{
+    QColor start(edit->text().trimmed());
+    if (!start.isValid())
+        start = QColor(QStringLiteral("#3B82F6"));
+    QColorDialog picker(start, dialog);
+    picker.setWindowTitle(tr("Select color"));
+    if (picker.exec() != QDialog::Accepted || !picker.selectedColor().isValid())
+        return;
+    edit->setText(picker.selectedColor().name());
+    setColorSwatch(swatch, edit->text());
+}
+
+void HmiManagerFrame::addPenRow(QTableWidget *table, const QString &var, const QString &color)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -349,31 +373,31 @@ void HmiManagerFrame::addTrendPenRow(QTableWidget *table, const QString &var, co
     fillVarCombo(variable, var);
     table->setCellWidget(row, 0, variable);
 
+    QString shown = color.trimmed();
+    if (shown.isEmpty())
+        shown = trendPenPalette().at(row % trendPenPalette().size());
+    if (QColor(shown).isValid())
+        shown = QColor(shown).name();
     auto *cell = new QWidget(table);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
     auto *swatch = new QLabel(cell);
-    swatch->setFixedSize(16, 16);
-    auto *text = new QLineEdit(color.isEmpty() ? trendPenPalette().at(row % trendPenPalette().size()) : color, cell);
+    swatch->setObjectName(QStringLiteral("penSwatch"));
+    swatch->setFixedSize(20, 20);
+    auto *text = new QLineEdit(shown, cell);
     text->setObjectName(QStringLiteral("penColor"));
-    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDDDDD")) + 16);
+    text->setPlaceholderText(QStringLiteral("#22C55E"));
+    text->setMinimumWidth(88);
     auto *pick = new QPushButton(tr("Color"), cell);
+    pick->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pick->setAutoDefault(false);
     layout->addWidget(swatch);
     layout->addWidget(text, 1);
     layout->addWidget(pick);
-    auto paintSwatch = [swatch, text] {
-        const QColor shown(text->text().trimmed());
-        swatch->setStyleSheet(shown.isValid() ? QStringLiteral("background:%1; border:1px solid #64748b;").arg(shown.name())
-                                              : QStringLiteral("border:1px dashed #64748b;"));
-    };
-    paintSwatch();
-    connect(text, &QLineEdit::textChanged, swatch, paintSwatch);
-    connect(pick, &QPushButton::clicked, text, [text, cell] {
-        const QColor start(text->text().trimmed());
-        const QColor chosen = QColorDialog::getColor(start.isValid() ? start : QColor(0x3B82F6), cell);
-        if (chosen.isValid())
-            text->setText(chosen.name());
-    });
+    setColorSwatch(swatch, shown);
+    connect(text, &QLineEdit::textChanged, swatch, [this, swatch](const QString &now) { setColorSwatch(swatch, now); });
+    connect(pick, &QPushButton::clicked, text, [this, text, swatch, table] { pickPenColor(text, swatch, table->window()); });
     table->setCellWidget(row, 1, cell);
 }
 
@@ -386,11 +410,11 @@ void HmiManagerFrame::createPenVariable(QTableWidget *table)
         if (QComboBox *box = penVariableBox(table, row))
             fillVarCombo(box, box->currentText());
     }
-    addTrendPenRow(table, id, QString());
+    addPenRow(table, id, QString());
     table->setCurrentCell(table->rowCount() - 1, 0);
 }
 
-bool HmiManagerFrame::checkTrendPens(QTableWidget *table, QStringList *resolved, bool *tagsChanged)
+bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolved, bool *tagsChanged)
 {
     QStringList problems;
     resolved->clear();
@@ -415,7 +439,7 @@ bool HmiManagerFrame::checkTrendPens(QTableWidget *table, QStringList *resolved,
     }
     if (problems.isEmpty())
         return true;
-    showWarning(problems.join(QLatin1Char('\n')));
+    ModernMessageBox::warning(table->window(), QStringLiteral("HMI"), problems.join(QLatin1Char('\n')), QMessageBox::Ok);
     return false;
 }
 
@@ -460,7 +484,7 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     pens->setMinimumHeight(160);
     penLayout->addWidget(pens);
     for (const HmiTrendPen &pen : trend->pens)
-        addTrendPenRow(pens, pen.var, pen.color);
+        addPenRow(pens, pen.var, pen.color);
     auto *penButtons = new QHBoxLayout;
     auto *addPen = new QPushButton(tr("Add"), penBox);
     auto *deletePen = new QPushButton(tr("Delete"), penBox);
@@ -472,7 +496,7 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     penButtons->addStretch(1);
     penLayout->addLayout(penButtons);
     form->addRow(tr("Pens"), penBox);
-    connect(addPen, &QPushButton::clicked, pens, [this, pens] { addTrendPenRow(pens, QString(), QString()); });
+    connect(addPen, &QPushButton::clicked, pens, [this, pens] { addPenRow(pens, QString(), QString()); });
     connect(deletePen, &QPushButton::clicked, pens, [pens] {
         if (pens->currentRow() >= 0)
             pens->removeRow(pens->currentRow());
@@ -497,23 +521,16 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     QStringList resolved;
     bool tagsChanged = false;
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        if (checkTrendPens(pens, &resolved, &tagsChanged))
+        if (checkPenVariables(pens, &resolved, &tagsChanged))
             dialog.accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    if (tagsChanged) {
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
-        refreshConnectionsPage();
-        refreshTagGroups();
-    }
     const QString id = idEdit->text().trimmed();
-    if (!isValidHmiId(id)) {
-        showWarning(tr("Invalid id."));
+    if (!acceptDialogId(tagsChanged, id))
         return false;
-    }
     trend->id = id;
     trend->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();
     trend->description = descriptionEdit->text().trimmed();

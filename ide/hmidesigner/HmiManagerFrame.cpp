@@ -96,6 +96,13 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     hoverLabel->setMargin(6);
     hoverLabel->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(mid); }"));
     hoverLabel->hide();
+    assetHoverTimer = new QTimer(this);
+    assetHoverTimer->setSingleShot(true);
+    assetHoverTimer->setInterval(400);
+    connect(assetHoverTimer, &QTimer::timeout, this, &HmiManagerFrame::showAssetHoverPreview);
+    thumbnailRefreshTimer = new QTimer(this);
+    thumbnailRefreshTimer->setSingleShot(true);
+    thumbnailRefreshTimer->setInterval(400);
     buildPages();
     refreshTagGroups();
     for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
@@ -424,6 +431,7 @@ void HmiManagerFrame::buildPages()
                          {tr("Import"), tr("Add from gallery"), tr("Delete")});
     resourceTable->setMouseTracking(true);
     resourceTable->viewport()->setMouseTracking(true);
+    resourceTable->viewport()->installEventFilter(this);
 
     // The row buttons and double clicks of the connections, tags and trends pages.
     auto wire = [this](QTableWidget *table, const QString &text, void (HmiManagerFrame::*slot)()) {
@@ -439,7 +447,48 @@ void HmiManagerFrame::buildPages()
     wire(tagTable, tr("Edit"), &HmiManagerFrame::editTagTriggered);
     wire(tagTable, tr("Delete"), &HmiManagerFrame::deleteTagTriggered);
     wire(tagTable, tr("Clean unreferenced"), &HmiManagerFrame::cleanUnreferencedAutoTags);
+    wire(trendTable, tr("Add"), &HmiManagerFrame::addTrendTriggered);
     wire(trendTable, tr("Edit"), &HmiManagerFrame::editTrendTriggered);
+    wire(trendTable, tr("Delete"), &HmiManagerFrame::deleteTrendTriggered);
+    wire(alarmTable, tr("Add"), &HmiManagerFrame::addAlarmTriggered);
+    wire(alarmTable, tr("Edit"), &HmiManagerFrame::editAlarmTriggered);
+    wire(alarmTable, tr("Delete"), &HmiManagerFrame::deleteAlarmTriggered);
+    wire(scriptTable, tr("Add"), &HmiManagerFrame::addScriptTriggered);
+    wire(scriptTable, tr("Edit"), &HmiManagerFrame::editScriptTriggered);
+    wire(scriptTable, tr("Delete"), &HmiManagerFrame::deleteScriptTriggered);
+    wire(taskTable, tr("Add"), &HmiManagerFrame::addTaskTriggered);
+    wire(taskTable, tr("Edit"), &HmiManagerFrame::editTaskTriggered);
+    wire(taskTable, tr("Delete"), &HmiManagerFrame::deleteTaskTriggered);
+    wire(localeTable, tr("Add language"), &HmiManagerFrame::addLocaleLanguageTriggered);
+    wire(localeTable, tr("Remove language"), &HmiManagerFrame::removeLocaleLanguageTriggered);
+    wire(localeTable, tr("Add"), &HmiManagerFrame::addLocaleTriggered);
+    wire(localeTable, tr("Edit"), &HmiManagerFrame::editLocaleTriggered);
+    wire(localeTable, tr("Delete"), &HmiManagerFrame::deleteLocaleTriggered);
+    for (auto [table, exportSlot, importSlot, printSlot] :
+         {std::make_tuple(alarmTable, &HmiManagerFrame::exportAlarmsTriggered, &HmiManagerFrame::importAlarmsTriggered,
+                          &HmiManagerFrame::printAlarmsTriggered),
+          std::make_tuple(localeTable, &HmiManagerFrame::exportLocalesTriggered, &HmiManagerFrame::importLocalesTriggered,
+                          &HmiManagerFrame::printLocalesTriggered),
+          std::make_tuple(tagTable, &HmiManagerFrame::exportTagsTriggered, &HmiManagerFrame::importTagsTriggered,
+                          &HmiManagerFrame::printTagsTriggered),
+          std::make_tuple(userTable, &HmiManagerFrame::exportUsersTriggered, &HmiManagerFrame::importUsersTriggered,
+                          &HmiManagerFrame::printUsersTriggered)}) {
+        wire(table, tr("Export"), exportSlot);
+        wire(table, tr("Import"), importSlot);
+        wire(table, tr("Print"), printSlot);
+    }
+    wire(recipeTable, tr("Add"), &HmiManagerFrame::addRecipeTriggered);
+    wire(recipeTable, tr("Edit"), &HmiManagerFrame::editRecipeTriggered);
+    wire(recipeTable, tr("Delete"), &HmiManagerFrame::deleteRecipeTriggered);
+    wire(resourceTable, tr("Import"), &HmiManagerFrame::importResourceTriggered);
+    wire(resourceTable, tr("Add from gallery"), &HmiManagerFrame::addGalleryResourceTriggered);
+    wire(resourceTable, tr("Delete"), &HmiManagerFrame::deleteResourceTriggered);
+    connect(recipeTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editRecipeTriggered);
+    connect(alarmTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editAlarmTriggered);
+    connect(scriptTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editScriptTriggered);
+    connect(taskTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTaskTriggered);
+    connect(localeTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editLocaleTriggered);
+    connect(defaultLanguageCombo, &QComboBox::currentTextChanged, this, &HmiManagerFrame::applyDefaultLangEdits);
     connect(connectionTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editConnectionTriggered);
     connect(tagTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTagTriggered);
     connect(trendTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTrendTriggered);
@@ -641,6 +690,8 @@ void HmiManagerFrame::reapplySearchFilter(QTableWidget *table)
 
 bool HmiManagerFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (resourceTable && watched == resourceTable->viewport())
+        trackResourceHover(event);
     if (event->type() == QEvent::KeyPress) {
         for (auto it = searchBars.cbegin(); it != searchBars.cend(); ++it) {
             if (it->edit != watched)

@@ -11,6 +11,7 @@
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QMap>
 #include <QPixmap>
@@ -45,6 +46,8 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class QListWidget;
+class QEvent;
 
 // The IDE frame of one HMI project: the project in memory, its fifteen
 // pages, and one screen editor per screen, template and dialog.
@@ -154,7 +157,61 @@ public:
     void cleanUnreferencedAutoTags();
     bool execTrendDialog(HmiTrendDef *trend);
     bool editTrendById(const QString &trendId);
-    void addTrendPenRow(QTableWidget *table, const QString &var, const QString &color);
+    void addPenRow(QTableWidget *table, const QString &var, const QString &color);
+    void setColorSwatch(QLabel *swatch, const QString &text);
+    void pickPenColor(QLineEdit *edit, QLabel *swatch, QWidget *dialog);
+    QString createTrend(const QString &suggestion);
+
+    // Alarms, the script library and the global tasks in their dialogs.
+    bool execAlarmDialog(HmiAlarmDef *alarm);
+    QString createScript(const QString &suggestion);
+    bool editScriptById(const QString &scriptId);
+    bool execScriptLibDialog(Hmi::ScriptLibDef *script);
+    bool execScriptSourceDialog(QString *source, const QString &name);
+    bool checkScriptSource(const QString &name, const QString &source, QWidget *parent);
+    bool execTaskDialog(Hmi::TaskDef *task);
+    void fillTaskScriptCombo(QComboBox *combo, const Hmi::TaskDef &task);
+    void refreshScriptsPage();
+    void refreshTasksPage();
+
+    // Lists as workbooks and print pages.
+    bool exportSheetToExcel(QWidget *parent, const QString &caption, const QString &proposedFile,
+                            const QString &sheetName, const QStringList &header, const QVector<QStringList> &rows);
+    // Writes the workbook beside path and replaces path only when it was saved.
+    bool writeSheetFile(QWidget *parent, const QString &path, const QString &sheetName, const QStringList &header,
+                        const QVector<QStringList> &rows);
+    bool importSheetFromExcel(QWidget *parent, const QString &caption, QStringList *header, QVector<QStringList> *rows,
+                              QString *chosenPath = nullptr);
+    bool readSheetFile(QWidget *parent, const QString &path, QStringList *header, QVector<QStringList> *rows);
+    bool reportImportIssue(QWidget *parent, const QString &code);
+    QString tableHtml(const QTableWidget *table) const;
+    void printTable(QWidget *parent, QTableWidget *table, const QString &title);
+
+    // Recipes with their parameter table.
+    QString createRecipe(const QString &suggestion);
+    bool editRecipeById(const QString &recipeId);
+    bool execRecipeDialog(HmiRecipe *recipe);
+    void appendRecipeRow(QTableWidget *table, const QString &var, const QString &value);
+    // Fills the dialog's parameter table from a workbook; false when nothing changed.
+    bool importRecipeSheet(QWidget *dialog, QTableWidget *table, const QString &path);
+
+    // Resource files, the built-in scenes and skins, and the catalogue.
+    bool writeResourceFile(const QString &path, const QByteArray &bytes);
+    QString uniqueResourcePath(const QString &wanted) const;
+    bool removeResourceFile(const QString &path);
+    QStringList resourceUsers(const QString &path) const;
+    void refreshResourcesPage();
+    void reloadComponentCatalog();
+    QString ensureBuiltinScene(const QString &type, bool rebuildEditors);
+    void purgeUnusedBuiltinScenes();
+    QJsonArray addControlSkins(const QStringList &ids, bool rebuildEditors);
+    QString openControlSkinGallery(QWidget *parent);
+    QJsonArray skinGalleryEntries() const;
+    // The resources removed since the last save, whose files the next save deletes.
+    const QSet<QString> &pendingResourceRemovals() const { return removedResourcePaths; }
+
+    // Languages and locale strings.
+    bool execLocaleStringDialog(QString *key, HmiLocaleRow *texts);
     void syncFromEditors();
 
     // Variable names against tags, PLC variables and soft devices.
@@ -293,6 +350,43 @@ public slots:
     void editTagTriggered();
     void deleteTagTriggered();
     void editTrendTriggered();
+    void addTrendTriggered();
+    void deleteTrendTriggered();
+    void addAlarmTriggered();
+    void editAlarmTriggered();
+    void deleteAlarmTriggered();
+    void addScriptTriggered();
+    void editScriptTriggered();
+    void deleteScriptTriggered();
+    void addTaskTriggered();
+    void editTaskTriggered();
+    void deleteTaskTriggered();
+    void addLocaleLanguageTriggered();
+    void removeLocaleLanguageTriggered();
+    void addLocaleTriggered();
+    void editLocaleTriggered();
+    void deleteLocaleTriggered();
+    void applyDefaultLangEdits();
+    void exportAlarmsTriggered();
+    void exportLocalesTriggered();
+    void exportTagsTriggered();
+    void exportUsersTriggered();
+    void importAlarmsTriggered();
+    void importLocalesTriggered();
+    void importTagsTriggered();
+    void importUsersTriggered();
+    void printAlarmsTriggered();
+    void printLocalesTriggered();
+    void printTagsTriggered();
+    void printUsersTriggered();
+    void addRecipeTriggered();
+    void editRecipeTriggered();
+    void deleteRecipeTriggered();
+    void importResourceTriggered();
+    void deleteResourceTriggered();
+    void addGalleryResourceTriggered();
+    void showAssetHoverPreview();
+    void hideAssetHoverPreview();
     void duplicateSelectedScreen();
     void newScreenTriggered();
     void newTemplateTriggered();
@@ -359,7 +453,13 @@ private:
     void selectTagGroup(const QString &connectionId);
     bool editTrendAt(int index);
     void createPenVariable(QTableWidget *table);
-    bool checkTrendPens(QTableWidget *table, QStringList *resolved, bool *tagsChanged);
+    void refreshRecipeRow(QTableWidget *table, int row, const QString &var, const QString *value);
+    QString copyChosenSkin(const QString &chosenId, bool rebuildEditors);
+    void deleteRemovedResourceFiles(const QString &hmiFolder);
+    void trackResourceHover(QEvent *event);
+    bool acceptDialogId(bool tagsChanged, const QString &id);
+    int currentListRow(QTableWidget *table, int count, const QString &missing);
+    bool checkPenVariables(QTableWidget *table, QStringList *resolved, bool *tagsChanged);
     bool askAddressConflict(const QString &message, const QString &existingId, const QString &existingType,
                             const QString &need, QString *out);
     void registerEditor(HmiScreenEditor *editor);
@@ -397,6 +497,10 @@ private:
     QTimer *thumbnailRefreshTimer = nullptr;
     QHash<QTableWidget *, SearchBar> searchBars;
     QLabel *hoverLabel = nullptr;
+    QTimer *assetHoverTimer = nullptr;
+    int hoveredResourceRow = -1;
+    QPoint lastHoverGlobalPos;
+    QSet<QString> removedResourcePaths;
     QStringList previewHistory;
     QString previewUserId;
     qint64 previewLoginTime = 0;
@@ -407,6 +511,34 @@ private:
     QString failedLoadFolder;
     QString failedLoadError;
 };
+
+class PLC_DataType;
+class PLCConstValueEdit;
+// A recipe value as the literal of a PLC data type, and back from its editor.
+QString hmiRecipeValueToPlcText(const PLC_DataType &type, const QString &value);
+QString hmiRecipeValueFromCell(const PLCConstValueEdit *editor);
+
+// One scene of the built-in gallery.
+struct HmiSceneCatalogEntry
+{
+    QString file;
+    QString title;
+    QString description;
+};
+QVector<HmiSceneCatalogEntry> builtinSceneCatalog();
+// The catalogued scenes that exist, in catalogue order, then the other files.
+QVector<HmiSceneCatalogEntry> hmiSceneGalleryListing();
+QString builtinSceneResourcePath(const QString &type);
+QString hmiResourceKind(const QString &path);
+QString hmiFormatFileSize(qint64 bytes);
+QPixmap hmiAssetPixmap(const QByteArray &bytes, const QString &path);
+bool hmiIsUnchangedBuiltinScene(const QHash<QString, QByteArray> &files, const QString &path);
+quint64 hmiDocumentSignature(const HmiDocument &document);
+void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files);
+// Where the hover preview opens: beside the mouse, turned left or up at the area's edges.
+QPoint hmiHoverPopupPosition(const QPoint &mouse, const QSize &popup, const QRect &area);
+void hmiFillSkinGalleryList(QListWidget *list, const QJsonArray &entries, const QString &filterText,
+                            const QString &preferredId);
 
 // The soft-device areas of a PLC that a PLC-local connection reaches.
 HmiAddressSchema hmiPlcSoftDeviceSchema(const PLC *plc);

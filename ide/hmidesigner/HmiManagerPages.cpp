@@ -44,6 +44,16 @@ QString tagRangeText(const HmiTag &tag)
     return numberText(tag.min) + QStringLiteral(" .. ") + numberText(tag.max);
 }
 
+// The source up to its first line break, cut at 64 characters.
+QString scriptTableSummary(const QString &source)
+{
+    QString first = source.trimmed();
+    const int lineEnd = first.indexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0)
+        first = first.left(lineEnd);
+    return first.size() > 64 ? first.left(64) + QStringLiteral("...") : first;
+}
+
 } // namespace
 
 void HmiManagerFrame::refreshListPages()
@@ -55,6 +65,9 @@ void HmiManagerFrame::refreshListPages()
     refreshTrendsPage();
     refreshUsersPage();
     refreshLocalesPage();
+    refreshScriptsPage();
+    refreshTasksPage();
+    refreshResourcesPage();
 }
 
 void HmiManagerFrame::refreshTagGroups()
@@ -210,12 +223,47 @@ void HmiManagerFrame::refreshLocalesPage()
     localeTable->setColumnCount(languages.size() + 1);
     localeTable->setHorizontalHeaderLabels(QStringList{tr("Key")} + languages);
     localeTable->setRowCount(store.locales.strings.size());
-    int row = 0;
-    for (auto it = store.locales.strings.constBegin(); it != store.locales.strings.constEnd(); ++it, ++row) {
-        QStringList texts{it.key()};
+    // Keys in a stable order: the hash has none of its own.
+    QStringList keys = store.locales.strings.keys();
+    keys.sort();
+    for (int row = 0; row < keys.size(); ++row) {
+        QStringList texts{keys.at(row)};
+        const HmiLocaleRow strings = store.locales.strings.value(keys.at(row));
         for (const QString &language : languages)
-            texts.append(it.value().value(language));
+            texts.append(strings.value(language));
         setRowTexts(localeTable, row, texts);
     }
     applyPageSearch(localeTable);
+}
+
+void HmiManagerFrame::refreshScriptsPage()
+{
+    if (!scriptTable)
+        return;
+    fillTable<Hmi::ScriptLibDef>(scriptTable, store.scripts, [](const Hmi::ScriptLibDef &script) {
+        return QStringList{script.id, script.description, scriptTableSummary(script.source)};
+    });
+    applyPageSearch(scriptTable);
+}
+
+void HmiManagerFrame::refreshTasksPage()
+{
+    if (!taskTable)
+        return;
+    fillTable<Hmi::TaskDef>(taskTable, store.tasks, [this](const Hmi::TaskDef &task) {
+        QString trigger = QStringLiteral("\u2014");
+        if (task.event == QLatin1String("onTagChange") || task.event == QLatin1String("tagChange")) {
+            QStringList tags;
+            for (const QString &tag : task.tags)
+                tags.append(tagVarName(tag));
+            trigger = tags.join(QStringLiteral(", "));
+        } else if (task.event == QLatin1String("onSchedule")) {
+            trigger = task.cycleMs > 0 ? QString::number(task.cycleMs) + QStringLiteral(" ms") : task.atTime;
+        }
+        QString script = task.scriptId.trimmed();
+        if (script.isEmpty() && !task.source.trimmed().isEmpty())
+            script = tr("(inline)");
+        return QStringList{task.id, task.event, task.description, trigger, script};
+    });
+    applyPageSearch(taskTable);
 }

@@ -1004,10 +1004,12 @@ void HmiManagerFrame::openScreenFromTable(QTableWidget *table)
         activateEditor(editor);
 }
 
-bool HmiManagerFrame::applySceneComponent(HmiElement *element, bool)
+bool HmiManagerFrame::applySceneComponent(HmiElement *element, bool copyBuiltin)
 {
     if (!isBuiltinSceneType(element->type))
         return false;
+    if (copyBuiltin)
+        ensureBuiltinScene(element->type, false);
     const QString sceneType = element->type.trimmed();
     const QString name = sceneType.mid(6).trimmed();
     const HmiComponentInfo *info = catalog.find(sceneType);

@@ -1036,7 +1036,21 @@ QWidget *comboWithButtons(QComboBox *combo, QWidget *parent,
 
 QWidget *HmiScreenEditor::makeScriptPickerRow(QComboBox *combo, QWidget *parent)
 {
-    return comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, nullptr);
+    QList<QToolButton *> buttons;
+    QWidget *row = comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, &buttons);
+    connect(buttons.at(0), &QToolButton::clicked, this, [this, combo] {
+        if (managerFrame)
+            managerFrame->editScriptById(combo->currentData().toString());
+    });
+    connect(buttons.at(1), &QToolButton::clicked, this, [this, combo = QPointer<QComboBox>(combo)] {
+        const QString id = managerFrame ? managerFrame->createScript(QString()) : QString();
+        if (id.isEmpty() || !combo)
+            return;
+        if (combo->findData(id) < 0)
+            combo->addItem(id, id);
+        combo->setCurrentIndex(combo->findData(id));
+    });
+    return row;
 }
 
 QWidget *HmiScreenEditor::makeVarPickerRow(QComboBox *combo, QWidget *parent)
@@ -1051,8 +1065,29 @@ QWidget *HmiScreenEditor::makeVarPickerRow(QComboBox *combo, QWidget *parent)
 
 QWidget *HmiScreenEditor::makeIdPickerRow(QComboBox *combo, const QString &kind, QWidget *parent)
 {
-    Q_UNUSED(kind);
-    return comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, nullptr);
+    QList<QToolButton *> buttons;
+    QWidget *row = comboWithButtons(combo, parent, {{kEditIcon, tr("Edit")}, {kNewIcon, tr("New")}}, &buttons);
+    const bool trend = kind == QLatin1String("trend");
+    connect(buttons.at(0), &QToolButton::clicked, this, [this, combo, trend] {
+        const QString id = combo->currentText().trimmed();
+        if (id.isEmpty() || !managerFrame)
+            return;
+        if (trend)
+            managerFrame->editTrendById(id);
+        else
+            managerFrame->editRecipeById(id);
+    });
+    connect(buttons.at(1), &QToolButton::clicked, this, [this, combo = QPointer<QComboBox>(combo), trend] {
+        if (!managerFrame)
+            return;
+        const QString id = trend ? managerFrame->createTrend(QString()) : managerFrame->createRecipe(QString());
+        if (id.isEmpty() || !combo)
+            return;
+        if (combo->findText(id, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            combo->addItem(id);
+        combo->setCurrentText(id);
+    });
+    return row;
 }
 
 QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) const

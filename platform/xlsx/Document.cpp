@@ -330,14 +330,23 @@ bool Document::load(const QString &fileName)
         return false;
     }
     QHash<QString, QString> targets;
+    QHash<QString, AbstractSheet::SheetType> otherKinds; // relationship id -> a sheet that holds no cells
     QByteArray rels;
     if (package.entry(QStringLiteral("xl/_rels/workbook.xml.rels"), rels)) {
         QXmlStreamReader xml(rels);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
-                targets.insert(xml.attributes().value("Id").toString(),
-                               xmlPath(QStringLiteral("xl/"), xml.attributes().value("Target").toString()));
+            if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
+                continue;
+            const QString id = xml.attributes().value("Id").toString();
+            targets.insert(id, xmlPath(QStringLiteral("xl/"), xml.attributes().value("Target").toString()));
+            const QStringRef type = xml.attributes().value("Type");
+            if (type.endsWith(QLatin1String("/chartsheet")))
+                otherKinds.insert(id, AbstractSheet::ST_ChartSheet);
+            else if (type.endsWith(QLatin1String("/dialogsheet")))
+                otherKinds.insert(id, AbstractSheet::ST_DialogSheet);
+            else if (type.endsWith(QLatin1String("/macrosheet")))
+                otherKinds.insert(id, AbstractSheet::ST_MacroSheet);
         }
     }
     QStringList strings;
@@ -357,7 +366,13 @@ bool Document::load(const QString &fileName)
         ++position;
         const QXmlStreamAttributes attributes = xml.attributes();
         const QString name = attributes.value("name").toString();
-        QString target = targets.value(attributes.value(kRelNs, "id").toString());
+        const QString relation = attributes.value(kRelNs, "id").toString();
+        if (otherKinds.contains(relation)) {
+            // Kept in its place so that sheet indexes match the workbook's order.
+            m_workbook->addOtherSheet(name, otherKinds.value(relation));
+            continue;
+        }
+        QString target = targets.value(relation);
         if (target.isEmpty())
             target = QStringLiteral("xl/worksheets/sheet%1.xml").arg(position);
         QByteArray sheetXml;
@@ -373,15 +388,23 @@ bool Document::load(const QString &fileName)
         m_error = xml.errorString();
         return false;
     }
-    if (m_workbook->sheetCount() > 0)
-        m_current = static_cast<Worksheet *>(m_workbook->sheet(0));
+    for (int i = 0; i < m_workbook->sheetCount() && !m_current; ++i) {
+        if (m_workbook->sheet(i)->sheetType() == AbstractSheet::ST_WorkSheet)
+            m_current = static_cast<Worksheet *>(m_workbook->sheet(i));
+    }
     return true;
 }
 
 bool Document::saveAs(const QString &fileName)
 {
-    if (m_workbook->sheetCount() == 0 && !addSheet())
+    if (!m_current && !addSheet())
         return false;
+    // Sheets without cells read from a file are not written back.
+    std::vector<const Worksheet *> worksheets;
+    for (int s = 0; s < m_workbook->sheetCount(); ++s) {
+        if (m_workbook->sheet(s)->sheetType() == AbstractSheet::ST_WorkSheet)
+            worksheets.push_back(static_cast<const Worksheet *>(m_workbook->sheet(s)));
+    }
 
     QStringList strings;
     QHash<QString, int> stringIndex;
@@ -397,8 +420,8 @@ bool Document::saveAs(const QString &fileName)
     };
 
     QList<QByteArray> sheetParts;
-    for (int s = 0; s < m_workbook->sheetCount(); ++s) {
-        const auto *sheet = static_cast<const Worksheet *>(m_workbook->sheet(s));
+    for (int s = 0; s < int(worksheets.size()); ++s) {
+        const auto *sheet = worksheets[size_t(s)];
         QByteArray part;
         QXmlStreamWriter xml(&part);
         xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -586,9 +609,9 @@ bool Document::saveAs(const QString &fileName)
         xml.writeDefaultNamespace(kMainNs);
         xml.writeNamespace(kRelNs, QStringLiteral("r"));
         xml.writeStartElement(QStringLiteral("sheets"));
-        for (int s = 0; s < m_workbook->sheetCount(); ++s) {
+        for (int s = 0; s < int(worksheets.size()); ++s) {
             xml.writeEmptyElement(QStringLiteral("sheet"));
-            xml.writeAttribute(QStringLiteral("name"), m_workbook->sheet(s)->sheetName());
+            xml.writeAttribute(QStringLiteral("name"), worksheets[size_t(s)]->sheetName());
             xml.writeAttribute(QStringLiteral("sheetId"), QString::number(s + 1));
             xml.writeAttribute(kRelNs, QStringLiteral("id"), QStringLiteral("rId%1").arg(s + 1));
         }
@@ -601,7 +624,7 @@ bool Document::saveAs(const QString &fileName)
         xml.writeStartDocument(QStringLiteral("1.0"), true);
         xml.writeStartElement(QStringLiteral("Relationships"));
         xml.writeDefaultNamespace(kPackageRelNs);
-        const int n = m_workbook->sheetCount();
+        const int n = int(worksheets.size());
         for (int s = 0; s < n; ++s) {
             xml.writeEmptyElement(QStringLiteral("Relationship"));
             xml.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(s + 1));
@@ -638,7 +661,7 @@ bool Document::saveAs(const QString &fileName)
             xml.writeAttribute(QStringLiteral("ContentType"), sml + type);
         };
         override(QStringLiteral("/xl/workbook.xml"), QStringLiteral("sheet.main+xml"));
-        for (int s = 0; s < m_workbook->sheetCount(); ++s)
+        for (int s = 0; s < int(worksheets.size()); ++s)
             override(QStringLiteral("/xl/worksheets/sheet%1.xml").arg(s + 1), QStringLiteral("worksheet+xml"));
         override(QStringLiteral("/xl/styles.xml"), QStringLiteral("styles+xml"));
         override(QStringLiteral("/xl/sharedStrings.xml"), QStringLiteral("sharedStrings+xml"));

@@ -39,4 +39,9 @@ Worksheet *Workbook::addWorksheet(const QString &name)
     return sheet;
 }
 
+void Workbook::addOtherSheet(const QString &name, AbstractSheet::SheetType type)
+{
+    m_sheets.emplace_back(new AbstractSheet(name, type));
+}
+
 } // namespace QXlsx

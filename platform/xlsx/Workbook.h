@@ -22,6 +22,8 @@ public:
     AbstractSheet *sheetNamed(const QString &name) const;
     QStringList sheetNames() const;
     Worksheet *addWorksheet(const QString &name);
+    // A chart, dialog or macro sheet read from a file: listed, without cells.
+    void addOtherSheet(const QString &name, AbstractSheet::SheetType type);
 
 private:
     std::vector<std::unique_ptr<AbstractSheet>> m_sheets;

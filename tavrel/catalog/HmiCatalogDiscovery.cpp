@@ -800,7 +800,9 @@ QJsonObject skinQuery(const QStringList &types, const QStringList &keywords, con
         std::stable_sort(ranked.begin(), ranked.end(), [](const RankedSkin &a, const RankedSkin &b) {
             return a.score != b.score ? a.score > b.score : a.order < b.order;
         });
-        constexpr int cap = 20;
+        // Twenty answers keep an AI reply short; a gallery asks for every skin with a cap of 0.
+        const int asked = options.value(QStringLiteral("match_cap")).toInt(20);
+        const int cap = asked > 0 ? asked : int(ranked.size());
         for (int i = 0; i < std::min<int>(ranked.size(), cap); ++i) {
             QJsonObject entry = skinIndexEntry(ranked[i].skin, locale);
             entry.insert(QStringLiteral("rank"), i + 1);

@@ -9,7 +9,19 @@
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 
+#include <app/ModernMessageBox.h>
+
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 
 void HmiDesignerFixture::SetUp()
@@ -66,4 +78,85 @@ HmiElement testElement(const QString &id, const QString &type, int x, int y, int
     e.h = h;
     e.z = z;
     return e;
+}
+
+void pressOk(QDialog *dialog)
+{
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+DialogSteps::DialogSteps(QList<std::function<void(QDialog *)>> steps)
+    : steps(std::move(steps)), answerer([this](QWidget *modal) { step(modal); })
+{
+}
+
+void DialogSteps::step(QWidget *modal)
+{
+    auto *plain = qobject_cast<QMessageBox *>(modal);
+    if (plain)
+        boxes.append(plain->windowTitle() + QLatin1Char('|') + plain->text());
+    if (plain || qobject_cast<ModernMessageBox *>(modal)) {
+        if (replies.isEmpty())
+            modal->close();
+        else
+            clickButton(replies.takeFirst())(modal);
+        return;
+    }
+    auto *dialog = qobject_cast<QDialog *>(modal);
+    if (!dialog)
+        return;
+    ++dialogs;
+    if (steps.isEmpty())
+        dialog->reject();
+    else
+        steps.takeFirst()(dialog);
+}
+
+std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text)
+{
+    return [field, text](QDialog *dialog) {
+        if (QLineEdit *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(field)))
+            edit->setText(text);
+        pressOk(dialog);
+    };
+}
+
+std::function<void(QDialog *)> fillAndAccept(const QList<QPair<QString, QString>> &fields)
+{
+    return [fields](QDialog *dialog) {
+        for (const auto &field : fields) {
+            QWidget *widget = dialog->findChild<QWidget *>(field.first);
+            if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+                edit->setText(field.second);
+            } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+                if (combo->isEditable())
+                    combo->setCurrentText(field.second);
+                else
+                    combo->setCurrentIndex(combo->findText(field.second));
+            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+                spin->setValue(field.second.toInt());
+            } else {
+                ADD_FAILURE() << "no field " << field.first.toStdString();
+            }
+        }
+        pressOk(dialog);
+    };
+}
+
+std::function<void(QDialog *)> chooseFile(const QString &path, QString *proposed)
+{
+    return [path, proposed](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        ASSERT_NE(files, nullptr) << dialog->metaObject()->className();
+        if (proposed) {
+            const QStringList selected = files->selectedFiles();
+            *proposed = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+        }
+        files->setOption(QFileDialog::DontConfirmOverwrite);
+        files->selectFile(path);
+        dialog->accept();
+    };
 }

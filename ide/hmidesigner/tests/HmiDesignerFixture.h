@@ -5,10 +5,13 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
+class QDialog;
 struct HmiElement;
 class HmiManagerFrame;
 class HmiScreenEditor;
@@ -16,6 +19,42 @@ class PLC_Project;
 
 // An element of the given geometry for test screens.
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w = 80, int h = 40, int z = 1);
+
+// Presses OK once the answering step has returned, so that a box the dialog
+// opens in turn is answered too; a dialog that stays open comes back as the next step.
+void pressOk(QDialog *dialog);
+
+// Each dialog the test provokes gets the next step; a step returns after
+// acting on it. Dialogs beyond the steps are cancelled. Styled message boxes
+// are recorded by the answerer and closed.
+class DialogSteps
+{
+public:
+    explicit DialogSteps(QList<std::function<void(QDialog *)>> steps);
+    QStringList boxes; // "title|text" of the plain message boxes of the dialogs
+    // The button texts ("Yes", "No", ...) that the next message boxes, styled
+    // or plain, are answered with; without one a box is closed.
+    QStringList replies;
+    int dialogs = 0;
+
+private:
+    void step(QWidget *modal);
+    QList<std::function<void(QDialog *)>> steps;
+
+public:
+    ModalAnswerer answerer;
+};
+
+// A step that sets the dialog's fields by object name (line edits, combo
+// boxes by text, spin boxes by number) and presses OK.
+std::function<void(QDialog *)> fillAndAccept(const QList<QPair<QString, QString>> &fields);
+
+// A step that answers a file dialog with the path; proposed, when given,
+// receives the file name the dialog offered.
+std::function<void(QDialog *)> chooseFile(const QString &path, QString *proposed = nullptr);
+
+// A step that types into the dialog's line edit of that name and presses OK.
+std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text);
 
 // A project with one HMI-capable PLC whose HMI frame is the manager frame.
 class HmiDesignerFixture : public ::testing::Test

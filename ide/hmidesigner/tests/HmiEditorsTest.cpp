@@ -26,65 +26,6 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
-// Presses OK once the answering step has returned, so that a box the dialog
-// opens in turn is answered too; a dialog that stays open comes back as the next step.
-void pressOk(QDialog *dialog)
-{
-    QTimer::singleShot(0, dialog, [dialog] {
-        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
-            buttons->button(QDialogButtonBox::Ok)->click();
-    });
-}
-
-// Each dialog the test provokes gets the next step; a step returns after
-// acting on it. Dialogs beyond the steps are cancelled.
-class DialogSteps
-{
-public:
-    explicit DialogSteps(QList<std::function<void(QDialog *)>> steps)
-        : steps(std::move(steps)), answerer([this](QWidget *modal) { step(modal); })
-    {
-    }
-    QStringList boxes; // "title|text" of the plain message boxes of the dialogs
-    int dialogs = 0;
-
-private:
-    void step(QWidget *modal)
-    {
-        if (qobject_cast<ModernMessageBox *>(modal)) {
-            modal->close();
-            return;
-        }
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
-            box->close();
-            return;
-        }
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        if (!dialog)
-            return;
-        ++dialogs;
-        if (steps.isEmpty())
-            dialog->reject();
-        else
-            steps.takeFirst()(dialog);
-    }
-    QList<std::function<void(QDialog *)>> steps;
-
-public:
-    ModalAnswerer answerer;
-};
-
-// A step that types into the dialog's line edit of that name and presses OK.
-std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text)
-{
-    return [field, text](QDialog *dialog) {
-        if (QLineEdit *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(field)))
-            edit->setText(text);
-        pressOk(dialog);
-    };
-}
-
 HmiTag tagOn(const char *id, const char *connection)
 {
     HmiTag tag;
@@ -331,8 +272,8 @@ TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
         }});
         EXPECT_TRUE(f->editTrendById(QStringLiteral("tr")));
     }
-    EXPECT_EQ(colours.mid(0, 3), (QStringList{"#22C55E", "#3B82F6", "#F59E0B"}));
-    EXPECT_EQ(colours.at(6), QStringLiteral("#22C55E"));
+    EXPECT_EQ(colours.mid(0, 3), (QStringList{"#22c55e", "#3b82f6", "#f59e0b"}));
+    EXPECT_EQ(colours.at(6), QStringLiteral("#22c55e"));
     const HmiTrendDef &stored = f->store.trends.at(0);
     EXPECT_EQ(stored.intervalMs, 50);
     EXPECT_EQ(stored.name, QStringLiteral("Tr"));

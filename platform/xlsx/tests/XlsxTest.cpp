@@ -1,39 +1,12 @@
 #include <platform/xlsx/Document.h>
+#include <platform/xlsx/tests/Openpyxl.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace QXlsx;
-
-namespace {
-
-// Runs a Python script with Debian's python3 (where openpyxl lives); the
-// output is what the script prints.
-bool runPython(const QString &script, const QStringList &args, QString *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return false;
-    }
-    *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    if (process.exitCode() != 0)
-        *output += QString::fromUtf8(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool haveOpenpyxl()
-{
-    QString out;
-    return runPython(QStringLiteral("import openpyxl"), {}, &out);
-}
-
-} // namespace
 
 TEST(Xlsx, WrittenWorkbookReadsInOpenpyxlWithTypesFillsAndLocks)
 {
@@ -162,4 +135,32 @@ TEST(Xlsx, FilesThatAreNoWorkbookDoNotLoad)
         EXPECT_EQ(doc.currentWorksheet(), nullptr);
         EXPECT_FALSE(doc.errorString().isEmpty());
     }
+}
+
+TEST(Xlsx, AChartSheetKeepsItsPlaceWithoutCells)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.xlsx"));
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral("import sys, openpyxl\n"
+                                         "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Data'; ws['A1'] = 'x'\n"
+                                         "wb.create_chartsheet('Chart', 0)\n"
+                                         "wb.save(sys.argv[1])\n"),
+                          {path}, &out))
+        << out.toStdString();
+    Document doc(path);
+    ASSERT_TRUE(doc.isLoadPackage()) << doc.errorString().toStdString();
+    ASSERT_EQ(doc.workbook()->sheetCount(), 2);
+    EXPECT_EQ(doc.workbook()->sheet(0)->sheetType(), AbstractSheet::ST_ChartSheet);
+    EXPECT_EQ(doc.workbook()->sheet(0)->sheetName(), QStringLiteral("Chart"));
+    ASSERT_NE(doc.currentWorksheet(), nullptr);
+    EXPECT_EQ(doc.currentWorksheet()->sheetName(), QStringLiteral("Data"));
+    // Saved again, the workbook keeps its cells and drops the chart sheet.
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(doc.saveAs(again));
+    Document reread(again);
+    ASSERT_EQ(reread.workbook()->sheetCount(), 1);
+    EXPECT_EQ(reread.read(1, 1).toString(), QStringLiteral("x"));
 }

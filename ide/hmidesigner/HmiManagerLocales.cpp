@@ -1,0 +1,182 @@
+// Languages and locale strings of the HMI project: adding and removing a
+// language, the locale string dialog and the default language.
+#include "HmiManagerFrame.h"
+
+#include "HmiAiTable.h"
+
+#include <app/ModernMessageBox.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+
+void HmiManagerFrame::addLocaleLanguageTriggered()
+{
+    hmiNormalizeLocales(&store.locales);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, tr("Add language"), tr("Enter a language code (for example ja or de)."),
+                                                 QLineEdit::Normal, QString(), &ok)
+                               .trimmed();
+    if (!ok || answer.isEmpty())
+        return;
+    if (!hmiIsLocaleLangCode(answer)) {
+        showWarning(tr("Invalid language code."));
+        return;
+    }
+    for (const QString &language : store.locales.languages) {
+        if (language.compare(answer, Qt::CaseInsensitive) == 0) {
+            showWarning(tr("Language %1 already exists.").arg(language));
+            return;
+        }
+    }
+    store.locales.languages.append(answer);
+    refreshLocalesLanguageBox();
+    refreshLocalesPage();
+    refreshLanguageCombos();
+    rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::removeLocaleLanguageTriggered()
+{
+    hmiNormalizeLocales(&store.locales);
+    if (store.locales.languages.size() < 2) {
+        showWarning(tr("Keep at least one language."));
+        return;
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Remove language"), tr("Select a language to remove."),
+                                                 store.locales.languages, 0, false, &ok);
+    if (!ok || chosen.isEmpty())
+        return;
+    if (ModernMessageBox::question(this, QStringLiteral("HMI"), tr("Remove language %1 from all locale strings?").arg(chosen),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    auto same = [&chosen](const QString &code) { return code.compare(chosen, Qt::CaseInsensitive) == 0; };
+    store.locales.languages.erase(std::remove_if(store.locales.languages.begin(), store.locales.languages.end(), same),
+                                  store.locales.languages.end());
+    for (auto it = store.locales.strings.begin(); it != store.locales.strings.end(); ++it) {
+        for (auto text = it->begin(); text != it->end();)
+            text = same(text.key()) ? it->erase(text) : std::next(text);
+    }
+    if (same(store.runtime.startupLanguage))
+        store.runtime.startupLanguage =
+            store.locales.languages.isEmpty() ? QStringLiteral("en") : store.locales.languages.first();
+    if (same(store.runtime.historyLocale))
+        store.runtime.historyLocale = QStringLiteral("startup");
+    hmiNormalizeLocales(&store.locales);
+    refreshLocalesLanguageBox();
+    refreshLocalesPage();
+    refreshLanguageCombos();
+    rebuildEditorCanvases();
+}
+
+bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
+{
+    if (!key || !texts)
+        return false;
+    hmiNormalizeLocales(&store.locales);
+    const QStringList languages = store.locales.languages;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Locale string"));
+    auto *form = new QFormLayout(&dialog);
+    auto *keyEdit = new QLineEdit(*key, &dialog);
+    keyEdit->setObjectName(QStringLiteral("localeKey"));
+    form->addRow(tr("Key"), keyEdit);
+    QList<QLineEdit *> fields;
+    for (const QString &language : languages) {
+        auto *field = new QLineEdit(texts->value(language), &dialog);
+        field->setObjectName(QStringLiteral("locale_") + language);
+        form->addRow(language, field);
+        fields.append(field);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString newKey = keyEdit->text().trimmed();
+    if (newKey.isEmpty()) {
+        showWarning(tr("Invalid id."));
+        return false;
+    }
+    *key = newKey;
+    for (int i = 0; i < languages.size(); ++i)
+        texts->insert(languages.at(i), fields.at(i)->text());
+    return true;
+}
+
+void HmiManagerFrame::addLocaleTriggered()
+{
+    hmiNormalizeLocales(&store.locales);
+    QString key = QStringLiteral("text");
+    HmiLocaleRow texts;
+    if (!execLocaleStringDialog(&key, &texts))
+        return;
+    store.locales.strings.insert(key, texts);
+    refreshLocalesPage();
+    rebuildEditorCanvases();
+}
+
+namespace {
+
+QString currentLocaleKey(QTableWidget *table, bool *found)
+{
+    const int row = table->currentRow();
+    const QTableWidgetItem *item = row >= 0 ? table->item(row, 0) : nullptr;
+    *found = item != nullptr;
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+void HmiManagerFrame::editLocaleTriggered()
+{
+    if (!localeTable)
+        return;
+    bool found = false;
+    const QString oldKey = currentLocaleKey(localeTable, &found);
+    if (!found) {
+        showWarning(tr("Select a locale key first."));
+        return;
+    }
+    QString key = oldKey;
+    HmiLocaleRow texts = store.locales.strings.value(oldKey);
+    if (!execLocaleStringDialog(&key, &texts))
+        return;
+    if (key != oldKey)
+        store.locales.strings.remove(oldKey);
+    store.locales.strings.insert(key, texts);
+    refreshLocalesPage();
+    rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::deleteLocaleTriggered()
+{
+    if (!localeTable)
+        return;
+    bool found = false;
+    const QString key = currentLocaleKey(localeTable, &found);
+    if (!found) {
+        showWarning(tr("Select a locale key first."));
+        return;
+    }
+    store.locales.strings.remove(key);
+    refreshLocalesPage();
+    rebuildEditorCanvases();
+}
+
+void HmiManagerFrame::applyDefaultLangEdits()
+{
+    if (!defaultLanguageCombo)
+        return;
+    const QString language = defaultLanguageCombo->currentText().trimmed();
+    if (language.isEmpty())
+        return;
+    store.locales.defaultLang = language;
+    rebuildEditorCanvases();
+}

@@ -1,0 +1,308 @@
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <tavrel/paint/HmiPaintHelpers.h>
+
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray svg(const QByteArray &inner = QByteArray())
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">" + inner + "<rect id=\"r\" width=\"4\" height=\"4\"/></svg>";
+}
+
+int rowOf(QTableWidget *table, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class HmiResourcesTest : public HmiDesignerFixture
+{
+};
+
+TEST_F(HmiResourcesTest, ResourcesAreWrittenImportedListedAndRemoved)
+{
+    HmiManagerFrame *f = frame();
+    EXPECT_TRUE(f->writeResourceFile(QStringLiteral("resources/a.png"), "one"));
+    EXPECT_TRUE(f->writeResourceFile(QStringLiteral(" resources/a.png "), "two"));
+    EXPECT_EQ(f->store.assets.value(QStringLiteral("resources/a.png")), QByteArray("two"));
+    EXPECT_FALSE(f->writeResourceFile(QStringLiteral("resources/../x.png"), "x"));
+    EXPECT_FALSE(f->writeResourceFile(QStringLiteral("  "), "x"));
+    EXPECT_TRUE(f->writeResourceFile(QStringLiteral("resources\\b.png"), "b"));
+    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/b.png")));
+    EXPECT_EQ(f->store.assets.size(), 2);
+
+    // Imports: blanks become underscores and names are made free; refusals say why.
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QString pump = writeFile(temp.filePath(QStringLiteral("My Pump.png")), png);
+    const QString dots = writeFile(temp.filePath(QStringLiteral("a..b.png")), png);
+    const QString handler = writeFile(temp.filePath(QStringLiteral("click.svg")), svg("<g onclick=\"x()\"/>"));
+    const struct
+    {
+        QString file;
+        const char *stored;
+        const char *message;
+    } imports[] = {
+        {pump, "resources/My_Pump.png", ""},
+        {pump, "resources/My_Pump_2.png", ""},
+        {dots, "", ""},
+        {handler, "", "HMI|This SVG is not allowed: SVG must not contain event handlers"},
+    };
+    for (const auto &entry : imports) {
+        const int before = f->store.assets.size();
+        DialogSteps steps({chooseFile(entry.file)});
+        f->importResourceTriggered();
+        EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(entry.message)) << entry.stored;
+        if (*entry.stored)
+            EXPECT_EQ(f->store.assets.value(QString::fromUtf8(entry.stored)), png);
+        else
+            EXPECT_EQ(f->store.assets.size(), before);
+    }
+
+    // The SVG check's limits and references.
+    const QByteArray base = svg();
+    const QByteArray atLimit = base + QByteArray(524288 - base.size(), ' ');
+    const struct
+    {
+        QByteArray bytes;
+        const char *reason;
+    } checks[] = {
+        {atLimit, ""},
+        {atLimit + ' ', "SVG is larger than 512 KB"},
+        {svg("<image href=\"https://x/y.png\"/>"), "SVG must not reference external files"},
+        {svg("<image xlink:href='//x/y.png'/>"), "SVG must not reference external files"},
+        {svg("<use href=\"#r\"/>"), ""},
+    };
+    for (const auto &check : checks) {
+        QString reason;
+        EXPECT_EQ(hmiSceneSvgIsSafe(check.bytes, &reason), !*check.reason) << check.reason;
+        EXPECT_EQ(reason, QString::fromUtf8(check.reason));
+    }
+
+    // The page: kinds, sizes, nodes and users.
+    f->writeResourceFile(QStringLiteral("resources/Big.SVG"), svg());
+    f->writeResourceFile(QStringLiteral("resources/notes.txt"), QByteArray(1023, 'x'));
+    f->writeResourceFile(QStringLiteral("resources/big.bin"), QByteArray(1048576, 'x'));
+    HmiElement picture = testElement("img1", "Image", 0, 0);
+    picture.props.insert(QStringLiteral("src"), QStringLiteral(" resources/a.png "));
+    HmiElement lamp = testElement("lamp", "Lamp", 0, 0);
+    lamp.props.insert(QStringLiteral("imageOn"), QStringLiteral("resources/a.png"));
+    lamp.props.insert(QStringLiteral("imageOff"), QStringLiteral("resources/a.png"));
+    HmiElement other = testElement("other", "Image", 0, 0);
+    other.props.insert(QStringLiteral("src"), QStringLiteral("resources/A.png"));
+    editorWith({picture, lamp, other});
+    f->refreshResourcesPage();
+    QTableWidget *table = f->resourceTable;
+    auto cells = [table](const QString &path) {
+        const int row = rowOf(table, path);
+        QStringList texts;
+        for (int column = 1; row >= 0 && column < 5; ++column)
+            texts << table->item(row, column)->text();
+        return texts.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(cells(QStringLiteral("resources/Big.SVG")), QStringLiteral("SVG|") + hmiFormatFileSize(svg().size()) + QStringLiteral("|r|"));
+    EXPECT_EQ(cells(QStringLiteral("resources/notes.txt")), QStringLiteral("Other|1023 B||"));
+    EXPECT_EQ(cells(QStringLiteral("resources/big.bin")), QStringLiteral("Other|1024.0 KB||"));
+    EXPECT_EQ(cells(QStringLiteral("resources/a.png")), QStringLiteral("Image|3 B||Main/img1, Main/lamp, Main/lamp"));
+
+    // Deleting asks with the users; No keeps it; Yes drops it from the map
+    // at once and leaves the element as it was.
+    const QString onDisk = QDir(temp.path()).filePath(f->hmiRootDir() + QStringLiteral("/resources/a.png"));
+    QDir().mkpath(QFileInfo(onDisk).absolutePath());
+    writeFile(onDisk, "two");
+    for (const char *reply : {"No", "Yes"}) {
+        table->setCurrentCell(rowOf(table, QStringLiteral("resources/a.png")), 0);
+        DialogSteps steps({});
+        steps.replies << QString::fromLatin1(reply);
+        f->deleteResourceTriggered();
+        EXPECT_EQ(steps.answerer.texts.value(0),
+                  QStringLiteral("HMI|Delete resource resources/a.png? It is used by: Main/img1, Main/lamp, Main/lamp"));
+    }
+    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/a.png")));
+    EXPECT_EQ(rowOf(table, QStringLiteral("resources/a.png")), -1);
+    EXPECT_EQ(f->screenDocument(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
+              QStringLiteral(" resources/a.png "));
+    // The file on disk stays until the project is saved.
+    EXPECT_TRUE(QFile::exists(onDisk));
+    QString error;
+    ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(onDisk));
+    EXPECT_TRUE(QFile::exists(QFileInfo(onDisk).absolutePath() + QStringLiteral("/b.png")));
+
+    f->writeResourceFile(QStringLiteral("components/catalog.xml"), "<catalog/>");
+    EXPECT_FALSE(f->removeResourceFile(QStringLiteral("Components/Catalog.XML")));
+    EXPECT_FALSE(f->removeResourceFile(QStringLiteral("resources/none.png")));
+    {
+        table->setCurrentCell(-1, -1);
+        ModalAnswerer answerer;
+        f->deleteResourceTriggered();
+        EXPECT_EQ(answerer.texts, QStringList({"HMI|Select a resource first."}));
+    }
+}
+
+TEST_F(HmiResourcesTest, BuiltinScenesAreCopiedOnceAndPurgedWhenUnchangedAndUnused)
+{
+    HmiManagerFrame *f = frame();
+    EXPECT_EQ(builtinSceneResourcePath(QStringLiteral(" scene_pump ")), QStringLiteral("resources/scenes/builtin/pump.svg"));
+    EXPECT_TRUE(builtinSceneResourcePath(QStringLiteral("Scene_")).isEmpty());
+    EXPECT_TRUE(builtinSceneResourcePath(QStringLiteral("Scene_a/b")).isEmpty());
+    const QVector<HmiSceneCatalogEntry> listing = hmiSceneGalleryListing();
+    ASSERT_GE(listing.size(), 22);
+    EXPECT_EQ(listing.first().title, QStringLiteral("Horizontal pipe"));
+    EXPECT_EQ(listing.last().description, QString()) << "uncatalogued files come last, by name";
+
+    // "Add from gallery" -> the official gallery -> Pump.
+    auto addPump = [f] {
+        DialogSteps steps({[](QDialog *dialog) {
+                               auto *input = qobject_cast<QInputDialog *>(dialog);
+                               ASSERT_NE(input, nullptr);
+                               input->setTextValue(QStringLiteral("Official scene gallery"));
+                               input->accept();
+                           },
+                           [](QDialog *dialog) {
+                               auto *list = dialog->findChild<QListWidget *>(QStringLiteral("sceneGalleryList"));
+                               for (int row = 0; row < list->count(); ++row)
+                                   if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("pump.svg"))
+                                       list->setCurrentRow(row);
+                               pressOk(dialog);
+                           }});
+        f->addGalleryResourceTriggered();
+        return steps.answerer.texts;
+    };
+    const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
+    EXPECT_TRUE(addPump().isEmpty());
+    ASSERT_TRUE(f->store.assets.contains(pump));
+    f->store.assets[pump] += "<!-- edited -->";
+    const QByteArray edited = f->store.assets.value(pump);
+    EXPECT_TRUE(addPump().isEmpty());
+    EXPECT_EQ(f->store.assets.value(pump), edited);
+    EXPECT_EQ(f->ensureBuiltinScene(QStringLiteral("Scene_pump"), false), pump);
+    EXPECT_EQ(f->store.assets.value(pump), edited);
+
+    // An edited copy survives the purge; an unchanged unused one goes, a used one stays.
+    const QString fan = f->ensureBuiltinScene(QStringLiteral("Scene_fan"), false);
+    const QString motor = f->ensureBuiltinScene(QStringLiteral("Scene_motor"), false);
+    ASSERT_FALSE(fan.isEmpty());
+    HmiElement scene = testElement("scene1", "Scene", 0, 0);
+    scene.props.insert(QStringLiteral("src"), motor);
+    editorWith({scene});
+    EXPECT_TRUE(hmiIsUnchangedBuiltinScene(f->store.assets, fan));
+    EXPECT_FALSE(hmiIsUnchangedBuiltinScene(f->store.assets, pump));
+    f->purgeUnusedBuiltinScenes();
+    EXPECT_TRUE(f->store.assets.contains(pump));
+    EXPECT_FALSE(f->store.assets.contains(fan));
+    EXPECT_TRUE(f->store.assets.contains(motor));
+}
+
+TEST_F(HmiResourcesTest, ControlSkinsAreCopiedAndFiltered)
+{
+    HmiManagerFrame *f = frame();
+    const QJsonArray entries = f->skinGalleryEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    QListWidget list;
+    hmiFillSkinGalleryList(&list, entries, QStringLiteral("  GREEN "), QString());
+    ASSERT_GT(list.count(), 0);
+    bool ballListed = false;
+    for (int row = 0; row < list.count(); ++row)
+        ballListed = ballListed || list.item(row)->data(Qt::UserRole).toString() == QStringLiteral("led_ball_green_01");
+    EXPECT_TRUE(ballListed);
+    EXPECT_LT(list.count(), entries.size());
+    hmiFillSkinGalleryList(&list, entries, QStringLiteral(" "), QStringLiteral("led_ball_green_01"));
+    EXPECT_EQ(list.count(), entries.size());
+    EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), QStringLiteral("led_ball_green_01"));
+
+    const QJsonArray results = f->addControlSkins({QStringLiteral(" "), QStringLiteral("no_such_skin"),
+                                                   QStringLiteral("led_ball_green_01"), QStringLiteral("led_ball_green_01")},
+                                                  false);
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_EQ(results.at(0).toObject().value(QStringLiteral("error")).toString(), QStringLiteral("empty_id"));
+    EXPECT_EQ(results.at(1).toObject().value(QStringLiteral("error")).toString(), QStringLiteral("skin_not_found"));
+    EXPECT_TRUE(results.at(2).toObject().value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(results.at(2).toObject().value(QStringLiteral("imageOn")).toString(),
+              QStringLiteral("resources/skins/led_ball_green_01.png"));
+    EXPECT_EQ(results.at(3).toObject().value(QStringLiteral("projectRel")).toString(),
+              QStringLiteral("resources/skins/led_ball_green_01_2.png"));
+    // The gallery dialog returns a skin already in the project without copying it.
+    DialogSteps steps({[](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("skinFilter"))->setText(QStringLiteral("led_ball_green_01"));
+        pressOk(dialog);
+    }});
+    const int before = f->store.assets.size();
+    EXPECT_EQ(f->openControlSkinGallery(nullptr), QStringLiteral("resources/skins/led_ball_green_01.png"));
+    EXPECT_EQ(f->store.assets.size(), before);
+}
+
+TEST(HmiResourceFunctions, SignaturesSizesAndThePopupPlace)
+{
+    HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Home"), 800, 480);
+    HmiElement picture = testElement("img", "Image", 0, 0);
+    picture.props.insert(QStringLiteral("src"), QStringLiteral("resources/p.svg"));
+    page.elements = {picture};
+    QHash<QString, QByteArray> files{{QStringLiteral("resources/p.svg"), svg("<g fill=\"#ff0000\"/>")}};
+    auto signature = [&page](const QHash<QString, QByteArray> &with) {
+        quint64 value = hmiDocumentSignature(page);
+        hmiMixAssetSignature(&value, page, with);
+        return value;
+    };
+    const quint64 before = signature(files);
+    // A colour edited in place at the same size, the first, middle and last bytes unchanged.
+    QHash<QString, QByteArray> recoloured = files;
+    recoloured[QStringLiteral("resources/p.svg")].replace("#ff0000", "#00ff00");
+    ASSERT_EQ(recoloured.value(QStringLiteral("resources/p.svg")).size(), files.value(QStringLiteral("resources/p.svg")).size());
+    EXPECT_NE(signature(recoloured), before);
+    EXPECT_EQ(signature(files), before);
+    page.elements[0].x = 5;
+    EXPECT_NE(signature(files), before);
+
+    const QRect area(0, 0, 1000, 800);
+    const struct
+    {
+        QPoint mouse;
+        QPoint expected;
+    } places[] = {
+        {{100, 100}, {116, 116}},
+        {{950, 100}, {950 - 300 - 8, 116}},
+        {{100, 750}, {116, 750 - 200 - 8}},
+        {{5, 5}, {21, 21}},
+    };
+    for (const auto &place : places)
+        EXPECT_EQ(hmiHoverPopupPosition(place.mouse, QSize(300, 200), area), place.expected) << place.mouse.x();
+    EXPECT_EQ(hmiHoverPopupPosition({950, 750}, QSize(300, 200), QRect()), QPoint(966, 766));
+}
