@@ -16,7 +16,7 @@ HmiAiTable::HmiAiTable(int columns, QWidget *parent)
 HmiAiTable::~HmiAiTable()
 {
     // The callbacks may capture the frame; drop them before the table goes.
-    dragPaths = nullptr;
+    pathsProvider = nullptr;
     canDrag = nullptr;
 }
 
@@ -24,7 +24,7 @@ void HmiAiTable::startDrag(Qt::DropActions)
 {
     if (canDrag && !canDrag())
         return;
-    const QStringList paths = dragPaths ? dragPaths() : QStringList();
+    const QStringList paths = pathsProvider ? pathsProvider() : QStringList();
     if (paths.isEmpty())
         return;
     auto *mime = new QMimeData;

@@ -14,7 +14,7 @@ public:
     HmiAiTable(int columns, QWidget *parent);
     ~HmiAiTable() override;
 
-    std::function<QStringList()> dragPaths;
+    std::function<QStringList()> pathsProvider;
     std::function<bool()> canDrag;
 
 protected:

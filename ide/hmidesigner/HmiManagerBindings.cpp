@@ -370,6 +370,7 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
 {
+    typedSecretUsers.clear();
     // A folder that cannot be read leaves the project the frame has; only a
     // load that succeeded replaces its screens.
     const QString path = underRoot(folder, hmiRootDir());

@@ -114,6 +114,8 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     if (deviceAddressEdit)
         connect(deviceAddressEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    for (const auto &entry : aiTables())
+        enableListDrag(entry.first);
     connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
     navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -489,6 +491,14 @@ void HmiManagerFrame::buildPages()
     connect(taskTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTaskTriggered);
     connect(localeTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editLocaleTriggered);
     connect(defaultLanguageCombo, &QComboBox::currentTextChanged, this, &HmiManagerFrame::applyDefaultLangEdits);
+    wire(userTable, tr("Add"), &HmiManagerFrame::addUserTriggered);
+    wire(userTable, tr("Edit"), &HmiManagerFrame::editUserTriggered);
+    wire(userTable, tr("Delete"), &HmiManagerFrame::deleteUserTriggered);
+    connect(userTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editUserTriggered);
+    connect(requireLoginCheck, &QCheckBox::toggled, this, &HmiManagerFrame::applyUserSettingsEdits);
+    connect(guestLevelSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyUserSettingsEdits);
+    connect(inactivityTimeoutSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &HmiManagerFrame::applyUserSettingsEdits);
     connect(connectionTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editConnectionTriggered);
     connect(tagTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTagTriggered);
     connect(trendTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTrendTriggered);
@@ -810,9 +820,14 @@ void HmiManagerFrame::addAiButtons(QHBoxLayout *row, QWidget *page, bool withSel
     if (!row || !page)
         return;
     // The AI chat these buttons feed comes with the AI assistant.
-    rowButton(row, page, tr("Send to AI"))->setAutoDefault(false);
-    if (withSelected)
-        rowButton(row, page, tr("Send selected to AI"))->setAutoDefault(false);
+    QPushButton *send = rowButton(row, page, tr("Send to AI"));
+    send->setAutoDefault(false);
+    connect(send, &QPushButton::clicked, this, &HmiManagerFrame::sendCurrentTabToAi);
+    if (withSelected) {
+        QPushButton *selected = rowButton(row, page, tr("Send selected to AI"));
+        selected->setAutoDefault(false);
+        connect(selected, &QPushButton::clicked, this, &HmiManagerFrame::sendSelectedRowsToAi);
+    }
 }
 
 void HmiManagerFrame::installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add)
@@ -850,8 +865,10 @@ void HmiManagerFrame::showTableMenu(QTableWidget *table, const QPoint &pos, cons
         connect(menu.addAction(addText), &QAction::triggered, this, [add] { add(); });
         menu.addSeparator();
     }
-    menu.addAction(tr("Send to AI"));
-    menu.addAction(tr("Send selected to AI"))->setEnabled(false);
+    connect(menu.addAction(tr("Send to AI")), &QAction::triggered, this, &HmiManagerFrame::sendCurrentTabToAi);
+    QAction *selected = menu.addAction(tr("Send selected to AI"));
+    selected->setEnabled(!aiPathsForSelectedRows(table).isEmpty());
+    connect(selected, &QAction::triggered, this, &HmiManagerFrame::sendSelectedRowsToAi);
     menu.exec(table->viewport()->mapToGlobal(pos));
 }
 

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -93,6 +94,17 @@ public:
     static void setRuntimeFolder(const QString &folder);
     static void setRuntimeWaitStep(int ms);
     bool downloadToLocalSimulation(bool startAtOnce, bool closeWhenDone, QString *error);
+
+    // Users and their secrets; the dialog edits a copy.
+    bool execUserDialog(QWidget *parent, HmiUser *user);
+    bool checkUserSecretOnAccept(const QString &secret, const QString &kind, bool hadHash, bool typedSinceLoad,
+                                 const QString &openedKind);
+
+    // Paths of pages and rows for the AI chat.
+    QString pageKeyOfTable(const QWidget *widget) const;
+    QStringList selectedRowIds(const QTableWidget *table) const;
+    QStringList aiPathsForSelectedRows(const QTableWidget *table) const;
+    void enableListDrag(QTableWidget *table);
 
     // Menus and screen order.
     Q_INVOKABLE void fillStartupMenu(QMenu *menu);
@@ -342,6 +354,12 @@ public slots:
     void openPackFolderTriggered();
     void applyRuntimeEdits();
     void treeMenu();
+    void sendCurrentTabToAi();
+    void sendSelectedRowsToAi();
+    void addUserTriggered();
+    void editUserTriggered();
+    void deleteUserTriggered();
+    void applyUserSettingsEdits();
     void screenTreeMenu(const QString &screenId);
     void addConnectionTriggered();
     void editConnectionTriggered();
@@ -471,6 +489,11 @@ private:
                             QString *description);
 
     QWidget *dialogParent();
+    void afterUsersChanged();
+    // The users table's current row, or -1 after saying "Select a user first.".
+    int selectedUserRow();
+    // The thirteen list tables with their page keys, in page order.
+    QList<QPair<QTableWidget *, QString>> aiTables() const;
     // Saves the pack form below packRoot and adds its plug-ins.
     bool buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error);
     QWidget *menuParent() const;
@@ -479,6 +502,8 @@ private:
     HmiDevice *device = nullptr;
     QByteArray packBytes;
     QByteArray uploadBytes;
+    // Ids (lower case) of users whose secret was typed since the project was loaded.
+    QSet<QString> typedSecretUsers;
     QTreeWidgetItem *treeItem = nullptr;
     QTreeWidgetItem *screensGroupItem = nullptr;
     QTreeWidgetItem *templatesGroupItem = nullptr;

@@ -12,7 +12,13 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -270,6 +276,30 @@ TEST_F(HmiDeviceTest, AFailedHmiSaveFailsTheProjectSaveAndSaysWhy)
     EXPECT_FALSE(project->saveProjectFile(project->folder));
     ASSERT_FALSE(answerer.texts.isEmpty());
     EXPECT_TRUE(answerer.texts.last().startsWith("HMI|HMI_1")) << answerer.texts.last().toStdString();
+}
+
+TEST_F(HmiDeviceTest, ThePropertiesDialogShowsTheDisplayAndTakesLabelAndComment)
+{
+    HmiDevice *device = addDevice();
+    QString display;
+    ModalAnswerer answerer([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (!dialog)
+            return;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().contains(QStringLiteral(" × ")))
+                display = label->text();
+        }
+        dialog->findChild<QLineEdit *>(QStringLiteral("labelEdit"))->setText(QStringLiteral("  Line 2 "));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("commentEdit"))->setPlainText(QStringLiteral("a\nb"));
+        dialog->adjustSize();
+        dialog->grab().save(QDir::temp().filePath(QStringLiteral("hmi-device-properties.png")));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    device->showPropertiesDialog();
+    EXPECT_EQ(display, QStringLiteral("800 × 600, 24-bit"));
+    EXPECT_EQ(device->label, "Line 2");
+    EXPECT_EQ(device->comment, "a\nb");
 }
 
 TEST_F(HmiDeviceTest, EditorRegistryAndFrameLookup)

@@ -20,7 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
+#include <app/ModernMessageBox.h>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -47,7 +47,7 @@ void capturePid(QtMsgType type, const QMessageLogContext &context, const QString
 // Closes message boxes and leaves every other modal dialog (the download dialog) to run.
 void closeMessageBoxes(QWidget *widget)
 {
-    if (qobject_cast<QMessageBox *>(widget))
+    if (qobject_cast<ModernMessageBox *>(widget))
         widget->close();
 }
 
@@ -331,7 +331,10 @@ TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)
     HmiDocument document = editor->currentDocument();
     for (int i = 0; i < 4; ++i) {
         HmiElement element = testElement(QStringLiteral("B%1").arg(i), QStringLiteral("Button"), 100 * i, 0);
-        element.actions.append(HmiAction{QStringLiteral("click"), QStringLiteral("hide")});
+        HmiAction removed;
+        removed.event = QStringLiteral("click");
+        removed.cmd = QStringLiteral("hide");
+        element.actions.append(removed);
         document.elements.append(element);
     }
     editor->setDocument(document);
