@@ -239,8 +239,16 @@ bool SimProcessManager::ensureSimulatorRunning()
         qWarning() << "Simulation executable not found at:" << program;
         return false;
     }
+    // The simulator outlives this process: it must not hold this process's
+    // output channels, or whoever reads them (a terminal, a test runner) waits for it.
+    QProcess launcher;
+    launcher.setProgram(program);
+    launcher.setWorkingDirectory(programDir());
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, QStringList(), programDir(), &pid)) {
+    if (!launcher.startDetached(&pid)) {
         qCritical() << "Failed to start simulation process:" << program;
         return false;
     }
