@@ -258,14 +258,18 @@ void PLC_MapService::store(const QString &key, const FieldbusMapAllocatedBinding
     const int space = spaceOf(binding.region);
     if (space >= 0)
         m_spans.byStart[size_t(space)].emplace(binding.start, Span{binding.end, key});
-    if (!reply)
-        return;
-    reply->ok = true;
-    reply->status = Success;
-    reply->address = binding.address;
-    reply->region = binding.region;
-    reply->start = binding.start;
-    reply->end = binding.end;
+    if (reply)
+        answerWith(binding, *reply);
+}
+
+void PLC_MapService::answerWith(const FieldbusMapAllocatedBinding &binding, FieldbusMapReply &reply)
+{
+    reply.ok = true;
+    reply.status = Success;
+    reply.address = binding.address;
+    reply.region = binding.region;
+    reply.start = binding.start;
+    reply.end = binding.end;
 }
 
 bool PLC_MapService::take(const QString &key)
@@ -296,8 +300,7 @@ void PLC_MapService::allocate(const FieldbusMapRequest &request, const QString &
     }
     const auto existing = m_spans.table.constFind(key);
     if (existing != m_spans.table.cend()) {
-        FieldbusMapAllocatedBinding binding = existing.value();
-        store(key, binding, &reply);
+        answerWith(existing.value(), reply);
         return;
     }
     const Resolved type =
@@ -398,8 +401,7 @@ void PLC_MapService::validate(const FieldbusMapRequest &request, const QString &
     const auto current = m_spans.table.constFind(key);
     if (current != m_spans.table.cend() && current->region == range.region && current->start == range.start
         && current->end == range.end) {
-        FieldbusMapAllocatedBinding binding = current.value();
-        store(key, binding, &reply);
+        answerWith(current.value(), reply);
         return;
     }
     if (conflicts(key, range.region, range.start, range.end)) {

@@ -66,6 +66,7 @@ private:
     int lengthOf(quint8 region) const;
     void store(const QString &key, const FieldbusMapAllocatedBinding &binding, FieldbusMapReply *reply);
     bool take(const QString &key);
+    static void answerWith(const FieldbusMapAllocatedBinding &binding, FieldbusMapReply &reply);
 
     // The bindings of each address space (M, B and D, X, Y) by start, so a
     // search walks them in order instead of sorting the table each time.

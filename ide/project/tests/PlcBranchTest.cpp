@@ -244,4 +244,6 @@ TEST_F(PlcBranch, DeviceInfoMapListsTheServiceBindingsButNotTheHardware)
     const QStringList row = {map->item(0, 0)->text(), map->item(0, 1)->text(), map->item(0, 2)->text(),
                              map->item(0, 3)->text(), map->item(0, 4)->text()};
     EXPECT_EQ(row, QStringList({"ferrule cfg1", "D", "D20..D21", "20", "21"}));
+    dialog.tabs()->setCurrentIndex(4);
+    grabTo(&dialog, QDir::temp().filePath("device-info-map.png"));
 }
