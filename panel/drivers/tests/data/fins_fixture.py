@@ -171,9 +171,14 @@ def answer_hostlink(text, f):
     return ("xx" if "noise" in f else "") + reply + ("" if "nocr" in f else "*\r")
 
 
-def serve_hostlink(path):
+def open_hostlink(path):
+    """Opened and made raw before READY: setraw flushes input, which would drop an early request."""
     fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
+    return fd
+
+
+def serve_hostlink(fd):
     buffer = b""
     while True:
         chunk = os.read(fd, 256)
@@ -198,7 +203,7 @@ def serve_hostlink(path):
 def main():
     kind = sys.argv[1]
     if kind == "hostlink":
-        threading.Thread(target=serve_hostlink, args=(sys.argv[2],), daemon=True).start()
+        threading.Thread(target=serve_hostlink, args=(open_hostlink(sys.argv[2]),), daemon=True).start()
         print("READY 0", flush=True)
     else:
         port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
