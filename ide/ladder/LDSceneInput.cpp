@@ -393,10 +393,9 @@ bool LDScene::refreshCallBox(Element *element, ProjectMag *project)
     auto *box = new UserFunc_Element(old->callKind, old->col, old->row, callBoxColumns(vars, old->functionName()),
                                      callBoxRows(vars));
     box->userFunInfo = std::make_shared<userFunInfo>(*old->userFunInfo);
-    // rebuildPorts keeps the operand of every pin whose name the block still has.
-    for (const PortPtr &pin : old->allPortItems())
-        box->addPin(std::make_shared<userFuncPortItem>(*pin));
     box->rebuildPorts(vars);
+    // Every pin whose name the block still has keeps its operand.
+    box->restoreStoredPins(old->allPortItems());
     replaceElement(box, old);
     return true;
 }

@@ -189,6 +189,7 @@ Element *LDScene::readCallBox(const QDomElement &record) const
                              : nullptr;
     if (block) {
         box->rebuildPorts(block->variables());
+        box->restoreStoredPins(stored);
     } else if (!box->isLibraryCall()) {
         box->unresolved = true;
     } else if (const PLCFun *definition = box->libraryDefinition(nullptr)) {

@@ -209,17 +209,33 @@ PortPtr UserFunc_Element::pinFromVariable(const PLC_VAR_PTR &var)
     return pin;
 }
 
+namespace {
+
+// A fresh input pin starts with its variable's constant initial value; every
+// other unbound pin waits for the user.
+QString defaultOperand(const PLC_VAR_PTR &var, const PortPtr &pin)
+{
+    namespace K = PLC_TypeKind;
+    const QString initial = var->initialValueText();
+    const qint32 kind = var->dataType().kind();
+    const bool scalar = kind != K::Array && kind != K::Struct && kind != K::Pointer && kind != K::Reference;
+    if (pin->varattribute == 0 && !initial.isEmpty() && scalar && isConstantOperand(var, initial))
+        return initial;
+    return kUnbound;
+}
+
+} // namespace
+
 void UserFunc_Element::rebuildPorts(const std::vector<PLC_VAR_PTR> &interfaceVars)
 {
-    std::map<QString, QString> kept;
-    for (const PortPtr &p : allPortItems())
-        kept[p->name] = p->Refvar;
     clearPins();
     for (const PLC_VAR_PTR &var : interfaceVars) {
         if (!var)
             continue;
         PortPtr pin = pinFromVariable(var);
-        pin->Refvar = kept.count(pin->name) ? kept[pin->name] : kUnbound;
+        const bool bindable = (pin->varattribute >= 0 && pin->varattribute <= 2) || pin->varattribute == 7;
+        if (bindable && (pin->Refvar.isEmpty() || pin->Refvar == kUnbound))
+            pin->Refvar = defaultOperand(var, pin);
         addPin(pin);
     }
     operandRects.clear();

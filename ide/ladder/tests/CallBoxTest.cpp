@@ -371,6 +371,43 @@ TEST_F(CallBox, UnresolvedBoxSurvivesASaveAndReportsTheMissingBlock)
     EXPECT_EQ(first.readAll().toStdString(), second.readAll().toStdString());
 }
 
+TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
+{
+    const PLC_DataType i(K::Int);
+    PLC_VAR_PTR preset = variable("PRESET", 0, i), plain = variable("PLAIN", 0, i), limit = variable("LIMIT", 1, i);
+    ASSERT_TRUE(preset->setInitialValueText(QStringLiteral("10")));
+    ASSERT_TRUE(limit->setInitialValueText(QStringLiteral("5")));
+    const QString path = addBlock("Dosing", 3, {preset, plain, limit});
+
+    net(1)->insertCell(contact(0, 0, "X0"));
+    UserFunc_Element *cell = box(0, path, {});
+    cell->userFunInfo->instname = QStringLiteral("dose1");
+    cell->rebuildPorts(project->findProgramBlock(path));
+    EXPECT_EQ(cell->inputArgsText(), QStringLiteral("10,<???>")); // an output never takes its initial value
+    EXPECT_EQ(cell->outputArgsText(), QStringLiteral("<???>"));
+
+    cell->setInputArgsText(QStringLiteral("D7,D8"));
+    cell->heightCells = callBoxRows(cell->allPortItems());
+    ASSERT_TRUE(net(1)->insertCell(cell));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Main.xml"));
+    editor->save(file, false);
+    openFrame(1);
+    editor->open(file);
+    const QList<Element *> boxes = net(1)->ldScene()->elementsOfType(USERFB_TYPE);
+    ASSERT_EQ(boxes.size(), 1);
+    auto *read = static_cast<UserFunc_Element *>(boxes.first());
+    EXPECT_EQ(read->inputArgsText(), QStringLiteral("D7,D8"));
+
+    // A refresh after the block gained an input keeps the operands by name; the new pin starts from its value.
+    PLC_VAR_PTR rate = variable("RATE", 0, i);
+    ASSERT_TRUE(rate->setInitialValueText(QStringLiteral("3")));
+    static_cast<ProgramEditorFrame *>(project->findProgramBlock(path))->setVariables({preset, rate, plain, limit});
+    ASSERT_TRUE(net(1)->ldScene()->refreshCallBox(read, project.get()));
+    read = static_cast<UserFunc_Element *>(net(1)->ldScene()->elementsOfType(USERFB_TYPE).first());
+    EXPECT_EQ(read->inputArgsText(), QStringLiteral("D7,3,D8"));
+}
+
 TEST_F(CallBox, TallerBoxOpensRowsAndContinuesTheBranch)
 {
     const PLC_DataType i(K::Int);
