@@ -393,11 +393,21 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     reloadComponentCatalog();
     const QVector<HmiScreenRef> screens = store.index.screens;
     store.index.screens.clear();
+    // Refreshing every page and validating the whole project per created
+    // editor made the load quadratic in the screen count.
+    creatingLoadedEditors = true;
     for (const HmiScreenRef &ref : screens) {
         HmiDocument document = store.documents.value(ref.screenId);
         if (document.screenId.isEmpty())
             document.screenId = ref.screenId;
         createScreenEditor(ref.screenId, document, true);
+    }
+    creatingLoadedEditors = false;
+    refreshAllViews();
+    const QStringList warnings = validationWarnings(QString());
+    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
+        if (editor)
+            editor->setProjectWarnings(warnings);
     }
     refreshLocalesLanguageBox();
     refreshNavTable();

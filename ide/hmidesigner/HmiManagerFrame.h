@@ -117,6 +117,8 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // While a load creates its editors, views and warnings wait for its end.
+    bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
     Q_INVOKABLE void attachTreeItem(QTreeWidgetItem *item);
     QList<int> searchMatchRows(QTableWidget *table, QRegularExpression *expression) const;
@@ -534,6 +536,7 @@ private:
     HmiPreviewSession *previewSession = nullptr;
     // The folder whose load failed and why: a save over it asks first.
     QString failedLoadFolder;
+    bool creatingLoadedEditors = false;
     QString failedLoadError;
 };
 

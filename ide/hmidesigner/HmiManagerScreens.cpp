@@ -473,7 +473,8 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     if (store.index.startupScreenId.isEmpty())
         store.index.startupScreenId = id;
     addScreenTreeItem(editor);
-    refreshAllViews();
+    if (!creatingLoadedEditors)
+        refreshAllViews();
     return editor;
 }
 

@@ -313,9 +313,23 @@ const QStringList &hmiFontFamilies()
 
 // ---------------------------------------------------------------- rebuild
 
-QTreeWidget *HmiScreenEditor::propertyTree() const
+QTreeWidget *HmiScreenEditor::shownPropertyTree() const
 {
     return propertyHost ? propertyHost->findChild<QTreeWidget *>(QLatin1String(kTreeName)) : nullptr;
+}
+
+QTreeWidget *HmiScreenEditor::propertyTree() const
+{
+    if (propertyTreePending)
+        const_cast<HmiScreenEditor *>(this)->buildPropertyTree();
+    return shownPropertyTree();
+}
+
+QWidget *HmiScreenEditor::propertyPanel() const
+{
+    if (propertyTreePending)
+        const_cast<HmiScreenEditor *>(this)->buildPropertyTree();
+    return propertyHost;
 }
 
 // Text typed into the focused row without finishing the edit reaches the
@@ -348,10 +362,19 @@ bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
 
 void HmiScreenEditor::rebuildPropertyTree()
 {
+    if (isVisible())
+        buildPropertyTree();
+    else
+        propertyTreePending = true;
+}
+
+void HmiScreenEditor::buildPropertyTree()
+{
+    propertyTreePending = false;
     auto *hostLayout = propertyHost ? qobject_cast<QVBoxLayout *>(propertyHost->layout()) : nullptr;
     if (!hostLayout)
         return;
-    if (QTreeWidget *old = propertyTree()) {
+    if (QTreeWidget *old = shownPropertyTree()) {
         const int width = old->columnWidth(0);
         propertyLabelWidth = width < 81 ? 80 : width;
         applyPendingEdit(old);
@@ -1093,7 +1116,7 @@ QWidget *HmiScreenEditor::makeIdPickerRow(QComboBox *combo, const QString &kind,
 QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) const
 {
     if (!name.isEmpty() && propertyHost) {
-        if (QTreeWidget *tree = propertyTree()) {
+        if (QTreeWidget *tree = shownPropertyTree()) {
             if (auto *found = tree->findChild<QWidget *>(name))
                 return found;
         }
@@ -1107,9 +1130,10 @@ QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) co
 
 void HmiScreenEditor::applyPropertyTree()
 {
-    if (syncing || previewOn || !propertyHost)
+    // A pending tree shows the document as it is: nothing to apply.
+    if (syncing || previewOn || !propertyHost || propertyTreePending)
         return;
-    QWidget *root = propertyTree();
+    QWidget *root = shownPropertyTree();
     applyTreeTo(root ? root : propertyHost, canvas ? canvas->selectedIds() : QStringList(), true);
 }
 

@@ -430,18 +430,23 @@ void HmiScreenEditor::showPopupDocument(const HmiDocument &popup)
     canvas->setPopupDocument(popupShown ? &popupDocument : nullptr);
 }
 
+void HmiScreenEditor::setProjectWarnings(const QStringList &all)
+{
+    warnings.clear();
+    const QString prefix = document.screenId + QLatin1Char(':');
+    for (const QString &warning : all) {
+        if (warning.startsWith(prefix))
+            warnings.append(warning);
+    }
+    warningsDirty = false;
+    updateStatus();
+}
+
 void HmiScreenEditor::updateStatus()
 {
-    if (warningsDirty) {
-        warnings.clear();
-        if (managerFrame) {
-            const QString prefix = document.screenId + QLatin1Char(':');
-            for (const QString &warning : managerFrame->validationWarnings(QString())) {
-                if (warning.startsWith(prefix))
-                    warnings.append(warning);
-            }
-        }
-        warningsDirty = false;
+    if (warningsDirty && !(managerFrame && managerFrame->loadingEditors())) {
+        setProjectWarnings(managerFrame ? managerFrame->validationWarnings(QString()) : QStringList());
+        return;
     }
     statusTipText = warnings.join(QLatin1Char('\n'));
     const QString suffix = warnings.isEmpty() ? QString() : QStringLiteral("  ·  ") + tr("%n warning(s)", nullptr, warnings.size());
@@ -593,6 +598,15 @@ void HmiScreenEditor::keyPressEvent(QKeyEvent *event)
     } else {
         Framebase::keyPressEvent(event);
     }
+}
+
+void HmiScreenEditor::showEvent(QShowEvent *event)
+{
+    Framebase::showEvent(event);
+    if (palettePending)
+        buildPalette();
+    if (propertyTreePending)
+        buildPropertyTree();
 }
 
 bool HmiScreenEditor::eventFilter(QObject *watched, QEvent *event)

@@ -55,6 +55,8 @@ public:
     void setCursorGuide(bool on);
     // The status line recounts its warnings at its next update.
     void markWarningsDirty() { warningsDirty = true; }
+    // Keeps this screen's lines of the project's warnings and updates the status.
+    void setProjectWarnings(const QStringList &all);
 
     // Records one undo step when the screen JSON differs from before.
     void commitSnapshot(const QJsonObject &before, const QString &text);
@@ -68,9 +70,11 @@ public:
 
     // The property panel: the tree of the selection, rebuilt from the
     // document; every row writes back through one apply.
+    // A hidden editor builds its palette and tree when it is next shown, or
+    // when they are asked for.
     void rebuildPropertyTree();
     QTreeWidget *propertyTree() const;
-    QWidget *propertyPanel() const { return propertyHost; }
+    QWidget *propertyPanel() const;
     const QSet<QString> &collapsedPropertySections() const { return collapsedSections; }
     QString comboVariable(const QComboBox *combo) const;
     QStringList bindableVarNames() const;
@@ -105,7 +109,7 @@ public:
 
     HmiCanvasView *canvasView() const { return canvas; }
     HmiOutlineList *outlineList() const { return outline; }
-    QWidget *paletteWidgetHost() const { return paletteHost; }
+    QWidget *paletteWidgetHost() const;
     QLineEdit *paletteFilterEdit() const { return paletteFilter; }
     QAction *cursorGuideToggle() const { return cursorGuideAction; }
     QComboBox *previewUserCombo() const { return previewUserBox; }
@@ -163,6 +167,7 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -173,6 +178,9 @@ private:
     void loadTemplateDocument();
     void fillPreviewUserCombo();
     void refreshPalette();
+    void buildPalette();
+    void buildPropertyTree();
+    QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
     void expandSelectionToGroups();
     void syncOutlineSelection();
@@ -241,4 +249,8 @@ private:
     bool propertyTreeForScreen = true;
     QString propertyTreeElementId;
     bool bindPromptBusy = false;
+    // Each item view of a hidden editor keeps layout timers registered until
+    // an event loop runs; hundreds of editors made every timer stop slow.
+    bool palettePending = false;
+    bool propertyTreePending = false;
 };

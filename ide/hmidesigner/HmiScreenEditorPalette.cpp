@@ -83,6 +83,22 @@ void HmiOutlineList::startDrag(Qt::DropActions)
 
 void HmiScreenEditor::refreshPalette()
 {
+    if (isVisible())
+        buildPalette();
+    else
+        palettePending = true;
+}
+
+QWidget *HmiScreenEditor::paletteWidgetHost() const
+{
+    if (palettePending)
+        const_cast<HmiScreenEditor *>(this)->buildPalette();
+    return paletteHost;
+}
+
+void HmiScreenEditor::buildPalette()
+{
+    palettePending = false;
     if (!paletteHost)
         return;
     QLayout *layout = paletteHost->layout();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -191,6 +192,11 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
     HmiElement display = testElement(QStringLiteral("value_1"), QStringLiteral("ValueDisplay"), 8, 8);
     display.bindings.append({QStringLiteral("value"), QStringLiteral("Motor.speed"), QString(), QString()});
+    HmiAction away;
+    away.event = QStringLiteral("click");
+    away.cmd = QStringLiteral("gotoScreen");
+    away.screenId = QStringLiteral("Nowhere");
+    display.actions.append(away);
     page.elements.append(display);
     f->createScreenEditor(QStringLiteral("Main"), page, false);
     f->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true);
@@ -217,7 +223,18 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     ASSERT_NE(loaded, nullptr);
     ASSERT_TRUE(loaded->loadProject(temp.path(), &error)) << error.toStdString();
     EXPECT_EQ(loaded->screenIds(), QStringList({"Main", "Shell"}));
-    EXPECT_EQ(loaded->openEditors().value("Main")->currentDocument().elements.size(), 1);
+    HmiScreenEditor *main = loaded->openEditors().value("Main");
+    EXPECT_EQ(main->currentDocument().elements.size(), 1);
+    // The editors of a load get their screen's warnings once the load is done.
+    EXPECT_TRUE(main->screenWarnings().contains(
+        QStringLiteral("Main: gotoScreen target Nowhere does not exist (element value_1)")));
+    EXPECT_TRUE(main->cursorPositionText().endsWith(QStringLiteral("%1 warning(s)").arg(main->screenWarnings().size())));
+    EXPECT_TRUE(loaded->openEditors().value("Shell")->screenWarnings().isEmpty());
+    // A hidden editor builds its property tree and palette when it is shown.
+    main->show();
+    EXPECT_NE(main->findChild<QTreeWidget *>(QStringLiteral("hmi_prop_tree")), nullptr);
+    EXPECT_FALSE(main->findChildren<QListWidget *>().size() <= 1) << "palette grids besides the outline";
+    main->hide();
     EXPECT_EQ(loaded->store.runtime.templateScreenId, QStringLiteral("Shell"));
     EXPECT_EQ(loaded->projectIdEdit->text(), QStringLiteral("plant-7"));
     EXPECT_EQ(loaded->navTable->rowCount(), 1);
