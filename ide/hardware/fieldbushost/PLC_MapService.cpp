@@ -1,5 +1,7 @@
 #include "PLC_MapService.h"
 
+#include <hardware/rack/Module.h>
+#include <hardware/rack/SubModule.h>
 #include <plcmodel/PLC.h>
 
 #include <QObject>
@@ -504,4 +506,172 @@ void PLC_MapService::releaseHardwareBindings(const QString &instanceId)
     }
     for (const QString &key : qAsConst(keys))
         take(key);
+}
+
+bool parseHardwareOperand(const QString &text, int *area, int *number)
+{
+    const QString operand = text.trimmed().toUpper();
+    if (operand.size() < 2)
+        return false;
+    const QChar letter = operand.at(0);
+    const int found = letter == QLatin1Char('X') ? 0 : letter == QLatin1Char('Y') ? 1 : letter == QLatin1Char('D') ? 2 : -1;
+    if (found < 0)
+        return false;
+    bool ok = false;
+    const int value = operand.midRef(1).toInt(&ok, found == 2 ? 10 : 8);
+    if (!ok || value < 0 || !operand.at(1).isDigit())
+        return false;
+    *area = found;
+    *number = value;
+    return true;
+}
+
+QString hardwareOperandText(int area, int number)
+{
+    if (area == 2)
+        return QStringLiteral("D%1").arg(number, 4, 10, QLatin1Char('0'));
+    return (area == 0 ? QStringLiteral("X") : QStringLiteral("Y")) + QStringLiteral("%1").arg(number, 3, 8, QLatin1Char('0'));
+}
+
+namespace {
+
+quint8 hardwareRegion(int area)
+{
+    return area == 0 ? FieldbusMapX : area == 1 ? FieldbusMapY : area == 2 ? FieldbusMapD : FieldbusMapNone;
+}
+
+// Every operand of one area in the maps of a module and of the modules in its right slots.
+QList<int> rackOperands(const ModuleFrame *frame, int area)
+{
+    QList<int> numbers;
+    if (!frame)
+        return numbers;
+    QList<const ModuleFrame *> frames{frame};
+    if (auto *module = qobject_cast<const Module *>(frame)) {
+        for (const SubModule *sub : module->rightSubModules())
+            frames.append(sub);
+    }
+    for (const ModuleFrame *each : qAsConst(frames)) {
+        for (const ModuleDataPtr &variable : each->ioVariables) {
+            for (const QString &text : qAsConst(variable->mapList)) {
+                int operandArea = -1;
+                int number = -1;
+                if (parseHardwareOperand(text, &operandArea, &number) && operandArea == area)
+                    numbers.append(number);
+            }
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+} // namespace
+
+bool PLC_MapService::allocateHardware(const FieldbusHardwareRequest &request, FieldbusHardwareReply &reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    reply = FieldbusHardwareReply();
+    auto fail = [&reply](const QString &text) {
+        reply.message = text;
+        return false;
+    };
+    if (!m_plc)
+        return fail(QObject::tr("internal error: no project object"));
+    if (request.width < 1)
+        return fail(QObject::tr("invalid allocation width"));
+    if (request.bindingKey.trimmed().isEmpty())
+        return fail(QObject::tr("hardware allocate needs bindingKey"));
+    const QString owner = request.pluginId.trimmed().isEmpty() ? kHardware : request.pluginId.trimmed();
+    const QString key = bindingKeyOf(owner, request.instanceId.trimmed(), request.bindingKey.trimmed());
+    const quint8 region = hardwareRegion(request.area);
+    const int limit = lengthOf(region);
+    const int first = request.area == 0 ? m_plc->mapXStart : request.area == 1 ? m_plc->mapYStart : m_plc->mapDStart;
+    const auto current = m_spans.table.constFind(key);
+    if (current != m_spans.table.cend() && current->region == region && current->end - current->start + 1 == request.width) {
+        reply.ok = true;
+        reply.start = current->start;
+        reply.end = current->end;
+        reply.address = current->address;
+        return true;
+    }
+    take(key);
+    if (region == FieldbusMapNone)
+        return fail(QObject::tr("hardware I/O map region has no continuous address"));
+    const QList<int> own = rackOperands(request.module, request.area);
+    for (qint64 start = std::max(first, 0); start + request.width - 1 < limit;) {
+        const int end = int(start + request.width - 1);
+        const auto inside = std::lower_bound(own.cbegin(), own.cend(), int(start));
+        if (inside != own.cend() && *inside <= end) {
+            start = *inside + 1;
+            continue;
+        }
+        const int free = findFree(key, region, int(start), limit, request.width);
+        if (free < 0)
+            break;
+        if (free != start) {
+            start = free;
+            continue;
+        }
+        const QString address = request.width == 1 ? hardwareOperandText(request.area, int(start))
+                                : hardwareOperandText(request.area, int(start)) + QStringLiteral("..")
+                                      + hardwareOperandText(request.area, end);
+        store(key, {region, int(start), end, address, owner, request.instanceId.trimmed(), request.bindingKey.trimmed()},
+              nullptr);
+        reply.ok = true;
+        reply.start = int(start);
+        reply.end = end;
+        reply.address = hardwareOperandText(request.area, int(start));
+        return true;
+    }
+    return fail(QObject::tr("hardware I/O map region has no continuous address"));
+}
+
+void PLC_MapService::rebuildHardwareBindings(const ModuleFrame *frame)
+{
+    if (!frame)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList keys;
+    for (auto it = m_spans.table.cbegin(); it != m_spans.table.cend(); ++it) {
+        if (it->pluginId == kHardware)
+            keys.append(it.key());
+    }
+    for (const QString &key : qAsConst(keys))
+        take(key);
+    QList<const ModuleFrame *> frames{frame};
+    if (auto *module = qobject_cast<const Module *>(frame)) {
+        for (const SubModule *sub : module->rightSubModules())
+            frames.append(sub);
+    }
+    for (const ModuleFrame *each : qAsConst(frames)) {
+        const QString instance = QString::number(each->slotNumber());
+        auto bind = [&](const QString &bindingKey, int area, int start, int end) {
+            const quint8 region = hardwareRegion(area);
+            store(bindingKeyOf(kHardware, instance, bindingKey),
+                  {region, start, end, fieldbusMapAddressText(region, start, end), kHardware, instance, bindingKey},
+                  nullptr);
+        };
+        for (const ModuleDataPtr &variable : each->ioVariables) {
+            if (variable->mapList.isEmpty())
+                continue;
+            if (variable->channelCount < 2) {
+                int area = -1;
+                int start = -1;
+                if (variable->name.isEmpty() || !parseHardwareOperand(variable->mapList.first(), &area, &start))
+                    continue;
+                int lastArea = -1;
+                int end = -1;
+                if (!parseHardwareOperand(variable->mapList.last(), &lastArea, &end) || lastArea != area || end < start)
+                    end = start;
+                bind(variable->name, area, start, end);
+                continue;
+            }
+            for (int i = 0; i < variable->mapList.size(); ++i) {
+                int area = -1;
+                int number = -1;
+                if (parseHardwareOperand(variable->mapList.at(i), &area, &number))
+                    bind(QStringLiteral("%1_ch%2").arg(variable->name).arg(i + 1), area, number, number);
+            }
+        }
+    }
 }

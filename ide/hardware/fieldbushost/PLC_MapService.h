@@ -10,7 +10,32 @@
 #include <map>
 #include <mutex>
 
+class ModuleFrame;
 class PLC;
+
+// A hardware address block for the I/O map of a rack; the module's own map is kept clear.
+struct FieldbusHardwareRequest
+{
+    qint32 area = 0; // 0 X, 1 Y, 2 D
+    qint32 width = 0;
+    QString pluginId; // empty means "hardware"
+    QString instanceId;
+    QString bindingKey;
+    const ModuleFrame *module = nullptr;
+};
+
+struct FieldbusHardwareReply
+{
+    bool ok = false;
+    QString message;
+    QString address;
+    qint32 start = -1;
+    qint32 end = -1;
+};
+
+// An I/O map operand: X or Y with an octal number, D with a decimal one.
+bool parseHardwareOperand(const QString &text, int *area, int *number);
+QString hardwareOperandText(int area, int number);
 
 // The PLC's one table of addresses that do not come from the user's program:
 // fieldbus process data, the hardware I/O map and peer-exchange variables.
@@ -34,6 +59,9 @@ public:
     bool releaseHardware(const QString &pluginId, const QString &instanceId, const QString &bindingKey);
     // Every "hardware" binding, or only those of one module slot.
     void releaseHardwareBindings(const QString &instanceId);
+    bool allocateHardware(const FieldbusHardwareRequest &request, FieldbusHardwareReply &reply);
+    // After a configuration is read: the "hardware" bindings become exactly the rack's maps.
+    void rebuildHardwareBindings(const ModuleFrame *module);
 
     PLC *plc() const { return m_plc; }
 

@@ -1,4 +1,7 @@
+#include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/rack/Module.h>
+#include <hardware/rack/SubModule.h>
 
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_DataType.h>
@@ -181,6 +184,140 @@ TEST_F(MapService, HardwareBindingsOfTheRackOnly)
     service->releaseHardwareBindings(QString());
     ASSERT_EQ(service->bindings().size(), 1);
     EXPECT_EQ(service->bindings().first().pluginId, "ferrule");
+}
+
+class HardwareMap : public MapService
+{
+protected:
+    void SetUp() override
+    {
+        MapService::SetUp();
+        HardwareCatalogUtil::setCatalogRoot(QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng"));
+        rack = std::make_unique<Module>("QV110", "QV100");
+    }
+    void TearDown() override
+    {
+        rack.reset();
+        HardwareCatalogUtil::setCatalogRoot(QString());
+        MapService::TearDown();
+    }
+    FieldbusHardwareReply allocate(int area, int width, const QString &key, const QString &slot = "1")
+    {
+        FieldbusHardwareRequest request;
+        request.area = area;
+        request.width = width;
+        request.instanceId = slot;
+        request.bindingKey = key;
+        request.module = rack.get();
+        FieldbusHardwareReply reply;
+        EXPECT_EQ(service->allocateHardware(request, reply), reply.ok);
+        return reply;
+    }
+    QStringList table() const
+    {
+        QStringList list;
+        for (const FieldbusMapAllocatedBinding &b : service->bindings())
+            list << b.pluginId + "|" + b.instanceId + "|" + b.bindingKey + "=" + b.address;
+        return list;
+    }
+    std::unique_ptr<Module> rack;
+};
+
+TEST_F(HardwareMap, AllocationKeepsClearOfTheRackMapsAndOtherHolders)
+{
+    plc->mapDStart = 100;
+    rack->ioVariables[0]->mapList = QStringList({"X000", "X001", "X002", "X003", "X004", "X005", "X006", "X007"});
+    SubModule *inputs = rack->installSubModule("QV-16DI", "QV100", 2);
+    inputs->ioVariables[0]->mapList = QStringList({"X020"});
+    ASSERT_TRUE(service->bindHardware("", "9", "other", 0, 8, 9));
+    ASSERT_TRUE(send(request(R::Validate, "busword", "INT", "D101")).ok);
+
+    struct Case
+    {
+        int area;
+        int width;
+        const char *key;
+        bool ok;
+        int start;
+        const char *address;
+        const char *message;
+    };
+    const Case cases[] = {
+        // Past the CPU's X000..X007, the other holder's X010..X011 and the DI module's X020.
+        {0, 8, "input_bits", true, 17, "X021", ""},
+        {0, 8, "input_bits", true, 17, "X021..X030", ""}, // the same width again: the stored binding
+        {0, 4, "more", true, 10, "X012", ""},
+        {2, 2, "word", true, 102, "D0102", ""},      // D101 belongs to the bus
+        {1, 1, "one", true, 0, "Y000", ""},
+        {0, 0, "zero", false, -1, "", "invalid allocation width"},
+        {0, 1, " ", false, -1, "", "hardware allocate needs bindingKey"},
+        {0, 2000, "huge", false, -1, "", "hardware I/O map region has no continuous address"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const FieldbusHardwareReply reply = allocate(c.area, c.width, c.key);
+        EXPECT_EQ(reply.ok, c.ok);
+        EXPECT_EQ(reply.start, c.start);
+        EXPECT_EQ(reply.address, QString(c.address));
+        EXPECT_EQ(reply.message, QString(c.message));
+    }
+    EXPECT_TRUE(table().contains("hardware|1|input_bits=X021..X030"));
+    EXPECT_TRUE(table().contains("hardware|1|word=D0102..D0103"));
+    EXPECT_TRUE(table().contains("hardware|1|one=Y000"));
+
+    // A holder that asks for another width gives up its old range, even when no new one is found.
+    EXPECT_FALSE(allocate(0, 2000, "input_bits").ok);
+    EXPECT_FALSE(table().join(",").contains("input_bits"));
+}
+
+TEST_F(HardwareMap, RebuildTurnsTheRackMapsIntoHardwareBindings)
+{
+    rack->ioVariables[0]->mapList = QStringList({"X000", "X001", "X002", "X003", "X004", "X005", "X006", "X007"});
+    rack->ioVariables[2]->mapList = QStringList({"D0100", "bad", "D0102"});
+    SubModule *ai = rack->installSubModule("QV-4AI", "QV100", 3);
+    ai->ioVariables[0]->mapList = QStringList({"D0010", "D0011", "D0012", "D0013"});
+    SubModule *left = rack->installSubModule("QV-8DI-B", "QV100", -1);
+    left->ioVariables[0]->mapList = QStringList({"X100"});
+    ASSERT_TRUE(service->bindHardware("", "7", "stale", 1, 0, 0));
+    ASSERT_TRUE(send(request(R::Validate, "kept", "INT", "D300")).ok);
+
+    service->rebuildHardwareBindings(rack.get());
+    const QStringList bound = table();
+    EXPECT_FALSE(bound.join(",").contains("stale"));
+    EXPECT_TRUE(bound.contains("ferrule|cfg1|kept=D300"));
+    EXPECT_TRUE(bound.contains("hardware|0|CPU DI_ch1=X000"));
+    EXPECT_TRUE(bound.contains("hardware|0|CPU DI_ch8=X007"));
+    EXPECT_TRUE(bound.contains("hardware|0|CPU AI_ch1=D100"));
+    EXPECT_TRUE(bound.contains("hardware|0|CPU AI_ch3=D102"));
+    EXPECT_TRUE(bound.contains("hardware|3|AI0-3_ch4=D13"));
+    EXPECT_FALSE(bound.join(",").contains("hardware|-1")) << "left modules have no I/O map";
+    EXPECT_EQ(bound.size(), 1 + 8 + 2 + 4);
+
+    service->rebuildHardwareBindings(nullptr);
+    EXPECT_EQ(table(), bound);
+}
+
+TEST(HardwareOperand, ParsedAndWritten)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        int area;
+        int number;
+    };
+    for (const Case &c : {Case{"X017", true, 0, 15}, Case{" y20 ", true, 1, 16}, Case{"D0100", true, 2, 100},
+                          Case{"X8", false, -1, -1}, Case{"M10", false, -1, -1}, Case{"D", false, -1, -1},
+                          Case{"D-1", false, -1, -1}}) {
+        SCOPED_TRACE(c.text);
+        int area = -1;
+        int number = -1;
+        EXPECT_EQ(parseHardwareOperand(c.text, &area, &number), c.ok);
+        EXPECT_EQ(area, c.area);
+        EXPECT_EQ(number, c.number);
+    }
+    EXPECT_EQ(hardwareOperandText(0, 16), "X020");
+    EXPECT_EQ(hardwareOperandText(2, 5), "D0005");
 }
 
 TEST_F(MapService, ConvenienceOperationsGoByTheVariableType)

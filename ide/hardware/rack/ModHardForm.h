@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+// The header strip of a rack position: slot number and, while monitored, the run state icon.
+class ModHardForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ModHardForm(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    int state = 0;
+    bool iconShown = false;
+    QRect iconRect() const { return m_iconRect; }
+    static QString stateIconFile(int state);
+    static QString stateName(int state);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QString m_text;
+    QRect m_iconRect;
+};

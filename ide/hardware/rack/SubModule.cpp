@@ -1,0 +1,6 @@
+#include "SubModule.h"
+
+SubModule::SubModule(const QString &name, const QString &family) : ModuleFrame(name, family)
+{
+    kind = 1;
+}
