@@ -93,3 +93,11 @@ QString Framebase::displayName() const
 }
 
 QString Framebase::auxText() const { return QString(QLatin1String("")); }
+
+AiFrameWriteResult Framebase::aiWriteContent(const QString &, const AiFrameContext &)
+{
+    AiFrameWriteResult result;
+    result.errorCode = QStringLiteral("write_not_supported");
+    result.message = QStringLiteral("This frame does not take content from the AI assistant");
+    return result;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AiFrameAccess.h"
+
 #include <plcmodel/PLC_Var.h>
 
 #include <QList>
@@ -64,6 +66,8 @@ public:
     virtual QString statusInfoText() const;
     virtual QString displayName() const;
     virtual QString auxText() const;
+    // The AI assistant's write of content into the frame; frames that take none refuse.
+    virtual AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context);
 
     PLC *ownerPlc() const { return m_ownerPlc; }
     // The owning PLC as the IDE's project PLC; null for global frames.

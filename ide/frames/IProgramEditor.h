@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AiFrameAccess.h"
+
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
 
@@ -15,6 +17,18 @@ class PLC_Project;
 class ProjectMag;
 class QUndoStack;
 class QWidget;
+
+// One call box of a user function block or function in a ladder program.
+struct CallBoxSite
+{
+    QString calledPath;
+    QString instance;           // the instance name of an FB call
+    bool functionBlock = false;
+    int syncStatus = 0;         // 1 source missing, 2 pins out of date, otherwise in step
+    QString network;            // the label of the network holding the box
+    int row = -1;
+    int col = -1;
+};
 
 // The program editor hosted by a program block frame. Editors inherit it
 // beside QWidget; the frame owns the editor through this interface. Every
@@ -78,6 +92,18 @@ public:
     virtual void clearCurrentStep() {}
     virtual void setCurrentStep(int step) { (void)step; }
     virtual int currentStep() const { return -1; }
+    // The call boxes of user blocks in the networks that are built.
+    virtual QList<CallBoxSite> callBoxSites() const { return {}; }
+    // The AI assistant's write of the block's content; editors without one refuse.
+    virtual AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &context)
+    {
+        (void)content;
+        (void)context;
+        AiFrameWriteResult result;
+        result.errorCode = QStringLiteral("write_not_supported");
+        result.message = QStringLiteral("This editor does not take content from the AI assistant");
+        return result;
+    }
     // The number of call boxes that call the path (exact).
     virtual int callPathCount(const QString &path) const
     {

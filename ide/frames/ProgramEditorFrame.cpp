@@ -367,3 +367,14 @@ QString infoFileName(const ProgramEditorFrame *frame)
 {
     return frame ? frame->fullPath(true) + QStringLiteral(".info") : QString();
 }
+
+AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
+{
+    if (!m_editor) {
+        AiFrameWriteResult result;
+        result.errorCode = QStringLiteral("editor_not_ready");
+        result.message = QStringLiteral("The block's editor is not created yet");
+        return result;
+    }
+    return m_editor->aiWriteFrameContent(content, context);
+}

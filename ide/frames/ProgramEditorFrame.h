@@ -50,6 +50,7 @@ public:
     QString title() const override { return m_name; }
     void setNameAndTitle(const QString &name, const QString &title) override;
     QWidget *paletteWidget() const override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
 
     // userfunbase
     std::vector<PLC_VAR_PTR> variables() const override;

@@ -124,9 +124,9 @@ public:
     QList<int> searchMatchRows(QTableWidget *table, QRegularExpression *expression) const;
     QString currentPageAiPath() const;
 
-    QString hmiRootDir() const;
+    Q_INVOKABLE QString hmiRootDir() const;
     ProjectMag *ownerProject() const;
-    QStringList screenIds() const;
+    Q_INVOKABLE QStringList screenIds() const;
     void flushOpenEditors();
     void refreshAllViews();
     void rebuildEditorCanvases();
@@ -251,7 +251,7 @@ public:
     HmiScreenEditor *duplicateScreen(const QString &screenId);
     HmiScreenEditor *saveScreenAsTemplate(const QString &screenId);
     void confirmDeleteScreen(const QString &screenId);
-    bool deleteScreen(const QString &screenId);
+    Q_INVOKABLE bool deleteScreen(const QString &screenId);
     void renameScreenDialog(const QString &screenId);
     bool renameScreen(const QString &oldId, const QString &newId, QString *error);
     void exportScreenDialog(const QString &screenId);
@@ -259,6 +259,8 @@ public:
     bool exportScreenFile(const QString &screenId, const QString &path, QString *error);
     HmiScreenEditor *ensureStartupScreen();
     HmiScreenEditor *ensureScreenEditor(const QString &screenId, bool *created, const QString &kind);
+    // The same for the project model, which does not know the editor class.
+    Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind);
     void retargetTemplate(const QString &oldId, const QString &newId);
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
@@ -464,7 +466,7 @@ private:
     void ensureFolderItems();
     QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
     void addScreenTreeItem(HmiScreenEditor *editor);
-    QString screenKind(const QString &screenId) const;
+    Q_INVOKABLE QString screenKind(const QString &screenId) const;
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
     void showWarning(const QString &text);

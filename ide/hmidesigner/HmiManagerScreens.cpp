@@ -816,6 +816,16 @@ HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bo
     return editor;
 }
 
+QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind)
+{
+    if (created)
+        *created = false;
+    // A stored screen without an open editor opens as it is, never replaced by an empty one.
+    if (!screenEditors.contains(screenId) && store.documents.contains(screenId))
+        return createScreenEditor(screenId, store.documents.value(screenId), true);
+    return ensureScreenEditor(screenId, created, kind);
+}
+
 // ---------------------------------------------------------------- the New dialogs
 
 bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,

@@ -730,6 +730,26 @@ QList<BlockCall> ldeditsForm::blockCalls() const
     return calls;
 }
 
+QList<CallBoxSite> ldeditsForm::callBoxSites() const
+{
+    QList<CallBoxSite> sites;
+    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        if (!box || !box->userFunInfo)
+            continue;
+        CallBoxSite site;
+        site.calledPath = box->userFunInfo->funpath;
+        site.functionBlock = box->callKind != 1;
+        site.instance = site.functionBlock ? box->userFunInfo->instname : QString();
+        site.syncStatus = box->syncStatus();
+        site.network = box->networkLabel();
+        site.row = box->row;
+        site.col = box->col;
+        sites << site;
+    }
+    return sites;
+}
+
 QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *editor)
 {
     QList<BlockCall> collected;

@@ -115,6 +115,7 @@ public:
     // The function block and function calls of the program: one entry per FB
     // instance (its call records merged), one per FC call box.
     QList<BlockCall> blockCalls() const override;
+    QList<CallBoxSite> callBoxSites() const override;
     int replaceCallPath(const QString &oldPath, const QString &newPath) override;
     int callPathCount(const QString &path) const override;
     // The block calls resolved while the program compiles; empty otherwise.

@@ -64,40 +64,15 @@ bool ldeditsForm::checkCallAllowed(int calleeType, bool report) const
     return false;
 }
 
-// Whether the callee reaches `caller` through the block calls of the blocks
-// it calls, program by program.
-static bool reaches(ProjectMag *project, userfunbase *from, const QString &target, QSet<QString> &seen)
-{
-    auto *frame = dynamic_cast<ProgramEditorFrame *>(from);
-    if (!frame || !frame->editor())
-        return false;
-    for (const BlockCall &call : frame->editor()->blockCalls()) {
-        userfunbase *block = call.block;
-        const QString path = block ? block->fullPath(true) : call.info ? call.info->funpath : QString();
-        if (path == target)
-            return true;
-        if (!block && call.info && project)
-            block = project->findProgramBlock(call.info->funpath);
-        if (!block || seen.contains(path))
-            continue;
-        seen.insert(path);
-        if (reaches(project, block, target, seen))
-            return true;
-    }
-    return false;
-}
-
 bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
 {
     if (m_programType == 1 || !callee)
         return false;
     const QString own = hostFullPath();
     bool circular = callee->fullPath(true) == own;
-    if (!circular && (callee->programType() == 3 || callee->programType() == 4)) {
-        QSet<QString> seen;
-        circular = reaches(m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr), callee,
-                           own, seen);
-    }
+    ProjectMag *project = m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
+    if (!circular && project && (callee->programType() == 3 || callee->programType() == 4))
+        circular = project->callReaches(callee, qobject_cast<ProgramEditorFrame *>(m_hostFrame));
     if (circular && report)
         refuse(tr("models in a circle!"));
     return circular;

@@ -5,6 +5,7 @@
 #include "InstructionCatalogue.h"
 #include "PLC_Project.h"
 #include "ShadowManager.h"
+#include "StandInFrame.h"
 #include "SubsManager.h"
 
 #include <app/BuildMessage.h>
@@ -15,6 +16,7 @@
 #include <frames/userfunbase.h>
 #include <plcmodel/PLCFun.h>
 
+#include <QApplication>
 #include <QDebug>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -40,8 +42,38 @@ ProjectMag::ProjectMag(QWidget *window)
     PLC_Project::setUploadImporter(&importUploadedFiles);
 }
 
+namespace {
+ProjectMag::UserTypeFormFactory &userTypeFormFactory()
+{
+    static ProjectMag::UserTypeFormFactory factory;
+    return factory;
+}
+} // namespace
+
+void ProjectMag::setUserTypeFormFactory(UserTypeFormFactory factory)
+{
+    userTypeFormFactory() = std::move(factory);
+}
+
+void ProjectMag::createUserTypeForms()
+{
+    // Frames are widgets: a container used by compilers and tools without a GUI has none.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (int mode : {0, 1}) {
+        Framebase *form = userTypeFormFactory() ? userTypeFormFactory()(this, mode) : nullptr;
+        if (!form) {
+            const QString name = mode == 0 ? QStringLiteral("UserStructForm") : QStringLiteral("UserEnumForm");
+            form = new StandInFrame(nullptr, name, name);
+            form->setFolderPath(QStringLiteral("GLOBAL"));
+        }
+        (mode == 0 ? structForm : enumForm) = form;
+    }
+}
+
 void ProjectMag::createGlobalManagers()
 {
+    createUserTypeForms();
     globalSubs = new SubsManager(this, 2);
     globalFBs = new SubsManager(this, 3);
     globalFCs = new SubsManager(this, 4);
@@ -55,6 +87,9 @@ ProjectMag::~ProjectMag()
     delete globalFCs;
     delete globalInterrupts;
     globalSubs = globalFBs = globalFCs = globalInterrupts = nullptr;
+    delete enumForm;
+    delete structForm;
+    enumForm = structForm = nullptr;
     innerFunctionBlocks.clear();
     innerFunctions.clear();
     while (!hmiDevices.empty())
@@ -205,66 +240,6 @@ int ProjectMag::replaceCallPaths(const QString &oldPath, const QString &newPath)
     for (ProgramEditorFrame *frame : programFrames())
         count += frame->replaceCallPath(oldPath, newPath);
     return count;
-}
-
-QJsonArray ProjectMag::callSitesOf(const QString &path) const
-{
-    const QString target = QDir::cleanPath(path.trimmed());
-    QJsonArray sites;
-    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return sites;
-    struct Candidate
-    {
-        ProgramEditorFrame *frame;
-        QString kind;
-    };
-    QList<Candidate> candidates;
-    for (PLC_Project *plc : plcs) {
-        if (parts.first().compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) != 0 && plc->name != parts.first())
-            continue;
-        QList<Candidate> own;
-        if (plc->mainFrame())
-            own.append({plc->mainFrame(), QStringLiteral("main")});
-        for (ProgramEditorFrame *block : plc->getFBs()->blockList())
-            own.append({block, QStringLiteral("fb")});
-        for (ProgramEditorFrame *block : plc->getFCs()->blockList())
-            own.append({block, QStringLiteral("fc")});
-        for (const Candidate &candidate : own) {
-            if (candidate.frame->fullPath(true).compare(target, Qt::CaseInsensitive) != 0)
-                candidates.append(candidate);
-        }
-    }
-    auto rank = [](const QString &kind) { return kind == QLatin1String("main") ? 0 : kind == QLatin1String("fb") ? 1 : 2; };
-    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate &a, const Candidate &b) {
-        if (rank(a.kind) != rank(b.kind))
-            return rank(a.kind) < rank(b.kind);
-        return a.frame->fullPath(true).compare(b.frame->fullPath(true), Qt::CaseInsensitive) < 0;
-    });
-    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(parts.last())),
-                                  QRegularExpression::CaseInsensitiveOption);
-    int index = 1;
-    for (const Candidate &candidate : candidates) {
-        IProgramEditor *editor = candidate.frame->editor();
-        if (!editor)
-            continue;
-        auto site = [&](const char *shape, const char *status) {
-            QJsonObject object{{QStringLiteral("index"), index++},
-                               {QStringLiteral("path"), candidate.frame->fullPath(true)},
-                               {QStringLiteral("kind"), candidate.kind},
-                               {QStringLiteral("editor_shape"), QLatin1String(shape)},
-                               {QStringLiteral("sync_status"), QLatin1String(status)}};
-            sites.append(object);
-        };
-        if (candidate.frame->language() == 0) {
-            for (int i = editor->callPathCount(target); i > 0; --i)
-                site("ld", "synced");
-        } else if (candidate.frame->language() == 1 && word.match(editor->fullSourceText()).hasMatch()) {
-            // Structured Text names the callee; its text is all there is to go by.
-            site("st", "unknown");
-        }
-    }
-    return sites;
 }
 
 SubsManager *ProjectMag::managerForPath(const QString &path) const

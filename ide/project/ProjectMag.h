@@ -2,17 +2,25 @@
 
 #include "UserTypeRegistration.h"
 
+#include <frames/AiFrameRenameResult.h>
+
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
 
+struct AiCreateRequest;
+struct AiCreateResult;
+struct CallSiteCandidate;
+struct ToolPathTarget;
 class Framebase;
 class HmiDevice;
 class PLC;
@@ -80,15 +88,39 @@ public:
     // After a block's path changed: the call boxes that called the old path
     // call the new one; the number of boxes changed.
     int replaceCallPaths(const QString &oldPath, const QString &newPath) const;
-    // The calls of a block path in the main programs, FBs and FCs of the
-    // PLCs that can reach it: objects with "index", "path", "kind" ("main",
-    // "fb" or "fc"), "editor_shape" ("ld" or "st") and "sync_status".
+
+    // Paths of the AI assistant's tools (ProjectToolPaths.cpp): the catalogue,
+    // resolution to a frame, creation and renaming by path.
+    QStringList allToolPaths() const;
+    bool moduleExistsAtPath(SubsManager *manager, const QString &path) const;
+    // Empty on success, else a text beginning "tool_error: ".
+    QString resolveToolPath(const QString &path, ToolPathTarget &target) const;
+    bool checkCreatePath(const AiCreateRequest &request, AiCreateResult &result) const;
+    AiCreateResult checkCreateRequest(const AiCreateRequest &request) const;
+    AiCreateResult createByPath(const AiCreateRequest &request);
+    AiFrameRenameResult renameByPath(const QString &path, const QString &newName);
+
+    // Callers of a function block or function (ProjectCallSites.cpp): the
+    // main program, FBs and FCs of its PLC, of every PLC for a global block.
+    QList<CallSiteCandidate> callSiteCandidates(const QString &target) const;
+    // Objects with "index", "path", "kind", "editor_shape", "sync_status"
+    // and, where known, "instance", "network", "row" and "col".
     QJsonArray callSitesOf(const QString &path) const;
+    void addCallSiteAwareness(QJsonObject &json, const QString &path) const;
+    void addInterfaceChange(QJsonObject &json, const QString &path, const QJsonObject &diff) const;
+    // Whether start, through its calls, reaches avoid (or a cycle).
+    bool callReaches(userfunbase *start, userfunbase *avoid) const;
 
     // The catalogue block of a system function block (functionBlock true) or
     // function definition, made on the first request so that its instances
     // and calls are handled like user blocks; null for no definition.
     userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock);
+
+    // The two user data type forms (mode 0 structures, 1 enumerations) come
+    // from the factory the type editor installs; without one they are
+    // stand-ins that hold only their paths.
+    using UserTypeFormFactory = std::function<Framebase *(ProjectMag *, int mode)>;
+    static void setUserTypeFormFactory(UserTypeFormFactory factory);
 
     // Data sharing settings.
     void markPeerExchangeChanged() { peerExchangeChanged = true; }
@@ -141,9 +173,12 @@ public:
     bool typeRefreshEnabled = true;
     QString password;
     bool peerExchangeChanged = false;
+    Framebase *enumForm = nullptr;
+    Framebase *structForm = nullptr;
 
 private:
     void createGlobalManagers();
+    void createUserTypeForms();
     userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
     QList<SubsManager *> allManagers() const;
     QList<userfunbase *> blocksOfType(int type) const;

@@ -42,6 +42,29 @@ public:
         return count;
     }
 
+    // The boxes set by hand, then one in step for every entry of callPaths.
+    QList<CallBoxSite> callBoxSites() const override
+    {
+        QList<CallBoxSite> sites = boxes;
+        for (const QString &path : callPaths) {
+            CallBoxSite site;
+            site.calledPath = path;
+            sites << site;
+        }
+        return sites;
+    }
+    QList<BlockCall> blockCalls() const override { return calls; }
+    AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &) override
+    {
+        AiFrameWriteResult result;
+        result.ok = !content.contains(QLatin1String("refuse"));
+        if (result.ok)
+            program = content;
+        else
+            result.errorCode = QStringLiteral("content_refused");
+        return result;
+    }
+
     QString program;
     QString varText;  // written beside the program as its variable file when set
     std::vector<PLC_VAR_PTR> panel;
@@ -51,6 +74,8 @@ public:
     bool monitoring = false;
     std::vector<PLCFun *> inserted;
     QStringList callPaths;  // the paths its call boxes call
+    QList<CallBoxSite> boxes;
+    QList<BlockCall> calls;
 
 private:
     int m_language;

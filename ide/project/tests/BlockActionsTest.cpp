@@ -431,6 +431,10 @@ TEST_F(BlockActionsTest, AiRenameAnswersWithCodedResults)
     // A Structured Text caller is left to the user.
     ProgramEditorFrame *calc = addBlock(plc->getFCs(), "Calc", 1);
     editorOf(calc)->program = "d1 : Drive;";
+    BlockCall call;  // what the Structured Text editor reports of that declaration
+    call.instanceName = "d1";
+    call.block = motor;
+    editorOf(calc)->calls = {call};
     select(motor);
     const AiFrameRenameResult st = fbs->aiRenameBlock(motor, "Axis");
     ASSERT_TRUE(st.ok);

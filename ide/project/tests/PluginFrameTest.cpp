@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "TestBusPlugin.h"
 
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/FieldbusServices.h>
@@ -14,77 +15,6 @@
 #include <PrintQt.h>
 
 namespace {
-
-// A plug-in that answers with neutral values and records what the host
-// handed it.
-class TestBusPlugin : public QObject, public Fieldbusplugins
-{
-    Q_OBJECT
-    Q_INTERFACES(Fieldbusplugins)
-public:
-    QString addActionText() const override { return "Add K bus"; }
-    QString pluginKey() const override { return "K"; }
-    QString displayName() const override { return "K Bus"; }
-    bool initialize(QObject *, QString *error) override
-    {
-        if (error)
-            *error = initError;
-        return initOk;
-    }
-    QWidget *createConfigWidget(QWidget *parent) override { return new QWidget(parent); }
-    QString sectionName() const override { return "kbus"; }
-    void onActive(QWidget *, bool) override {}
-    void aboutToClose(QWidget *) override { ++closed; }
-    void open(QWidget *, const QDomElement &element, const QString &) override { opened = element.attribute("content"); }
-    void save(QWidget *, QDomDocument *, QDomElement *element, const QString &) override
-    {
-        element->setAttribute("content", "bus settings");
-    }
-    QString checkConfig(QWidget *, bool *hasError) override
-    {
-        *hasError = false;
-        return QString();
-    }
-    bool supportsDownload() const override { return true; }
-    bool supportsScan() const override { return false; }
-    QList<FieldbusPluginAction> customActions() const override { return {}; }
-    void triggerCustomAction(QWidget *, const QString &) override {}
-    bool scanDevices(QWidget *, QWidget *) override { return false; }
-    QByteArray downloadData(QWidget *) override { return payload; }
-    QWidget *createDownloadOptionsWidget(QWidget *, QWidget *) override { return nullptr; }
-    void downloadAttachedDevices(QWidget *) override {}
-    int prepareUpload(QWidget *) override { return 0; }
-    int upload(QWidget *) override { return 0; }
-    void applyUpload(QWidget *) override {}
-    void onConnectionChanged(QWidget *, bool, QObject *) override {}
-    void copy(QWidget *) override {}
-    void paste(QWidget *) override {}
-    void cut(QWidget *) override {}
-    void deleteItem(QWidget *) override { ++deleted; }
-    void setLanguage(const QLocale &) override {}
-    void setMapService(QWidget *, IFieldbusMapService *service) override { map = service; }
-    IFieldbusMapService *mapService(QWidget *) const override { return map; }
-    void setPlcConnectService(QWidget *, IPlcConnectService *service) override { connect = service; }
-    IPlcConnectService *plcConnectService(QWidget *) const override { return connect; }
-    FieldbusAiCapabilities aiCapabilities(QWidget *) override { return {}; }
-    FieldbusAiReadResult aiReadContent(QWidget *, int, int, const QString &, int) override { return {}; }
-    FieldbusAiResult aiWriteContent(QWidget *, const QString &, const QString &) override { return {}; }
-    FieldbusAiClearResult aiClear(QWidget *) override { return {}; }
-    FieldbusAiStatus aiSaveCheckpoint(QWidget *, FieldbusAiCheckpoint *) override { return {}; }
-    FieldbusAiStatus aiRestoreCheckpoint(QWidget *, const FieldbusAiCheckpoint &) override { return {}; }
-    FieldbusAiResult aiImportEds(QWidget *, const QString &) override { return {}; }
-    FieldbusAiResult aiUnloadEds(QWidget *, const QString &) override { return {}; }
-    FieldbusAiReadResult aiListEds(QWidget *, const QString &) override { return {}; }
-
-    bool initOk = true;
-    QString initError;
-    QByteArray payload;
-    QString opened;
-    int closed = 0;
-    int deleted = 0;
-    IFieldbusMapService *map = nullptr;
-    IPlcConnectService *connect = nullptr;
-};
 
 class PluginFrames : public ProjectFixture
 {
@@ -171,4 +101,3 @@ TEST_F(PluginFrames, CreationErrors)
 
 } // namespace
 
-#include "PluginFrameTest.moc"

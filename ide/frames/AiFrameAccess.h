@@ -1,0 +1,54 @@
+#pragma once
+
+#include "AiFrameRenameResult.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a frame is told when the AI assistant writes content into it.
+struct AiFrameContext
+{
+    int mode = 1;
+    QString target;  // section, tab or type name; empty for the whole frame
+    QString comment;
+    QString extra;
+};
+
+// What a frame's AI write gives back.
+struct AiFrameWriteResult
+{
+    bool ok = false;
+    QString errorCode;
+    QString message;
+    QString hint;
+    QJsonObject data;
+    QJsonObject suggestedCall;
+};
+
+// The AI operations of the User variables frame of a PLC; the project model
+// reaches the frame class, which lives above it, only through this.
+class UserVarTabAccess
+{
+public:
+    virtual ~UserVarTabAccess() = default;
+    // The container path, "/" and the tab text for every visible tab with a text.
+    virtual QStringList listUserVarTabCanonicalPaths() const = 0;
+    // The tab of the trimmed name, added when missing; null for an empty name.
+    virtual QWidget *ensureUserVarTab(const QString &tabName, bool *created) = 0;
+    virtual AiFrameRenameResult aiRenameUserVarTab(const QString &tabName, const QString &newName) = 0;
+};
+
+// The AI operations of a user data type form (structures or enumerations).
+class UserTypeAccess
+{
+public:
+    virtual ~UserTypeAccess() = default;
+    virtual bool isEnumerationForm() const = 0;
+    virtual QStringList visibleTypeNames() const = 0;
+    // The type tab of the trimmed name, created when missing; null for an empty name.
+    virtual QWidget *ensureTypeTab(const QString &typeName, bool *created) = 0;
+    virtual AiFrameRenameResult aiRenameType(const QString &typeName, const QString &newName) = 0;
+};
