@@ -167,6 +167,9 @@ public slots:
     void on_ActionHardwareHelp_triggered();
     void on_actionCheckUpdate_triggered();
     void on_actionAbout_triggered();
+    void on_actionSetting_triggered();
+    void on_actionExportProjectPackage_triggered();
+    void on_actionImportProjectPackage_triggered();
 
 public:
     // The release check at start (unless switched off) and the updater it may start.
@@ -175,6 +178,8 @@ public:
     bool startUpdater(const QString &title);
     // The backup timer's slot: one package of the open project, the ten newest kept.
     void autoBackup();
+    // Restarts the backup timer from the live settings while a project is open.
+    void applyBackupSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,4 +1,4 @@
-// The main window's Help menu (manuals, the update check, the About box) and its automatic backups.
+// The main window's Help menu (manuals, the update check, the About box), its settings and automatic backups.
 #include "MainWindow.h"
 
 #include "BuildDetailsKeyFilter.h"
@@ -8,6 +8,7 @@
 
 #include <app/Global.h>
 #include <app/LocalHelpLauncher.h>
+#include <app/SettingDlg.h>
 #include <project/ProjectMag.h>
 
 #include <QApplication>
@@ -136,9 +137,9 @@ void MainWindow::on_actionAbout_triggered()
             .arg(name.toHtmlEscaped(), tr("Company"), tr("Quorvantis Automation").toHtmlEscaped(), tr("Website"),
                  website, tr("Address"), tr("Industrial Park, Building 3").toHtmlEscaped(), tr("Publish Version"),
                  version.toHtmlEscaped());
-    const QString details = tr("%1: %2\n%3: %4")
-                                .arg(tr("Publish Version"), version, tr("Build Info"),
-                                     QString::fromLatin1(ModuleGetVersion()));
+    const QString details =
+        buildDetailsText(version, QString::fromLatin1(ModuleGetVersion()),
+                         aboutModuleLines(loadedPluginVersionLines(), loadedModuleSymbols()));
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("AboutBox"));
     box.setWindowTitle(tr("About %1").arg(name));
@@ -152,6 +153,21 @@ void MainWindow::on_actionAbout_triggered()
     for (QWidget *child : box.findChildren<QWidget *>())
         child->installEventFilter(filter);
     box.exec();
+}
+
+void MainWindow::on_actionSetting_triggered()
+{
+    SettingDlg dialog(this);
+    dialog.exec();
+    if (m_project)
+        applyBackupSettings();
+}
+
+void MainWindow::applyBackupSettings()
+{
+    m_autoBackupTimer->stop();
+    if (m_project)
+        startAutoBackupTimer();
 }
 
 void MainWindow::autoBackup()

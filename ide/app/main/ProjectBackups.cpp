@@ -2,9 +2,29 @@
 
 #include <project/ProjectMag.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+
+QString stripPackageExtension(QString name)
+{
+    const QString extension = QStringLiteral(".QvProjzip");
+    while (name.endsWith(extension, Qt::CaseInsensitive))
+        name.chop(extension.size());
+    return name;
+}
+
+QString projectPackageErrorText(int code)
+{
+    switch (code) {
+    case 1: return QCoreApplication::translate("MainWindow", "The selected package file does not exist.");
+    case 2: return QCoreApplication::translate("MainWindow", "The selected file is not a valid project package.");
+    case 4: return QCoreApplication::translate("MainWindow", "The project package is missing PRJ/Project.xml.");
+    case 5: return QCoreApplication::translate("MainWindow", "The project package contains an invalid Project.xml.");
+    default: return QString();
+    }
+}
 
 QString projectBackupFolder(const ProjectMag *project)
 {

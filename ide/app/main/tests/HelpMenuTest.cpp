@@ -1,11 +1,17 @@
 #include <app/main/BuildDetailsKeyFilter.h>
 #include <app/main/MainWindow.h>
+#include <app/main/ModuleVersion.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <app/main/OnlineUpdateCheck.h>
 #include <app/main/ProjectBackups.h>
 
+#include "Screenshot.h"
+
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -112,7 +118,15 @@ TEST(HelpMenu, TheUpdaterIsTheInstalledMaintenanceProgram)
         EXPECT_TRUE(window.startUpdater("Online Update"));
         EXPECT_EQ(closer.texts.size(), 1);
     }
-    QCoreApplication::processEvents();  // the queued quit finds no loop to leave
+    {
+        // The updater queued a quit. It must end a loop of its own: a quit with no loop running
+        // would make every later exec() in this program return at once.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        guard.start(30000);
+        QCoreApplication::exec();
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 20000));
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
@@ -154,3 +168,77 @@ TEST(ProjectBackups, TheTenNewestStayAndOtherFilesAreLeftAlone)
         EXPECT_TRUE(left.contains(other)) << other;
 }
 
+
+TEST(HelpMenu, ModuleLinesJoinTheBuildDetailsSorted)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList plugins;
+        QMap<QString, const char *> exported;
+        QString details;
+    };
+    const QString head = "Publish Version: 1.0.5\nBuild Info: main_abc_1";
+    const QList<Case> cases = {
+        {"nothing reports a version", {}, {}, head},
+        {"blank texts count as none", {}, {{"ModuleGetGit", "  "}, {"MurreletGetVersion", ""}}, head},
+        {"plug-ins and both libraries, sorted",
+         {"tarnlink_QV110.so Version 2.1", "Ferrule.so Version 1.0"},
+         {{"ModuleGetGit", " main_f00d_0 "}, {"MurreletGetVersion", "0.9"}},
+         head + "\nModules:\nFerrule.so Version 1.0\nTavrel.dll Version main_f00d_0\nmurrelet.dll Version 0.9\n"
+                "tarnlink_QV110.so Version 2.1"},
+    };
+    for (const Case &c : cases) {
+        const auto lookup = [&c](const char *name) -> const char * { return c.exported.value(name, nullptr); };
+        EXPECT_EQ(buildDetailsText("1.0.5", "main_abc_1", aboutModuleLines(c.plugins, lookup)), c.details) << c.name;
+    }
+    // In this program Tavrel is loaded, so its own function answers.
+    const QStringList loaded = aboutModuleLines({}, loadedModuleSymbols());
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(loaded.first().startsWith("Tavrel.dll Version ")) << loaded.first().toStdString();
+}
+
+TEST(HelpMenu, TheAboutBoxShowsTheMakerAndPAndF6ShowTheBuildDetails)
+{
+    MainWindow window;
+    QString title, text, details;
+    Qt::TextFormat format = Qt::PlainText;
+    bool hasIcon = false;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        if (box->objectName() != QLatin1String("AboutBox")) {
+            details = box->text();
+            box->close();
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        format = box->textFormat();
+        hasIcon = !box->iconPixmap().isNull();
+        saveScreenshot(*box, "about-box.png");
+        // The keys go in after this handler returns, so the details box opens in a loop of its own.
+        QTimer::singleShot(0, box, [box] {
+            QTest::keyPress(box, Qt::Key_P);
+            QTest::keyPress(box, Qt::Key_F6);
+            QTest::keyRelease(box, Qt::Key_F6);
+            QTest::keyRelease(box, Qt::Key_P);
+            box->close();
+        });
+    });
+    window.findChild<QAction *>(QStringLiteral("actionAbout"))->trigger();
+    const QString name = QCoreApplication::applicationName();
+    EXPECT_EQ(title, "About " + name);
+    EXPECT_EQ(format, Qt::RichText);
+    EXPECT_TRUE(hasIcon);
+    EXPECT_TRUE(text.startsWith("<p><b>" + name.toHtmlEscaped() + "</b></p><p>Company: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Website: <a href=\"https://www.quorvantis.com\">https://www.quorvantis.com</a><br/>"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Publish Version: " + QCoreApplication::applicationVersion().toHtmlEscaped() + "</p>"));
+    EXPECT_EQ(details, buildDetailsText(QCoreApplication::applicationVersion(), QString::fromLatin1(ModuleGetVersion()),
+                                        aboutModuleLines(loadedPluginVersionLines(), loadedModuleSymbols())));
+    EXPECT_TRUE(details.contains("\nModules:\nTavrel.dll Version ")) << details.toStdString();
+}

@@ -17,6 +17,7 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 
+#include "IdeFixture.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -47,25 +48,9 @@
 
 namespace {
 
-// The settings file of this test run lies in a temporary folder.
-class ProjectFlow : public ::testing::Test
+class ProjectFlow : public IdeFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(box.isValid());
-        Global_Param &params = Global::instance()->params;
-        oldSettings = params.filePath();
-        params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-        (void)params.setValue(QStringLiteral("HIS_PROJECT"), QStringList());
-        installIdePlcServices();
-    }
-    void TearDown() override
-    {
-        Global::instance()->params.setFilePath(oldSettings);
-        PlcHostServices::reset();
-    }
-
     QString folder(const QString &name) const { return box.filePath(name) + QLatin1Char('/'); }
     // A new project in a fresh folder of that name; its folder.
     QString createIn(MainWindow &window, const QString &name) const
@@ -76,8 +61,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir box;
-    QString oldSettings;
 };
 
 // Fills the project dialog through its setters and accepts it.

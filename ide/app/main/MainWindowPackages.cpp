@@ -1,0 +1,151 @@
+// The main window's project packages: export of the open project and import into a new folder.
+#include "MainWindow.h"
+
+#include "ProjectBackups.h"
+
+#include <app/ArchiveContainer.h>
+#include <app/FolderArchive.h>
+#include <app/ModernMessageBox.h>
+#include <project/PasswordDialogs.h>
+#include <project/ProjectMag.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char *const kPackageFilter = QT_TRANSLATE_NOOP("MainWindow", "Project Package (*.QvProjzip)");
+const QString kPackageExtension = QStringLiteral(".QvProjzip");
+
+struct PublishInfo
+{
+    QString author;
+    QString publisher;
+    QDate date;
+};
+
+PublishInfo packagePublishInfo(const QString &package)
+{
+    PublishInfo info;
+    QString meta;
+    if (!readArchiveMeta(package, &meta) || meta.trimmed().isEmpty())
+        return info;
+    const QJsonDocument doc = QJsonDocument::fromJson(meta.toUtf8());
+    if (!doc.isObject())
+        return info;
+    const QJsonObject object = doc.object();
+    info.author = object.value(QStringLiteral("author")).toString();
+    info.publisher = object.value(QStringLiteral("publish")).toString();
+    info.date = QDate::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    return info;
+}
+
+bool holdsAnything(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    return !info.isDir()
+        || !QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+} // namespace
+
+void MainWindow::on_actionExportProjectPackage_triggered()
+{
+    if (!m_project)
+        return;
+    QString proposed = stripPackageExtension(QDir(m_project->folder).dirName());
+    if (proposed.isEmpty())
+        proposed = QStringLiteral("project");
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("Export Project Package"), proposed, tr(kPackageFilter));
+    if (chosen.isEmpty())
+        return;
+    const QString target = stripPackageExtension(chosen) + kPackageExtension;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool exported = m_project->exportArchive(target);
+    QApplication::restoreOverrideCursor();
+    if (exported)
+        ModernMessageBox::information(this, tr("Information"), tr("Project package exported successfully:\n%1").arg(target));
+    else
+        ModernMessageBox::warning(this, tr("Error"), tr("Failed to export the project package."));
+}
+
+void MainWindow::on_actionImportProjectPackage_triggered()
+{
+    const QString package =
+        QFileDialog::getOpenFileName(this, tr("Import Project Package"), QString(), tr(kPackageFilter));
+    if (package.isEmpty())
+        return;
+    if (!isArchiveContainerFile(package)) {
+        ModernMessageBox::warning(this, tr("Error"), projectPackageErrorText(2));
+        return;
+    }
+    const PublishInfo info = packagePublishInfo(package);
+    const QFileInfo packageInfo(package);
+    QString name = stripPackageExtension(packageInfo.fileName());
+    if (name.isEmpty())
+        name = QStringLiteral("imported_project");
+    QString target = QDir(packageInfo.absolutePath()).filePath(name);
+
+    const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        this, tr("Import Project Package"),
+        tr("A project folder will be created automatically:\n%1\nImport here?\nChoose No to select a different "
+           "parent folder.")
+            .arg(QDir::toNativeSeparators(target)),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::No) {
+        const QString parent = QFileDialog::getExistingDirectory(
+            this, tr("Select a parent folder. A project folder named \"%1\" will be created inside it.").arg(name),
+            packageInfo.absolutePath(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        if (parent.isEmpty())
+            return;
+        target = QDir(parent).filePath(name);
+    } else if (answer != QMessageBox::Yes && answer != QMessageBox::Ok) {
+        return;
+    }
+
+    if (holdsAnything(target)) {
+        ModernMessageBox::warning(this, tr("Warning"),
+                                  tr("The folder already exists or is not empty. Cannot create the project."));
+        return;
+    }
+    if (!QDir().mkpath(target)) {
+        ModernMessageBox::warning(this, tr("Error"),
+                                  tr("Failed to create the destination folder:\n%1").arg(QDir::toNativeSeparators(target)));
+        return;
+    }
+    auto fail = [&](int code) {
+        QDir(target).removeRecursively();
+        const QString text = projectPackageErrorText(code);
+        if (!text.isEmpty())
+            ModernMessageBox::warning(this, tr("Error"), text);
+    };
+
+    int code = checkProjectPackage(package, QString(), nullptr, target);
+    // A wrong password and a damaged payload look alike: both ask again until cancelled.
+    bool asked = false;
+    while (code == 3) {
+        if (asked)
+            ModernMessageBox::warning(this, tr("Error"), tr("Please input correct password"));
+        asked = true;
+        unEncryptDlg dialog(this);
+        dialog.setMetaInfo(info.author, info.publisher, info.date);
+        if (dialog.exec() != QDialog::Accepted) {
+            fail(0);
+            return;
+        }
+        code = checkProjectPackage(package, dialog.password(), nullptr, target);
+    }
+    if (code != 0) {
+        fail(code);
+        return;
+    }
+    // The unpacked folder stays when the user keeps the open project.
+    openProject(target + QLatin1Char('/'));
+}
