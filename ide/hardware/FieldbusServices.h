@@ -2,6 +2,7 @@
 
 #include <plcmodel/FieldbusMapType.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -83,20 +84,32 @@ public:
 // The address as the holders store it: "%d100..d101" gives "D100".
 QString normalizeFieldbusAddress(const QString &text);
 
+// One exchange of the PLC link that a plug-in asks for.
+struct PlcConnectRequest
+{
+    enum Operation : quint8 { Request = 0, Write = 1 };
+
+    qint16 version = 1;
+    quint8 operation = Request;
+    quint8 command = 0;
+    quint16 subCommand = 0;
+    QByteArray payload;
+    quint32 timeoutMs = 0;
+};
+
+struct PlcConnectReply
+{
+    bool ok = false;
+    quint32 status = 0;
+    QString message;
+    QByteArray data;
+    qint16 version = 1;
+};
+
 class IPlcConnectService
 {
 public:
     virtual ~IPlcConnectService() = default;
-};
-
-class PLC_Project;
-
-class PLC_PlCConnectService : public IPlcConnectService
-{
-public:
-    explicit PLC_PlCConnectService(PLC_Project *plc) : m_plc(plc) {}
-    PLC_Project *plc() const { return m_plc; }
-
-private:
-    PLC_Project *m_plc;
+    // Blocks the calling thread for the exchange; returns the reply's ok.
+    virtual bool execute(const PlcConnectRequest &request, PlcConnectReply &reply) = 0;
 };

@@ -14,6 +14,9 @@ class QDomDocument;
 class QDomElement;
 class QWidget;
 
+// Every AI record starts with the interface's record version.
+constexpr int FieldbusAiAbiVersion = 2;
+
 struct FieldbusPluginAction
 {
     QString id;
@@ -23,7 +26,7 @@ struct FieldbusPluginAction
 
 struct FieldbusAiCapabilities
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     bool canRead = false;
     bool canWrite = false;
     bool canDelete = false;
@@ -32,7 +35,7 @@ struct FieldbusAiCapabilities
 
 struct FieldbusAiReadResult
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     bool ok = false;
     QString content;
     QString mediaType;
@@ -44,7 +47,7 @@ struct FieldbusAiReadResult
 
 struct FieldbusAiResult
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     bool ok = false;
     QString metadataJson;
     QString errorCode;
@@ -54,7 +57,7 @@ struct FieldbusAiResult
 
 struct FieldbusAiClearResult
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     bool ok = false;
     bool cleared = false;
     QString errorCode;
@@ -64,7 +67,7 @@ struct FieldbusAiClearResult
 
 struct FieldbusAiStatus
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     bool ok = false;
     QString errorCode;
     QString errorMessage;
@@ -72,14 +75,16 @@ struct FieldbusAiStatus
 
 struct FieldbusAiCheckpoint
 {
-    int abiVersion = 2;
+    int abiVersion = FieldbusAiAbiVersion;
     QString instanceId;
     QByteArray data;
 };
 
 // The interface between the IDE and a fieldbus plug-in. Every per-frame
 // operation takes the configuration widget that the plug-in created for
-// that frame first. The slot order is fixed: plug-ins are built against it.
+// that frame first. The slot order and the records are fixed: plug-ins are
+// built separately against them, so nothing is inserted, reordered or
+// removed without a new interface id and a new abiVersion.
 class Fieldbusplugins
 {
 public:
@@ -129,6 +134,7 @@ public:
     {
         FieldbusAiResult result;
         result.errorCode = QStringLiteral("ai_not_supported");
+        result.errorMessage = QStringLiteral("This fieldbus plugin does not support AI write");
         return result;
     }
     virtual FieldbusAiResult aiUnloadEds(QWidget *widget, const QString &edsKey) = 0;

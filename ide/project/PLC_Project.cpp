@@ -6,6 +6,7 @@
 
 #include <frames/FBVarMonitorForm.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>

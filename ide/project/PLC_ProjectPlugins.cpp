@@ -5,6 +5,7 @@
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <hardware/Fieldbusplugins.h>
 
 #include <QDebug>
@@ -39,7 +40,7 @@ void PLC_Project::bindPluginServices(Fieldbusplugins *plugin, QWidget *configWid
         return;
     plugin->setMapService(configWidget, mapService());
     if (!m_connectService)
-        m_connectService = new PLC_PlCConnectService(this);
+        m_connectService = new PLC_PlCConnectService([this] { return memoryCommandLink(); });
     plugin->setPlcConnectService(configWidget, m_connectService);
 }
 

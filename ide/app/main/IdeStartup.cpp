@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
+#include <hardware/FieldbusPluginManager.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <online/maintenance/MaintenanceDialogs.h>
 #include <online/transfer/OnlineDialogs.h>
@@ -141,6 +142,10 @@ int runIde(int &argc, char **argv)
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;
 
+    // Before any project can open, in the language in force at start.
+    FieldbusPluginManager::instance().ensureLoaded();
+    qInfo().noquote() << "fieldbus plug-ins loaded:" << FieldbusPluginManager::instance().pluginKeys().size();
+
     Q_INIT_RESOURCE(ide_main);
     ensureAppResources();
     QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9));
@@ -159,6 +164,9 @@ int runIde(int &argc, char **argv)
         qInfo().noquote() << "main window shown";
         code = app.exec();
     }
+    // No plug-in frame is left once the main window is gone.
+    FieldbusPluginManager::instance().unloadPlugins();
+    qInfo().noquote() << "fieldbus plug-ins unloaded";
     SimProcessManager::instance()->shutdown();
     InstructionCatalogue::clear();
     return code;

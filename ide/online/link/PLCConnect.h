@@ -110,6 +110,18 @@ public:
                               int timeoutMs);
     bool sendMonitorCmd(int cmd, const QByteArray &payload);
 
+    // Exchanges of fieldbus plug-ins under their own class byte: a request
+    // without payload that returns the reply's payload, and a write whose
+    // result is the first byte of the answer.
+    [[nodiscard]] int pluginRequest(quint8 frameClass, quint16 command, QByteArray &out, int timeoutMs)
+    {
+        return request(frameClass, command, QByteArray(), out, timeoutMs);
+    }
+    [[nodiscard]] int pluginWrite(quint8 frameClass, quint16 command, const QByteArray &payload)
+    {
+        return transact(frameClass, command, payload);
+    }
+
     // Push subscriptions.
     bool subscribe(int id, QObject *receiver, std::function<void(const QByteArray &)> dataCallback,
                    std::function<void(bool)> lostCallback);

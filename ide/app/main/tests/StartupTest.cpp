@@ -81,8 +81,12 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
     ASSERT_TRUE(output.contains("main window shown")) << output.constData();
     EXPECT_TRUE(output.contains("IDE catalogue: Eng_EN")) << output.constData();
     EXPECT_FALSE(output.contains("Qt catalogue")) << output.constData();
+    const int plugins = output.indexOf("fieldbus plug-ins loaded:");
+    EXPECT_GE(plugins, 0) << output.constData();
+    EXPECT_LT(plugins, output.indexOf("main window shown")) << "plug-ins load before the main window";
 
     output += endIde(ide);
+    EXPECT_TRUE(output.contains("fieldbus plug-ins unloaded")) << output.constData();
     ASSERT_EQ(ide.state(), QProcess::NotRunning);
     EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(ide.exitCode(), 0) << output.constData();
