@@ -2,6 +2,7 @@
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -215,6 +216,8 @@ TEST_F(HmiPreviewTest, WithoutTheFrameTheEditorRunsPressReleaseConfirmationAndSc
     PreviewAnswers answers;
     ModalAnswerer answerer([&answers](QWidget *modal) { answers.answer(modal); });
     editor.previewCheckBox()->setChecked(true);
+    // The test counts the ticks it gives; the canvas' own timer would add more while a question is open.
+    QObject::disconnect(editor.canvasView(), &HmiCanvasView::previewTick, &editor, nullptr);
     EXPECT_EQ(editor.previewValueTable().value("Opened"), QStringLiteral("yes"));
 
     // Names the actions and scripts use start at "1" like bound ones.
