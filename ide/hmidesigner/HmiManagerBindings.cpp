@@ -7,6 +7,7 @@
 
 #include <app/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
@@ -166,8 +167,10 @@ void HmiManagerFrame::refreshAddressSchema(const HmiConnection &connection)
         if (!addressSchemas.value(key).areas.isEmpty() || (local && !plcForConnection(connection)))
             return;
     }
-    // A stand-alone panel's driver schemas come with the HMI device node.
-    addressSchemas.insert(key, local ? hmiPlcSoftDeviceSchema(plcForConnection(connection)) : HmiAddressSchema());
+    if (local)
+        addressSchemas.insert(key, hmiPlcSoftDeviceSchema(plcForConnection(connection)));
+    else
+        addressSchemas.insert(key, device ? device->addressSchemaForDriver(connection.driver) : HmiAddressSchema());
 }
 
 bool HmiManagerFrame::resolveBindingVar(const QString &rawName, QString *resolved, QStringList *messages)

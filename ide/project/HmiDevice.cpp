@@ -478,6 +478,27 @@ QStringList HmiDevice::driverVersions(const QString &driverId) const
     return names;
 }
 
+HmiAddressSchema HmiDevice::addressSchemaForDriver(const QString &driverId) const
+{
+    const HmiDeviceDriver *driver = findDriver(driverId);
+    const QString fallback = hmiDefaultDriverProfile(driverId);
+    QString profile = driver ? driver->profile.trimmed() : QString();
+    if (profile.isEmpty())
+        profile = fallback;
+    if (profile.isEmpty())
+        return {};
+    if (QFileInfo(profile).isAbsolute())
+        return hmiLoadAddressSchema(profile);
+    const QString folder = descriptionFolder();
+    if (folder.isEmpty())
+        return {};
+    const HmiAddressSchema schema = hmiLoadAddressSchema(folder + QLatin1Char('/') + profile);
+    // A profile that names no areas gives way to the id's default one.
+    if (schema.areas.isEmpty() && !fallback.isEmpty() && fallback.compare(profile, Qt::CaseInsensitive) != 0)
+        return hmiLoadAddressSchema(folder + QLatin1Char('/') + fallback);
+    return schema;
+}
+
 QStringList hmiDeviceDriverIds(const QString &family, const QString &type)
 {
     const Description description = readDescription(descriptionPath(family, type));

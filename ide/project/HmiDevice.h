@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <tavrel/model/HmiModel.h>
+
 #include <functional>
 #include <map>
 #include <vector>
@@ -76,6 +78,8 @@ public:
     QString descriptionFile() const;
     QString descriptionFolder() const;
     QStringList driverVersions(const QString &driverId) const;
+    // The address schema of a driver: its own profile, else the default one of its id.
+    HmiAddressSchema addressSchemaForDriver(const QString &driverId) const;
     const std::map<QString, Framebase *, HmiCaseLess> &registeredEditors() const { return editorRegistry; }
 
     ProjectMag *project = nullptr;

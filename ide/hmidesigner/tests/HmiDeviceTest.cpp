@@ -163,6 +163,54 @@ TEST_F(HmiDeviceTest, DefaultDriverProfiles)
         EXPECT_EQ(hmiDefaultDriverProfile(c.first), c.second) << c.first.toStdString();
 }
 
+TEST_F(HmiDeviceTest, DriverSchemasComeFromTheProfileOrTheIdsDefault)
+{
+    HmiDevice *device = addDevice();
+    const QString folder = device->descriptionFolder();
+    auto schemaFile = [](const char *prefix) {
+        return QByteArray(R"({"family":"modbus","areas":[{"prefix":")") + prefix + R"(","kind":"word","max":9}]})";
+    };
+    writeText(folder + QStringLiteral("/own/tcp.json"), schemaFile("4x"));
+    writeText(folder + QStringLiteral("/profiles/modbus_tcp/address.schema.json"), schemaFile("0x"));
+    writeText(folder + QStringLiteral("/profiles/melsec_q/address.schema.json"), schemaFile("D"));
+    writeText(folder + QStringLiteral("/own/empty.json"), R"({"areas":[]})");
+    ASSERT_FALSE(device->drivers.empty());
+    HmiDeviceDriver &tcp = device->drivers.front();
+
+    auto firstPrefix = [device](const char *driver) {
+        const HmiAddressSchema schema = device->addressSchemaForDriver(QLatin1String(driver));
+        return schema.areas.isEmpty() ? QString() : schema.areas.first().prefix;
+    };
+    const struct
+    {
+        const char *situation;
+        QString profile;
+        const char *driver;
+        const char *prefix;
+    } cases[] = {
+        {"the driver's own relative profile", "own/tcp.json", "MODBUS-TCP", "4x"},
+        {"no profile: the id's default", "", "modbus-tcp", "0x"},
+        {"a profile without areas gives way to the default", "own/empty.json", "modbus-tcp", "0x"},
+        {"a missing profile file gives way to the default", "own/missing.json", "modbus-tcp", "0x"},
+        {"an absolute profile", folder + QStringLiteral("/own/tcp.json"), "modbus-tcp", "4x"},
+        {"a driver the device does not list: the default", "", "melsec-q", "D"},
+        {"implicit has no schema", "", "implicit", ""},
+    };
+    for (const auto &c : cases) {
+        tcp.profile = c.profile;
+        EXPECT_EQ(firstPrefix(c.driver), QLatin1String(c.prefix)) << c.situation;
+    }
+
+    // The frame of the device takes a connection's schema from its driver.
+    tcp.profile = QStringLiteral("own/tcp.json");
+    HmiConnection connection;
+    connection.id = QStringLiteral("Line");
+    connection.driver = QStringLiteral("modbus-tcp");
+    const HmiAddressSchema schema = frameOf(device)->addressSchemaForConnection(connection);
+    ASSERT_EQ(schema.areas.size(), 1);
+    EXPECT_EQ(schema.areas.first().maxAddr, 9);
+}
+
 TEST_F(HmiDeviceTest, CaptionLabelAndMenu)
 {
     HmiDevice *device = addDevice();
