@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        ASSERT_TRUE(simulator.installed);
+        ASSERT_TRUE(simulator.startAndWait());
         port = simulator.manager.acquireInstancePort("PLC_0", "QV110");
         ASSERT_GT(port, 0);
         plc = addPlc(*project, "PLC_0");

@@ -64,7 +64,7 @@ TEST_F(PlcLink, ConnectionSettingsBuildTheConfiguredLink)
 TEST_F(PlcLink, ProtectedMemoryCommandsOnTheSimulator)
 {
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     SimProcessManager &manager = simulator.manager;
     const int port = manager.acquireInstancePort("Line1", "QV110");
     ASSERT_GT(port, 0);

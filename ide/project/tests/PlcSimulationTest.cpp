@@ -97,7 +97,7 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     // The real simulator holds the instance; the IDE reaches it through a
     // control port and a data port that record what it says.
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     // The simulator ends with the test, also when an assertion ends it early.
     struct Ending
     {

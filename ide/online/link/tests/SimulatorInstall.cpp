@@ -1,8 +1,12 @@
 #include "SimulatorInstall.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 quint16 freePort()
 {
@@ -33,4 +37,37 @@ TestSimulator::TestSimulator(const QString &programPath)
     installed = installSimulator(programs, programPath, temp.path(), controlPort);
     manager.setProgramDir(programs.path());
     manager.setControlPort(controlPort);
+}
+
+namespace {
+
+bool listening(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(500);
+}
+
+} // namespace
+
+bool TestSimulator::startAndWait(int timeoutMs)
+{
+    if (!installed)
+        return false;
+    if (listening(quint16(manager.controlPort())))
+        return true;
+    QProcess launcher;
+    launcher.setProgram(programs.filePath("QuorvantisSIM"));
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    if (!launcher.startDetached())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (listening(quint16(manager.controlPort())))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }

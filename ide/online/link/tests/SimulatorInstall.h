@@ -20,6 +20,9 @@ bool installSimulator(const QTemporaryDir &programs, const QString &programPath,
 struct TestSimulator
 {
     explicit TestSimulator(const QString &programPath);
+    // Starts the simulator and waits for its control port, so that a loaded
+    // machine's slow start does not use up the manager's own short start wait.
+    bool startAndWait(int timeoutMs = 30000);
     QTemporaryDir programs;
     QTemporaryDir temp;
     SimProcessManager manager;

@@ -111,7 +111,7 @@ TEST_F(AccessProtectionTest, LevelsFieldsAndTheRecordTheyMake)
 TEST_F(AccessProtectionTest, ModifyProtectsTheSimulatedPlcAndRemembersForThisRunOnly)
 {
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     const int port = simulator.manager.acquireInstancePort(QStringLiteral("PLC_0"), QStringLiteral("QV110"));
     ASSERT_GT(port, 0);
     plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);

@@ -153,7 +153,7 @@ TEST_F(FwUpgradeTest, PackagesLoadQuietlyFromThePathFieldAndLoudlyOnDownload)
 TEST_F(FwUpgradeTest, ABatchWritesThePackageToEveryReachableController)
 {
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     const int port = simulator.manager.acquireInstancePort(QStringLiteral("Boot"), QStringLiteral("QV110"));
     ASSERT_GT(port, 0);
     const QByteArray package = FirmwarePkgBuilder::buildFactoryResetPackage({kSimulatorProductId, true, true, true});
@@ -198,7 +198,7 @@ TEST_F(FwUpgradeTest, ABatchWritesThePackageToEveryReachableController)
 TEST_F(FwUpgradeTest, TheDialogRunsABatchOnItsWorkerThreadAndSumsItUp)
 {
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     const int port = simulator.manager.acquireInstancePort(QStringLiteral("Panel"), QStringLiteral("QV110"));
     ASSERT_GT(port, 0);
     FwUpgradeDialog dialog;

@@ -69,7 +69,7 @@ TEST_F(PlcTimeDlgTest, ConnectReadsTheCurrentPlcAndWritesTheSecondJustBegun)
     EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("labelConnectStatus"))->styleSheet(), QStringLiteral("color: red;"));
 
     TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
     const int port = simulator.manager.acquireInstancePort(QStringLiteral("PLC_1"), QStringLiteral("QV110"));
     ASSERT_GT(port, 0);
     PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
