@@ -130,6 +130,10 @@ public:
 
     // Simulation on QuorvantisSIM.
     Q_INVOKABLE bool startVirUvuulation(QString *error = nullptr);
+    // The HMI runtime of the integrated HMI against the running simulation.
+    Q_INVOKABLE bool startHmiForSimulation(QString *error = nullptr);
+    Q_INVOKABLE void stopHmiForSimulation();
+    Q_INVOKABLE bool isHmiSimulationRunning() const;
     bool connectSimulationInstance();
     PLCConnect *simulationLink() const;
 
@@ -277,6 +281,9 @@ public slots:
     void onPLCDebug(bool checked = false);
     void onPLCCloseConnest(bool checked = false);
     void onVIRUvuulation(bool checked = false);
+    void onOpenHmiScreen(bool checked = false);
+    void onCloseHmiScreen(bool checked = false);
+    void onStartPlcAndHmiSimulation(bool checked = false);
     void onMonitorFinished();
     void onRunStopClicked(QTreeWidgetItem *item, bool checked);
     // "Import CSV File": asks for a listing and imports it.

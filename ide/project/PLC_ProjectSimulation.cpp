@@ -152,3 +152,68 @@ void PLC_Project::onVIRUvuulation(bool)
     QString ignored;
     startVirUvuulation(&ignored);
 }
+
+bool PLC_Project::startHmiForSimulation(QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!supportsHmi || !m_hmiFrame)
+        return fail(tr("This PLC has no HMI."));
+    if (!online || !activeLink || activeLink->connectionKind() != kSimulationLinkKind)
+        return fail(tr("PLC is not in simulation."));
+    // The HMI frame lives in the designer's library: it is reached by its slots.
+    QString frameError;
+    bool blocked = true;
+    if (!QMetaObject::invokeMethod(m_hmiFrame, "simulationContractBlocks", Qt::DirectConnection,
+                                   Q_RETURN_ARG(bool, blocked), Q_ARG(QString *, &frameError)))
+        return fail(tr("This PLC has no HMI."));
+    if (blocked)
+        return fail(frameError);
+    const QString packPath = SimProcessManager::cosimPackPath(name);
+    bool exported = false;
+    QMetaObject::invokeMethod(m_hmiFrame, "exportCosimPackFile", Qt::DirectConnection,
+                              Q_RETURN_ARG(bool, exported), Q_ARG(QString, packPath), Q_ARG(QString *, &frameError));
+    if (!exported)
+        return fail(frameError);
+    return SimProcessManager::instance()->startHmiForSimulation(name, packPath, error);
+}
+
+void PLC_Project::stopHmiForSimulation()
+{
+    if (supportsHmi)
+        SimProcessManager::instance()->stopHmiForSimulation(name);
+}
+
+bool PLC_Project::isHmiSimulationRunning() const
+{
+    return SimProcessManager::instance()->isHmiSimulationRunning(name);
+}
+
+void PLC_Project::onOpenHmiScreen(bool)
+{
+    QString error;
+    if (!startHmiForSimulation(&error))
+        ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
+}
+
+void PLC_Project::onCloseHmiScreen(bool)
+{
+    stopHmiForSimulation();
+}
+
+void PLC_Project::onStartPlcAndHmiSimulation(bool)
+{
+    if (!m_hmiFrame)
+        return;
+    QString error;
+    if (startVirUvuulation(&error)) {
+        if (!startHmiForSimulation(&error))
+            ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
+        return;
+    }
+    if (!error.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Simulation fail"), error, QMessageBox::Ok);
+}

@@ -9,6 +9,7 @@
 #include <app/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 
@@ -504,4 +505,45 @@ TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
     EXPECT_EQ(runtime.keyboard, "numeric");
     // The PLC's HMI has no address row and keeps its host.
     EXPECT_EQ(frame()->deviceAddressEdit, nullptr);
+}
+
+class HmiCosimulation : public HmiDesignerFixture
+{
+};
+
+TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidationGate)
+{
+    QString error;
+    EXPECT_FALSE(plc->startHmiForSimulation(&error));
+    EXPECT_EQ(error, "PLC is not in simulation.");
+
+    // In simulation: the link kind is what counts, not a live connection.
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), 1);
+    link.setConnectionKind(3);
+    plc->online = true;
+    plc->activeLink = &link;
+    struct Offline
+    {
+        PLC_Project *plc;
+        ~Offline()
+        {
+            plc->online = false;
+            plc->activeLink = nullptr;
+            SimProcessManager::instance()->setProgramDir(QString());
+        }
+    } offline{plc};
+    addScreen(QStringLiteral("Home"));
+    ASSERT_TRUE(frame()->setStartupScreen(QStringLiteral("Home")));
+    frame()->store.userSettings.requireLogin = true; // a login without users fails validation
+    EXPECT_FALSE(plc->startHmiForSimulation(&error));
+    EXPECT_TRUE(error.startsWith("HMI simulation blocked by project validation")) << error.toStdString();
+
+    frame()->store.userSettings.requireLogin = false;
+    const QString pack = SimProcessManager::cosimPackPath(plc->name);
+    QFile::remove(pack);
+    SimProcessManager::instance()->setProgramDir(temp.path() + QStringLiteral("/no-runtime"));
+    EXPECT_FALSE(plc->startHmiForSimulation(&error));
+    EXPECT_TRUE(error.startsWith("palisade was not found at ")) << error.toStdString();
+    EXPECT_TRUE(zipNames(readText(pack)).contains(QStringLiteral("screens/Home.json")));
+    EXPECT_FALSE(plc->isHmiSimulationRunning());
 }
