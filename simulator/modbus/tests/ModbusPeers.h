@@ -64,7 +64,8 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        const QByteArray line = readLine(15000);
+        // A peer that opens sessions before READY can take long on a loaded machine.
+        const QByteArray line = readLine(60000);
         if (!line.startsWith("READY"))
             return false;
         port = line.mid(6).trimmed().toInt();

@@ -58,6 +58,8 @@ bool TestSimulator::startAndWait(int timeoutMs)
         return true;
     QProcess launcher;
     launcher.setProgram(programs.filePath("QuorvantisSIM"));
+    // Where the manager would start it: the simulator keeps files in its working folder.
+    launcher.setWorkingDirectory(manager.programDir());
     launcher.setStandardInputFile(QProcess::nullDevice());
     launcher.setStandardOutputFile(QProcess::nullDevice());
     launcher.setStandardErrorFile(QProcess::nullDevice());
