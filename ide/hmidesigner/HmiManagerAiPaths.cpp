@@ -2,6 +2,7 @@
 #include "HmiManagerFrame.h"
 
 #include "HmiAiTable.h"
+#include "HmiScreenGallery.h"
 
 #include <app/ModernMessageBox.h>
 #include <project/ProjectMag.h>
@@ -128,12 +129,19 @@ void HmiManagerFrame::enableListDrag(QTableWidget *table)
     aiTable->setDragDropMode(QAbstractItemView::DragOnly);
     aiTable->setDefaultDropAction(Qt::CopyAction);
     aiTable->pathsProvider = [this, aiTable] { return aiPathsForSelectedRows(aiTable); };
-    aiTable->canDrag = [this] {
-        // The chat window comes with the assistant; without it nothing is dragged.
-        QWidget *window = mainWindowOf(this);
-        bool visible = false;
-        if (window)
-            QMetaObject::invokeMethod(window, "isAiChatVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, visible));
-        return visible;
-    };
+    if (HmiScreenGallery *gallery = galleryForTable(table)) {
+        gallery->pathsProvider = aiTable->pathsProvider;
+        gallery->canDrag = [this] { return aiChatShown(); };
+    }
+    aiTable->canDrag = [this] { return aiChatShown(); };
+}
+
+bool HmiManagerFrame::aiChatShown() const
+{
+    // The chat window comes with the assistant; without it nothing is dragged.
+    QWidget *window = mainWindowOf(this);
+    bool visible = false;
+    if (window)
+        QMetaObject::invokeMethod(window, "isAiChatVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, visible));
+    return visible;
 }

@@ -53,25 +53,37 @@ const char kSearchBarStyle[] =
 const char kViewButtonStyle[] = "QToolButton { padding: 2px; border: 1px solid #C8C8C8; background: #F3F3F3; }"
                                 "QToolButton:checked { background: #D6E8FF; border: 1px solid #0078D4; }";
 
-QIcon viewModeIcon(bool grid)
+} // namespace
+
+QIcon hmiListModeIcon()
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QStringLiteral("#334155")));
-    if (grid) {
-        for (int x : {2, 9})
-            for (int y : {2, 9})
-                painter.drawRect(x, y, 5, 5);
-    } else {
-        for (int y : {3, 7, 11})
-            painter.drawRect(2, y, 12, 2);
+    painter.setBrush(QColor(QStringLiteral("#5C5C5C")));
+    for (int i = 0; i < 3; ++i) {
+        painter.drawEllipse(QRectF(1, 5 * i + 1.5, 3.2, 3.2));
+        painter.drawRoundedRect(QRectF(6.2, 5 * i + 2.2, 8.2, 1.8), 0.8, 0.8);
     }
     return QIcon(pixmap);
 }
 
-} // namespace
+QIcon hmiThumbnailModeIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(QStringLiteral("#5C5C5C")), 1.35, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+            painter.drawRoundedRect(QRectF(6.9 * j + 1.4, 6.9 * i + 1.4, 5.4, 5.4), 1.3, 1.3);
+    }
+    return QIcon(pixmap);
+}
 
 HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     : Framebase(project, parent), plcProject(project)
@@ -100,9 +112,13 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     assetHoverTimer->setSingleShot(true);
     assetHoverTimer->setInterval(400);
     connect(assetHoverTimer, &QTimer::timeout, this, &HmiManagerFrame::showAssetHoverPreview);
-    thumbnailRefreshTimer = new QTimer(this);
-    thumbnailRefreshTimer->setSingleShot(true);
-    thumbnailRefreshTimer->setInterval(400);
+    galleryRefreshTimer = new QTimer(this);
+    galleryRefreshTimer->setSingleShot(true);
+    galleryRefreshTimer->setInterval(400);
+    connect(galleryRefreshTimer, &QTimer::timeout, this, &HmiManagerFrame::refreshGalleryThumbnails);
+    thumbnailTimer = new QTimer(this);
+    thumbnailTimer->setSingleShot(true);
+    connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
     buildPages();
     refreshTagGroups();
     for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
@@ -122,6 +138,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     navTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     refreshLanguageCombos();
     refreshDefaultTemplateCombo();
+    initManagerViews();
 
     previewSession = new HmiPreviewSession(this);
     connect(previewSession, &HmiPreviewSession::navigateRequested, this,
@@ -659,7 +676,7 @@ void HmiManagerFrame::applyPageSearch(QTableWidget *table)
             if (filtering && table->item(row, 0))
                 ids.append(table->item(row, 0)->text());
         }
-        gallery->setFilter(ids, filtering);
+        gallery->filterByIds(ids, filtering);
     }
     if (!invalid && !rows.isEmpty()) {
         bar.currentMatch = 0;
@@ -723,20 +740,20 @@ bool HmiManagerFrame::eventFilter(QObject *watched, QEvent *event)
 
 void HmiManagerFrame::installGalleryViews(QWidget *page, QBoxLayout *pageLayout, QTableWidget *table, QHBoxLayout *row)
 {
-    if (!page || !pageLayout || !table || !row || galleryViews.contains(table))
+    if (!page || !pageLayout || !table || !row || managerViews.contains(table))
         return;
     int index = pageLayout->indexOf(table);
     pageLayout->removeWidget(table);
-    GalleryView view;
+    ManagerView view;
     view.stack = new QStackedWidget(page);
     view.stack->addWidget(table);
     view.gallery = new HmiScreenGallery(view.stack);
     view.stack->addWidget(view.gallery);
     view.stack->setCurrentWidget(view.gallery);
     pageLayout->insertWidget(index < 0 ? 0 : index, view.stack, 1);
-    auto viewButton = [&](bool grid, const QString &tip) {
+    auto viewButton = [&](const QIcon &icon, const QString &tip) {
         auto *button = new QToolButton(page);
-        button->setIcon(viewModeIcon(grid));
+        button->setIcon(icon);
         button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setToolTip(tip);
@@ -745,74 +762,85 @@ void HmiManagerFrame::installGalleryViews(QWidget *page, QBoxLayout *pageLayout,
         button->setStyleSheet(QLatin1String(kViewButtonStyle));
         return button;
     };
-    view.listButton = viewButton(false, tr("Show as a list"));
-    view.thumbsButton = viewButton(true, tr("Show screen thumbnails"));
-    view.thumbsButton->setChecked(true);
+    view.listButton = viewButton(hmiListModeIcon(), tr("Show as a list"));
+    view.previewButton = viewButton(hmiThumbnailModeIcon(), tr("Show screen thumbnails"));
+    view.previewButton->setChecked(true);
     auto *group = new QButtonGroup(page);
     group->setExclusive(true);
     group->addButton(view.listButton);
-    group->addButton(view.thumbsButton);
-    row->insertWidget(0, view.thumbsButton);
+    group->addButton(view.previewButton);
+    row->insertWidget(0, view.previewButton);
     row->insertWidget(0, view.listButton);
-    galleryViews.insert(table, view);
+    managerViews.insert(table, view);
+    HmiScreenGallery *gallery = view.gallery;
 
     connect(view.listButton, &QToolButton::toggled, this, [this, table](bool on) {
         if (on && !viewModeGuard)
-            setGalleryMode(table, false);
+            setManagerViewMode(table, false, true);
     });
-    connect(view.thumbsButton, &QToolButton::toggled, this, [this, table](bool on) {
+    connect(view.previewButton, &QToolButton::toggled, this, [this, table](bool on) {
         if (on && !viewModeGuard)
-            setGalleryMode(table, true);
+            setManagerViewMode(table, true, true);
     });
-    connect(table, &QTableWidget::itemSelectionChanged, this, [this, table, gallery = view.gallery] {
+    connect(table, &QTableWidget::itemSelectionChanged, this, [this, table, gallery, stack = view.stack] {
         if (selectionSyncGuard)
             return;
         selectionSyncGuard = true;
-        gallery->setCurrentScreen(selectedRowId(table));
+        const int row = table->currentRow();
+        const QString id = row >= 0 && table->item(row, 0) ? table->item(row, 0)->text() : QString();
+        gallery->selectScreen(id, stack->currentIndex() == 1);
         selectionSyncGuard = false;
     });
-    connect(view.gallery, &HmiScreenGallery::screenSelected, this, [this, table](const QString &id) {
-        if (selectionSyncGuard)
+    connect(gallery, &HmiScreenGallery::screenSelected, this, [this, table](const QString &id) {
+        if (selectionSyncGuard || id.isEmpty())
             return;
         selectionSyncGuard = true;
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->item(r, 0) && table->item(r, 0)->text() == id) {
-                table->selectRow(r);
-                table->scrollToItem(table->item(r, 0));
+                if (table->currentRow() != r)
+                    table->selectRow(r);
+                table->setCurrentCell(r, 0);
+                table->scrollToItem(table->item(r, 0), QAbstractItemView::PositionAtCenter);
                 break;
             }
         }
         selectionSyncGuard = false;
     });
-    connect(view.gallery, &HmiScreenGallery::screenActivated, this, [this, table] { openScreenFromTable(table); });
-    connect(view.gallery, &HmiScreenGallery::createRequested, this, [this, table] {
+    connect(gallery, &HmiScreenGallery::screenActivated, this, [this, table] { openScreenFromTable(table); });
+    const QString createText = table == templateTable ? tr("New template")
+                               : table == dialogTable  ? tr("New dialog")
+                                                       : tr("New screen");
+    auto create = [this, table] {
         if (table == templateTable)
             newTemplateTriggered();
         else if (table == dialogTable)
             newDialogTriggered();
         else
             newScreenTriggered();
+    };
+    connect(gallery, &HmiScreenGallery::createRequested, this, create);
+    connect(gallery, &HmiScreenGallery::reorderRequested, this, &HmiManagerFrame::moveScreen);
+    connect(gallery, &HmiScreenGallery::zoomChanged, this, [this](double zoom) {
+        if (!zoomGuard)
+            setThumbZoom(zoom, true);
     });
-    view.gallery->setCreateText(table == templateTable ? tr("New template")
-                                : table == dialogTable  ? tr("New dialog")
-                                                        : tr("New screen"));
-}
-
-void HmiManagerFrame::setGalleryMode(QTableWidget *table, bool thumbnails)
-{
-    const GalleryView view = galleryViews.value(table);
-    if (!view.stack)
-        return;
-    viewModeGuard = true;
-    view.stack->setCurrentIndex(thumbnails ? 1 : 0);
-    view.thumbsButton->setChecked(thumbnails);
-    view.listButton->setChecked(!thumbnails);
-    viewModeGuard = false;
+    connect(gallery, &HmiScreenGallery::itemMenuRequested, this,
+            [this, createText, create](const QString &id, const QPoint &globalPos) {
+                if (!id.isEmpty()) {
+                    screenTreeMenu(id);
+                    return;
+                }
+                QMenu menu(this);
+                menu.setObjectName(QStringLiteral("blackmenu"));
+                connect(menu.addAction(createText), &QAction::triggered, this, create);
+                menu.exec(globalPos);
+            });
+    gallery->setCreateText(createText);
 }
 
 HmiScreenGallery *HmiManagerFrame::galleryForTable(QTableWidget *table) const
 {
-    return galleryViews.value(table).gallery;
+    return managerViews.value(table).gallery;
 }
 
 void HmiManagerFrame::addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected)

@@ -105,6 +105,7 @@ public:
     QStringList selectedRowIds(const QTableWidget *table) const;
     QStringList aiPathsForSelectedRows(const QTableWidget *table) const;
     void enableListDrag(QTableWidget *table);
+    bool aiChatShown() const;
 
     // Menus and screen order.
     Q_INVOKABLE void fillStartupMenu(QMenu *menu);
@@ -120,6 +121,21 @@ public:
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
+    // The list/thumbnail switch of the Screens, Templates and Dialogs pages,
+    // one zoom for all of them, and their lazily drawn thumbnails.
+    void initManagerViews();
+    void setManagerViewMode(QTableWidget *table, bool preview, bool persist);
+    void setThumbZoom(double zoom, bool persist);
+    double thumbZoomValue() const { return thumbZoom; }
+    QString managerViewKey(QTableWidget *table) const;
+    void refreshGalleryThumbnails();
+    void processThumbnailQueue();
+    QImage renderThumbnail(const QString &screenId) const;
+    quint64 thumbnailSignature(const QString &screenId) const;
+    const QStringList &queuedThumbnails() const { return thumbnailQueue; }
+    // Modal pickers of a project picture; the chosen path or empty.
+    QString pickResource(QWidget *parent, const QString &current);
+    QString pickSceneSvg(QWidget *parent, const QString &current);
     Q_INVOKABLE void attachTreeItem(QTreeWidgetItem *item);
     QList<int> searchMatchRows(QTableWidget *table, QRegularExpression *expression) const;
     QString currentPageAiPath() const;
@@ -435,12 +451,12 @@ private:
         QLabel *countLabel = nullptr;
         int currentMatch = -1;
     };
-    struct GalleryView
+    struct ManagerView
     {
         QStackedWidget *stack = nullptr;
         HmiScreenGallery *gallery = nullptr;
         QToolButton *listButton = nullptr;
-        QToolButton *thumbsButton = nullptr;
+        QToolButton *previewButton = nullptr;
     };
 
     void buildPages();
@@ -459,7 +475,9 @@ private:
     void openSelectedDialog();
     void deleteSelectedDialog();
     void previewFromStartup();
-    void setGalleryMode(QTableWidget *table, bool thumbnails);
+    HmiDocument currentScreenDocument(const QString &screenId) const;
+    bool appliedTemplate(const HmiDocument &document, HmiDocument *templateDocument) const;
+    void forgetThumbnail(const QString &screenId);
     void installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add);
     void showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
                        const std::function<void()> &add);
@@ -489,7 +507,7 @@ private:
     QString plcNameForTags() const;
     bool resolveNameInPlace(QString *name, const QString &place, QStringList *messages);
     bool runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
-                            const std::function<void(QFormLayout *)> &extraRows, QString *id,
+                            const std::function<std::function<void()>(QFormLayout *)> &extraRows, QString *id,
                             QString *description);
 
     QWidget *dialogParent();
@@ -518,12 +536,15 @@ private:
     QMap<QString, HmiScreenEditor *> screenEditors;
     QMap<QString, QTreeWidgetItem *> screenTreeItems;
     QTabWidget *tabs = nullptr;
-    QHash<QTableWidget *, GalleryView> galleryViews;
+    QHash<QTableWidget *, ManagerView> managerViews;
     bool selectionSyncGuard = false;
     bool viewModeGuard = false;
-    QHash<QString, QPair<qint64, QPixmap>> thumbnailCache;
-    QStringList pendingThumbnails;
-    QTimer *thumbnailRefreshTimer = nullptr;
+    bool zoomGuard = false;
+    double thumbZoom = 1.0;
+    QHash<QString, QPair<quint64, QPixmap>> thumbnailCache;
+    QStringList thumbnailQueue;
+    QTimer *thumbnailTimer = nullptr;
+    QTimer *galleryRefreshTimer = nullptr;
     QHash<QTableWidget *, SearchBar> searchBars;
     QLabel *hoverLabel = nullptr;
     QTimer *assetHoverTimer = nullptr;
@@ -558,6 +579,8 @@ struct HmiSceneCatalogEntry
 QVector<HmiSceneCatalogEntry> builtinSceneCatalog();
 // The catalogued scenes that exist, in catalogue order, then the other files.
 QVector<HmiSceneCatalogEntry> hmiSceneGalleryListing();
+QIcon hmiListModeIcon();
+QIcon hmiThumbnailModeIcon();
 QString builtinSceneResourcePath(const QString &type);
 QString hmiResourceKind(const QString &path);
 QString hmiFormatFileSize(qint64 bytes);

@@ -17,6 +17,7 @@
 #include <tavrel/store/HmiPackFiles.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -39,8 +40,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -92,20 +98,137 @@ QSize previewSize(const QLabel *preview)
     return preview->size().expandedTo(QSize(280, 200));
 }
 
+const char kPreviewStyle[] = "QLabel { background: palette(base); border: 1px solid palette(mid); }";
+
 // The preview and description labels of a gallery, stacked in side.
-QPair<QLabel *, QLabel *> addGalleryPreview(QDialog *dialog, QVBoxLayout *side)
+QPair<QLabel *, QLabel *> addGalleryPreview(QWidget *host, QVBoxLayout *side, int previewWidth = 280,
+                                            int descriptionHeight = 64)
 {
-    auto *preview = new QLabel(dialog);
+    auto *preview = new QLabel(host);
+    preview->setObjectName(QStringLiteral("galleryPreview"));
     preview->setAlignment(Qt::AlignCenter);
-    preview->setMinimumWidth(280);
-    preview->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(mid); }"));
-    auto *description = new QLabel(dialog);
+    preview->setMinimumWidth(previewWidth);
+    preview->setStyleSheet(QLatin1String(kPreviewStyle));
+    auto *description = new QLabel(host);
+    description->setObjectName(QStringLiteral("galleryDescription"));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    description->setMinimumHeight(64);
+    description->setMinimumHeight(descriptionHeight);
     side->addWidget(preview, 1);
     side->addWidget(description);
     return {preview, description};
+}
+
+// The scene gallery's items: the label, else the file name, searched on
+// label, file name and summary.
+void fillSceneList(QListWidget *list, const QVector<HmiSceneCatalogEntry> &listing, const QString &filterText)
+{
+    list->clear();
+    const QString filter = filterText.trimmed().toLower();
+    for (const HmiSceneCatalogEntry &entry : listing) {
+        const QString text = entry.title.isEmpty() ? entry.file : entry.title;
+        if (!filter.isEmpty()
+            && !(text + QLatin1Char(' ') + entry.file + QLatin1Char(' ') + entry.description).toLower().contains(filter))
+            continue;
+        auto *item = new QListWidgetItem(text, list);
+        item->setData(Qt::UserRole, entry.file);
+        item->setData(Qt::UserRole + 1, entry.description);
+        item->setToolTip(entry.description.isEmpty() ? entry.file : entry.description + QLatin1Char('\n') + entry.file);
+    }
+}
+
+void showScenePreview(QListWidgetItem *item, QLabel *preview, QLabel *description, bool nodesTip)
+{
+    if (!item) {
+        preview->setPixmap(QPixmap());
+        preview->clear();
+        description->clear();
+        return;
+    }
+    const QString file = item->data(Qt::UserRole).toString();
+    const QString about = item->data(Qt::UserRole + 1).toString();
+    QString text = about.isEmpty() ? QString() : about + QLatin1Char('\n');
+    text += QCoreApplication::translate("HmiManagerFrame", "File: %1").arg(file);
+    const QByteArray bytes = readAll(QLatin1String(kSceneFolder) + QLatin1Char('/') + file);
+    if (bytes.isEmpty()) {
+        preview->setPixmap(QPixmap());
+        preview->setText(file);
+        description->setText(text);
+        return;
+    }
+    const QString nodes = hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "));
+    const QPixmap pixmap = hmiAssetPixmap(bytes, file);
+    if (pixmap.isNull()) {
+        preview->setPixmap(QPixmap());
+        preview->setText(nodes.isEmpty() ? file : nodes);
+    } else {
+        preview->setPixmap(pixmap.scaled(previewSize(preview), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    if (nodesTip)
+        preview->setToolTip(QCoreApplication::translate("HmiManagerFrame", "Nodes: %1").arg(nodes));
+    if (!nodes.isEmpty())
+        text += QLatin1Char('\n') + QCoreApplication::translate("HmiManagerFrame", "Nodes: %1").arg(nodes);
+    description->setText(text);
+}
+
+void showSkinPreview(QListWidget *list, QLabel *preview, QLabel *details)
+{
+    QListWidgetItem *item = list->currentItem();
+    if (!item) {
+        preview->setPixmap(QPixmap());
+        preview->clear();
+        details->clear();
+        return;
+    }
+    const QString id = item->data(Qt::UserRole).toString();
+    const QString summary = item->data(Qt::UserRole + 1).toString();
+    const QString style = item->data(Qt::UserRole + 2).toString();
+    QImage image;
+    image.loadFromData(HmiCatalogDiscovery::builtinControlSkinBytes(id));
+    if (image.isNull()) {
+        preview->setPixmap(QPixmap());
+        preview->setText(id);
+    } else {
+        preview->setPixmap(QPixmap::fromImage(image).scaled(previewSize(preview), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    QString text = summary.isEmpty() ? QString() : summary + QLatin1Char('\n');
+    text += QCoreApplication::translate("HmiManagerFrame", "Id: %1").arg(id);
+    if (!style.isEmpty())
+        text += QLatin1Char('\n') + QCoreApplication::translate("HmiManagerFrame", "Style: %1").arg(style);
+    details->setText(text);
+}
+
+// The filter, skin list and preview of a skin gallery, filled and wired.
+QListWidget *addSkinPanel(QWidget *host, QVBoxLayout *layout, const QJsonArray &entries, int previewWidth,
+                          int detailsHeight)
+{
+    auto *filter = new QLineEdit(host);
+    filter->setObjectName(QStringLiteral("skinFilter"));
+    filter->setPlaceholderText(QCoreApplication::translate("HmiManagerFrame", "Filter by name, id, or style…"));
+    layout->addWidget(filter);
+    auto *middle = new QHBoxLayout;
+    auto *list = new QListWidget(host);
+    list->setObjectName(QStringLiteral("skinList"));
+    middle->addWidget(list, 1);
+    auto *side = new QVBoxLayout;
+    const QPair<QLabel *, QLabel *> labels = addGalleryPreview(host, side, previewWidth, detailsHeight);
+    middle->addLayout(side, 1);
+    layout->addLayout(middle, 1);
+    QLabel *preview = labels.first;
+    QLabel *details = labels.second;
+    hmiFillSkinGalleryList(list, entries, QString(), QString());
+    QObject::connect(list, &QListWidget::currentItemChanged, host, [=] { showSkinPreview(list, preview, details); });
+    QObject::connect(filter, &QLineEdit::textChanged, host, [=](const QString &text) {
+        const QString keep = list->currentItem() ? list->currentItem()->data(Qt::UserRole).toString() : QString();
+        {
+            const QSignalBlocker blocker(list);
+            hmiFillSkinGalleryList(list, entries, text, keep);
+        }
+        showSkinPreview(list, preview, details);
+    });
+    if (list->count() > 0)
+        showSkinPreview(list, preview, details);
+    return list;
 }
 
 
@@ -300,8 +423,8 @@ bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &b
         return false;
     store.assets.insert(key, bytes);
     removedResourcePaths.remove(key);
-    if (thumbnailRefreshTimer)
-        thumbnailRefreshTimer->start();
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
     return true;
 }
 
@@ -340,8 +463,8 @@ bool HmiManagerFrame::removeResourceFile(const QString &path)
     // The file on disk goes with the next successful save: a project closed
     // without saving keeps the pictures its saved screens use.
     removedResourcePaths.insert(key);
-    if (thumbnailRefreshTimer)
-        thumbnailRefreshTimer->start();
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
     return true;
 }
 
@@ -528,50 +651,18 @@ void HmiManagerFrame::addGalleryResourceTriggered()
     auto *layout = new QHBoxLayout(&dialog);
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("sceneGalleryList"));
-    for (const HmiSceneCatalogEntry &entry : listing) {
-        auto *item = new QListWidgetItem(entry.title, list);
-        item->setData(Qt::UserRole, entry.file);
-        item->setData(Qt::UserRole + 1, entry.description);
-        item->setToolTip(entry.description.isEmpty() ? entry.file : entry.description + QLatin1Char('\n') + entry.file);
-    }
+    fillSceneList(list, listing, QString());
     layout->addWidget(list, 1);
     auto *side = new QVBoxLayout;
     const QPair<QLabel *, QLabel *> labels = addGalleryPreview(&dialog, side);
-    QLabel *preview = labels.first;
-    QLabel *description = labels.second;
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Add to project"));
     side->addWidget(buttons);
     layout->addLayout(side, 1);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(list, &QListWidget::currentItemChanged, &dialog, [preview, description](QListWidgetItem *item) {
-        if (!item) {
-            preview->setPixmap(QPixmap());
-            preview->clear();
-            description->clear();
-            return;
-        }
-        const QString file = item->data(Qt::UserRole).toString();
-        const QByteArray bytes = readAll(QLatin1String(kSceneFolder) + QLatin1Char('/') + file);
-        if (bytes.isEmpty())
-            return;
-        const QString nodes = hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "));
-        const QPixmap pixmap = hmiAssetPixmap(bytes, file);
-        if (pixmap.isNull()) {
-            preview->setPixmap(QPixmap());
-            preview->setText(nodes);
-        } else {
-            preview->setPixmap(pixmap.scaled(previewSize(preview), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-        preview->setToolTip(tr("Nodes: %1").arg(nodes));
-        const QString about = item->data(Qt::UserRole + 1).toString();
-        QString text = about.isEmpty() ? QString() : about + QLatin1Char('\n');
-        text += tr("File: %1").arg(file);
-        if (!nodes.isEmpty())
-            text += QLatin1Char('\n') + tr("Nodes: %1").arg(nodes);
-        description->setText(text);
-    });
+    connect(list, &QListWidget::currentItemChanged, &dialog,
+            [labels](QListWidgetItem *item) { showScenePreview(item, labels.first, labels.second, true); });
     if (list->count() > 0)
         list->setCurrentRow(0);
     if (dialog.exec() != QDialog::Accepted || !list->currentItem())
@@ -776,63 +867,219 @@ QString HmiManagerFrame::openControlSkinGallery(QWidget *parent)
     dialog.setWindowTitle(tr("Control skin gallery"));
     dialog.resize(780, 480);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *filter = new QLineEdit(&dialog);
-    filter->setObjectName(QStringLiteral("skinFilter"));
-    filter->setPlaceholderText(tr("Filter by name, id, or style…"));
-    layout->addWidget(filter);
-    auto *middle = new QHBoxLayout;
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("skinList"));
-    middle->addWidget(list, 1);
-    auto *side = new QVBoxLayout;
-    const QPair<QLabel *, QLabel *> labels = addGalleryPreview(&dialog, side);
-    QLabel *preview = labels.first;
-    QLabel *details = labels.second;
-    middle->addLayout(side, 1);
-    layout->addLayout(middle, 1);
+    QListWidget *list = addSkinPanel(&dialog, layout, entries, 280, 64);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Add to project"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto updateSkinPreview = [list, preview, details] {
-        QListWidgetItem *item = list->currentItem();
-        if (!item) {
-            preview->setPixmap(QPixmap());
-            preview->clear();
-            details->clear();
-            return;
-        }
-        const QString id = item->data(Qt::UserRole).toString();
-        const QString summary = item->data(Qt::UserRole + 1).toString();
-        const QString style = item->data(Qt::UserRole + 2).toString();
-        QImage image;
-        image.loadFromData(HmiCatalogDiscovery::builtinControlSkinBytes(id));
-        if (image.isNull()) {
-            preview->setPixmap(QPixmap());
-            preview->setText(id);
-        } else {
-            preview->setPixmap(QPixmap::fromImage(image).scaled(previewSize(preview), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-        QString text = summary.isEmpty() ? QString() : summary + QLatin1Char('\n');
-        text += tr("Id: %1").arg(id);
-        if (!style.isEmpty())
-            text += QLatin1Char('\n') + tr("Style: %1").arg(style);
-        details->setText(text);
-    };
-    hmiFillSkinGalleryList(list, entries, QString(), QString());
-    connect(list, &QListWidget::currentItemChanged, &dialog, updateSkinPreview);
-    connect(filter, &QLineEdit::textChanged, &dialog, [=](const QString &text) {
-        const QString keep = list->currentItem() ? list->currentItem()->data(Qt::UserRole).toString() : QString();
-        {
-            const QSignalBlocker blocker(list);
-            hmiFillSkinGalleryList(list, entries, text, keep);
-        }
-        updateSkinPreview();
-    });
-    if (list->count() > 0)
-        updateSkinPreview();
     if (dialog.exec() != QDialog::Accepted || !list->currentItem())
         return QString();
     return copyChosenSkin(list->currentItem()->data(Qt::UserRole).toString(), true);
+}
+
+// ---------------------------------------------------------------- pickers
+
+namespace {
+
+// A tab page of a picker: the list above or beside its preview.
+QListWidget *addPickerList(QWidget *page, QBoxLayout *layout, const char *name)
+{
+    auto *list = new QListWidget(page);
+    list->setObjectName(QLatin1String(name));
+    layout->addWidget(list, 1);
+    return list;
+}
+
+QLabel *addPickerPreview(QWidget *page, QBoxLayout *layout)
+{
+    auto *preview = new QLabel(page);
+    preview->setObjectName(QStringLiteral("pickerPreview"));
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setMinimumHeight(160);
+    preview->setStyleSheet(QLatin1String(kPreviewStyle));
+    layout->addWidget(preview, 1);
+    return preview;
+}
+
+void showPickedPicture(QLabel *preview, const QPixmap &pixmap, const QString &text)
+{
+    if (pixmap.isNull()) {
+        preview->setPixmap(QPixmap());
+        preview->setText(text);
+    } else {
+        preview->setPixmap(pixmap.scaled(previewSize(preview), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+QStringList projectResourcePaths(const QHash<QString, QByteArray> &files, bool svgOnly)
+{
+    QStringList paths;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("resources/"))
+            && (!svgOnly || it.key().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)))
+            paths.append(it.key());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Selects the row of the current value, else the first row.
+void selectPickedRow(QListWidget *list, const QString &current)
+{
+    if (list->count() == 0)
+        return;
+    const QList<QListWidgetItem *> found = list->findItems(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    list->setCurrentItem(found.isEmpty() ? list->item(0) : found.first());
+}
+
+struct PickerDialog
+{
+    std::unique_ptr<QDialog> dialog;
+    QTabWidget *tabs = nullptr;
+    QListWidget *projectList = nullptr;
+};
+
+// A picker with its Project tab: the project's paths above a preview that
+// show fills for the current path.
+void makePickerDialog(PickerDialog *picker, QWidget *parent, const QString &title, const QStringList &paths,
+                      const QString &current, const QString &emptyText, const QString &noneText,
+                      const std::function<void(QLabel *, const QString &)> &show)
+{
+    picker->dialog = std::make_unique<QDialog>(parent);
+    QDialog *dialog = picker->dialog.get();
+    dialog->setWindowTitle(title);
+    dialog->resize(800, 500);
+    auto *layout = new QVBoxLayout(dialog);
+    picker->tabs = new QTabWidget(dialog);
+    picker->tabs->setObjectName(QStringLiteral("pickerTabs"));
+    layout->addWidget(picker->tabs, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+    auto *page = new QWidget(picker->tabs);
+    auto *pageLayout = new QVBoxLayout(page);
+    QListWidget *list = addPickerList(page, pageLayout, "projectList");
+    QLabel *preview = addPickerPreview(page, pageLayout);
+    for (const QString &path : paths)
+        new QListWidgetItem(path, list);
+    QObject::connect(list, &QListWidget::currentItemChanged, dialog, [=](QListWidgetItem *item) {
+        if (item)
+            show(preview, item->text());
+        else
+            showPickedPicture(preview, QPixmap(), noneText);
+    });
+    if (paths.isEmpty())
+        preview->setText(emptyText);
+    else
+        selectPickedRow(list, current);
+    picker->tabs->addTab(page, QCoreApplication::translate("HmiManagerFrame", "Project"));
+    picker->projectList = list;
+}
+
+// Runs the picker: 0 for OK on the Project tab (its path in *path), 1 for OK
+// on the gallery, -1 when cancelled. The gallery comes first when the
+// project has nothing, or when the current value is not one of its files.
+int runPicker(const PickerDialog &picker, const QStringList &paths, const QString &current, bool galleryEmpty,
+              QString *path)
+{
+    const bool galleryFirst =
+        !galleryEmpty && (paths.isEmpty() || (!current.isEmpty() && !paths.contains(current)));
+    picker.tabs->setCurrentIndex(galleryFirst ? 1 : 0);
+    if (picker.dialog->exec() != QDialog::Accepted)
+        return -1;
+    if (picker.tabs->currentIndex() != 0)
+        return 1;
+    *path = picker.projectList->currentItem() ? picker.projectList->currentItem()->text() : QString();
+    return 0;
+}
+
+} // namespace
+
+QString HmiManagerFrame::pickResource(QWidget *parent, const QString &current)
+{
+    QWidget *owner = parent ? parent : this;
+    const QStringList paths = projectResourcePaths(store.assets, false);
+    const QJsonArray entries = skinGalleryEntries();
+    if (paths.isEmpty() && entries.isEmpty()) {
+        ModernMessageBox::information(owner, QStringLiteral("HMI"),
+                                      tr("No project resources yet, and no builtin control-skin gallery is available."),
+                                      QMessageBox::Ok);
+        return QString();
+    }
+    PickerDialog picker;
+    makePickerDialog(&picker, owner, tr("Select resource"), paths, current,
+                     tr("No project resources yet. Import a file or pick a system skin."),
+                     tr("No project resource selected."), [this](QLabel *preview, const QString &path) {
+                         showPickedPicture(preview, hmiAssetPixmap(store.assets.value(path), path), path);
+                     });
+    auto *galleryPage = new QWidget(picker.tabs);
+    auto *galleryLayout = new QVBoxLayout(galleryPage);
+    QListWidget *skins = addSkinPanel(galleryPage, galleryLayout, entries, 260, 56);
+    picker.tabs->addTab(galleryPage, tr("System gallery"));
+    QString chosen;
+    const int outcome = runPicker(picker, paths, current, entries.isEmpty(), &chosen);
+    if (outcome <= 0)
+        return chosen;
+    return skins->currentItem() ? copyChosenSkin(skins->currentItem()->data(Qt::UserRole).toString(), false) : QString();
+}
+
+QString HmiManagerFrame::pickSceneSvg(QWidget *parent, const QString &current)
+{
+    QWidget *owner = parent ? parent : this;
+    const QStringList paths = projectResourcePaths(store.assets, true);
+    const QVector<HmiSceneCatalogEntry> listing = hmiSceneGalleryListing();
+    if (paths.isEmpty() && listing.isEmpty()) {
+        ModernMessageBox::information(owner, QStringLiteral("HMI"),
+                                      tr("No project SVG resources yet, and no builtin scene gallery is available."),
+                                      QMessageBox::Ok);
+        return QString();
+    }
+    PickerDialog picker;
+    makePickerDialog(&picker, owner, tr("Select Scene SVG"), paths, current,
+                     tr("No project SVG yet. Import a file or pick from the system gallery."),
+                     tr("No project SVG selected."), [this](QLabel *preview, const QString &path) {
+                         const QByteArray bytes = store.assets.value(path);
+                         const QString nodes = hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "));
+                         showPickedPicture(preview, hmiAssetPixmap(bytes, path), nodes.isEmpty() ? path : nodes);
+                         preview->setToolTip(nodes.isEmpty() ? path : tr("Nodes: %1").arg(nodes));
+                     });
+
+    auto *galleryPage = new QWidget(picker.tabs);
+    auto *galleryLayout = new QVBoxLayout(galleryPage);
+    auto *filter = new QLineEdit(galleryPage);
+    filter->setObjectName(QStringLiteral("sceneFilter"));
+    filter->setPlaceholderText(tr("Filter by name…"));
+    galleryLayout->addWidget(filter);
+    auto *middle = new QHBoxLayout;
+    QListWidget *scenes = addPickerList(galleryPage, middle, "sceneGalleryList");
+    auto *side = new QVBoxLayout;
+    const QPair<QLabel *, QLabel *> labels = addGalleryPreview(galleryPage, side, 260, 56);
+    middle->addLayout(side, 1);
+    galleryLayout->addLayout(middle, 1);
+    connect(scenes, &QListWidget::currentItemChanged, picker.dialog.get(),
+            [labels](QListWidgetItem *item) { showScenePreview(item, labels.first, labels.second, false); });
+    connect(filter, &QLineEdit::textChanged, picker.dialog.get(), [scenes, listing](const QString &text) {
+        fillSceneList(scenes, listing, text);
+        if (scenes->count() > 0)
+            scenes->setCurrentRow(0);
+    });
+    fillSceneList(scenes, listing, QString());
+    if (scenes->count() > 0)
+        scenes->setCurrentRow(0);
+    picker.tabs->addTab(galleryPage, tr("System gallery"));
+    QString chosen;
+    const int outcome = runPicker(picker, paths, current, listing.isEmpty(), &chosen);
+    if (outcome <= 0)
+        return chosen;
+    const QString file = scenes->currentItem() ? scenes->currentItem()->data(Qt::UserRole).toString().trimmed() : QString();
+    if (file.isEmpty())
+        return QString();
+    const QString path = ensureBuiltinScene(QStringLiteral("Scene_") + QFileInfo(file).completeBaseName(), false);
+    if (path.isEmpty())
+        ModernMessageBox::warning(owner, QStringLiteral("HMI"), tr("Failed to import scene SVG: %1").arg(file),
+                                  QMessageBox::Ok);
+    return path;
 }

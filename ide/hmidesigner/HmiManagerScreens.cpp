@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -114,6 +115,8 @@ void HmiManagerFrame::flushOpenEditors()
         store.documents.insert(it.key(), it.value()->currentDocument());
         it.value()->markWarningsDirty();
     }
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
 }
 
 void HmiManagerFrame::refreshAllViews()
@@ -610,8 +613,7 @@ bool HmiManagerFrame::deleteScreen(const QString &screenId)
             delete item;
     }
     store.documents.remove(screenId);
-    thumbnailCache.remove(screenId);
-    pendingThumbnails.removeAll(screenId);
+    forgetThumbnail(screenId);
     const bool wasTemplate = kindIs(document.kind, "template");
     if (wasTemplate)
         retargetTemplate(screenId, QString());
@@ -684,8 +686,7 @@ bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, Q
         store.index.screens[index] = {newId, screenFilePath(document.kind, newId)};
     store.documents.remove(oldId);
     store.documents.insert(newId, document);
-    thumbnailCache.remove(oldId);
-    pendingThumbnails.removeAll(oldId);
+    forgetThumbnail(oldId);
     if (store.index.startupScreenId == oldId)
         store.index.startupScreenId = newId;
     if (kindIs(document.kind, "template"))
@@ -829,8 +830,8 @@ QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool
 // ---------------------------------------------------------------- the New dialogs
 
 bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
-                                         const std::function<void(QFormLayout *)> &extraRows, QString *id,
-                                         QString *description)
+                                         const std::function<std::function<void()>(QFormLayout *)> &extraRows,
+                                         QString *id, QString *description)
 {
     QDialog dialog(this);
     dialog.setWindowTitle(title);
@@ -839,13 +840,16 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
     form->addRow(idLabel, idEdit);
     auto *descriptionEdit = new QLineEdit(&dialog);
     form->addRow(tr("Description"), descriptionEdit);
-    extraRows(form);
+    // The extra rows are read while the dialog and its widgets still exist.
+    const std::function<void()> readRows = extraRows(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (readRows)
+        readRows();
     *id = idEdit->text().trimmed();
     *description = descriptionEdit->text().trimmed();
     if (id->isEmpty())
@@ -863,12 +867,12 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
 
 void HmiManagerFrame::newScreenTriggered()
 {
-    QComboBox *templateBox = nullptr;
+    QString templateId;
     QString id, description;
     const bool accepted = runNewScreenDialog(
         tr("New screen"), tr("Screen id:"), QStringLiteral("Home"),
-        [this, &templateBox](QFormLayout *form) {
-            templateBox = new QComboBox;
+        [this, &templateId](QFormLayout *form) -> std::function<void()> {
+            auto *templateBox = new QComboBox;
             templateBox->addItem(tr("(Default)"), QString());
             templateBox->addItem(tr("(None)"), QStringLiteral("none"));
             for (const QString &screen : screenIds()) {
@@ -876,6 +880,7 @@ void HmiManagerFrame::newScreenTriggered()
                     templateBox->addItem(screen, screen);
             }
             form->addRow(tr("Template"), templateBox);
+            return [&templateId, templateBox] { templateId = templateBox->currentData().toString(); };
         },
         &id, &description);
     if (!accepted)
@@ -883,34 +888,37 @@ void HmiManagerFrame::newScreenTriggered()
     HmiDocument document = HmiDocument::makeEmpty(id, store.runtime.deviceWidth, store.runtime.deviceHeight);
     document.kind = QStringLiteral("page");
     document.description = description;
-    document.templateScreenId = templateBox->currentData().toString();
+    document.templateScreenId = templateId;
     if (HmiScreenEditor *editor = createScreenEditor(id, document, false))
         activateEditor(editor);
 }
 
 void HmiManagerFrame::newTemplateTriggered()
 {
-    QComboBox *copyBox = nullptr;
-    QCheckBox *makeDefault = nullptr;
+    QString sourceId;
+    bool asDefault = false;
     QString id, description;
     const bool accepted = runNewScreenDialog(
         tr("New template"), tr("Template id:"), QStringLiteral("Shell"),
-        [this, &copyBox, &makeDefault](QFormLayout *form) {
-            copyBox = new QComboBox;
+        [this, &sourceId, &asDefault](QFormLayout *form) -> std::function<void()> {
+            auto *copyBox = new QComboBox;
             copyBox->addItem(tr("(Empty)"), QString());
             for (const QString &screen : screenIds())
                 copyBox->addItem(screen, screen);
             form->addRow(tr("Copy from"), copyBox);
-            makeDefault = new QCheckBox(tr("Set as default template"));
+            auto *makeDefault = new QCheckBox(tr("Set as default template"));
             makeDefault->setChecked(store.runtime.templateScreenId.isEmpty());
             form->addRow(makeDefault);
+            return [&sourceId, &asDefault, copyBox, makeDefault] {
+                sourceId = copyBox->currentData().toString();
+                asDefault = makeDefault->isChecked();
+            };
         },
         &id, &description);
     if (!accepted)
         return;
-    const QString sourceId = copyBox->currentData().toString();
     const HmiDocument source = sourceId.isEmpty() ? HmiDocument() : screenDocument(sourceId);
-    HmiScreenEditor *editor = createTemplateScreen(id, source, makeDefault->isChecked());
+    HmiScreenEditor *editor = createTemplateScreen(id, source, asDefault);
     if (!editor)
         return;
     HmiDocument document = editor->currentDocument();
@@ -921,27 +929,31 @@ void HmiManagerFrame::newTemplateTriggered()
 
 void HmiManagerFrame::newDialogTriggered()
 {
-    QSpinBox *width = nullptr;
-    QSpinBox *height = nullptr;
+    int width = 0;
+    int height = 0;
     QString id, description;
     const int deviceWidth = store.runtime.deviceWidth;
     const int deviceHeight = store.runtime.deviceHeight;
     const bool accepted = runNewScreenDialog(
         tr("New dialog"), tr("Dialog id:"), QStringLiteral("Dialog"),
-        [&](QFormLayout *form) {
-            width = new QSpinBox;
-            width->setRange(160, deviceWidth);
-            width->setValue(qMax(320, deviceWidth / 2));
-            form->addRow(tr("Width"), width);
-            height = new QSpinBox;
-            height->setRange(120, deviceHeight);
-            height->setValue(qMax(240, deviceHeight / 2));
-            form->addRow(tr("Height"), height);
+        [&](QFormLayout *form) -> std::function<void()> {
+            auto *widthSpin = new QSpinBox;
+            widthSpin->setRange(160, deviceWidth);
+            widthSpin->setValue(qMax(320, deviceWidth / 2));
+            form->addRow(tr("Width"), widthSpin);
+            auto *heightSpin = new QSpinBox;
+            heightSpin->setRange(120, deviceHeight);
+            heightSpin->setValue(qMax(240, deviceHeight / 2));
+            form->addRow(tr("Height"), heightSpin);
+            return [&width, &height, widthSpin, heightSpin] {
+                width = widthSpin->value();
+                height = heightSpin->value();
+            };
         },
         &id, &description);
     if (!accepted)
         return;
-    HmiDocument document = HmiDocument::makeEmpty(id, width->value(), height->value());
+    HmiDocument document = HmiDocument::makeEmpty(id, width, height);
     document.kind = QStringLiteral("popup");
     document.description = description;
     document.templateScreenId.clear();
@@ -968,6 +980,8 @@ void HmiManagerFrame::setDefaultTemplate(const QString &id)
     store.runtime.templateScreenId = id;
     rebuildEditorCanvases();
     refreshTemplatesPage();
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
 }
 
 void HmiManagerFrame::setDefaultTemplateTriggered()
@@ -1298,8 +1312,16 @@ void HmiManagerFrame::syncGalleryItems(QTableWidget *table)
     }
     gallery->setEntries(entries);
     selectionSyncGuard = true;
-    gallery->setCurrentScreen(selectedRowId(table));
+    gallery->selectScreen(selectedRowId(table), false);
     selectionSyncGuard = false;
+    // Tiles come back with their cached pictures; stale ones are queued later.
+    for (const QString &id : gallery->screenIds()) {
+        const QPixmap cached = thumbnailCache.value(id).second;
+        if (!cached.isNull())
+            gallery->setThumbnail(id, cached);
+    }
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
 }
 
 void HmiManagerFrame::refreshDefaultTemplateCombo()

@@ -139,8 +139,8 @@ void HmiManagerFrame::applyRuntimeEdits()
     store.runtime = runtime;
     rebuildEditorCanvases();
     refreshTemplatesPage();
-    if (thumbnailRefreshTimer)
-        thumbnailRefreshTimer->start();
+    if (galleryRefreshTimer)
+        galleryRefreshTimer->start();
 }
 
 QWidget *HmiManagerFrame::dialogParent()

@@ -5,6 +5,7 @@
 #include "HmiManagerFrame.h"
 #include "HmiPlcPath.h"
 
+#include <app/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 
@@ -23,6 +24,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -893,8 +897,12 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         QWidget *row = hbox(parent, 4);
         QLineEdit *edit = field(row);
         QWidget *buttons = hbox(row, 0);
-        buttons->layout()->addWidget(hmiMakePropIconButton(buttons, QLatin1String(kBrowseIcon), tr("Browse")));
-        buttons->layout()->addWidget(hmiMakePropIconButton(buttons, QLatin1String(kProjectIcon), tr("Project")));
+        QToolButton *browse = hmiMakePropIconButton(buttons, QLatin1String(kBrowseIcon), tr("Browse"));
+        QToolButton *project = hmiMakePropIconButton(buttons, QLatin1String(kProjectIcon), tr("Project"));
+        buttons->layout()->addWidget(browse);
+        buttons->layout()->addWidget(project);
+        connect(browse, &QToolButton::clicked, this, [this, edit] { browseImageFile(edit); });
+        connect(project, &QToolButton::clicked, this, [this, edit] { pickProjectImage(edit); });
         row->layout()->addWidget(edit);
         row->layout()->addWidget(buttons);
         static_cast<QHBoxLayout *>(row->layout())->setStretch(0, 1);
@@ -1692,6 +1700,84 @@ void HmiScreenEditor::editChartSeries(QLineEdit *field)
     if (!canvas->syncElement(copy.id, copy))
         canvas->rebuild();
     syncing = false;
+}
+
+// ---------------------------------------------------------------- pictures
+
+QString HmiScreenEditor::imageKeyOf(const QLineEdit *field, bool *sceneMode) const
+{
+    const QString name = field ? field->objectName() : QString();
+    const QString key = name.startsWith(QLatin1String("prop_")) ? name.mid(5) : QString();
+    const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
+    const HmiElement *element = selection.size() == 1 ? document.elementById(selection.first()) : nullptr;
+    *sceneMode = key == QLatin1String("src") && element
+                 && element->type.compare(QLatin1String("Scene"), Qt::CaseInsensitive) == 0;
+    return key;
+}
+
+void HmiScreenEditor::writeImageProperty(QLineEdit *field, const QString &key, const QString &path)
+{
+    const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
+    const QString elementId = selection.size() == 1 ? selection.first() : QString();
+    if (!elementId.isEmpty() && !key.isEmpty() && document.elementById(elementId)) {
+        const QJsonObject before = document.toJson();
+        document.elementById(elementId)->props.insert(key, path);
+        commitSnapshot(before, QString());
+        rebuildCanvas();
+        return;
+    }
+    if (auto *target = qobject_cast<QLineEdit *>(locateField(key.isEmpty() ? QString() : QStringLiteral("prop_") + key, field)))
+        target->setText(path);
+    applyPropertyTree();
+}
+
+void HmiScreenEditor::browseImageFile(QLineEdit *field)
+{
+    if (!managerFrame || !field)
+        return;
+    bool scene = false;
+    const QString key = imageKeyOf(field, &scene);
+    const QString file = QFileDialog::getOpenFileName(this, scene ? tr("Select Scene SVG") : tr("Select image"), QString(),
+                                                      scene ? tr("SVG (*.svg)") : tr("Images (*.png *.jpg *.jpeg *.bmp *.svg)"));
+    if (file.isEmpty())
+        return;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = input.readAll();
+    const QFileInfo info(file);
+    const bool svg = info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+    if (scene && !svg) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Scene src must be an SVG file."), QMessageBox::Ok);
+        return;
+    }
+    QString reason;
+    if ((scene || svg) && !hmiSceneSvgIsSafe(bytes, &reason)) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("This SVG is not allowed: %1").arg(reason),
+                                  QMessageBox::Ok);
+        return;
+    }
+    const QString name = info.fileName().replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString path =
+        managerFrame->uniqueResourcePath((scene ? QStringLiteral("resources/scenes/") : QStringLiteral("resources/")) + name);
+    if (path.isEmpty() || !managerFrame->writeResourceFile(path, bytes))
+        return;
+    managerFrame->refreshResourcesPage();
+    if (auto *target = qobject_cast<QLineEdit *>(locateField(field->objectName(), field)))
+        target->setText(path);
+    applyPropertyTree();
+}
+
+void HmiScreenEditor::pickProjectImage(QLineEdit *field)
+{
+    if (!managerFrame || !field)
+        return;
+    bool scene = false;
+    const QString key = imageKeyOf(field, &scene);
+    const QString current = field->text().trimmed();
+    const QString chosen = scene ? managerFrame->pickSceneSvg(this, current) : managerFrame->pickResource(this, current);
+    if (!chosen.isEmpty())
+        writeImageProperty(field, key, chosen);
 }
 
 void HmiScreenEditor::editSceneDrivers(QPlainTextEdit *field)

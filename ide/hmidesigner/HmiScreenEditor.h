@@ -86,6 +86,9 @@ public:
     void editPoints(QLineEdit *field);
     void editChartSeries(QLineEdit *field);
     void editSceneDrivers(QPlainTextEdit *field);
+    // The Browse and Project buttons of a picture row.
+    void browseImageFile(QLineEdit *field);
+    void pickProjectImage(QLineEdit *field);
     void commitBindingText(QComboBox *combo);
     void browseBindingVariable(QComboBox *combo);
     void createTagForBinding(QComboBox *combo);
@@ -213,6 +216,8 @@ private:
     QWidget *makeIdPickerRow(QComboBox *combo, const QString &kind, QWidget *parent);
     void editListField(QLineEdit *field, const QString &defaultName, const std::function<bool(QString *)> &runDialog);
     QWidget *locateField(const QString &name, QWidget *fallback) const;
+    QString imageKeyOf(const QLineEdit *field, bool *sceneMode) const;
+    void writeImageProperty(QLineEdit *field, const QString &key, const QString &path);
     void editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,
                       bool skipLocked);
 

@@ -28,6 +28,8 @@ void HmiDesignerFixture::SetUp()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisTests"));
     QCoreApplication::setApplicationName(QStringLiteral("hmidesigner"));
+    // Each test keeps its settings in its own folder: test programs run side by side.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, temp.path() + QStringLiteral("/settings"));
     QSettings().clear();
     registerTestEditors();
     installHmiDesigner();
