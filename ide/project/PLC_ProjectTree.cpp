@@ -45,7 +45,15 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     auto titleOf = [](Framebase *frame) { return frame ? frame->title() : QString(); };
 
     Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"));
-    frameNode(plcNode, hardware, titleOf(hardware), "hardware.png");
+    // The hardware frame's class comes from a later library: its menu and node are reached by name.
+    const bool hardwareFrame = hardware && hardware->metaObject()->indexOfMethod("hardwareItemMenu()") >= 0;
+    QTreeWidgetItem *hardwareNode = frameNode(plcNode, hardware, titleOf(hardware), "hardware.png",
+                                              hardwareFrame ? std::function<void()>([hardware] {
+                                                  QMetaObject::invokeMethod(hardware, "hardwareItemMenu");
+                                              })
+                                                            : std::function<void()>());
+    if (hardwareFrame)
+        QMetaObject::invokeMethod(hardware, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, hardwareNode));
     if (m_hmiFrame) {
         Framebase *hmi = m_hmiFrame;
         QTreeWidgetItem *hmiNode = frameNode(plcNode, hmi, hmi->title(), "module.png",

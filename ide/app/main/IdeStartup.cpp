@@ -7,6 +7,7 @@
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
 #include <hardware/FieldbusPluginManager.h>
+#include <hardware/frame/HardwareFrames.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <online/maintenance/MaintenanceDialogs.h>
 #include <online/transfer/OnlineDialogs.h>
@@ -101,6 +102,7 @@ int runIde(int &argc, char **argv)
     quitOnTerminationSignals(app);
     installHmiDesigner();
     installVariableFrames();
+    installHardwareFrames();
     installOnlineDialogs();
     installMaintenanceDialogs();
 

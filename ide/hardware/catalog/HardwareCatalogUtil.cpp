@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -287,6 +288,14 @@ bool recordListsKind(const QJsonObject &record, const QString &kind)
 void setCatalogRoot(const QString &folder)
 {
     catalogRoot() = folder;
+}
+
+QString catalogPicture(const QString &family, const QString &pixmap)
+{
+    const QString file = catalogFile(family);
+    if (file.isEmpty() || !isPlainSegment(pixmap))
+        return QString();
+    return QFileInfo(file).absolutePath() + QLatin1Char('/') + pixmap;
 }
 
 QString catalogFile(const QString &family)

@@ -15,6 +15,8 @@ namespace HardwareCatalogUtil {
 // otherwise); an empty path for a family that is not one plain folder name.
 QString catalogFile(const QString &family);
 void setCatalogRoot(const QString &folder); // empty: the installation's device list
+// A picture the catalogue names beside itself; empty for a name that is not one plain file name.
+QString catalogPicture(const QString &family, const QString &pixmap);
 
 QJsonArray loadModules(const QString &family, QString *error = nullptr);
 QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error = nullptr);

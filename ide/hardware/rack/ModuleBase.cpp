@@ -23,13 +23,6 @@ int decimal(const QString &text)
     return text.simplified().toInt();
 }
 
-// A picture name comes from the catalogue: only a file beside it may be shown.
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QLatin1String("..")) && !QDir::isAbsolutePath(name);
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("HardwareCatalogUtil", text);
@@ -82,12 +75,11 @@ void ModuleBase::loadCatalogEntry()
         m_catalogProblem = tr("Module catalog missing ValueList node: %1").arg(path);
         return;
     }
-    const QString folder = QFileInfo(path).absolutePath();
     for (QDomElement module = modules.firstChildElement(); !module.isNull(); module = module.nextSiblingElement()) {
         if (simplified(module, "ModuleName") != name)
             continue;
-        const QString pixmap = simplified(module, "Pixmap");
-        picturePath = isPlainFileName(pixmap) ? folder + QLatin1Char('/') + pixmap : QString();
+        // The picture name comes from the file: only a file beside it may be shown.
+        picturePath = HardwareCatalogUtil::catalogPicture(family, simplified(module, "Pixmap"));
         text = simplified(module, "Text");
         if (module.hasAttribute(QStringLiteral("Maxslotnum")))
             maxSlots = decimal(module.attribute(QStringLiteral("Maxslotnum")));

@@ -76,6 +76,30 @@ TEST_F(ProjectTreeTest, FixedNodesCarryTheirRecords)
     EXPECT_TRUE(tree.isColumnHidden(2));
 }
 
+// Each record lives with its item: the actions' captures show when the records go.
+TEST_F(ProjectTreeTest, RecordsBelongToTheirItemsAndGoWithThem)
+{
+    QTreeWidget tree;
+    auto alive = std::make_shared<int>(0);
+    auto *folder = new QTreeWidgetItem(&tree);
+    ProjectTree::setTreeItem(folder, "Folder", new treeItemData(4, [alive] {}, nullptr, static_cast<ProjectMag *>(nullptr)),
+                             QString());
+    auto *block = new QTreeWidgetItem(folder);
+    ProjectTree::setTreeItem(block, "Block", new treeItemData(5, [alive] {}, nullptr, static_cast<PLC_Project *>(nullptr)),
+                             QString());
+    auto *group = new QTreeWidgetItem(block);
+    ProjectTree::setTreeItem(group, "Group", new treeItemData(6, {}, nullptr, static_cast<PLC_Project *>(nullptr)), QString());
+    auto *plain = new QTreeWidgetItem(group);
+    EXPECT_STREQ(folder->data(0, Qt::UserRole).typeName(), "treeItemData*");
+    EXPECT_EQ(ProjectTree::itemData(plain), nullptr);
+    EXPECT_FALSE(ProjectTree::itemData(group)->action) << "a group without action shows no menu";
+    EXPECT_EQ(alive.use_count(), 3);
+    ProjectTree::removeItem(&tree, folder);
+    EXPECT_EQ(alive.use_count(), 1);
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    delete folder;
+}
+
 TEST_F(ProjectTreeTest, ItemsFollowTheManagers)
 {
     ProjectTree tree(project.get());

@@ -122,6 +122,13 @@ TEST_F(Store, PagesVariablesKindsAndAttributes)
     }
 }
 
+TEST_F(Store, PicturesComeOnlyFromBesideTheCatalogue)
+{
+    EXPECT_EQ(ModuleBase("CPU", kFamily).picturePath, QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/Rack/cpu.png"));
+    EXPECT_EQ(ModuleBase("Mixed", kFamily).picturePath, QString());
+    EXPECT_EQ(ModuleBase("Types", kFamily).picturePath, QString());
+}
+
 TEST_F(Store, ParametersChangeableAndAllowedValues)
 {
     ModuleBase module(QStringLiteral("Params"), kFamily);

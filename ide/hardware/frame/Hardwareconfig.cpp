@@ -1,0 +1,361 @@
+#include "Hardwareconfig.h"
+
+#include "CustomTabStyle.h"
+
+#include <app/BulidOutMessage.h>
+#include <app/ModernMessageBox.h>
+#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/rack/ModHardForm.h>
+#include <hardware/rack/ModPropsDlg.h>
+#include <hardware/rack/Module.h>
+#include <hardware/rack/ShowModuleForm.h>
+#include <hardware/rack/SubModule.h>
+#include <hardware/tree/hardwaretree.h>
+#include <project/PLC_Project.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+const char *const kClipboardFormat = "hardware/submodule";
+
+} // namespace
+
+Hardwareconfig::Hardwareconfig(PLC_Project *plc, QWidget *parent) : Framebase(plc, parent), m_plc(plc)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("Hardwareconfig"));
+    resize(778, 427);
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_rackTabs = new QTabWidget(m_splitter);
+    m_rackTabs->setObjectName(QStringLiteral("tabWidget_frame"));
+    m_pageTabs = new QTabWidget(m_splitter);
+    m_pageTabs->setObjectName(QStringLiteral("tabWidget"));
+    m_pageTabs->setTabPosition(QTabWidget::West);
+    m_pageTabs->tabBar()->setStyle(new CustomTabStyle);
+    grid->addWidget(m_splitter, 0, 0);
+    setWindowTitle(tr("Form"));
+
+    const QString type = plc ? plc->type : QString();
+    const QString family = plc ? plc->family : QString();
+    m_cpuModule = new Module(type, family);
+    m_hardwareTree = new hardwaretree(plc, m_cpuModule);
+    m_cpuModule->setPageTabWidget(m_pageTabs);
+    m_cpuModule->addProductDiagramTab(m_rackTabs);
+    m_cpuModule->showPageTabs();
+    // The whole rack stays in sight above the parameter pages.
+    m_rackTabs->setMinimumHeight(m_cpuModule->baseHeight() + 2 * m_cpuModule->header()->maximumHeight() + 40);
+    m_hardwareTree->createSlotRows(m_cpuModule->maxSlots);
+    m_hardwareTree->showModule(m_cpuModule);
+    reportCatalogProblem(m_cpuModule);
+    connect(m_hardwareTree, &hardwaretree::addSubmodDblClick, this, &Hardwareconfig::addSubModule);
+
+    setDownloadable(true);
+    setNameAndTitle(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
+    setKindText(QStringLiteral("HARD"));
+}
+
+// The frame owns the CPU module, and the module its diagram: the diagram
+// leaves the tab widget first so that only the module deletes it.
+Hardwareconfig::~Hardwareconfig()
+{
+    delete m_hardwareTree;
+    m_hardwareTree = nullptr;
+    if (m_cpuModule) {
+        const int index = m_rackTabs->indexOf(m_cpuModule->diagram());
+        if (index >= 0)
+            m_rackTabs->removeTab(index);
+        if (m_cpuModule->diagram())
+            m_cpuModule->diagram()->setParent(nullptr);
+        delete m_cpuModule;
+        m_cpuModule = nullptr;
+    }
+}
+
+QWidget *Hardwareconfig::paletteWidget() const
+{
+    return m_hardwareTree;
+}
+
+void Hardwareconfig::reportCatalogProblem(const ModuleFrame *module)
+{
+    if (!module || module->catalogProblem().isEmpty())
+        return;
+    const QString text = tr("Warning:Hardware module %1: %2").arg(module->name, module->catalogProblem());
+    if (m_reported.contains(text))
+        return;
+    m_reported.insert(text);
+    emit BulidOutMessage::instance()->sendShowBuildInfo(m_plc ? m_plc->name : QString(), fullPath(true), text);
+}
+
+void Hardwareconfig::setCurrent(ModuleFrame *frame)
+{
+    if (m_currentSlot && m_currentSlot != frame)
+        m_currentSlot->deselect();
+    m_currentSlot = frame;
+    if (frame)
+        frame->select();
+}
+
+void Hardwareconfig::mousePressEvent(QMouseEvent *event)
+{
+    ShowModuleForm *diagram = m_cpuModule->diagram();
+    if (diagram) {
+        const QPoint point = diagram->scrollArea()->viewport()->mapFromGlobal(event->globalPos());
+        if (ModuleFrame *frame = m_cpuModule->frameAt(point))
+            pressFrame(frame, event->button());
+    }
+    Framebase::mousePressEvent(event);
+}
+
+void Hardwareconfig::pressFrame(ModuleFrame *frame, Qt::MouseButton button)
+{
+    if (!frame)
+        return;
+    if (frame != m_currentSlot) {
+        setCurrent(frame);
+    } else if (button == Qt::RightButton) {
+        frame->select();
+    } else if (frame->isSelected()) {
+        frame->deselect();
+    } else {
+        frame->select();
+    }
+    const bool slotSelected = m_currentSlot && m_currentSlot->kind != 0;
+    m_hardwareTree->markCatalogForSide(slotSelected, slotSelected && m_currentSlot->slotNumber() < 0);
+    if (button == Qt::RightButton && m_monitoring && m_currentSlot && m_currentSlot->kind != 1)
+        return;
+    if (QMenu *menu = createSlotMenu(button)) {
+        menu->exec(QCursor::pos());
+        delete menu;
+    }
+    m_hardwareTree->setCurrentTab(0);
+}
+
+QMenu *Hardwareconfig::createSlotMenu(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || !m_currentSlot)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    const int kind = m_currentSlot->kind;
+    if (kind == 2 && !m_monitoring) {
+        menu->addAction(tr("Paste"), this, &Hardwareconfig::onpasteItems, QKeySequence::Paste);
+    } else if (kind == 1) {
+        if (!m_monitoring) {
+            menu->addAction(tr("Copy"), this, &Hardwareconfig::oncopyItems, QKeySequence::Copy);
+            menu->addAction(tr("Del"), this, &Hardwareconfig::ondel, QKeySequence::Delete);
+            menu->addAction(tr("Default configuration"), this, &Hardwareconfig::ondefultconfig);
+        }
+        menu->addAction(tr("Module Info"), this, &Hardwareconfig::onShowProps);
+    } else if (kind == 0 && !m_monitoring) {
+        menu->addAction(tr("Default configuration"), this, &Hardwareconfig::ondefultconfig);
+    }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void Hardwareconfig::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy))
+        oncopyItems();
+    else if (event->matches(QKeySequence::Paste))
+        onpasteItems();
+    else if (event->key() == Qt::Key_Delete)
+        ondel();
+    Framebase::keyPressEvent(event);
+}
+
+bool Hardwareconfig::sideAllowed(const QString &name, bool left)
+{
+    if (HardwareCatalogUtil::moduleFitsSide(m_cpuModule->family, name, left))
+        return true;
+    const QString text = left ? tr("Module \"%1\" cannot be installed on a left slot.")
+                              : tr("Module \"%1\" cannot be installed on a right slot.");
+    ModernMessageBox::information(this, tr("Hardware configuration"), text.arg(name), QMessageBox::Ok);
+    return false;
+}
+
+void Hardwareconfig::afterSubModuleShown(ModuleFrame *module)
+{
+    reportCatalogProblem(module);
+    if (module->slotNumber() > 0)
+        m_hardwareTree->showModule(module);
+}
+
+ModuleFrame *Hardwareconfig::installAtCurrent(const QString &name)
+{
+    const int slot = m_currentSlot->slotNumber();
+    SubModule *module = m_cpuModule->installSubModule(name, m_cpuModule->family, slot);
+    if (!module)
+        return nullptr;
+    m_currentSlot = nullptr; // the empty frame it replaced is gone
+    afterSubModuleShown(module);
+    setCurrent(m_cpuModule->frameAtSlot(slot + 1));
+    return module;
+}
+
+void Hardwareconfig::addSubModule(const QString &name)
+{
+    if (m_monitoring || !m_currentSlot || m_currentSlot->kind != 2)
+        return;
+    if (!sideAllowed(name, m_currentSlot->slotNumber() < 0))
+        return;
+    installAtCurrent(name);
+}
+
+void Hardwareconfig::oncopyItems()
+{
+    if (m_monitoring || !m_currentSlot || m_currentSlot->kind != 1)
+        return;
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kClipboardFormat),
+                  QStringLiteral("%1#%2").arg(m_currentSlot->name, parameterBytesToText(m_currentSlot->parameterBytes())).toLocal8Bit());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void Hardwareconfig::onpasteItems()
+{
+    if (m_monitoring || !m_currentSlot || m_currentSlot->kind != 2)
+        return;
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QLatin1String(kClipboardFormat)))
+        return;
+    const QStringList parts = QString::fromUtf8(data->data(QLatin1String(kClipboardFormat))).split(QLatin1Char('#'));
+    if (parts.size() != 2 || !sideAllowed(parts.first(), m_currentSlot->slotNumber() < 0))
+        return;
+    const int slot = m_currentSlot->slotNumber();
+    SubModule *module = m_cpuModule->installSubModule(parts.first(), m_cpuModule->family, slot);
+    if (!module)
+        return;
+    m_currentSlot = nullptr;
+    afterSubModuleShown(module);
+    module->applyParameterBytes(parameterBytesFromText(parts.at(1)));
+    setCurrent(m_cpuModule->frameAtSlot(slot + 1));
+}
+
+void Hardwareconfig::ondel()
+{
+    if (m_monitoring || !m_currentSlot || m_currentSlot->kind != 1)
+        return;
+    const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        this, tr("Delete"),
+        tr("Are you sure you want to delete the selected object ? \n These objects (modules and configuration data) "
+           "will be completely deleted"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes || !m_currentSlot)
+        return;
+    ModuleFrame *module = m_currentSlot;
+    if (module->slotNumber() > 0)
+        m_hardwareTree->clearSlot(module);
+    m_currentSlot = nullptr;
+    m_currentSlot = m_cpuModule->removeSubModule(module);
+}
+
+void Hardwareconfig::ondefultconfig()
+{
+    if (m_currentSlot && m_currentSlot->kind != 2)
+        m_currentSlot->restoreDefaultParameters();
+}
+
+void Hardwareconfig::onShowProps()
+{
+    if (!m_currentSlot || m_currentSlot->kind == 2)
+        return;
+    ModPropsDlg dialog(m_currentSlot);
+    dialog.exec();
+}
+
+void Hardwareconfig::clearSubModules()
+{
+    if (m_monitoring)
+        return;
+    for (SubModule *module : m_cpuModule->rightSubModules())
+        m_hardwareTree->clearSlot(module);
+    if (m_currentSlot && m_currentSlot->kind == 1)
+        m_currentSlot = nullptr;
+    m_cpuModule->clearSubModules();
+    m_currentSlot = nullptr;
+}
+
+QMenu *Hardwareconfig::createHardwareItemMenu()
+{
+    if (m_monitoring)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    menu->addAction(tr("Scan"), this, [this] { hardwareScanTriggered(false); });
+    menu->addAction(tr("Down load config"), this, [this] { hardwareDownloadTriggered(false); });
+    menu->addAction(tr("Print config"), this, [this] { hardwarePrintTriggered(false); });
+    return menu;
+}
+
+void Hardwareconfig::hardwareItemMenu()
+{
+    if (QMenu *menu = createHardwareItemMenu()) {
+        menu->exec(QCursor::pos());
+        delete menu;
+    }
+}
+
+// Scanning, transfer and printing of the hardware come with the online and print parts of the IDE.
+void Hardwareconfig::hardwareScanTriggered(bool) {}
+void Hardwareconfig::hardwareDownloadTriggered(bool) {}
+void Hardwareconfig::hardwareUploadTriggered(bool) {}
+void Hardwareconfig::hardwarePrintTriggered(bool)
+{
+    print();
+}
+
+void Hardwareconfig::setMonitor(bool enable)
+{
+    m_monitoring = enable;
+    m_cpuModule->setRackDiagnosisMode(enable);
+}
+
+void Hardwareconfig::open(QDomElement &domnode)
+{
+    const QDomElement hardware = domnode.firstChildElement(QStringLiteral("hardware"));
+    if (hardware.isNull())
+        return;
+    m_kept.clear();
+    m_kept.appendChild(m_kept.importNode(hardware, true));
+    clearSubModules();
+    const QDomElement module = hardware.elementsByTagName(QStringLiteral("module")).item(0).toElement();
+    m_cpuModule->readConfigElement(module, [this](SubModule *sub) { afterSubModuleShown(sub); });
+    for (SubModule *left : m_cpuModule->leftSubModules())
+        reportCatalogProblem(left);
+    m_hardwareTree->refreshMappings();
+    if (m_plc)
+        m_plc->mapService()->rebuildHardwareBindings(m_cpuModule);
+}
+
+void Hardwareconfig::save(QDomDocument *domdoc, QDomElement *element)
+{
+    QDomElement hardware = domdoc->createElement(QStringLiteral("hardware"));
+    m_cpuModule->writeConfigElement(*domdoc, hardware);
+    // Axes, counters and interrupts are kept as they were read until their frames exist.
+    const QDomElement kept = m_kept.documentElement();
+    for (QDomElement child = kept.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() != QLatin1String("module"))
+            hardware.appendChild(domdoc->importNode(child, true));
+    }
+    element->appendChild(hardware);
+}

@@ -1,0 +1,338 @@
+#include <frames/tests/ModalAnswerer.h>
+#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/frame/HardwareFrames.h>
+#include <hardware/frame/Hardwareconfig.h>
+#include <hardware/rack/General.h>
+#include <hardware/rack/MenuParameter.h>
+#include <hardware/rack/Module.h>
+#include <hardware/rack/ShowModuleForm.h>
+#include <hardware/rack/SubModule.h>
+#include <hardware/tree/IOMap_Dialog.h>
+#include <hardware/tree/hardwaretree.h>
+#include <project/PLC_Project.h>
+#include <project/tests/ProjectFixture.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+// A QV110 of the installed data with the real hardware frame.
+class Frame : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        installHardwareFrames();
+        ProjectFixture::SetUp();
+        plc = addPlc(*project, "PLC1");
+        frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
+        ASSERT_NE(frame, nullptr);
+        rack = frame->cpuModule();
+        // Empty slots are found while the rack is on screen, as when the user works on it.
+        frame->resize(1100, 600);
+        frame->show();
+    }
+    void TearDown() override
+    {
+        ProjectFixture::TearDown();
+        PLC_Project::setStandardFrameFactory("Hardwareconfig", nullptr);
+    }
+    void select(int slot) { frame->pressFrame(rack->frameAtSlot(slot), Qt::LeftButton); }
+    void addFromCatalogue(const QString &name)
+    {
+        QTreeWidget *catalog = frame->hardwareTree()->catalogTree();
+        const QList<QTreeWidgetItem *> found = catalog->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        frame->hardwareTree()->on_treeWidget_itemDoubleClicked(found.first(), 0);
+    }
+    QStringList menuOf(Qt::MouseButton button)
+    {
+        QStringList texts;
+        if (QMenu *menu = frame->createSlotMenu(button)) {
+            for (QAction *action : menu->actions())
+                texts << action->text();
+            delete menu;
+        }
+        return texts;
+    }
+    QStringList slotNames() const
+    {
+        QStringList names;
+        for (SubModule *sub : rack->leftSubModules() + rack->rightSubModules())
+            names << QStringLiteral("%1@%2").arg(sub->name).arg(sub->slotNumber());
+        return names;
+    }
+    QStringList hardwareBindings() const
+    {
+        QStringList list;
+        for (const FieldbusMapAllocatedBinding &b : plc->mapService()->bindings())
+            list << b.instanceId + "|" + b.bindingKey + "=" + b.address;
+        return list;
+    }
+
+    PLC_Project *plc = nullptr;
+    Hardwareconfig *frame = nullptr;
+    Module *rack = nullptr;
+};
+
+TEST_F(Frame, ReplacesTheStandInAndLooksAsItShould)
+{
+    EXPECT_EQ(frame->name(), QStringLiteral("Hardwareconfig"));
+    EXPECT_EQ(frame->title(), QStringLiteral("Hardware configuration"));
+    EXPECT_EQ(frame->kindText(), QStringLiteral("HARD"));
+    EXPECT_TRUE(frame->isDownloadable());
+    EXPECT_EQ(frame->paletteWidget(), frame->hardwareTree());
+    EXPECT_EQ(frame->pageTabs()->tabPosition(), QTabWidget::West);
+    EXPECT_EQ(frame->rackTabs()->tabText(0), QStringLiteral("Product diagram"));
+    ASSERT_GT(frame->pageTabs()->count(), 0);
+    EXPECT_EQ(frame->pageTabs()->tabBar()->tabRect(0).size(), QSize(150, 40));
+    EXPECT_EQ(rack->maxSlots, 7);
+    EXPECT_EQ(frame->hardwareTree()->ioMapTree()->topLevelItemCount(), 8);
+    EXPECT_EQ(frame->hardwareTree()->slotRow(0)->text(1), QStringLiteral("QV110"));
+}
+
+TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
+{
+    select(1);
+    ModuleFrame *empty = rack->frameAtSlot(1);
+    EXPECT_EQ(frame->currentSlot(), empty);
+    EXPECT_TRUE(empty->isSelected());
+    select(1);
+    EXPECT_FALSE(empty->isSelected()) << "a second left click deselects";
+    frame->pressFrame(empty, Qt::LeftButton);
+    EXPECT_TRUE(empty->isSelected());
+    EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Paste"}));
+    EXPECT_EQ(menuOf(Qt::LeftButton), QStringList());
+
+    addFromCatalogue("QV-16DI");
+    select(1);
+    EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Copy", "Del", "Default configuration", "Module Info"}));
+    select(0);
+    EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Default configuration"}));
+
+    frame->setMonitor(true);
+    EXPECT_TRUE(rack->diagnosisMode());
+    EXPECT_EQ(menuOf(Qt::RightButton), QStringList());
+    select(1);
+    EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Module Info"}));
+    QApplication::clipboard()->clear();
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Delete}) {
+        const QKeySequence sequence(key);
+        QKeyEvent press(QEvent::KeyPress, sequence[0] & ~Qt::KeyboardModifierMask,
+                        Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+        QApplication::sendEvent(frame, &press);
+    }
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1"}));
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!clipboard || !clipboard->hasFormat("hardware/submodule"));
+    addFromCatalogue("QV-16DO");
+    frame->clearSubModules();
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1"})) << "the rack is locked while monitored";
+    EXPECT_EQ(frame->createHardwareItemMenu(), nullptr);
+    frame->setMonitor(false);
+    QMenu *menu = frame->createHardwareItemMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << action->text();
+    delete menu;
+    EXPECT_EQ(entries, QStringList({"Scan", "Down load config", "Print config"}));
+}
+
+TEST_F(Frame, DoubleClicksFillTheFollowingSlots)
+{
+    select(1);
+    for (const char *name : {"QV-16DI", "QV-4AI", "QV-16DO"})
+        addFromCatalogue(name);
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1", "QV-4AI@2", "QV-16DO@3"}));
+    EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(4));
+    select(6);
+    addFromCatalogue("QV-16DI");
+    addFromCatalogue("QV-16DI");
+    EXPECT_EQ(frame->currentSlot(), nullptr);
+    addFromCatalogue("QV-16DI");
+    EXPECT_EQ(rack->rightSubModules().size(), 5);
+}
+
+TEST_F(Frame, SidesCopyPasteDeleteAndDefaults)
+{
+    auto refusals = std::make_unique<ModalAnswerer>();
+    select(1);
+    addFromCatalogue("QV-COM");
+    select(-1);
+    addFromCatalogue("QV-COM");
+    EXPECT_EQ(refusals->texts, QStringList({"Hardware configuration|Module \"QV-COM\" cannot be installed on a right slot."}));
+    EXPECT_EQ(slotNames(), QStringList({"QV-COM@-1"}));
+
+    select(1);
+    addFromCatalogue("QV-16DI");
+    select(1);
+    ModuleFrame *di = frame->currentSlot();
+    MenuParameterPtr filter = di->ioVariables.first()->parameters.first();
+    filter->setChannelValue(0, 10);
+    frame->oncopyItems();
+    const QByteArray copied = QApplication::clipboard()->mimeData()->data("hardware/submodule");
+    EXPECT_TRUE(copied.startsWith("QV-16DI#0a,02,02,")) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(",02,"));
+    select(-2);
+    frame->onpasteItems();
+    EXPECT_EQ(refusals->texts.last(), QStringLiteral("Hardware configuration|Module \"QV-16DI\" cannot be installed on a left slot."));
+    refusals.reset();
+    select(3);
+    frame->onpasteItems();
+    ASSERT_EQ(rack->frameAtSlot(3)->name, QStringLiteral("QV-16DI"));
+    EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 10);
+    EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(4));
+
+    select(3);
+    frame->ondefultconfig();
+    EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 2);
+
+    EXPECT_TRUE(hardwareBindings().join(" ").contains("3|input_bits"));
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        frame->ondel();
+        EXPECT_EQ(no.texts, QStringList({"Delete|Are you sure you want to delete the selected object ? \n These objects "
+                                         "(modules and configuration data) will be completely deleted"}));
+    }
+    EXPECT_EQ(rack->rightSubModules().size(), 2);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        frame->ondel();
+    }
+    EXPECT_EQ(rack->rightSubModules().size(), 1);
+    EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(3));
+    EXPECT_FALSE(hardwareBindings().join(" ").contains("3|input_bits"));
+    EXPECT_EQ(frame->hardwareTree()->slotRow(3)->childCount(), 0);
+
+    frame->clearSubModules();
+    EXPECT_TRUE(rack->rightSubModules().isEmpty());
+    EXPECT_TRUE(rack->leftSubModules().isEmpty());
+    EXPECT_EQ(frame->currentSlot(), nullptr);
+}
+
+TEST_F(Frame, IsDrawnWithItsPalette)
+{
+    select(1);
+    for (const char *name : {"QV-16DI", "QV-4AI", "QV-8DI8DO"})
+        addFromCatalogue(name);
+    select(-1);
+    addFromCatalogue("QV-COM");
+    select(0);
+    frame->resize(1100, 600);
+    frame->show();
+    frame->hardwareTree()->resize(300, 600);
+    frame->hardwareTree()->setCurrentTab(1);
+    frame->hardwareTree()->show();
+    QApplication::processEvents();
+    const QImage shot = frame->grab().toImage();
+    const QImage palette = frame->hardwareTree()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const char *folder = getenv("QUORVANTIS_SCREENSHOTS")) {
+        shot.save(QString::fromLocal8Bit(folder) + "/hardwareconfig.png");
+        palette.save(QString::fromLocal8Bit(folder) + "/hardwaretree.png");
+        frame->hardwareTree()->setCurrentTab(0);
+        frame->hardwareTree()->catalogTree()->setCurrentItem(frame->hardwareTree()->catalogTree()->topLevelItem(3));
+        frame->hardwareTree()->grab().save(QString::fromLocal8Bit(folder) + "/hardwarecatalog.png");
+        IOMap_Dialog dialog(plc, rack->frameAtSlot(1));
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QString::fromLocal8Bit(folder) + "/iomapdialog.png");
+    }
+}
+
+// A whole session: build a rack, edit it, save it and read it into a fresh frame.
+TEST_F(Frame, RackEditedSavedAndReadBack)
+{
+    select(1);
+    addFromCatalogue("QV-16DI");
+    addFromCatalogue("QV-4AI");
+    select(-1);
+    addFromCatalogue("QV-COM");
+
+    select(2);
+    General *page = qobject_cast<General *>(rack->frameAtSlot(2)->findMenu("General"));
+    ASSERT_NE(page, nullptr);
+    MenuParameterPtr inputType = page->data->parameters.first();
+    auto *combo = qobject_cast<QComboBox *>(inputType->channelValues[0].widget.data());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentText("4-20mA");
+    inputType->setChannelValue(0, inputType->channelValue(0));
+    EXPECT_EQ(inputType->channelValue(0), 2);
+    combo->setCurrentText("0-10V");
+    EXPECT_EQ(inputType->channelValue(0), 0);
+    combo->setCurrentText("4-20mA");
+
+    select(1);
+    frame->oncopyItems();
+    select(3);
+    frame->onpasteItems();
+    select(2);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        frame->ondel();
+    }
+    EXPECT_EQ(slotNames(), QStringList({"QV-COM@-1", "QV-16DI@1", "QV-16DI@3"}));
+
+    SubModule *copied = rack->rightSubModules().at(1);
+    {
+        IOMap_Dialog dialog(plc, copied);
+        dialog.setCommit([this, copied](QString *error) { return frame->hardwareTree()->syncSlotBindings(copied, error); });
+        dialog.show();
+        dialog.mapTable()->item(0, 1)->setText("X200");
+        EXPECT_TRUE(dialog.close());
+    }
+    frame->hardwareTree()->refreshMappings();
+    const QStringList maps = copied->ioVariables.first()->mapList;
+    EXPECT_EQ(maps.first(), QStringLiteral("X200"));
+    EXPECT_EQ(frame->hardwareTree()->slotRow(3)->child(0)->text(2), QStringLiteral("X200:") + maps.last());
+    EXPECT_EQ(frame->hardwareTree()->slotRow(1)->child(0)->text(2), QStringLiteral("X010:X027"));
+    EXPECT_TRUE(hardwareBindings().contains("3|DI0-17_3:0_ch1=X200")) << hardwareBindings().join(" ").toStdString();
+    EXPECT_TRUE(hardwareBindings().contains("1|input_bits=X010..X027"));
+
+    QDomDocument doc;
+    QDomElement workspace = doc.createElement("workspace_frame");
+    doc.appendChild(workspace);
+    frame->save(&doc, &workspace);
+    QDomDocument build;
+    QDomElement root = build.createElement("Hdconfig");
+    build.appendChild(root);
+    rack->writeBuildElement(build, root);
+    EXPECT_EQ(root.firstChildElement("Module").attribute("Subnum"), QStringLiteral("2"));
+
+    auto other = newProject();
+    PLC_Project *reopened = addPlc(*other, "PLC1");
+    auto *fresh = qobject_cast<Hardwareconfig *>(reopened->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(fresh, nullptr);
+    fresh->show();
+    fresh->open(workspace);
+    Module *back = fresh->cpuModule();
+    QStringList placed;
+    for (SubModule *sub : back->leftSubModules() + back->rightSubModules())
+        placed << QStringLiteral("%1@%2").arg(sub->name).arg(sub->slotNumber());
+    EXPECT_EQ(placed, slotNames());
+    for (int i = 0; i < rack->rightSubModules().size(); ++i)
+        EXPECT_EQ(back->rightSubModules().at(i)->ioVariables.first()->mapList, rack->rightSubModules().at(i)->ioVariables.first()->mapList);
+    EXPECT_EQ(back->collectParameterBlock(), rack->collectParameterBlock());
+    EXPECT_EQ(back->leftSubModules().first()->parameterBytes(), rack->leftSubModules().first()->parameterBytes());
+    EXPECT_EQ(fresh->hardwareTree()->slotRow(3)->child(0)->text(2), QStringLiteral("X200:") + maps.last());
+    QStringList rebuilt;
+    for (const FieldbusMapAllocatedBinding &b : reopened->mapService()->bindings())
+        rebuilt << b.instanceId + "|" + b.bindingKey;
+    EXPECT_TRUE(rebuilt.contains("3|DI0-17_ch1"));
+    EXPECT_TRUE(rebuilt.contains("1|DI0-17_ch16"));
+}
+
+} // namespace
