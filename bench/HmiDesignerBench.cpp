@@ -4,9 +4,15 @@
 // 200-screen project and the load of a 200-screen project folder (200 editors
 // made; the resident memory it adds is reported). Targets: rebuild under 30 ms,
 // apply under 10 ms, listing under 50 ms, checks under 500 ms, load under 5 s.
+// The lists: the Tags page refreshed with 10,000 tags (under 200 ms), the tags
+// sheet written and read with 10,000 rows beside openpyxl doing the same (each
+// under 2 s and within 3x of openpyxl), one page search over 10,000 rows (under
+// 30 ms), a thumbnail of a 300-element screen and the signature of a screen
+// whose pictures hold 20 MB (each under 30 ms).
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
+#include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiPlcPath.h>
@@ -16,8 +22,12 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/model/HmiTableSheets.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -230,6 +240,133 @@ void loadingTwoHundredScreens(benchmark::State &state)
     state.counters["addedKiB"] = double(addedKb);
 }
 BENCHMARK(loadingTwoHundredScreens)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// ---------------------------------------------------------------- lists, sheets and thumbnails
+
+void fillTags(Designer &designer, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        HmiTag tag;
+        tag.id = QStringLiteral("Tag%1").arg(i);
+        tag.type = i % 3 ? QStringLiteral("INT") : QStringLiteral("BOOL");
+        tag.comment = QStringLiteral("tag number %1").arg(i);
+        designer.frame->store.tags.append(tag);
+    }
+}
+
+void refreshingTenThousandTags(benchmark::State &state)
+{
+    Designer designer;
+    fillTags(designer, 10000);
+    for (auto _ : state)
+        designer.frame->refreshTagsPage();
+}
+BENCHMARK(refreshingTenThousandTags)->Unit(benchmark::kMillisecond);
+
+void exchangingTheTagsSheet(benchmark::State &state)
+{
+    Designer designer;
+    fillTags(designer, 10000);
+    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags);
+    const QString path = designer.box.filePath(QStringLiteral("tags.xlsx"));
+    int read = 0;
+    for (auto _ : state) {
+        if (!designer.frame->writeSheetFile(nullptr, path, QStringLiteral("Tags"), sheet.header, sheet.rows)) {
+            state.SkipWithError("the workbook was not written");
+            return;
+        }
+        QStringList header;
+        QVector<QStringList> rows;
+        if (!designer.frame->readSheetFile(nullptr, path, &header, &rows)) {
+            state.SkipWithError("the workbook was not read");
+            return;
+        }
+        read = rows.size();
+    }
+    state.counters["rows"] = read;
+}
+BENCHMARK(exchangingTheTagsSheet)->Unit(benchmark::kMillisecond);
+
+// The same workbook written and read by openpyxl, for comparison.
+void exchangingTheTagsSheetWithOpenpyxl(benchmark::State &state)
+{
+    QTemporaryDir box;
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Tags'\n"
+        "ws.append(['Id','Type','Description','Connection'])\n"
+        "for i in range(10000): ws.append(['Tag%d' % i, 'INT', 'tag number %d' % i, ''])\n"
+        "wb.save(sys.argv[1])\n"
+        "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))\n");
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, box.filePath(QStringLiteral("t.xlsx"))});
+        if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+            state.SkipWithError("python3 with openpyxl is not available");
+            return;
+        }
+    }
+}
+BENCHMARK(exchangingTheTagsSheetWithOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void searchingTenThousandRows(benchmark::State &state)
+{
+    Designer designer;
+    QTableWidget *table = designer.frame->alarmTable;
+    table->setRowCount(10000);
+    for (int row = 0; row < 10000; ++row)
+        table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("alarm text %1").arg(row)));
+    if (auto *edit = table->parentWidget()->findChild<QLineEdit *>())
+        edit->setText(QStringLiteral("text 99"));
+    QRegularExpression expression;
+    int matches = 0;
+    for (auto _ : state)
+        matches = designer.frame->searchMatchRows(table, &expression).size();
+    state.counters["matches"] = matches;
+}
+BENCHMARK(searchingTenThousandRows)->Unit(benchmark::kMillisecond);
+
+void renderingAThumbnailOfThreeHundredElements(benchmark::State &state)
+{
+    Designer designer;
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Busy"), 800, 480);
+    const QStringList types = {QStringLiteral("Button"), QStringLiteral("Numeric"), QStringLiteral("Label"),
+                               QStringLiteral("Lamp")};
+    for (int e = 0; e < 300; ++e) {
+        HmiElement element;
+        element.id = QStringLiteral("e%1").arg(e);
+        element.type = types.at(e % types.size());
+        element.x = (e % 20) * 40;
+        element.y = (e / 20) * 32;
+        element.w = 36;
+        element.h = 28;
+        document.elements.append(element);
+    }
+    designer.frame->createScreenEditor(document.screenId, document, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(designer.frame->renderThumbnail(document.screenId));
+}
+BENCHMARK(renderingAThumbnailOfThreeHundredElements)->Unit(benchmark::kMillisecond);
+
+void signingTwentyMegabytesOfPictures(benchmark::State &state)
+{
+    Designer designer;
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Pictures"), 800, 480);
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("resources/p%1.png").arg(i);
+        designer.frame->store.assets.insert(path, QByteArray(1024 * 1024, char('a' + i)));
+        HmiElement element;
+        element.id = QStringLiteral("img%1").arg(i);
+        element.type = QStringLiteral("Image");
+        element.props.insert(QStringLiteral("src"), path);
+        document.elements.append(element);
+    }
+    designer.frame->createScreenEditor(document.screenId, document, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(designer.frame->thumbnailSignature(document.screenId));
+}
+BENCHMARK(signingTwentyMegabytesOfPictures)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

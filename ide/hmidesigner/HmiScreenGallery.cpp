@@ -230,6 +230,11 @@ void HmiScreenGallery::setThumbnail(const QString &screenId, const QPixmap &pixm
 void HmiScreenGallery::setCreateText(const QString &text)
 {
     m_createText = text;
+    // A gallery without entries yet still offers its create tile.
+    if (count() == 0) {
+        setEntries(m_entries);
+        return;
+    }
     for (int row = 0; row < count(); ++row) {
         if (isCreateTile(item(row)))
             item(row)->setToolTip(text);
