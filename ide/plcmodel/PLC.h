@@ -79,6 +79,7 @@ public:
     bool removeVar(const PLC_VAR_PTR &var);
     QStringList globalVarNames() const;
     void markRemoteUsage(const PLC_VAR_PTR &remote, int paramAttribute);
+    static bool isRemoteVarValid(const PLC_VAR_PTR &remote) { return remote && remote->isValid(); }
 
     // Block headers, assembly and step map.
     QString blockHeader(const QString &blockPath, unsigned int number) const;

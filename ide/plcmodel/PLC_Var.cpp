@@ -145,6 +145,7 @@ PLC_Var &PLC_Var::operator=(const PLC_Var &other)
     m_nvm = other.m_nvm;
     m_externalAccess = other.m_externalAccess;
     m_isPeer = other.m_isPeer;
+    m_valid = other.m_valid;
     m_period = other.m_period;
     m_timeout = other.m_timeout;
     m_commTimeout = other.m_commTimeout;

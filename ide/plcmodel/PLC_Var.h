@@ -70,6 +70,10 @@ public:
     void setExternalAccess(bool on) { m_externalAccess = on; }
     bool isPeer() const { return m_isPeer; }
     void setPeer(bool on) { m_isPeer = on; }
+    // Set while the variable is a row of its PLC's remote variable list;
+    // holders of a removed or replaced row see it cleared.
+    bool isValid() const { return m_valid; }
+    void setValid(bool on) { m_valid = on; }
     qint32 period() const { return m_period; }
     void setPeriod(qint32 period) { m_period = period; }
     qint32 timeout() const { return m_timeout; }
@@ -131,6 +135,7 @@ private:
     bool m_nvm = false;
     bool m_externalAccess = false;
     bool m_isPeer = false;
+    bool m_valid = false;
     qint32 m_period = 10;
     qint32 m_timeout = 0;
     qint32 m_commTimeout = 500;

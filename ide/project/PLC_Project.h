@@ -179,6 +179,17 @@ public:
     bool removePluginFrame(Framebase *frame);
     void bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget);
     PLC_MapService *mapService();
+
+    // Peer variables: rows of remoteVars whose local addresses the map
+    // service reserves under the owner key of remoteOwnerKey.
+    int addRemoteVariable(const QString &peer, const QString &text, int kind);
+    bool assignRemoteAddress(int row, const PLC_DataType &type, const QString &preferred, QString *error);
+    PLC_DataType remoteVariableType(const QString &peer, const QString &text) const;
+    void reassignRemoteAddresses();
+    void releaseRemoteAddress(int row);
+    bool removeRemoteVariable(int row);
+    // Runs a slot of the frame of that name when its class has one.
+    void callFrameSlot(const QString &frameName, const char *slot);
     QList<FieldbusMapAllocatedBinding> fieldbusMapAllocations() const;
 
     // Build: the PLC's programs joined into one IL text and assembled.

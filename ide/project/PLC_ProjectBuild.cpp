@@ -148,6 +148,9 @@ QString PLC_Project::convert()
                                         .arg(codeWords.size() / 2)
                                         .arg(fbBlockNames.size())
                                         .arg(fcBlockNames.size()));
+    // The tables derived from the build follow it.
+    callFrameSlot(QStringLiteral("Program variable"), "refreshTables()");
+    callFrameSlot(QStringLiteral("Remote Variables"), "rebuildTabs()");
     return QString();
 }
 

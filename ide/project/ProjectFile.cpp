@@ -3,6 +3,7 @@
 #include "HmiDevice.h"
 #include "PLC_Project.h"
 #include "SubsManager.h"
+#include "UserTypeFrame.h"
 
 #include <frames/ProgramEditorFrame.h>
 
@@ -136,6 +137,14 @@ bool ProjectMag::readGlobalElement(const QDomElement &element)
             return true;
         }
     }
+    auto *structs = qobject_cast<UserTypeFrame *>(structForm);
+    auto *enums = qobject_cast<UserTypeFrame *>(enumForm);
+    if (tag == QLatin1String("DefTypes") && structs && enums) {
+        QDomElement types = element;
+        structs->open(types);
+        enums->open(types);
+        return true;
+    }
     for (const char *kept : kKeptElements) {
         if (tag == QLatin1String(kept)) {
             if (!m_keptElements)
@@ -158,7 +167,26 @@ bool ProjectMag::writeProject(QDomDocument &document, QDomElement &root, const Q
         const QDomElement kept = m_keptElements ? m_keptElements->firstChildElement(name) : QDomElement();
         return kept.isNull() ? document.createElement(name) : document.importNode(kept, true).toElement();
     };
-    root.appendChild(keptOrEmpty("DefTypes"));
+    auto *structs = qobject_cast<UserTypeFrame *>(structForm);
+    auto *enums = qobject_cast<UserTypeFrame *>(enumForm);
+    if (structs && enums) {
+        QDomElement types = document.createElement(QStringLiteral("DefTypes"));
+        structs->save(&document, &types);
+        enums->save(&document, &types);
+        root.appendChild(types);
+        QStringList problems;
+        for (UserTypeFrame *frame : {structs, enums}) {
+            QString error;
+            if (!frame->saveTypeFiles(target, QStringList(), &error)) {
+                ok = false;
+                problems.append(error);
+            }
+        }
+        if (!problems.isEmpty())
+            ModernMessageBox::warning(mainWindow, tr("Save Project"), problems.join(QLatin1Char('\n')), QMessageBox::Ok);
+    } else {
+        root.appendChild(keptOrEmpty("DefTypes"));
+    }
     QDomElement info = document.createElement(QStringLiteral("project_info"));
     QDomElement text = document.createElement(QStringLiteral("comment"));
     text.appendChild(document.createTextNode(comment));

@@ -7,6 +7,7 @@
 #include "ShadowManager.h"
 #include "StandInFrame.h"
 #include "SubsManager.h"
+#include "UserTypeFrame.h"
 
 #include <app/BuildMessage.h>
 #include <app/DigestHelpers.h>
@@ -87,6 +88,8 @@ ProjectMag::~ProjectMag()
     delete globalFCs;
     delete globalInterrupts;
     globalSubs = globalFBs = globalFCs = globalInterrupts = nullptr;
+    // The frames' pages refresh the types while they go; nothing may listen then.
+    typeRefreshEnabled = false;
     delete enumForm;
     delete structForm;
     enumForm = structForm = nullptr;
@@ -429,6 +432,21 @@ QStringList ProjectMag::refreshUserTypes(TypeDefinitionMap &entries)
         return {};
     const QStringList failed = registerTypeDefinitions(entries);
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
+    return failed;
+}
+
+QStringList ProjectMag::refreshUserTypes()
+{
+    auto *structs = qobject_cast<UserTypeFrame *>(structForm);
+    auto *enums = qobject_cast<UserTypeFrame *>(enumForm);
+    if (!typeRefreshEnabled || !structs || !enums)
+        return {};
+    TypeDefinitionMap entries;
+    structs->collectTypeDefinitions(entries);
+    enums->collectTypeDefinitions(entries);
+    const QStringList failed = refreshUserTypes(entries);
+    structs->markFailedTypes(failed);
+    enums->markFailedTypes(failed);
     return failed;
 }
 

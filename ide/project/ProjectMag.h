@@ -28,6 +28,7 @@ class PLCFun;
 class PLC_Project;
 class ProgramEditorFrame;
 class SubsManager;
+class UserTypeFrame;
 class QDomDocument;
 class QDomElement;
 class QWidget;
@@ -129,6 +130,8 @@ public:
     // User data types: the type frames hand their tabs in; the result names
     // the tabs that turn red.
     QStringList refreshUserTypes(TypeDefinitionMap &entries);
+    // The same from the two type frames, whose failed tabs turn red.
+    QStringList refreshUserTypes();
 
     // The project file and folder.
     bool openProjectFile(const QString &path);
@@ -143,6 +146,7 @@ public:
     void reloadMainProgramsFromFolder();
     // The problems met while the project was read (blocks that could not be read).
     QStringList readProblems() const { return m_readProblems; }
+    void noteReadProblem(const QString &text) { m_readProblems.append(text); }
 
     // The PLC devices and global elements of the project file in a folder;
     // a PLC name that is taken asks to overwrite, rename or cancel.

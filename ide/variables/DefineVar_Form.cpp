@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -49,6 +51,35 @@ QPushButton *makeFrameButton(QWidget *parent, const char *name, const char *icon
     button->setFlat(false);
     button->setToolTip(toolTip);
     return button;
+}
+
+QToolButton *createTabLockButton(QTabBar *bar)
+{
+    auto *button = new QToolButton(bar);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; margin: 0px; background: "
+                                         "transparent; }QToolButton:hover { background: rgba(0,0,0,40); }"));
+    return button;
+}
+
+void syncTabLockButton(QTabBar *bar, int index, QToolButton *button, bool locked, const QString &toolTip)
+{
+    QSize size(16, 16);
+    if (QWidget *close = bar->tabButton(index, QTabBar::RightSide)) {
+        if (close->size().width() > 0 && close->size().height() > 0)
+            size = close->size();
+        else if (close->sizeHint().isValid())
+            size = close->sizeHint();
+    }
+    button->setFixedSize(size);
+    const int side = qMax(12, qMin(size.width(), size.height()) - 2);
+    button->setIconSize(QSize(side, side));
+    button->setIcon(frameButtonIcon(locked ? ":/ambrel/images/lock.png" : ":/ambrel/images/unlock.png",
+                                    locked ? QChar(0x25A0) : QChar(0x25A1)));
+    button->setToolTip(toolTip);
+    bar->update();
 }
 
 namespace {

@@ -8,7 +8,9 @@
 class HorizontalTabWidget;
 class QIcon;
 class QPushButton;
+class QTabBar;
 class QTabWidget;
+class QToolButton;
 class VarTreeWidget;
 
 // The tool buttons of the variable frames: at most 25 x 25 with a 20 x 20
@@ -16,6 +18,10 @@ class VarTreeWidget;
 QIcon frameButtonIcon(const char *path, QChar glyph);
 QPushButton *makeFrameButton(QWidget *parent, const char *name, const char *icon, QChar glyph,
                              const QString &toolTip, bool fixedMin);
+// The lock button left of a tab's text: made once per tab, then sized like
+// the tab's close button and showing the lock state with its tool tip.
+QToolButton *createTabLockButton(QTabBar *bar);
+void syncTabLockButton(QTabBar *bar, int index, QToolButton *button, bool locked, const QString &toolTip);
 
 // The frame of a PLC's named constants: vertical tabs, each a table of
 // constants; rows, values, comments and tabs are steps on its undo stack.

@@ -18,6 +18,9 @@ class VarTreeView;
 // Columns and rows, found by header title.
 int findHeaderColumn(const QAbstractItemModel *model, const QString &title);
 QString headerText(const QAbstractItemModel *model, int column);
+// Every column sized to its contents (at least 120 pixels), the last one
+// stretched, then all resizable by the user.
+void fitViewColumns(QTreeView *view);
 QVariant cellDataByHeader(const QAbstractItemModel *model, const QModelIndex &index, const QString &title, int role);
 QModelIndex cellIndexByHeader(const QAbstractItemModel *model, const QModelIndex &index, const QString &title);
 PLC_DataType varTypeAt(const QAbstractItemModel *model, const QModelIndex &index);

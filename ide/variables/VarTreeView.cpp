@@ -414,7 +414,12 @@ void VarTreeView::onHeaderClicked(int column)
 
 void VarTreeView::fitColumns()
 {
-    QHeaderView *h = header();
+    fitViewColumns(this);
+}
+
+void fitViewColumns(QTreeView *view)
+{
+    QHeaderView *h = view->header();
     h->setSectionResizeMode(QHeaderView::ResizeToContents);
     h->setMinimumSectionSize(120);
     h->setStretchLastSection(true);
@@ -477,4 +482,16 @@ QString VarTreeView::typeToolTipHtml(const PLC_DataType &type, const QString &ty
         + (isStruct ? QStringLiteral("'>END_STRUCT</span></div>") : QStringLiteral("'>)</span></div>"))
         + QStringLiteral("</body></html>");
     return html;
+}
+
+QString variableTableStyleSheet()
+{
+    return QStringLiteral(
+        "QTreeView { border: none; }"
+        "QTreeView::item { height: 24px; border-right: 1px solid black; border-bottom: 1px solid black; }"
+        "QTreeView::item:selected { background-color: #E0E0E0; color: black; border-right: 1px solid black;"
+        " border-bottom: 1px solid black; }"
+        "QHeaderView { border: none; }"
+        "QHeaderView::section { background-color: rgb(80, 80, 80); color: white; border-left: none;"
+        " border-right: none; }");
 }

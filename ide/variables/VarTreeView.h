@@ -55,3 +55,7 @@ private:
     bool isVariableRow(const QModelIndex &index) const;
     QList<QModelIndex> nonSectionRows() const;
 };
+
+// The look of the variable and type tables: 24-pixel rows with black cell lines,
+// dark grey header, light grey selection, no frames.
+QString variableTableStyleSheet();

@@ -49,18 +49,6 @@ const char kFindBarStyle[] =
 
 } // namespace
 
-QString variableTableStyleSheet()
-{
-    return QStringLiteral(
-        "QTreeView { border: none; }"
-        "QTreeView::item { height: 24px; border-right: 1px solid black; border-bottom: 1px solid black; }"
-        "QTreeView::item:selected { background-color: #E0E0E0; color: black; border-right: 1px solid black;"
-        " border-bottom: 1px solid black; }"
-        "QHeaderView { border: none; }"
-        "QHeaderView::section { background-color: rgb(80, 80, 80); color: white; border-left: none;"
-        " border-right: none; }");
-}
-
 void setUpVariableTablePage(VarTreeView *view)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -323,21 +311,9 @@ void Var_formForm::syncTabLockButton(int index)
     if (!view)
         return;
     QTabBar *bar = m_tabs->tabBar();
-    QSize size(16, 16);
-    if (QWidget *close = bar->tabButton(index, QTabBar::RightSide)) {
-        if (close->size().width() > 0 && close->size().height() > 0)
-            size = close->size();
-        else if (close->sizeHint().isValid())
-            size = close->sizeHint();
-    }
     auto *button = qobject_cast<QToolButton *>(bar->tabButton(index, QTabBar::LeftSide));
     if (!button) {
-        button = new QToolButton(bar);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; margin: 0px; background: "
-                                             "transparent; }QToolButton:hover { background: rgba(0,0,0,40); }"));
+        button = createTabLockButton(bar);
         button->setProperty("lockedView", QVariant::fromValue<QObject *>(view));
         connect(button, &QToolButton::clicked, this, [this, button] {
             auto *owner = qobject_cast<UserVarTreeView *>(button->property("lockedView").value<QObject *>());
@@ -346,14 +322,8 @@ void Var_formForm::syncTabLockButton(int index)
         });
         bar->setTabButton(index, QTabBar::LeftSide, button);
     }
-    button->setFixedSize(size);
-    const int side = qMax(12, qMin(size.width(), size.height()) - 2);
-    button->setIconSize(QSize(side, side));
     const bool locked = view->isLocked();
-    button->setIcon(frameButtonIcon(locked ? ":/ambrel/images/lock.png" : ":/ambrel/images/unlock.png",
-                                    locked ? QChar(0x25A0) : QChar(0x25A1)));
-    button->setToolTip(locked ? tr_("Unlock this tab") : tr_("Lock this tab"));
-    bar->update();
+    ::syncTabLockButton(bar, index, button, locked, locked ? tr_("Unlock this tab") : tr_("Lock this tab"));
 }
 
 void Var_formForm::showLockedMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VarDeclCommands.h"
+#include "VarTreeView.h"
 
 #include <frames/Framebase.h>
 #include <plcmodel/VarDeclarationText.h>
@@ -103,7 +104,5 @@ private:
     int m_findCurrent = -1;
 };
 
-// The variable table style of the frames' table pages.
-QString variableTableStyleSheet();
 // A frame's table page: its row menu, the table style and fitted columns.
 void setUpVariableTablePage(VarTreeView *view);

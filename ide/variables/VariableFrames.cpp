@@ -1,9 +1,13 @@
 #include "VariableFrames.h"
 
+#include "ProgramVarForm.h"
+#include "RemoteVarForm.h"
+#include "UserTypeForm.h"
 #include "VarMonitor.h"
 #include "Var_formForm.h"
 
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
 void installVariableFrames()
 {
@@ -11,4 +15,10 @@ void installVariableFrames()
                                          [](PLC_Project *plc) { return new Var_formForm(plc); });
     PLC_Project::setStandardFrameFactory(QStringLiteral("Var monitor"),
                                          [](PLC_Project *plc) { return new VarMonitor(plc); });
+    PLC_Project::setStandardFrameFactory(QStringLiteral("Program variable"),
+                                         [](PLC_Project *plc) { return new ProgramVarForm(plc); });
+    PLC_Project::setStandardFrameFactory(QStringLiteral("Remote Variables"),
+                                         [](PLC_Project *plc) { return new RemoteVarForm(plc); });
+    ProjectMag::setUserTypeFormFactory(
+        [](ProjectMag *project, int mode) { return new UserTypeForm(project, mode == 1); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Makes the user variable and monitor frames the classes of the PLCs'
-// "User variable" and "Var monitor" frames.
+// Makes the frame classes of this folder those of the PLCs' "User variable",
+// "Var monitor", "Program variable" and "Remote Variables" frames, and of the
+// user type frames of the projects made from now on.
 void installVariableFrames();

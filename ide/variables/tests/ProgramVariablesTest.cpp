@@ -1,0 +1,92 @@
+// The Program variable frame of a real PLC: system and in-use tables built
+// from the PLC's variable lists and kept current by variable broadcasts.
+#include "VariableFramesFixture.h"
+
+#include <app/Global.h>
+#include <app/HorizontalTabWidget.h>
+#include <frames/tests/Screenshot.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <project/PLC_Project.h>
+#include <variables/ProgramVarForm.h>
+#include <variables/VarTreeOps.h>
+
+#include <QMenu>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+class ProgramVariables : public VariableFrames
+{
+protected:
+    void SetUp() override
+    {
+        VariableFrames::SetUp();
+        frame = dynamic_cast<ProgramVarForm *>(plc->findSimpleFrame("Program variable"));
+        ASSERT_NE(frame, nullptr);
+    }
+    static QStringList column(const VarTreeModel *model, const QString &title)
+    {
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, findHeaderColumn(model, title)).data().toString();
+        return texts;
+    }
+    PLC_VAR_PTR used(const QString &name, const QString &address, qint32 kind)
+    {
+        auto var = std::make_shared<PLC_Var>(plc, name, PLC_DataType(kind));
+        var->setAddress(address);
+        var->addReference("PLC_0/Main", "1,1");
+        plc->globalVars.push_back(var);
+        return var;
+    }
+    ProgramVarForm *frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProgramVariables, TablesFollowTheBuildAndTheVariableBroadcasts)
+{
+    EXPECT_EQ(frame->tabWidget()->tabText(0), "  System variable  ");
+    EXPECT_EQ(frame->tabWidget()->tabText(1), "  Using variables  ");
+    EXPECT_EQ(frame->systemModel()->rowCount(), 0);
+    EXPECT_EQ(frame->usingModel()->rowCount(), 0);
+
+    const PLC_VAR_PTR speed = used("SPEED", "D100", K::Int);
+    used("NOADDR", "", K::Int);
+    const PLC_VAR_PTR smName = used("smFlag", "", K::Bool);
+    auto unused = std::make_shared<PLC_Var>(plc, "IDLE", PLC_DataType(K::Int));
+    unused->setAddress("D200");
+    plc->globalVars.push_back(unused);
+    frame->refreshTables();
+
+    const QStringList addresses = column(frame->systemModel(), frame->systemModel()->addressTitle);
+    const QStringList names = column(frame->systemModel(), frame->systemModel()->nameTitle);
+    EXPECT_FALSE(addresses.isEmpty());
+    for (int i = 0; i < addresses.size(); ++i) {
+        const QString key = (addresses.at(i).isEmpty() ? names.at(i) : addresses.at(i)).toUpper();
+        EXPECT_TRUE(key.startsWith("SM") || key.startsWith("SD")) << key.toStdString();
+    }
+    EXPECT_TRUE(column(frame->systemModel(), frame->systemModel()->nameTitle).contains("smFlag"));
+    EXPECT_EQ(column(frame->usingModel(), frame->usingModel()->nameTitle), QStringList({"SPEED"}));
+    EXPECT_FALSE(frame->usingModel()->flags(frame->usingModel()->index(0, 0)) & Qt::ItemIsEditable);
+
+    // A comment change shows at once; an address that cannot hold INT removes the row.
+    speed->setComment("rpm");
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant::fromValue(speed));
+    EXPECT_EQ(column(frame->usingModel(), frame->usingModel()->descriptionTitle), QStringList({"rpm"}));
+    EXPECT_EQ(frame->usingModel()->variableOfRow(0), speed);
+    speed->setAddress("M10");
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant::fromValue(speed));
+    EXPECT_EQ(frame->usingModel()->rowCount(), 0);
+    (void)smName;
+
+    // Menus only on a top-level row.
+    frame->systemView()->setCurrentIndex(QModelIndex());
+    EXPECT_EQ(frame->systemView()->createContextMenu(), nullptr);
+    frame->systemView()->setCurrentIndex(frame->systemModel()->index(0, 0));
+    std::unique_ptr<QMenu> menu(frame->systemView()->createContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), "Goto Edit");
+    saveScreenshot(frame, "screenshots", "program-variables");
+}
