@@ -5,6 +5,7 @@
 // (engine thread plus the gateway's GUI thread, per wall second). Target: p95
 // at most 150 ms. Beside it, the baseline: a plain npm "ws" server
 // broadcasting messages of the same size at the same rate to as many clients.
+#include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <palisade/engine/Engine.h>
@@ -171,15 +172,6 @@ private:
     const std::vector<std::atomic<qint64>> *m_published;
     std::vector<int> m_lastCycle;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 void spin(int ms)
 {

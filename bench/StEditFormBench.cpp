@@ -2,6 +2,7 @@
 // its highlighting; each iteration is one key press, so the statistics are per key.
 // Target: median under 16 ms (only the visible lines are coloured; the re-parse waits for
 // the highlight delay and is not part of a key press).
+#include "BenchStats.h"
 #include "QtBenchMain.h"
 
 #include <st/widget/StEditForm.h>
@@ -30,14 +31,6 @@ QString program()
         lines += 10;
     }
     return text;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 void keyPressUntilRepainted(benchmark::State &state)

@@ -218,7 +218,9 @@ public:
     void closeAllChannels();
     void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
     QSet<QString> screenTags(const QString &screenId);
-    ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId);
+    ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr);
+    // What a channel's views depend on besides the engine's shared state.
+    QString viewKey(const QString &channel) const;
     QJsonObject diagnostics() const;
 
     // External services: the world the services are checked against, the hooks
@@ -262,6 +264,9 @@ public slots:
     void enqueueUiEvent(const Hmi::UiEvent &event);
     void closeChannel(const QString &channel);
     void requestViewSnapshot(const QString &channel, quint64 requestId);
+    // One snapshot per channel, answered with the request ids firstRequestId,
+    // firstRequestId + 1, ...; channels that see the same views share them.
+    void requestViewSnapshots(const QStringList &channels, quint64 firstRequestId);
     void executeDataQuery(const Hmi::DataQuery &query);
 
 signals:
@@ -345,6 +350,7 @@ private:
     QString m_currentChannel;
     QString m_viewChannel;
     ViewCollector *m_viewCollector = nullptr;
+    quint64 m_viewBuildCounter = 0;
     QString m_renderScreen;
     // Pending write failure text per tag.
     QHash<QString, QString> m_writeFailures;

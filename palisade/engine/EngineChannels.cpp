@@ -301,7 +301,7 @@ QSet<QString> Engine::channelScreenTags()
     return tags;
 }
 
-ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId)
+ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom)
 {
     ViewSnapshot snapshot;
     snapshot.requestId = requestId;
@@ -311,6 +311,15 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     snapshot.fontFamily = m_pack.theme.fontFamily;
     snapshot.radius = m_pack.theme.radius;
     snapshot.sessionInfo = sessionInfo(channel);
+    if (shareFrom) {
+        snapshot.tags = m_tagBus.hasSessionTags() ? m_tagBus.snapshotJson(m_tagBus.ids(), channel) : shareFrom->tags;
+        snapshot.screen = shareFrom->screen;
+        snapshot.popup = shareFrom->popup;
+        snapshot.viewTags = shareFrom->viewTags;
+        snapshot.trendInView = shareFrom->trendInView;
+        snapshot.viewId = shareFrom->viewId;
+        return snapshot;
+    }
     m_viewChannel = channel;
     snapshot.tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
     ViewCollector collector;
@@ -325,7 +334,18 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     m_viewChannel.clear();
     snapshot.viewTags = collector.tags.values();
     snapshot.trendInView = collector.trend;
+    snapshot.viewId = ++m_viewBuildCounter;
     return snapshot;
+}
+
+// A view reads the channel only through its session side, its language and
+// the values of session tags; the first two are in the key, a view that read
+// a session tag is never shared.
+QString Engine::viewKey(const QString &channel) const
+{
+    const QString language = m_channelLanguages.value(channel, m_config.operatorLocale).trimmed();
+    return m_navigator.currentScreen(channel) + QLatin1Char('\n') + m_navigator.topPopup(channel) + QLatin1Char('\n')
+           + QString::number(int(Session::sideOf(channel))) + QLatin1Char('\n') + language;
 }
 
 void Engine::requestViewSnapshot(const QString &channel, quint64 requestId)
@@ -333,6 +353,24 @@ void Engine::requestViewSnapshot(const QString &channel, quint64 requestId)
     if (!onEngineThread("Engine::requestViewSnapshot"))
         return;
     emit viewSnapshotReady(buildViewSnapshot(channel, requestId));
+}
+
+void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequestId)
+{
+    if (!onEngineThread("Engine::requestViewSnapshots"))
+        return;
+    // Built back to back in one call, so no event changes the state between them.
+    QHash<QString, ViewSnapshot> shareable;
+    quint64 requestId = firstRequestId;
+    for (const QString &channel : channels) {
+        const QString key = viewKey(channel);
+        const auto same = shareable.constFind(key);
+        ViewSnapshot snapshot = buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same);
+        if (same == shareable.constEnd()
+            && !m_tagBus.anySessionTag(QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend())))
+            shareable.insert(key, snapshot);
+        emit viewSnapshotReady(snapshot);
+    }
 }
 
 QJsonObject Engine::diagnostics() const

@@ -215,6 +215,18 @@ QJsonArray TagBus::snapshotJson(const QStringList &ids, const QString &channel) 
     return out;
 }
 
+bool TagBus::hasSessionTags() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_sessionTags.isEmpty();
+}
+
+bool TagBus::anySessionTag(const QSet<QString> &ids) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sessionTags.intersects(ids);
+}
+
 QStringList TagBus::expireStale(qint64 nowMs)
 {
     QMutexLocker lock(&m_mutex);

@@ -44,6 +44,9 @@ public:
     void closeChannel(const QString &channel);
     QStringList ids() const;
     QJsonArray snapshotJson(const QStringList &ids, const QString &channel = QString()) const;
+    // Whether any tag keeps one value per channel, and whether one of ids does.
+    bool hasSessionTags() const;
+    bool anySessionTag(const QSet<QString> &ids) const;
     QStringList expireStale(qint64 nowMs);
     void setActive(bool filter, const QSet<QString> &ids);
 

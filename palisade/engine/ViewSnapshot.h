@@ -26,6 +26,9 @@ struct ViewSnapshot
     QJsonArray alarms;
     QStringList viewTags;
     bool trendInView = false;
+    // Snapshots of one batch with the same number share their screen and popup
+    // views, so a display may encode them once.
+    quint64 viewId = 0;
 };
 
 } // namespace Hmi

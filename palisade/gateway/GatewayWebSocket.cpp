@@ -2,6 +2,7 @@
 // snapshot requests coalesced on the flush timer, client messages as UI
 // events and the engine's notifications.
 
+#include "JsonText.h"
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>
@@ -14,6 +15,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace Hmi {
 
 namespace {
@@ -23,15 +27,44 @@ QString t(const char *text)
     return QString::fromLatin1(text);
 }
 
-void appendLayer(QJsonArray &elements, const QVariantMap &view, const QString &layer)
+// One layer's elements without what stays on the panel, each marked with its
+// layer; the members stay sorted as in every other answer.
+void appendLayer(QByteArray &out, bool *first, const QVariantMap &view, const char *layer)
 {
+    static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
+                                     QStringLiteral("source")};
+    const QString layerKey = QStringLiteral("layer");
     for (const QVariant &entry : view.value(QStringLiteral("elements")).toList()) {
-        QJsonObject element = QJsonObject::fromVariantMap(entry.toMap());
-        element.remove(QStringLiteral("scripts"));
-        element.remove(QStringLiteral("actions"));
-        element.remove(QStringLiteral("source"));
-        element.insert(QStringLiteral("layer"), layer);
-        elements.append(element);
+        if (!*first)
+            out += ',';
+        *first = false;
+        const QVariantMap element = entry.toMap();
+        out += '{';
+        bool firstMember = true;
+        bool layerWritten = false;
+        auto member = [&](const QString &key) {
+            if (!firstMember)
+                out += ',';
+            firstMember = false;
+            appendJsonString(out, key);
+            out += ':';
+        };
+        for (auto it = element.cbegin(); it != element.cend(); ++it) {
+            if (!layerWritten && layerKey < it.key()) {
+                member(layerKey);
+                appendJsonString(out, QLatin1String(layer));
+                layerWritten = true;
+            }
+            if (std::find(std::begin(hidden), std::end(hidden), it.key()) != std::end(hidden))
+                continue;
+            member(it.key());
+            appendJsonText(out, it.value());
+        }
+        if (!layerWritten) {
+            member(layerKey);
+            appendJsonString(out, QLatin1String(layer));
+        }
+        out += '}';
     }
 }
 
@@ -69,6 +102,7 @@ bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
 
 void NetGateway::onWsNew()
 {
+    QStringList opened;
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
         if (!wsOriginAllowed(socket)) {
             logWarn(QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
@@ -84,20 +118,27 @@ void NetGateway::onWsNew()
         boot.type = UiBoot;
         boot.channel = channel;
         emit uiEventRequested(boot);
-        requestSnapshot(channel, true);
+        opened.append(channel);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { onWsMessage(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
     }
+    requestSnapshots(opened, true);
 }
 
-void NetGateway::requestSnapshot(const QString &channel, bool hello)
+void NetGateway::requestSnapshots(const QStringList &channels, bool hello)
 {
-    const quint64 requestId = ++snapshotRequestCounter;
-    pendingSnapshots.insert(requestId, channel);
-    if (hello)
-        helloPending.insert(requestId);
-    emit viewSnapshotRequested(channel, requestId);
+    if (channels.isEmpty())
+        return;
+    const quint64 first = snapshotRequestCounter + 1;
+    for (const QString &channel : channels) {
+        const quint64 requestId = ++snapshotRequestCounter;
+        pendingSnapshots.insert(requestId, channel);
+        if (hello)
+            helloPending.insert(requestId);
+        emit viewSnapshotRequested(channel, requestId);
+    }
+    emit viewSnapshotsRequested(channels, first);
 }
 
 void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
@@ -240,6 +281,7 @@ void NetGateway::flushPending()
     QSet<QString> inFlight;
     for (const QString &channel : qAsConst(pendingSnapshots))
         inFlight.insert(channel);
+    QStringList requests;
     for (const QString &channel : qAsConst(socketChannels)) {
         const auto known = channelTags.constFind(channel);
         const bool needed = all || channels.contains(channel) || known == channelTags.constEnd()
@@ -249,8 +291,9 @@ void NetGateway::flushPending()
         if (inFlight.contains(channel))
             resnapshotChannels.insert(channel);
         else
-            requestSnapshot(channel, false);
+            requests.append(channel);
     }
+    requestSnapshots(requests, false);
 }
 
 void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
@@ -283,13 +326,29 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()}});
         sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
     }
-    QJsonArray elements;
-    appendLayer(elements, snapshot.screen, QStringLiteral("page"));
-    appendLayer(elements, snapshot.popup, QStringLiteral("popup"));
-    sendTo(socket, QJsonObject{{t("t"), t("patch")}, {t("screenId"), screenId}, {t("elements"), elements}});
+    // Channels that share a view get the same text, encoded once.
+    if (snapshot.viewId == 0 || snapshot.viewId != m_patchViewId) {
+        m_patchText = patchText(snapshot);
+        m_patchViewId = snapshot.viewId;
+    }
+    socket->sendTextMessage(m_patchText);
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
     sendTo(socket, session);
+}
+
+QString NetGateway::patchText(const ViewSnapshot &snapshot) const
+{
+    QByteArray out;
+    out.reserve(m_patchText.size() + 1024);
+    out += "{\"elements\":[";
+    bool first = true;
+    appendLayer(out, &first, snapshot.screen, "page");
+    appendLayer(out, &first, snapshot.popup, "popup");
+    out += "],\"screenId\":";
+    appendJsonString(out, snapshot.screen.value(QStringLiteral("screenId")).toString());
+    out += ",\"t\":\"patch\"}";
+    return QString::fromUtf8(out);
 }
 
 QWebSocket *NetGateway::socketOf(const QString &channel) const

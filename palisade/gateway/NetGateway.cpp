@@ -54,7 +54,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
     if (!hmi)
         return;
     connect(this, &NetGateway::uiEventRequested, hmi, &Engine::enqueueUiEvent, Qt::QueuedConnection);
-    connect(this, &NetGateway::viewSnapshotRequested, hmi, &Engine::requestViewSnapshot, Qt::QueuedConnection);
+    connect(this, &NetGateway::viewSnapshotsRequested, hmi, &Engine::requestViewSnapshots, Qt::QueuedConnection);
     connect(hmi, &Engine::viewSnapshotReady, this, &NetGateway::onViewSnapshot, Qt::QueuedConnection);
     connect(this, &NetGateway::dataQueryRequested, hmi, &Engine::executeDataQuery, Qt::QueuedConnection);
     connect(hmi, &Engine::dataQueryFinished, this, &NetGateway::onDataQueryFinished, Qt::QueuedConnection);

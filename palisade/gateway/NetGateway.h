@@ -79,7 +79,9 @@ public:
 
 signals:
     void uiEventRequested(Hmi::UiEvent event);
+    // One per channel of every batch below, for whoever watches the requests.
     void viewSnapshotRequested(QString channel, quint64 requestId);
+    void viewSnapshotsRequested(QStringList channels, quint64 firstRequestId);
     void dataQueryRequested(Hmi::DataQuery query);
 
 public slots:
@@ -134,7 +136,9 @@ private:
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
-    void requestSnapshot(const QString &channel, bool hello);
+    // One engine call for all channels, so that channels on the same view share it.
+    void requestSnapshots(const QStringList &channels, bool hello);
+    QString patchText(const ViewSnapshot &snapshot) const;
     void sendTo(QWebSocket *socket, const QJsonObject &message);
     void sendToChannel(const QString &channel, const QJsonObject &message);
     void broadcast(const QJsonObject &message);
@@ -167,6 +171,9 @@ private:
     QHash<QString, QSet<QString>> channelTags;
     QSet<QString> resnapshotChannels;
     QSet<QString> dirtyChannels;
+    // The last patch sent and the view it encodes.
+    quint64 m_patchViewId = 0;
+    QString m_patchText;
 
     QHash<QTcpSocket *, HttpConnection> m_httpConnections;
     // Failed logins per client address, and the addresses refused until a time.

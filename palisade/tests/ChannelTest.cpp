@@ -208,3 +208,82 @@ TEST(ChannelsWithoutPack, SnapshotCarriesTheLoadError)
     EXPECT_FALSE(snapshot.packError.isEmpty());
     EXPECT_EQ(snapshot.packError, error);
 }
+
+// Channels on the same view share one build; a view that reads a session tag,
+// another screen or another session side is built for its channel alone.
+TEST(ChannelsSharingViews, OneBuildServesEveryChannelOnTheSameView)
+{
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    const QString label = QStringLiteral("{\"id\":\"l\",\"type\":\"Label\",\"bindings\":[{\"prop\":\"text\",\"var\":\"%1\"}]}");
+    writePack(pack, {"A", "B", "C"},
+              {screenFile("A", "page", "", label.arg("HMI_Shared")), screenFile("B", "page", "", label.arg("HMI_S_Mine")),
+               QStringLiteral("tags.json={\"tags\":[{\"id\":\"HMI_Shared\",\"type\":\"INT\",\"kind\":\"internal\"},"
+                              "{\"id\":\"HMI_S_Mine\",\"type\":\"INT\",\"kind\":\"internal\",\"scope\":\"session\"}]}")});
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    auto onEngine = [engine](const std::function<void()> &call) {
+        QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
+    };
+    const QStringList channels{"local", "net-1", "net-2", "net-3"};
+    onEngine([&]() {
+        for (const QString &channel : channels)
+            engine->bootChannel(channel);
+        engine->tagBus().set(QStringLiteral("HMI_Shared"), 5);
+    });
+    auto batch = [&]() {
+        QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+        QMetaObject::invokeMethod(engine, "requestViewSnapshots", Qt::QueuedConnection, Q_ARG(QStringList, channels),
+                                  Q_ARG(quint64, 40));
+        EXPECT_TRUE(waitFor([&]() { return ready.count() == channels.size(); }));
+        QHash<QString, Hmi::ViewSnapshot> byChannel;
+        for (int i = 0; i < ready.count(); ++i) {
+            const auto s = ready.at(i).at(0).value<Hmi::ViewSnapshot>();
+            EXPECT_EQ(s.requestId, quint64(40 + i));
+            byChannel.insert(s.channel, s);
+        }
+        return byChannel;
+    };
+    auto text = [](const Hmi::ViewSnapshot &s) {
+        return s.screen.value(QStringLiteral("elements")).toList().value(0).toMap().value(QStringLiteral("text")).toString();
+    };
+
+    struct Case
+    {
+        const char *screens[4]; // local, net-1, net-2, net-3
+        bool net1SharesNet2;
+        bool net1SharesNet3;
+        bool localSharesNet1;
+    };
+    const Case cases[] = {
+        {{"A", "A", "A", "A"}, true, true, false},
+        {{"A", "A", "A", "C"}, true, false, false},
+        {{"B", "B", "B", "A"}, false, false, false},
+    };
+    for (const Case &c : cases) {
+        onEngine([&]() {
+            for (int i = 0; i < 4; ++i)
+                engine->gotoScreen(channels.at(i), QLatin1String(c.screens[i]));
+            engine->tagBus().set(QStringLiteral("HMI_S_Mine"), 1, QStringLiteral("good"), QStringLiteral("net-1"));
+            engine->tagBus().set(QStringLiteral("HMI_S_Mine"), 2, QStringLiteral("good"), QStringLiteral("net-2"));
+        });
+        const auto s = batch();
+        ASSERT_EQ(s.size(), 4);
+        const QString trace = QStringLiteral("%1 %2 %3").arg(c.screens[1], c.screens[2], c.screens[3]);
+        EXPECT_EQ(s["net-1"].viewId == s["net-2"].viewId, c.net1SharesNet2) << trace.toStdString();
+        EXPECT_EQ(s["net-1"].viewId == s["net-3"].viewId, c.net1SharesNet3) << trace.toStdString();
+        EXPECT_EQ(s["local"].viewId == s["net-1"].viewId, c.localSharesNet1) << trace.toStdString();
+        for (const QString &channel : channels) {
+            EXPECT_EQ(s[channel].sessionInfo.value(QStringLiteral("channel")).toString(), channel);
+            EXPECT_EQ(s[channel].screen.value(QStringLiteral("screenId")).toString(), QLatin1String(c.screens[channels.indexOf(channel)]));
+        }
+        if (QLatin1String(c.screens[1]) == QLatin1String("B")) {
+            EXPECT_EQ(text(s["net-1"]), QStringLiteral("1"));
+            EXPECT_EQ(text(s["net-2"]), QStringLiteral("2"));
+        } else {
+            EXPECT_EQ(text(s["net-1"]), QStringLiteral("5"));
+        }
+    }
+}

@@ -363,9 +363,9 @@ TEST_F(Window, WidgetsSendTheirValues)
           item("lamp", "Lamp", 600, 20, 40, 40, {{QStringLiteral("active"), true}})});
     grab(QStringLiteral("widgets"));
 
+    // A click steps from the last of three options to the first.
     QQuickItem *combo = find(QStringLiteral("host_combo"));
     tap(centreOf(combo));
-    tap(centreOf(combo, 0.5, 1.0) + QPointF(0, 14));
     QList<UiEvent> sent = takeEvents();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).type, Hmi::UiEnter);
@@ -395,6 +395,13 @@ TEST_F(Window, WidgetsSendTheirValues)
     EXPECT_EQ(sent.at(1).screenId, QStringLiteral("Setup"));
 
     const QImage image = grab(QStringLiteral("widgets"));
+    // The entry of the current screen ("main" for "Main": letter case aside) is highlighted.
+    QQuickItem *entry = findIn(menu, QStringLiteral("menuEntry"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(image.pixelColor(menu->mapToScene(QPointF(4, 20)).toPoint()), QColor(QStringLiteral("#3D7EA6")));
+    EXPECT_EQ(image.pixelColor(menu->mapToScene(QPointF(entry->width() + 6, 20)).toPoint()), QColor(QStringLiteral("#3E4A57")));
+    // The slider's fill up to its value in the default colour.
+    EXPECT_EQ(image.pixelColor(find(QStringLiteral("host_slider"))->mapToScene(QPointF(10, 15)).toPoint()), QColor(QStringLiteral("#22C55E")));
     // The hexagon fills its centre and leaves the box's corners empty.
     const QPointF hexCentre = centreOf(find(QStringLiteral("host_hex")));
     EXPECT_EQ(image.pixelColor(hexCentre.toPoint()), QColor(QStringLiteral("#22C55E")));

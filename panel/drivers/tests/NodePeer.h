@@ -23,7 +23,8 @@ public:
 
     bool start(const QString &script, const QStringList &arguments)
     {
-        return startProgram(QStringLiteral("node"), QStringList{script} + arguments, environment());
+        // Loading a package such as node-opcua takes seconds when the machine is busy.
+        return startProgram(QStringLiteral("node"), QStringList{script} + arguments, environment(), 60000);
     }
 
     // One run: the text after "RESULT " of its output, empty when there is none.

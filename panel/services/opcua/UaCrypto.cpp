@@ -100,8 +100,8 @@ bool createCertificate(const CertificateRequest &request, QByteArray *certificat
     BIGNUM *bn = BN_bin2bn(reinterpret_cast<const unsigned char *>(serial.constData()), 15, nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 10L * 365 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), request.notBeforeSec);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), request.notAfterSec);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
@@ -143,6 +143,31 @@ int privateKeyBytes(const QByteArray &keyDer)
 {
     Owned<EVP_PKEY> key = readPrivateKey(keyDer);
     return key ? EVP_PKEY_get_size(key.get()) : 0;
+}
+
+bool certificateTimeValid(const QByteArray &certificateDer)
+{
+    Owned<X509> cert = readCertificate(certificateDer);
+    // X509_cmp_current_time: -1 for a time before now, 1 after, 0 when unreadable.
+    return cert && X509_cmp_current_time(X509_get0_notBefore(cert.get())) < 0
+           && X509_cmp_current_time(X509_get0_notAfter(cert.get())) > 0;
+}
+
+QList<QByteArray> certificateUris(const QByteArray &certificateDer)
+{
+    QList<QByteArray> uris;
+    Owned<X509> cert = readCertificate(certificateDer);
+    if (!cert)
+        return uris;
+    auto *names = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert.get(), NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; names && i < sk_GENERAL_NAME_num(names); ++i) {
+        const GENERAL_NAME *name = sk_GENERAL_NAME_value(names, i);
+        if (name->type == GEN_URI)
+            uris.append(QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(name->d.uniformResourceIdentifier)),
+                                   ASN1_STRING_length(name->d.uniformResourceIdentifier)));
+    }
+    GENERAL_NAMES_free(names);
+    return uris;
 }
 
 QByteArray sha1(const QByteArray &data)

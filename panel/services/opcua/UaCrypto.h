@@ -5,6 +5,7 @@
 // side, and the server's self-signed certificate.
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace Ua {
@@ -15,12 +16,19 @@ struct CertificateRequest
     // "DNS:…", "URI:…" or "IP:…" entries, in order.
     QStringList alternativeNames;
     int bits = 2048;
+    // The validity period, in seconds from now.
+    long notBeforeSec = -3600;
+    long notAfterSec = 10L * 365 * 24 * 3600;
 };
 
 bool createCertificate(const CertificateRequest &request, QByteArray *certificateDer, QByteArray *keyDer);
 // The RSA key size in bytes of a certificate or a private key; 0 when it cannot be read.
 int certificateKeyBytes(const QByteArray &certificateDer);
 int privateKeyBytes(const QByteArray &keyDer);
+// Whether now lies within the certificate's validity period; false when it cannot be read.
+bool certificateTimeValid(const QByteArray &certificateDer);
+// The URI entries of the certificate's subject alternative names.
+QList<QByteArray> certificateUris(const QByteArray &certificateDer);
 QByteArray sha1(const QByteArray &data);
 QByteArray randomBytes(int count);
 

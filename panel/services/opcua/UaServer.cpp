@@ -33,6 +33,8 @@ const QByteArray kPolicyNone = "http://opcfoundation.org/UA/SecurityPolicy#None"
 const QByteArray kTransportProfile = "http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary";
 constexpr uint32_t kOurBufferSize = 65536;
 constexpr int kMaxPublishQueue = 10;
+// Sent notifications kept for Republish until the client acknowledges them.
+constexpr size_t kMaxRetransmissionQueue = 64;
 constexpr int kMaxContinuationPoints = 16;
 
 enum NodeClass : uint32_t { ClassObject = 1, ClassVariable = 2, ClassObjectType = 8, ClassVariableType = 16,
@@ -99,7 +101,12 @@ struct Subscription
     uint32_t nextSequence = 1;
     uint32_t idleIntervals = 0;
     bool sentFirst = false;
+    // When the client last had a Publish request with the server or called the
+    // subscription; lifetimeCount publishing intervals without one end it.
+    int64_t lastServicedMs = 0;
     std::vector<MonitoredItem> items;
+    // Encoded notification messages by sequence number, oldest first.
+    std::deque<std::pair<uint32_t, QByteArray>> retransmission;
 };
 
 struct PendingPublish
@@ -170,15 +177,21 @@ UA_StatusCode trustListVerify(void *context, const UA_ByteString *certificate)
     const auto *config = static_cast<const UA_ServerConfig *>(context);
     if (!config || !certificate || certificate->isEmpty())
         return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+    bool listed = false;
     for (const QByteArray &trusted : config->trustList)
-        if (trusted == *certificate)
-            return UA_STATUSCODE_GOOD;
-    return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+        listed = listed || trusted == *certificate;
+    if (!listed)
+        return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+    return Ua::certificateTimeValid(*certificate) ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADCERTIFICATETIMEINVALID;
 }
 
-UA_StatusCode anyApplicationUri(void *, const UA_ByteString *, const QByteArray *)
+// The application a client names must be the one its certificate was made for.
+UA_StatusCode certificateNamesApplication(void *, const UA_ByteString *certificate, const QByteArray *applicationUri)
 {
-    return UA_STATUSCODE_GOOD;
+    if (!certificate || !applicationUri)
+        return UA_STATUSCODE_BADCERTIFICATEURIINVALID;
+    return Ua::certificateUris(*certificate).contains(*applicationUri) ? UA_STATUSCODE_GOOD
+                                                                        : UA_STATUSCODE_BADCERTIFICATEURIINVALID;
 }
 
 } // namespace
@@ -266,6 +279,7 @@ struct UA_Server
     void browseOne(Session &s, Reader &r, uint32_t maxRefs, Writer &w);
     void writeBrowseResult(Session &s, Writer &w, std::vector<QByteArray> refs, uint32_t maxRefs);
     void publishStep(Session &s, int64_t now);
+    static void expireSubscriptions(Session &s, int64_t now);
     bool sendPublish(Session &s, Subscription &sub, bool keepAlive);
     void sample(Session &s, Subscription &sub, int64_t now);
     void checkTimeouts(int64_t now);
@@ -439,7 +453,7 @@ UA_StatusCode UA_ServerConfig_setDefaultWithSecurityPolicies(UA_ServerConfig *co
     for (size_t i = 0; i < trustListSize && trustList; ++i)
         config->trustList.append(trustList[i]);
     config->certificateVerification.verifyCertificate = trustListVerify;
-    config->certificateVerification.verifyApplicationURI = anyApplicationUri;
+    config->certificateVerification.verifyApplicationURI = certificateNamesApplication;
     config->certificateVerification.context = config;
     config->endpoints = {UA_EndpointDescription{kPolicyNone, 1},
                          UA_EndpointDescription{Ua::kPolicyBasic256Sha256, 2},
@@ -1388,16 +1402,12 @@ bool UA_Server::sendPublish(Session &s, Subscription &sub, bool keepAlive)
     const PendingPublish request = s.publishes.front();
     s.publishes.pop_front();
     Connection *c = connection(request.connection);
-    Writer w;
-    w.nodeId(NodeId::num(829));
-    responseHeader(w, request.requestHandle, UA_STATUSCODE_GOOD);
-    w.u32(sub.id);
-    w.i32(0); // no retransmission queue is kept
-    w.boolean(false);
+    Writer message;
     if (keepAlive) {
-        w.u32(sub.nextSequence);
-        w.i64(Ua::nowDateTime());
-        w.i32(0);
+        // A keep-alive carries the next number without using it up.
+        message.u32(sub.nextSequence);
+        message.i64(Ua::nowDateTime());
+        message.i32(0);
     } else {
         Writer notification;
         int count = 0;
@@ -1413,11 +1423,24 @@ bool UA_Server::sendPublish(Session &s, Subscription &sub, bool keepAlive)
         notification.i32(count);
         notification.raw(items.data);
         notification.emptyDiagnostics();
-        w.u32(sub.nextSequence++);
-        w.i64(Ua::nowDateTime());
-        w.i32(1);
-        w.extensionObject(811, notification.data);
+        const uint32_t sequence = sub.nextSequence++;
+        message.u32(sequence);
+        message.i64(Ua::nowDateTime());
+        message.i32(1);
+        message.extensionObject(811, notification.data);
+        sub.retransmission.emplace_back(sequence, message.data);
+        if (sub.retransmission.size() > kMaxRetransmissionQueue)
+            sub.retransmission.pop_front();
     }
+    Writer w;
+    w.nodeId(NodeId::num(829));
+    responseHeader(w, request.requestHandle, UA_STATUSCODE_GOOD);
+    w.u32(sub.id);
+    w.i32(int32_t(sub.retransmission.size()));
+    for (const auto &kept : sub.retransmission)
+        w.u32(kept.first);
+    w.boolean(false);
+    w.raw(message.data);
     w.i32(int32_t(request.ackResults.size()));
     for (uint32_t code : request.ackResults)
         w.u32(code);
@@ -1426,8 +1449,25 @@ bool UA_Server::sendPublish(Session &s, Subscription &sub, bool keepAlive)
     return true;
 }
 
+void UA_Server::expireSubscriptions(Session &s, int64_t now)
+{
+    s.subscriptions.erase(std::remove_if(s.subscriptions.begin(), s.subscriptions.end(),
+                                         [now](const Subscription &sub) {
+                                             return double(now - sub.lastServicedMs)
+                                                    >= double(sub.lifetimeCount) * sub.publishingMs;
+                                         }),
+                          s.subscriptions.end());
+}
+
 void UA_Server::publishStep(Session &s, int64_t now)
 {
+    while (!s.publishes.empty() && !connection(s.publishes.front().connection))
+        s.publishes.pop_front();
+    if (!s.publishes.empty()) {
+        for (Subscription &sub : s.subscriptions)
+            sub.lastServicedMs = now;
+    }
+    expireSubscriptions(s, now);
     for (Subscription &sub : s.subscriptions) {
         sample(s, sub, now);
         if (now < sub.nextPublishMs)
@@ -1511,7 +1551,7 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         return;
     }
     case 461: { // CreateSession
-        r.string();
+        const QByteArray clientUri = r.string();
         r.string();
         r.localizedText(nullptr, nullptr);
         r.u32();
@@ -1530,6 +1570,10 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
             return sendFault(UA_STATUSCODE_BADDECODINGERROR);
         if (!c.secure && !noneOffered())
             return sendFault(UA_STATUSCODE_BADSECURITYMODEREJECTED);
+        const UA_CertificateVerification &verify = config.certificateVerification;
+        if (c.secure && verify.verifyApplicationURI
+            && verify.verifyApplicationURI(verify.context, &c.remoteCertificate, &clientUri) != UA_STATUSCODE_GOOD)
+            return sendFault(UA_STATUSCODE_BADCERTIFICATEURIINVALID);
         if (sessions.size() >= config.maxSessions)
             return sendFault(UA_STATUSCODE_BADTOOMANYSESSIONS);
         auto s = std::make_unique<Session>();
@@ -1809,6 +1853,7 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         sub.lifetimeCount = std::max(lifetime, sub.keepAliveCount * 3);
         sub.publishing = enabled;
         sub.nextPublishMs = now + int64_t(sub.publishingMs);
+        sub.lastServicedMs = now;
         reply(790);
         w.u32(sub.id);
         w.f64(sub.publishingMs);
@@ -1832,6 +1877,7 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         sub->publishingMs = revisePublishing(interval);
         sub->keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
         sub->lifetimeCount = std::max(lifetime, sub->keepAliveCount * 3);
+        sub->lastServicedMs = now;
         reply(796);
         w.f64(sub->publishingMs);
         w.u32(sub->lifetimeCount);
@@ -2006,14 +2052,27 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         p.connection = c.id;
         p.requestId = requestId;
         p.requestHandle = header.handle;
+        // A subscription whose lifetime ran out before this request is gone.
+        expireSubscriptions(*s, now);
         for (int i = 0; i < n && r.ok(); ++i) {
             const uint32_t id = r.u32();
-            r.u32();
-            p.ackResults.push_back(findSubscription(id) ? UA_STATUSCODE_BADSEQUENCENUMBERUNKNOWN
-                                                        : UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+            const uint32_t sequence = r.u32();
+            Subscription *sub = findSubscription(id);
+            uint32_t result = UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID;
+            if (sub && r.ok()) {
+                auto &kept = sub->retransmission;
+                const auto at = std::find_if(kept.begin(), kept.end(),
+                                             [sequence](const auto &entry) { return entry.first == sequence; });
+                result = at == kept.end() ? UA_STATUSCODE_BADSEQUENCENUMBERUNKNOWN : UA_STATUSCODE_GOOD;
+                if (at != kept.end())
+                    kept.erase(at);
+            }
+            p.ackResults.push_back(result);
         }
         if (!r.ok())
             return sendFault(UA_STATUSCODE_BADDECODINGERROR);
+        for (Subscription &sub : s->subscriptions)
+            sub.lastServicedMs = now;
         if (s->subscriptions.empty())
             return sendFault(UA_STATUSCODE_BADNOSUBSCRIPTION);
         if (c.captureOnly)
@@ -2027,8 +2086,24 @@ void UA_Server::handleRequest(Connection &c, uint32_t requestId, const QByteArra
         }
         return;
     }
-    case 832: // Republish: no retransmission queue is kept
-        return sendFault(UA_STATUSCODE_BADMESSAGENOTAVAILABLE);
+    case 832: { // Republish
+        expireSubscriptions(*s, now);
+        Subscription *sub = findSubscription(r.u32());
+        const uint32_t sequence = r.u32();
+        if (!r.ok())
+            return sendFault(UA_STATUSCODE_BADDECODINGERROR);
+        if (!sub)
+            return sendFault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+        sub->lastServicedMs = now;
+        const auto at = std::find_if(sub->retransmission.cbegin(), sub->retransmission.cend(),
+                                     [sequence](const auto &entry) { return entry.first == sequence; });
+        if (at == sub->retransmission.cend())
+            return sendFault(UA_STATUSCODE_BADMESSAGENOTAVAILABLE);
+        reply(835);
+        w.raw(at->second);
+        finish();
+        return;
+    }
     case 560:   // RegisterNodes: the ids stay as given
     case 566: { // UnregisterNodes
         const int n = r.arrayLength(1);

@@ -70,6 +70,8 @@ constexpr UA_StatusCode UA_STATUSCODE_BADNOCONTINUATIONPOINTS = 0x804B0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTOOMANYSUBSCRIPTIONS = 0x80770000;
 constexpr UA_StatusCode UA_STATUSCODE_BADSERVERHALTED = 0x800E0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADSECURITYCHECKSFAILED = 0x80130000;
+constexpr UA_StatusCode UA_STATUSCODE_BADCERTIFICATETIMEINVALID = 0x80140000;
+constexpr UA_StatusCode UA_STATUSCODE_BADCERTIFICATEURIINVALID = 0x80170000;
 constexpr UA_StatusCode UA_STATUSCODE_BADCERTIFICATEUNTRUSTED = 0x801A0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADAPPLICATIONSIGNATUREINVALID = 0x80580000;
 constexpr UA_StatusCode UA_STATUSCODE_BADSECURITYMODEREJECTED = 0x80540000;
@@ -176,7 +178,8 @@ struct UA_EndpointDescription
     uint32_t securityMode = 1; // 1 None, 2 Sign, 3 SignAndEncrypt
 };
 
-// How client certificates are judged; the default accepts those of the trust list.
+// How client certificates are judged; the default accepts those of the trust list within
+// their validity period, made for the application the client names.
 struct UA_CertificateVerification
 {
     UA_StatusCode (*verifyCertificate)(void *context, const UA_ByteString *certificate) = nullptr;

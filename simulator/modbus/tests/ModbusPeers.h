@@ -54,8 +54,10 @@ class ScriptPeer
 public:
     ~ScriptPeer() { stop(); }
 
+    // readyTimeoutMs bounds the wait for "READY"; peers that load large packages need longer on a busy machine.
     bool startProgram(const QString &program, const QStringList &arguments,
-                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                      int readyTimeoutMs = 15000)
     {
         m_process.setProgram(program);
         m_process.setArguments(arguments);
@@ -64,8 +66,7 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        // A peer that opens sessions before READY can take long on a loaded machine.
-        const QByteArray line = readLine(60000);
+        const QByteArray line = readLine(readyTimeoutMs);
         if (!line.startsWith("READY"))
             return false;
         port = line.mid(6).trimmed().toInt();

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Item {
     id: clock
@@ -13,12 +14,12 @@ Item {
         horizontalAlignment: clock.m.align === "left" ? Text.AlignLeft : (clock.m.align === "right" ? Text.AlignRight : Text.AlignHCenter)
         color: clock.m.color ? clock.m.color : "#334155"
         font.pixelSize: Number(clock.m.fontSize) || 16
-        font.bold: clock.m.bold === true
+        font.bold: U.truthy(clock.m.bold)
         text: {
             var days = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
             var t = Qt.formatTime(clock.now, "hh:mm:ss")
-            if (clock.m.showDate === true) t = Qt.formatDate(clock.now, "yyyy-MM-dd") + " " + t
-            if (clock.m.showWeek === true) t = days[clock.now.getDay()] + " " + t
+            if (U.truthy(clock.m.showDate)) t = Qt.formatDate(clock.now, "yyyy-MM-dd") + " " + t
+            if (U.truthy(clock.m.showWeek)) t = days[clock.now.getDay()] + " " + t
             return t
         }
     }

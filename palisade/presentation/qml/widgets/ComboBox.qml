@@ -5,7 +5,6 @@ Rectangle {
     id: combo
     property var m: ({})
     property var bridge
-    property bool open: false
     readonly property var options: {
         var raw = m.options !== undefined ? m.options : m.items
         var list = []
@@ -36,18 +35,15 @@ Rectangle {
                                                                                      : (m.value !== undefined ? String(m.value) : "")
     }
     DropdownArrow { anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter }
-    MouseArea { anchors.fill: parent; enabled: combo.m.enable !== false; onClicked: combo.open = !combo.open }
-    Column {
-        y: combo.height; width: combo.width; z: 1000
-        visible: combo.open
-        Repeater {
-            model: combo.options
-            Rectangle {
-                objectName: "comboOption"
-                width: combo.width; height: 28; color: index === combo.selectedIndex ? "#1D4ED8" : "#1F2937"
-                Text { anchors.fill: parent; anchors.leftMargin: 6; verticalAlignment: Text.AlignVCenter; text: modelData; color: "white" }
-                MouseArea { anchors.fill: parent; onClicked: { combo.open = false; combo.bridge.enterValue(combo.m.id, index) } }
-            }
+    // A click steps to the next option (after the last, the first); without options it is a plain click.
+    MouseArea {
+        anchors.fill: parent
+        enabled: combo.m.enable !== false
+        onClicked: {
+            if (combo.options.length === 0)
+                combo.bridge.click(combo.m.id)
+            else
+                combo.bridge.enterValue(combo.m.id, (combo.selectedIndex + 1) % combo.options.length)
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Rectangle {
     id: bar
@@ -16,16 +17,29 @@ Rectangle {
         }
         return list
     }
+    readonly property bool vertical: m.orientation === "vertical"
+    readonly property string current: bar.bridge && bar.bridge.screenId ? String(bar.bridge.screenId).toLowerCase() : ""
     visible: m.visible !== false
-    color: m.background ? m.background : "#111827"
-    Row {
+    color: U.color(m.background, "#3E4A57")
+    Grid {
         anchors.fill: parent; spacing: 2
+        columns: bar.vertical ? 1 : Math.max(1, bar.entries.length)
         Repeater {
             model: bar.entries
             Rectangle {
-                width: Math.max(64, label.implicitWidth + 24); height: bar.height
-                color: bar.bridge && bar.bridge.screenId === modelData.screen ? "#1D4ED8" : "transparent"
-                Text { id: label; anchors.centerIn: parent; text: modelData.label; color: "white"; font.pixelSize: Number(bar.m.fontSize) || 14 }
+                objectName: "menuEntry"
+                readonly property bool active: modelData.screen.toLowerCase() === bar.current
+                width: bar.vertical ? bar.width : Math.max(64, label.implicitWidth + 24)
+                height: bar.vertical ? Math.max(28, label.implicitHeight + 12) : bar.height
+                radius: U.num(bar.m.cornerRadius, 4)
+                color: active ? U.color(bar.m.activeBackground, "#3D7EA6") : "transparent"
+                border.color: U.color(bar.m.stroke, "#39424E")
+                border.width: U.num(bar.m.strokeWidth, 0)
+                Text {
+                    id: label; anchors.centerIn: parent; text: modelData.label
+                    color: parent.active ? U.color(bar.m.activeColor, "#F5F7FA") : U.color(bar.m.color, "#F5F7FA")
+                    font.pixelSize: U.num(bar.m.fontSize, 14)
+                }
                 MouseArea { anchors.fill: parent; onClicked: bar.bridge.gotoScreenId(modelData.screen) }
             }
         }

@@ -11,8 +11,8 @@ Item {
     visible: m.visible !== false
     opacity: m.enable === false ? 0.5 : 1
     function valueAt(px) { return lo + Math.max(0, Math.min(1, px / Math.max(1, width))) * (hi - lo) }
-    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 6; radius: 3; color: "#334155" }
-    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * slider.ratio; height: 6; radius: 3; color: m.color ? m.color : "#2563EB" }
+    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 6; radius: 3; color: m.background ? m.background : "#334155" }
+    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * slider.ratio; height: 6; radius: 3; color: m.color ? m.color : "#22C55E" }
     Rectangle {
         width: Math.min(parent.height, 24); height: width; radius: width / 2; color: "white"
         anchors.verticalCenter: parent.verticalCenter

@@ -241,6 +241,42 @@ TEST_F(OpcUaService, MonitoredItemsAreSampledNoFasterThanTheLimit)
     EXPECT_GE(r[1]["publishing"].toDouble(), 300.0);
 }
 
+// A sent notification stays available for Republish until the client
+// acknowledges it; a subscription without Publish requests for its lifetime
+// (lifetime count times publishing interval) ends.
+TEST_F(OpcUaService, NotificationsAreKeptUntilAcknowledgedAndSubscriptionsExpire)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    host.set("T1", 42);
+    Hmi::OpcUaServerConfig c = serverConfig(freePort());
+    c.minSamplingMs = 200;
+    Hmi::OpcUaServer server;
+    server.start(c, host.hooks());
+    ASSERT_TRUE(serving(server));
+    // A lifetime of 10 x 200 ms; the client then stays silent for 5 s.
+    const QJsonArray r = runClient(url(server), {
+        step("session"),
+        step("republish", {{"node", "ns=1;s=T1"}, {"lifetime", 10}, {"idleMs", 5000}}),
+        step("read", {{"node", "ns=1;s=T1"}}),
+    });
+    ASSERT_EQ(r.size(), 3) << QJsonDocument(r).toJson().constData();
+    const QJsonObject o = r[1].toObject();
+    const QByteArray trace = QJsonDocument(o).toJson();
+    EXPECT_EQ(o["revisedLifetime"].toInt(), 10) << trace.constData();
+    EXPECT_EQ(o["revisedPublishing"].toDouble(), 200.0) << trace.constData();
+    EXPECT_EQ(o["value"].toInt(), 42) << trace.constData();
+    ASSERT_EQ(o["available"].toArray().size(), 1) << trace.constData();
+    EXPECT_EQ(o["againSequence"].toInt(), o["available"].toArray()[0].toInt()) << trace.constData();
+    EXPECT_EQ(o["againValue"].toInt(), 42) << trace.constData();
+    EXPECT_EQ(o["ackResults"].toArray(), QJsonArray({"Good", "BadSequenceNumberUnknown", "BadSubscriptionIdInvalid"}))
+        << trace.constData();
+    EXPECT_TRUE(o["gone"].toString().contains("BadMessageNotAvailable")) << trace.constData();
+    EXPECT_TRUE(o["expired"].toString().contains("BadNoSubscription")) << trace.constData();
+    // The session itself lives on.
+    EXPECT_EQ(r[2]["status"].toString(), "Good");
+}
+
 TEST(OpcUaTagAccess, ConversionsQualitiesAndWriteOutcomes)
 {
     FakeHost host;

@@ -1,4 +1,5 @@
 #include <services/opcua/UaBinary.h>
+#include <services/opcua/UaCrypto.h>
 #include <services/opcua/UaServer.h>
 
 #include <QByteArray>
@@ -152,5 +153,60 @@ TEST(UaServerLayer, ServesAfterGarbageOnTheSocket)
     EXPECT_TRUE(socket.readAll().startsWith("ACKF"));
     stop = true;
     loop.join();
+    UA_Server_delete(server);
+}
+
+// The default judgement of client certificates: listed in "trusted", within
+// the validity period, and made for the application the client names.
+TEST(UaServerLayer, ClientCertificatesNeedTheListTheirValidityAndTheirApplication)
+{
+    auto make = [](long fromSec, long toSec, const char *uri) {
+        Ua::CertificateRequest request;
+        request.commonName = "client";
+        request.alternativeNames = QStringList{QStringLiteral("URI:%1").arg(QLatin1String(uri)), QStringLiteral("DNS:localhost")};
+        request.bits = 1024;
+        request.notBeforeSec = fromSec;
+        request.notAfterSec = toSec;
+        QByteArray cert, key;
+        EXPECT_TRUE(Ua::createCertificate(request, &cert, &key));
+        return cert;
+    };
+    const long day = 24 * 3600;
+    const QByteArray current = make(-day, day, "urn:client:a");
+    const QByteArray expired = make(-2 * day, -day, "urn:client:a");
+    const QByteArray notYet = make(day, 2 * day, "urn:client:a");
+    const QByteArray unlisted = make(-day, day, "urn:client:a");
+    QByteArray serverCert, serverKey;
+    Ua::CertificateRequest serverRequest;
+    serverRequest.commonName = "server";
+    serverRequest.alternativeNames = QStringList{QStringLiteral("URI:urn:server")};
+    ASSERT_TRUE(Ua::createCertificate(serverRequest, &serverCert, &serverKey));
+    UA_Server *server = UA_Server_new();
+    UA_ServerConfig *config = UA_Server_getConfig(server);
+    const QByteArray trust[] = {current, expired, notYet, QByteArray("not a certificate")};
+    ASSERT_EQ(UA_ServerConfig_setDefaultWithSecurityPolicies(config, 0, &serverCert, &serverKey, trust, 4, nullptr, 0,
+                                                             nullptr, 0),
+              UA_STATUSCODE_GOOD);
+    const UA_CertificateVerification &verify = config->certificateVerification;
+    struct Case
+    {
+        const char *name;
+        QByteArray certificate;
+        UA_StatusCode expected;
+    };
+    const Case cases[] = {
+        {"listed and current", current, UA_STATUSCODE_GOOD},
+        {"listed but expired", expired, UA_STATUSCODE_BADCERTIFICATETIMEINVALID},
+        {"listed but not yet valid", notYet, UA_STATUSCODE_BADCERTIFICATETIMEINVALID},
+        {"not listed", unlisted, UA_STATUSCODE_BADCERTIFICATEUNTRUSTED},
+        {"listed bytes that are no certificate", QByteArray("not a certificate"), UA_STATUSCODE_BADCERTIFICATETIMEINVALID},
+        {"empty", QByteArray(), UA_STATUSCODE_BADCERTIFICATEUNTRUSTED},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(verify.verifyCertificate(verify.context, &c.certificate), c.expected) << c.name;
+    const QByteArray same = "urn:client:a", other = "urn:client:b", empty;
+    EXPECT_EQ(verify.verifyApplicationURI(verify.context, &current, &same), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(verify.verifyApplicationURI(verify.context, &current, &other), UA_STATUSCODE_BADCERTIFICATEURIINVALID);
+    EXPECT_EQ(verify.verifyApplicationURI(verify.context, &current, &empty), UA_STATUSCODE_BADCERTIFICATEURIINVALID);
     UA_Server_delete(server);
 }

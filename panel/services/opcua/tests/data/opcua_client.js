@@ -128,6 +128,40 @@ async function main() {
             await sub.terminate();
             return { values, revisedSampling: revised, publishing: sub.publishingInterval };
         }
+        case "republish": {
+            // Raw subscription calls: a notification kept until acknowledged, then the lifetime.
+            const call = (name, request) => new Promise((resolve) => session[name](request, (err, response) =>
+                resolve(err ? { fault: String(err.message || err) } : response)));
+            const created = await call("createSubscription", { requestedPublishingInterval: 10,
+                requestedLifetimeCount: step.lifetime, requestedMaxKeepAliveCount: 1, maxNotificationsPerPublish: 0,
+                publishingEnabled: true, priority: 0 });
+            const subscriptionId = created.subscriptionId;
+            await call("createMonitoredItems", { subscriptionId, timestampsToReturn: opcua.TimestampsToReturn.Both,
+                itemsToCreate: [{ itemToMonitor: { nodeId: step.node, attributeId: opcua.AttributeIds.Value },
+                                  monitoringMode: opcua.MonitoringMode.Reporting,
+                                  requestedParameters: { clientHandle: 7, samplingInterval: 0, queueSize: 1,
+                                                         discardOldest: true } }] });
+            let first = null;
+            for (let i = 0; i < 50 && !(first && first.notificationMessage
+                                        && first.notificationMessage.notificationData.length); ++i)
+                first = await call("publish", { subscriptionAcknowledgements: [] });
+            const message = first.notificationMessage;
+            const sequenceNumber = message.sequenceNumber;
+            const valueOf = (m) => m.notificationData[0].monitoredItems[0].value.value.value;
+            const again = await call("republish", { subscriptionId, retransmitSequenceNumber: sequenceNumber });
+            const acked = await call("publish", { subscriptionAcknowledgements: [
+                { subscriptionId, sequenceNumber }, { subscriptionId, sequenceNumber: sequenceNumber + 100 },
+                { subscriptionId: subscriptionId + 1000, sequenceNumber }] });
+            const gone = await call("republish", { subscriptionId, retransmitSequenceNumber: sequenceNumber });
+            await new Promise((resolve) => setTimeout(resolve, step.idleMs));
+            const expired = await call("publish", { subscriptionAcknowledgements: [] });
+            return { revisedLifetime: created.revisedLifetimeCount, revisedPublishing: created.revisedPublishingInterval,
+                     available: first.availableSequenceNumbers, value: valueOf(message),
+                     againSequence: again.notificationMessage ? again.notificationMessage.sequenceNumber : -1,
+                     againValue: again.notificationMessage ? valueOf(again.notificationMessage) : null,
+                     ackResults: acked.results ? acked.results.map(statusName) : [acked.fault],
+                     gone: gone.fault || "", expired: expired.fault || "" };
+        }
         case "hold":
             return { held: true };
         default:

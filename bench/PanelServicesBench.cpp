@@ -1,0 +1,326 @@
+// The panel's OPC UA server and MQTT client under load, against real peers.
+// OPC UA: values read per second from 100 variables by one node-opcua client
+// (one Read request of all 100 after another), beside a node-opcua server
+// serving 100 variables on the same machine; target: at least half of its
+// rate. MQTT: 256 tags change on the tag bus every 100 ms with intervalMs 100;
+// the latency from the bus to a subscriber on Debian's mosquitto; target: p95
+// at most 150 ms.
+#include "BenchStats.h"
+#include "CoreBenchMain.h"
+
+#include <palisade/engine/TagBus.h>
+#include <services/mqtt/MqttClient.h>
+#include <services/mqtt/tests/MosquittoBroker.h>
+#include <services/opcua/OpcUaServer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <MQTTAsync.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kVariables = 100;
+constexpr int kReadMs = 5000;
+constexpr int kMqttTags = 256;
+constexpr int kMqttPeriodMs = 100;
+constexpr int kMqttCycles = 50;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QString variableName(int i)
+{
+    return QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QProcessEnvironment nodeEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
+    return env;
+}
+
+QString missingNodePackage(const char *package)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        return QStringLiteral("node is not installed");
+    if (!QFile::exists(QStringLiteral(NPM_PEERS_DIR "/") + QLatin1String(package) + QStringLiteral("/package.json")))
+        return QStringLiteral("npm test peer %1 is not installed (scripts/install-deps.sh)").arg(QLatin1String(package));
+    return {};
+}
+
+// The first line of the output that starts with the prefix.
+QByteArray lineStarting(const QByteArray &output, const QByteArray &prefix)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith(prefix))
+            return text;
+    }
+    return QByteArray();
+}
+
+// One timed run of the read script against an endpoint; the values read per second.
+double readRate(const QString &endpoint, int ns, QString *error)
+{
+    QProcess node;
+    node.setProcessEnvironment(nodeEnvironment());
+    node.start(QStringLiteral("node"), {QStringLiteral(OPCUA_BENCH_SCRIPT), QStringLiteral("read"), endpoint,
+                                         QString::number(ns), QString::number(kVariables), QString::number(kReadMs)});
+    if (!node.waitForFinished(kReadMs + 60000) || node.exitCode() != 0) {
+        node.kill();
+        node.waitForFinished(3000);
+        *error = QStringLiteral("read script failed: ") + QString::fromUtf8(node.readAllStandardError().left(300));
+        return 0;
+    }
+    // node-opcua prints its warnings on the same output.
+    const QByteArray out = node.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(lineStarting(out, "{\"reads\"")).object();
+    const double ms = result.value(QStringLiteral("ms")).toDouble();
+    if (!(ms > 0))
+        *error = QStringLiteral("read script gave no result: ") + QString::fromUtf8(out.right(300) + node.readAllStandardError().left(300));
+    return ms > 0 ? result.value(QStringLiteral("reads")).toDouble() * 1000.0 / ms : 0;
+}
+
+void BM_OpcUaServerReads(benchmark::State &state)
+{
+    const QString missing = missingNodePackage("node-opcua-client");
+    if (!missing.isEmpty()) {
+        state.SkipWithError(missing.toUtf8().constData());
+        return;
+    }
+    QTemporaryDir pki;
+    qputenv("HMI_PKI_DIR", pki.path().toUtf8());
+    Hmi::OpcUaServerConfig config;
+    config.enabled = config.active = true;
+    config.listenPort = MqttTest::pickPort();
+    config.applicationName = QStringLiteral("Bench Panel");
+    config.applicationUri = QStringLiteral("urn:quorvantis:bench:panel");
+    for (int i = 0; i < kVariables; ++i) {
+        Hmi::OpcUaNode node;
+        node.tag = node.path = variableName(i);
+        node.type = QStringLiteral("LREAL");
+        config.nodes.append(node);
+    }
+    std::atomic<int> tick{0};
+    Hmi::ServiceHooks hooks;
+    hooks.readTag = [&tick](const QString &) { return Hmi::ServiceTagValue{true, double(tick.load()), QString(), 0}; };
+    Hmi::OpcUaServer server;
+    server.start(config, hooks);
+    if (!MqttTest::waitUntil([&] { return server.statusJson().value(QStringLiteral("running")).toBool(); }, 30000)) {
+        state.SkipWithError("the OPC UA server did not start");
+        return;
+    }
+    const QString endpoint = server.statusJson().value(QStringLiteral("listen")).toString();
+    const int ns = server.statusJson().value(QStringLiteral("namespaceIndex")).toInt();
+    for (auto _ : state) {
+        QString error;
+        const double rate = readRate(endpoint, ns, &error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+        state.counters["values_per_s"] = rate;
+    }
+    server.stop();
+}
+BENCHMARK(BM_OpcUaServerReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same client against a node-opcua server: the rate to stay within 2x of.
+void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
+{
+    QString missing = missingNodePackage("node-opcua-server");
+    if (missing.isEmpty())
+        missing = missingNodePackage("node-opcua-client");
+    if (!missing.isEmpty()) {
+        state.SkipWithError(missing.toUtf8().constData());
+        return;
+    }
+    const int port = MqttTest::pickPort();
+    QProcess server;
+    server.setProcessEnvironment(nodeEnvironment());
+    server.start(QStringLiteral("node"), {QStringLiteral(OPCUA_BENCH_SCRIPT), QStringLiteral("serve"), QString::number(port),
+                                           QString::number(kVariables)});
+    QByteArray out;
+    const bool ready = MqttTest::waitUntil([&] {
+        server.waitForReadyRead(50);
+        out += server.readAllStandardOutput();
+        return !lineStarting(out, "READY ").isEmpty() || server.state() == QProcess::NotRunning;
+    }, 60000) && !lineStarting(out, "READY ").isEmpty();
+    if (!ready) {
+        state.SkipWithError(("node-opcua server did not start: " + server.readAllStandardError().left(300)).constData());
+        server.kill();
+        server.waitForFinished(3000);
+        return;
+    }
+    const int ns = lineStarting(out, "READY ").mid(6).toInt();
+    for (auto _ : state) {
+        QString error;
+        const double rate = readRate(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port), ns, &error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+        state.counters["values_per_s"] = rate;
+    }
+    server.closeWriteChannel();
+    if (!server.waitForFinished(10000)) {
+        server.kill();
+        server.waitForFinished(3000);
+    }
+}
+BENCHMARK(BM_NodeOpcUaServerReadsBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A subscriber on the broker (Paho's asynchronous client): the arrival time of
+// each batch and the cycle its first tag carries.
+class BatchSubscriber
+{
+public:
+    ~BatchSubscriber()
+    {
+        if (client) {
+            MQTTAsync_disconnectOptions options = MQTTAsync_disconnectOptions_initializer;
+            MQTTAsync_disconnect(client, &options);
+            MqttTest::waitUntil([this] { return !MQTTAsync_isConnected(client); }, 3000);
+            MQTTAsync_destroy(&client);
+        }
+    }
+
+    bool start(int port, const QByteArray &topic)
+    {
+        m_topic = topic;
+        const QByteArray address = "tcp://127.0.0.1:" + QByteArray::number(port);
+        if (MQTTAsync_create(&client, address.constData(), "bench-subscriber", MQTTCLIENT_PERSISTENCE_NONE, nullptr)
+            != MQTTASYNC_SUCCESS)
+            return false;
+        MQTTAsync_setCallbacks(client, this, nullptr, &BatchSubscriber::arrived, nullptr);
+        MQTTAsync_connectOptions options = MQTTAsync_connectOptions_initializer;
+        options.cleansession = 1;
+        options.context = this;
+        options.onSuccess = [](void *context, MQTTAsync_successData *) {
+            auto *self = static_cast<BatchSubscriber *>(context);
+            MQTTAsync_responseOptions sub = MQTTAsync_responseOptions_initializer;
+            sub.context = self;
+            sub.onSuccess = [](void *c, MQTTAsync_successData *) { static_cast<BatchSubscriber *>(c)->subscribed = true; };
+            MQTTAsync_subscribe(self->client, self->m_topic.constData(), 0, &sub);
+        };
+        if (MQTTAsync_connect(client, &options) != MQTTASYNC_SUCCESS)
+            return false;
+        return MqttTest::waitUntil([this] { return subscribed.load(); }, 15000);
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<qint64, int>> arrivals;
+
+private:
+    static int arrived(void *context, char *topicName, int, MQTTAsync_message *message)
+    {
+        const qint64 at = nowNs();
+        auto *self = static_cast<BatchSubscriber *>(context);
+        const QJsonObject batch = QJsonDocument::fromJson(QByteArray(static_cast<const char *>(message->payload), message->payloadlen)).object();
+        const QJsonObject first = batch.value(QStringLiteral("tags")).toObject().value(variableName(0)).toObject();
+        if (first.contains(QStringLiteral("v"))) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->arrivals.emplace_back(at, first.value(QStringLiteral("v")).toInt());
+        }
+        MQTTAsync_freeMessage(&message);
+        MQTTAsync_free(topicName);
+        return 1;
+    }
+
+    MQTTAsync client = nullptr;
+    QByteArray m_topic;
+    std::atomic<bool> subscribed{false};
+};
+
+void BM_MqttBusToSubscriberLatency(benchmark::State &state)
+{
+    const QString missing = MqttTest::MosquittoBroker::missing();
+    if (!missing.isEmpty()) {
+        state.SkipWithError(missing.toUtf8().constData());
+        return;
+    }
+    MqttTest::MosquittoBroker broker;
+    if (!broker.start(false)) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    BatchSubscriber subscriber;
+    if (!subscriber.start(broker.port, "hmi/bench/tags")) {
+        state.SkipWithError("the subscriber did not subscribe");
+        return;
+    }
+    Hmi::TagBus bus;
+    Hmi::MqttClientConfig config;
+    config.enabled = config.active = true;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = broker.port;
+    config.clientId = QStringLiteral("panel-bench");
+    config.topicPrefix = QStringLiteral("hmi/bench");
+    config.intervalMs = kMqttPeriodMs;
+    config.qos = 0;
+    for (int i = 0; i < kMqttTags; ++i)
+        config.tags.append({variableName(i), false});
+    Hmi::ServiceHooks hooks;
+    hooks.readTag = [&bus](const QString &tag) {
+        const Hmi::TagValue v = bus.value(tag);
+        return Hmi::ServiceTagValue{v.value.isValid(), v.value, v.quality, v.updatedMs};
+    };
+    Hmi::MqttClient client;
+    client.start(config, hooks);
+    if (!MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); })) {
+        state.SkipWithError("the MQTT client did not connect");
+        return;
+    }
+    std::vector<qint64> published(kMqttCycles + 1, 0);
+    for (auto _ : state) {
+        for (int cycle = 1; cycle <= kMqttCycles; ++cycle) {
+            QMap<QString, QVariant> batch;
+            for (int i = 0; i < kMqttTags; ++i)
+                batch.insert(variableName(i), cycle);
+            published[cycle] = nowNs();
+            bus.publish(batch);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMqttPeriodMs));
+        }
+        MqttTest::waitUntil([&] {
+            std::lock_guard<std::mutex> lock(subscriber.mutex);
+            return !subscriber.arrivals.empty() && subscriber.arrivals.back().second == kMqttCycles;
+        }, 10000);
+    }
+    client.stop();
+    std::vector<double> latencies;
+    {
+        std::lock_guard<std::mutex> lock(subscriber.mutex);
+        for (const auto &arrival : subscriber.arrivals) {
+            if (arrival.second >= 1 && arrival.second <= kMqttCycles)
+                latencies.push_back(double(arrival.first - published[arrival.second]) / 1e6);
+        }
+    }
+    state.counters["batches"] = double(latencies.size());
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+}
+BENCHMARK(BM_MqttBusToSubscriberLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runCoreBenchmarks(argc, argv);
+}
