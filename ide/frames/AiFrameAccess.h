@@ -51,4 +51,11 @@ public:
     // The type tab of the trimmed name, created when missing; null for an empty name.
     virtual QWidget *ensureTypeTab(const QString &typeName, bool *created) = 0;
     virtual AiFrameRenameResult aiRenameType(const QString &typeName, const QString &newName) = 0;
+    // The type files of the listed visible types into folder/"structType" or
+    // folder/"enumType" (by the form's kind); false when one was not written.
+    virtual bool exportTypeFiles(const QString &folder, const QStringList &names) = 0;
+    // Adds the type from typeFolder/<name>.st, or reloads the existing one with overwrite.
+    virtual void importTypeFile(const QString &typeFolder, const QString &name, bool overwrite) = 0;
+    virtual bool removeType(const QString &name) = 0;
+    virtual void notifyTypesChanged() = 0;
 };

@@ -61,7 +61,7 @@ QString loadedPluginKey(const QString &key)
 Framebase *hardwareFrame(PLC_Project *plc)
 {
     Framebase *frame = plc ? plc->findSimpleFrame(QStringLiteral("Hardwareconfig")) : nullptr;
-    return frame && frame->inherits("Hardwareconfig") ? frame : nullptr;
+    return isFrameOfClass(frame, "Hardwareconfig") ? frame : nullptr;
 }
 
 UserVarTabAccess *userVarAccess(PLC_Project *plc)

@@ -30,6 +30,7 @@ class ProgramEditorFrame;
 class SubsManager;
 class UserTypeFrame;
 class QDomDocument;
+class QTreeWidgetItem;
 class QDomElement;
 class QWidget;
 class userfunbase;
@@ -151,6 +152,24 @@ public:
     // The PLC devices and global elements of the project file in a folder;
     // a PLC name that is taken asks to overwrite, rename or cancel.
     void importPlcConfiguration(const QString &folder);
+    // Library files (ProjectLibrary.cpp). The export preselects what the
+    // project tree's current item holds; a failed write is reported, never opened.
+    void exportLibrary(QTreeWidgetItem *currentItem = nullptr);
+    bool writeLibrary(const QList<ProgramEditorFrame *> &blocks, const QStringList &structNames,
+                      const QStringList &enumNames, const QString &path, QString *error = nullptr);
+    void importLibrary();
+    // Each library in order into the target ("GLOBAL" or a PLC name), one save at the end.
+    void importLibraryFiles(const QStringList &paths, const QString &target);
+    void importLibraryContent(const QStringList &files, const QString &folder, const QString &target);
+    int importBlockFiles(const QStringList &files, const QString &folder);
+    // Type files of the "enumType/" and "structType/" folders below the folder.
+    void importUserTypeFiles(const QStringList &enumFiles, const QStringList &structFiles, const QString &folder);
+    // The FUNCTION_BLOCK and FUNCTION blocks of a Structured Text file as
+    // blocks of the target; the number imported, with the message and its
+    // title ("Error" or "Information") when it says why nothing was.
+    void importStructuredText();
+    int importStructuredTextFile(const QString &path, const QString &target, QString *message, QString *title);
+
     // Builds every PLC in project order; true when all of them built.
     bool buildAll();
 

@@ -36,7 +36,7 @@ bool containsAny(const QString &path, std::initializer_list<const char *> needle
 // The HMI project frame behind a PLC or device frame slot; stand-ins do not count.
 Framebase *hmiManagerFrame(Framebase *frame)
 {
-    return frame && frame->inherits("HmiManagerFrame") ? frame : nullptr;
+    return isFrameOfClass(frame, "HmiManagerFrame") ? frame : nullptr;
 }
 
 Framebase *openScreenEditor(Framebase *hmiFrame, const QString &screenId)
@@ -141,6 +141,17 @@ AiFrameRenameResult renameRefusal(const char *code, const QString &message, cons
 }
 
 } // namespace
+
+bool isFrameOfClass(const QObject *frame, const char *className)
+{
+    for (const QMetaObject *meta = frame ? frame->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        const QByteArray name(meta->className());
+        const int colons = name.lastIndexOf("::");
+        if ((colons < 0 ? name : name.mid(colons + 2)) == className)
+            return true;
+    }
+    return false;
+}
 
 QString normalizeProjectPath(const QString &path)
 {
@@ -405,7 +416,7 @@ QStringList ProjectMag::allToolPaths() const
                 continue;
             }
             for (const char *className : kListedClasses) {
-                if (frame->inherits(className)) {
+                if (isFrameOfClass(frame, className)) {
                     appendUnique(paths, frame->fullPath(true));
                     break;
                 }
@@ -524,14 +535,14 @@ QString ProjectMag::resolveToolPath(const QString &rawPath, ToolPathTarget &targ
             {"Hardwareconfig", "hardware"},    {"HSPulseForm", "hsp_axis"}, {"HSCForm", "hsc"},
             {"InterruptConfigForm", "interrupt_config"}, {"ModbusConfig", "modbus"}, {"ModbusSlaveConfig", "modbus"},
             {"Shadow", "irq_shadow"},          {"UserTypeForm", "typedef"}, {"Var_formForm", "user_var"}};
-        if (frame->inherits("HmiManagerFrame") || frame->inherits("HmiScreenEditor")) {
+        if (isFrameOfClass(frame, "HmiManagerFrame") || isFrameOfClass(frame, "HmiScreenEditor")) {
             acceptHmi(frame, AgentV2Util::parseHmiPath(path));
             return QString();
         }
         if (qobject_cast<ProgramEditorFrame *>(frame))
             return classifyProgramFrame(frame, target);
         for (const auto &entry : kPlainKinds) {
-            if (frame->inherits(entry.first)) {
+            if (isFrameOfClass(frame, entry.first)) {
                 target.frame = frame;
                 target.kind = QLatin1String(entry.second);
                 return QString();

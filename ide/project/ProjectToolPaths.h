@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class Framebase;
+class QObject;
 class ProjectMag;
 
 // The virtual paths through which the AI assistant's tools reach the project:
@@ -62,6 +63,11 @@ QString hmiCanonicalPath(const AgentV2Util::HmiPathInfo &info);
 QString classifyProgramFrame(Framebase *frame, ToolPathTarget &target);
 QString matchUserTypePath(const QString &path, Framebase *form, ToolPathTarget &target);
 QString matchUserVarPath(const QString &path, Framebase *frame, ToolPathTarget &target);
+
+// Whether the frame is of the named class or derives from it; the class
+// name is compared without its namespace, since frame classes of other
+// parts of the IDE are known here by name only.
+bool isFrameOfClass(const QObject *frame, const char *className);
 
 // A creation the AI assistant asks for by path.
 struct AiCreateRequest

@@ -455,9 +455,8 @@ void SubsManager::subfunOpenFolderTriggered(bool)
 
 void SubsManager::on_Exportlibrary(bool)
 {
-    // Block libraries come with the library manager; until then say so instead of doing nothing.
-    ModernMessageBox::information(mainWindow(), tr("Export to library"),
-                                  tr("Exporting program blocks to a library is not available in this version."));
+    if (ProjectMag *project = projectMag())
+        project->exportLibrary(m_tree ? m_tree->currentItem() : nullptr);
 }
 
 void SubsManager::subfunBulidTriggered(bool)

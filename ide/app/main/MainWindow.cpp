@@ -520,6 +520,24 @@ void MainWindow::closeWelcomePage()
     }
 }
 
+void MainWindow::on_actionExportLib_triggered()
+{
+    if (m_project)
+        m_project->exportLibrary(m_tree ? m_tree->currentItem() : nullptr);
+}
+
+void MainWindow::on_actionImportLib_triggered()
+{
+    if (m_project)
+        m_project->importLibrary();
+}
+
+void MainWindow::on_actionImport_Structured_Text_triggered()
+{
+    if (m_project)
+        m_project->importStructuredText();
+}
+
 void MainWindow::setProjectActionsEnabled(bool enabled)
 {
     static const char *const names[] = {

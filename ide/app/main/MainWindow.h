@@ -170,6 +170,9 @@ public slots:
     void on_actionSetting_triggered();
     void on_actionExportProjectPackage_triggered();
     void on_actionImportProjectPackage_triggered();
+    void on_actionExportLib_triggered();
+    void on_actionImportLib_triggered();
+    void on_actionImport_Structured_Text_triggered();
 
 public:
     // The release check at start (unless switched off) and the updater it may start.

@@ -54,6 +54,7 @@ public:
         return sites;
     }
     QList<BlockCall> blockCalls() const override { return calls; }
+    void setProgramLines(const QStringList &lines) override { program = lines.join(QLatin1Char('\n')); }
     AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &) override
     {
         AiFrameWriteResult result;

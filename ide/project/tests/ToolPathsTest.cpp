@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 #include "TestBusPlugin.h"
+#include "TestTypeFrames.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -19,6 +20,8 @@
 
 // Frames of classes that other parts of the IDE provide, as far as the
 // paths need them: the class name and the AI operations.
+namespace fakes {
+
 class InterruptConfigForm : public Framebase
 {
     Q_OBJECT
@@ -93,72 +96,14 @@ QString HmiManagerFrame::hmiRootDir() const
     return ownerProject()->name + "/HMI";
 }
 
+} // namespace fakes
+
+using fakes::Hardwareconfig;
+using fakes::HmiManagerFrame;
+using fakes::InterruptConfigForm;
+using fakes::ModbusConfig;
+
 namespace {
-
-class TestUserVars : public Framebase, public UserVarTabAccess
-{
-public:
-    explicit TestUserVars(PLC_Project *plc)
-        : Framebase(plc)
-    {
-        setNameAndTitle("User variable", "User variables");
-        setFolderPath(plc->name);
-    }
-    QStringList listUserVarTabCanonicalPaths() const override
-    {
-        QStringList paths;
-        for (const QString &tab : tabs)
-            paths << fullPath(true) + "/" + tab;
-        return paths;
-    }
-    QWidget *ensureUserVarTab(const QString &name, bool *created) override
-    {
-        *created = !tabs.contains(name.trimmed());
-        if (*created)
-            tabs << name.trimmed();
-        return this;
-    }
-    AiFrameRenameResult aiRenameUserVarTab(const QString &tab, const QString &newName) override
-    {
-        AiFrameRenameResult result;
-        result.ok = tabs.removeOne(tab);
-        tabs << newName;
-        result.newPath = fullPath(true) + "/" + newName;
-        return result;
-    }
-    QStringList tabs;
-};
-
-class TestTypeForm : public Framebase, public UserTypeAccess
-{
-public:
-    explicit TestTypeForm(int mode)
-        : Framebase(nullptr), m_mode(mode)
-    {
-        setNameAndTitle(mode == 0 ? "UserStructForm" : "UserEnumForm", "types");
-        setFolderPath("GLOBAL");
-    }
-    bool isEnumerationForm() const override { return m_mode == 1; }
-    QStringList visibleTypeNames() const override { return types; }
-    QWidget *ensureTypeTab(const QString &name, bool *created) override
-    {
-        *created = !types.contains(name);
-        if (*created)
-            types << name;
-        return this;
-    }
-    AiFrameRenameResult aiRenameType(const QString &name, const QString &newName) override
-    {
-        AiFrameRenameResult result;
-        result.ok = types.removeOne(name);
-        types << newName;
-        return result;
-    }
-    QStringList types;
-
-private:
-    int m_mode;
-};
 
 class ToolPaths : public ProjectFixture
 {
@@ -284,7 +229,7 @@ TEST_F(ToolPaths, CatalogueListsEveryPathOnce)
     ASSERT_NE(hmi(), nullptr);
     hmi()->kinds = {{"Home", "page"}, {"Shell", "TEMPLATE"}, {"Help", "popup"}};
     userVars()->tabs << "IO" << "IO" << "Alarms";
-    structs()->types << "Recipe";
+    structs()->types.insert("Recipe", QString());
     const QStringList paths = project->allToolPaths();
     for (const char *expected : {"GLOBAL/FB/Drives/Motor", "PLC_0/FC/Scale", "PLC_0/Main", "PLC_0/Hardwareconfig",
                                  "PLC_0/plugins/K/K", "PLC_0/User variable/IO", "PLC_0/User variable/Alarms",
@@ -490,7 +435,7 @@ TEST_F(ToolPaths, RenamesByPath)
     plc->createPluginFrame("K");
     plc->registerFrame(new ModbusConfig(plc));
     userVars()->tabs << "IO";
-    structs()->types << "Recipe";
+    structs()->types.insert("Recipe", QString());
 
     const std::tuple<QString, QString, QString, QString> refusals[] = {
         {"PLC_0/FB/Motor", "   ", "missing_required_params", "new_name must not be empty"},
@@ -519,7 +464,7 @@ TEST_F(ToolPaths, RenamesByPath)
     EXPECT_TRUE(project->renameByPath("PLC_0/User variable/IO", "Inputs").ok);
     EXPECT_EQ(userVars()->tabs, QStringList{"Inputs"});
     EXPECT_TRUE(project->renameByPath("GLOBAL/UserStructForm/Recipe", "Batch").ok);
-    EXPECT_EQ(structs()->types, QStringList{"Batch"});
+    EXPECT_EQ(structs()->types.keys(), QStringList{"Batch"});
 }
 
 // A caller whose call boxes (ladder) or calls (Structured Text) are set by hand.
