@@ -8,6 +8,7 @@
 
 #include <app/Global.h>
 #include <app/LocalHelpLauncher.h>
+#include <hardware/FieldbusPluginManager.h>
 #include <app/SettingDlg.h>
 #include <project/ProjectMag.h>
 
@@ -139,7 +140,7 @@ void MainWindow::on_actionAbout_triggered()
                  version.toHtmlEscaped());
     const QString details =
         buildDetailsText(version, QString::fromLatin1(ModuleGetVersion()),
-                         aboutModuleLines(loadedPluginVersionLines(), loadedModuleSymbols()));
+                         aboutModuleLines(fieldbusModuleVersionLines(), loadedModuleSymbols()));
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("AboutBox"));
     box.setWindowTitle(tr("About %1").arg(name));

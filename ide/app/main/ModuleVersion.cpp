@@ -39,13 +39,6 @@ QStringList aboutModuleLines(const QStringList &pluginLines, const ModuleSymbolL
     return lines;
 }
 
-QStringList loadedPluginVersionLines()
-{
-    // The fieldbus plug-in loader is not part of this build yet; once it is,
-    // its version lines of the loaded plug-ins and libraries come from here.
-    return QStringList();
-}
-
 QString buildDetailsText(const QString &publishVersion, const QString &buildId, const QStringList &moduleLines)
 {
     QString text = QCoreApplication::translate("MainWindow", "%1: %2\n%3: %4")

@@ -17,7 +17,5 @@ ModuleSymbolLookup loadedModuleSymbols();
 // given, then Tavrel's and murrelet's when their functions report a text
 // that is not blank; sorted.
 QStringList aboutModuleLines(const QStringList &pluginLines, const ModuleSymbolLookup &symbols);
-// The versions of the loaded fieldbus plug-ins and their libraries.
-QStringList loadedPluginVersionLines();
 // "Publish Version: …\nBuild Info: …", then "Modules:" and the lines when there are any.
 QString buildDetailsText(const QString &publishVersion, const QString &buildId, const QStringList &moduleLines);

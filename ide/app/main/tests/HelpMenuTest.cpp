@@ -1,6 +1,7 @@
 #include <app/main/BuildDetailsKeyFilter.h>
 #include <app/main/MainWindow.h>
 #include <app/main/ModuleVersion.h>
+#include <hardware/FieldbusPluginManager.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <app/main/OnlineUpdateCheck.h>
 #include <app/main/ProjectBackups.h>
@@ -239,6 +240,6 @@ TEST(HelpMenu, TheAboutBoxShowsTheMakerAndPAndF6ShowTheBuildDetails)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("Publish Version: " + QCoreApplication::applicationVersion().toHtmlEscaped() + "</p>"));
     EXPECT_EQ(details, buildDetailsText(QCoreApplication::applicationVersion(), QString::fromLatin1(ModuleGetVersion()),
-                                        aboutModuleLines(loadedPluginVersionLines(), loadedModuleSymbols())));
+                                        aboutModuleLines(fieldbusModuleVersionLines(), loadedModuleSymbols())));
     EXPECT_TRUE(details.contains("\nModules:\nTavrel.dll Version ")) << details.toStdString();
 }
