@@ -4,10 +4,20 @@
 
 namespace {
 
-std::atomic<int> nextBreakpointId{1};
+std::atomic<int> lastBreakpointId{-1};
 
 } // namespace
 
-BreakpointEntry::BreakpointEntry() : id(nextBreakpointId.fetch_add(1))
+BreakpointEntry::BreakpointEntry() : id(lastBreakpointId.fetch_add(1) + 1)
 {
+}
+
+void BreakpointEntry::registerMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<BreakpointEntry>("BreakpointEntry");
+        qRegisterMetaType<QList<BreakpointEntry>>("QList<BreakpointEntry>");
+        return true;
+    }();
+    (void)done;
 }

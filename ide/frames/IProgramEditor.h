@@ -2,6 +2,7 @@
 
 #include "AiFrameAccess.h"
 
+#include <agent/BreakpointEntry.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class PLCFun;
@@ -89,9 +91,35 @@ public:
     virtual QString locationText() const { return QString(); }
     virtual void setFcReturnType(int kind) { (void)kind; }
     virtual int fcReturnType() const { return 0; }
-    virtual void clearCurrentStep() {}
-    virtual void setCurrentStep(int step) { (void)step; }
-    virtual int currentStep() const { return -1; }
+    // Debugging. Lines are ST text lines or ladder network positions, 1-based.
+    // The marker shows where the PLC halted.
+    virtual void clearStepMarker() {}
+    virtual void showStepMarker(int line) { (void)line; }
+    virtual int currentStepLine() const { return -1; }
+    // Marks the position whose compiled steps hold localStep of the context's program.
+    virtual bool showStepMarkerAt(const BreakpointEntry &context, int localStep)
+    {
+        (void)context;
+        (void)localStep;
+        return false;
+    }
+    virtual void removeBreakpoints(const std::set<int> &lines) { (void)lines; }
+    virtual void setBreakpointsEnabled(const std::set<int> &lines, bool enabled)
+    {
+        (void)lines;
+        (void)enabled;
+    }
+    virtual void enableBreakpoints() {}
+    virtual void disableBreakpoints() {}
+    virtual void clearBreakpoints() {}
+    virtual void addBreakpoint(const BreakpointEntry &entry) { (void)entry; }
+    virtual QList<BreakpointEntry> stepIntoEntries() { return stepOverEntries(); }
+    // Fills the entry a step out of the program continues at; its line stays 0 or less when there is none.
+    virtual void stepOutEntry(BreakpointEntry &entry) { entry.line = -1; }
+    virtual QList<BreakpointEntry> stepOverEntries() { return {}; }
+    virtual QList<BreakpointEntry> breakpointEntries() const { return {}; }
+    // Fills the entry's local step from its line; false when the line has no compiled step.
+    virtual bool resolveBreakpointEntry(BreakpointEntry &entry) { (void)entry; return false; }
     // The call boxes of user blocks in the networks that are built.
     virtual QList<CallBoxSite> callBoxSites() const { return {}; }
     // The AI assistant's write of the block's content; editors without one refuse.

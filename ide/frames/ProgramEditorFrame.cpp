@@ -246,8 +246,8 @@ void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (m_editor) m_edito
 void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (m_editor) m_editor->setProgramLines(lines); }
 void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (m_editor) m_editor->setVariables(vars); }
 void ProgramEditorFrame::resetContent() { if (m_editor) m_editor->resetContent(); }
-void ProgramEditorFrame::clearCurrentStep() { if (m_editor) m_editor->clearCurrentStep(); }
-void ProgramEditorFrame::setCurrentStep(int step) { if (m_editor) m_editor->setCurrentStep(step); }
+void ProgramEditorFrame::clearStepMarker() { if (m_editor) m_editor->clearStepMarker(); }
+void ProgramEditorFrame::showStepMarker(int line) { if (m_editor) m_editor->showStepMarker(line); }
 
 int ProgramEditorFrame::fcReturnType() const
 {

@@ -71,8 +71,8 @@ public:
     int fcReturnType() const;
     void setFcReturnType(int kind);
     PLC_VAR_PTR findVariable(const QString &name, int typeKind) const;
-    void clearCurrentStep();
-    void setCurrentStep(int step);
+    void clearStepMarker();
+    void showStepMarker(int line);
     bool isMonitoring() const { return m_monitoring; }
     int replaceCallPath(const QString &oldPath, const QString &newPath)
     {

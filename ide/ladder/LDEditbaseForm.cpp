@@ -599,11 +599,11 @@ bool LDEditbaseForm::isBreakpointChecked() const { return m_breakpointButton->is
 
 void LDEditbaseForm::onBreakpointClicked()
 {
-    if (scene->unbuilt || scene->elementList.isEmpty() || !editor) {
+    if (!editor) {
         m_breakpointButton->setChecked(false);
         return;
     }
-    editor->toggleBreakpoint(this, m_breakpointButton->isChecked());
+    editor->onNetworkBreakpointToggled(this);
 }
 
 void LDEditbaseForm::onAlignClicked()

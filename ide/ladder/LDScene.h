@@ -124,6 +124,8 @@ public:
     // Mouse, keys and menu.
     bool handleKey(QKeyEvent *event);
     bool typeInstruction(QKeyEvent *event);
+    // While monitored: the force popup of the operand under the pointer; false when none takes one.
+    bool openForcePopup(const QPointF &scenePos, const QPoint &screenPos);
     void pressAt(const QPoint &globalPos);
     void showContextMenu(const QPoint &globalPos);
     // The context menu's entries for the current selection and a click at scenePos.

@@ -13,6 +13,8 @@
 #include "ldeditsForm.h"
 
 #include <app/ModernMessageBox.h>
+#include <online/debug/BaseVarModifyDialog.h>
+#include <plcmodel/TypeCompatibility.h>
 #include <frames/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -126,6 +128,8 @@ void LDScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     ldeditsForm *editor = programEditor();
+    if (monitoring && !(editor && editor->isPreview()) && openForcePopup(event->scenePos(), event->screenPos()))
+        return;
     if (monitoring || (editor && editor->isPreview())) {
         QGraphicsScene::mouseDoubleClickEvent(event);
         return;
@@ -145,6 +149,25 @@ void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
             return;
         }
     }
+}
+
+bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
+{
+    for (Element *e : elementList) {
+        if (!e->sceneBoundingRect().contains(scenePos))
+            continue;
+        const QStringList texts = e->operands();
+        for (int i = 0; i < texts.size() && i < int(e->boundVars.size()); ++i) {
+            const PLC_VAR_PTR &var = e->boundVars.at(size_t(i));
+            if (!var || isConstantOperand(var, texts.at(i)))
+                continue;
+            RegForcewidget popup(var, texts.at(i));
+            popup.move(screenPos);
+            popup.exec();
+            return true;
+        }
+    }
+    return false;
 }
 
 void LDScene::pressAt(const QPoint &globalPos)

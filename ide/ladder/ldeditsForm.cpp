@@ -73,6 +73,9 @@ ldeditsForm::~ldeditsForm()
 void ldeditsForm::setupEditor()
 {
     m_undoStack = new QUndoStack(this);
+    // The frame reports the editor's breakpoints to its PLC.
+    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
+        connect(this, &ldeditsForm::breakpointsChanged, frame, &ProgramEditorFrame::breakpointsChanged);
     setObjectName(QStringLiteral("LDEdit"));
     setWindowTitle(tr("Form"));
     resize(515, 400);
@@ -329,16 +332,7 @@ void ldeditsForm::renumber(LDEditbaseForm *changed)
     for (int i = 0; i < m_networks.size(); ++i)
         m_networks.at(i)->setNetworkLabel(QStringLiteral("Network_%1").arg(i + 1));
     const bool hadBreakpoints = !m_breakpoints.isEmpty();
-    m_breakpoints.clear();
-    for (auto &pair : pairs) {
-        const int position = m_networks.indexOf(pair.first);
-        if (position < 0)
-            continue;
-        pair.second.line = position + 1;
-        pair.second.programName = pair.first->networkLabel();
-        m_breakpoints.insert(pair.first->networkLabel(), pair.second);
-        pair.first->setBreakpointChecked(true);
-    }
+    refileBreakpoints(pairs);
     if (hadBreakpoints)
         emit breakpointsChanged();
 }
@@ -859,37 +853,6 @@ bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---- Breakpoints
-
-void ldeditsForm::setBreakpoint(LDEditbaseForm *network, bool on)
-{
-    if (!m_networks.contains(network))
-        return;
-    const QString label = network->networkLabel();
-    if (on) {
-        BreakpointEntry entry;
-        entry.line = m_networks.indexOf(network) + 1;
-        entry.programName = label;
-        entry.framePath = hostFullPath();
-        entry.frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame);
-        m_breakpoints.insert(label, entry);
-    } else {
-        m_breakpoints.remove(label);
-    }
-    network->setBreakpointChecked(on);
-    emit breakpointsChanged();
-}
-
-void ldeditsForm::removeBreakpoints()
-{
-    for (LDEditbaseForm *n : m_networks)
-        n->setBreakpointChecked(false);
-    if (m_breakpoints.isEmpty())
-        return;
-    m_breakpoints.clear();
-    emit breakpointsChanged();
 }
 
 bool ldeditsForm::networkCanBreak(int position) const

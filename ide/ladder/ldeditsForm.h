@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QPointer>
 #include <QWidget>
@@ -130,9 +131,43 @@ public:
 
     // Breakpoints by network label; `line` of an entry is its network's position.
     const QMap<QString, BreakpointEntry> &breakpointMap() const { return m_breakpoints; }
+    // Files (or drops) the network's entry without asking whether it counts as built.
     void setBreakpoint(LDEditbaseForm *network, bool on);
-    void toggleBreakpoint(LDEditbaseForm *network, bool on) { setBreakpoint(network, on); }
     void removeBreakpoints();
+    // The network widget's breakpoint button was clicked.
+    void onNetworkBreakpointToggled(LDEditbaseForm *network);
+    void refileBreakpoints(const QList<QPair<LDEditbaseForm *, BreakpointEntry>> &pairs);
+
+    // Debugging (IProgramEditor): lines are network positions counted from 1.
+    void clearStepMarker() override;
+    void showStepMarker(int position) override { setStepNetwork(position); }
+    int currentStepLine() const override { return m_stepNetwork; }
+    bool showStepMarkerAt(const BreakpointEntry &entry, int step) override { return showStepAt(entry, step); }
+    // The manager names breakpoints by their network positions.
+    void removeBreakpoints(const std::set<int> &positions) override;
+    void setBreakpointsEnabled(const std::set<int> &positions, bool on) override;
+    void enableBreakpoints() override { enableAllBreakpoints(); }
+    void disableBreakpoints() override { disableAllBreakpoints(); }
+    void clearBreakpoints() override;
+    void addBreakpoint(const BreakpointEntry &entry) override { setBreakpoint(entry); }
+    QList<BreakpointEntry> stepOverEntries() override;
+    QList<BreakpointEntry> stepIntoEntries() override { return stepOverEntries(); }
+    void stepOutEntry(BreakpointEntry &entry) override { entry = firstBreakpointLocation(); }
+    QList<BreakpointEntry> breakpointEntries() const override;
+    bool resolveBreakpointEntry(BreakpointEntry &entry) override { return resolveBreakpoint(entry); }
+    void setStepNetwork(int position);
+    int stepNetwork() const { return m_stepNetwork; }
+    bool showStepAt(const BreakpointEntry &entry, int step);
+    void enableAllBreakpoints();
+    void disableAllBreakpoints();
+    void setAllBreakpointsEnabled(bool on);
+    void setBreakpoint(const BreakpointEntry &entry);
+    QList<BreakpointEntry> stepOverBreakpoints(bool *flag);
+    BreakpointEntry firstBreakpointLocation() const { return firstBuiltNetworkEntry(); }
+    BreakpointEntry firstBuiltNetworkEntry() const;
+    QList<BreakpointEntry> nextStepBreakpoints();
+    bool resolveBreakpoint(BreakpointEntry &entry) const;
+    void ensureNetworkRectVisible(LDEditbaseForm *network, const QRect &rect);
 
     // Zoom.
     QList<int> zoomPercentages() const;
@@ -293,6 +328,7 @@ private:
     int m_panelHeight = 200;
     bool m_layoutSuspended = true;
     QMap<QString, BreakpointEntry> m_breakpoints;
+    int m_stepNetwork = -1;
     QString m_damagedPath;
     QHash<LDEditbaseForm *, int> m_holds;
     std::vector<PLC_VAR_PTR> m_panelVars;

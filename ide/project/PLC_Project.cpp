@@ -29,7 +29,18 @@ QHash<QString, PLC_Project::FrameFactory> &standardFrameFactories()
     return factories;
 }
 
+PLC_Project::DebuggerFactory &debuggerFactoryRef()
+{
+    static PLC_Project::DebuggerFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void PLC_Project::setDebuggerFactory(DebuggerFactory factory)
+{
+    debuggerFactoryRef() = std::move(factory);
+}
 
 void PLC_Project::setStandardFrameFactory(const QString &frameName, FrameFactory factory)
 {
@@ -50,6 +61,8 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
 {
     name = plcName;
     qRegisterMetaType<Framebase *>();
+    if (const DebuggerFactory &factory = debuggerFactoryRef())
+        m_debugger.reset(factory(this));
     // Classes of later parts of the IDE take the places of these plain frames.
     addStandardFrame(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
     if (supportsHmi) {
@@ -89,6 +102,8 @@ PLC_Project::~PLC_Project()
 {
     if (online)
         closeconnect();
+    // The manager goes before the frames it refers to.
+    m_debugger.reset();
     if (activeLink) {
         activeLink->close();
         activeLink = nullptr;

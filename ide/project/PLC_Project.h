@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "FunctionBlockCallPath.h"
+#include "PlcDebugger.h"
 #include "SubsManager.h"
 
 #include <online/link/MonitorWorker.h>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class FBVarMonitorForm;
 class Fieldbusplugins;
@@ -127,6 +129,16 @@ public:
     QThread *monitorThread() const { return m_monitorThread; }
     // The PLC node of the project tree, when the main window shows one.
     QTreeWidgetItem *plcTreeItem() const;
+
+    // Debugging: the breakpoint manager of this PLC, made by the installed factory (none without one).
+    using DebuggerFactory = std::function<PlcDebugger *(PLC_Project *)>;
+    static void setDebuggerFactory(DebuggerFactory factory);
+    PlcDebugger *debugger() const { return m_debugger.get(); }
+    // Completes an editor's entry: PLC, program, frame path, frame and local step; false when it has no step.
+    bool prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry);
+    ProgramEditorFrame *mainProgramFrame() const { return m_mainFrame; }
+    // The program block frames of the four block managers, in manager order.
+    QList<ProgramEditorFrame *> programBlockFrames() const;
 
     // Simulation on QuorvantisSIM.
     Q_INVOKABLE bool startVirUvuulation(QString *error = nullptr);
@@ -300,11 +312,11 @@ public slots:
     // "Import CSV File": asks for a listing and imports it.
     void importTriggered();
     void attachProgramEditorFrameDebug(ProgramEditorFrame *frame);
-    void onProgramEditorBreakpointsChanged() {}
-    void onProgramEditorStepOver() {}
-    void onProgramEditorStepRun() {}
-    void onProgramEditorStepInto() {}
-    void onProgramEditorStepOut() {}
+    void onProgramEditorBreakpointsChanged();
+    void onProgramEditorStepOver();
+    void onProgramEditorStepRun();
+    void onProgramEditorStepInto();
+    void onProgramEditorStepOut();
     void onModfiyFBMonitorName(bool) {}
 
 protected:
@@ -333,6 +345,7 @@ private:
     QPointer<ProjectTree> m_projectTree;
     PLC_PlCConnectService *m_connectService = nullptr;
 
+    std::unique_ptr<PlcDebugger> m_debugger;
     PLCEthConnect *m_simulationLink = nullptr;
     // Both delete themselves when the online thread ends.
     QPointer<QThread> m_monitorThread;

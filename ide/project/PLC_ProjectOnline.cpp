@@ -264,6 +264,8 @@ void PLC_Project::openconnect()
         block->setMonitor(true);
     for (Framebase *frame : getInqrFrames())
         frame->setMonitor(true);
+    if (m_debugger)
+        m_debugger->setDebugging(true);
     refreshStatusLine(this);
 }
 
@@ -283,6 +285,10 @@ void PLC_Project::startMonitorThread()
     connect(this, &PLC_Project::modfiyBreakpoints, activeLink, &PLCConnect::onModifyBreakpoints);
     connect(this, &PLC_Project::setStepOverBreakpoints, activeLink, &PLCConnect::onSetStepOverBreakpoints);
     connect(this, &PLC_Project::sigStepRunPLC, activeLink, &PLCConnect::onStepRunPLC);
+    connect(worker, &MonitorWorker::sigBreakpointsHit, this, [this](int step) {
+        if (m_debugger)
+            m_debugger->onBreakpointsHit(uint(step));
+    });
     connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished);
     connect(worker, &MonitorWorker::monitoringFinished, thread, &QThread::quit, Qt::DirectConnection);
     // The worker closes the link and hands it back to the GUI thread before it reports its end.
@@ -301,6 +307,12 @@ void PLC_Project::onMonitorFinished()
 void PLC_Project::closeconnect()
 {
     const bool wasOnline = online;
+    if (m_debugger && wasOnline) {
+        // The clearing list is queued to the link's thread ahead of the monitor's stop.
+        if (!m_monitorThread || !m_monitorThread->isRunning())
+            m_debugger->forgetLink();
+        m_debugger->setDebugging(false);
+    }
     online = false;
     simulating = false;
     m_lastRebuildNs = 0;

@@ -9,6 +9,7 @@
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <online/debug/BreakpointManager.h>
 #include <online/maintenance/MaintenanceDialogs.h>
 #include <online/transfer/OnlineDialogs.h>
 #include <ladder/ldeditsForm.h>
@@ -104,6 +105,7 @@ int runIde(int &argc, char **argv)
     installVariableFrames();
     installHardwareFrames();
     installOnlineDialogs();
+    BreakpointManager::install();
     installMaintenanceDialogs();
 
     // "windows 11" is not a style here; the default style stays.

@@ -12,6 +12,7 @@
 #include <app/ModernMessageBox.h>
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
+#include <online/debug/BreakpointManagerForm.h>
 #include <online/maintenance/DiagnosisDialog.h>
 #include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/PlcTimeDlg.h>
@@ -369,7 +370,22 @@ void MainWindow::createBottomDocks(bool restricted)
     m_findDock = plainDock(QStringLiteral("dockWidgetFind"), tr("Find"));
     m_buildDock = new BuildDockWidget(this);
     m_buildDock->setObjectName(QStringLiteral("dockWidgetBuild"));
-    m_breakpointDock = plainDock(QStringLiteral("dockBreakpoint"), tr("Breakpoints"));
+    auto *breakpoints = new BreakpointManagerForm(this);
+    breakpoints->setObjectName(QStringLiteral("dockBreakpoint"));
+    breakpoints->setPlcSources(
+        [this] {
+            const PLC_Project *plc = currentPlc();
+            return plc ? plc->name : QString();
+        },
+        [this] {
+            QStringList names;
+            if (m_project) {
+                for (const PLC_Project *plc : m_project->plcs)
+                    names << plc->name;
+            }
+            return names;
+        });
+    m_breakpointDock = breakpoints;
     m_refDetailsDock = plainDock(QStringLiteral("dockRefDetails"), tr("Variable Detail"));
     for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, m_refDetailsDock}) {
         dock->hide();

@@ -1212,9 +1212,14 @@ void TreeSitterParser::setBreakpoint(const BreakpointEntry &entry)
     if (i >= 0) {
         BreakpointEntry *e = m_breakpoints.at(i);
         e->enabled = entry.enabled;
-        e->conditionVariable = entry.conditionVariable;
+        e->condition = entry.condition;
+        e->dataType = entry.dataType;
+        e->leftOperand = entry.leftOperand;
+        e->leftPath = entry.leftPath;
+        e->rightOperand = entry.rightOperand;
+        e->rightPath = entry.rightPath;
         e->hitCount = entry.hitCount;
-        e->compareOperator = entry.compareOperator;
+        e->conditionOperator = entry.conditionOperator;
     } else {
         m_breakpoints.append(new BreakpointEntry(entry));
     }

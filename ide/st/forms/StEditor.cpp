@@ -101,6 +101,8 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
         if (programType != 1)
             m_editForm->setOwner(this);
         m_editForm->setBreakpointGutterVisible(false);
+        if (m_frame)
+            connect(m_editForm, &StEditForm::breakpointsChanged, m_frame, &ProgramEditorFrame::breakpointsChanged);
         m_textUndoStack = new QUndoStack(m_editForm);
         m_editForm->setUndoStack(m_textUndoStack);
     }
@@ -671,21 +673,107 @@ QString StEditor::locationText() const
         .arg(cursor.positionInBlock() + 1);
 }
 
-void StEditor::clearCurrentStep()
+void StEditor::clearStepMarker()
 {
     if (m_editForm)
         m_editForm->clearExecutionLine();
 }
 
-void StEditor::setCurrentStep(int step)
+void StEditor::showStepMarker(int line)
 {
     if (m_editForm)
-        m_editForm->setExecutionLine(step);
+        m_editForm->setExecutionLine(line);
 }
 
-int StEditor::currentStep() const
+int StEditor::currentStepLine() const
 {
     return m_editForm ? m_editForm->currentExecutionLine() : -1;
+}
+
+bool StEditor::showStepMarkerAt(const BreakpointEntry &context, int localStep)
+{
+    return m_editForm && m_editForm->showExecutionAddress(localStep + context.localStep);
+}
+
+// The gutter changes line by line without a report each; the frame reports
+// the result once, so the PLC's list follows the panel's request.
+void StEditor::changeBreakpointsQuietly(const std::function<void(StEditForm *)> &change)
+{
+    if (!m_editForm)
+        return;
+    const bool blocked = m_editForm->blockSignals(true);
+    change(m_editForm);
+    m_editForm->blockSignals(blocked);
+    m_editForm->refreshBreakpointGutter();
+    if (m_frame)
+        emit m_frame->breakpointsChanged();
+}
+
+void StEditor::removeBreakpoints(const std::set<int> &lines)
+{
+    changeBreakpointsQuietly([&lines](StEditForm *form) {
+        for (int line : lines)
+            form->removeBreakpoint(line);
+    });
+}
+
+void StEditor::setBreakpointsEnabled(const std::set<int> &lines, bool enabled)
+{
+    changeBreakpointsQuietly([&lines, enabled](StEditForm *form) {
+        for (int line : lines)
+            form->setBreakpointEnabled(line, enabled);
+    });
+}
+
+void StEditor::enableBreakpoints()
+{
+    changeBreakpointsQuietly([](StEditForm *form) { form->enableAllBreakpoints(); });
+}
+
+void StEditor::disableBreakpoints()
+{
+    changeBreakpointsQuietly([](StEditForm *form) { form->disableAllBreakpoints(); });
+}
+
+void StEditor::clearBreakpoints()
+{
+    changeBreakpointsQuietly([](StEditForm *form) { form->clearBreakpoints(); });
+}
+
+void StEditor::addBreakpoint(const BreakpointEntry &entry)
+{
+    if (m_editForm)
+        m_editForm->setBreakpoint(entry);
+}
+
+QList<BreakpointEntry> StEditor::stepOverEntries()
+{
+    return m_editForm ? m_editForm->stepOverEntries() : QList<BreakpointEntry>();
+}
+
+void StEditor::stepOutEntry(BreakpointEntry &entry)
+{
+    entry = m_editForm ? m_editForm->firstBreakpointEntry() : BreakpointEntry();
+}
+
+QList<BreakpointEntry> StEditor::breakpointEntries() const
+{
+    return m_editForm ? m_editForm->breakpoints() : QList<BreakpointEntry>();
+}
+
+bool StEditor::resolveBreakpointEntry(BreakpointEntry &entry)
+{
+    if (!m_editForm || entry.line < 0)
+        return false;
+    if (entry.atProgramEnd) {
+        entry.localStep = 0;
+        return true;
+    }
+    const int step = m_editForm->codeAddressForLine(entry.line);
+    if (step < 0)
+        return false;
+    entry.localStep = step;
+    return true;
 }
 
 // ---- Registration

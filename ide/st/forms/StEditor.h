@@ -9,7 +9,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <list>
+#include <set>
 #include <memory>
 
 class FBVarEditForm;
@@ -108,9 +110,21 @@ public:
     QString locationText() const override;
     void setFcReturnType(int kind) override { setReturnType(kind); }
     int fcReturnType() const override { return m_returnType; }
-    void clearCurrentStep() override;
-    void setCurrentStep(int step) override;
-    int currentStep() const override;
+    void clearStepMarker() override;
+    void showStepMarker(int line) override;
+    int currentStepLine() const override;
+    bool showStepMarkerAt(const BreakpointEntry &context, int localStep) override;
+    void removeBreakpoints(const std::set<int> &lines) override;
+    void setBreakpointsEnabled(const std::set<int> &lines, bool enabled) override;
+    void enableBreakpoints() override;
+    void disableBreakpoints() override;
+    void clearBreakpoints() override;
+    void addBreakpoint(const BreakpointEntry &entry) override;
+    QList<BreakpointEntry> stepOverEntries() override;
+    QList<BreakpointEntry> stepIntoEntries() override { return stepIntoEntries(nullptr); }
+    void stepOutEntry(BreakpointEntry &entry) override;
+    QList<BreakpointEntry> breakpointEntries() const override;
+    bool resolveBreakpointEntry(BreakpointEntry &entry) override;
 
     // StFormHost
     bool hostIsTextBased() const override { return true; }
@@ -133,6 +147,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void changeBreakpointsQuietly(const std::function<void(StEditForm *)> &change);
     void layoutSplitterOnce();
     void onSplitterMoved();
     bool focusInsidePanel() const;

@@ -4,6 +4,7 @@
 #include "StEditSettings.h"
 
 #include <app/Global.h>
+#include <online/debug/BaseVarModifyDialog.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLCFun.h>
@@ -450,10 +451,10 @@ void StEditForm::paintEvent(QPaintEvent *e)
 
 QByteArray StEditForm::askMonitorValue(const PLC_VAR_PTR &variable, const QString &name, const QPoint &globalPos)
 {
-    (void)variable;
-    (void)name;
-    (void)globalPos;
-    return QByteArray();
+    VarModifyValue popup(variable, name, this);
+    popup.move(globalPos);
+    popup.exec();
+    return popup.value;
 }
 
 bool StEditForm::handleGhostClick(QMouseEvent *e)

@@ -429,7 +429,7 @@ QList<BreakpointEntry> StEditForm::toStepEntries(const QList<int> &candidates) c
         taken.append(a);
         BreakpointEntry e;
         e.line = a;
-        e.lastLine = a == document()->blockCount();
+        e.atProgramEnd = a == document()->blockCount();
         out.append(e);
     }
     return out;

@@ -153,7 +153,7 @@ TEST(TreeSitterParser, BreakpointsChangeAndSignal)
 
     BreakpointEntry e;
     e.line = 5;
-    e.conditionVariable = QStringLiteral("x");
+    e.condition = QStringLiteral("x");
     p.setBreakpoint(e);
     BreakpointEntry again;
     again.line = 5;
@@ -165,7 +165,7 @@ TEST(TreeSitterParser, BreakpointsChangeAndSignal)
     EXPECT_NE(e.id, id);
     EXPECT_FALSE(p.breakpoints().at(0).enabled);
     EXPECT_EQ(p.breakpoints().at(0).hitCount, 3);
-    EXPECT_EQ(p.breakpoints().at(0).conditionVariable, QString());
+    EXPECT_EQ(p.breakpoints().at(0).condition, QString());
     EXPECT_EQ(spy.count(), 4);
 
     p.disableAllBreakpoints();  // already disabled: nothing changes

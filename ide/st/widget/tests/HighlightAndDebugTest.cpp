@@ -232,7 +232,7 @@ TEST_F(StEditFormTest, StepTargetsOfEachStatement)
     last->setExecutionLine(1);
     const QList<BreakpointEntry> entries = last->stepOverEntries();
     ASSERT_EQ(lines(entries), (QList<int>{2}));
-    EXPECT_TRUE(entries.first().lastLine);
+    EXPECT_TRUE(entries.first().atProgramEnd);
     last->setMonitorMode(false);
     EXPECT_TRUE(last->stepOverEntries().isEmpty());
 }

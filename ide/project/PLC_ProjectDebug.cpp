@@ -1,0 +1,99 @@
+// The project's glue between its program editor frames and its breakpoint manager.
+#include "PLC_Project.h"
+
+#include <frames/ProgramEditorFrame.h>
+
+QList<ProgramEditorFrame *> PLC_Project::programBlockFrames() const
+{
+    QList<ProgramEditorFrame *> out;
+    for (SubsManager *manager : {m_subPrograms, m_fbs, m_fcs, m_interrupts}) {
+        if (manager)
+            out.append(manager->blockList());
+    }
+    return out;
+}
+
+bool PLC_Project::prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry)
+{
+    if (!frame || !frame->editor())
+        return false;
+    entry.plcName = name;
+    entry.programName = frame->programType() == 1 ? QStringLiteral("Main") : frame->fullPath(true);
+    entry.path = frame->fullPath(true);
+    entry.frame = frame;
+    return frame->editor()->resolveBreakpointEntry(entry);
+}
+
+namespace {
+
+// The entries of a frame's request that name a compiled step, completed for the manager.
+QList<BreakpointEntry> preparedEntries(PLC_Project *plc, ProgramEditorFrame *frame, QList<BreakpointEntry> entries)
+{
+    QList<BreakpointEntry> out;
+    for (BreakpointEntry &entry : entries) {
+        if (plc->prepareProgramBreakpointEntry(frame, entry))
+            out.append(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+void PLC_Project::onProgramEditorBreakpointsChanged()
+{
+    auto *frame = qobject_cast<ProgramEditorFrame *>(sender());
+    if (!m_debugger || !frame || !frame->editor())
+        return;
+    m_debugger->setFrameBreakpoints(frame->fullPath(true),
+                                    preparedEntries(this, frame, frame->editor()->breakpointEntries()));
+}
+
+namespace {
+
+// Step over and step into: the targets the editor names, sent when any has a step.
+void stepTo(PLC_Project *plc, PlcDebugger *debugger, ProgramEditorFrame *frame, bool into)
+{
+    if (!debugger || !frame || !frame->editor())
+        return;
+    IProgramEditor *editor = frame->editor();
+    const QList<BreakpointEntry> targets =
+        preparedEntries(plc, frame, into ? editor->stepIntoEntries() : editor->stepOverEntries());
+    if (targets.isEmpty())
+        return;
+    editor->clearStepMarker();
+    debugger->stepOver(targets);
+}
+
+} // namespace
+
+void PLC_Project::onProgramEditorStepOver()
+{
+    stepTo(this, m_debugger.get(), qobject_cast<ProgramEditorFrame *>(sender()), false);
+}
+
+void PLC_Project::onProgramEditorStepInto()
+{
+    stepTo(this, m_debugger.get(), qobject_cast<ProgramEditorFrame *>(sender()), true);
+}
+
+void PLC_Project::onProgramEditorStepOut()
+{
+    auto *frame = qobject_cast<ProgramEditorFrame *>(sender());
+    if (!m_debugger || !frame || !frame->editor())
+        return;
+    BreakpointEntry entry;
+    frame->editor()->stepOutEntry(entry);
+    if (entry.line <= 0 || !prepareProgramBreakpointEntry(frame, entry))
+        return;
+    frame->editor()->clearStepMarker();
+    m_debugger->stepOut(entry);
+}
+
+void PLC_Project::onProgramEditorStepRun()
+{
+    auto *frame = qobject_cast<ProgramEditorFrame *>(sender());
+    if (frame && frame->editor())
+        frame->editor()->clearStepMarker();
+    if (m_debugger)
+        m_debugger->stepRun();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <agent/BreakpointEntry.h>
+
+#include <QList>
+#include <QString>
+
+// The breakpoint manager of one PLC as the PLC project drives it. The
+// debugging library installs the class (PLC_Project::setDebuggerFactory).
+class PlcDebugger
+{
+public:
+    virtual ~PlcDebugger() = default;
+    virtual void setFrameBreakpoints(const QString &key, const QList<BreakpointEntry> &list) = 0;
+    virtual void removeFrameBreakpoints(const QString &key) = 0;
+    virtual void stepOver(const QList<BreakpointEntry> &targets) = 0;
+    virtual void stepOut(const BreakpointEntry &entry) = 0;
+    virtual void stepRun() = 0;
+    // Going online (true) or offline (false); offline is called before the link is dropped.
+    virtual void setDebugging(bool on) = 0;
+    // The link can no longer take commands (its monitor thread ended): nothing more is sent over it.
+    virtual void forgetLink() = 0;
+    virtual void onBreakpointsHit(uint step) = 0;
+};
