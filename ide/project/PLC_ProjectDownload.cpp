@@ -10,11 +10,13 @@
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <exception>
 
@@ -103,6 +105,13 @@ DeviceIdentity parseDeviceIdentity(const QByteArray &answer)
 
 int PLC_Project::downloadProgCfg()
 {
+    // The data sharing checks ask the user, so only a download on the GUI
+    // thread runs them; the download dialog has asked before its workers start.
+    if (project && QThread::currentThread() == qApp->thread()) {
+        const PeerExchangeProject view = project->peerExchangeProject();
+        if (!PeerExchangePsnet::checkBeforeDownload(&view))
+            return PLCConnect::Error;
+    }
     const int result = downloadItem(activeLink, QStringLiteral("ProgCfg"), progCfgData, 0, writePasswordCache);
     if (result != 0 && result != 130 && activeLink)
         activeLink->close();

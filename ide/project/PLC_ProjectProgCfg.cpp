@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -36,14 +37,13 @@ QString pathText(const std::vector<quint16> &indexPath)
     return parts.join(QLatin1Char(','));
 }
 
-// The data sharing section. Without data sharing settings of its own the PLC
-// tells the device that no exchange runs.
-void writePeerExchangeSection(QXmlStreamWriter &writer)
+// The copy beside the program is for people to read: the station keys of
+// the data sharing section stay out of it.
+QString withoutStationKeys(const QString &progCfg)
 {
-    writer.writeStartElement(QStringLiteral("PS"));
-    writer.writeAttribute(QStringLiteral("v"), QStringLiteral("1"));
-    writer.writeAttribute(QStringLiteral("en"), QStringLiteral("0"));
-    writer.writeEndElement();
+    static const QRegularExpression keys(QStringLiteral("<K own=\"[^\"]*\" vk=\"[^\"]*\""));
+    QString text = progCfg;
+    return text.replace(keys, QStringLiteral("<K own=\"\" vk=\"\""));
 }
 
 } // namespace
@@ -126,15 +126,17 @@ QString PLC_Project::writeProgCfg()
     writeBlocks(fbBlockNames, QStringLiteral("FB"));
     writeBlocks(fcBlockNames, QStringLiteral("FC"));
 
-    if (project)
-        writePeerExchangeSection(writer);
+    if (project) {
+        const PeerExchangeProject view = project->peerExchangeProject();
+        PeerExchangePsnet::writeProgCfgSection(writer, name, &view);
+    }
 
     writer.writeEndElement();
     writer.writeEndDocument();
 
     // A copy for the user to look at; a failure is reported, the download goes on.
     QFile copy(QDir::current().filePath(QStringLiteral("ProgCfg.xml")));
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = withoutStationKeys(text).toUtf8();
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || copy.write(bytes) != bytes.size()) {
         reportBuildError(name, m_mainFrame ? m_mainFrame->fullPath(true) : name,
                          QStringLiteral("Warning:") + tr("The program configuration copy %1 could not be written: %2")

@@ -32,7 +32,7 @@ QString normalisedFolder(const QString &path)
 }
 
 const char *const kGlobalLists[] = {"Global_Subs", "Global_FBs", "Global_FCs", "Global_Inqr"};
-const char *const kKeptElements[] = {"DefTypes", "peer_exchange"};
+const char *const kKeptElements[] = {"DefTypes"};
 
 } // namespace
 
@@ -76,6 +76,7 @@ bool ProjectMag::readProject(const QDomElement &root)
         }
     }
     m_reading = false;
+    refreshPeerExchangeStations();
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
     refreshShadows();
     if (!m_readProblems.isEmpty())
@@ -131,6 +132,8 @@ HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &n
 bool ProjectMag::readGlobalElement(const QDomElement &element)
 {
     const QString tag = element.tagName();
+    if (tag == QLatin1String("peer_exchange"))
+        return readPeerExchangeElement(element, &m_peerExchange);
     for (int i = 0; i < 4; ++i) {
         if (tag == QLatin1String(kGlobalLists[i])) {
             m_readProblems += globalManager(i + 2)->openBlocks(element);
@@ -198,7 +201,9 @@ bool ProjectMag::writeProject(QDomDocument &document, QDomElement &root, const Q
             ok = false;
         root.appendChild(list);
     }
-    root.appendChild(keptOrEmpty("peer_exchange"));
+    // The last element of this step: after every global list.
+    refreshPeerExchangeStations();
+    appendPeerExchangeElement(&document, root, m_peerExchange);
     return ok;
 }
 

@@ -419,6 +419,28 @@ userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool func
     return list.back().get();
 }
 
+void ProjectMag::setPeerExchangeConfig(const PeerExchangeConfig &config)
+{
+    m_peerExchange = config;
+    refreshPeerExchangeStations();
+}
+
+void ProjectMag::refreshPeerExchangeStations()
+{
+    syncPeerExchangeStations(&m_peerExchange, plcNames());
+}
+
+PeerExchangeProject ProjectMag::peerExchangeProject()
+{
+    PeerExchangeProject view;
+    for (PLC_Project *plc : plcs)
+        view.plcs.append(plc);
+    view.settings = &m_peerExchange;
+    view.markModified = [this] { markPeerExchangeChanged(); };
+    view.store = [this](const PeerExchangeConfig &config) { setPeerExchangeConfig(config); };
+    return view;
+}
+
 bool ProjectMag::takePeerExchangeChanged()
 {
     const bool changed = peerExchangeChanged;

@@ -3,6 +3,7 @@
 #include "UserTypeRegistration.h"
 
 #include <frames/AiFrameRenameResult.h>
+#include <hardware/peerexchange/PeerExchangePsnet.h>
 
 #include <QDate>
 #include <QJsonArray>
@@ -127,6 +128,12 @@ public:
     // Data sharing settings.
     void markPeerExchangeChanged() { peerExchangeChanged = true; }
     bool takePeerExchangeChanged();
+    const PeerExchangeConfig &peerExchange() const { return m_peerExchange; }
+    // Copies every field, then gives each PLC its station again.
+    void setPeerExchangeConfig(const PeerExchangeConfig &config);
+    void refreshPeerExchangeStations();
+    // The PLCs and the settings as the data sharing model reads them.
+    PeerExchangeProject peerExchangeProject();
 
     // User data types: the type frames hand their tabs in; the result names
     // the tabs that turn red.
@@ -212,6 +219,7 @@ private:
     // Elements whose owners come with later parts of the IDE are kept as
     // read and written back unchanged, so a save loses none of them.
     QDomDocument *m_keptElements = nullptr;
+    PeerExchangeConfig m_peerExchange;
     std::vector<std::unique_ptr<userfunbase>> m_blocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctionBlocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctions;

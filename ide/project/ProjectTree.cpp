@@ -1,5 +1,7 @@
 #include "ProjectTree.h"
 
+#include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
+
 #include <agent/AiChangeSet.h>
 
 #include "AddPlcDialog.h"
@@ -684,7 +686,15 @@ void ProjectTree::projectSet(bool)
 
 void ProjectTree::peerExchangeSettings(bool)
 {
-    // The data sharing settings dialog comes with the peer exchange configuration.
+    if (!m_project)
+        return;
+    PeerExchangeProject view = m_project->peerExchangeProject();
+    PeerExchangeSettingsDialog dialog(&view, dialogParent());
+    dialog.setModal(true);
+    dialog.raise();
+    dialog.activateWindow();
+    if (dialog.exec() == QDialog::Accepted)
+        m_project->saveProject();
 }
 
 void ProjectTree::projectEncrypt(bool)

@@ -331,6 +331,12 @@ void PeerExchangeParser::finish(PeerExchangeRuntime *runtime)
             runtime->psStop();
         return;
     }
+    // A section switched off is no exchange, not a faulty one: it carries no keys.
+    if (!m_rejected && !m_record.enabled) {
+        if (runtime)
+            runtime->psStop();
+        return;
+    }
     if (!m_ownKeySeen) {
         m_rejected = true;
         logCriticalAndDiagnosis("PS config has no valid <K own=...>\n");

@@ -228,6 +228,8 @@ void DownDialog::on_pushButton_start_clicked()
         startHmiPack();
         return;
     }
+    if (!peerExchangeAllows())
+        return;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_tree->topLevelItem(i);
         if (!TransferTree::isChecked(row))
@@ -471,6 +473,26 @@ void DownDialog::workerEnded(const QString &key)
         else
             QDialog::reject();
     }
+}
+
+bool DownDialog::peerExchangeAllows() const
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        PLC_Project *plc = rowPlc(row);
+        if (!TransferTree::isChecked(row) || !plc)
+            continue;
+        for (int j = 0; j < row->childCount(); ++j) {
+            QTreeWidgetItem *child = row->child(j);
+            if (TransferTree::isChecked(child) && child->data(0, TransferTree::KeyRole).toString() == QLatin1String("Program")) {
+                if (!plc->project)
+                    return true;
+                const PeerExchangeProject view = plc->project->peerExchangeProject();
+                return PeerExchangePsnet::checkBeforeDownload(&view);
+            }
+        }
+    }
+    return true;
 }
 
 void DownDialog::startPlcs()

@@ -67,6 +67,8 @@ private:
     void wireWorker(QObject *worker, QThread *thread, const QString &key);
     void workerEnded(const QString &key);
     void startPlcs();
+    // The data sharing checks for the first PLC whose program is to go down.
+    bool peerExchangeAllows() const;
     void stopAllWorkers();
     void setIdle();
     void warnBusy();

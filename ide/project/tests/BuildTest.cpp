@@ -434,7 +434,7 @@ TEST_F(ProgCfg, WithoutCallsConfigMainAndPeerExchangeOnly)
     rung(plc->mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
     ASSERT_EQ(plc->convert(), QString());
     const QString text = plc->writeProgCfg();
-    EXPECT_EQ(text, QString(kDeclaration) + "<ProgCfg><Config/><MAIN/><PS v=\"1\" en=\"0\"/></ProgCfg>\n");
+    EXPECT_EQ(text, QString(kDeclaration) + "<ProgCfg><Config/><MAIN/><PS v=\"1\" en=\"0\" st=\"1\"/></ProgCfg>\n");
     QFile copy(temp.filePath("ProgCfg.xml"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), text.toUtf8());
@@ -484,7 +484,7 @@ TEST_F(ProgCfg, GlobalsSectionsInstancesAndBlocks)
           "<FC Name=\"U\" Id=\"2\">"
           "<Var Name=\"IN\" Id=\"0\" Nvm=\"false\" Attr=\"0\" Type=\"8\" Len=\"16\"><DefV Id=\"0\" Value=\"03,00\"/></Var>"
           "<Var Name=\"U\" Id=\"1\" Nvm=\"false\" Attr=\"1\" Type=\"8\" Len=\"16\"/></FC>"
-          "<PS v=\"1\" en=\"0\"/></ProgCfg>\n";
+          "<PS v=\"1\" en=\"0\" st=\"1\"/></ProgCfg>\n";
     EXPECT_EQ(text.toStdString(), expected.toStdString());
     ASSERT_TRUE(plc->sectionBits.contains("MBMASTER"));
     EXPECT_EQ(plc->sectionBits.value("MBMASTER")->address(), "SM80");

@@ -118,6 +118,9 @@ TEST_F(ProjectFile, RoundTripKeepsOrderContentAndBlockFiles)
     EXPECT_EQ(xmllint({"--noout", folder + "PRJ/Project.xml"}), "");
     EXPECT_EQ(xmllint({"--xpath", "string(/root/devices/device[1]/@name)", folder + "PRJ/Project.xml"}), "PLC1");
     EXPECT_EQ(xmllint({"--xpath", "string(/root/devices/device[2]/@kind)", folder + "PRJ/Project.xml"}), "hmi");
+    EXPECT_EQ(xmllint({"--xpath", "name(/root/Global_Inqr/following-sibling::*[1])", folder + "PRJ/Project.xml"}),
+              "peer_exchange");
+    EXPECT_EQ(xmllint({"--xpath", "string(/root/peer_exchange/station[1]/@plc)", folder + "PRJ/Project.xml"}), "PLC1");
 
     const QDomElement root = projectRoot(folder);
     EXPECT_EQ(childTags(root), QStringList({"DefTypes", "project_info", "Global_Subs", "Global_FBs", "Global_FCs",
@@ -187,7 +190,9 @@ TEST_F(ProjectFile, ContentOfPartsNotYetBuiltSurvivesASave)
     }
     ASSERT_TRUE(project->saveProject());
     const QString saved = QString::fromUtf8(readAll(project->folder + "PRJ/Project.xml"));
-    for (const char *kept : {"<struct name=\"Point\"/>", "<station plc=\"PLC1\"/>", "<table id=\"7\"/>",
+    // The data sharing element is read and written by its own record now: the station is complete
+    // (the project file writer orders attributes by name).
+    for (const char *kept : {"<struct name=\"Point\"/>", "<station data_pcp=\"4\" id=\"1\" join_sync=\"0\" plc=\"PLC1\"", "<table id=\"7\"/>",
                              "<workspace_frame name=\"PLC1/Hardwareconfig\"><hardware slots=\"4\"><module id=\"DI16\"/>"})
         EXPECT_TRUE(saved.contains(kept)) << kept;
 }

@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FirmwareTest, PeerExchangeEndOfPassChecks)
 {
-    storeFile("ProgCfg", QByteArray("<ProgCfg><PS v=\"1\" st=\"2\" port=\"0\" ttl=\"5\">") + K_OWN
+    storeFile("ProgCfg", QByteArray("<ProgCfg><PS v=\"1\" en=\"1\" st=\"2\" port=\"0\" ttl=\"5\">") + K_OWN
                              + "<SY en=\"false\"/></PS></ProgCfg>");
     PsConfigRecord record;
     ConfigLoader loader(ctx.get());
@@ -260,11 +260,17 @@ TEST_F(FirmwareTest, PeerExchangeEndOfPassChecks)
     // The rejection skipped the K element, so the end of the pass finds no own key.
     EXPECT_TRUE(anyLineContains(diagnosis(), QStringLiteral("PS config has no valid <K own=...>")));
 
-    storeFile("ProgCfg", QByteArray("<ProgCfg><PS v=\"1\" st=\"2\">") + K_OWN
+    storeFile("ProgCfg", QByteArray("<ProgCfg><PS v=\"1\" en=\"1\" st=\"2\">") + K_OWN
                              + "<S t=\"3\" pub=\"5\" a=\"M0\" b=\"8\"/></PS></ProgCfg>");
     ASSERT_TRUE(loader.parsingProgramConfig());
     EXPECT_EQ(record.subscriptionCount, 1);
     EXPECT_TRUE(anyLineContains(diagnosis(), QStringLiteral("PS: subscribe topic 3 has no verify key for station 5")));
+
+    // Switched off: no exchange, and no complaint about the keys it does not carry.
+    storeFile("ProgCfg", "<ProgCfg><PS v=\"1\" en=\"0\" st=\"1\"/></ProgCfg>");
+    const int linesBefore = diagnosis().size();
+    ASSERT_TRUE(loader.parsingProgramConfig());
+    EXPECT_EQ(diagnosis().size(), linesBefore) << diagnosis().join('\n').toStdString();
 
     storeFile("ProgCfg", "<ProgCfg><PS st=\"2\"/></ProgCfg>");
     ASSERT_TRUE(loader.parsingProgramConfig());

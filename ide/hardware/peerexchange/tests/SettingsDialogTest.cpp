@@ -1,0 +1,196 @@
+#include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
+
+#include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/PlcHostServices.h>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <memory>
+
+#include <PrintQt.h>
+
+namespace {
+
+using Column = PeerExchangeSettingsDialog::Column;
+
+// Two PLCs; PLC_1 reads D10 of PLC_0 every 20 ms.
+class SettingsDialog : public ::testing::Test
+{
+protected:
+    SettingsDialog()
+    {
+        PlcHostServices::setNotifier([](const QString &, const QString &) {});
+        for (const char *name : {"PLC_0", "PLC_1"}) {
+            plcs.push_back(std::make_unique<PLC>(nullptr, "Fam", "None", 1));
+            plcs.back()->name = name;
+            view.plcs << plcs.back().get();
+        }
+        auto var = std::make_shared<PLC_Var>(plcs[1].get(), "PLC_0::D10", PLC_DataType(PLC_TypeKind::Int));
+        var->setAddress("D20");
+        var->setKind(0);
+        var->setPeriod(20);
+        plcs[1]->remoteVars.push_back(var);
+        syncPeerExchangeStations(&settings, view.plcNames());
+        view.store = [this](const PeerExchangeConfig &c) {
+            settings = c;
+            syncPeerExchangeStations(&settings, view.plcNames());
+            ++stored;
+        };
+    }
+    ~SettingsDialog() override { PlcHostServices::reset(); }
+
+    static QSpinBox *spin(PeerExchangeSettingsDialog &d, int row, int column)
+    {
+        return qobject_cast<QSpinBox *>(d.stationTable()->cellWidget(row, column));
+    }
+    static QComboBox *combo(PeerExchangeSettingsDialog &d, int row, int column)
+    {
+        return qobject_cast<QComboBox *>(d.stationTable()->cellWidget(row, column));
+    }
+
+    std::vector<std::unique_ptr<PLC>> plcs;
+    PeerExchangeConfig settings;
+    PeerExchangeProject view{{}, &settings, {}, {}};
+    int stored = 0;
+};
+
+QString pythonFingerprint(const QString &key)
+{
+    QProcess python;
+    python.start("python3", {"-c", QString("import hashlib;print(hashlib.sha256('%1'.strip().lower().encode()).hexdigest()[:8])")
+                                       .arg(key)});
+    python.waitForFinished(30000);
+    return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST_F(SettingsDialog, RowChecksKeepTheDialogOpen)
+{
+    struct Case
+    {
+        const char *name;
+        QString first;
+        QString second;
+        int pcp;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"zero", "0", "2", 4, "Station ID must be between 1 and 16."},
+        {"seventeen", "17", "2", 4, "Station ID must be between 1 and 16."},
+        {"letters", "abc", "2", 4, "Station ID must be between 1 and 16."},
+        {"empty", "", "2", 4, "Station ID must be between 1 and 16."},
+        {"duplicate", "3", "3", 4, "Station ID 3 is duplicated."},
+        {"QoS seven", "1", "2", 7, "QoS priority must be less than 7."},
+        {"blanks around the number", " 4 ", "2", 6, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stored = 0;
+        PeerExchangeSettingsDialog dialog(&view);
+        dialog.show();
+        dialog.stationTable()->item(0, Column::ColumnStationId)->setText(c.first);
+        dialog.stationTable()->item(1, Column::ColumnStationId)->setText(c.second);
+        spin(dialog, 1, Column::ColumnPcp)->setValue(c.pcp);
+        ModalAnswerer answerer;
+        dialog.accept();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(answerer.texts.isEmpty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(stored, 1);
+            EXPECT_EQ(settings.stations[0].stationId, 4);
+            EXPECT_EQ(settings.stations[1].dataPcp, 6);
+        } else {
+            EXPECT_EQ(answerer.texts, QStringList{"Multi-device data sharing|" + c.message});
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(stored, 0);
+        }
+    }
+}
+
+TEST_F(SettingsDialog, PeriodsAndSyncCells)
+{
+    PeerExchangeSettingsDialog dialog(&view);
+    QTableWidget *table = dialog.stationTable();
+    QSpinBox *publish = spin(dialog, 0, Column::ColumnPublishPeriod);
+    EXPECT_EQ(publish->text(), "Adaptive");
+    struct Case
+    {
+        int floor;
+        QString shown;
+        QString tip;
+    };
+    const Case cases[] = {
+        {0, "20", "Adaptive publish period is 20 ms."},
+        {50, "50", "Publish period floor is above the subscriber minimum (20 ms). Channels use 50 ms."},
+        {10, "20", "Adaptive publish period is 20 ms."},
+    };
+    for (const Case &c : cases) {
+        publish->setValue(c.floor);
+        EXPECT_EQ(table->item(0, Column::ColumnCalculatedPeriod)->text(), c.shown) << c.floor;
+        EXPECT_EQ(table->item(0, Column::ColumnCalculatedPeriod)->toolTip(), c.tip) << c.floor;
+    }
+    EXPECT_EQ(table->item(1, Column::ColumnCalculatedPeriod)->text(), "10") << "PLC_1 publishes nothing";
+
+    combo(dialog, 0, Column::ColumnSync)->setCurrentIndex(1);
+    EXPECT_FALSE(publish->isEnabled());
+    for (int column : {Column::ColumnBeats, Column::ColumnSyncTimeout, Column::ColumnFallback})
+        EXPECT_TRUE(table->cellWidget(0, column)->isEnabled()) << column;
+    combo(dialog, 0, Column::ColumnSync)->setCurrentIndex(0);
+    EXPECT_TRUE(publish->isEnabled());
+    EXPECT_FALSE(table->cellWidget(0, Column::ColumnBeats)->isEnabled());
+    saveScreenshot(&dialog, "peerexchange", "settings-dialog");
+}
+
+TEST_F(SettingsDialog, MasterAndRootKey)
+{
+    settings.syncMasterPlc = "PLC_9";
+    settings.rootKey = "00112233445566778899aabbccddeeff";
+    {
+        PeerExchangeSettingsDialog dialog(&view);
+        EXPECT_EQ(dialog.masterCombo()->currentText(), "PLC_0") << "a master that is no station: the first PLC";
+        const QString label = dialog.rootKeyLabel()->text();
+        EXPECT_EQ(label, "Root key fingerprint: " + pythonFingerprint(settings.rootKey));
+        EXPECT_FALSE(QRegularExpression("[0-9a-f]{9,}").match(label).hasMatch()) << "no run of the key's digits";
+
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        dialog.regenerateButton()->click();
+        EXPECT_EQ(answerer.texts, QStringList{"Multi-device data sharing|Regenerating the root key requires downloading "
+                                              "Program to every member station. Continue?"});
+        EXPECT_NE(dialog.rootKeyLabel()->text(), label);
+        dialog.reject();
+    }
+    EXPECT_EQ(settings.rootKey, "00112233445566778899aabbccddeeff") << "Cancel keeps the project's key";
+    {
+        PeerExchangeSettingsDialog dialog(&view);
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        dialog.regenerateButton()->click();
+        const QString label = dialog.rootKeyLabel()->text();
+        dialog.accept();
+        EXPECT_NE(settings.rootKey, "00112233445566778899aabbccddeeff");
+        EXPECT_EQ(label, "Root key fingerprint: " + pythonFingerprint(settings.rootKey));
+        EXPECT_TRUE(settings.enabled) << "a PLC has remote variables";
+    }
+    settings.rootKey.clear();
+    {
+        PeerExchangeSettingsDialog dialog(&view);
+        EXPECT_EQ(dialog.rootKeyLabel()->text(), "Root key is not generated yet.");
+        dialog.accept();
+        EXPECT_TRUE(PeerExchangePsnet::parseRootKey(settings.rootKey)) << "OK without a key stores a new one";
+    }
+    PeerExchangeSettingsDialog without(nullptr);
+    without.accept();
+    EXPECT_EQ(without.result(), QDialog::Rejected);
+}
