@@ -639,6 +639,52 @@ bool UserTypeForm::saveTypeFiles(const QString &folder, const QStringList &names
     return false;
 }
 
+bool UserTypeForm::exportTypeFiles(const QString &folder, const QStringList &names)
+{
+    return saveTypeFiles(folder, names);
+}
+
+void UserTypeForm::importTypeFile(const QString &folder, const QString &name, bool overwrite)
+{
+    if (!isTypeNameText(name))
+        return;
+    TypeEditForm *page = nullptr;
+    for (int i = 0; i < tabPageCount(m_tabs) && !page; ++i) {
+        if (m_tabs->isTabVisible(i) && m_tabs->tabText(i) == name)
+            page = pageAt(i);
+    }
+    if (page && !overwrite)
+        return;
+    if (!page) {
+        QString newName = name;
+        page = addType(newName, false);
+    }
+    page->importStFile(folder, name);
+    // As on opening: a text the table cannot read stays a text.
+    if (page->currentView() == 0 && !page->textForm()->toPlainText().trimmed().isEmpty()) {
+        bool parsed = false;
+        page->textForm()->setTypeName(name);
+        page->textForm()->parseTypes(&parsed);
+        if (!parsed)
+            page->setCurrentView(1, true);
+    }
+    updateToolButtons();
+}
+
+bool UserTypeForm::removeType(const QString &name)
+{
+    for (int i = 0; i < tabPageCount(m_tabs); ++i) {
+        if (!m_tabs->isTabVisible(i) || m_tabs->tabText(i) != name)
+            continue;
+        TypeEditForm *page = pageAt(i);
+        if (!page || page->isLocked())
+            return false;
+        m_undoStack.push(new TypeDelTabCmd(this, i));
+        return true;
+    }
+    return false;
+}
+
 bool UserTypeForm::pageMatchesTypeFolder(TypeEditForm *page, const QString &folder)
 {
     QTemporaryDir scratch;

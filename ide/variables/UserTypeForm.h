@@ -31,6 +31,9 @@ public:
     bool isEnumerationForm() const override { return m_enumeration; }
     QWidget *ensureTypeTab(const QString &typeName, bool *created) override;
     AiFrameRenameResult aiRenameType(const QString &typeName, const QString &newName) override;
+    bool exportTypeFiles(const QString &folder, const QStringList &names) override;
+    void importTypeFile(const QString &typeFolder, const QString &name, bool overwrite) override;
+    bool removeType(const QString &name) override;
 
     void open(QDomElement &domnode) override;
     void save(QDomDocument *domdoc, QDomElement *element) override;
@@ -55,7 +58,7 @@ public:
     QString typeNameOf(const TypeEditForm *page) const;
     TypeEditForm *pageAt(int index) const;
     TypeEditForm *currentPage() const;
-    void notifyTypesChanged();
+    void notifyTypesChanged() override;
     void setTypeSyncEnabled(bool enabled);
     void renameTypeTab(int index, const QString &newName, const QString &oldName);
     void closeTypeTab(int index);
