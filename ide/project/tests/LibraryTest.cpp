@@ -5,9 +5,11 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <frames/tests/TestProgramEditor.h>
+#include <frames/tests/UrlRecorder.h>
 #include <project/LibraryDialogs.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectLibrary.h>
+#include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <project/UserTypeRegistration.h>
 #include <plcmodel/TypeTable.h>
@@ -15,9 +17,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <PrintQt.h>
 
@@ -76,6 +80,16 @@ protected:
         return block;
     }
     QString libraryPath(const QString &name) const { return work.path() + "/" + name; }
+    // The entry names of a library as python3's zipfile reads them.
+    static QStringList zipEntries(const QString &path)
+    {
+        QProcess python;
+        python.start("python3",
+                     {"-c", "import sys, zipfile; print('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))", path});
+        if (!python.waitForFinished(30000) || python.exitCode() != 0)
+            return {QStringLiteral("<python3: ") + QString::fromUtf8(python.readAllStandardError()) + ">"};
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n');
+    }
 
     QTemporaryDir work;
     PLC_Project *plc1 = nullptr;
@@ -159,13 +173,7 @@ TEST_F(Libraries, ATypesOnlyLibraryHoldsOnlyTheTypeFolders)
     ASSERT_TRUE(project->writeLibrary({}, {"Recipe"}, {"Mode"}, path, &error)) << qPrintable(error);
 
     // An independent reader: the zip payload behind the container's header.
-    QProcess python;
-    python.start("python3", {"-c", "import sys, zipfile; print('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))",
-                             path});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n'),
-              QStringList({"enumType/Mode.st", "structType/Recipe.st"}))
-        << python.readAllStandardError().constData();
+    EXPECT_EQ(zipEntries(path), QStringList({"enumType/Mode.st", "structType/Recipe.st"}));
 
     structs()->types.clear();
     enums()->types.clear();
@@ -182,6 +190,51 @@ TEST_F(Libraries, ATypesOnlyLibraryHoldsOnlyTheTypeFolders)
     EXPECT_FALSE(project->writeLibrary({block}, {}, {}, blocked, &error));
     EXPECT_EQ(error, "Failed to write the library file " + blocked);
     EXPECT_FALSE(QFile::exists(blocked));
+}
+
+TEST_F(Libraries, ABlockExportedFromItsMenuLandsInTheLibraryFile)
+{
+    ProgramEditorFrame *drive = addBlock(plc1->getFBs(), "Drive", 1, "PLC_1/FB/Motors");
+    static_cast<TestProgramEditor *>(drive->editor())->program = "FUNCTION_BLOCK Drive\nEND_FUNCTION_BLOCK";
+    addBlock(plc1->getFBs(), "Pump", 1, "PLC_1/FB/Motors");
+    ProjectTree tree(project.get());
+    tree.setCurrentItem(ProjectTree::findItemOfFrame(&tree, drive));
+    const QString path = libraryPath("menu.QvLib");
+    UrlRecorder folders;
+    QStringList preselected;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<ExportToLibDlg *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        for (QTreeWidgetItemIterator it(dialog->tree(), QTreeWidgetItemIterator::Checked); *it; ++it) {
+            if ((*it)->childCount() == 0)
+                preselected << (*it)->text(0);
+        }
+        dialog->setFilePath(path);
+        dialog->findChild<QPushButton *>("btnOK")->click();
+    });
+    std::unique_ptr<QMenu> menu(plc1->getFBs()->createBlockMenu());
+    ASSERT_TRUE(menu);
+    QAction *entry = nullptr;
+    for (QAction *action : menu->actions())
+        entry = action->text() == "Export to library" ? action : entry;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+
+    EXPECT_EQ(answerer.dialogs, 1);
+    EXPECT_EQ(preselected, QStringList{"Drive"}) << "only the block of the menu is checked";
+    const QStringList entries = zipEntries(path);
+    EXPECT_FALSE(entries.filter("Drive").isEmpty()) << qPrintable(entries.join(','));
+    EXPECT_TRUE(entries.filter("Pump").isEmpty()) << qPrintable(entries.join(','));
+    EXPECT_EQ(folders.urls, QList<QUrl>{QUrl::fromLocalFile(work.path())});
+
+    // The file's content is the block's: it comes back in another PLC.
+    project->importLibraryFiles({path}, "PLC_2");
+    ProgramEditorFrame *copy = plc2->getFBs()->findBlockByPath("PLC_2/FB/Motors/Drive_1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<TestProgramEditor *>(copy->editor())->program, "FUNCTION_BLOCK Drive\nEND_FUNCTION_BLOCK");
 }
 
 TEST_F(Libraries, BlocksComeBackInTheTargetsManagers)
