@@ -1,8 +1,10 @@
 #include "LDScene.h"
 
+#include "CC_Element.h"
 #include "CallBoxRules.h"
 #include "Call_Element.h"
 #include "Element.h"
+#include "FB_Element.h"
 #include "LDEditbaseForm.h"
 #include "LDSceneOwner.h"
 #include "LadderCommands.h"
@@ -151,21 +153,74 @@ void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
 }
 
+namespace {
+
+// The bound variable and operand of a monitored cell under a scene position;
+// false when the position holds no operand that can be forced.
+bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QString *operand)
+{
+    const QPointF at = e->mapFromScene(scenePos);
+    if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+        for (const PortPtr &pin : box->allPortItems()) {
+            const int attribute = pin->varattribute;
+            if (attribute != 0 && attribute != 1 && attribute != 2 && attribute != 7)
+                continue;
+            const QRectF area = box->operandRectOf(pin);
+            if (area.isNull())
+                return false;
+            const auto bound = box->pinBindings.find(pin.get());
+            if (bound == box->pinBindings.end() || !area.contains(at))
+                continue;
+            *var = bound->second;
+            *operand = pin->Refvar;
+            return *var && !isConstantOperand(*var, *operand);
+        }
+        return false;
+    }
+    const QStringList texts = e->operands();
+    const int count = std::min(int(texts.size()), int(e->boundVars.size()));
+    const bool compareBox = dynamic_cast<CC_Element *>(e) != nullptr;
+    const bool instructionBox = dynamic_cast<FB_Element *>(e) != nullptr;
+    if (!compareBox && !instructionBox) {
+        // Contacts, coils and the other one-operand cells force their first operand anywhere in the cell.
+        if (count < 1 || !e->boundVars.front() || !e->rect().contains(at))
+            return false;
+        *var = e->boundVars.front();
+        *operand = texts.first();
+        return !isConstantOperand(*var, *operand);
+    }
+    // A box's operands stand in columns one cell wide after its head.
+    const LadderParams &p = LadderParams::current();
+    const QRectF cell = e->rect();
+    for (int i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &bound = e->boundVars.at(size_t(i));
+        if (!bound || isConstantOperand(bound, texts.at(i)))
+            continue;
+        const qreal left = cell.x() + p.cellWidth * (i + 1) + p.fbRectHeight / 2.0;
+        if (QRectF(left, cell.y(), p.cellWidth, cell.height()).contains(at)) {
+            *var = bound;
+            *operand = texts.at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
 {
     for (Element *e : elementList) {
         if (!e->sceneBoundingRect().contains(scenePos))
             continue;
-        const QStringList texts = e->operands();
-        for (int i = 0; i < texts.size() && i < int(e->boundVars.size()); ++i) {
-            const PLC_VAR_PTR &var = e->boundVars.at(size_t(i));
-            if (!var || isConstantOperand(var, texts.at(i)))
-                continue;
-            RegForcewidget popup(var, texts.at(i));
-            popup.move(screenPos);
-            popup.exec();
-            return true;
-        }
+        PLC_VAR_PTR var;
+        QString operand;
+        if (!forceTargetAt(e, scenePos, &var, &operand))
+            continue;
+        RegForcewidget popup(var, operand);
+        popup.move(screenPos);
+        popup.exec();
+        return true;
     }
     return false;
 }

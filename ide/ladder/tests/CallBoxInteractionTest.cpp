@@ -13,6 +13,7 @@
 #include <frames/tests/ModalAnswerer.h>
 
 #include <frames/tests/Screenshot.h>
+#include <online/debug/BaseVarModifyDialog.h>
 #include <plcmodel/PLCFun.h>
 
 #include <QApplication>
@@ -412,4 +413,28 @@ TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
     network->ldScene()->onUserFBAddMonitor();
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_NE(plcProject->findSimpleFrame(frameName), nullptr);
+}
+
+TEST_F(UserCallBoxEditing, AMonitoredDoubleClickForcesThePinUnderThePointer)
+{
+    UserFunc_Element *cell = placeMixer();
+    cell->allPortItems().at(0)->Refvar = QStringLiteral("D5");
+    cell->allPortItems().at(2)->Refvar = QStringLiteral("M3");
+    cell->bindOperands(sc()->plc());
+    sc()->setMonitoring(true);
+    paintNetwork();
+    auto forcedAt = [&](const QPointF &at) {
+        QString operand;
+        ModalAnswerer answerer([&operand](QWidget *dialog) {
+            if (auto *popup = dynamic_cast<BaseVarModifyDialog *>(dialog))
+                operand = popup->operandText();
+            dialog->close();
+        });
+        sc()->openForcePopup(at, QPoint(10, 10));
+        return operand;
+    };
+    EXPECT_EQ(forcedAt(operandAt(cell, 0)), QStringLiteral("D5"));
+    EXPECT_EQ(forcedAt(operandAt(cell, 2)), QStringLiteral("M3"));
+    EXPECT_EQ(forcedAt(operandAt(cell, 1)), QString()) << "an unbound pin";
+    sc()->setMonitoring(false);
 }

@@ -19,6 +19,8 @@ public:
 
     PLCConstValueEdit *valueEdit() const { return m_valueEdit; }
     QPushButton *acceptButton() const { return m_acceptButton; }
+    const PLC_VAR_PTR &variable() const { return m_variable; }
+    const QString &operandText() const { return m_operandText; }
     // The operand names one bit of a word (D<n>.<hex digit>): the popup edits that bit.
     bool editsWordBit() const { return m_bit >= 0; }
 
