@@ -1,5 +1,7 @@
 #include "PLC_Project.h"
 
+#include "ModbusNodeManager.h"
+#include "ProjectMag.h"
 #include "ShadowManager.h"
 #include "SubsManager.h"
 #include "StandInFrame.h"
@@ -13,6 +15,7 @@
 #include <variables/DefineVar_Form.h>
 
 #include <QDomDocument>
+#include <QInputDialog>
 #include <QHash>
 
 namespace {
@@ -35,7 +38,58 @@ PLC_Project::DebuggerFactory &debuggerFactoryRef()
     return factory;
 }
 
+PLC_Project::ModbusManagerFactory &modbusFactoryRef()
+{
+    static PLC_Project::ModbusManagerFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void PLC_Project::setModbusManagerFactory(ModbusManagerFactory factory)
+{
+    modbusFactoryRef() = std::move(factory);
+}
+
+bool PLC_Project::modbusFactoryInstalled()
+{
+    return bool(modbusFactoryRef());
+}
+
+ModbusNodeManager *PLC_Project::addModbus(bool master, bool open)
+{
+    ModbusNodeManager *&manager = master ? m_modbusMaster : m_modbusSlave;
+    if (!manager && modbusFactoryRef())
+        manager = modbusFactoryRef()(this, master);
+    if (!manager || open)
+        return manager;
+    const QStringList kinds{QStringLiteral("MODBUS TCP"), QStringLiteral("MODBUS COM")};
+    bool ok = false;
+    const QString kind = QInputDialog::getItem(project ? project->mainWindow : nullptr, tr("Modbus"),
+                                               tr("Type"), kinds, 0, false, &ok);
+    if (ok)
+        manager->addNode(kind == kinds.first());
+    emit modbusAdded(master);
+    return manager;
+}
+
+void PLC_Project::forgetModbusManager(ModbusNodeManager *manager)
+{
+    if (m_modbusMaster == manager)
+        m_modbusMaster = nullptr;
+    if (m_modbusSlave == manager)
+        m_modbusSlave = nullptr;
+}
+
+void PLC_Project::Addmodbusmaster_triggered()
+{
+    addModbus(true, false);
+}
+
+void PLC_Project::Addmodbusslave_triggered()
+{
+    addModbus(false, false);
+}
 
 void PLC_Project::setDebuggerFactory(DebuggerFactory factory)
 {

@@ -37,6 +37,7 @@ class PLCEthConnect;
 class ProjectMag;
 class QTreeWidgetItem;
 class ShadowManager;
+class ModbusNodeManager;
 class QDomDocument;
 class QDomElement;
 class QXmlStreamWriter;
@@ -133,6 +134,17 @@ public:
     // Debugging: the breakpoint manager of this PLC, made by the installed factory (none without one).
     using DebuggerFactory = std::function<PlcDebugger *(PLC_Project *)>;
     static void setDebuggerFactory(DebuggerFactory factory);
+
+    // Modbus branches: the master and slave managers, made by the installed
+    // factory; without one the Modbus settings are kept as read.
+    using ModbusManagerFactory = std::function<ModbusNodeManager *(PLC_Project *, bool master)>;
+    static void setModbusManagerFactory(ModbusManagerFactory factory);
+    static bool modbusFactoryInstalled();
+    // Makes the side's manager (once); unless opening, asks for the first node's kind and adds it.
+    ModbusNodeManager *addModbus(bool master, bool open);
+    ModbusNodeManager *modbusManager(bool master) const { return master ? m_modbusMaster : m_modbusSlave; }
+    // Called by a manager that removed its whole branch.
+    void forgetModbusManager(ModbusNodeManager *manager);
     PlcDebugger *debugger() const { return m_debugger.get(); }
     // Completes an editor's entry: PLC, program, frame path, frame and local step; false when it has no step.
     bool prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry);
@@ -318,6 +330,8 @@ public slots:
     void onProgramEditorStepInto();
     void onProgramEditorStepOut();
     void onModfiyFBMonitorName(bool) {}
+    void Addmodbusmaster_triggered();
+    void Addmodbusslave_triggered();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -341,6 +355,8 @@ private:
     ShadowManager *m_shadowManager = nullptr;
     // The Modbus settings as read, written back until their managers exist.
     QDomDocument *m_keptModbus = nullptr;
+    ModbusNodeManager *m_modbusMaster = nullptr;
+    ModbusNodeManager *m_modbusSlave = nullptr;
     PLC_MapService *m_mapService = nullptr;
     QPointer<ProjectTree> m_projectTree;
     PLC_PlCConnectService *m_connectService = nullptr;

@@ -1,5 +1,6 @@
 #include "PLC_Project.h"
 
+#include "ModbusNodeManager.h"
 #include "ProjectMag.h"
 #include "PluginFramebase.h"
 #include "ShadowManager.h"
@@ -72,7 +73,15 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
     if (m_shadowManager)
         m_shadowManager->save(domdoc, shadow);
     QDomElement modbus = appendElement(domdoc, device, QStringLiteral("Modbus"));
-    if (m_keptModbus) {
+    const std::pair<const char *, ModbusNodeManager *> modbusSides[] = {{"Modbus_Master", m_modbusMaster},
+                                                                        {"Modbus_Slave", m_modbusSlave}};
+    for (const auto &side : modbusSides) {
+        if (!side.second)
+            continue;
+        QDomElement element = appendElement(domdoc, modbus, QString::fromLatin1(side.first));
+        side.second->save(domdoc, &element);
+    }
+    if (m_keptModbus && !m_modbusMaster && !m_modbusSlave) {
         const QDomElement kept = m_keptModbus->documentElement();
         for (QDomNode child = kept.firstChild(); !child.isNull(); child = child.nextSibling())
             modbus.appendChild(domdoc->importNode(child, true));
@@ -139,6 +148,13 @@ QStringList PLC_Project::open(QDomElement &domnod)
             problems += m_fcs->openBlocks(child);
         } else if (tag == QLatin1String("inqrs")) {
             problems += m_interrupts->openBlocks(child);
+        } else if (tag == QLatin1String("Modbus") && modbusFactoryInstalled()) {
+            for (const bool master : {true, false}) {
+                const QDomElement side = child.firstChildElement(master ? QStringLiteral("Modbus_Master")
+                                                                        : QStringLiteral("Modbus_Slave"));
+                if (!side.isNull())
+                    addModbus(master, true)->load(side);
+            }
         } else if (tag == QLatin1String("Modbus")) {
             delete m_keptModbus;
             m_keptModbus = new QDomDocument;

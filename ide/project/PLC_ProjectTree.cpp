@@ -1,5 +1,6 @@
 #include "PLC_Project.h"
 
+#include "ModbusNodeManager.h"
 #include "ProjectMag.h"
 #include "ProjectTree.h"
 #include "TreeItemData.h"
@@ -78,6 +79,9 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     }
     Framebase *monitor = findSimpleFrame(QStringLiteral("Var monitor"));
     frameNode(plcNode, monitor, titleOf(monitor), "module.png");
+    for (ModbusNodeManager *manager : {m_modbusMaster, m_modbusSlave})
+        if (manager)
+            manager->attachToTree(plcNode);
 }
 
 // Entries start operations of their own; a slot that a build of the IDE does
@@ -139,8 +143,10 @@ QMenu *PLC_Project::createPlcNodeMenu()
         });
     }
     menu->addSeparator();
-    add(tr("Add modbus master"), "Addmodbusmaster_triggered");
-    add(tr("Add modbus slave"), "Addmodbusslave_triggered");
+    if (!m_modbusMaster)
+        add(tr("Add modbus master"), "Addmodbusmaster_triggered");
+    if (!m_modbusSlave)
+        add(tr("Add modbus slave"), "Addmodbusslave_triggered");
 
     const QStringList keys = FieldbusPluginManager::instance().pluginKeys();
     if (!keys.isEmpty())

@@ -10,6 +10,7 @@
 #include <hardware/frame/HardwareFrames.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <online/debug/BreakpointManager.h>
+#include <hardware/modbus/ModbusManager.h>
 #include <online/maintenance/MaintenanceDialogs.h>
 #include <online/transfer/OnlineDialogs.h>
 #include <ladder/ldeditsForm.h>
@@ -106,6 +107,7 @@ int runIde(int &argc, char **argv)
     installHardwareFrames();
     installOnlineDialogs();
     BreakpointManager::install();
+    ModbusManager::install();
     installMaintenanceDialogs();
 
     // "windows 11" is not a style here; the default style stays.

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QItemDelegate>
+#include <QLineEdit>
+#include <QStringList>
+
+class PLC;
+class ModebusCommamdTableView;
+
+// The line edit of a command cell: whether its text counts as a value.
+class ValivdLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit ValivdLineEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+    bool valid = true;
+};
+
+// Columns of the command table.
+namespace ModbusColumn {
+enum : int {
+    No = 0, Ip, Port, ComPort, SlaveId, FunctionCode, SlaveRegister, Quantity, Mapping, Timeout, Status,
+    TriggerMode, TriggerCondition, SwapBytes, Format, Count
+};
+}
+
+// The checks of the command cells.
+QStringList splitAddressRange(const QString &text);
+bool isMappingAddressAcceptable(const QString &text);
+bool isDRegisterText(const QString &text);
+// "D" and a register of the PLC's D range.
+bool isStatusRegisterValid(const PLC *plc, const QString &text);
+// Words a command moves: registers count one each, bits sixteen to a word.
+int commandWords(int functionCode, int quantity);
+bool isWriteFunction(int functionCode);
+// Empty text: plain and not valid; acceptable to the validator: plain and
+// valid; anything else red and not valid.
+bool checkLineEditText(QLineEdit *edit);
+void setLineEditRed(QLineEdit *edit, bool red);
+// "H" and upper-case hexadecimal digits, or decimal text; an empty text stays empty.
+QString convertRegisterText(const QString &text, bool toHex);
+
+// Every cell's delegate hands the editor's creation to the table, which wires
+// it to the cell's checks; values never travel through the delegate.
+class ModbusCellDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    ModbusCellDelegate(ModebusCommamdTableView *view, QObject *parent);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *, const QModelIndex &) const override {}
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override;
+
+protected:
+    ModebusCommamdTableView *m_view;
+};
+
+class ReadOnlyDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    using QItemDelegate::QItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override { return nullptr; }
+};
+
+#define QV_MODBUS_DELEGATE(Name)                                                                                   \
+    class Name : public ModbusCellDelegate                                                                         \
+    {                                                                                                              \
+    public:                                                                                                        \
+        using ModbusCellDelegate::ModbusCellDelegate;                                                              \
+    };
+QV_MODBUS_DELEGATE(IpAddressDelegate)
+QV_MODBUS_DELEGATE(PortIdDelegate)
+QV_MODBUS_DELEGATE(ComPortDelegate)
+QV_MODBUS_DELEGATE(SlaveIdDelegate)
+QV_MODBUS_DELEGATE(FunctionCodeDelegate)
+QV_MODBUS_DELEGATE(SlaveRegDelegate)
+QV_MODBUS_DELEGATE(QuantityDelegate)
+QV_MODBUS_DELEGATE(TimeoutDelegate)
+QV_MODBUS_DELEGATE(StatusDelegate)
+QV_MODBUS_DELEGATE(TriggerTypeDelegate)
+QV_MODBUS_DELEGATE(SwapBytesDelegate)
+QV_MODBUS_DELEGATE(FormatDelegate)
+#undef QV_MODBUS_DELEGATE
+
+class AddressDelegate : public ModbusCellDelegate
+{
+public:
+    using ModbusCellDelegate::ModbusCellDelegate;
+    static bool isValidMappingAddress(const PLC *plc, const QString &text);
+};
+
+class TriggerConditionDelegate : public ModbusCellDelegate
+{
+public:
+    using ModbusCellDelegate::ModbusCellDelegate;
+    static bool isValidTriggerAddress(const PLC *plc, const QString &text);
+    // The address a trigger text stands for: a "$" variable's address, else the text.
+    static QString triggerAddress(const PLC *plc, const QString &text);
+    // The PLC's BOOL variables that pass the trigger check.
+    static QStringList triggerCompletions(const PLC *plc);
+};

@@ -1,0 +1,1047 @@
+#include "ModebusCommamdTableView.h"
+
+#include <app/HexValidator.h>
+#include <app/ImproveIntValidator.h>
+#include <app/IpIntValidator.h>
+#include <app/AddressIntValidator.h>
+#include <app/ModernMessageBox.h>
+#include <plcmodel/PLC.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDataStream>
+#include <QDomDocument>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTimer>
+
+using namespace ModbusColumn;
+
+namespace {
+
+const char kIndexProperty[] = "_CTRL_MODEL_INDEX_PROPERTY";
+
+QStringList headerLabels()
+{
+    return {ModebusCommamdTableView::tr("No."),           ModebusCommamdTableView::tr("Ip Address"),
+            ModebusCommamdTableView::tr("Port"),          ModebusCommamdTableView::tr("Com Port"),
+            ModebusCommamdTableView::tr("Slave ID"),      ModebusCommamdTableView::tr("Function Code"),
+            ModebusCommamdTableView::tr("Slave Register"), ModebusCommamdTableView::tr("Quantity"),
+            ModebusCommamdTableView::tr("Mapping Address"), ModebusCommamdTableView::tr("Timeout(ms)"),
+            ModebusCommamdTableView::tr("Status"),        ModebusCommamdTableView::tr("Trigger Mode"),
+            ModebusCommamdTableView::tr("Trigger Condition"), ModebusCommamdTableView::tr("Swap Bytes"),
+            ModebusCommamdTableView::tr("Format")};
+}
+
+struct ComboEntry
+{
+    const char *text;
+    int code;
+};
+
+const ComboEntry kFunctionCodes[] = {{QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Coil (01)"), 1},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Discrete Coil (02)"), 2},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Register (03)"), 3},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Input Register (04)"), 4},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Single Coil (05)"), 5},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Single Register (06)"), 6},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Coil (15)"), 15},
+                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Register (16)"), 16}};
+const ComboEntry kTriggerModes[] = {{"Loop Trigger(ms)", 0},  {"External Trigger", 1},
+                                    {"External Rising Trigger", 2}, {"External Descending Trigger", 3},
+                                    {"Change Trigger", 4},    {"Start Trigger", 5},
+                                    {"Stop Trigger", 6}};
+const ComboEntry kSwap[] = {{"False", 0}, {"True", 1}};
+const ComboEntry kFormat[] = {{"RTU", 0}, {"ASCII", 1}};
+
+template <size_t N>
+void fillCombo(QComboBox *combo, const ComboEntry (&entries)[N], bool translate)
+{
+    for (const ComboEntry &entry : entries)
+        combo->addItem(translate ? QCoreApplication::translate("FunctionCodeDelegate", entry.text)
+                                 : QString::fromLatin1(entry.text),
+                       entry.code);
+}
+
+int comboIndexOf(QComboBox *combo, const QVariant &value)
+{
+    const QString text = value.toString();
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString().compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+void setComboItemHidden(QComboBox *combo, int code, bool hidden)
+{
+    if (auto *list = qobject_cast<QListView *>(combo->view()))
+        list->setRowHidden(combo->findData(code), hidden);
+}
+
+// Three-part addresses and other texts go out as typed; four numeric parts are zero-padded.
+QString downloadIp(const QString &ip)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return ip;
+    QStringList padded;
+    for (const QString &part : parts)
+        padded << QStringLiteral("%1").arg(part.toUInt(), 3, 10, QLatin1Char('0'));
+    return padded.join(QLatin1Char('.'));
+}
+
+QString mappingStart(const QString &map)
+{
+    if (map.contains(QLatin1String("..")))
+        return map.section(QStringLiteral(".."), 0, 0);
+    if (map.contains(QLatin1Char(':')))
+        return map.section(QLatin1Char(':'), 0, 0);
+    return map;
+}
+
+} // namespace
+
+ModebusCommamdTableView::ModebusCommamdTableView(QWidget *parent) : QTableView(parent)
+{
+    m_undoStack.setUndoLimit(30);
+}
+
+ModebusCommamdTableView::~ModebusCommamdTableView() = default;
+
+void ModebusCommamdTableView::setupTable(bool tcp, PLC *plc)
+{
+    undoSuspendCount = 1;
+    setStyleSheet(QStringLiteral(
+        "QTableView::item{border-right:1px solid black;border-bottom:1px solid black;}"
+        "QTableView{selection-background-color: rgb(180, 180, 180); selection-color: white;}"
+        "QHeaderView::section, QTableCornerButton::section{background-color: #505050; color: white;}"
+        "QTableView::item:selected{color: black; background-color: #E0E0E0;}"));
+    verticalHeader()->setDefaultSectionSize(24);
+    m_tcp = tcp;
+    m_plc = plc;
+    if (plc)
+        for (const SerialPortSpec &port : plc->serialPorts())
+            m_comPorts << port.name;
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    m_model = new QStandardItemModel(0, Count, this);
+    m_model->setHorizontalHeaderLabels(headerLabels());
+    setModel(m_model);
+    setItemDelegateForColumn(No, new ReadOnlyDelegate(this));
+    setItemDelegateForColumn(Ip, new IpAddressDelegate(this, this));
+    setItemDelegateForColumn(Port, new PortIdDelegate(this, this));
+    setItemDelegateForColumn(ComPort, new ComPortDelegate(this, this));
+    setItemDelegateForColumn(SlaveId, new SlaveIdDelegate(this, this));
+    setItemDelegateForColumn(FunctionCode, new FunctionCodeDelegate(this, this));
+    setItemDelegateForColumn(SlaveRegister, new SlaveRegDelegate(this, this));
+    setItemDelegateForColumn(Quantity, new QuantityDelegate(this, this));
+    setItemDelegateForColumn(Mapping, new AddressDelegate(this, this));
+    setItemDelegateForColumn(Timeout, new TimeoutDelegate(this, this));
+    setItemDelegateForColumn(Status, new StatusDelegate(this, this));
+    setItemDelegateForColumn(TriggerMode, new TriggerTypeDelegate(this, this));
+    setItemDelegateForColumn(TriggerCondition, new TriggerConditionDelegate(this, this));
+    setItemDelegateForColumn(SwapBytes, new SwapBytesDelegate(this, this));
+    setItemDelegateForColumn(Format, new FormatDelegate(this, this));
+    m_triggerNames = new QStringListModel(this);
+    m_triggerCompleter = new QCompleter(m_triggerNames, this);
+    m_triggerCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_triggerCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    toggleExpanded();
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &ModebusCommamdTableView::showContextMenu);
+    initRow(insertEmptyRow(-1));
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->hide();
+    renumberRows();
+    m_undoStack.clear();
+    undoSuspendCount = 0;
+}
+
+bool ModebusCommamdTableView::columnShownForKind(int column) const
+{
+    if (column == Ip || column == Port)
+        return m_tcp;
+    if (column == ComPort || column == Format)
+        return !m_tcp;
+    return column >= 0 && column < Count;
+}
+
+void ModebusCommamdTableView::toggleExpanded()
+{
+    m_expanded = !m_expanded;
+    for (int c = 0; c < Count; ++c) {
+        bool shown = false;
+        if (c == No || (c >= FunctionCode && c <= Timeout))
+            shown = true;
+        else if (c == Ip)
+            shown = m_tcp;
+        else if (c == ComPort)
+            shown = !m_tcp;
+        else if (c == SlaveId)
+            shown = !m_tcp || m_expanded;
+        else if (c == Port)
+            shown = m_tcp && m_expanded;
+        else if (c >= Status && c <= SwapBytes)
+            shown = m_expanded;
+        else if (c == Format)
+            shown = !m_tcp && m_expanded;
+        setColumnHidden(c, !shown);
+    }
+    if (m_expanded) {
+        horizontalHeader()->setSectionResizeMode(No, QHeaderView::Fixed);
+        setColumnWidth(No, 50);
+        for (int c = 1; c < Count; ++c)
+            horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    } else {
+        for (int c = 1; c < Count; ++c)
+            if (!isColumnHidden(c))
+                horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    if (isVisible())
+        releaseHeaderLater();
+}
+
+void ModebusCommamdTableView::releaseHeaderLater()
+{
+    QTimer::singleShot(500, this, [this] {
+        for (int c = 0; c < Count; ++c)
+            horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+    });
+}
+
+void ModebusCommamdTableView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_firstShow && isVisible()) {
+        m_firstShow = false;
+        releaseHeaderLater();
+    }
+}
+
+// ---- editors
+
+QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModelIndex &index)
+{
+    const QVariant cell = QVariant::fromValue(QPersistentModelIndex(index));
+    auto lineEditor = [&](QValidator *validator) {
+        auto *edit = new ValivdLineEdit(parent);
+        edit->setProperty(kIndexProperty, cell);
+        edit->setFrame(false);
+        if (validator) {
+            validator->setParent(edit);
+            edit->setValidator(validator);
+        }
+        return edit;
+    };
+    auto checked = [this](ValivdLineEdit *edit) {
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->valid = checkLineEditText(edit); });
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit] { commitCell(edit, [edit](int) { edit->valid = checkLineEditText(edit); }); });
+    };
+    auto combo = [&](auto fill) {
+        auto *box = new QComboBox(parent);
+        box->setProperty(kIndexProperty, cell);
+        fill(box);
+        return box;
+    };
+    auto plainCommit = [this](QComboBox *box) {
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this, box] { commitCell(box, [](int) {}); });
+    };
+
+    switch (index.column()) {
+    case Ip: {
+        ValivdLineEdit *edit = lineEditor(new IpIntValidator);
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->valid = checkLineEditText(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            commitCell(edit, [edit](int) {
+                const QSignalBlocker blocker(edit);
+                const QStringList parts = edit->text().split(QLatin1Char('.'));
+                bool complete = parts.size() == 4;
+                for (const QString &part : parts) {
+                    bool ok = false;
+                    complete = complete && !part.isEmpty() && part.toUInt(&ok) <= 255 && ok;
+                }
+                edit->valid = !edit->text().isEmpty() && complete;
+                setLineEditRed(edit, !edit->text().isEmpty() && !complete);
+            });
+        });
+        return edit;
+    }
+    case Port: {
+        // A TCP port has 16 bits.
+        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(1, 65535));
+        checked(edit);
+        return edit;
+    }
+    case SlaveId: {
+        // The unit identifier is one byte; a serial line addresses 1 to 247.
+        ValivdLineEdit *edit = lineEditor(m_tcp ? new ImproveIntValidator(0, 255) : new ImproveIntValidator(1, 247));
+        checked(edit);
+        return edit;
+    }
+    case Timeout: {
+        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(0, 99999));
+        checked(edit);
+        return edit;
+    }
+    case SlaveRegister: {
+        ValivdLineEdit *edit = lineEditor(m_hexRegisters ? static_cast<QValidator *>(new HexValidator(1, 0xFFFF))
+                                                         : new ImproveIntValidator(1, 65535));
+        edit->setToolTip(m_hexRegisters ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit] { commitCell(edit, [edit](int) { edit->valid = checkLineEditText(edit); }); });
+        return edit;
+    }
+    case Quantity: {
+        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(1, 800));
+        edit->setToolTip(QStringLiteral("1-800"));
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            commitCell(edit, [this](int row) { commitQuantity(row); });
+        });
+        return edit;
+    }
+    case Mapping: {
+        ValivdLineEdit *edit = lineEditor(nullptr);
+        edit->setMaxLength(30);
+        connect(edit, &QLineEdit::textChanged, edit,
+                [edit] { setLineEditRed(edit, !isMappingAddressAcceptable(edit->text())); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            commitCell(edit, [this](int row) { commitMapping(row); });
+            emit rowsEdited();
+        });
+        return edit;
+    }
+    case Status: {
+        ValivdLineEdit *edit = lineEditor(new AddressIntValidator);
+        edit->setMaxLength(5);
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            commitCell(edit, [this, edit](int) {
+                const QString text = edit->text();
+                edit->valid = isStatusRegisterValid(m_plc, text);
+                setLineEditRed(edit, !text.isEmpty() && !edit->valid);
+            });
+            emit rowsEdited();
+        });
+        return edit;
+    }
+    case ComPort: {
+        QComboBox *box = combo([this](QComboBox *b) {
+            for (const QString &name : m_comPorts)
+                b->addItem(name, name);
+        });
+        plainCommit(box);
+        return box;
+    }
+    case FunctionCode: {
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFunctionCodes, true); });
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this, box] { commitFunctionCode(rowOf(box)); });
+        return box;
+    }
+    case TriggerMode: {
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kTriggerModes, false); });
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this, box] { commitTriggerMode(rowOf(box)); });
+        return box;
+    }
+    case SwapBytes: {
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kSwap, false); });
+        plainCommit(box);
+        return box;
+    }
+    case Format: {
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFormat, false); });
+        plainCommit(box);
+        return box;
+    }
+    case TriggerCondition: {
+        auto *stack = new QStackedWidget(parent);
+        stack->setProperty(kIndexProperty, cell);
+        ValivdLineEdit *period = lineEditor(new ImproveIntValidator(0, 65535));
+        period->setToolTip(QStringLiteral("0-65535"));
+        checked(period);
+        ValivdLineEdit *none = lineEditor(nullptr);
+        none->setReadOnly(true);
+        connect(none, &QLineEdit::editingFinished, this, [this, none] { syncRowToModel(rowOf(none)); });
+        ValivdLineEdit *address = lineEditor(nullptr);
+        address->setMaxLength(30);
+        address->setCompleter(m_triggerCompleter);
+        connect(address, &QLineEdit::textChanged, this, [this, address] {
+            ++undoSuspendCount;
+            m_triggerNames->setStringList(TriggerConditionDelegate::triggerCompletions(m_plc));
+            setLineEditRed(address, !TriggerConditionDelegate::isValidTriggerAddress(m_plc, address->text()));
+            --undoSuspendCount;
+        });
+        connect(address, &QLineEdit::editingFinished, this, [this, address] {
+            commitCell(address, [this, address](int) {
+                address->valid = TriggerConditionDelegate::isValidTriggerAddress(m_plc, address->text());
+                setLineEditRed(address, !address->valid);
+            });
+        });
+        stack->addWidget(period);
+        stack->addWidget(none);
+        stack->addWidget(address);
+        stack->setCurrentIndex(0);
+        return stack;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int ModebusCommamdTableView::rowOf(QObject *editor) const
+{
+    const QVariant value = editor ? editor->property(kIndexProperty) : QVariant();
+    const QPersistentModelIndex index = value.value<QPersistentModelIndex>();
+    return index.isValid() ? index.row() : -1;
+}
+
+void ModebusCommamdTableView::commitCell(QWidget *editor, const std::function<void(int)> &work)
+{
+    const int row = rowOf(editor);
+    if (row < 0)
+        return;
+    std::unique_ptr<ModbusConfigUpdateRowCmd> command;
+    if (undoSuspendCount == 0) {
+        command = std::make_unique<ModbusConfigUpdateRowCmd>(this, row);
+        command->captureOldRow();
+    }
+    ++undoSuspendCount;
+    work(row);
+    if (command) {
+        command->captureNewRow();
+        if (command->isChanged())
+            m_undoStack.push(command.release());
+    }
+    --undoSuspendCount;
+    syncRowToModel(row);
+}
+
+void ModebusCommamdTableView::commitQuantity(int row)
+{
+    ValivdLineEdit *quantity = lineEdit(row, Quantity);
+    quantity->valid = checkLineEditText(quantity);
+    if (quantity->valid && !quantity->text().isEmpty())
+        emit lineEdit(row, Mapping)->editingFinished();
+}
+
+void ModebusCommamdTableView::commitMapping(int row)
+{
+    ValivdLineEdit *edit = lineEdit(row, Mapping);
+    const QString text = edit->text();
+    const QSignalBlocker blocker(edit);
+    if (!text.isEmpty() && AddressDelegate::isValidMappingAddress(m_plc, text)) {
+        const int quantity = cellValue(row, Quantity).toInt();
+        const int words = commandWords(cellValue(row, FunctionCode).toInt(), quantity);
+        const int start = splitAddressRange(text).first().mid(1).toInt();
+        const int end = start + words - 1;
+        edit->setText(start < end ? QStringLiteral("D%1..D%2").arg(start, 4, 10, QLatin1Char('0')).arg(end, 4, 10, QLatin1Char('0'))
+                                  : QStringLiteral("D%1").arg(start, 4, 10, QLatin1Char('0')));
+        edit->valid = true;
+        setLineEditRed(edit, false);
+    } else {
+        edit->valid = false;
+        setLineEditRed(edit, !text.isEmpty());
+    }
+}
+
+void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
+{
+    ValivdLineEdit *quantity = lineEdit(row, Quantity);
+    if (!quantity)
+        return;
+    const bool single = functionCode == 5 || functionCode == 6;
+    quantity->setToolTip(single ? QStringLiteral("1") : QStringLiteral("1-200"));
+    if (single) {
+        const QSignalBlocker blocker(quantity);
+        quantity->setText(QStringLiteral("1"));
+    }
+    const QValidator *old = quantity->validator();
+    quantity->setValidator(new ImproveIntValidator(1, single ? 1 : 200, quantity));
+    delete old;
+}
+
+void ModebusCommamdTableView::commitFunctionCode(int row)
+{
+    QComboBox *function = comboBox(row, FunctionCode);
+    if (!function)
+        return;
+    commitCell(function, [this, function](int r) {
+        const int code = function->currentData().toInt();
+        setQuantityLimits(r, code);
+        if (ValivdLineEdit *quantity = lineEdit(r, Quantity))
+            emit quantity->editingFinished();
+        if (QComboBox *mode = comboBox(r, TriggerMode)) {
+            if (isWriteFunction(code)) {
+                setComboItemHidden(mode, 4, false);
+            } else {
+                if (mode->currentData().toInt() == 4)
+                    mode->setCurrentIndex(mode->findData(0));
+                setComboItemHidden(mode, 4, true);
+            }
+        }
+    });
+}
+
+void ModebusCommamdTableView::commitTriggerMode(int row)
+{
+    QComboBox *mode = comboBox(row, TriggerMode);
+    if (!mode)
+        return;
+    commitCell(mode, [this, mode](int r) {
+        if (!indexWidget(m_model->index(r, TriggerCondition)))
+            openPersistentEditor(m_model->index(r, TriggerCondition));
+        QStackedWidget *stack = triggerStack(r);
+        const int code = mode->currentData().toInt();
+        if (!stack)
+            return;
+        if (code == 0 || (code >= 1 && code <= 3)) {
+            stack->setCurrentIndex(code == 0 ? 0 : 2);
+            emit static_cast<QLineEdit *>(stack->widget(0))->editingFinished();
+        } else if (code >= 4 && code <= 6) {
+            stack->setCurrentIndex(1);
+        }
+    });
+}
+
+ValivdLineEdit *ModebusCommamdTableView::lineEdit(int row, int column) const
+{
+    return m_model ? qobject_cast<ValivdLineEdit *>(indexWidget(m_model->index(row, column))) : nullptr;
+}
+
+QComboBox *ModebusCommamdTableView::comboBox(int row, int column) const
+{
+    return m_model ? qobject_cast<QComboBox *>(indexWidget(m_model->index(row, column))) : nullptr;
+}
+
+QStackedWidget *ModebusCommamdTableView::triggerStack(int row) const
+{
+    return m_model ? qobject_cast<QStackedWidget *>(indexWidget(m_model->index(row, TriggerCondition))) : nullptr;
+}
+
+QWidget *ModebusCommamdTableView::cellWidget(int row, int column) const
+{
+    if (!m_model)
+        return nullptr;
+    QWidget *widget = indexWidget(m_model->index(row, column));
+    if (auto *stack = qobject_cast<QStackedWidget *>(widget))
+        return stack->currentWidget();
+    return widget;
+}
+
+QVariant ModebusCommamdTableView::cellRawValue(int row, int column) const
+{
+    QWidget *widget = cellWidget(row, column);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return box->currentData();
+    return QVariant();
+}
+
+QVariant ModebusCommamdTableView::cellValue(int row, int column) const
+{
+    QWidget *widget = cellWidget(row, column);
+    if (auto *edit = qobject_cast<ValivdLineEdit *>(widget))
+        return edit->valid ? QVariant(edit->text()) : QVariant();
+    return cellRawValue(row, column);
+}
+
+void ModebusCommamdTableView::syncRowToModel(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    for (int c = 0; c < Count; ++c) {
+        if (!m_model->item(row, c))
+            m_model->setItem(row, c, new QStandardItem);
+        m_model->setData(m_model->index(row, c), cellRawValue(row, c), Qt::UserRole);
+    }
+}
+
+QString ModebusCommamdTableView::defaultSlaveId(int row) const
+{
+    if (m_tcp)
+        return QStringLiteral("0");
+    if (row <= 0)
+        return QStringLiteral("1");
+    const ValivdLineEdit *above = lineEdit(row - 1, SlaveId);
+    return QString::number((above ? above->text().toInt() : 0) + 1);
+}
+
+void ModebusCommamdTableView::loadRowWidgets(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    auto value = [this, row](int column) { return m_model->data(m_model->index(row, column), Qt::UserRole); };
+    auto setText = [&](int column, const QString &fallback) {
+        ValivdLineEdit *edit = lineEdit(row, column);
+        if (!edit)
+            return;
+        const QSignalBlocker blocker(edit);
+        const QVariant stored = value(column);
+        edit->setText(stored.isValid() ? stored.toString() : fallback);
+    };
+    auto setCombo = [&](int column) {
+        QComboBox *box = comboBox(row, column);
+        if (!box)
+            return;
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(comboIndexOf(box, value(column)));
+    };
+    setText(Ip, QStringLiteral("192.168.0.1"));
+    setText(Port, QStringLiteral("502"));
+    setCombo(ComPort);
+    setText(SlaveId, defaultSlaveId(row));
+    setCombo(FunctionCode);
+    if (ValivdLineEdit *reg = lineEdit(row, SlaveRegister)) {
+        const QSignalBlocker blocker(reg);
+        const QString stored = value(SlaveRegister).toString().trimmed();
+        QString decimal = stored.toUpper().startsWith(QLatin1Char('H')) ? convertRegisterText(stored, false) : stored;
+        reg->setText(m_hexRegisters ? convertRegisterText(decimal, true) : decimal);
+    }
+    setText(Quantity, QStringLiteral("1"));
+    setText(Mapping, QString());
+    if (ValivdLineEdit *map = lineEdit(row, Mapping))
+        map->setMaxLength(30);
+    setText(Timeout, QStringLiteral("500"));
+    setText(Status, QString());
+    setCombo(TriggerMode);
+    if (QStackedWidget *stack = triggerStack(row)) {
+        const QVariant stored = value(TriggerCondition);
+        auto *period = static_cast<QLineEdit *>(stack->widget(0));
+        auto *address = static_cast<QLineEdit *>(stack->widget(2));
+        const QSignalBlocker b1(period), b2(address);
+        period->setText(stored.isValid() ? stored.toString() : QStringLiteral("100"));
+        address->setMaxLength(30);
+        address->setText(stored.isValid() ? stored.toString() : QString());
+    }
+    setCombo(SwapBytes);
+    setCombo(Format);
+}
+
+void ModebusCommamdTableView::initRow(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    ++undoSuspendCount;
+    loadRowWidgets(row);
+    auto finish = [this, row](int column) {
+        if (ValivdLineEdit *edit = lineEdit(row, column))
+            emit edit->editingFinished();
+    };
+    finish(SlaveId);
+    finish(Ip);
+    finish(Port);
+    finish(SlaveRegister);
+    commitFunctionCode(row);
+    finish(Quantity);
+    finish(Mapping);
+    commitTriggerMode(row);
+    if (QStackedWidget *stack = triggerStack(row)) {
+        emit static_cast<QLineEdit *>(stack->widget(0))->editingFinished();
+        emit static_cast<QLineEdit *>(stack->widget(2))->editingFinished();
+    }
+    finish(Status);
+    finish(SlaveId);
+    syncRowToModel(row);
+    --undoSuspendCount;
+}
+
+int ModebusCommamdTableView::insertEmptyRow(int index)
+{
+    const int row = index < 0 || index > m_model->rowCount() ? m_model->rowCount() : index;
+    QList<QStandardItem *> items;
+    for (int c = 0; c < Count; ++c)
+        items << new QStandardItem;
+    m_model->insertRow(row, items);
+    for (int c = 1; c < Count; ++c)
+        openPersistentEditor(m_model->index(row, c));
+    return row;
+}
+
+void ModebusCommamdTableView::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    for (int c = 0; c < Count; ++c)
+        closePersistentEditor(m_model->index(row, c));
+    m_model->removeRow(row);
+}
+
+void ModebusCommamdTableView::renumberRows()
+{
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStandardItem *item = m_model->item(r, No);
+        if (!item)
+            m_model->setItem(r, No, item = new QStandardItem);
+        item->setData(r + 1, Qt::EditRole);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+}
+
+void ModebusCommamdTableView::ensureCurrentCell()
+{
+    if (m_model->rowCount() > 0 && !currentIndex().isValid())
+        setCurrentIndex(m_model->index(0, 0));
+}
+
+void ModebusCommamdTableView::setHexDisplay(bool hex)
+{
+    m_hexRegisters = hex;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        ValivdLineEdit *edit = lineEdit(r, SlaveRegister);
+        if (!edit)
+            continue;
+        const QValidator *old = edit->validator();
+        if (hex)
+            edit->setValidator(new HexValidator(1, 0xFFFF, edit));
+        else
+            edit->setValidator(new ImproveIntValidator(1, 65535, edit));
+        delete old;
+        edit->setToolTip(hex ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
+        {
+            const QSignalBlocker blocker(edit);
+            edit->setText(convertRegisterText(edit->text(), hex));
+        }
+        emit edit->editingFinished();
+    }
+}
+
+// ---- files
+
+void ModebusCommamdTableView::writeCommands(QDomDocument &doc, QDomElement &parent, bool download) const
+{
+    // The project file keeps what the user typed, so a faulty cell shows red
+    // again after reopening; the download carries only checked values.
+    auto text = [this, download](int row, int column) {
+        return (download ? cellValue(row, column) : cellRawValue(row, column)).toString();
+    };
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QDomElement config = doc.createElement(QStringLiteral("config"));
+        config.setAttribute(QStringLiteral("SLOT"), r);
+        if (m_tcp) {
+            // An address that is not four numbers goes out as typed, so the PLC reports it.
+            const QString ip = cellRawValue(r, Ip).toString();
+            config.setAttribute(QStringLiteral("IP"), download ? downloadIp(ip) : ip);
+            config.setAttribute(QStringLiteral("PORT"), text(r, Port));
+        } else {
+            config.setAttribute(QStringLiteral("COM_ID"), text(r, ComPort));
+        }
+        config.setAttribute(QStringLiteral("ID"), text(r, SlaveId));
+        config.setAttribute(QStringLiteral("TRIG_MODE"), text(r, TriggerMode));
+        QString condition = text(r, TriggerCondition);
+        // The PLC resolves no variable names: a "$" trigger goes out as its address.
+        if (download && cellValue(r, TriggerMode).toInt() >= 1 && cellValue(r, TriggerMode).toInt() <= 3)
+            condition = TriggerConditionDelegate::triggerAddress(m_plc, condition);
+        config.setAttribute(QStringLiteral("TRIG_COND"), condition);
+        config.setAttribute(QStringLiteral("FUN_CODE"), text(r, FunctionCode));
+        QString reg = text(r, SlaveRegister);
+        if (m_hexRegisters && !reg.isEmpty())
+            reg = convertRegisterText(reg, false);
+        config.setAttribute(QStringLiteral("REG"), reg);
+        config.setAttribute(QStringLiteral("QUANTITY"), text(r, Quantity));
+        if (!m_tcp) {
+            const QVariant format = cellValue(r, Format);
+            config.setAttribute(QStringLiteral("FORMAT"), format.isValid() ? format.toInt() : 0);
+        }
+        const QString map = text(r, Mapping);
+        config.setAttribute(QStringLiteral("MAP"), download ? mappingStart(map) : map);
+        config.setAttribute(QStringLiteral("STE"), text(r, Status));
+        config.setAttribute(QStringLiteral("SWAP"), text(r, SwapBytes));
+        config.setAttribute(QStringLiteral("TIME_OUT"), text(r, Timeout));
+        const QModelIndex first = m_model->index(r, No);
+        const QString variable = first.data(ModbusRole::Variable).toString().trimmed();
+        const QString status = first.data(ModbusRole::StatusVariable).toString().trimmed();
+        const int words = first.data(ModbusRole::WordCount).toInt();
+        if (!variable.isEmpty())
+            config.setAttribute(QStringLiteral("VARIABLE"), variable);
+        if (!status.isEmpty())
+            config.setAttribute(QStringLiteral("STATUS_VAR"), status);
+        if (words > 0)
+            config.setAttribute(QStringLiteral("WORD_COUNT"), words);
+        parent.appendChild(config);
+    }
+}
+
+void ModebusCommamdTableView::saveCommands(QDomDocument &doc, QDomElement &frameElement) const
+{
+    QDomElement commands = doc.createElement(QStringLiteral("modubus_command"));
+    frameElement.appendChild(commands);
+    writeCommands(doc, commands, false);
+}
+
+int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
+{
+    m_undoStack.clear();
+    ++undoSuspendCount;
+    for (int r = m_model->rowCount() - 1; r >= 0; --r)
+        removeRowAt(r);
+    int leftOut = 0;
+    const QDomNodeList lists = frameElement.elementsByTagName(QStringLiteral("modubus_command"));
+    if (!lists.isEmpty()) {
+        const QDomNodeList configs = lists.at(0).toElement().elementsByTagName(QStringLiteral("config"));
+        leftOut = qMax(0, configs.size() - kMaxModbusRows);
+        for (int i = 0; i < configs.size() && i < kMaxModbusRows; ++i) {
+            const int row = insertEmptyRow(-1);
+            const QDomElement config = configs.at(i).toElement();
+            if (!config.isNull()) {
+                auto store = [&](const char *name, int column, bool integer) {
+                    const QString text = config.attribute(QString::fromLatin1(name));
+                    m_model->setData(m_model->index(row, column), integer ? QVariant(text.toUInt()) : QVariant(text),
+                                     Qt::UserRole);
+                };
+                store("IP", Ip, false);
+                store("PORT", Port, false);
+                store("COM_ID", ComPort, false);
+                store("STE", Status, false);
+                store("FORMAT", Format, false);
+                store("ID", SlaveId, false);
+                store("TRIG_MODE", TriggerMode, true);
+                store("TRIG_COND", TriggerCondition, false);
+                store("FUN_CODE", FunctionCode, true);
+                store("REG", SlaveRegister, false);
+                store("QUANTITY", Quantity, false);
+                store("MAP", Mapping, false);
+                store("SWAP", SwapBytes, true);
+                store("TIME_OUT", Timeout, false);
+                const QModelIndex first = m_model->index(row, No);
+                if (config.hasAttribute(QStringLiteral("VARIABLE")))
+                    m_model->setData(first, config.attribute(QStringLiteral("VARIABLE")), ModbusRole::Variable);
+                if (config.hasAttribute(QStringLiteral("STATUS_VAR")))
+                    m_model->setData(first, config.attribute(QStringLiteral("STATUS_VAR")), ModbusRole::StatusVariable);
+                if (config.hasAttribute(QStringLiteral("WORD_COUNT")))
+                    m_model->setData(first, config.attribute(QStringLiteral("WORD_COUNT")).toInt(), ModbusRole::WordCount);
+            }
+            initRow(row);
+        }
+    }
+    if (m_model->rowCount() == 0)
+        initRow(insertEmptyRow(-1));
+    renumberRows();
+    m_undoStack.clear();
+    ensureCurrentCell();
+    --undoSuspendCount;
+    emit rowsEdited();
+    return leftOut;
+}
+
+void ModebusCommamdTableView::buildDownloadDocument(QDomDocument &doc) const
+{
+    QDomElement root = doc.createElement(m_tcp ? QStringLiteral("modubus_TCP") : QStringLiteral("modubus_MB"));
+    doc.appendChild(root);
+    writeCommands(doc, root, true);
+}
+
+QByteArray ModebusCommamdTableView::downloadSection() const
+{
+    QDomDocument doc;
+    buildDownloadDocument(doc);
+    QStringList lines = doc.toString(1).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        int i = 0;
+        while (i < line.size() && line.at(i).isSpace())
+            ++i;
+        line.remove(0, i);
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+QStringList ModebusCommamdTableView::invalidCells() const
+{
+    QStringList problems;
+    const QStringList labels = headerLabels();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (cellRawValue(r, Mapping).toString().trimmed().isEmpty())
+            continue;
+        for (int c = 1; c < Count; ++c) {
+            if (isColumnHidden(c) && !columnShownForKind(c))
+                continue;
+            auto *edit = qobject_cast<ValivdLineEdit *>(cellWidget(r, c));
+            if (!edit || edit->valid || edit->isReadOnly())
+                continue;
+            // Empty optional cells carry no value by design.
+            if (edit->text().isEmpty() && (c == Status || c == SlaveRegister))
+                continue;
+            problems << tr("row %1, %2: \"%3\" is not valid").arg(r + 1).arg(labels.at(c), edit->text());
+        }
+    }
+    return problems;
+}
+
+// ---- row operations
+
+void ModebusCommamdTableView::addRow()
+{
+    if (m_model->rowCount() >= kMaxModbusRows) {
+        ModernMessageBox::warning(this, tr("info"), tr("Max rows is 64"));
+        return;
+    }
+    ++undoSuspendCount;
+    const int row = insertEmptyRow(-1);
+    initRow(row);
+    renumberRows();
+    --undoSuspendCount;
+    auto *command = new ModbusConfigInsertRowCmd(this, row);
+    command->captureRow();
+    m_undoStack.push(command);
+    emit rowsEdited();
+}
+
+void ModebusCommamdTableView::insertRowAtCurrent()
+{
+    if (m_model->rowCount() >= kMaxModbusRows) {
+        ModernMessageBox::warning(this, tr("info"), tr("Max rows is 64"));
+        return;
+    }
+    ++undoSuspendCount;
+    const int row = insertEmptyRow(currentIndex().isValid() ? currentIndex().row() : -1);
+    initRow(row);
+    renumberRows();
+    --undoSuspendCount;
+    auto *command = new ModbusConfigInsertRowCmd(this, row);
+    command->captureRow();
+    m_undoStack.push(command);
+    emit rowsEdited();
+}
+
+void ModebusCommamdTableView::deleteCurrentRow()
+{
+    if (!currentIndex().isValid())
+        return;
+    const int row = currentIndex().row();
+    ++undoSuspendCount;
+    auto *command = new ModbusConfigDeleteRowCmd(this, row);
+    command->captureRow();
+    removeRowAt(row);
+    renumberRows();
+    ensureCurrentCell();
+    --undoSuspendCount;
+    m_undoStack.push(command);
+    emit rowsEdited();
+}
+
+QString ModebusCommamdTableView::clipboardMime() const
+{
+    return m_tcp ? QStringLiteral("MODBUSCOPY_TCP") : QStringLiteral("MODBUSCOPY_COM");
+}
+
+bool ModebusCommamdTableView::canPaste() const
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(clipboardMime());
+}
+
+void ModebusCommamdTableView::copyCurrentRow()
+{
+    if (!currentIndex().isValid())
+        return;
+    const int row = currentIndex().row();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_13);
+    stream << qint32(Count);
+    for (int c = 0; c < Count; ++c) {
+        QVariant value = cellRawValue(row, c);
+        if (c == SlaveRegister && m_hexRegisters && !value.toString().trimmed().isEmpty())
+            value = convertRegisterText(value.toString().trimmed(), false);
+        stream << value;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(clipboardMime(), bytes);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+void ModebusCommamdTableView::pasteRow()
+{
+    if (m_model->rowCount() >= kMaxModbusRows || !canPaste())
+        return;
+    QByteArray bytes = QApplication::clipboard()->mimeData()->data(clipboardMime());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_5_13);
+    qint32 count = 0;
+    stream >> count;
+    if (count != Count)
+        return;
+    QList<QVariant> values;
+    for (int c = 0; c < count && stream.status() == QDataStream::Ok; ++c) {
+        QVariant value;
+        stream >> value;
+        values << value;
+    }
+    if (values.size() != Count || stream.status() != QDataStream::Ok)
+        return;
+    ++undoSuspendCount;
+    const int row = insertEmptyRow(-1);
+    for (int c = 0; c < Count; ++c)
+        m_model->setData(m_model->index(row, c), values.at(c), Qt::UserRole);
+    initRow(row);
+    renumberRows();
+    --undoSuspendCount;
+    auto *command = new ModbusConfigInsertRowCmd(this, row);
+    command->captureRow();
+    setCurrentIndex(m_model->index(row, 0));
+    m_undoStack.push(command);
+    emit rowsEdited();
+}
+
+QMenu *ModebusCommamdTableView::createContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    auto entry = [this, menu](const QString &text, void (ModebusCommamdTableView::*operation)(), bool enabled) {
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, operation] { (this->*operation)(); });
+        return action;
+    };
+    const bool current = currentIndex().isValid();
+    entry(tr("Add Row"), &ModebusCommamdTableView::addRow, true);
+    entry(tr("Insert Row"), &ModebusCommamdTableView::insertRowAtCurrent, true);
+    entry(tr("Delete Row(Delete)"), &ModebusCommamdTableView::deleteCurrentRow, current);
+    menu->addSeparator();
+    entry(tr("Copy Row(Ctrl+C)"), &ModebusCommamdTableView::copyCurrentRow, current);
+    entry(tr("Paste Row(Ctrl+V)"), &ModebusCommamdTableView::pasteRow, canPaste());
+    return menu;
+}
+
+void ModebusCommamdTableView::showContextMenu(const QPoint &pos)
+{
+    QMenu *menu = createContextMenu();
+    menu->exec(viewport()->mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+void ModebusCommamdTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Delete)) {
+        deleteCurrentRow();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        if (m_undoStack.canRedo())
+            m_undoStack.redo();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        if (m_undoStack.canUndo())
+            m_undoStack.undo();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ModbusCellEditors.h"
+
+#include <variables/ConfigTableCommands.h>
+
+#include <QTableView>
+#include <QUndoStack>
+
+class PLC;
+class QComboBox;
+class QDomDocument;
+class QDomElement;
+class QStackedWidget;
+class QStandardItemModel;
+class QCompleter;
+class QStringListModel;
+
+// Roles of column 0 holding a command's bindings.
+namespace ModbusRole {
+enum : int {
+    Variable = Qt::UserRole + 10, StatusVariable, WordCount, TriggerVariable, TriggerAddress
+};
+}
+
+// The command table of a Modbus master: one row per command, a persistent
+// editor in every cell but the row number, the values of each row kept in
+// the editors and copied into the model under Qt::UserRole.
+class ModebusCommamdTableView : public QTableView, public ModbusCommandTableOps
+{
+    Q_OBJECT
+public:
+    explicit ModebusCommamdTableView(QWidget *parent = nullptr);
+    ~ModebusCommamdTableView() override;
+
+    void setupTable(bool tcp, PLC *plc);
+    bool tcpMode() const { return m_tcp; }
+    bool isExpanded() const { return m_expanded; }
+    PLC *plc() const { return m_plc; }
+    QStandardItemModel *model() const { return m_model; }
+    QUndoStack *undoStack() { return &m_undoStack; }
+    int undoSuspendCount = 0;
+
+    // ModbusCommandTableOps
+    QStandardItemModel *commandModel() const override { return m_model; }
+    int &replayCounter() override { return undoSuspendCount; }
+    bool hexDisplay() const override { return m_hexRegisters; }
+    QVariant cellEditorValue(int row, int column) const override { return cellRawValue(row, column); }
+    int insertEmptyRow(int index) override;
+    void addEmptyRow() override { insertEmptyRow(-1); }
+    void removeCommandRow(int row) override { removeRowAt(row); }
+    void setupRowEditors(int row) override { initRow(row); }
+    void renumberRows() override;
+    void ensureCurrentCell() override;
+    QScrollBar *commandScrollBar() const override { return verticalScrollBar(); }
+
+    void removeRowAt(int row);
+    void loadRowWidgets(int row);
+    void initRow(int row);
+    void syncRowToModel(int row);
+    QWidget *cellWidget(int row, int column) const;
+    QVariant cellValue(int row, int column) const;
+    QVariant cellRawValue(int row, int column) const;
+    ValivdLineEdit *lineEdit(int row, int column) const;
+    QComboBox *comboBox(int row, int column) const;
+    QStackedWidget *triggerStack(int row) const;
+    bool columnShownForKind(int column) const;
+
+    void toggleExpanded();
+    void setHexDisplay(bool hex);
+
+    // Files.
+    void writeCommands(QDomDocument &doc, QDomElement &parent, bool download) const;
+    void saveCommands(QDomDocument &doc, QDomElement &frameElement) const;
+    // The number of stored commands beyond the table's limit that were left out.
+    int loadCommands(const QDomElement &frameElement);
+    void buildDownloadDocument(QDomDocument &doc) const;
+    QByteArray downloadSection() const;
+    // One line per row with a mapping address and a cell that fails its check.
+    QStringList invalidCells() const;
+
+    // Row operations.
+    void addRow();
+    void insertRowAtCurrent();
+    void deleteCurrentRow();
+    void copyCurrentRow();
+    void pasteRow();
+    bool canPaste() const;
+    QString clipboardMime() const;
+    // The entries of the row menu; the menu runs the chosen one.
+    QMenu *createContextMenu();
+    void showContextMenu(const QPoint &pos);
+
+    // Called by the delegates.
+    QWidget *createCellEditor(QWidget *parent, const QModelIndex &index);
+
+    // Commit handlers, also run programmatically.
+    void commitFunctionCode(int row);
+    void commitTriggerMode(int row);
+
+signals:
+    // A row's mapping or status was committed, or rows were added, removed or replaced.
+    void rowsEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int rowOf(QObject *editor) const;
+    void commitCell(QWidget *editor, const std::function<void(int)> &work);
+    void commitMapping(int row);
+    void commitQuantity(int row);
+    void setQuantityLimits(int row, int functionCode);
+    void releaseHeaderLater();
+    QString defaultSlaveId(int row) const;
+
+    QStandardItemModel *m_model = nullptr;
+    PLC *m_plc = nullptr;
+    bool m_expanded = true;
+    bool m_hexRegisters = false;
+    bool m_tcp = false;
+    bool m_firstShow = true;
+    QUndoStack m_undoStack;
+    QCompleter *m_triggerCompleter = nullptr;
+    QStringListModel *m_triggerNames = nullptr;
+    QStringList m_comPorts;
+};

@@ -1,0 +1,475 @@
+#include <frames/tests/ModalAnswerer.h>
+#include <hardware/modbus/ModbusFrames.h>
+#include <hardware/modbus/ModebusCommamdTableView.h>
+#include <project/PLC_Project.h>
+#include <project/tests/ProjectFixture.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDataStream>
+#include <QDomDocument>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QRadioButton>
+#include <QTest>
+
+#include <app/HorizontalTabWidget.h>
+
+using namespace ModbusColumn;
+namespace K = PLC_TypeKind;
+
+namespace {
+
+class ModbusTable : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        plc = addPlc(*project, QStringLiteral("PLC_0"));
+    }
+
+    ModbusConfig *frame(bool tcp)
+    {
+        frames.push_back(std::make_unique<ModbusConfig>(plc, tcp));
+        return frames.back().get();
+    }
+
+    static QStringList visibleHeaders(ModebusCommamdTableView *table)
+    {
+        QStringList labels;
+        for (int c = 0; c < Count; ++c)
+            if (!table->isColumnHidden(c))
+                labels << table->model()->headerData(c, Qt::Horizontal).toString();
+        return labels;
+    }
+
+    // Types a text into a cell and finishes the edit as the user would.
+    static void edit(ModebusCommamdTableView *table, int row, int column, const QString &text)
+    {
+        QLineEdit *line = qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+        ASSERT_NE(line, nullptr);
+        line->setText(text);
+        emit line->editingFinished();
+    }
+
+    static void choose(ModebusCommamdTableView *table, int row, int column, int code)
+    {
+        QComboBox *box = table->comboBox(row, column);
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(box->findData(code));
+    }
+
+    static QString text(ModebusCommamdTableView *table, int row, int column)
+    {
+        return table->cellRawValue(row, column).toString();
+    }
+
+    PLC_Project *plc = nullptr;
+    std::vector<std::unique_ptr<ModbusConfig>> frames;
+};
+
+TEST_F(ModbusTable, ColumnsOfEachKindCollapsedAndExpanded)
+{
+    struct Case
+    {
+        bool tcp;
+        QStringList collapsed;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {true,
+         {"No.", "Ip Address", "Function Code", "Slave Register", "Quantity", "Mapping Address", "Timeout(ms)"},
+         {"Port", "Slave ID", "Status", "Trigger Mode", "Trigger Condition", "Swap Bytes"}},
+        {false,
+         {"No.", "Com Port", "Slave ID", "Function Code", "Slave Register", "Quantity", "Mapping Address", "Timeout(ms)"},
+         {"Status", "Trigger Mode", "Trigger Condition", "Swap Bytes", "Format"}},
+    };
+    for (const Case &c : cases) {
+        ModbusConfig *f = frame(c.tcp);
+        ModebusCommamdTableView *table = f->commandTable();
+        EXPECT_EQ(visibleHeaders(table), c.collapsed) << c.tcp;
+        f->on_btnCollapse_clicked();
+        const QStringList expanded = visibleHeaders(table);
+        for (const QString &label : c.added)
+            EXPECT_TRUE(expanded.contains(label)) << label.toStdString();
+        EXPECT_EQ(expanded.size(), c.collapsed.size() + c.added.size());
+        EXPECT_EQ(table->model()->rowCount(), 1);
+        EXPECT_FALSE(f->findChild<QWidget *>(QStringLiteral("btnUndo"))->isEnabled());
+    }
+}
+
+TEST_F(ModbusTable, NewRowsHoldTheirDefaults)
+{
+    ModebusCommamdTableView *tcp = frame(true)->commandTable();
+    EXPECT_EQ(text(tcp, 0, Ip), "192.168.0.1");
+    EXPECT_EQ(text(tcp, 0, Port), "502");
+    EXPECT_EQ(text(tcp, 0, SlaveId), "0");
+    EXPECT_EQ(tcp->cellRawValue(0, FunctionCode).toInt(), 1);
+    EXPECT_EQ(text(tcp, 0, Quantity), "1");
+    EXPECT_EQ(text(tcp, 0, Timeout), "500");
+    EXPECT_EQ(text(tcp, 0, TriggerCondition), "100");
+    EXPECT_EQ(tcp->model()->data(tcp->model()->index(0, Timeout), Qt::UserRole).toString(), "500");
+
+    ModebusCommamdTableView *com = frame(false)->commandTable();
+    EXPECT_EQ(text(com, 0, ComPort), "COM1");
+    EXPECT_EQ(text(com, 0, SlaveId), "1");
+    edit(com, 0, SlaveId, "7");
+    com->addRow();
+    EXPECT_EQ(text(com, 1, SlaveId), "8");
+}
+
+TEST_F(ModbusTable, FunctionCodeSetsQuantityLimitsAndTriggerModes)
+{
+    ModebusCommamdTableView *table = frame(true)->commandTable();
+    ValivdLineEdit *quantity = table->lineEdit(0, Quantity);
+    QComboBox *mode = table->comboBox(0, TriggerMode);
+    auto *list = qobject_cast<QListView *>(mode->view());
+
+    choose(table, 0, FunctionCode, 5);
+    EXPECT_EQ(quantity->toolTip(), "1");
+    EXPECT_EQ(quantity->text(), "1");
+    QString two = QStringLiteral("2");
+    int pos = 0;
+    EXPECT_NE(quantity->validator()->validate(two, pos), QValidator::Acceptable);
+    EXPECT_FALSE(list->isRowHidden(mode->findData(4)));
+    choose(table, 0, TriggerMode, 4);
+    EXPECT_EQ(table->triggerStack(0)->currentIndex(), 1);
+
+    choose(table, 0, FunctionCode, 3);
+    EXPECT_EQ(quantity->toolTip(), "1-200");
+    EXPECT_EQ(mode->currentData().toInt(), 0);
+    EXPECT_TRUE(list->isRowHidden(mode->findData(4)));
+    EXPECT_EQ(table->triggerStack(0)->currentIndex(), 0);
+
+    choose(table, 0, FunctionCode, 16);
+    EXPECT_FALSE(list->isRowHidden(mode->findData(4)));
+
+    const std::pair<int, int> pages[] = {{1, 2}, {5, 1}, {0, 0}};
+    for (const auto &page : pages) {
+        choose(table, 0, TriggerMode, page.first);
+        EXPECT_EQ(table->triggerStack(0)->currentIndex(), page.second) << page.first;
+    }
+}
+
+TEST_F(ModbusTable, MappingAddressFollowsFunctionAndQuantity)
+{
+    struct Case
+    {
+        int function;
+        const char *quantity;
+        const char *typed;
+        const char *committed;
+        bool valid;
+    };
+    const Case cases[] = {
+        {3, "10", "d100", "D0100..D0109", true}, {1, "20", "d100", "D0100..D0101", true},
+        {1, "17", "D100..D5", "D0100..D0101", true}, {1, "10", "D100", "D0100", true},
+        {5, "1", " d100 ", "D0100", true},       {3, "1", "D", "D", false},
+        {3, "1", "M100", "M100", false},          {3, "1", "D99999", "D99999", false},
+    };
+    ModebusCommamdTableView *table = frame(true)->commandTable();
+    for (const Case &c : cases) {
+        choose(table, 0, FunctionCode, c.function);
+        edit(table, 0, Quantity, c.quantity);
+        edit(table, 0, Mapping, c.typed);
+        EXPECT_EQ(text(table, 0, Mapping), c.committed) << c.typed;
+        EXPECT_EQ(table->lineEdit(0, Mapping)->valid, c.valid) << c.typed;
+    }
+
+    // A new quantity rewrites the range in the same undo step.
+    choose(table, 0, FunctionCode, 3);
+    edit(table, 0, Quantity, "10");
+    edit(table, 0, Mapping, "D100");
+    const int steps = table->undoStack()->count();
+    edit(table, 0, Quantity, "4");
+    EXPECT_EQ(text(table, 0, Mapping), "D0100..D0103");
+    EXPECT_EQ(table->undoStack()->count(), steps + 1);
+    table->undoStack()->undo();
+    EXPECT_EQ(text(table, 0, Quantity), "10");
+    EXPECT_EQ(text(table, 0, Mapping), "D0100..D0109");
+}
+
+TEST_F(ModbusTable, CellChecks)
+{
+    for (const auto &declared : {std::make_pair("Start", "M10"), std::make_pair("Input", "X0")}) {
+        auto variable = std::make_shared<PLC_Var>(plc, QString::fromLatin1(declared.first), PLC_DataType(K::Bool));
+        variable->setAddress(QString::fromLatin1(declared.second));
+        plc->globalVars.push_back(variable);
+    }
+    struct Case
+    {
+        int column;
+        const char *typed;
+        bool valid;
+        bool red;
+    };
+    const Case cases[] = {
+        {Ip, "10.0.0", false, true},   {Ip, "", false, false},       {Ip, "10.0.0.7", true, false},
+        {Port, "65535", true, false},  {Port, "70000", false, true}, {SlaveId, "255", true, false},
+        {SlaveId, "300", false, true}, {Status, "D", false, true},   {Status, "D20", true, false},
+        {Status, "D9999", false, true}, {Status, "", false, false},
+        {Timeout, "99999", true, false},
+    };
+    ModebusCommamdTableView *table = frame(true)->commandTable();
+    for (const Case &c : cases) {
+        edit(table, 0, c.column, c.typed);
+        ValivdLineEdit *line = table->lineEdit(0, c.column);
+        EXPECT_EQ(line->valid, c.valid) << c.column << " " << c.typed;
+        EXPECT_EQ(line->styleSheet().contains("red"), c.red) << c.column << " " << c.typed;
+    }
+    EXPECT_FALSE(TriggerConditionDelegate::isValidTriggerAddress(plc, "$Input"));
+    EXPECT_TRUE(TriggerConditionDelegate::isValidTriggerAddress(plc, "$start"));
+    EXPECT_FALSE(TriggerConditionDelegate::isValidTriggerAddress(plc, "X0"));
+    EXPECT_TRUE(TriggerConditionDelegate::isValidTriggerAddress(plc, "M10"));
+    EXPECT_EQ(TriggerConditionDelegate::triggerCompletions(plc), QStringList{"$Start"});
+
+    // A serial line addresses 1 to 247.
+    ModebusCommamdTableView *com = frame(false)->commandTable();
+    edit(com, 0, SlaveId, "248");
+    EXPECT_FALSE(com->lineEdit(0, SlaveId)->valid);
+}
+
+TEST_F(ModbusTable, UnchangedCommitRecordsNothingAndHexDisplayIsOneStepPerRow)
+{
+    ModbusConfig *f = frame(true);
+    ModebusCommamdTableView *table = f->commandTable();
+    edit(table, 0, Timeout, "500");
+    EXPECT_EQ(table->undoStack()->count(), 0);
+    edit(table, 0, SlaveRegister, "500");
+    table->addRow();
+    table->addRow();
+    edit(table, 2, SlaveRegister, "31");
+    const int before = table->undoStack()->count();
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonHex"))->setChecked(true);
+    EXPECT_EQ(text(table, 0, SlaveRegister), "H1F4");
+    EXPECT_EQ(text(table, 1, SlaveRegister), "");
+    EXPECT_EQ(text(table, 2, SlaveRegister), "H1F");
+    EXPECT_EQ(table->lineEdit(0, SlaveRegister)->toolTip(), "1-FFFF");
+    EXPECT_EQ(table->undoStack()->count(), before + 2);
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonDec"))->setChecked(true);
+    EXPECT_EQ(text(table, 0, SlaveRegister), "500");
+    EXPECT_EQ(table->undoStack()->count(), before + 4);
+}
+
+TEST_F(ModbusTable, RowLimitClipboardAndDelete)
+{
+    ModbusConfig *f = frame(true);
+    ModebusCommamdTableView *table = f->commandTable();
+    edit(table, 0, SlaveRegister, "31");
+    table->setCurrentIndex(table->model()->index(0, 0));
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonHex"))->setChecked(true);
+    table->copyCurrentRow();
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime->hasFormat("MODBUSCOPY_TCP"));
+    QByteArray bytes = mime->data("MODBUSCOPY_TCP");
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(19);
+    qint32 count = 0;
+    stream >> count;
+    EXPECT_EQ(count, 15);
+    QList<QVariant> values;
+    for (int i = 0; i < count; ++i) {
+        QVariant v;
+        stream >> v;
+        values << v;
+    }
+    EXPECT_FALSE(values[0].isValid());
+    EXPECT_EQ(values[SlaveRegister].toString(), "31");
+    EXPECT_EQ(values[FunctionCode].toInt(), 1);
+
+    // Across kinds the paste entry is off.
+    ModebusCommamdTableView *com = frame(false)->commandTable();
+    std::unique_ptr<QMenu> menu(com->createContextMenu());
+    EXPECT_FALSE(menu->actions().last()->isEnabled());
+    com->pasteRow();
+    EXPECT_EQ(com->model()->rowCount(), 1);
+
+    while (table->model()->rowCount() < 63)
+        table->addRow();
+    table->pasteRow();
+    ASSERT_EQ(table->model()->rowCount(), 64);
+    EXPECT_EQ(text(table, 63, SlaveRegister), "H1F");
+    EXPECT_EQ(table->currentIndex().row(), 63);
+    table->pasteRow();
+    EXPECT_EQ(table->model()->rowCount(), 64);
+    {
+        ModalAnswerer answerer;
+        table->addRow();
+        table->insertRowAtCurrent();
+        EXPECT_EQ(answerer.texts, QStringList({"info|Max rows is 64", "info|Max rows is 64"}));
+    }
+    EXPECT_EQ(table->model()->rowCount(), 64);
+    table->undoStack()->undo();
+    EXPECT_EQ(table->model()->rowCount(), 63);
+    table->setCurrentIndex(table->model()->index(10, 0));
+    table->insertRowAtCurrent();
+    EXPECT_EQ(table->model()->rowCount(), 64);
+    EXPECT_EQ(table->model()->index(10, 0).data().toInt(), 11);
+
+    ModebusCommamdTableView *single = frame(true)->commandTable();
+    edit(single, 0, Mapping, "D7");
+    single->setCurrentIndex(single->model()->index(0, 0));
+    single->deleteCurrentRow();
+    EXPECT_EQ(single->model()->rowCount(), 0);
+    EXPECT_FALSE(single->currentIndex().isValid());
+    single->undoStack()->undo();
+    ASSERT_EQ(single->model()->rowCount(), 1);
+    EXPECT_EQ(text(single, 0, Mapping), "D0007");
+
+    // The undo keys are taken even with nothing to do.
+    QKeyEvent undoKey(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    ModebusCommamdTableView fresh;
+    QApplication::sendEvent(&fresh, &undoKey);
+    EXPECT_TRUE(undoKey.isAccepted());
+}
+
+TEST_F(ModbusTable, HeaderBecomesResizableAfterFirstShow)
+{
+    ModbusConfig *f = frame(true);
+    f->show();
+    ModebusCommamdTableView *table = f->commandTable();
+    EXPECT_TRUE(QTest::qWaitFor([table] {
+        return table->horizontalHeader()->sectionResizeMode(5) == QHeaderView::Interactive;
+    }, 10000));
+}
+
+TEST_F(ModbusTable, ProjectElementAndDownloadSection)
+{
+    ModbusConfig *f = frame(true);
+    ModebusCommamdTableView *table = f->commandTable();
+    edit(table, 0, Ip, "10.0.0.7");
+    choose(table, 0, FunctionCode, 3);
+    edit(table, 0, Quantity, "10");
+    edit(table, 0, Mapping, "D100");
+    edit(table, 0, SlaveRegister, "500");
+    table->addRow();
+    edit(table, 1, Ip, "10.0.1");
+    edit(table, 1, Port, "70000");
+    table->model()->setData(table->model()->index(0, 0), "Var1", ModbusRole::Variable);
+    table->model()->setData(table->model()->index(0, 0), 10, ModbusRole::WordCount);
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonHex"))->setChecked(true);
+
+    QDomDocument doc;
+    QDomElement element = doc.createElement("Modbus_Tcp");
+    doc.appendChild(element);
+    f->save(&doc, &element);
+    EXPECT_EQ(element.attribute("AI_VAR_TAB"), "ModbusTcp_var");
+    QDomElement first = element.firstChildElement("modubus_command").firstChildElement("config");
+    EXPECT_EQ(first.attribute("IP"), "10.0.0.7");
+    EXPECT_EQ(first.attribute("REG"), "500");
+    EXPECT_EQ(first.attribute("MAP"), "D0100..D0109");
+    EXPECT_EQ(first.attribute("VARIABLE"), "Var1");
+    EXPECT_EQ(first.attribute("WORD_COUNT"), "10");
+    EXPECT_FALSE(first.hasAttribute("STATUS_VAR"));
+    EXPECT_FALSE(first.hasAttribute("COM_ID"));
+    EXPECT_FALSE(first.hasAttribute("FORMAT"));
+    QDomElement second = first.nextSiblingElement("config");
+    EXPECT_EQ(second.attribute("SLOT"), "1");
+    EXPECT_FALSE(second.hasAttribute("VARIABLE"));
+    // The faulty text stays in the project file and shows red again on reading.
+    EXPECT_EQ(second.attribute("PORT"), "70000");
+
+    const int size = f->prepareDownloadData();
+    ASSERT_EQ(size, f->downloadBuffer().size());
+    const QByteArray section = f->downloadBuffer();
+    EXPECT_FALSE(section.startsWith("<?xml"));
+    EXPECT_TRUE(section.startsWith("<modubus_TCP>\n<config "));
+    EXPECT_TRUE(section.endsWith("</modubus_TCP>\n"));
+    EXPECT_TRUE(section.contains("IP=\"010.000.000.007\""));
+    EXPECT_TRUE(section.contains("IP=\"10.0.1\""));
+    EXPECT_TRUE(section.contains("REG=\"500\""));
+    EXPECT_TRUE(section.contains("MAP=\"D0100\""));
+    EXPECT_TRUE(section.contains("PORT=\"\""));
+    EXPECT_TRUE(section.contains("TIME_OUT=\"500\""));
+    bool failed = false;
+    const QString report = f->compile(&failed, plc, 0);
+    EXPECT_FALSE(failed) << report.toStdString();  // row 2 has no mapping address
+
+    edit(table, 1, Mapping, "D300");
+    EXPECT_EQ(f->compile(&failed, plc, 0).count('\n') + 1, 2) << f->compile(&failed, plc, 0).toStdString();
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(f->compile(&failed, plc, 0).contains("row 2, Port"));
+
+    ModbusConfig *reopened = frame(true);
+    reopened->open(element);
+    ModebusCommamdTableView *copy = reopened->commandTable();
+    ASSERT_EQ(copy->model()->rowCount(), 2);
+    EXPECT_EQ(text(copy, 0, SlaveRegister), "500");
+    EXPECT_EQ(copy->cellRawValue(0, FunctionCode).toInt(), 3);
+    EXPECT_EQ(text(copy, 0, Mapping), "D0100..D0109");
+    EXPECT_EQ(copy->model()->index(0, 0).data(ModbusRole::Variable).toString(), "Var1");
+    EXPECT_EQ(text(copy, 1, Port), "70000");
+    EXPECT_TRUE(copy->lineEdit(1, Port)->styleSheet().contains("red"));
+    EXPECT_EQ(copy->undoStack()->count(), 0);
+}
+
+TEST_F(ModbusTable, SerialSectionAndLoadLimits)
+{
+    ModbusConfig *com = frame(false);
+    ModebusCommamdTableView *table = com->commandTable();
+    choose(table, 0, Format, 1);
+    QDomDocument doc;
+    QDomElement element = doc.createElement("Modbus_COM");
+    com->setVarTabName("  ");
+    com->save(&doc, &element);
+    EXPECT_EQ(element.attribute("AI_VAR_TAB"), "ModbusMB_Var");
+    const QDomElement config = element.firstChildElement("modubus_command").firstChildElement("config");
+    EXPECT_FALSE(config.hasAttribute("IP"));
+    EXPECT_FALSE(config.hasAttribute("PORT"));
+    EXPECT_EQ(config.attribute("COM_ID"), "COM1");
+    EXPECT_EQ(config.attribute("FORMAT"), "1");
+    com->prepareDownloadData();
+    EXPECT_TRUE(com->downloadBuffer().startsWith("<modubus_MB>\n"));
+
+    // An empty table downloads as its root alone.
+    ModbusConfig *tcp = frame(true);
+    tcp->commandTable()->setCurrentIndex(tcp->commandTable()->model()->index(0, 0));
+    tcp->commandTable()->deleteCurrentRow();
+    tcp->prepareDownloadData();
+    EXPECT_EQ(tcp->downloadBuffer(), QByteArray("<modubus_TCP/>\n"));
+
+    QDomDocument many;
+    QDomElement root = many.createElement("Modbus_Tcp");
+    root.setAttribute("AI_VAR_TAB", "");
+    QDomElement list = many.createElement("modubus_command");
+    root.appendChild(list);
+    for (int i = 0; i < 70; ++i) {
+        QDomElement c = many.createElement("config");
+        c.setAttribute("ID", QString::number(i % 200));
+        list.appendChild(c);
+    }
+    EXPECT_EQ(tcp->commandTable()->loadCommands(root), 6);
+    EXPECT_EQ(tcp->commandTable()->model()->rowCount(), 64);
+    EXPECT_EQ(text(tcp->commandTable(), 63, SlaveId), "63");
+    tcp->open(root);
+    EXPECT_EQ(tcp->varTabName(), "ModbusTcp_var");
+    QDomElement none = many.createElement("Modbus_Tcp");
+    tcp->open(none);
+    ASSERT_EQ(tcp->commandTable()->model()->rowCount(), 1);
+    EXPECT_EQ(text(tcp->commandTable(), 0, Ip), "192.168.0.1");
+}
+
+TEST_F(ModbusTable, FrameDownloadResultsAndTabs)
+{
+    ModbusConfig *f = frame(true);
+    EXPECT_EQ(f->protocolName(), "MTMASTER");
+    EXPECT_TRUE(f->isDownloadable());
+    EXPECT_FALSE(f->storedAsWorkspaceFrame());
+    EXPECT_EQ(f->uploadFromDevice(), -1);
+    EXPECT_EQ(f->downloadToDevice(), 2);  // the PLC has no link
+    plc->setConnection(1, {QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(f->downloadToDevice(), 128);
+    f->tabs()->setCurrentIndex(1);
+    EXPECT_FALSE(f->toolBarRow()->isEnabled());
+    f->tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(f->toolBarRow()->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+class QDomDocument;
+class QDomElement;
+class QDomNode;
+class QTreeWidgetItem;
+
+// A PLC's Modbus master or slave branch as the PLC project drives it. The
+// Modbus library installs the class (PLC_Project::setModbusManagerFactory).
+class ModbusNodeManager
+{
+public:
+    virtual ~ModbusNodeManager() = default;
+    virtual bool isMasterSide() const = 0;
+    // Adds the TCP (true) or serial node of the manager's side.
+    virtual void addNode(bool tcp) = 0;
+    virtual void save(QDomDocument *doc, QDomNode *parent) = 0;
+    virtual void load(const QDomElement &element) = 0;
+    // The branch item goes under the PLC's tree item once the tree exists.
+    virtual void attachToTree(QTreeWidgetItem *plcItem) = 0;
+};
