@@ -162,6 +162,30 @@ bool ProjectMag::readGlobalElement(const QDomElement &element)
     return false;
 }
 
+bool ProjectMag::reloadUserTypes()
+{
+    QFile file(folder + QStringLiteral("PRJ/Project.xml"));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()))
+        return false;
+    QDomElement types = document.documentElement().firstChildElement(QStringLiteral("DefTypes"));
+    if (types.isNull())
+        return false;
+    if (!structForm && !enumForm)
+        createUserTypeForms();
+    auto *structs = qobject_cast<UserTypeFrame *>(structForm);
+    auto *enums = qobject_cast<UserTypeFrame *>(enumForm);
+    if (!structs || !enums)
+        return false;
+    // One registration for both frames.
+    typeRefreshEnabled = false;
+    structs->open(types);
+    enums->open(types);
+    typeRefreshEnabled = true;
+    refreshUserTypes();
+    return true;
+}
+
 bool ProjectMag::writeProject(QDomDocument &document, QDomElement &root, const QString &target)
 {
     bool ok = true;

@@ -140,6 +140,9 @@ public:
     QStringList refreshUserTypes(TypeDefinitionMap &entries);
     // The same from the two type frames, whose failed tabs turn red.
     QStringList refreshUserTypes();
+    // The type frames read again from the DefTypes of the stored project
+    // file; false when the file cannot be read or has no DefTypes.
+    bool reloadUserTypes();
 
     // The project file and folder.
     bool openProjectFile(const QString &path);

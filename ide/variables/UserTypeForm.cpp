@@ -653,7 +653,8 @@ void UserTypeForm::importTypeFile(const QString &folder, const QString &name, bo
         if (m_tabs->isTabVisible(i) && m_tabs->tabText(i) == name)
             page = pageAt(i);
     }
-    if (page && !overwrite)
+    // A locked type keeps its definition, as it refuses every other import.
+    if (page && (!overwrite || page->isLocked()))
         return;
     if (!page) {
         QString newName = name;
@@ -668,6 +669,8 @@ void UserTypeForm::importTypeFile(const QString &folder, const QString &name, bo
         if (!parsed)
             page->setCurrentView(1, true);
     }
+    // The steps before the import no longer match the pages.
+    m_undoStack.clear();
     updateToolButtons();
 }
 
@@ -679,7 +682,10 @@ bool UserTypeForm::removeType(const QString &name)
         TypeEditForm *page = pageAt(i);
         if (!page || page->isLocked())
             return false;
+        // Given way to a type of the other kind: undoing it would bring a second type of one name.
         m_undoStack.push(new TypeDelTabCmd(this, i));
+        m_undoStack.clear();
+        updateToolButtons();
         return true;
     }
     return false;

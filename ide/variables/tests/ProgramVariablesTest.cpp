@@ -4,7 +4,12 @@
 
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/Screenshot.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <variables/ProgramVarForm.h>
@@ -19,6 +24,8 @@ namespace {
 class ProgramVariables : public VariableFrames
 {
 protected:
+    // The main program is a real ladder program, so that a build marks what it uses.
+    void beforePlc() override { registerLadderEditor(); }
     void SetUp() override
     {
         VariableFrames::SetUp();
@@ -89,4 +96,33 @@ TEST_F(ProgramVariables, TablesFollowTheBuildAndTheVariableBroadcasts)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().first()->text(), "Goto Edit");
     saveScreenshot(frame, "screenshots", "program-variables");
+}
+
+TEST_F(ProgramVariables, ASuccessfulBuildFillsBothTables)
+{
+    auto start = std::make_shared<PLC_Var>(plc, "START", PLC_DataType(K::Bool));
+    start->setAddress("X0");
+    plc->globalVars.push_back(start);
+    auto idle = std::make_shared<PLC_Var>(plc, "IDLE", PLC_DataType(K::Bool));
+    idle->setAddress("X1");
+    plc->globalVars.push_back(idle);
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    ASSERT_NE(ladder, nullptr);
+    LDEditbaseForm *network = ladder->networkList().at(0);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({"START"});
+    auto *coil = new Coil_Element(1, 0);
+    coil->setOperands({"Y0"});
+    ASSERT_TRUE(network->insertCell(contact));
+    ASSERT_TRUE(network->insertCell(coil));
+    EXPECT_EQ(frame->systemModel()->rowCount(), 0);
+    EXPECT_EQ(frame->usingModel()->rowCount(), 0);
+
+    ASSERT_EQ(plc->convert(), QString());
+    EXPECT_GT(frame->systemModel()->rowCount(), 0);
+    const QStringList names = column(frame->usingModel(), frame->usingModel()->nameTitle);
+    EXPECT_TRUE(names.contains("START")) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("IDLE"));
+    for (const QString &name : names)
+        EXPECT_FALSE(name.toUpper().startsWith("SM") || name.toUpper().startsWith("SD")) << name.toStdString();
 }

@@ -514,3 +514,109 @@ TEST_F(UserTypeFrames, UndoBringsTypesAndTabsBack)
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(lock->toolTip(), "Lock this type");
 }
+
+TEST_F(UserTypeFrames, LibraryTypesMoveBetweenProjectsWithoutTouchingLockedOnes)
+{
+    typeWithRows(structs(), "Point", {{"x", "INT"}, {"y", "INT"}});
+    typeWithRows(structs(), "Shape", {{"corners", "INT"}});
+    typeWithRows(structs(), "Gear", {{"teeth", "INT"}});
+    typeWithRows(enums(), "Mode", {{"Run", "0"}, {"Stop", "1"}});
+    QTemporaryDir work;
+    const QString library = work.filePath("types.QvLib");
+    QString error;
+    ASSERT_TRUE(project->writeLibrary({}, {"Point", "Shape", "Gear"}, {"Mode"}, library, &error)) << qPrintable(error);
+
+    // Another project: Point differs, Shape is a locked enumeration, Gear a locked structure.
+    QTemporaryDir otherFolder;
+    project.reset();
+    removeUserTypes();
+    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    project->setFolder(otherFolder.path());
+    addPlc(*project, "PLC_1");
+    TypeEditForm *point = typeWithRows(structs(), "Point", {{"z", "REAL"}});
+    TypeEditForm *gear = typeWithRows(structs(), "Gear", {{"g", "BOOL"}});
+    TypeEditForm *shape = typeWithRows(enums(), "Shape", {{"Round", "0"}});
+    structs()->setTypeLocked(gear, true);
+    enums()->setTypeLocked(shape, true);
+    structs()->typeUndoStack()->clear();
+    auto members = [](const QString &name) {
+        QStringList texts;
+        for (const auto &member : findTypeByName(name).members())
+            texts << member.name();
+        return texts.join(',');
+    };
+
+    // Keeping the existing types still brings the new ones.
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        project->importLibraryFiles({library}, "PLC_1");
+        ASSERT_EQ(no.texts.size(), 1);
+        // Enumerations first, the structures in the library's order.
+        QStringList lines = no.texts.first().split('\n');
+        ASSERT_EQ(lines.size(), 5);
+        std::sort(lines.begin() + 2, lines.end() - 1);
+        EXPECT_EQ(lines, QStringList({"Confirm|These struct or enum:", "Shape", "Gear", "Point",
+                                      "are already exists, Do you need to cover?"}));
+    }
+    EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point", "Gear"}));
+    EXPECT_EQ(enums()->visibleTypeNames(), QStringList({"Enum_type", "Shape", "Mode"}));
+    EXPECT_EQ(structs()->pageAt(1), point);
+    EXPECT_EQ(members("Point"), "z");
+    EXPECT_EQ(members("Mode"), "Run,Stop");
+
+    // Covering replaces what is not locked; the import is no undo step.
+    ASSERT_TRUE(typeInCell(point->tableView(), cellOf(point, 0, M::commentTitle()), "note"));
+    ASSERT_GT(structs()->typeUndoStack()->count(), 0);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        project->importLibraryFiles({library}, "PLC_1");
+        EXPECT_EQ(yes.texts.size(), 1);
+    }
+    EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point", "Gear"}));
+    EXPECT_EQ(enums()->visibleTypeNames(), QStringList({"Enum_type", "Shape", "Mode"}));
+    EXPECT_EQ(members("Point"), "x,y");
+    EXPECT_EQ(column(structs()->pageAt(1), M::nameTitle()), QStringList({"x", "y"}));
+    EXPECT_EQ(column(gear, M::nameTitle()), QStringList({"g"}));
+    EXPECT_EQ(members("Shape"), "Round");
+    EXPECT_EQ(findTypeByName("Shape").kind(), PLC_TypeKind::Enum);
+    EXPECT_EQ(structs()->typeUndoStack()->count(), 0);
+    EXPECT_EQ(enums()->typeUndoStack()->count(), 0);
+
+    // An unlocked type of the other kind gives way when covered.
+    enums()->setTypeLocked(shape, false);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        project->importLibraryFiles({library}, "PLC_1");
+    }
+    EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point", "Gear", "Shape"}));
+    EXPECT_EQ(enums()->visibleTypeNames(), QStringList({"Enum_type", "Mode"}));
+    EXPECT_EQ(members("Shape"), "corners");
+    EXPECT_EQ(enums()->typeUndoStack()->count(), 0);
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(readFile(otherFolder.filePath("structType/Shape.st")), "STRUCT\n    corners : INT;\nEND_STRUCT\n");
+    EXPECT_FALSE(QFile::exists(otherFolder.filePath("enumType/Shape.st")));
+}
+
+TEST_F(UserTypeFrames, ReloadingTheTypesTakesTheStoredOnesBack)
+{
+    EXPECT_FALSE(project->reloadUserTypes()) << "no project file yet";
+    typeWithRows(structs(), "Point", {{"x", "INT"}, {"y", "INT"}});
+    ASSERT_TRUE(project->saveProject());
+    typeWithRows(structs(), "Temp", {{"t", "INT"}});
+    TypeEditForm *point = structs()->pageAt(1);
+    point->model()->loadRows({{"z", "REAL", {}, {}, true}});
+    structs()->notifyTypesChanged();
+    ASSERT_TRUE(findTypeByName("Temp").isValid());
+
+    TypeNotices notices;
+    ASSERT_TRUE(project->reloadUserTypes());
+    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point"}));
+    EXPECT_EQ(column(structs()->pageAt(1), M::nameTitle()), QStringList({"x", "y"}));
+    EXPECT_EQ(findTypeByName("Point").members().size(), 2);
+    EXPECT_FALSE(findTypeByName("Temp").isValid());
+
+    writeFile(temp.filePath("PRJ/Project.xml"), "<root><project_info/></root>");
+    EXPECT_FALSE(project->reloadUserTypes());
+    EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point"}));
+}
