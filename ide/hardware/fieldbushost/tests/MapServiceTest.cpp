@@ -1,5 +1,6 @@
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/fieldbushost/tests/Qv110Plc.h>
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>
 
@@ -15,23 +16,19 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
-// A QV110 from the installation data: M, D 0..7999, B 16000, X and Y 1024.
 class MapService : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
-            return QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng/%1/%2.xml").arg(family, type);
-        });
-        plc = std::make_unique<PLC>(nullptr, "QV100", "QV110", 0x110);
-        service = std::make_unique<PLC_MapService>(plc.get());
+        qv110 = std::make_unique<Qv110Plc>();
+        plc = qv110->plc.get();
+        service = std::make_unique<PLC_MapService>(plc);
     }
     void TearDown() override
     {
         service.reset();
-        plc.reset();
-        PlcHostServices::reset();
+        qv110.reset();
     }
 
     static FieldbusMapRequest request(quint8 operation, const QString &key, const QString &type,
@@ -53,7 +50,8 @@ protected:
         return reply;
     }
 
-    std::unique_ptr<PLC> plc;
+    std::unique_ptr<Qv110Plc> qv110;
+    PLC *plc = nullptr;
     std::unique_ptr<PLC_MapService> service;
 };
 

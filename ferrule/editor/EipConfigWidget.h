@@ -1,0 +1,252 @@
+#pragma once
+
+#include <ferrule/editor/EipCanvasItems.h>
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <functional>
+
+class EipConnectionPage;
+class EipDeviceItem;
+class EipGeneralPage;
+class EipInformationPage;
+class EipIoMappingPage;
+class Fieldbusplugins;
+class IFieldbusMapService;
+class IPlcConnectService;
+class QAction;
+class QComboBox;
+class QDomDocument;
+class QDomElement;
+class QGraphicsLineItem;
+class QGraphicsScene;
+class QGraphicsTextItem;
+class QLineEdit;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QUndoStack;
+struct EipEdsDeviceInfo;
+struct VoRuzeSessionEntry;
+class QDomNode;
+using VoRuzeSession = QList<VoRuzeSessionEntry>;
+
+// The library tree of the bus editor; its items are dragged onto the canvas.
+class EipDeviceTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// What the internal clipboard keeps of one copied device.
+struct ClipboardEntry
+{
+    QString name;
+    QString edsPath;
+    QString moduleName;
+    QString version;
+    bool fixIO = false;
+    int laneOffset = 0;
+    int slotOffset = 0;
+};
+
+// The EtherNet/IP editor of one scanner bus.
+class EipConfigWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EipConfigWidget(QWidget *parent = nullptr);
+    ~EipConfigWidget() override;
+
+    // Canvas
+    qreal laneY(int lane) const;
+    qreal requiredBusRightX() const;
+    qreal defaultCanvasHeight() const;
+    void layoutBus();
+    void syncBusEndHandles();
+    void applyLaneVisibility();
+    void placeDevice(EipDeviceItem *device, int lane, int slot);
+    void moveDeviceToSlot(EipDeviceItem *device, int lane, int slot);
+    int laneIndexAtY(qreal y) const;
+    bool dropTargetAt(const QPointF &point, EipDeviceItem *except, int *lane, int *slot) const;
+    EipDeviceItem *deviceAt(int lane, int slot, EipDeviceItem *except = nullptr) const;
+    int maxSlotOnLane(int lane, EipDeviceItem *except = nullptr) const;
+    QList<EipDeviceItem *> allDeviceItems() const;
+    void attachDeviceItem(EipDeviceItem *device);
+    void ensureLaneCount(int n);
+    void normalizeLanes();
+    bool findFirstFreeSlot(int &lane, int &slot) const;
+    bool findNearestFreeSlot(const QPointF &scenePos, int &lane, int &slot, EipDeviceItem *except = nullptr) const;
+    QList<DevicePlacement> capturePlacements() const;
+    LayoutState captureLayoutState() const;
+    bool isLaneCollapsed(int lane) const;
+    void setLaneCollapsed(int lane, bool collapsed);
+
+    // Editing
+    EipDeviceItem *addDeviceFromPayload(const EipTreeDropPayload &payload, const QPointF &scenePos);
+    EipDeviceItem *addScannedDevice(const QString &name, const QString &ip, const QString &edsPath,
+                                    const QString &moduleName, const QString &version, bool fixIO);
+    QString nextDefaultIp() const;
+    void copyToClipboard(const QList<EipDeviceItem *> &devices);
+    QPointF snapDevicePosition(EipDeviceItem *device, const QPointF &proposedPos);
+    QList<EipDeviceItem *> selectedDevices() const;
+    // Undo support
+    void applyPlacements(const QList<DevicePlacement> &placements);
+    void applyCollapsedFlags(const QByteArray &flags);
+    void applyLayoutState(const LayoutState &state, const QList<EipDeviceItem *> &devices, bool removing);
+    void setLaneCount(int n);
+    QByteArray collapsedFlags() const;
+
+    // Configuration file
+    void saveToFold(const QString &folder);
+    void loadFromFold(const QString &folder);
+    void writeConfiguration(QDomDocument *document, QDomElement *root);
+    void readConfiguration(const QDomElement &root);
+    void clearBus();
+
+    // Snapshots and target configurations
+    void closeDevicePages(const QList<EipDeviceItem *> &devices);
+    void showDeviceInPages(EipDeviceItem *device);
+    void restoreVoRuzeSession(const VoRuzeSession &session);
+    bool applyConfiguration(const QDomNode &root, QString *error = nullptr);
+
+    // EDS library
+    void populateDeviceTree();
+    void loadTessorCatalog();
+    void loadVendorEds();
+    QTreeWidgetItem *addEdsDeviceToTree(const EipEdsDeviceInfo &info, const QString &edsPath,
+                                        const QString &vendorFolder, bool select);
+    bool importEdsFile(const QString &source, QString *libraryPath = nullptr, EipEdsDeviceInfo *info = nullptr,
+                       QString *errorCode = nullptr, QString *errorMessage = nullptr);
+    bool removeEdsFile(const QString &path);
+    // Imports each file and reports the outcome in one message box.
+    void importEdsFiles(const QStringList &files);
+    void uninstallTreeItem(QTreeWidgetItem *item);
+
+    bool forwardEditCommand(const QString &command);
+    void updateActionStates();
+    void updateRootTabBar();
+    void updateDeviceTabTitle(EipDeviceItem *device);
+    void recordDeviceChange(EipDeviceItem *device, std::function<void()> apply, const QString &text);
+    void sizeLibraryPanel();
+    // The library panel's width for a canvas splitter w pixels wide.
+    static int libraryPanelWidth(int w);
+
+    QTabWidget *rootTabs = nullptr;
+    QWidget *canvasPage = nullptr;
+    QMap<QWidget *, QPointer<EipDeviceItem>> deviceRootPages;
+    QSplitter *mainSplitter = nullptr;
+    QSplitter *canvasSplitter = nullptr;
+    QWidget *libraryPanel = nullptr;
+    EipDeviceTreeWidget *deviceTree = nullptr;
+    QLineEdit *filterEdit = nullptr;
+    EipGraphicsView *view = nullptr;
+    QGraphicsScene *scene = nullptr;
+    QGraphicsLineItem *backboneLine = nullptr;
+    QGraphicsLineItem *backboneCap = nullptr;
+    QGraphicsTextItem *busTitleItem = nullptr;
+    QList<LaneEntry> lanes;
+    double busRightX = 1000.0;
+    double minContentHeight = 0;
+    QWidget *pageArea = nullptr;
+    QTabWidget *pageTabs = nullptr;
+    QPointer<EipGeneralPage> generalPage;
+    QPointer<EipConnectionPage> connectionPage;
+    QPointer<EipIoMappingPage> ioMappingPage;
+    QPointer<EipInformationPage> informationPage;
+    QToolBar *toolBar = nullptr;
+    QComboBox *zoomBox = nullptr;
+    QList<ClipboardEntry> clipboard;
+    int ipCounter = 0;
+    int nextUniqueId = 0;
+    QUndoStack *undoStack = nullptr;
+    QList<EipBusEndHandle *> busEndHandles;
+    bool suppressChangeRecording = false;
+    QList<DevicePlacement> dragStartPlacements;
+    bool snapPending = false;
+    bool destroying = false;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    QAction *refreshAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *importEdsAction = nullptr;
+    QAction *uninstallEdsAction = nullptr;
+    QAction *configToolAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    Fieldbusplugins *plugin = nullptr;
+    QString configInstanceId;
+    IFieldbusMapService *mapService = nullptr;
+    IPlcConnectService *plcConnectService = nullptr;
+    int downloadMode = 0;
+    bool scanInProgress = false;
+    int toolLanguage = 25;
+
+public slots:
+    void onImportEds();
+    void onUninstallEds();
+    void onDeviceTreeContextMenuRequested(const QPoint &pos);
+    void onDeviceDroppedFromTree(EipTreeDropPayload payload, QPointF pos);
+    void onDeviceTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
+    void onDeviceDoubleClicked(EipDeviceItem *item);
+    void onDeviceMoved(double newX);
+    void onDeviceMovedByMouse(EipDeviceItem *item, QPointF oldPos, QPointF newPos);
+    void onBusLaneDoubleClicked(EipBusLaneItem *lane);
+    void onBusRightEdgeDragged(double newRightX);
+    void onCanvasContextMenu(const QPoint &pos);
+    void setNotDownLoadToPlcForDevices(QList<EipDeviceItem *> devices, bool ignore);
+    void setAllLanesCollapsed(bool collapsed);
+    void deleteSelectedDevices(QList<EipDeviceItem *> devices);
+    QList<EipDeviceItem *> devicesOnLane(int laneIndex) const;
+    void redistributeDevicesTopToBottom(QList<EipDeviceItem *> devices, QList<int> targetLanes);
+    void removeBusLaneAt(int laneIndex);
+    void deleteBusLane(int laneIndex, bool keepDevices);
+    void onRefresh();
+    void onCopy();
+    void onCut();
+    void onPaste();
+    void pasteAtScenePos(QPointF scenePos);
+    void pasteAtLaneSlot(int lane, int slot);
+    void onDelete();
+    void onUndo();
+    void onRedo();
+    void onZoomIn();
+    void onZoomOut();
+    void addPage() {}
+    void onZoomChanged(const QString &text);
+    void onSceneSelectionChanged();
+    void onDeviceIoMappingTopologyChanged();
+    void onDeviceTreeFilterTextChanged(const QString &text);
+    void onRootTabChanged(int index);
+    void onRootTabCloseRequested(int index);
+
+private:
+    void setupToolBar();
+    void setupDevicePages();
+};
+
+// Detaches the scene from the view for the lifetime of the guard.
+class SceneDetachGuard
+{
+public:
+    SceneDetachGuard(QGraphicsView *view, QGraphicsScene *scene);
+    ~SceneDetachGuard();
+private:
+    QGraphicsView *m_view;
+    QGraphicsScene *m_scene;
+    bool m_detached = false;
+};
+
+QString eipConfigFilePath(const QString &folder);
