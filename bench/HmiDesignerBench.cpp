@@ -9,6 +9,10 @@
 // under 2 s and within 3x of openpyxl), one page search over 10,000 rows (under
 // 30 ms), a thumbnail of a 300-element screen and the signature of a screen
 // whose pictures hold 20 MB (each under 30 ms).
+// The AI facade: the tags part read with 10,000 tags (under 100 ms), an Upsert
+// of 1,000 tags into 10,000, half matching in other case (under 300 ms), and a
+// screen Upsert of 50 elements into 300 with its binding checks and validation
+// (under 200 ms), beside QJsonDocument parsing and serialising the same tags.
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
@@ -25,6 +29,8 @@
 #include <tavrel/model/HmiTableSheets.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -367,6 +373,85 @@ void signingTwentyMegabytesOfPictures(benchmark::State &state)
         benchmark::DoNotOptimize(designer.frame->thumbnailSignature(document.screenId));
 }
 BENCHMARK(signingTwentyMegabytesOfPictures)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the AI facade
+
+AiFrameContext aiContext(const QString &target, bool upsert)
+{
+    AiFrameContext context;
+    context.target = target;
+    context.upsert = upsert;
+    return context;
+}
+
+void readingTheTagsPartOfTenThousand(benchmark::State &state)
+{
+    Designer designer;
+    fillTags(designer, 10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(designer.frame->aiReadContent(1, 0, aiContext(QStringLiteral("tags"), false)));
+}
+BENCHMARK(readingTheTagsPartOfTenThousand)->Unit(benchmark::kMillisecond);
+
+QByteArray thousandTagsHalfNew()
+{
+    QJsonArray tags;
+    for (int i = 0; i < 1000; ++i) {
+        // Every other one matches a stored tag in other letter case.
+        const QString id = i % 2 ? QStringLiteral("TAG%1").arg(i * 10) : QStringLiteral("Fresh%1").arg(i);
+        tags.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("type"), QStringLiteral("INT")}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("tags"), tags}}).toJson(QJsonDocument::Compact);
+}
+
+void upsertingAThousandTagsIntoTenThousand(benchmark::State &state)
+{
+    Designer designer;
+    const QString content = QString::fromUtf8(thousandTagsHalfNew());
+    for (auto _ : state) {
+        state.PauseTiming();
+        designer.frame->store.tags.clear();
+        fillTags(designer, 10000);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(designer.frame->aiWriteContent(content, aiContext(QStringLiteral("tags"), true)));
+    }
+}
+BENCHMARK(upsertingAThousandTagsIntoTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void parsingAndSerialisingTheSameTagsWithQJsonDocument(benchmark::State &state)
+{
+    const QByteArray content = thousandTagsHalfNew();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(content).toJson(QJsonDocument::Compact));
+}
+BENCHMARK(parsingAndSerialisingTheSameTagsWithQJsonDocument)->Unit(benchmark::kMillisecond);
+
+void upsertingFiftyElementsIntoThreeHundred(benchmark::State &state)
+{
+    Designer designer;
+    designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Big"), 800, 480);
+    for (int i = 0; i < 300; ++i) {
+        HmiElement element;
+        element.id = QStringLiteral("e%1").arg(i);
+        element.type = QStringLiteral("Numeric");
+        element.x = (i % 20) * 40;
+        element.y = (i / 20) * 32;
+        element.w = 40;
+        element.h = 32;
+        element.bindings.append({QStringLiteral("value"), QStringLiteral("Level"), QString(), QString()});
+        document.elements.append(element);
+    }
+    HmiScreenEditor *editor = designer.frame->createScreenEditor(document.screenId, document, true);
+    QJsonArray elements;
+    for (int i = 0; i < 50; ++i)
+        elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i * 6)}, {QStringLiteral("x"), 8 * (i % 10)}});
+    const QString content =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("elements"), elements}}).toJson(QJsonDocument::Compact));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor->aiWriteContent(content, aiContext(QString(), true)));
+}
+BENCHMARK(upsertingFiftyElementsIntoThreeHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

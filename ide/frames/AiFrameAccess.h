@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AiFrameRecords.h"
 #include "AiFrameRenameResult.h"
 
 #include <QJsonObject>
@@ -15,12 +16,17 @@ struct AiFrameContext
     QString target;  // section, tab or type name; empty for the whole frame
     QString comment;
     QString extra;
+    bool upsert = false;      // merge by id or key, keep what the content omits
+    QStringList ids;          // element ids a read asks for in detail
+    bool fullContent = false; // the whole content instead of the default view
+    bool includeCatalog = true;
 };
 
 // What a frame's AI write gives back.
 struct AiFrameWriteResult
 {
     bool ok = false;
+    int writtenUnits = -1;
     QString errorCode;
     QString message;
     QString hint;
@@ -58,4 +64,12 @@ public:
     virtual void importTypeFile(const QString &typeFolder, const QString &name, bool overwrite) = 0;
     virtual bool removeType(const QString &name) = 0;
     virtual void notifyTypesChanged() = 0;
+};
+
+// The resource rename of an HMI project frame, which lives above the project model.
+class HmiResourceAccess
+{
+public:
+    virtual ~HmiResourceAccess() = default;
+    virtual AiFrameRenameResult aiRenameResource(const QString &path, const QString &newName) = 0;
 };

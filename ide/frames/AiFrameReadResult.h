@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 // What an editor frame gives the AI assistant when it reads a range of its content.
@@ -13,4 +14,5 @@ struct AiFrameReadResult
     int totalLines = 0;
     QString errorCode;
     QString errorMessage;
+    QJsonObject metadata; // every key reaches the tool's answer
 };

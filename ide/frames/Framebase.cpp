@@ -1,5 +1,7 @@
 #include "Framebase.h"
 
+#include <QCoreApplication>
+
 #include <app/Global.h>
 #include <plcmodel/PLC.h>
 
@@ -93,6 +95,35 @@ QString Framebase::displayName() const
 }
 
 QString Framebase::auxText() const { return QString(QLatin1String("")); }
+
+AiFrameCapabilities Framebase::aiCapabilities() const
+{
+    return AiFrameCapabilities();
+}
+
+AiFrameReadResult Framebase::aiReadContent(int, int, const AiFrameContext &)
+{
+    AiFrameReadResult result;
+    result.errorCode = QStringLiteral("ai_read_not_supported");
+    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI read");
+    return result;
+}
+
+AiFrameDeleteResult Framebase::aiDeleteFrame(ProjectMag *)
+{
+    AiFrameDeleteResult result;
+    result.errorCode = QStringLiteral("ai_delete_not_supported");
+    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI delete");
+    return result;
+}
+
+AiFrameLintResult Framebase::aiCollectDiagnostics(ProjectMag *, bool, const AiFrameContext &)
+{
+    AiFrameLintResult result;
+    result.errorCode = QStringLiteral("ai_lint_not_supported");
+    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI lint");
+    return result;
+}
 
 AiFrameWriteResult Framebase::aiWriteContent(const QString &, const AiFrameContext &)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiFrameAccess.h"
+#include "AiFrameReadResult.h"
 
 #include <plcmodel/PLC_Var.h>
 
@@ -13,6 +14,7 @@
 
 class PLC;
 class PLC_Project;
+class ProjectMag;
 class QDomDocument;
 class QDomElement;
 class QTreeWidgetItem;
@@ -68,6 +70,11 @@ public:
     virtual QString auxText() const;
     // The AI assistant's write of content into the frame; frames that take none refuse.
     virtual AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context);
+    // The rest of the assistant's contract; each default refuses with its code.
+    virtual AiFrameCapabilities aiCapabilities() const;
+    virtual AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context);
+    virtual AiFrameDeleteResult aiDeleteFrame(ProjectMag *project);
+    virtual AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context);
 
     PLC *ownerPlc() const { return m_ownerPlc; }
     // The owning PLC as the IDE's project PLC; null for global frames.

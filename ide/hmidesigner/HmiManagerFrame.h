@@ -3,6 +3,7 @@
 #include <frames/FolderContentFrame.h>
 #include <frames/Framebase.h>
 
+#include "HmiAiFacade.h"
 #include "HmiPlcPath.h"
 
 #include <tavrel/HmiTheme.h>
@@ -52,7 +53,7 @@ class QEvent;
 
 // The IDE frame of one HMI project: the project in memory, its fifteen
 // pages, and one screen editor per screen, template and dialog.
-class HmiManagerFrame : public Framebase, public FolderContentFrame
+class HmiManagerFrame : public Framebase, public FolderContentFrame, public HmiResourceAccess
 {
     Q_OBJECT
 public:
@@ -239,6 +240,26 @@ public:
     QJsonArray skinGalleryEntries() const;
     // The resources removed since the last save, whose files the next save deletes.
     const QSet<QString> &pendingResourceRemovals() const { return removedResourcePaths; }
+
+    // The assistant's view of the project: the index and the named content
+    // parts read and written as JSON, the diagnostics and the resource files.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    QJsonObject contentPartJson(const QString &part) const;
+    static QJsonArray usersToAiJson(const QVector<HmiUser> &users);
+    static QJsonObject scriptToAiJson(const Hmi::ScriptLibDef &entry);
+    static QJsonObject taskToAiJson(const Hmi::TaskDef &task);
+    static Hmi::ScriptLibDef scriptFromAiJson(const QJsonObject &object);
+    static Hmi::TaskDef taskFromAiJson(const QJsonObject &object);
+    QStringList availableDriverIds() const;
+    bool aiWriteResource(const QString &path, const QByteArray &bytes, bool *created = nullptr,
+                         QString *errorCode = nullptr, QString *message = nullptr);
+    AiFramePatchResult aiEditResource(const QString &path, const QString &oldString, const QString &newString,
+                                      bool replaceAll);
+    AiFrameDeleteResult aiDeleteResource(const QString &path);
+    AiFrameRenameResult aiRenameResource(const QString &path, const QString &newName) override;
 
     // Languages and locale strings.
     bool execLocaleStringDialog(QString *key, HmiLocaleRow *texts);
@@ -512,6 +533,8 @@ private:
 
     QWidget *dialogParent();
     void afterUsersChanged();
+    void afterResourceChange();
+    AiFrameWriteResult aiWriteSvgContent(const QString &content, bool upsert, const HmiResourcePath &resource);
     // The users table's current row, or -1 after saying "Select a user first.".
     int selectedUserRow();
     // The thirteen list tables with their page keys, in page order.

@@ -47,6 +47,15 @@ public:
 
     static QString folderForKind(const QString &kind);
 
+    // The assistant reads the screen as an index or in detail and writes it
+    // whole or merged by element id, as one undo step or not at all.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    QJsonObject aiElementJson(const HmiElement &element) const;
+
     // The one refresh after every change of the document.
     void rebuildCanvas();
     void updateStatus();

@@ -616,6 +616,11 @@ AiFrameRenameResult ProjectMag::renameByPath(const QString &path, const QString 
             return types->aiRenameType(typeName, newName);
         return renameRefusal("frame_not_found", QStringLiteral("User type form not available"));
     }
+    if (target.kind == QLatin1String("hmi") && target.subTarget.trimmed().startsWith(QLatin1String("resources"), Qt::CaseInsensitive)) {
+        if (auto *resources = dynamic_cast<HmiResourceAccess *>(target.frame))
+            return resources->aiRenameResource(target.subTarget, newName);
+        return renameRefusal("frame_not_found", QStringLiteral("HMI project frame not available"));
+    }
     if (target.kind == QLatin1String("user_var")) {
         const QString tabName = target.subTarget.trimmed();
         if (tabName.isEmpty())

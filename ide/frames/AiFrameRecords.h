@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a frame offers the AI assistant; the tools test one flag before each operation.
+struct AiFrameCapabilities
+{
+    bool canRead = false;
+    bool canWrite = false;
+    bool canPatch = false;
+    bool canDelete = false;
+    bool canUpsert = false;
+    bool offersCatalog = false;
+    QString contentShape;
+};
+
+// The answer of a text replacement inside a frame's content.
+struct AiFramePatchResult
+{
+    bool ok = false;
+    int replacements = 0;
+    QJsonObject details;
+    QString errorCode;
+    QString errorMessage;
+    QString hint;
+};
+
+struct AiFrameDeleteResult
+{
+    bool ok = false;
+    bool deleted = false;
+    QJsonObject details;
+    QString errorCode;
+    QString errorMessage;
+    QString hint;
+};
+
+// One finding of a frame's check; line 0 when it has no position.
+struct AiFrameDiagnostic
+{
+    int line = 0;
+    int column = 0;
+    int length = 0;
+    QString message;
+    QString severity;
+    QString section;
+    QString elementId;
+};
+
+struct AiFrameLintResult
+{
+    bool ok = false;
+    bool lintSupported = false;
+    QList<AiFrameDiagnostic> diagnostics;
+    QJsonObject details;
+    QStringList errors;
+    QStringList warnings;
+    QString errorCode;
+    QString errorMessage;
+};
+
+// The compact JSON envelope of a JSON-shaped read: content_shape, content,
+// and catalog and hints only when they hold something.
+QString aiJsonContentText(const QJsonObject &content, const QJsonObject &catalog = QJsonObject(),
+                          const QJsonObject &hints = QJsonObject());
+// The inner object of an envelope the assistant sends back, else the object itself.
+QJsonObject aiUnwrapJsonContent(const QJsonObject &object);
