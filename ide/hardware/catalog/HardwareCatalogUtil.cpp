@@ -298,6 +298,11 @@ QString catalogPicture(const QString &family, const QString &pixmap)
     return QFileInfo(file).absolutePath() + QLatin1Char('/') + pixmap;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return isPlainSegment(name);
+}
+
 QString catalogFile(const QString &family)
 {
     return isPlainSegment(family) ? catalogPathText(family) : QString();

@@ -17,6 +17,8 @@ QString catalogFile(const QString &family);
 void setCatalogRoot(const QString &folder); // empty: the installation's device list
 // A picture the catalogue names beside itself; empty for a name that is not one plain file name.
 QString catalogPicture(const QString &family, const QString &pixmap);
+// A name that stands for one file beside others: no folder part, no way up.
+bool isPlainFileName(const QString &name);
 
 QJsonArray loadModules(const QString &family, QString *error = nullptr);
 QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error = nullptr);

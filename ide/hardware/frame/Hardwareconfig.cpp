@@ -11,6 +11,9 @@
 #include <hardware/rack/Module.h>
 #include <hardware/rack/ShowModuleForm.h>
 #include <hardware/rack/SubModule.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <hardware/tree/InterruptConfigForm.h>
 #include <hardware/tree/hardwaretree.h>
 #include <project/PLC_Project.h>
 
@@ -304,6 +307,22 @@ QMenu *Hardwareconfig::createHardwareItemMenu()
     menu->addAction(tr("Scan"), this, [this] { hardwareScanTriggered(false); });
     menu->addAction(tr("Down load config"), this, [this] { hardwareDownloadTriggered(false); });
     menu->addAction(tr("Print config"), this, [this] { hardwarePrintTriggered(false); });
+    const bool newAxis = isActNewHighPulseConfigEnable();
+    const bool newCounter = isActNewHscConfigEnable();
+    if (newAxis || newCounter) {
+        menu->addSeparator();
+        if (newAxis)
+            menu->addAction(tr("New high speed pulse output config"), this, [this] { newHighPulseConfigTriggered(false); });
+        if (newCounter)
+            menu->addAction(tr("New high speed pulse input config"), this, [this] { newHscConfigTriggered(false); });
+    }
+    if (!m_interrupt) {
+        menu->addSeparator();
+        menu->addAction(tr("New interrupt config"), this, [this] {
+            // The group takes the new frame's initial rows at once.
+            newInterrupt()->applyToModule();
+        });
+    }
     return menu;
 }
 
@@ -335,27 +354,95 @@ void Hardwareconfig::open(QDomElement &domnode)
     const QDomElement hardware = domnode.firstChildElement(QStringLiteral("hardware"));
     if (hardware.isNull())
         return;
-    m_kept.clear();
-    m_kept.appendChild(m_kept.importNode(hardware, true));
     clearSubModules();
     const QDomElement module = hardware.elementsByTagName(QStringLiteral("module")).item(0).toElement();
     m_cpuModule->readConfigElement(module, [this](SubModule *sub) { afterSubModuleShown(sub); });
     for (SubModule *left : m_cpuModule->leftSubModules())
         reportCatalogProblem(left);
+    reportSkippedModules(module);
     m_hardwareTree->refreshMappings();
     if (m_plc)
         m_plc->mapService()->rebuildHardwareBindings(m_cpuModule);
+
+    const QDomElement pulses = hardware.firstChildElement(QStringLiteral("HSPulse"));
+    if (!pulses.isNull()) {
+        const QDomNodeList items = pulses.elementsByTagName(QStringLiteral("highpause_item"));
+        for (int i = 0; i < items.count(); ++i) {
+            QDomElement item = items.item(i).toElement();
+            HSPulseForm *axis = addHighPulseConfig(item.attribute(QStringLiteral("name")), item.attribute(QStringLiteral("label")));
+            axis->open(item);
+        }
+        checkPinUsage();
+    }
+    const QDomElement counters = hardware.firstChildElement(QStringLiteral("Hsc"));
+    if (!counters.isNull()) {
+        const QDomNodeList items = counters.elementsByTagName(QStringLiteral("hsc_item"));
+        for (int i = 0; i < items.count(); ++i) {
+            QDomElement item = items.item(i).toElement();
+            HSCForm *counter = addHSConfig(item.attribute(QStringLiteral("name")), item.attribute(QStringLiteral("label")));
+            counter->open(item);
+        }
+        checkPinUsage();
+    }
+    QDomElement interrupts = hardware.firstChildElement(QStringLiteral("interrupte_config"));
+    if (!interrupts.isNull())
+        newInterrupt()->open(interrupts);
+}
+
+// A module of the file that the rack could not take would vanish at the next save: say so once.
+void Hardwareconfig::reportSkippedModules(const QDomElement &module)
+{
+    QStringList stored;
+    const QDomNodeList rights = module.firstChildElement(QStringLiteral("submodules")).elementsByTagName(QStringLiteral("submodule"));
+    for (int i = 0; i < rights.count(); ++i)
+        stored << rights.item(i).toElement().attribute(QStringLiteral("name"));
+    const QDomNodeList lefts = module.firstChildElement(QStringLiteral("left_submodules")).elementsByTagName(QStringLiteral("submodule"));
+    for (int i = 0; i < lefts.count(); ++i)
+        stored << lefts.item(i).toElement().attribute(QStringLiteral("name"));
+    QStringList installed;
+    for (SubModule *sub : m_cpuModule->rightSubModules() + m_cpuModule->leftSubModules())
+        installed << sub->name;
+    for (const QString &name : stored) {
+        if (installed.removeOne(name))
+            continue;
+        const QString text = tr("Warning:Hardware module %1 could not be installed and was left out.").arg(name);
+        if (m_reported.contains(text))
+            continue;
+        m_reported.insert(text);
+        emit BulidOutMessage::instance()->sendShowBuildInfo(m_plc ? m_plc->name : QString(), fullPath(true), text);
+    }
 }
 
 void Hardwareconfig::save(QDomDocument *domdoc, QDomElement *element)
 {
     QDomElement hardware = domdoc->createElement(QStringLiteral("hardware"));
     m_cpuModule->writeConfigElement(*domdoc, hardware);
-    // Axes, counters and interrupts are kept as they were read until their frames exist.
-    const QDomElement kept = m_kept.documentElement();
-    for (QDomElement child = kept.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() != QLatin1String("module"))
-            hardware.appendChild(domdoc->importNode(child, true));
+    if (pulseGroupItem || m_pulseGroup || !m_axes.isEmpty()) {
+        QDomElement pulses = domdoc->createElement(QStringLiteral("HSPulse"));
+        for (HSPulseForm *axis : axisFrames()) {
+            QDomElement item = domdoc->createElement(QStringLiteral("highpause_item"));
+            item.setAttribute(QStringLiteral("name"), axis->name());
+            item.setAttribute(QStringLiteral("label"), axis->remark());
+            axis->save(domdoc, &item);
+            pulses.appendChild(item);
+        }
+        hardware.appendChild(pulses);
+    }
+    if (counterGroupItem || m_counterGroup || !m_counters.isEmpty()) {
+        QDomElement counters = domdoc->createElement(QStringLiteral("Hsc"));
+        for (HSCForm *counter : counterFrames()) {
+            QDomElement item = domdoc->createElement(QStringLiteral("hsc_item"));
+            item.setAttribute(QStringLiteral("name"), counter->name());
+            item.setAttribute(QStringLiteral("label"), counter->remark());
+            counter->save(domdoc, &item);
+            counters.appendChild(item);
+        }
+        hardware.appendChild(counters);
+    }
+    if (m_interrupt) {
+        QDomElement interrupts = domdoc->createElement(QStringLiteral("interrupte_config"));
+        m_interrupt->save(domdoc, &interrupts);
+        hardware.appendChild(interrupts);
     }
     element->appendChild(hardware);
 }

@@ -5,12 +5,18 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class HSCForm;
+class HSPulseForm;
+class InterruptConfigForm;
+class QComboBox;
 class hardwaretree;
 class Module;
 class PLC_Project;
@@ -24,6 +30,8 @@ class QTreeWidgetItem;
 class Hardwareconfig : public Framebase
 {
     Q_OBJECT
+    // Read by name by the sub-frames, which live below this frame's library.
+    Q_PROPERTY(bool monitoring READ isMonitoring)
 public:
     explicit Hardwareconfig(PLC_Project *plc, QWidget *parent = nullptr);
     ~Hardwareconfig() override;
@@ -37,7 +45,7 @@ public:
 
     void clearSubModules();
     Q_INVOKABLE void hardwareItemMenu();
-    Q_INVOKABLE void attachTreeItem(QTreeWidgetItem *item) { hardwareItem = item; }
+    Q_INVOKABLE void attachTreeItem(QTreeWidgetItem *item);
     // The hardware node's menu, not yet shown; the caller owns it.
     QMenu *createHardwareItemMenu();
     // The menu a press on the current frame opens, not yet shown; null when it opens none.
@@ -49,6 +57,32 @@ public:
     bool isMonitoring() const { return m_monitoring; }
     QTabWidget *rackTabs() const { return m_rackTabs; }
     QTabWidget *pageTabs() const { return m_pageTabs; }
+    // The sub-frames' menus, not yet shown; null when they offer nothing.
+    QMenu *createPulseGroupMenu();
+    QMenu *createCounterGroupMenu();
+    QMenu *createPulseItemMenu();
+    QMenu *createCounterItemMenu();
+    QMenu *createInterruptItemMenu();
+    Q_INVOKABLE void pulseGroupMenu();
+    Q_INVOKABLE void counterGroupMenu();
+    Q_INVOKABLE void pulseItemMenu();
+    Q_INVOKABLE void counterItemMenu();
+    Q_INVOKABLE void interruptItemMenu();
+
+    QList<HSPulseForm *> axisFrames() const;
+    QList<HSCForm *> counterFrames() const;
+    InterruptConfigForm *interruptFrame() const;
+    void pasteSubFrame();
+    void ensurePulseGroupItem();
+    void ensureCounterGroupItem();
+    void removeAllPulseAndCounterFrames();
+    void removeInterruptFrame();
+    void clearHardwareItems(bool deleteFrames);
+    QMap<Framebase *, QStringList> checkPinUsage();
+    void checkPinConflicts(const QStringList &roles, QMap<Framebase *, QStringList> &warnings);
+    // The tree item the sub-frame menus act on; the project tree's current item unless set.
+    void setMenuItem(QTreeWidgetItem *item) { m_menuItem = item; }
+
     // What a mouse press on the rack frame under a point of the rack view does.
     void pressFrame(ModuleFrame *frame, Qt::MouseButton button);
 
@@ -71,6 +105,19 @@ public slots:
     void hardwareDownloadTriggered(bool checked);
     void hardwareUploadTriggered(bool checked);
     void hardwarePrintTriggered(bool checked);
+    HSPulseForm *addHighPulseConfig(const QString &strName, const QString &strLabel);
+    HSCForm *addHSConfig(const QString &strName, const QString &strLabel);
+    void newHighPulseConfigTriggered(bool checked);
+    void newHscConfigTriggered(bool checked);
+    InterruptConfigForm *newInterrupt();
+    bool isActNewHighPulseConfigEnable();
+    bool isActNewHscConfigEnable();
+    void deleteHighPulseForm(bool checked);
+    void deleteHscForm(bool checked);
+    void batchDeleteHighPulseForms(bool checked);
+    bool removeHighPulseFormSilently(HSPulseForm *frame, QString *errOut);
+    bool removeHscFormSilently(HSCForm *frame, QString *errOut);
+    void runPinCheck() { checkPinUsage(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -82,7 +129,39 @@ private:
     // Installs at the current empty slot and moves on to the next slot.
     ModuleFrame *installAtCurrent(const QString &name);
     void reportCatalogProblem(const ModuleFrame *module);
+    void reportSkippedModules(const QDomElement &module);
     void afterSubModuleShown(ModuleFrame *module);
+    void fileSubFrame(Framebase *frame);
+    void closeSubFrame(Framebase *frame);
+    QTreeWidgetItem *newFrameItem(Framebase *frame, const char *icon, void (Hardwareconfig::*menu)());
+    QTreeWidgetItem *itemOf(const Framebase *frame) const;
+    QTreeWidgetItem *menuItem() const;
+    void sortGroup(QTreeWidgetItem *group);
+    void detachGroup(QTreeWidgetItem *&group);
+    int groupChannelCount(const char *group) const;
+    void resetChannel(const char *group, int channel);
+    bool refusesRemoval(const QString &typeName, const QString &varName) const;
+    void refreshAxisPages();
+    QString firstFreeName(const QString &prefix, const QStringList &taken) const;
+    void execMenu(QMenu *menu);
+    // What tells the axes from the counters where both are handled alike.
+    struct SubFrameKind
+    {
+        QTreeWidgetItem **group;
+        bool *groupFlag;
+        const char *groupName;
+        const char *refType;
+        QString notFound;
+        QString referenced;
+        std::function<bool(Framebase *)> contains;
+        std::function<void(Framebase *)> forget;
+        std::function<bool()> empty;
+    };
+    SubFrameKind axisKind();
+    SubFrameKind counterKind();
+    bool removeSubFrame(const SubFrameKind &kind, Framebase *frame, int channel, QString *errOut);
+    void deleteCurrentSubFrame(bool axis);
+    QMenu *createSubFrameItemMenu(bool axis);
 
     PLC_Project *m_plc;
     QSplitter *m_splitter = nullptr;
@@ -92,6 +171,11 @@ private:
     Module *m_cpuModule = nullptr;
     QPointer<ModuleFrame> m_currentSlot;
     bool m_monitoring = false;
-    QDomDocument m_kept; // the parts of the stored element this frame does not build yet
+    QList<HSPulseForm *> m_axes;
+    QList<HSCForm *> m_counters;
+    InterruptConfigForm *m_interrupt = nullptr;
+    QTreeWidgetItem *m_menuItem = nullptr;
+    bool m_pulseGroup = false;   // the group exists, with or without an item
+    bool m_counterGroup = false;
     QSet<QString> m_reported;
 };

@@ -52,6 +52,7 @@ public:
     QTreeWidgetItem *slotRow(int slot) const;
     static QString mappingText(const PLC_Project *plc, const QStringList &mapList);
     static QString rangeText(const ModuleFrame *module);
+    Module *mainModule() const { return m_mainModule; }
 
 signals:
     void addSubmodDblClick(const QString &name);

@@ -134,4 +134,19 @@
         <translation>最近项目列表 </translation>
     </message>
 </context>
+<context>
+    <name>InterruptCtrl</name>
+    <message>
+        <source>Rising Edge Trigger</source>
+        <translation>上升沿触发</translation>
+    </message>
+    <message>
+        <source>Down Edge Trigger</source>
+        <translation>下降沿触发</translation>
+    </message>
+    <message>
+        <source>Rising/Down Trigger</source>
+        <translation>上升/下降沿触发</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,170 @@
+#include "SpecialFunctionsFixture.h"
+
+#include <app/BulidOutMessage.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/rack/Module.h>
+#include <hardware/rack/SubModule.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HSPulseHomeForm.h>
+#include <hardware/tree/HscConfig.h>
+#include <hardware/tree/InterruptConfigForm.h>
+#include <plcmodel/TypeTable.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <PrintQt.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QProcess>
+#include <QTreeWidget>
+
+namespace {
+
+QString lint(const QString &file, const QString &xpath)
+{
+    QProcess process;
+    process.start("xmllint", {"--xpath", xpath, file});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return "xmllint: " + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HardwareFile : public SpecialFunctionsFixture
+{
+protected:
+    QString hardwarePath() const { return "/root/devices/device[1]/workspace_frame[@name='PLC_0/Hardwareconfig']/hardware"; }
+};
+
+// A QV110 with two extension modules, an axis, a counter and two interrupt rows,
+// saved through the project, closed and opened again.
+TEST_F(HardwareFile, WholeConfigurationComesBackFromTheProjectFile)
+{
+    addBlock(plc->getInterrupts(), "IRQC_0");
+    frame->resize(1100, 600);
+    frame->show();
+    for (int slot : {1, 2}) {
+        frame->pressFrame(frame->cpuModule()->frameAtSlot(slot), Qt::LeftButton);
+        frame->addSubModule(slot == 1 ? "QV-16DI" : "QV-4AI");
+    }
+    ASSERT_EQ(frame->cpuModule()->rightSubModules().size(), 2);
+
+    HSPulseForm *axis = frame->addHighPulseConfig("Axis1", "Feed");
+    axis->unitBox()->setCurrentText("mm");
+    choose(axis->hardwarePage()->pulse_out, 2);
+    choose(axis->homingPage()->home_switch, 3);
+    axis->homingPage()->home_speed->setValue(321.5);
+    axis->commitChange(false);
+    HSCForm *counter = frame->addHSConfig("Hsc1", "");
+    choose(counter->page()->operating_phase, 1);
+    counter->page()->inqr_id->setCurrentText("IRQC_0");
+    InterruptConfigForm *interrupts = frame->newInterrupt();
+    InterruptCtrl *x0 = interrupts->rows().at(0);
+    x0->enableBox->setChecked(true);
+    x0->risingBox->setCurrentText("IRQC_0");
+    InterruptCtrl *x1 = interrupts->rows().at(1);
+    x1->enableBox->setChecked(true);
+    x1->edgeBox->setCurrentIndex(2);
+    x1->risingBox->setCurrentText("*Do Run");
+    const QByteArray cpuBlock = frame->cpuModule()->collectParameterBlock();
+
+    ASSERT_TRUE(project->saveProject());
+    const QString file = project->folder + "PRJ/Project.xml";
+    const QByteArray first = fileBytes(file);
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + ")"), "1");
+    EXPECT_EQ(lint(file, "name(" + hardwarePath() + "/*[1])"), "module");
+    EXPECT_EQ(lint(file, "name(" + hardwarePath() + "/*[last()])"), "interrupte_config");
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/module/submodules/submodule)"), "2");
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/module/left_submodules)"), "0");
+    EXPECT_EQ(lint(file, "string(" + hardwarePath() + "/HSPulse/highpause_item/@label)"), "Feed");
+    EXPECT_EQ(lint(file, "string(" + hardwarePath() + "/HSPulse/highpause_item/@unit)"), "mm");
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/HSPulse/highpause_item/HSPulseHomeForm/*)"), "5");
+    EXPECT_EQ(lint(file, "string(" + hardwarePath() + "/Hsc/hsc_item/@name)"), "Hsc1");
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/interrupte_config/inqr_ctrl)"), "8");
+    EXPECT_EQ(lint(file, "count(/root/devices/device[1]/workspace_frame[contains(@name,'Axis')])"), "0");
+
+    // Closed, then opened from its folder.
+    project.reset();
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    PLC_Project *back = project->findPlc("PLC_0");
+    ASSERT_NE(back, nullptr);
+    auto *hardware = qobject_cast<Hardwareconfig *>(back->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hardware, nullptr);
+    QStringList modules;
+    for (SubModule *sub : hardware->cpuModule()->rightSubModules())
+        modules << sub->name;
+    EXPECT_EQ(modules, QStringList({"QV-16DI", "QV-4AI"}));
+    EXPECT_EQ(hardware->cpuModule()->collectParameterBlock(), cpuBlock);
+    ASSERT_EQ(hardware->axisFrames().size(), 1);
+    HSPulseForm *axisBack = hardware->axisFrames().first();
+    EXPECT_EQ(axisBack->remark(), QStringLiteral("Feed"));
+    EXPECT_EQ(axisBack->unitText(), QStringLiteral("mm"));
+    EXPECT_EQ(HSPluseBaseForm::comboValue(axisBack->hardwarePage()->pulse_out), 2);
+    EXPECT_EQ(HSPluseBaseForm::comboValue(axisBack->homingPage()->home_switch), 3);
+    EXPECT_EQ(axisBack->homingPage()->home_speed->value(), 321.5);
+    EXPECT_TRUE(back->lookupVar("Feed", findTypeByName("AXIS_REF")));
+    ASSERT_EQ(hardware->counterFrames().size(), 1);
+    HscConfig *pageBack = hardware->counterFrames().first()->page();
+    EXPECT_EQ(HSPluseBaseForm::comboValue(pageBack->operating_phase), 1);
+    EXPECT_EQ(pageBack->inqr_id->currentText(), QStringLiteral("IRQC_0"));
+    ASSERT_NE(hardware->interruptFrame(), nullptr);
+    const QList<InterruptCtrl *> rows = hardware->interruptFrame()->rows();
+    EXPECT_TRUE(rows.at(0)->enableBox->isChecked());
+    EXPECT_EQ(rows.at(0)->risingHandler(), QStringLiteral("IRQC_0"));
+    EXPECT_EQ(rows.at(1)->edge(), 2);
+    EXPECT_EQ(rows.at(1)->fallingHandler(), QStringLiteral("*Do Stop"));
+    EXPECT_FALSE(rows.at(2)->enableBox->isChecked());
+    bool bound = false;
+    for (const FieldbusMapAllocatedBinding &binding : back->mapService()->bindings())
+        bound = bound || binding.pluginId == QLatin1String("hardware");
+    EXPECT_TRUE(bound);
+
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(fileBytes(file), first);
+}
+
+TEST_F(HardwareFile, ElementsTheReaderSkipsOrTakesInPart)
+{
+    QString modules;
+    for (int i = 0; i < 7; ++i)
+        modules += "<submodule name='QV-16DI'/>";
+    modules += "<submodule name='QV-4AI'/><submodule name='QV-2AO'/>";
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral("<workspace_frame name='PLC_0/Hardwareconfig'><hardware>"
+                                                   "<module name='QV110'><iomaps/><submodules>%1</submodules><Parameters/></module>"
+                                                   "<HSPulse/><interrupt_config><inqr_ctrl enable='1'/></interrupt_config>"
+                                                   "</hardware></workspace_frame>")
+                                        .arg(modules)));
+    QStringList reported;
+    QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, frame,
+                     [&reported](const QString &, const QString &, const QString &text) { reported << text; });
+    QDomElement element = document.documentElement();
+    frame->open(element);
+    EXPECT_TRUE(frame->axisFrames().isEmpty());
+    EXPECT_EQ(frame->interruptFrame(), nullptr);
+    EXPECT_EQ(frame->cpuModule()->rightSubModules().size(), 7);
+    // Each module the rack could not take is named once in the build output.
+    EXPECT_EQ(reported, QStringList({"Warning:Hardware module QV-4AI could not be installed and was left out.",
+                                     "Warning:Hardware module QV-2AO could not be installed and was left out."}));
+
+    QDomDocument saved;
+    QDomElement out = saved.createElement("workspace_frame");
+    saved.appendChild(out);
+    frame->save(&saved, &out);
+    EXPECT_TRUE(out.firstChildElement("hardware").firstChildElement("HSPulse").isNull());
+    EXPECT_TRUE(out.firstChildElement("hardware").firstChildElement("interrupte_config").isNull());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "SpecialFunctionsFixture.h"
+
+#include <hardware/frame/PulsePortInventory.h>
+#include <hardware/rack/MenuBase.h>
+#include <hardware/rack/MenuParameter.h>
+#include <hardware/rack/Module.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HscConfig.h>
+#include <hardware/tree/InterruptConfigForm.h>
+#include <hardware/tree/SpecialFunctions.h>
+#include <plcmodel/TypeTable.h>
+#include <project/PLC_Project.h>
+
+#include <PrintQt.h>
+
+#include <QComboBox>
+#include <QMenu>
+
+namespace {
+
+using SubFrames = SpecialFunctionsFixture;
+
+TEST_F(SubFrames, HardwareNodeMenuOffersNewEntriesWhileTheLimitsAllow)
+{
+    EXPECT_EQ(texts(frame->createHardwareItemMenu()),
+              QStringList({"Scan", "Down load config", "Print config", "-", "New high speed pulse output config",
+                           "New high speed pulse input config", "-", "New interrupt config"}));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(newAxis(), nullptr);
+    frame->newInterrupt();
+    EXPECT_FALSE(frame->isActNewHighPulseConfigEnable());
+    EXPECT_EQ(texts(frame->createHardwareItemMenu()),
+              QStringList({"Scan", "Down load config", "Print config", "-", "New high speed pulse input config"}));
+    EXPECT_EQ(texts(frame->createPulseGroupMenu()), QStringList({"Batch Delete"}));
+
+    // After deleting Axis2 the next new axis takes its name again.
+    HSPulseForm *second = frame->axisFrames().at(1);
+    QString error;
+    ASSERT_TRUE(frame->removeHighPulseFormSilently(second, &error)) << error.toStdString();
+    EXPECT_EQ(newAxis()->name(), QStringLiteral("Axis2"));
+
+    frame->setMonitor(true);
+    EXPECT_TRUE(texts(frame->createHardwareItemMenu()).isEmpty());
+    EXPECT_TRUE(texts(frame->createPulseItemMenu()).isEmpty());
+    EXPECT_TRUE(texts(frame->createInterruptItemMenu()).isEmpty());
+    frame->setMonitor(false);
+    EXPECT_EQ(texts(frame->createInterruptItemMenu()), QStringList({"Delete", "Print"}));
+}
+
+TEST_F(SubFrames, GroupsKeepTheirPlaceSortAsTextAndComeAndGo)
+{
+    ASSERT_NE(newCounter(), nullptr);
+    frame->addHighPulseConfig("Axis2", "");
+    frame->addHighPulseConfig("Axis10", "");
+    EXPECT_EQ(childTexts(node), QStringList({"High Pulse Output", "High Pulse Input"}));
+    EXPECT_EQ(childTexts(frame->pulseGroupItem), QStringList({"Axis10", "Axis2"}));
+    EXPECT_EQ(frame->axisFrames().first()->fullPath(true), QStringLiteral("PLC_0/Hardwareconfig/Axis10"));
+    EXPECT_EQ(plc->findFrameByFullPath("PLC_0/Hardwareconfig/Axis10"), frame->axisFrames().first());
+
+    for (HSPulseForm *axis : frame->axisFrames())
+        ASSERT_TRUE(frame->removeHighPulseFormSilently(axis, nullptr));
+    EXPECT_EQ(frame->pulseGroupItem, nullptr);
+    EXPECT_EQ(childTexts(node), QStringList({"High Pulse Input"}));
+    newAxis();
+    EXPECT_EQ(childTexts(node), QStringList({"High Pulse Output", "High Pulse Input"}));
+
+    InterruptConfigForm *interrupts = frame->newInterrupt();
+    EXPECT_EQ(frame->newInterrupt(), interrupts);
+    EXPECT_EQ(childTexts(node).last(), QStringLiteral("Interrupt configuration"));
+    EXPECT_EQ(interrupts->name(), QStringLiteral("Interrupt Conig"));
+    frame->removeInterruptFrame();
+    EXPECT_EQ(frame->interruptFrame(), nullptr);
+    EXPECT_EQ(childTexts(node), QStringList({"High Pulse Output", "High Pulse Input"}));
+}
+
+TEST_F(SubFrames, ReferenceVariablesFollowLabelsAndChannels)
+{
+    struct Case
+    {
+        const char *name;
+        const char *label;
+        const char *variable;
+        const char *address;
+    };
+    const Case cases[] = {{"Axis1", "Feed", "Feed", "1"}, {"Axis2", "3Feed", "Axis2", "2"}, {"AxisX", "", "AxisX", "AXIS_NONE"}};
+    const PLC_DataType axisRef = findTypeByName("AXIS_REF");
+    for (const Case &c : cases) {
+        HSPulseForm *axis = frame->addHighPulseConfig(c.name, c.label);
+        const PLC_VAR_PTR var = plc->lookupVar(c.variable, axisRef);
+        ASSERT_TRUE(var) << c.name;
+        EXPECT_EQ(var->address(), QString(c.address)) << c.name;
+        EXPECT_EQ(var->kind(), PLC_VarKind::Constant);
+        if (QString(c.name) == "AxisX") {
+            EXPECT_EQ(axis->axisIndex(), -1);
+        }
+    }
+    EXPECT_EQ(plc->lookupVar("Feed", axisRef)->comment(),
+              QStringLiteral("Firmware high-speed pulse output axis channel 1 reference; motion control, servo stepper pulse output"));
+
+    HSCForm *counter = frame->addHSConfig("HscY", "");
+    EXPECT_EQ(counter->channelIndex(), -1);
+    EXPECT_EQ(plc->lookupVar("HscY", findTypeByName("HSC_REF"))->address(), QStringLiteral("HSC_NONE"));
+    frame->addHSConfig("Hsc2", "");
+    EXPECT_EQ(plc->lookupVar("Hsc2", findTypeByName("HSC_REF"))->comment(),
+              QStringLiteral("Firmware high-speed counter (HSC) channel 2 reference; encoder pulse input, counter input"));
+}
+
+// A removal the PLC refuses leaves the axis and its settings as they were.
+TEST_F(SubFrames, ReferencedAxisOrCounterRefusesRemovalAndKeepsItsValues)
+{
+    HSPulseForm *axis = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_TRUE(axis && counter);
+    choose(axis->hardwarePage()->pulse_out, 3);
+    menubase *pulses = frame->cpuModule()->findMenu("Pulse_config");
+    const MenuParameterPtr pulseOut = pulses->data->parameters.first();
+    ASSERT_EQ(pulseOut->name, QStringLiteral("pulse_out"));
+    EXPECT_EQ(pulseOut->channelValue(0), 3);
+
+    plc->lookupVar("Axis1", findTypeByName("AXIS_REF"))->addReference("PLC_0/Main", "1");
+    plc->lookupVar("Hsc1", findTypeByName("HSC_REF"))->addReference("PLC_0/Main", "2");
+    QString error;
+    EXPECT_FALSE(frame->removeHighPulseFormSilently(axis, &error));
+    EXPECT_EQ(error, QStringLiteral("Deletion failed : the axis is still being referenced"));
+    EXPECT_EQ(pulseOut->channelValue(0), 3);
+    EXPECT_EQ(frame->axisFrames().size(), 1);
+    EXPECT_FALSE(frame->removeHscFormSilently(counter, &error));
+    EXPECT_EQ(error, QStringLiteral("Deletion failed : the hsc is still being referenced"));
+    EXPECT_EQ(frame->counterFrames().size(), 1);
+
+    EXPECT_FALSE(frame->removeHighPulseFormSilently(nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("Axis form not found"));
+    EXPECT_FALSE(frame->removeHscFormSilently(nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("HSC form not found"));
+}
+
+TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
+{
+    EXPECT_TRUE(frame->checkPinUsage().isEmpty());
+    HSPulseForm *a = newAxis();
+    HSPulseForm *b = newAxis();
+    HSPulseForm *c = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_TRUE(a && b && c && counter);
+    const auto red = [](QComboBox *box) { return box->styleSheet() == QLatin1String("QComboBox {color: red}"); };
+    for (HSPulseForm *axis : {a, b, c}) {
+        choose(axis->hardwarePage()->pulse_out, 0);
+        choose(axis->hardwarePage()->dir_out, 0);
+        choose(axis->hardwarePage()->output_Enable, 0);
+    }
+    // The counter's clock inputs stand on the input list: an output of the same number is no conflict.
+    choose(a->hardwarePage()->output_Enable, 1);
+    EXPECT_TRUE(frame->checkPinUsage().isEmpty());
+
+    choose(a->hardwarePage()->pulse_out, 2);
+    choose(b->hardwarePage()->pulse_out, 2);
+    QMap<Framebase *, QStringList> warnings = frame->checkPinUsage();
+    const QString text = QStringLiteral("Warning: parameter 'pulse out' value '%1' is conflict").arg(a->hardwarePage()->pulse_out->currentText());
+    EXPECT_EQ(warnings.value(a), QStringList({text}));
+    EXPECT_EQ(warnings.value(b), QStringList({text}));
+    EXPECT_TRUE(red(a->hardwarePage()->pulse_out) && red(b->hardwarePage()->pulse_out));
+    // A free selector is not red, but its list shows the taken entry in red.
+    QComboBox *free = c->hardwarePage()->pulse_out;
+    EXPECT_FALSE(red(free));
+    EXPECT_EQ(free->itemData(free->findData(2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(free->itemData(free->findData(0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+
+    choose(c->hardwarePage()->pulse_out, 2);
+    warnings = frame->checkPinUsage();
+    EXPECT_EQ(warnings.value(a).size(), 2);
+    EXPECT_EQ(warnings.value(b).size(), 1);
+    EXPECT_EQ(warnings.value(c).size(), 1);
+    EXPECT_TRUE(red(c->hardwarePage()->pulse_out));
+
+    for (HSPulseForm *axis : {b, c})
+        choose(axis->hardwarePage()->pulse_out, 0);
+    EXPECT_TRUE(frame->checkPinUsage().isEmpty());
+    EXPECT_FALSE(red(a->hardwarePage()->pulse_out));
+}
+
+TEST_F(SubFrames, PortInventoryCountsSelectorsAndEveryRoleValue)
+{
+    EXPECT_EQ(existingAxisCount(nullptr), 0);
+    EXPECT_TRUE(pulsePortsInUse(nullptr).isEmpty());
+    EXPECT_EQ(existingAxisCount(frame), 0);
+    EXPECT_TRUE(pulsePortsInUse(frame).isEmpty());
+    HSPulseForm *axis = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_TRUE(axis && counter);
+    EXPECT_EQ(existingAxisCount(frame), 1);
+    EXPECT_EQ(existingCounterCount(frame), 1);
+    choose(axis->hardwarePage()->pulse_out, 2);
+    choose(axis->hardwarePage()->dir_out, 0);
+    choose(axis->hardwarePage()->output_Enable, 0);
+    // The clock generator input counts although the counter now counts on A and B.
+    choose(counter->page()->clock_generator_input, 6);
+    choose(counter->page()->operating_phase, 1);
+    choose(counter->page()->clock_a, 3);
+    const QSet<QString> ports = pulsePortsInUse(frame);
+    EXPECT_TRUE(ports.contains(axis->hardwarePage()->pulse_out->currentText().toUpper()));
+    EXPECT_TRUE(ports.contains("X5")) << QStringList(ports.values()).join(",").toStdString();
+    EXPECT_TRUE(ports.contains("X2") && ports.contains("X3"));
+}
+
+} // namespace
