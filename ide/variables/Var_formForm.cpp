@@ -278,6 +278,105 @@ QString Var_formForm::findUserVarNameOwnerTab(const QString &name, const QString
     return QString();
 }
 
+// ---- AI tab access
+
+namespace {
+
+AiFrameRenameResult renameRefused(const QString &code, const QString &message, const QString &hint = QString())
+{
+    AiFrameRenameResult result;
+    result.errorCode = code;
+    result.message = message;
+    result.hint = hint;
+    return result;
+}
+
+const char *const lockedTabHint = "Unlock with Command(action=set_user_var_lock, path=..., locked=false)";
+
+} // namespace
+
+UserVarTreeView *Var_formForm::findUserVarTabByName(const QString &tabName) const
+{
+    const QString wanted = tabName.trimmed();
+    if (wanted.isEmpty() || !m_tabs)
+        return nullptr;
+    for (int i = 0; i < tabPageCount(m_tabs); ++i)
+        if (m_tabs->isTabVisible(i) && m_tabs->tabText(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return tabView(i);
+    return nullptr;
+}
+
+UserVarTreeView *Var_formForm::ensureUserVarTab(const QString &tabName, bool *outCreated)
+{
+    if (outCreated)
+        *outCreated = false;
+    const QString name = tabName.trimmed();
+    if (name.isEmpty() || !m_tabs)
+        return nullptr;
+    if (UserVarTreeView *view = findUserVarTabByName(name))
+        return view;
+    // Tabs the assistant adds carry no undo command.
+    UserVarTreeView *view = addNewTab(name, false);
+    if (view && outCreated)
+        *outCreated = true;
+    return view;
+}
+
+QStringList Var_formForm::listUserVarTabCanonicalPaths() const
+{
+    QStringList paths;
+    const QString framePath = fullPath(true).trimmed();
+    if (framePath.isEmpty() || !m_tabs)
+        return paths;
+    for (int i = 0; i < tabPageCount(m_tabs); ++i) {
+        const QString text = m_tabs->tabText(i).trimmed();
+        if (m_tabs->isTabVisible(i) && !text.isEmpty())
+            paths << framePath + QLatin1Char('/') + text;
+    }
+    return paths;
+}
+
+AiFrameRenameResult Var_formForm::aiRenameUserVarTab(const QString &oldName, const QString &newName)
+{
+    const QString from = oldName.trimmed();
+    const QString to = newName.trimmed();
+    if (from.isEmpty() || to.isEmpty())
+        return renameRefused(QStringLiteral("missing_required_params"),
+                             QStringLiteral("Both old and new tab names are required"));
+    if (!m_tabs)
+        return renameRefused(QStringLiteral("frame_not_found"), QStringLiteral("User variable form is not available"));
+    UserVarTreeView *view = findUserVarTabByName(from);
+    if (!view)
+        return renameRefused(QStringLiteral("path_not_found"), QStringLiteral("User variable tab %1 not found").arg(from));
+    if (view->isLocked())
+        return renameRefused(QStringLiteral("var_tab_locked"),
+                             QStringLiteral("User variable tab %1 is locked and cannot be modified").arg(from),
+                             QLatin1String(lockedTabHint));
+    const QString framePath = fullPath(true).trimmed() + QLatin1Char('/');
+    AiFrameRenameResult result;
+    result.oldPath = framePath + from;
+    result.details.insert(QStringLiteral("kind"), QStringLiteral("user_var"));
+    if (to.compare(from, Qt::CaseInsensitive) == 0) {
+        result.ok = true;
+        result.newPath = result.oldPath;
+        result.details.insert(QStringLiteral("unchanged"), true);
+        return result;
+    }
+    static const QRegularExpression tabNamePattern(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!tabNamePattern.match(to).hasMatch())
+        return renameRefused(QStringLiteral("invalid_name"),
+                             QStringLiteral("Tab name must use ASCII letters, digits, and underscore only"),
+                             QStringLiteral("Examples: GVL_IO, HMI_Soft, AlarmTab"));
+    if (findUserVarTabByName(to))
+        return renameRefused(QStringLiteral("name_conflict"), QStringLiteral("Tab name %1 already exists").arg(to));
+    for (int i = 0; i < tabPageCount(m_tabs); ++i)
+        if (tabView(i) == view)
+            m_tabs->setTabText(i, to);
+    result.ok = true;
+    result.newPath = framePath + to;
+    return result;
+}
+
 // ---- lock
 
 bool Var_formForm::isVarLocked(QWidget *view) const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "UserVarTreeView.h"
 #include "VarDeclCommands.h"
 #include "VarTreeView.h"
 
+#include <frames/AiFrameAccess.h>
 #include <frames/Framebase.h>
 #include <plcmodel/VarDeclarationText.h>
 
@@ -14,13 +16,12 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class UserVarTreeModel;
-class UserVarTreeView;
 class VarTreeView;
 
 // The User variables frame of a PLC: named, lockable tabs of user variable
 // tables sharing one undo stack, a find bar over the variable names and a
 // button that hands the current tab's located variables to the monitor.
-class Var_formForm : public Framebase, public VarTabLockHost
+class Var_formForm : public Framebase, public VarTabLockHost, public UserVarTabAccess
 {
     Q_OBJECT
 public:
@@ -49,6 +50,13 @@ public:
     // one, that has a row of that name; empty when none.
     QString findUserVarNameOwnerTab(const QString &name, const QString &excludeTabName) const;
     QString tabTitleOf(const UserVarTreeModel *model) const;
+
+    // The AI assistant's view of the tabs: visible tabs only, found by their
+    // trimmed text ignoring case.
+    UserVarTreeView *findUserVarTabByName(const QString &tabName) const;
+    UserVarTreeView *ensureUserVarTab(const QString &tabName, bool *outCreated) override;
+    QStringList listUserVarTabCanonicalPaths() const override;
+    AiFrameRenameResult aiRenameUserVarTab(const QString &oldName, const QString &newName) override;
 
     bool isVarLocked(QWidget *view) const override;
     void applyVarLock(QWidget *view, bool lock) override;

@@ -6,6 +6,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
 #include <variables/UserVarTreeModel.h>
 #include <variables/UserVarTreeView.h>
 #include <variables/VarMoniterTreeModel.h>
@@ -281,4 +282,69 @@ TEST_F(UserVariables, DeclarationTextReplacesTheCurrentTab)
     userFrame->setVarLockedWithUndo(view(), true);
     EXPECT_FALSE(userFrame->setVarText(QString(), &error));
     EXPECT_EQ(error, "This variable tab is locked and cannot be modified.");
+}
+
+TEST_F(UserVariables, AssistantToolPathsListCreateAndRenameTabs)
+{
+    userFrame->addNewTab("IO", false);
+    userFrame->addNewTab(" ", false);  // no text: not a path
+    userFrame->addNewTab("Hidden", false);
+    userFrame->getTab()->setTabVisible(tabPageCount(userFrame->getTab()) - 1, false);
+    userFrame->getTab()->setTabText(tabPageCount(userFrame->getTab()) - 2, " ");
+    const QStringList paths = project->allToolPaths();
+    EXPECT_EQ(paths.filter("User variable/"), QStringList({"PLC_0/User variable/IO", "PLC_0/User variable/User Variables 1"}));
+
+    ToolPathTarget target;
+    EXPECT_EQ(project->resolveToolPath("PLC_0/User variable/io", target), QString());
+    EXPECT_EQ(target.frame, userFrame);
+    EXPECT_EQ(target.kind, "user_var");
+    EXPECT_EQ(target.subTarget, "io");
+
+    // Creation finds a tab ignoring case and adds a missing one without an undo command.
+    const int tabs = tabPageCount(userFrame->getTab());
+    AiCreateResult found = project->createByPath({"PLC_0/User variable/io", {}, {}, {}});
+    EXPECT_TRUE(found.ok && found.existed && !found.created) << qPrintable(found.message);
+    AiCreateResult added = project->createByPath({"PLC_0/User variable/Alarms", {}, {}, {}});
+    EXPECT_TRUE(added.ok && added.created && !added.existed) << qPrintable(added.message);
+    EXPECT_EQ(added.path, "PLC_0/User variable/Alarms");
+    EXPECT_EQ(tabPageCount(userFrame->getTab()), tabs + 1);
+    EXPECT_EQ(userFrame->getTab()->tabText(tabs), "Alarms");
+    EXPECT_EQ(userFrame->frameUndoStack()->count(), 0);
+    EXPECT_TRUE(project->allToolPaths().contains("PLC_0/User variable/Alarms"));
+    bool created = true;
+    EXPECT_EQ(userFrame->ensureUserVarTab("  ", &created), nullptr);
+    EXPECT_FALSE(created);
+
+    userFrame->setVarLockedWithUndo(userFrame->findUserVarTabByName("Alarms"), true);
+    struct Case
+    {
+        QString path;
+        QString newName;
+        QString code;  // empty: renamed
+        QString message;
+        QString newPath;
+    };
+    const Case cases[] = {
+        {"PLC_0/User variable/io", "Inputs", "", "", "PLC_0/User variable/Inputs"},
+        {"PLC_0/User variable/Inputs", "INPUTS", "", "", "PLC_0/User variable/Inputs"},
+        {"PLC_0/User variable/Inputs", "In-puts", "invalid_name",
+         "Tab name must use ASCII letters, digits, and underscore only", ""},
+        {"PLC_0/User variable/Inputs", "alarms", "name_conflict", "Tab name alarms already exists", ""},
+        {"PLC_0/User variable/Hidden", "Shown", "path_not_found", "User variable tab Hidden not found", ""},
+        {"PLC_0/User variable/Alarms", "Faults", "var_tab_locked",
+         "User variable tab Alarms is locked and cannot be modified", ""},
+    };
+    for (const Case &c : cases) {
+        const AiFrameRenameResult result = project->renameByPath(c.path, c.newName);
+        SCOPED_TRACE((c.path + " -> " + c.newName).toStdString());
+        EXPECT_EQ(result.ok, c.code.isEmpty());
+        EXPECT_EQ(result.errorCode, c.code);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.newPath, c.newPath);
+        if (result.ok)
+            EXPECT_EQ(result.details.value("kind").toString(), "user_var");
+    }
+    EXPECT_EQ(project->renameByPath("PLC_0/User variable/Inputs", "Inputs").details.value("unchanged"), true);
+    EXPECT_EQ(tabTitles().mid(0, 2), QStringList({"User Variables 1", "Inputs"}));
+    EXPECT_EQ(userFrame->aiRenameUserVarTab("Inputs", " ").errorCode, "missing_required_params");
 }
