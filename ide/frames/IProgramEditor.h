@@ -122,7 +122,8 @@ public:
     virtual bool resolveBreakpointEntry(BreakpointEntry &entry) { (void)entry; return false; }
     // The call boxes of user blocks in the networks that are built.
     virtual QList<CallBoxSite> callBoxSites() const { return {}; }
-    // The AI assistant's write of the block's content; editors without one refuse.
+    // The AI assistant's write of LD AI JSON into a ladder block, after the
+    // frame has checked the content's shape; editors without one refuse.
     virtual AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &context)
     {
         (void)content;

@@ -9,6 +9,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -368,13 +371,86 @@ QString infoFileName(const ProgramEditorFrame *frame)
     return frame ? frame->fullPath(true) + QStringLiteral(".info") : QString();
 }
 
+namespace {
+
+AiFrameWriteResult writeRefused(const QString &code, const QString &message, const QString &hint = QString())
+{
+    AiFrameWriteResult result;
+    result.errorCode = code;
+    result.message = message;
+    result.hint = hint;
+    return result;
+}
+
+// LD AI JSON: an object whose "networks" is an array.
+bool looksLikeLdJson(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')) && !trimmed.startsWith(QLatin1Char('[')))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError && document.isObject()
+           && document.object().value(QStringLiteral("networks")).isArray();
+}
+
+// Interrupt programs may not call blocks; any mention of a call counts.
+bool containsFbFcCall(const QString &text)
+{
+    static const QRegularExpression call(QStringLiteral("\\bCALL\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression box(QStringLiteral("USERFB_TYPE|CALLFB_TYPE"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return call.match(text).hasMatch() || box.match(text).hasMatch();
+}
+
+const char *const kIrqHint =
+    "Write LD JSON to PLC_x/IRQC/<Name> (variables_st + networks[].logic_st). Do not CALL FB/FC inside IRQC. If this "
+    "IRQC was created as ST, Delete the path then Write LD JSON to recreate it as LD.";
+
+AiFrameWriteResult irqStRefused()
+{
+    return writeRefused(
+        QStringLiteral("irq_st_not_supported"),
+        QStringLiteral("IRQC programs must be written as LD JSON (variables_st + networks[].logic_st), not ST"),
+        QLatin1String(kIrqHint));
+}
+
+} // namespace
+
 AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
-    if (!m_editor) {
+    if (!m_editor)
+        return writeRefused(QStringLiteral("editor_not_ready"), QStringLiteral("program editor is not ready"));
+    const bool interrupt = programType() == 5 || programType() == 6;
+    if (language() == 0) {
+        if (!looksLikeLdJson(content)) {
+            if (interrupt)
+                return irqStRefused();
+            return writeRefused(
+                QStringLiteral("content_shape_mismatch"),
+                QStringLiteral("Format mismatch: this module is ladder (LD), but the content is not LD JSON."),
+                QStringLiteral("Write LD JSON with variables_st and networks[].logic_st. Do not send ST source to an "
+                               "LD module."));
+        }
+        if (interrupt && containsFbFcCall(content))
+            return writeRefused(QStringLiteral("irq_call_forbidden"), QStringLiteral("IRQC programs must not CALL FB or FC"),
+                                QLatin1String(kIrqHint));
+        return m_editor->aiWriteFrameContent(content, context);
+    }
+    if (language() == 1) {
+        if (interrupt)
+            return irqStRefused();
+        if (looksLikeLdJson(content))
+            return writeRefused(
+                QStringLiteral("content_shape_mismatch"),
+                QStringLiteral("Format mismatch: this module is structured text (ST), but the content is LD JSON."),
+                QStringLiteral("Write ST source for this module. LD JSON is only for ladder modules, or for a new FB "
+                               "path that does not exist yet."));
+        // The source replaces the whole text, declarations and body.
+        setProgramLines(content.split(QLatin1Char('\n')));
         AiFrameWriteResult result;
-        result.errorCode = QStringLiteral("editor_not_ready");
-        result.message = QStringLiteral("The block's editor is not created yet");
+        result.ok = true;
         return result;
     }
-    return m_editor->aiWriteFrameContent(content, context);
+    return writeRefused(QStringLiteral("ai_write_not_supported"), QStringLiteral("Editor language does not support AI write"));
 }

@@ -228,6 +228,9 @@ public:
     bool aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error, int *changeCount,
                         QStringList *changedNames);
     bool aiApplyVariablesSt(PLC *plc, const QString &text, QString *error);
+    // The frame's write: the whole ladder read as the baseline, the editor's
+    // error text sorted into the assistant's codes and hints.
+    AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &context) override;
     void prunePendingInstanceDecls();
 
     // Network manager and printing.

@@ -304,6 +304,35 @@ void ldeditsForm::prunePendingInstanceDecls()
     m_pendingInstanceDecls = kept;
 }
 
+AiFrameWriteResult ldeditsForm::aiWriteFrameContent(const QString &content, const AiFrameContext &)
+{
+    const ProgramEditorReadResult before = aiReadContent(nullptr, 1, 0);
+    QString error;
+    int changed = 0;
+    QStringList names;
+    AiFrameWriteResult result;
+    if (aiWriteContent(nullptr, before.ok ? before.content : QString(), content, &error, &changed, &names)) {
+        result.ok = true;
+        result.writtenUnits = changed;
+        if (!names.isEmpty())
+            result.data.insert(QStringLiteral("changed_networks"), QJsonArray::fromStringList(names));
+        return result;
+    }
+    result.message = error;
+    if (error.startsWith(QLatin1String("network_read_only"))) {
+        result.errorCode = QStringLiteral("network_read_only");
+        result.hint = QStringLiteral("Unlock or stop monitoring the ladder network before Write");
+    } else if (error.startsWith(QLatin1String("ld_safe_precheck_failed"))) {
+        result.errorCode = QStringLiteral("ladder_write_failed");
+        result.hint = QStringLiteral("Fix each [Network_N] LD-Safe error (assign pin NOT/AND to an intermediate "
+                                     "variable; move IF-body BOOL AND to top level; omit empty =>); then Write again");
+    } else {
+        result.errorCode = QStringLiteral("ladder_write_failed");
+        result.hint = QStringLiteral("Read(path) for current content, then Write the full LD JSON");
+    }
+    return result;
+}
+
 bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error,
                                  int *changeCount, QStringList *changedNames)
 {

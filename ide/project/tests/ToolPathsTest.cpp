@@ -378,8 +378,11 @@ TEST_F(ToolPaths, CreationTable)
     EXPECT_EQ(drive->language(), 0);
     EXPECT_EQ(static_cast<TestProgramEditor *>(drive->editor())->program, networks);
 
+    // The same content makes an ST function, whose write refuses it; the module stays.
     const AiCreateResult fc = create("GLOBAL/FC/Calc", QString(), networks);
-    EXPECT_TRUE(fc.ok) << qPrintable(fc.message);
+    EXPECT_FALSE(fc.ok);
+    EXPECT_TRUE(fc.created);
+    EXPECT_EQ(fc.error, "content_shape_mismatch");
     EXPECT_EQ(fc.data.value("content_shape").toString(), "st");
     EXPECT_EQ(project->globalFCs->findBlockByPath("GLOBAL/FC/Calc")->language(), 1);
 
@@ -389,13 +392,13 @@ TEST_F(ToolPaths, CreationTable)
     EXPECT_FALSE(again.toJson().contains("content_written"));
     EXPECT_EQ(static_cast<TestProgramEditor *>(drive->editor())->program, networks);
 
-    // A refused write leaves the new module and says so.
-    const AiCreateResult refused = create("PLC_0/FC/Kept", QString(), "refuse this");
+    // A write the editor refuses leaves the new module and says so.
+    const AiCreateResult refused = create("PLC_0/FB/Kept", QString(), R"({"networks":[],"note":"refuse"})");
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.created);
     EXPECT_EQ(refused.error, "content_refused");
     EXPECT_EQ(refused.message, "Module created but content write failed");
-    EXPECT_NE(plc->getFCs()->findBlockByPath("PLC_0/FC/Kept"), nullptr);
+    EXPECT_NE(plc->getFBs()->findBlockByPath("PLC_0/FB/Kept"), nullptr);
 
     const AiCreateResult irq = create("PLC_0/Hardwareconfig/interrupt config");
     EXPECT_TRUE(irq.ok && irq.created) << qPrintable(irq.message);

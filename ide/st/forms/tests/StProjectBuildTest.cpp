@@ -11,6 +11,7 @@
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <variables/FBVarEditForm.h>
@@ -73,6 +74,56 @@ TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
     EXPECT_FALSE(il.contains(QStringLiteral("_labels@")));
     EXPECT_TRUE(il.contains(QStringLiteral("JMPN ")) || il.contains(QStringLiteral("JMP "))) << il.toStdString();
     EXPECT_TRUE(il.contains(QStringLiteral("FB K1 K1 ")));
+}
+
+// Blocks the assistant creates with content: the content goes through the
+// block's own editor, or is refused by the frame when its shape does not fit.
+TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
+{
+    const QString noted = R"({"networks":[{"network":"Network_1","logic_st":"","note":"pump guard"}]})";
+    const QString source = "FUNCTION Calc : INT\nVAR_INPUT\n    a : INT;\nEND_VAR\nCalc := a + 1;\nEND_FUNCTION";
+    struct Case
+    {
+        QString path;
+        QString content;
+        QString error;  // empty: written
+        QString shape;
+    };
+    const Case cases[] = {
+        {"PLC1/FB/Ai/Guard", noted, "", "ld"},
+        {"PLC1/FC/Calc", source, "", "st"},
+        {"PLC1/FC/Wrong", noted, "content_shape_mismatch", "st"},
+        {"PLC1/FB/Plain", "x := 1;", "", "st"},
+        {"PLC1/IRQC/Tick", source, "irq_st_not_supported", "ld"},
+        {"PLC1/IRQC/Tock", R"({"networks":[{"network":"Network_1","logic_st":"","note":"call FB1 here"}]})",
+         "irq_call_forbidden", "ld"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const AiCreateResult result = env->project->createByPath({c.path, QString(), QString(), c.content});
+        EXPECT_TRUE(result.created) << qPrintable(result.message);
+        EXPECT_EQ(result.ok, c.error.isEmpty()) << qPrintable(result.message);
+        EXPECT_EQ(result.contentWritten, c.error.isEmpty());
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.data.value("content_shape").toString(), c.shape);
+    }
+
+    auto frameAt = [&](SubsManager *manager, const QString &path) { return manager->findBlockByPath(path); };
+    ProgramEditorFrame *guard = frameAt(env->plc->getFBs(), "PLC1/FB/Ai/Guard");
+    ASSERT_NE(guard, nullptr);
+    auto *ladder = dynamic_cast<ldeditsForm *>(guard->editor());
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_TRUE(ladder->aiReadContent(nullptr, 1, 0).content.contains("pump guard"));
+    const AiFrameWriteResult again = guard->aiWriteContent(noted, AiFrameContext());
+    EXPECT_EQ(again.errorCode, "ladder_write_failed") << "nothing changes the second time";
+    EXPECT_EQ(again.message, "no_logic_st_changes_detected");
+    EXPECT_EQ(again.hint, "Read(path) for current content, then Write the full LD JSON");
+
+    ProgramEditorFrame *calc = frameAt(env->plc->getFCs(), "PLC1/FC/Calc");
+    ASSERT_NE(calc, nullptr);
+    auto *st = dynamic_cast<StEditor *>(calc->editor());
+    ASSERT_NE(st, nullptr);
+    EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
 }
 
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
