@@ -1,6 +1,7 @@
 #include "ProgramVarForm.h"
 
 #include "VarTreeOps.h"
+#include "VarTreeWidget.h"
 
 #include <app/HorizontalTabWidget.h>
 #include <project/PLC_Project.h>
@@ -29,14 +30,6 @@ PLC_VAR_PTR variableOf(const QVariant &value)
     if (value.canConvert<PLC_VAR_PTR>())
         return value.value<PLC_VAR_PTR>();
     return nullptr;
-}
-
-// The symbol variables of a PLC: its system and global variables.
-std::vector<PLC_VAR_PTR> symbolVariables(const PLC *plc)
-{
-    std::vector<PLC_VAR_PTR> list = plc->systemVars;
-    list.insert(list.end(), plc->globalVars.begin(), plc->globalVars.end());
-    return list;
 }
 
 void reloadRows(VarTreeModel *model, const QList<PLC_VAR_PTR> &variables)

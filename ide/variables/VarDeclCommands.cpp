@@ -51,13 +51,13 @@ void writeVarRow(VarTreeWidget *table, int row, const PLC_VAR_PTR &saved)
     PLC *plc = table->plc();
     if (!plc)
         return;
-    const PLC_VAR_PTR target = plc->findOrAddVar(saved->name(), saved->dataType());
+    // A variable declared by address is named by it, which is no symbol name.
+    PLC_VAR_PTR target = table->rowVariable(item);
+    if (!target)
+        target = plc->findOrAddVarOfKind(saved->name(), saved->dataType());
     if (!target)
         return;
     *target = *saved;
-    const PLC_VAR_PTR current = table->rowVariable(item);
-    if (current && current != target)
-        plc->removeVar(current);
     table->showVariable(item, target);
 }
 

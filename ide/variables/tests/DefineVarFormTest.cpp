@@ -5,6 +5,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCConstValueEdit.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
@@ -180,10 +181,12 @@ TEST(VarDeclCommands, DeclarationTableRowsAndTheLockOfATab)
     VarTreeWidget table;
     table.setPlc(&plc);
     table.setUndoStack(&stack);
+    // Declared by label: each row shows a variable of the PLC.
+    table.setColumnHidden(VarTreeWidget::AddressColumn, true);
     for (int i = 0; i < 4; ++i) {
         table.act_addrow();
-        table.labelEdit(i)->setText(QStringLiteral("v%1").arg(i));
-        emit table.labelEdit(i)->editingFinished();
+        table.rebuildRowFromVar(table.topLevelItem(i),
+                                plc.findOrAddVar(QStringLiteral("v%1").arg(i), PLC_DataType(PLC_TypeKind::Int)));
     }
     ASSERT_TRUE(plcHolds(plc, table.rowVar(1)));
     // Delete the second of four variables and undo.
@@ -197,6 +200,7 @@ TEST(VarDeclCommands, DeclarationTableRowsAndTheLockOfATab)
     EXPECT_TRUE(plcHolds(plc, table.rowVar(1)));
     // Rename and undo: the old name is back, in the row and in the PLC.
     table.labelEdit(2)->setText(QStringLiteral("renamed"));
+    table.labelEdit(2)->setModified(true);
     emit table.labelEdit(2)->editingFinished();
     EXPECT_EQ(table.rowVar(2)->name(), QStringLiteral("renamed"));
     stack.undo();
