@@ -321,8 +321,9 @@ QJsonArray HmiManagerFrame::aiVariableNames(int limit) const
         if (!entry.address.isEmpty())
             add(entry.path);
     }
-    for (const HmiTag &tag : store.tags)
-        add(tagVarName(tag.id));
+    // Each name costs a lookup among the tags: stop at the limit.
+    for (int i = 0; i < store.tags.size() && names.size() < limit; ++i)
+        add(tagVarName(store.tags.at(i).id));
     return names;
 }
 
