@@ -28,30 +28,35 @@ int EipEdsParam::effectiveValue(const EipEdsParam *p)
     return ok ? def : 0;
 }
 
-int EipEdsParam::memberBits(int index) const
+int EipEdsParam::memberBits(int index) const { return allMemberBits().value(index, 0); }
+
+QVector<int> EipEdsParam::allMemberBits() const
 {
-    QStringList sizes = DataSizeRaw.split(',');
-    for (QString &s : sizes)
-        s = s.trimmed();
-    if (index < 0 || index >= sizes.size())
-        return 0;
-    bool ok = false;
-    const int v = sizes.at(index).toInt(&ok, 10);
-    if (!ok || v <= 0)
-        return 0;
+    const QStringList sizes = DataSizeRaw.split(',');
+    QVector<int> values(sizes.size(), 0);
     int positive = 0;
-    for (const QString &s : sizes) {
-        bool sok = false;
-        if (s.toInt(&sok, 10) > 0 && sok)
+    for (int i = 0; i < sizes.size(); ++i) {
+        bool ok = false;
+        const int v = sizes.at(i).trimmed().toInt(&ok, 10);
+        if (ok && v > 0) {
+            values[i] = v;
             ++positive;
+        }
     }
+    // Several sizes: each member carries its own, in bits.
     if (positive > 1)
-        return v;
-    const QStringList types = DataType.split(',', Qt::SkipEmptyParts);
-    for (const QString &type : types) {
+        return values;
+    bool symbolicType = false;
+    for (const QString &type : DataType.split(',', Qt::SkipEmptyParts)) {
         const QString t = type.trimmed();
         if (!t.isEmpty() && !eipParseCNumber(t, nullptr))
-            return v;
+            symbolicType = true;
     }
-    return (SizeBytes > 0 && SizeBytes == v) ? v * 8 : v;
+    if (!symbolicType) {
+        // A single size equal to SizeBytes was given in bytes.
+        for (int &v : values)
+            if (v > 0 && SizeBytes > 0 && SizeBytes == v)
+                v *= 8;
+    }
+    return values;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // One parameter of an EDS [Params] entry; also the RPI, size, format and
 // configuration-size references of a connection template and the assemblies of
@@ -34,6 +35,8 @@ struct EipEdsParam
     static int effectiveValue(const EipEdsParam *p);
     // Size in bits of one assembly member; 0 when there is none.
     int memberBits(int index) const;
+    // The sizes of all members at once, one per part of DataSizeRaw.
+    QVector<int> allMemberBits() const;
 };
 
 // An unsigned number in C notation: "0x" hexadecimal, a leading 0 octal, else decimal.

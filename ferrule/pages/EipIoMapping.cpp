@@ -41,11 +41,12 @@ void appendDirectionRows(const EipDeviceItem *device, const EipConnection &c, in
                          QString::number(vars.at(i).bitLength)});
         return;
     }
-    const QStringList names = splitCommaList(description->Name);
-    const int n = names.size();
+    const int n = splitCommaList(description->Name).size();
+    const QStringList types = memberTypeTexts(*description, n);
+    const QVector<int> memberBits = description->allMemberBits();
     for (int i = 0; i < n; ++i) {
-        const QString type = normalizeIecTypeName(memberTypeText(*description, i, n));
-        const int bits = description->memberBits(i);
+        const QString type = normalizeIecTypeName(types.at(i));
+        const int bits = memberBits.value(i, 0);
         QString width;
         if (bits >= 1)
             width = QString::number(bits);
@@ -187,16 +188,33 @@ QVector<QPair<QString, QString>> mappingRowPairs(const EipDeviceItem *device)
     return pairs;
 }
 
+static QString memberTypeText(const EipEdsParam &description, const QStringList &types,
+                              const QStringList &descriptors, int index, int count);
+
 QString memberTypeText(const EipEdsParam &description, int index, int count)
 {
+    return memberTypeTexts(description, count).value(index);
+}
+
+QStringList memberTypeTexts(const EipEdsParam &description, int count)
+{
     const QStringList types = splitCommaList(description.DataType);
+    const QStringList descriptors = splitCommaList(description.Descriptor);
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(memberTypeText(description, types, descriptors, i, count));
+    return texts;
+}
+
+static QString memberTypeText(const EipEdsParam &description, const QStringList &types,
+                              const QStringList &descriptors, int index, int count)
+{
     if (index >= 0 && index < types.size() && !types.at(index).isEmpty())
         return types.at(index);
     auto elementary = [](const QString &t) {
         quint64 v = 0;
         return !t.isEmpty() && eipParseCNumber(t, &v) && v >= 192 && v <= 223;
     };
-    const QStringList descriptors = splitCommaList(description.Descriptor);
     if (index >= 0 && index < descriptors.size() && elementary(descriptors.at(index)))
         return descriptors.at(index);
     const int typeCount = description.DataType.isEmpty() ? 0 : types.size();

@@ -43,6 +43,8 @@ int wordsForType(const QString &type, const QString &bitWidth);
 int wordsForBits(const QString &bitWidth);
 QString bitWidthForType(const QString &type);
 QString memberTypeText(const EipEdsParam &description, int index, int count);
+// The raw type texts of all members at once.
+QStringList memberTypeTexts(const EipEdsParam &description, int count);
 QStringList splitCommaList(const QString &text);
 void setMappingAddress(EipDeviceItem *device, const QString &key, const QString &address);
 EipAddressCursor scanAddressCursor(const EipDeviceItem *device);

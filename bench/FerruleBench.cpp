@@ -1,0 +1,130 @@
+#include "QtBenchMain.h"
+
+#include <ferrule/eds/EdsLibrary.h>
+#include <ferrule/editor/EipConfigWidget.h>
+#include <ferrule/model/EipDeviceItem.h>
+#include <ferrule/pages/EipIoMapping.h>
+
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/fieldbushost/tests/Qv110Plc.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The bus editor at the sizes the targets name: 128 devices on 8 lanes, 500 EDS
+// files in the library, a device with 512 I/O variables bound through the map service.
+namespace {
+
+void fillBus(EipConfigWidget &w)
+{
+    for (int i = 0; i < 128; ++i) {
+        auto *d = new EipDeviceItem(QStringLiteral("dev%1").arg(i), QStringLiteral("192.168.1.%1").arg(i));
+        d->uniqueId = i;
+        w.scene->addItem(d);
+        w.attachDeviceItem(d);
+        w.placeDevice(d, i / 16, i % 16);
+    }
+    w.normalizeLanes();
+    w.layoutBus();
+}
+
+std::unique_ptr<EipEdsParam> assemblyOf(int members)
+{
+    auto p = std::make_unique<EipEdsParam>();
+    QStringList names, types, sizes;
+    for (int i = 0; i < members; ++i) {
+        names.append(QStringLiteral("v%1").arg(i));
+        types.append(i % 4 == 0 ? QStringLiteral("BOOL") : QStringLiteral("INT"));
+        sizes.append(i % 4 == 0 ? QStringLiteral("1") : QStringLiteral("16"));
+    }
+    p->Name = names.join(',');
+    p->DataType = types.join(',');
+    p->DataSizeRaw = sizes.join(',');
+    return p;
+}
+
+} // namespace
+
+static void LayoutAndRepaintOf128Devices(benchmark::State &state)
+{
+    EipConfigWidget widget;
+    fillBus(widget);
+    // One frame: the layout pass and the paint of a 1600 x 1000 view of the canvas.
+    QImage frame(1600, 1000, QImage::Format_ARGB32);
+    for (auto _ : state) {
+        widget.layoutBus();
+        QPainter painter(&frame);
+        widget.scene->render(&painter, QRectF(), QRectF(0, 0, 1600, 1000));
+    }
+}
+BENCHMARK(LayoutAndRepaintOf128Devices)->Unit(benchmark::kMillisecond);
+
+static void LibraryWith500EdsFiles(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    const QString root = temp.filePath("app/plugins/EtherNetIP_EDS");
+    for (int i = 0; i < 500; ++i) {
+        const QString folder = root + QStringLiteral("/Vendor%1").arg(i % 25);
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/dev%1_V1_0.eds").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[Device]\nVendCode = %1;\nVendName = \"Vendor%2\";\nProdName = \"Product %1\";\n"
+                               "MajRev = 1;\nMinRev = 0;\n[Params]\nParam1 = 0, , , 0, 0xC7, 2, \"P\", \"\", \"\", 0, 9, 1;\n")
+                    .arg(i)
+                    .arg(i % 25)
+                    .toUtf8());
+    }
+    setEipApplicationFolder(temp.filePath("app"));
+    for (auto _ : state) {
+        EipConfigWidget widget;
+        benchmark::DoNotOptimize(widget.deviceTree->topLevelItemCount());
+    }
+    setEipApplicationFolder(QString());
+}
+BENCHMARK(LibraryWith500EdsFiles)->Unit(benchmark::kMillisecond);
+
+static void SaveAndLoadOf128Devices(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    EipConfigWidget widget;
+    fillBus(widget);
+    EipConfigWidget loaded;
+    for (auto _ : state) {
+        widget.saveToFold(temp.path());
+        loaded.loadFromFold(temp.path());
+    }
+}
+BENCHMARK(SaveAndLoadOf128Devices)->Unit(benchmark::kMillisecond);
+
+static void KeepModeSyncOf512Variables(benchmark::State &state)
+{
+    Qv110Plc qv110;
+    PLC_MapService service(qv110.plc.get());
+    EipConfigWidget widget;
+    widget.mapService = &service;
+    auto *d = new EipDeviceItem("big", "192.168.0.10");
+    d->uniqueId = 0;
+    EipConnection c;
+    c.o2tAssembly = assemblyOf(256);
+    c.t2oAssembly = assemblyOf(256);
+    c.o2tSize = 512;
+    c.t2oSize = 512;
+    d->userConnections.append(c);
+    widget.scene->addItem(d);
+    widget.attachDeviceItem(d);
+    syncDeviceMapping(nullptr, d, 0);
+    for (auto _ : state)
+        syncDeviceMapping(nullptr, d, 0);
+}
+BENCHMARK(KeepModeSyncOf512Variables)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
