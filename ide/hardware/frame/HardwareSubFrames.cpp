@@ -55,6 +55,13 @@ int numberAfter(const QString &name, const QString &prefix)
     return ok ? number : 0;
 }
 
+// A style sheet set again polishes the widget again: the check runs after every edit.
+void setStyleSheetOnce(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 FrameHost *hostOf(PLC_Project *plc)
 {
     return plc && plc->project ? FrameHost::of(plc->project->mainWindow) : nullptr;
@@ -762,9 +769,11 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
                         taken = true;
                 }
             }
-            selector->setItemData(i, QColor(taken ? Qt::red : Qt::black), Qt::ForegroundRole);
+            const QColor colour(taken ? Qt::red : Qt::black);
+            if (selector->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
+                selector->setItemData(i, colour, Qt::ForegroundRole);
         }
-        selector->setStyleSheet(QStringLiteral("QComboBox {color: black}"));
+        setStyleSheetOnce(selector, QStringLiteral("QComboBox {color: black}"));
     }
     QList<QComboBox *> candidates;
     for (QComboBox *selector : selectors) {
@@ -780,8 +789,8 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
         for (int i = 0; i < candidates.size();) {
             QComboBox *candidate = candidates.at(i);
             if (candidate->currentData() == data) {
-                candidate->setStyleSheet(QStringLiteral("QComboBox {color: red}"));
-                first->setStyleSheet(QStringLiteral("QComboBox {color: red}"));
+                setStyleSheetOnce(candidate, QStringLiteral("QComboBox {color: red}"));
+                setStyleSheetOnce(first, QStringLiteral("QComboBox {color: red}"));
                 conflicts << candidate << first;
                 candidates.removeAt(i);
             } else {

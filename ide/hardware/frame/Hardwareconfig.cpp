@@ -4,8 +4,10 @@
 
 #include <app/BulidOutMessage.h>
 #include <app/ModernMessageBox.h>
+#include <hardware/HardwarePrintUtil.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/rack/MenuBase.h>
 #include <hardware/rack/ModHardForm.h>
 #include <hardware/rack/ModPropsDlg.h>
 #include <hardware/rack/Module.h>
@@ -18,6 +20,8 @@
 #include <project/PLC_Project.h>
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QClipboard>
 #include <QCursor>
 #include <QGridLayout>
@@ -445,4 +449,55 @@ void Hardwareconfig::save(QDomDocument *domdoc, QDomElement *element)
         hardware.appendChild(interrupts);
     }
     element->appendChild(hardware);
+}
+
+QString Hardwareconfig::printTitle() const
+{
+    const QString title = tr("Hardware configuration");
+    return m_plc && !m_plc->name.isEmpty() ? title + QStringLiteral(" - %1").arg(m_plc->name) : title;
+}
+
+QString Hardwareconfig::printBody() const
+{
+    using HardwarePrintUtil::escapeHtml;
+    QString body = QStringLiteral("<p>%1: %2</p>").arg(escapeHtml(tr("PLC")), escapeHtml(m_plc ? m_plc->name : QString()));
+    QString slotTitle = m_hardwareTree->ioMapHeaderText(0).trimmed();
+    if (slotTitle.isEmpty())
+        slotTitle = tr("Slot");
+    QList<QPair<int, ModuleFrame *>> modules{{0, m_cpuModule}};
+    for (SubModule *sub : m_cpuModule->rightSubModules())
+        modules.append({sub->slotNumber(), sub});
+    std::stable_sort(modules.begin(), modules.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &entry : modules) {
+        ModuleFrame *module = entry.second;
+        if (!module || module->kind == 2)
+            continue;
+        const QString description = module->text.trimmed().isEmpty() ? module->name : module->text.trimmed();
+        body += QStringLiteral("<h3>%1 %2 \u2014 %3</h3>").arg(escapeHtml(slotTitle)).arg(entry.first).arg(escapeHtml(description));
+        for (const QPointer<menubase> &page : module->pages) {
+            if (!page || !page->showAsTab)
+                continue;
+            const QString name = page->name.trimmed();
+            bool special = false;
+            for (const char *group : {"Pulse_config", "pulsecount_config", "interrupt_config"})
+                special = special || name.compare(QLatin1String(group), Qt::CaseInsensitive) == 0;
+            if (special)
+                continue;
+            body += QStringLiteral("<h4>%1</h4>").arg(escapeHtml(name.isEmpty() ? tr("Settings") : name));
+            body += HardwarePrintUtil::parameterGroupHtml(page, -1);
+        }
+    }
+    const QString table = m_hardwareTree->ioMapTableHtml();
+    if (!table.isEmpty()) {
+        const QString heading = m_hardwareTree->ioMapTabTitle();
+        if (!heading.isEmpty())
+            body += QStringLiteral("<h3>%1</h3>").arg(escapeHtml(heading));
+        body += table;
+    }
+    return body;
+}
+
+void Hardwareconfig::print()
+{
+    HardwarePrintUtil::showPrintPreview(this, printTitle(), HardwarePrintUtil::pageHtml(printTitle(), printBody()));
 }

@@ -42,6 +42,10 @@ public:
     void copy() override { oncopyItems(); }
     void paste() override { onpasteItems(); }
     QWidget *paletteWidget() const override;
+    void print() override;
+    // The print page's title and body, built anew from the rack.
+    QString printTitle() const;
+    QString printBody() const;
 
     void clearSubModules();
     Q_INVOKABLE void hardwareItemMenu();

@@ -167,4 +167,19 @@ TEST_F(HardwareFile, ElementsTheReaderSkipsOrTakesInPart)
     EXPECT_TRUE(out.firstChildElement("hardware").firstChildElement("interrupte_config").isNull());
 }
 
+TEST_F(HardwareFile, PrintPageListsTheRackAndItsMapping)
+{
+    frame->resize(1100, 600);
+    frame->show();
+    frame->pressFrame(frame->cpuModule()->frameAtSlot(1), Qt::LeftButton);
+    frame->addSubModule("QV-16DI");
+    EXPECT_EQ(frame->printTitle(), QStringLiteral("Hardware configuration - PLC_0"));
+    const QString body = frame->printBody();
+    EXPECT_TRUE(body.startsWith("<p>PLC: PLC_0</p><h3>Slot 0 \u2014 ")) << body.left(200).toStdString();
+    const QString slot1 = QStringLiteral("<h3>Slot 1 \u2014 %1</h3>").arg(frame->cpuModule()->rightSubModules().first()->text.trimmed());
+    EXPECT_TRUE(body.contains(slot1)) << body.toStdString();
+    EXPECT_FALSE(body.contains("Pulse_config"));
+    EXPECT_TRUE(body.contains("<h3>IO mapping</h3>"));
+}
+
 } // namespace
