@@ -2,6 +2,8 @@
 
 #include "buildMainwnd.h"
 
+#include "WidgetHelpers.h"
+
 #include <QGridLayout>
 
 BuildDockWidget::BuildDockWidget(QWidget *parent)
@@ -13,10 +15,7 @@ BuildDockWidget::BuildDockWidget(QWidget *parent)
     setAllowedAreas(Qt::BottomDockWidgetArea);
     auto *contents = new QWidget(this);
     contents->setObjectName(QStringLiteral("dockWidgetContents"));
-    auto *grid = new QGridLayout(contents);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout *grid = flushGridLayout(contents);
     m_mainWnd = new buildMainwnd(contents);
     m_mainWnd->setWindowFlags(Qt::Widget);
     grid->addWidget(m_mainWnd, 0, 0);

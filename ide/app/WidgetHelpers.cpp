@@ -1,6 +1,7 @@
 #include "WidgetHelpers.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -136,4 +137,13 @@ void insertTextSelected(QTextCursor &cursor, const QString &text)
     cursor.setPosition(start + text.size(), QTextCursor::KeepAnchor);
     if (document)
         document->setUndoRedoEnabled(true);
+}
+
+QGridLayout *flushGridLayout(QWidget *owner)
+{
+    auto *grid = new QGridLayout(owner);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
 }

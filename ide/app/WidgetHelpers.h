@@ -4,6 +4,7 @@
 #include <QList>
 
 class QAction;
+class QGridLayout;
 class QTextCursor;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -22,6 +23,8 @@ QList<QTreeWidgetItem *> itemAncestorChain(QTreeWidgetItem *item, QTreeWidgetIte
 
 // Registers this library's icons (":/ambrel/images/..."); safe to repeat.
 void ensureAppResources();
+// The grid layout "gridLayout" without spacing or margins that a Designer form puts on a contents widget.
+QGridLayout *flushGridLayout(QWidget *owner);
 
 // A fully transparent 16x16 icon, so that icon-less actions of dark menus
 // keep their text aligned with the others.

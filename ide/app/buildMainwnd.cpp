@@ -76,10 +76,7 @@ buildMainwnd::buildMainwnd(QWidget *parent)
     ensureAppResources();
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
-    auto *grid = new QGridLayout(central);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout *grid = flushGridLayout(central);
     m_tree = new QTreeWidget(central);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     grid->addWidget(m_tree, 0, 0);

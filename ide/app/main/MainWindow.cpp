@@ -27,6 +27,8 @@
 #include <app/BulidOutMessage.h>
 #include <app/buildMainwnd.h>
 #include <project/TreeItemData.h>
+#include <search/FindDockWidget.h>
+#include <search/VarDetailsMainwnd.h>
 
 #include <QAction>
 #include <QColor>
@@ -367,7 +369,8 @@ void MainWindow::createBottomDocks(bool restricted)
         dock->setObjectName(name);
         return dock;
     };
-    m_findDock = plainDock(QStringLiteral("dockWidgetFind"), tr("Find"));
+    m_findDock = new FindDockWidget(m_project, this);
+    m_findDock->setObjectName(QStringLiteral("dockWidgetFind"));
     m_buildDock = new BuildDockWidget(this);
     m_buildDock->setObjectName(QStringLiteral("dockWidgetBuild"));
     auto *breakpoints = new BreakpointManagerForm(this);
@@ -386,8 +389,9 @@ void MainWindow::createBottomDocks(bool restricted)
             return names;
         });
     m_breakpointDock = breakpoints;
-    m_refDetailsDock = plainDock(QStringLiteral("dockRefDetails"), tr("Variable Detail"));
-    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, m_refDetailsDock}) {
+    m_refDetailsDock = new RefDetailsDockWidget(m_project, this);
+    m_refDetailsDock->setObjectName(QStringLiteral("dockRefDetails"));
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, static_cast<QDockWidget *>(m_refDetailsDock)}) {
         dock->hide();
         if (restricted)
             dock->setAllowedAreas(Qt::NoDockWidgetArea);
@@ -408,14 +412,15 @@ void MainWindow::removeBottomDocks()
         m_buildDock->mainWnd()->disconnect();
         m_buildDock->disconnect();
     }
-    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, m_refDetailsDock}) {
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, static_cast<QDockWidget *>(m_refDetailsDock)}) {
         if (!dock)
             continue;
         removeDockWidget(dock);
         dock->close();
         dock->deleteLater();
     }
-    m_findDock = m_breakpointDock = m_refDetailsDock = nullptr;
+    m_findDock = m_breakpointDock = nullptr;
+    m_refDetailsDock = nullptr;
     m_buildDock = nullptr;
 }
 
@@ -514,7 +519,7 @@ void MainWindow::resetDockLayout()
     redock(m_paletteDock, Qt::RightDockWidgetArea);
     m_paletteDock->hide();
     QList<QDockWidget *> bottom;
-    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_refDetailsDock, m_breakpointDock}) {
+    for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), static_cast<QDockWidget *>(m_refDetailsDock), m_breakpointDock}) {
         if (!dock)
             continue;
         redock(dock, Qt::BottomDockWidgetArea);
@@ -955,13 +960,24 @@ void MainWindow::prepareBuild()
 
 void MainWindow::showBuildDocks()
 {
-    if (m_refDetailsDock)
+    if (m_refDetailsDock) {
+        m_refDetailsDock->mainWnd()->refreshAll();
         m_refDetailsDock->show();
+    }
     if (m_buildDock) {
         m_buildDock->show();
         if (m_buildDock->isVisible())
             m_buildDock->raise();
     }
+}
+
+void MainWindow::showVarReferences(PLC_VAR_PTR var, PLC *plc)
+{
+    if (!m_project || !m_refDetailsDock)
+        return;
+    m_refDetailsDock->show();
+    m_refDetailsDock->raise();
+    m_refDetailsDock->mainWnd()->showVarReferences(var, dynamic_cast<PLC_Project *>(plc));
 }
 
 void MainWindow::showBuildInfo(const QString &plcname, const QString &path, const QString &info)

@@ -3,6 +3,7 @@
 #include "HistoryStack.h"
 
 #include <frames/FrameHost.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QFileIconProvider>
 #include <QDockWidget>
@@ -10,9 +11,11 @@
 #include <QPointer>
 
 struct UpdateCheckResult;
+class RefDetailsDockWidget;
 class BuildDockWidget;
 class Framebase;
 class InnerMainFarme;
+class PLC;
 class PLC_Project;
 class PlcStatusCtrl;
 class ProjectMag;
@@ -128,6 +131,8 @@ public slots:
     void showWelcomePage();
     void showFrame(const QString &path, const QString &showinfo = QString());
     void showBuildInfo(const QString &plcname, const QString &path, const QString &info);
+    // Shows the uses of one variable in the reference panel (of every PLC without one).
+    void showVarReferences(PLC_VAR_PTR var, PLC *plc);
     void on_actionNFile_triggered();
     void on_actionChangle_triggered();
     void on_actionsaveproject_triggered();
@@ -213,7 +218,7 @@ private:
     QDockWidget *m_findDock = nullptr;
     BuildDockWidget *m_buildDock = nullptr;
     QDockWidget *m_breakpointDock = nullptr;
-    QDockWidget *m_refDetailsDock = nullptr;
+    RefDetailsDockWidget *m_refDetailsDock = nullptr;
     QDockWidget *m_welcomeDock = nullptr;
     WelcomeForm *m_welcomePage = nullptr;  // built when shown, deleted when a project opens
     QWidget *m_focusSink = nullptr;

@@ -1,5 +1,7 @@
 #include "StEditor.h"
 
+#include "StEditFindReplaceBar.h"
+
 #include "StBuildPath.h"
 #include "StEditFBForm.h"
 #include "StEditFCForm.h"
@@ -25,6 +27,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextStream>
 #include <QTimer>
@@ -164,6 +167,18 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
         if (StEditForm *form = targetEditForm())
             form->uncommentSelection();
     });
+    m_findBar = new StEditFindReplaceBar(this, this);
+    m_findBar->setSearchEditors(
+        [this]() -> QPlainTextEdit * { return m_varPanel ? m_varPanel->textForm() : nullptr; },
+        [this]() -> QPlainTextEdit * { return m_editForm; });
+    m_findBar->setActiveEditorProvider([this]() -> QPlainTextEdit * {
+        auto *focused = qobject_cast<StEditForm *>(QApplication::focusWidget());
+        return focused && isAncestorOf(focused) ? focused : m_editForm;
+    });
+    if (m_varPanel && m_varPanel->textForm())
+        m_varPanel->textForm()->installEventFilter(m_findBar);
+    if (m_editForm)
+        m_editForm->installEventFilter(m_findBar);
     qApp->installEventFilter(this);
     QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
     return true;
@@ -263,6 +278,9 @@ void StEditor::bindUndoRedoActions()
 
 bool StEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_findBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        m_findBar->handleEditorKey(static_cast<QKeyEvent *>(event), this))
+        return true;
     if (event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
     return QWidget::eventFilter(watched, event);
@@ -274,6 +292,13 @@ void StEditor::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     layoutSplitterOnce();
+}
+
+void StEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_findBar)
+        m_findBar->updatePosition();
 }
 
 void StEditor::layoutSplitterOnce()

@@ -22,6 +22,7 @@ class ProgramEditorFrame;
 class QAction;
 class QToolBar;
 class QUndoStack;
+class StEditFindReplaceBar;
 class StEditForm;
 class VarPanelSplitter;
 
@@ -49,6 +50,7 @@ public:
     // The calls of the text resolved into block paths; also refreshes callInfos.
     QList<BlockCall> resolveBlockCalls();
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
+    StEditFindReplaceBar *findBar() const { return m_findBar; }
     // The form a toolbar command acts on.
     StEditForm *targetEditForm() const;
 
@@ -145,6 +147,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void changeBreakpointsQuietly(const std::function<void(StEditForm *)> &change);
@@ -164,6 +167,7 @@ private:
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     QToolBar *m_toolBar = nullptr;
+    StEditFindReplaceBar *m_findBar = nullptr;
     bool m_splitterLaidOut = false;
     bool m_panelExpanded = true;
     bool m_togglingPanel = false;

@@ -157,6 +157,7 @@ public:
     void applyFolding();
     void unfoldAtCursor();
     void setUndoStack(QUndoStack *stack);
+    QUndoStack *sharedUndoStack() const { return undoStack; }
     void setPendingUndoText(const QString &label) { pendingUndoText = label; }
 
     // Completion and snippets.

@@ -1,0 +1,392 @@
+// The find dock over a real project: two ladder programs and one ST program
+// in their real editors, searched, replaced and undone.
+#include <search/FindDockWidget.h>
+#include <search/FindInputForms.h>
+
+#include <project/tests/ProjectFixture.h>
+
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/Screenshot.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/ldeditsForm.h>
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditor.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include <PrintQt.h>
+
+#include <algorithm>
+
+namespace {
+
+ldeditsForm *ladderOf(ProgramEditorFrame *frame)
+{
+    return dynamic_cast<ldeditsForm *>(frame->editor());
+}
+
+// Network 0 gets a contact and a coil.
+void fillLadder(ProgramEditorFrame *frame, const QString &contact, const QString &coil)
+{
+    LDEditbaseForm *network = ladderOf(frame)->networkList().at(0);
+    auto *ld = new LD_Element(0, 0);
+    ld->setOperands({contact});
+    auto *out = new Coil_Element(1, 0);
+    out->setOperands({coil});
+    ASSERT_TRUE(network->insertCell(ld));
+    ASSERT_TRUE(network->insertCell(out));
+}
+
+} // namespace
+
+class FindDockTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+        project->mainWindow = &host;
+        plc = addPlc(*project, QStringLiteral("PLC_0"));
+        main = plc->mainFrame();
+        fillLadder(main, QStringLiteral("M1"), QStringLiteral("M10"));
+        sub = addBlock(plc->getSubPrograms(), QStringLiteral("SUB1"));
+        ASSERT_TRUE(ladderOf(sub));
+        fillLadder(sub, QStringLiteral("M10"), QStringLiteral("M1"));
+        stFrame = addBlock(plc->getFBs(), QStringLiteral("STP"), 1);
+        st = dynamic_cast<StEditor *>(stFrame->editor());
+        ASSERT_TRUE(st);
+        st->editForm()->setTextSilently(QStringLiteral("M1 := M10;\nM10 := M1;\n"));
+        dock = std::make_unique<FindDockWidget>(project.get(), &host);
+        dock->rangeCombo()->setCurrentIndex(2);
+    }
+    void TearDown() override
+    {
+        dock.reset();
+        project->mainWindow = nullptr;
+        ProjectFixture::TearDown();
+    }
+
+    void findText(const QString &text, bool whole, int mode = 0)
+    {
+        dock->modeCombo()->setCurrentIndex(mode);
+        FindFormBase *form = mode == 0 ? static_cast<FindFormBase *>(dock->findTextForm())
+                                       : static_cast<FindFormBase *>(dock->replaceTextForm());
+        form->ui->lineEditSearch->setText(text);
+        form->ui->checkBoxWhole->setChecked(whole);
+        if (mode == 0)
+            dock->OnSearchAllText();
+        else
+            dock->OnReplaceSearchAllText();
+    }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int r = 0; r < dock->table()->rowCount(); ++r)
+            texts << dock->table()->item(r, c)->text();
+        return texts;
+    }
+    QUndoStack *ladderStack(ProgramEditorFrame *frame) const
+    {
+        return ladderOf(frame)->networkList().at(0)->ldScene()->stack();
+    }
+    // The instruction cells of network 0 by column.
+    static QList<Element *> cellsOf(ProgramEditorFrame *frame)
+    {
+        QList<Element *> cells;
+        for (Element *cell : ladderOf(frame)->networkList().at(0)->ldScene()->elementsOfType(0)) {
+            if (cell->type >= LD_TYPE && cell->type <= MPS_TYPE)
+                cells << cell;
+        }
+        std::sort(cells.begin(), cells.end(), [](Element *a, Element *b) { return a->col < b->col; });
+        return cells;
+    }
+    QStringList operandsOf(ProgramEditorFrame *frame) const
+    {
+        QStringList operands;
+        for (Element *cell : cellsOf(frame))
+            operands << cell->operands();
+        return operands;
+    }
+
+    RecordingHost host;
+    PLC_Project *plc = nullptr;
+    ProgramEditorFrame *main = nullptr;
+    ProgramEditorFrame *sub = nullptr;
+    ProgramEditorFrame *stFrame = nullptr;
+    StEditor *st = nullptr;
+    std::unique_ptr<FindDockWidget> dock;
+};
+
+TEST_F(FindDockTest, WholeWordFindsM1AndNotM10)
+{
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(column(0), QStringList({"LD M1", "OUT M1", "M1", "M1"}));
+    EXPECT_EQ(column(1), QStringList({main->fullPath(true), sub->fullPath(true), stFrame->fullPath(true),
+                                      stFrame->fullPath(true)}));
+    EXPECT_EQ(column(2).mid(2), QStringList({"St code line: 1 pos: 1", "St code line: 2 pos: 8"}));
+    EXPECT_TRUE(column(2).at(0).endsWith("row: 1 col:1")) << column(2).at(0).toStdString();
+
+    // Without whole word M10 is found too.
+    findText(QStringLiteral("M1"), false);
+    EXPECT_EQ(dock->table()->rowCount(), 8);
+}
+
+TEST_F(FindDockTest, ReplaceAllLeavesOneUndoStepPerEditor)
+{
+    QUndoStack *mainStack = ladderStack(main);
+    QUndoStack *subStack = ladderStack(sub);
+    QUndoStack *textStack = st->editForm()->sharedUndoStack();
+    ASSERT_TRUE(mainStack && subStack && textStack);
+    ASSERT_NE(mainStack, subStack);
+    const int before[] = {mainStack->count(), subStack->count(), textStack->count()};
+
+    dock->modeCombo()->setCurrentIndex(1);
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("M2"));
+    dock->replaceTextForm()->ui->lineEditSearch->setText(QStringLiteral("M1"));
+    dock->replaceTextForm()->ui->checkBoxWhole->setChecked(true);
+    dock->OnReplaceAllText();
+
+    EXPECT_EQ(mainStack->count(), before[0] + 1);
+    EXPECT_EQ(subStack->count(), before[1] + 1);
+    EXPECT_EQ(textStack->count(), before[2] + 1);
+    EXPECT_EQ(operandsOf(main), QStringList({"M2", "M10"}));
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M2"}));
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M2 := M10;\nM10 := M2;\n"));
+    EXPECT_EQ(column(0), QStringList({"LD M2", "OUT M2", "M2", "M2"}));
+
+    textStack->undo();
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M1 := M10;\nM10 := M1;\n"));
+    EXPECT_EQ(dock->table()->item(3, 0)->text(), QStringLiteral("M1"));
+    textStack->redo();
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M2 := M10;\nM10 := M2;\n"));
+    mainStack->undo();
+    EXPECT_EQ(operandsOf(main), QStringList({"M1", "M10"}));
+
+    // Nothing left to replace: nothing is pushed.
+    const int after[] = {mainStack->count(), subStack->count(), textStack->count()};
+    dock->replaceTextForm()->ui->lineEditSearch->setText(QStringLiteral("Q77"));
+    dock->OnReplaceAllText();
+    EXPECT_EQ(dock->table()->rowCount(), 0);
+    EXPECT_EQ(mainStack->count(), after[0]);
+    EXPECT_EQ(subStack->count(), after[1]);
+    EXPECT_EQ(textStack->count(), after[2]);
+}
+
+TEST_F(FindDockTest, EditorClosedBetweenFindAndReplace)
+{
+    findText(QStringLiteral("M1"), true, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 4);
+    ASSERT_TRUE(plc->getSubPrograms()->removeBlock(sub));
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("M2"));
+    dock->table()->selectRow(1);
+    dock->OnNextReplaceText();
+    EXPECT_EQ(dock->table()->item(1, 0)->text(), QString());
+    for (int r = 0; r < dock->table()->rowCount(); ++r)
+        dock->refreshSearchResultRow(r, true);
+    EXPECT_EQ(operandsOf(main), QStringList({"M1", "M10"}));
+}
+
+TEST_F(FindDockTest, PatternsAndMatchCase)
+{
+    st->editForm()->setTextSilently(QStringLiteral("abc := a.b + axb;\nD5 := D17;\n"));
+    const struct
+    {
+        const char *find;
+        bool matchCase;
+        QStringList objects;
+    } cases[] = {
+        {"a.b", false, {"a.b"}},
+        {"ABC", true, {}},
+        {"ABC", false, {"abc"}},
+        {"D*", true, {"D5 := D17;"}},
+        {"M?", true, {"LD M1", "OUT M10", "LD M10", "OUT M1"}},
+    };
+    for (const auto &c : cases) {
+        dock->findTextForm()->ui->checkBoxCase->setChecked(c.matchCase);
+        findText(QString::fromLatin1(c.find), false);
+        EXPECT_EQ(column(0), c.objects) << c.find;
+    }
+}
+
+TEST_F(FindDockTest, SourcesAndScopes)
+{
+    // Without labels no ladder cell is found; ST text still is.
+    dock->findTextForm()->ui->checkBoxSoftLabel->setChecked(false);
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(column(1), QStringList({stFrame->fullPath(true), stFrame->fullPath(true)}));
+    dock->findTextForm()->ui->checkBoxSoftLabel->setChecked(true);
+
+    // The current document: only the current, visible block; none without one.
+    dock->rangeCombo()->setCurrentIndex(0);
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(dock->table()->rowCount(), 0);
+    host.current = stFrame;
+    stFrame->show();
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(column(1), QStringList({stFrame->fullPath(true), stFrame->fullPath(true)}));
+    // The current PLC.
+    dock->rangeCombo()->setCurrentIndex(1);
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(dock->table()->rowCount(), 4);
+    host.current = nullptr;
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(dock->table()->rowCount(), 0);
+}
+
+TEST_F(FindDockTest, ProtectedBlockRevealsNothing)
+{
+    sub->passwordHash = QStringLiteral("hash");
+    stFrame->passwordHash = QStringLiteral("hash");
+    findText(QStringLiteral("M1"), true);
+    EXPECT_EQ(column(1), QStringList({main->fullPath(true)}));
+}
+
+TEST_F(FindDockTest, InstructionFindAndReplace)
+{
+    dock->modeCombo()->setCurrentIndex(2);
+    FindFormUi *find = dock->findCmdForm()->ui;
+    find->comboBoxCmd->setCurrentIndex(find->comboBoxCmd->findData(int(LD_TYPE)));
+    find->lineEditSearch->setText(QStringLiteral("M1"));
+    find->checkBoxWhole->setChecked(true);
+    dock->OnSearchAllCmd();
+    // The coil on M1 in SUB1 is no contact.
+    EXPECT_EQ(column(0), QStringList({"LD M1"}));
+
+    const struct
+    {
+        int found;
+        int replaceKind;
+        const char *findText;
+        const char *replacement;
+        bool replaced;
+        QStringList mainCells;
+    } cases[] = {
+        {LD_TYPE, LD_TYPE, "M1", "M5", true, {"LD M5", "OUT M10"}},
+        {COIL_TYPE, COIL_TYPE, "M10", "M10", false, {"LD M1", "OUT M10"}},
+        {LD_TYPE, LDI_TYPE, "M1", "X3", true, {"LDI X3", "OUT M10"}},
+        {COIL_TYPE, COIL_TYPE, "M10", "M11 M12", false, {"LD M1", "OUT M10"}},
+    };
+    for (const auto &c : cases) {
+        dock->modeCombo()->setCurrentIndex(3);
+        FindFormUi *ui = dock->replaceCmdForm()->ui;
+        ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(c.found));
+        ui->comboBoxReplaceCmd->setCurrentIndex(ui->comboBoxReplaceCmd->findData(c.replaceKind));
+        ui->lineEditSearch->setText(QString::fromLatin1(c.findText));
+        ui->checkBoxWhole->setChecked(true);
+        ui->lineEditReplace->setText(QString::fromLatin1(c.replacement));
+        QUndoStack *stack = ladderStack(main);
+        const int count = stack->count();
+        dock->OnReplaceAllCmd();
+        QStringList cells;
+        for (Element *cell : cellsOf(main))
+            cells << cell->cmd.ilText();
+        EXPECT_EQ(cells, c.mainCells) << c.replacement;
+        EXPECT_EQ(stack->count(), count + (c.replaced ? 1 : 0)) << c.replacement;
+        if (c.replaced)
+            stack->undo();
+    }
+}
+
+TEST_F(FindDockTest, FormsAndModes)
+{
+    const auto texts = [](QComboBox *combo) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    };
+    EXPECT_EQ(texts(dock->findCmdForm()->ui->comboBoxCmd),
+              QStringList({"LD", "LDI", "LDP", "LDF", "OUT", "FB", "CALL FB", "USER FB", "CC"}));
+    EXPECT_EQ(dock->replaceCmdForm()->ui->comboBoxCmd->count(), 8);
+    FindFormUi *ui = dock->replaceCmdForm()->ui;
+    const struct
+    {
+        int kind;
+        QStringList offered;
+    } kinds[] = {
+        {COIL_TYPE, {"OUT", "FB"}},
+        {FB_TYPE, {"OUT", "FB", "CALL FB"}},
+        {CALLFB_TYPE, {"OUT", "FB", "CALL FB"}},
+        {CC_TYPE, {"CC"}},
+        {LDP_TYPE, {"LD", "LDI", "LDP", "LDF"}},
+    };
+    for (const auto &k : kinds) {
+        ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(k.kind));
+        EXPECT_EQ(texts(ui->comboBoxReplaceCmd), k.offered) << k.kind;
+    }
+    for (FindFormBase *form : {static_cast<FindFormBase *>(dock->findTextForm()),
+                               static_cast<FindFormBase *>(dock->replaceTextForm()),
+                               static_cast<FindFormBase *>(dock->findCmdForm()),
+                               static_cast<FindFormBase *>(dock->replaceCmdForm())})
+        EXPECT_FALSE(form->ui->checkBoxRegexp->isVisibleTo(form));
+    EXPECT_FALSE(dock->replaceTextForm()->ui->checkBoxFbFcDef);
+    EXPECT_EQ(dock->minimumSize(), QSize(520, 220));
+
+    // The two text forms keep in step once each way.
+    int toggles = 0;
+    QObject::connect(dock->replaceTextForm()->ui->checkBoxCase, &QCheckBox::toggled, [&toggles] { ++toggles; });
+    dock->findTextForm()->ui->checkBoxCase->setChecked(true);
+    EXPECT_TRUE(dock->replaceTextForm()->ui->checkBoxCase->isChecked());
+    EXPECT_EQ(toggles, 1);
+    dock->replaceTextForm()->ui->lineEditSearch->setText(QStringLiteral("abc"));
+    EXPECT_EQ(dock->findTextForm()->ui->lineEditSearch->text(), QStringLiteral("abc"));
+
+    // Return in the search field searches all and goes no further.
+    dock->modeCombo()->setCurrentIndex(0);
+    dock->findTextForm()->ui->checkBoxCase->setChecked(false);
+    dock->findTextForm()->ui->lineEditSearch->setText(QStringLiteral("M10"));
+    QTest::keyClick(dock->findTextForm()->ui->lineEditSearch, Qt::Key_Return);
+    EXPECT_EQ(dock->table()->rowCount(), 4);
+    EXPECT_EQ(dock->findTextForm()->ui->lineEditSearch->text(), QStringLiteral("M10"));
+    // Switching the mode keeps the rows.
+    dock->modeCombo()->setCurrentIndex(2);
+    EXPECT_TRUE(dock->findCmdForm()->isVisibleTo(dock.get()));
+    EXPECT_EQ(dock->table()->rowCount(), 4);
+}
+
+TEST_F(FindDockTest, FindNextRunsThroughTheRowsAndNavigates)
+{
+    LDEditbaseForm *network = ladderOf(sub)->networkList().at(0);
+    network->setExpanded(false);
+    dock->findTextForm()->ui->lineEditSearch->setText(QStringLiteral("M1"));
+    dock->findTextForm()->ui->checkBoxWhole->setChecked(true);
+    QList<int> rows;
+    for (int i = 0; i < 5; ++i) {
+        dock->OnNextSearchText();
+        rows << dock->table()->currentRow();
+    }
+    EXPECT_EQ(rows, QList<int>({0, 1, 2, 3, 0}));
+    // Row 1 was in the folded network of SUB1: unfolded and selected.
+    dock->table()->selectRow(1);
+    dock->on_tableWidget_itemDoubleClicked(nullptr);
+    EXPECT_FALSE(network->isFolded());
+    const QList<Element *> selected = network->ldScene()->selectedElements();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->operands(), QStringList({"M1"}));
+    EXPECT_EQ(host.current, sub);
+    // An option change starts again at row 0.
+    dock->findTextForm()->ui->checkBoxWhole->setChecked(false);
+    dock->OnNextSearchText();
+    EXPECT_EQ(dock->table()->currentRow(), 0);
+    EXPECT_EQ(dock->table()->rowCount(), 8);
+}
+
+TEST_F(FindDockTest, Screenshot)
+{
+    findText(QStringLiteral("M1"), true, 1);
+    dock->resize(900, 320);
+    saveScreenshot(dock.get(), QStringLiteral("screenshots"), QStringLiteral("find_dock"));
+    EXPECT_EQ(dock->table()->rowCount(), 4);
+}

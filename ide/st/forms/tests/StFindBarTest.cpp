@@ -1,0 +1,219 @@
+// The ST editor's inline find and replace bar on a real editor: the
+// declaration text above the body, keys, counts, replaces and their undo.
+#include <st/forms/StEditFindReplaceBar.h>
+
+#include "StFormsFixture.h"
+
+#include <frames/tests/Screenshot.h>
+#include <st/forms/StEditVarForm.h>
+#include <variables/FBVarEditForm.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <PrintQt.h>
+
+class StFindBarTest : public StFormsTest
+{
+protected:
+    void open(int programType, const QString &body, const QString &declarations = QString())
+    {
+        editor = env->addBlock(programType, QStringLiteral("B1"));
+        ASSERT_TRUE(editor);
+        frame = StFormsEnv::frameOf(editor);
+        frame->resize(800, 600);
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        editor->editForm()->setTextSilently(body);
+        if (editor->varEditForm()) {
+            editor->varEditForm()->showTextPage();
+            editor->varEditForm()->textForm()->setTextSilently(declarations);
+        }
+        bar = editor->findBar();
+        ASSERT_TRUE(bar);
+    }
+    QString selectedIn(QPlainTextEdit *text) const { return text->textCursor().selectedText(); }
+    int selectionStart(QPlainTextEdit *text) const { return text->textCursor().selectionStart(); }
+    void select(QPlainTextEdit *text, int start, int end)
+    {
+        QTextCursor c(text->document());
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        text->setTextCursor(c);
+    }
+    QString count() const { return bar->countLabel()->text(); }
+
+    StEditor *editor = nullptr;
+    ProgramEditorFrame *frame = nullptr;
+    StEditFindReplaceBar *bar = nullptr;
+};
+
+TEST_F(StFindBarTest, CtrlFTakesTheSelectedWordAndMovesOn)
+{
+    open(1, QStringLiteral("speed := 1;\nspeed := 2;\n"));
+    StEditForm *body = editor->editForm();
+    bar->findField()->setText(QStringLiteral("other"));
+    select(body, 0, 5);
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->frame()->isVisible());
+    EXPECT_EQ(bar->findField()->text(), QStringLiteral("speed"));
+    EXPECT_EQ(bar->findField()->selectedText(), QStringLiteral("speed"));
+    EXPECT_EQ(selectionStart(body), 12);
+    EXPECT_EQ(count(), QStringLiteral("2 of 2"));
+
+    // Enter and Shift+Enter in the find field, with wrap-around.
+    QTest::keyClick(bar->findField(), Qt::Key_Return);
+    EXPECT_EQ(selectionStart(body), 0);
+    EXPECT_EQ(count(), QStringLiteral("1 of 2"));
+    QTest::keyClick(bar->findField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(selectionStart(body), 12);
+    // Esc hides the bar.
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->frame()->isVisible());
+}
+
+TEST_F(StFindBarTest, TypingMovesToAMatchAfterThePrevious)
+{
+    open(1, QStringLiteral("ab ab abc"));
+    StEditForm *body = editor->editForm();
+    bar->showBar(false);
+    QList<int> starts;
+    for (const char *typed : {"a", "ab", "abc"}) {
+        bar->findField()->setText(QString::fromLatin1(typed));
+        starts << selectionStart(body);
+    }
+    // "a" at 0, then "ab" from the end of that match: 3, then "abc": 6.
+    EXPECT_EQ(starts, QList<int>({0, 3, 6}));
+    bar->findField()->setText(QStringLiteral("ab"));
+    EXPECT_EQ(selectionStart(body), 0);  // wrapped
+}
+
+TEST_F(StFindBarTest, DeclarationTextComesFirst)
+{
+    open(3, QStringLiteral("x := x + 1;"), QStringLiteral("VAR\n    x : INT;\nEND_VAR\n"));
+    QPlainTextEdit *declarations = editor->varEditForm()->textForm();
+    ASSERT_TRUE(declarations->isVisible());
+    StEditForm *body = editor->editForm();
+    select(declarations, 0, 0);
+    declarations->setFocus();
+    bar->showBar(false);
+    bar->wordButton()->setChecked(true);
+    bar->findField()->setText(QStringLiteral("x"));
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        order << (body->textCursor().hasSelection() ? QStringLiteral("body ") + count()
+                                                    : QStringLiteral("decl ") + count());
+        bar->findNext(true);
+    }
+    EXPECT_EQ(order, QStringList({"decl 1 of 3", "body 2 of 3", "body 3 of 3", "decl 1 of 3"}));
+    // The bar sits over the declaration text.
+    EXPECT_LT(bar->frame()->y(), declarations->mapTo(editor, QPoint()).y() + 20);
+}
+
+TEST_F(StFindBarTest, PatternsAndCounts)
+{
+    open(1, QStringLiteral("a.b axb a[1] aaa"));
+    bar->showBar(false);
+    const struct
+    {
+        const char *find;
+        bool regex;
+        bool word;
+        const char *count;
+        bool invalid;
+    } cases[] = {
+        {"a.b", false, false, "1 of 1", false},
+        {"a.b", true, false, "1 of 2", false},
+        {"a[1]", false, false, "1 of 1", false},
+        {"a.b", false, true, "1 of 1", false},
+        {"a[1", true, false, "0 of 0", true},
+        {"aa", false, false, "1 of 1", false},
+        {"^a", true, false, "1 of 1", false},
+    };
+    for (const auto &c : cases) {
+        bar->regexButton()->setChecked(c.regex);
+        bar->wordButton()->setChecked(c.word);
+        bar->findField()->setText(QString());
+        editor->editForm()->moveCursor(QTextCursor::Start);
+        bar->findField()->setText(QString::fromLatin1(c.find));
+        EXPECT_EQ(count(), QString::fromLatin1(c.count)) << c.find;
+        EXPECT_EQ(bar->findField()->property("st_invalid").toBool(), c.invalid) << c.find;
+    }
+}
+
+TEST_F(StFindBarTest, ReplaceAllIsOneUndoStepPerEditor)
+{
+    open(3, QStringLiteral("Motor := MOTOR + motor;"), QStringLiteral("VAR\n    motor : INT;\nEND_VAR\n"));
+    StEditForm *body = editor->editForm();
+    QPlainTextEdit *declarations = editor->varEditForm()->textForm();
+    QUndoStack *bodyStack = body->sharedUndoStack();
+    ASSERT_TRUE(bodyStack);
+    const int before = bodyStack->count();
+    bar->showBar(true);
+    bar->preserveCaseButton()->setChecked(true);
+    bar->findField()->setText(QStringLiteral("motor"));
+    bar->replaceField()->setText(QStringLiteral("pump"));
+    bar->replaceAll();
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Pump := PUMP + pump;"));
+    EXPECT_EQ(declarations->toPlainText(), QStringLiteral("VAR\n    pump : INT;\nEND_VAR\n"));
+    EXPECT_EQ(bodyStack->count(), before + 1);
+    bodyStack->undo();
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Motor := MOTOR + motor;"));
+}
+
+TEST_F(StFindBarTest, ReplaceCurrentWithGroupsAndInSelection)
+{
+    open(1, QStringLiteral("a1 a2 a3 a4"));
+    StEditForm *body = editor->editForm();
+    bar->showBar(true);
+    bar->regexButton()->setChecked(true);
+    bar->findField()->setText(QStringLiteral("a(\\d)"));
+    bar->replaceField()->setText(QStringLiteral("b\\1"));
+    select(body, 0, 2);
+    // Enter in the replace field replaces and goes on.
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("b1 a2 a3 a4"));
+    EXPECT_EQ(selectedIn(body), QStringLiteral("a2"));
+
+    // Find in selection: the scope limits count and replace all.
+    bar->regexButton()->setChecked(false);
+    bar->findField()->setText(QStringLiteral("a"));
+    select(body, 6, 11);
+    bar->selectionButton()->setChecked(true);
+    EXPECT_EQ(count(), QStringLiteral("1 of 2"));
+    bar->replaceField()->setText(QStringLiteral("c"));
+    bar->replaceAll();
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("b1 a2 c3 c4"));
+    bar->hideBar();
+    EXPECT_FALSE(bar->selectionButton()->isChecked());
+}
+
+TEST(StFindBarCase, PreserveCase)
+{
+    const struct
+    {
+        const char *matched;
+        const char *result;
+    } cases[] = {{"Motor", "Pump"}, {"MOTOR", "PUMP"}, {"motor", "pump"}, {"MoTor", "pUmP"}, {"", "pUmP"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(preserveCaseOf(QStringLiteral("pUmP"), QString::fromLatin1(c.matched)), QString::fromLatin1(c.result))
+            << c.matched;
+}
+
+TEST_F(StFindBarTest, Screenshot)
+{
+    open(3, QStringLiteral("x := x + 1;"), QStringLiteral("VAR\n    x : INT;\nEND_VAR\n"));
+    bar->showBar(true);
+    bar->findField()->setText(QStringLiteral("x"));
+    QApplication::processEvents();
+    saveScreenshot(frame, QStringLiteral("screenshots"), QStringLiteral("st_find_bar"));
+    EXPECT_TRUE(bar->frame()->isVisible());
+}
