@@ -14,6 +14,7 @@ public:
     virtual bool isMasterSide() const = 0;
     // Adds the TCP (true) or serial node of the manager's side.
     virtual void addNode(bool tcp) = 0;
+    virtual void removeNode(bool tcp) = 0;
     virtual void save(QDomDocument *doc, QDomNode *parent) = 0;
     virtual void load(const QDomElement &element) = 0;
     // The branch item goes under the PLC's tree item once the tree exists.

@@ -1,4 +1,5 @@
 #include "PLC_Project.h"
+#include "ModbusNodeManager.h"
 #include "PluginFramebase.h"
 #include "ProjectMag.h"
 #include "ProjectToolPaths.h"
@@ -33,6 +34,16 @@ bool splitModbusPath(const QString &path, QString *plcName)
         }
     }
     return false;
+}
+
+// The table name of a Modbus path as the frames spell it.
+QString modbusLeafOf(const QString &path)
+{
+    const QString segment = path.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(1);
+    for (const char *leaf : kModbusLeaves)
+        if (segment.compare(QLatin1String(leaf), Qt::CaseInsensitive) == 0)
+            return QLatin1String(leaf);
+    return segment;
 }
 
 QString firstSegment(const QString &path)
@@ -398,8 +409,34 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
         return result;
     }
     if (splitModbusPath(path, &plcName)) {
-        // The Modbus tables come with the Modbus configuration of a later part of the IDE.
-        fail(result, QStringLiteral("create_failed"), QStringLiteral("Modbus configuration is not available for PLC ") + plcName);
+        PLC_Project *plc = findPlc(plcName);
+        const QString leaf = modbusLeafOf(path);
+        const bool master = leaf.endsWith(QLatin1String("Master"));
+        const bool tcp = leaf.contains(QLatin1String("TCP"));
+        const QString framePath = plc->name + QLatin1Char('/') + leaf;
+        Framebase *frame = plc->findFrameByFullPath(framePath);
+        const bool existed = frame != nullptr;
+        ModbusNodeManager *manager = existed ? nullptr : plc->addModbus(master, true);
+        if (manager) {
+            manager->addNode(tcp);
+            frame = plc->findFrameByFullPath(framePath);
+        }
+        if (!frame) {
+            fail(result, QStringLiteral("create_failed"), QStringLiteral("Modbus configuration is not available for PLC ") + plcName);
+            return result;
+        }
+        result.ok = true;
+        result.created = !existed;
+        result.existed = existed;
+        result.path = frame->fullPath(true);
+        result.data.insert(QStringLiteral("kind"), QStringLiteral("modbus"));
+        if (hasContent
+            && !writeContent(result, frame, request.content, writeContext(QString(), request.comment),
+                             QStringLiteral("Modbus frame ready but content write failed"))) {
+            if (manager)
+                manager->removeNode(tcp);
+            result.created = result.existed = false;
+        }
         return result;
     }
     const HmiPathInfo hmi = AgentV2Util::parseHmiPath(path);

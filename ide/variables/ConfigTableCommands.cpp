@@ -195,6 +195,10 @@ void ModbusConfigImportCmd::capture(QStandardItemModel &table, int &scroll)
         for (int c = 0; c < model->columnCount(); ++c) {
             auto *item = new QStandardItem;
             item->setData(m_view->cellEditorValue(r, c), Qt::UserRole);
+            // The bound variable, status variable and word count travel with the row.
+            if (c == 0)
+                for (int role = Qt::UserRole + 10; role <= Qt::UserRole + 12; ++role)
+                    item->setData(model->data(model->index(r, 0), role), role);
             table.setItem(r, c, item);
         }
     scroll = m_view->commandScrollBar() ? m_view->commandScrollBar()->value() : 0;
@@ -223,6 +227,8 @@ void ModbusConfigImportCmd::load(const QStandardItemModel &table, int scroll)
         for (int c = 0; c < table.columnCount(); ++c)
             values << table.data(table.index(r, c), Qt::UserRole);
         setRoleValues(m_view, row, values);
+        for (int role = Qt::UserRole + 10; role <= Qt::UserRole + 12; ++role)
+            model->setData(model->index(row, 0), table.data(table.index(r, 0), role), role);
         m_view->setupRowEditors(row);
     }
     m_view->renumberRows();

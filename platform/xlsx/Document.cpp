@@ -490,6 +490,26 @@ bool Document::saveAs(const QString &fileName)
         if (openRow)
             xml.writeEndElement();
         xml.writeEndElement(); // sheetData
+        if (!sheet->listValidations().isEmpty()) {
+            xml.writeStartElement(QStringLiteral("dataValidations"));
+            xml.writeAttribute(QStringLiteral("count"), QString::number(sheet->listValidations().size()));
+            for (const Worksheet::ListValidation &validation : sheet->listValidations()) {
+                const CellRange &r = validation.range;
+                xml.writeStartElement(QStringLiteral("dataValidation"));
+                xml.writeAttribute(QStringLiteral("type"), QStringLiteral("list"));
+                xml.writeAttribute(QStringLiteral("allowBlank"), QStringLiteral("1"));
+                xml.writeAttribute(QStringLiteral("showErrorMessage"), QStringLiteral("1"));
+                xml.writeAttribute(QStringLiteral("sqref"), QStringLiteral("%1%2:%3%4")
+                                                                .arg(columnName(r.firstColumn()))
+                                                                .arg(r.firstRow())
+                                                                .arg(columnName(r.lastColumn()))
+                                                                .arg(r.lastRow()));
+                xml.writeTextElement(QStringLiteral("formula1"),
+                                     QLatin1Char('"') + validation.entries.join(QLatin1Char(',')) + QLatin1Char('"'));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement(); // dataValidations
+        }
         xml.writeEndElement(); // worksheet
         xml.writeEndDocument();
         sheetParts << part;

@@ -4,7 +4,9 @@
 #include "CellRange.h"
 #include "Format.h"
 
+#include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QVariant>
 
 namespace QXlsx {
@@ -29,8 +31,18 @@ public:
     };
     const QMap<QPair<int, int>, Cell> &cells() const { return m_cells; }
 
+    // A drop-down list offered on a block of cells; written, not read back.
+    struct ListValidation
+    {
+        CellRange range;
+        QStringList entries;
+    };
+    void addListValidation(const CellRange &range, const QStringList &entries) { m_validations.append({range, entries}); }
+    const QList<ListValidation> &listValidations() const { return m_validations; }
+
 private:
     QMap<QPair<int, int>, Cell> m_cells; // (row, column)
+    QList<ListValidation> m_validations;
 };
 
 } // namespace QXlsx

@@ -158,6 +158,8 @@ ModbusConfig::ModbusConfig(PLC_Project *plc, bool tcp, QWidget *parent) : Frameb
     connect(add, &QPushButton::clicked, this, &ModbusConfig::on_btnNew_clicked);
     connect(insert, &QPushButton::clicked, this, &ModbusConfig::on_btnInsert_clicked);
     connect(remove, &QPushButton::clicked, this, &ModbusConfig::on_btnDel_clicked);
+    connect(exportButton, &QPushButton::clicked, this, &ModbusConfig::on_btnExport_clicked);
+    connect(importButton, &QPushButton::clicked, this, &ModbusConfig::on_btnImport_clicked);
     connect(m_collapse, &QPushButton::clicked, this, &ModbusConfig::on_btnCollapse_clicked);
     connect(m_undo, &QPushButton::clicked, this, &ModbusConfig::on_btnUndo_clicked);
     connect(m_redo, &QPushButton::clicked, this, &ModbusConfig::on_btnRedo_clicked);
@@ -187,6 +189,8 @@ void ModbusConfig::attachMonitor(ModbusManager *manager)
 void ModbusConfig::on_btnNew_clicked() { m_table->addRow(); }
 void ModbusConfig::on_btnInsert_clicked() { m_table->insertRowAtCurrent(); }
 void ModbusConfig::on_btnDel_clicked() { m_table->deleteCurrentRow(); }
+void ModbusConfig::on_btnExport_clicked() { m_table->exportToSpreadsheet(); }
+void ModbusConfig::on_btnImport_clicked() { m_table->importFromSpreadsheet(); }
 
 void ModbusConfig::on_btnCollapse_clicked()
 {

@@ -52,6 +52,8 @@ public slots:
     void on_btnNew_clicked();
     void on_btnInsert_clicked();
     void on_btnDel_clicked();
+    void on_btnExport_clicked();
+    void on_btnImport_clicked();
     void on_btnCollapse_clicked();
     void on_btnUndo_clicked();
     void on_btnRedo_clicked();

@@ -31,6 +31,7 @@ public:
 
     bool isMasterSide() const override { return m_master; }
     void addNode(bool tcp) override { m_master ? addMaster(tcp) : addSlave(tcp); }
+    void removeNode(bool tcp) override { m_master ? removeMaster(tcp) : removeSlave(tcp); }
     void save(QDomDocument *doc, QDomNode *parent) override;
     void load(const QDomElement &element) override;
     void attachToTree(QTreeWidgetItem *plcItem) override;

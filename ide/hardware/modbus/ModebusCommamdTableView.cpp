@@ -5,6 +5,9 @@
 #include <app/IpIntValidator.h>
 #include <app/AddressIntValidator.h>
 #include <app/ModernMessageBox.h>
+#include <hardware/FieldbusServices.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <project/PLC_Project.h>
 #include <plcmodel/PLC.h>
 
 #include <QApplication>
@@ -115,9 +118,59 @@ QString mappingStart(const QString &map)
 ModebusCommamdTableView::ModebusCommamdTableView(QWidget *parent) : QTableView(parent)
 {
     m_undoStack.setUndoLimit(30);
+    connect(this, &ModebusCommamdTableView::rowsEdited, this, &ModebusCommamdTableView::registerBindings);
 }
 
 ModebusCommamdTableView::~ModebusCommamdTableView() = default;
+
+void ModebusCommamdTableView::registerBindings()
+{
+    PLC_Project *project = m_plc ? m_plc->projectPlc() : nullptr;
+    IFieldbusMapService *service = project ? project->mapService() : nullptr;
+    if (!service || !m_model)
+        return;
+    auto request = [](quint8 operation, int instance, const char *key) {
+        FieldbusMapRequest r;
+        r.operation = operation;
+        r.pluginId = QStringLiteral("modbus_master");
+        r.instanceId = QString::number(instance);
+        r.bindingKey = QLatin1String(key);
+        return r;
+    };
+    const int rows = m_model->rowCount();
+    for (int i = 0; i < qMax(rows, m_boundRows); ++i)
+        for (const char *key : {"map", "status"}) {
+            FieldbusMapReply ignored;
+            service->handle(request(FieldbusMapRequest::Release, i, key), ignored);
+        }
+    m_boundRows = rows;
+    for (int r = 0; r < rows; ++r) {
+        const int words = commandWords(cellValue(r, FunctionCode).toInt(), cellValue(r, Quantity).toInt());
+        const std::pair<int, const char *> cells[] = {{Mapping, "map"}, {Status, "status"}};
+        for (const auto &cell : cells) {
+            ValivdLineEdit *edit = lineEdit(r, cell.first);
+            if (!edit || edit->text().trimmed().isEmpty())
+                continue;
+            // A cell refused before may be free now: its own check decides first.
+            edit->valid = cell.first == Mapping ? AddressDelegate::isValidMappingAddress(m_plc, edit->text())
+                                                : isStatusRegisterValid(m_plc, edit->text());
+            setLineEditRed(edit, !edit->valid);
+            if (!edit->valid)
+                continue;
+            FieldbusMapRequest validate = request(FieldbusMapRequest::Validate, r, cell.second);
+            validate.bitWidth = 16 * (cell.first == Mapping ? qMax(1, words) : 1);
+            validate.proposedAddress = edit->text().trimmed();
+            FieldbusMapReply reply;
+            if (service->handle(validate, reply) && reply.ok) {
+                edit->setToolTip(QString());
+                continue;
+            }
+            edit->valid = false;
+            setLineEditRed(edit, true);
+            edit->setToolTip(reply.message);
+        }
+    }
+}
 
 void ModebusCommamdTableView::setupTable(bool tcp, PLC *plc)
 {

@@ -76,8 +76,20 @@ public:
     int loadCommands(const QDomElement &frameElement);
     void buildDownloadDocument(QDomDocument &doc) const;
     QByteArray downloadSection() const;
+    // Reserves every row's mapping and status registers in the PLC's map
+    // service again (consumer "modbus_master", instance the row index); a
+    // refused address turns its cell red with the service's reason.
+    void registerBindings();
     // One line per row with a mapping address and a cell that fails its check.
     QStringList invalidCells() const;
+
+    // Spreadsheets: the kind's 14 columns less the other kind's two, header in row 1.
+    void exportToSpreadsheet();
+    void importFromSpreadsheet();
+    bool exportToFile(const QString &fileName);
+    // False, with a warning, when the workbook is refused; the table is then unchanged.
+    bool importFromFile(const QString &fileName);
+    QList<int> sheetColumns() const;
 
     // Row operations.
     void addRow();
@@ -125,4 +137,5 @@ private:
     QCompleter *m_triggerCompleter = nullptr;
     QStringListModel *m_triggerNames = nullptr;
     QStringList m_comPorts;
+    int m_boundRows = 0;
 };

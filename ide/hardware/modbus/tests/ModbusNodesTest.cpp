@@ -4,7 +4,7 @@
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
-#include <project/tests/ProjectFixture.h>
+#include "ModbusFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,20 +18,9 @@
 
 namespace {
 
-class ModbusNodes : public ProjectFixture
+class ModbusNodes : public ModbusFixture
 {
 protected:
-    void SetUp() override
-    {
-        ModbusManager::install();
-        ProjectFixture::SetUp();
-        plc = addPlc(*project, QStringLiteral("PLC_0"));
-    }
-    void TearDown() override
-    {
-        ProjectFixture::TearDown();
-        PLC_Project::setModbusManagerFactory({});
-    }
 
     ModbusManager *manager(bool master) { return static_cast<ModbusManager *>(plc->addModbus(master, true)); }
 
@@ -47,7 +36,6 @@ protected:
     // Runs deferred deletions.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    PLC_Project *plc = nullptr;
 };
 
 TEST_F(ModbusNodes, MenusAndDeletion)

@@ -1,8 +1,9 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
+#include <hardware/FieldbusServices.h>
 #include <project/PLC_Project.h>
-#include <project/tests/ProjectFixture.h>
+#include "ModbusFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,14 +27,9 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
-class ModbusTable : public ProjectFixture
+class ModbusTable : public ModbusFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProjectFixture::SetUp();
-        plc = addPlc(*project, QStringLiteral("PLC_0"));
-    }
 
     ModbusConfig *frame(bool tcp)
     {
@@ -50,28 +46,11 @@ protected:
         return labels;
     }
 
-    // Types a text into a cell and finishes the edit as the user would.
-    static void edit(ModebusCommamdTableView *table, int row, int column, const QString &text)
-    {
-        QLineEdit *line = qobject_cast<QLineEdit *>(table->cellWidget(row, column));
-        ASSERT_NE(line, nullptr);
-        line->setText(text);
-        emit line->editingFinished();
-    }
-
-    static void choose(ModebusCommamdTableView *table, int row, int column, int code)
-    {
-        QComboBox *box = table->comboBox(row, column);
-        ASSERT_NE(box, nullptr);
-        box->setCurrentIndex(box->findData(code));
-    }
-
     static QString text(ModebusCommamdTableView *table, int row, int column)
     {
         return table->cellRawValue(row, column).toString();
     }
 
-    PLC_Project *plc = nullptr;
     std::vector<std::unique_ptr<ModbusConfig>> frames;
 };
 
@@ -470,6 +449,43 @@ TEST_F(ModbusTable, FrameDownloadResultsAndTabs)
     EXPECT_FALSE(f->toolBarRow()->isEnabled());
     f->tabs()->setCurrentIndex(0);
     EXPECT_TRUE(f->toolBarRow()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModbusTable, RowsReserveTheirRegistersInTheMapService)
+{
+    ModbusConfig *f = frame(true);
+    ModebusCommamdTableView *table = f->commandTable();
+    choose(table, 0, FunctionCode, 3);
+    edit(table, 0, Quantity, "10");
+    edit(table, 0, Mapping, "D100");
+    table->addRow();
+    choose(table, 1, FunctionCode, 3);
+    edit(table, 1, Quantity, "2");
+    edit(table, 1, Mapping, "D105");
+    ValivdLineEdit *second = table->lineEdit(1, Mapping);
+    EXPECT_FALSE(second->valid);
+    EXPECT_TRUE(second->styleSheet().contains("red"));
+    EXPECT_FALSE(second->toolTip().isEmpty());
+    edit(table, 1, Status, "D300");
+
+    auto bound = [this] {
+        QStringList keys;
+        for (const FieldbusMapAllocatedBinding &binding : plc->fieldbusMapAllocations())
+            keys << binding.pluginId + "/" + binding.instanceId + "/" + binding.bindingKey + "=" + binding.address;
+        keys.sort();
+        return keys;
+    };
+    EXPECT_EQ(bound(), QStringList({"modbus_master/0/map=D100..D109", "modbus_master/1/status=D300"}));
+
+    // The first row goes: the second takes instance 0 and its range is free now.
+    table->setCurrentIndex(table->model()->index(0, 0));
+    table->deleteCurrentRow();
+    EXPECT_EQ(bound(), QStringList({"modbus_master/0/map=D105..D106", "modbus_master/0/status=D300"}));
+    EXPECT_TRUE(table->lineEdit(0, Mapping)->valid);
 }
 
 } // namespace
