@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -120,6 +121,18 @@ public:
     virtual QList<BreakpointEntry> breakpointEntries() const { return {}; }
     // Fills the entry's local step from its line; false when the line has no compiled step.
     virtual bool resolveBreakpointEntry(BreakpointEntry &entry) { (void)entry; return false; }
+    // The instance monitor's copy of a block, readied from the real block's editor: a ladder
+    // copy ends with an empty network, an ST copy with a blank line that carries the last step.
+    virtual void prepareMonitorCopy(IProgramEditor *source) { (void)source; }
+    // The step marker stands on that empty end of a monitor copy.
+    virtual bool stepMarkerAtBlockEnd() const { return false; }
+    // Binds each cell operand for which resolve gives a variable to it (bind), or clears that
+    // binding (not bind); operands resolve leaves null keep theirs.
+    virtual void bindMonitorOperands(const std::function<PLC_VAR_PTR(const QString &operand)> &resolve, bool bind)
+    {
+        (void)resolve;
+        (void)bind;
+    }
     // The call boxes of user blocks in the networks that are built.
     virtual QList<CallBoxSite> callBoxSites() const { return {}; }
     // The AI assistant's write of LD AI JSON into a ladder block, after the

@@ -94,7 +94,8 @@ public:
 
 signals:
     void breakpointsChanged();
-    void signalModfiyFBvars_value(QString symbol, QString modifyvalue);
+    void signalModfiyFBvars_value(QString symbol, QByteArray modifyvalue);
+    void conditionalBreakpointRequested(int line);
     void debugStepOverRequested();
     void debugStepRunRequested();
     void debugStepIntoRequested();

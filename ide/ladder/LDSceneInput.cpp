@@ -17,7 +17,7 @@
 #include <app/ModernMessageBox.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <plcmodel/TypeCompatibility.h>
-#include <frames/FBVarMonitorForm.h>
+#include <project/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -497,9 +497,8 @@ void LDScene::onUserFBAddMonitor()
     PLC_Project *plc = editor ? editor->plcProject() : nullptr;
     if (!box || !plc)
         return;
-    // The last build lists every block the PLC's programs call.
-    const std::vector<QString> &called = box->callKind == 0 ? plc->fbBlockNames : plc->fcBlockNames;
-    if (std::find(called.begin(), called.end(), box->userFunInfo->funpath) == called.end()) {
+    // Only a call site that the last build numbered has an instance to monitor.
+    if (!plc->hasCallPath(box->userFunInfo)) {
         ModernMessageBox::critical(nullptr, trText("Adding FC/FB monitoring failed"),
                                    trText("The FC/FB is not defined, not called, or not compiled. Please perform a "
                                           "compilation"),
@@ -508,10 +507,8 @@ void LDScene::onUserFBAddMonitor()
     }
     const QString name = (box->callKind == 0 ? QStringLiteral("%1(FBMonitor)") : QStringLiteral("%1(FCMonitor)"))
                              .arg(box->functionName());
-    FBVarMonitorForm *frame = plc->fbMonitorFrame(name);
-    FrameHost *host = FrameHost::of(editor->window());
-    if (frame && host)
-        host->activateFrame(frame, QString());
+    if (FBVarMonitorForm *frame = plc->fbMonitorFrame(name))
+        frame->openCallPath(box->userFunInfo);
 }
 
 void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown)

@@ -266,6 +266,18 @@ void UserFunc_Element::clone(Element **out)
     *out = copy;
 }
 
+void UserFunc_Element::bindPort(const PortPtr &pin, const PLC_VAR_PTR &var)
+{
+    const std::vector<PortPtr> pins = allPortItems();
+    const auto at = std::find(pins.begin(), pins.end(), pin);
+    if (at == pins.end())
+        return;
+    pinBindings[pin.get()] = var;
+    const size_t index = size_t(at - pins.begin());
+    if (index < boundVars.size())
+        boundVars[index] = var;
+}
+
 void UserFunc_Element::bindOperands(PLC *plc)
 {
     pinBindings.clear();

@@ -100,6 +100,8 @@ public:
     QRectF operandRectOf(const PortPtr &pin) const;
     // The pin whose operand text lies under a point of the cell, else null.
     PortPtr pinAtOperand(const QPointF &cellPos) const;
+    // Binds one pin to a variable (null: unbound) as operand binding does.
+    void bindPort(const PortPtr &pin, const PLC_VAR_PTR &var);
     // A variable dragged over or dropped on an operand: whether a pin there takes it, and its undoable binding.
     bool canDropOperand(const QPointF &scenePos, const QString &text) const;
     bool dropOperand(const QPointF &scenePos, const QString &text);

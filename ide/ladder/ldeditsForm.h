@@ -155,6 +155,9 @@ public:
     void stepOutEntry(BreakpointEntry &entry) override { entry = firstBreakpointLocation(); }
     QList<BreakpointEntry> breakpointEntries() const override;
     bool resolveBreakpointEntry(BreakpointEntry &entry) override { return resolveBreakpoint(entry); }
+    void prepareMonitorCopy(IProgramEditor *source) override;
+    bool stepMarkerAtBlockEnd() const override;
+    void bindMonitorOperands(const std::function<PLC_VAR_PTR(const QString &)> &resolve, bool bind) override;
     void setStepNetwork(int position);
     int stepNetwork() const { return m_stepNetwork; }
     bool showStepAt(const BreakpointEntry &entry, int step);

@@ -3,6 +3,7 @@
 
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
+#include "UserFunc_Element.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -317,4 +318,74 @@ bool ldeditsForm::showStepAt(const BreakpointEntry &entry, int step)
         }
     }
     return false;
+}
+
+// ---- the monitor frame's copy
+
+void ldeditsForm::prepareMonitorCopy(IProgramEditor *source)
+{
+    LDScene *last = m_networks.isEmpty() ? nullptr : m_networks.last()->ldScene();
+    if (!last || !last->elementList.isEmpty())
+        insertNetworkForm(newNetworkWidget(), int(m_networks.size()), false);
+    // The copy's call boxes share the build's numbered call sites of the real block.
+    auto *real = dynamic_cast<ldeditsForm *>(source);
+    if (!real)
+        return;
+    const int count = int(std::min(real->m_networks.size(), m_networks.size()));
+    for (int i = 0; i < count; ++i) {
+        const LDScene *from = real->m_networks.at(i)->ldScene();
+        const LDScene *to = m_networks.at(i)->ldScene();
+        if (!from || !to)
+            continue;
+        for (Element *cell : from->elementsOfType(USERFB_TYPE)) {
+            auto *box = dynamic_cast<UserFunc_Element *>(cell);
+            if (!box || !box->userFunInfo)
+                continue;
+            for (Element *other : to->elementsOfType(USERFB_TYPE)) {
+                auto *copy = dynamic_cast<UserFunc_Element *>(other);
+                if (copy && copy->row == box->row && copy->col == box->col) {
+                    copy->userFunInfo = box->userFunInfo;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool ldeditsForm::stepMarkerAtBlockEnd() const
+{
+    if (m_stepNetwork <= 0 || m_stepNetwork != int(m_networks.size()))
+        return false;
+    const LDScene *scene = m_networks.last()->ldScene();
+    return scene && scene->elementList.isEmpty();
+}
+
+void ldeditsForm::bindMonitorOperands(const std::function<PLC_VAR_PTR(const QString &)> &resolve, bool bind)
+{
+    static const int kinds[] = {LD_TYPE, LDI_TYPE, LDF_TYPE, USERFB_TYPE, LDP_TYPE, CC_TYPE, FB_TYPE, COIL_TYPE};
+    for (int kind : kinds) {
+        for (Element *cell : elementsOfKind(kind)) {
+            if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+                const std::vector<PortPtr> pins = box->allPortItems();
+                for (size_t i = 0; i < pins.size(); ++i) {
+                    const QString &text = pins[i]->Refvar;
+                    if (text.isEmpty() || text.contains(QLatin1String("<???>")))
+                        continue;
+                    const PLC_VAR_PTR var = resolve(text);
+                    if (!var)
+                        continue;
+                    box->bindPort(pins[i], bind ? var : PLC_VAR_PTR());
+                }
+                continue;
+            }
+            const QStringList texts = cell->operands();
+            for (int i = 0; i < texts.size(); ++i) {
+                if (size_t(i) >= cell->boundVars.size())
+                    break;
+                const PLC_VAR_PTR var = resolve(texts.at(i));
+                if (var)
+                    cell->boundVars[size_t(i)] = bind ? var : PLC_VAR_PTR();
+            }
+        }
+    }
 }

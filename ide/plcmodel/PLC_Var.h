@@ -87,6 +87,7 @@ public:
     QString address() const { return m_address; }
     QString areaLetters() const { return m_areaLetters; }
     qint32 addressNumber() const { return m_addressNumber; }
+    void setAddressNumber(qint32 number) { m_addressNumber = number; }
     void setAddress(const QString &text);
 
     PLC_DataType dataType() const;

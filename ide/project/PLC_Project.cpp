@@ -6,7 +6,7 @@
 #include "SubsManager.h"
 #include "StandInFrame.h"
 
-#include <frames/FBVarMonitorForm.h>
+#include "FBVarMonitorForm.h"
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <frames/ILShowForm.h>

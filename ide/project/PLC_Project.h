@@ -220,6 +220,12 @@ public:
     // Empty on success, else the failure text.
     Q_INVOKABLE QString convert();
     std::vector<FunctionBlockCallPathPtr> collectCallInstances(QString *error);
+    // The last build's call paths: whether one holds this very call site; the paths of the
+    // site's block (in the site's list); the first call site of the path with these callers
+    // (" > " between them) and instance name, FB paths first.
+    bool hasCallPath(const std::shared_ptr<userFunInfo> &site) const;
+    std::vector<FunctionBlockCallPathPtr> callPathsOf(const std::shared_ptr<userFunInfo> &site) const;
+    std::shared_ptr<userFunInfo> callerBlockInfo(const QString &callers, const QString &instanceName) const;
     QString subroutineSectionText(std::map<QString, int> pointers, bool *error);
     QString blockSectionText(std::vector<QString> paths, bool *error);
     QString interruptSectionText(bool *error);

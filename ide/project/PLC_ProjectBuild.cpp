@@ -323,3 +323,37 @@ QString PLC_Project::interruptSectionText(bool *error)
     // Each section ends with its line end, so the caller's "\r" is the empty line before END.
     return *error ? QString() : text;
 }
+
+bool PLC_Project::hasCallPath(const std::shared_ptr<userFunInfo> &site) const
+{
+    if (!site)
+        return false;
+    for (const FunctionBlockCallPathPtr &path : site->isFB ? fbInstances : fcInstances) {
+        if (path && std::find(path->callSites.begin(), path->callSites.end(), site) != path->callSites.end())
+            return true;
+    }
+    return false;
+}
+
+std::vector<FunctionBlockCallPathPtr> PLC_Project::callPathsOf(const std::shared_ptr<userFunInfo> &site) const
+{
+    std::vector<FunctionBlockCallPathPtr> paths;
+    if (!site)
+        return paths;
+    for (const FunctionBlockCallPathPtr &path : site->isFB ? fbInstances : fcInstances) {
+        if (path && path->blockPath == site->funpath)
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+std::shared_ptr<userFunInfo> PLC_Project::callerBlockInfo(const QString &callers, const QString &instanceName) const
+{
+    for (const auto *list : {&fbInstances, &fcInstances}) {
+        for (const FunctionBlockCallPathPtr &path : *list) {
+            if (path && path->callChain.join(QStringLiteral(" > ")) == callers && path->instanceName == instanceName)
+                return path->callSites.empty() ? nullptr : path->callSites.front();
+        }
+    }
+    return nullptr;
+}

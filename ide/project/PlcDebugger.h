@@ -1,9 +1,12 @@
 #pragma once
 
 #include <agent/BreakpointEntry.h>
+#include <plcmodel/PLC_Var.h>
 
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 // The breakpoint manager of one PLC as the PLC project drives it. The
 // debugging library installs the class (PLC_Project::setDebuggerFactory).
@@ -21,4 +24,11 @@ public:
     // The link can no longer take commands (its monitor thread ended): nothing more is sent over it.
     virtual void forgetLink() = 0;
     virtual void onBreakpointsHit(uint step) = 0;
+    // Asks the user for a conditional breakpoint over these variables; false when cancelled.
+    virtual bool askConditionalBreakpoint(const std::vector<PLC_VAR_PTR> &vars, BreakpointEntry &entry)
+    {
+        (void)vars;
+        (void)entry;
+        return false;
+    }
 };

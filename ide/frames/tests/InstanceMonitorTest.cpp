@@ -1,5 +1,5 @@
 // The records and texts of the instance monitor frame.
-#include <frames/FBVarMonitorForm.h>
+#include <project/FBVarMonitorForm.h>
 
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_Var.h>

@@ -7,6 +7,7 @@
 #include <ladder/UserFunc_Element.h>
 #include <ladder/UserFunc_VarEdit.h>
 
+#include <project/FBVarMonitorForm.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
@@ -408,11 +409,21 @@ TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
     }
     EXPECT_EQ(plcProject->findSimpleFrame(frameName), nullptr);
 
-    plcProject->fbBlockNames = {motor->fullPath(true)};
+    // The build numbers the box's call site in one of its call paths.
+    auto path = std::make_shared<FunctionBlockCallPath>();
+    path->blockPath = motor->fullPath(true);
+    path->callChain = QStringList{QStringLiteral("Main")};
+    path->indexPath = {0, 1};
+    path->instanceName = QStringLiteral("motor1");
+    path->callSites.push_back(cell->userFunInfo);
+    plcProject->fbInstances.push_back(path);
     ModalAnswerer answerer;
     network->ldScene()->onUserFBAddMonitor();
     EXPECT_TRUE(answerer.texts.isEmpty());
-    EXPECT_NE(plcProject->findSimpleFrame(frameName), nullptr);
+    auto *monitor = qobject_cast<FBVarMonitorForm *>(plcProject->findSimpleFrame(frameName));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->callPathText(), QStringLiteral("Main > motor1"));
+    EXPECT_TRUE(monitor->isMonitoring());
 }
 
 TEST_F(UserCallBoxEditing, AMonitoredDoubleClickForcesThePinUnderThePointer)

@@ -1,6 +1,7 @@
 #include "BreakpointManager.h"
 
 #include "BreakpointEventHandler.h"
+#include "ConditionalBreakpointDialog.h"
 
 #include <app/ModernMessageBox.h>
 #include <frames/FrameHost.h>
@@ -617,4 +618,15 @@ void BreakpointManager::onGlobalDisableAllBreakpoints(const QString &plcName)
         return;
     for (ProgramEditorFrame *frame : framesWithEntries(m_breakpointLists))
         frame->editor()->disableBreakpoints();
+}
+
+bool BreakpointManager::askConditionalBreakpoint(const std::vector<PLC_VAR_PTR> &vars, BreakpointEntry &entry)
+{
+    if (!m_project)
+        return false;
+    ConditionalBreakpointDialog dialog(m_project, m_project->project, vars, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry = dialog.breakpointEntry();
+    return true;
 }

@@ -1,6 +1,6 @@
 #include "ProjectFixture.h"
 
-#include <frames/FBVarMonitorForm.h>
+#include <project/FBVarMonitorForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/HmiDevice.h>

@@ -29,11 +29,15 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -825,4 +829,50 @@ public:
 void registerStEditor()
 {
     EditorCreatorRegistry::instance().registerCreator(1, std::make_unique<STEditorCreator>());
+}
+
+// ---- the monitor frame's copy
+
+void StEditor::prepareMonitorCopy(IProgramEditor *source)
+{
+    auto *real = dynamic_cast<StEditor *>(source);
+    if (!real || !real->m_editForm || !m_editForm)
+        return;
+    std::map<int, std::vector<int>> lines = real->m_editForm->lineAddressMap();
+    m_callEntries = real->m_callEntries;
+    QTextDocument *document = m_editForm->document();
+    if (!document->lastBlock().text().trimmed().isEmpty()) {
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertBlock();
+    }
+    // The blank last line carries the block's last step, so a step can stand on the block's end.
+    const int last = document->blockCount();
+    const auto atLast = lines.find(last);
+    if (!lines.empty() && (atLast == lines.end() || atLast->second.empty())) {
+        auto below = lines.lower_bound(last);
+        while (below != lines.begin()) {
+            --below;
+            if (!below->second.empty()) {
+                lines[last].push_back(*std::max_element(below->second.begin(), below->second.end()));
+                break;
+            }
+        }
+    }
+    m_editForm->setLineAddressMap(lines);
+    m_editForm->setBreakpointGutterVisible(true);
+    m_editForm->setEditorReadOnly(true);
+    if (m_frame)
+        connect(m_editForm, &StEditForm::addConditionalBreakpointRequested, m_frame,
+                &ProgramEditorFrame::conditionalBreakpointRequested, Qt::UniqueConnection);
+}
+
+bool StEditor::stepMarkerAtBlockEnd() const
+{
+    if (!m_editForm)
+        return false;
+    const int line = m_editForm->currentExecutionLine();
+    const QTextDocument *document = m_editForm->document();
+    return line > 0 && line == document->blockCount()
+           && document->findBlockByNumber(line - 1).text().trimmed().isEmpty();
 }

@@ -127,6 +127,8 @@ public:
     void stepOutEntry(BreakpointEntry &entry) override;
     QList<BreakpointEntry> breakpointEntries() const override;
     bool resolveBreakpointEntry(BreakpointEntry &entry) override;
+    void prepareMonitorCopy(IProgramEditor *source) override;
+    bool stepMarkerAtBlockEnd() const override;
 
     // StFormHost
     bool hostIsTextBased() const override { return true; }

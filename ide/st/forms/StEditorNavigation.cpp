@@ -4,7 +4,7 @@
 
 #include "StEditVarForm.h"
 
-#include <frames/FBVarMonitorForm.h>
+#include <project/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/userfunbase.h>
@@ -321,8 +321,12 @@ FBVarMonitorForm *StEditor::openCallMonitorFrame(const QString &symbol)
     for (const auto &entry : m_callEntries) {
         if (!entry || entryName(*entry).compare(symbol, Qt::CaseInsensitive) != 0)
             continue;
-        if (FBVarMonitorForm *frame = plc->fbMonitorFrame(monitorFrameName(entry->funpath, entry->isFB)))
+        if (!plc->hasCallPath(entry))
+            continue;
+        if (FBVarMonitorForm *frame = plc->fbMonitorFrame(monitorFrameName(entry->funpath, entry->isFB))) {
+            frame->openCallPath(entry);
             return frame;
+        }
     }
     return nullptr;
 }
@@ -361,5 +365,5 @@ void StEditor::addFunctionBlockInstance(const QString &instanceName, const QStri
 void StEditor::forwardModifyValue(const QString &symbol, const QByteArray &value)
 {
     if (m_monitoring && m_frame)
-        emit m_frame->signalModfiyFBvars_value(symbol, QString::fromUtf8(value));
+        emit m_frame->signalModfiyFBvars_value(symbol, value);
 }

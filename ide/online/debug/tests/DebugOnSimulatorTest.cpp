@@ -12,6 +12,7 @@
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
@@ -20,6 +21,7 @@
 #include <online/link/PLCConnect.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_Var.h>
+#include <project/FBVarMonitorForm.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
@@ -44,6 +46,34 @@ protected:
     {
         ProjectFixture::TearDown();
         PLC_Project::setDebuggerFactory({});
+    }
+
+    // FB1 (b := a * 2 + 1, 0 above 100) in Structured Text, called from the ladder Main with a on D0;
+    // the call site of the box.
+    std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
+    {
+        ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+        auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
+        EXPECT_TRUE(fb);
+        if (!fb)
+            return nullptr;
+        fb->varEditForm()->setDeclarationText(
+            QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
+        EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
+        fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
+        auto *contact = new LD_Element(0, 0);
+        contact->setOperands({QStringLiteral("SM0")});
+        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        box->userFunInfo->funpath = fbFrame->fullPath(true);
+        box->userFunInfo->instname = QStringLiteral("fb1");
+        box->rebuildPorts(fbFrame->variables());
+        for (const PortPtr &pin : box->allPortItems())
+            pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
+        LDEditbaseForm *network = ladderOf(plc->mainFrame())->networkList().at(0);
+        EXPECT_TRUE(network->insertCell(contact));
+        EXPECT_TRUE(network->insertCell(box));
+        *frame = fbFrame;
+        return box->userFunInfo;
     }
 };
 
@@ -117,7 +147,6 @@ TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
     EXPECT_FALSE(manager->isDebugging());
 }
 
-// FB1 (b := a * 2 + 1, 0 above 100) in Structured Text, called from the ladder Main with a on D0.
 TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
 {
     registerStEditor();
@@ -125,24 +154,9 @@ TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
     ASSERT_TRUE(sim.simulator.installed);
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
     StandInMainWindow window(project.get());
-    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+    ProgramEditorFrame *fbFrame = nullptr;
+    ASSERT_TRUE(addStFunctionBlock(plc, &fbFrame));
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
-    ASSERT_TRUE(fb);
-    fb->varEditForm()->setDeclarationText(
-        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
-    ASSERT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
-    auto *contact = new LD_Element(0, 0);
-    contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
-    box->userFunInfo->funpath = fbFrame->fullPath(true);
-    box->userFunInfo->instname = QStringLiteral("fb1");
-    box->rebuildPorts(fbFrame->variables());
-    for (const PortPtr &pin : box->allPortItems())
-        pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
-    LDEditbaseForm *network = ladderOf(plc->mainFrame())->networkList().at(0);
-    ASSERT_TRUE(network->insertCell(contact));
-    ASSERT_TRUE(network->insertCell(box));
 
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
@@ -164,5 +178,68 @@ TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
     text->toggleBreakpointAtLine(4);
     fbFrame->onDebugStepRunAction();
     ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() <= 0; }));
+    plc->onPLCCloseConnest(false);
+}
+
+// The monitor of FB1's instance: a breakpoint in its read-only copy halts the
+// PLC there, and the copy shows where.
+TEST_F(DebugOnSimulator, AnInstanceMonitorHaltsInItsCopy)
+{
+    registerStEditor();
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *fbFrame = nullptr;
+    const std::shared_ptr<userFunInfo> site = addStFunctionBlock(plc, &fbFrame);
+    ASSERT_TRUE(site);
+
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager && manager->isDebugging());
+
+    FBVarMonitorForm *monitor = plc->fbMonitorFrame(QStringLiteral("FB1(FBMonitor)"));
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(monitor->openCallPath(site));
+    EXPECT_EQ(monitor->callPathText(), QStringLiteral("Main > fb1"));
+    auto *copy = dynamic_cast<StEditor *>(monitor->blockCopy()->editor());
+    ASSERT_TRUE(copy);
+    StEditForm *text = copy->editForm();
+    EXPECT_TRUE(text->isBreakpointGutterVisible());
+    EXPECT_TRUE(text->isReadOnly());
+    // The copy ends with a blank line that carries the block's last step.
+    EXPECT_TRUE(text->lineText(text->document()->blockCount()).trimmed().isEmpty());
+    EXPECT_TRUE(text->isBreakableLine(text->document()->blockCount()));
+
+    text->toggleBreakpointAtLine(4);
+    const QString key = monitor->fullPath(true);
+    ASSERT_EQ(manager->breakpointLists().value(key).size(), 1);
+    EXPECT_EQ(manager->breakpointLists().value(key).at(0).programName, fbFrame->fullPath(true));
+    ASSERT_TRUE(waitUntil([&] { return copy->currentStepLine() == 4; })) << copy->currentStepLine();
+    EXPECT_EQ(manager->markedFrame(), monitor->blockCopy());
+    monitor->resize(900, 360);
+    saveScreenshot(monitor, "debug-screenshots", "instance-monitor-halted");
+
+    // Without the breakpoint the monitor's run lets the PLC scan on.
+    text->toggleBreakpointAtLine(4);
+    EXPECT_TRUE(manager->breakpointLists().value(key).isEmpty());
+    monitor->onMonitorStepRun();
+    ASSERT_TRUE(waitUntil([&] { return copy->currentStepLine() <= 0; }));
+    // The blank last line is the block's end, where a step over becomes a step out.
+    copy->showStepMarker(text->document()->blockCount());
+    EXPECT_TRUE(copy->stepMarkerAtBlockEnd());
+    copy->showStepMarker(4);
+    EXPECT_FALSE(copy->stepMarkerAtBlockEnd());
+    copy->clearStepMarker();
+    // A monitor that goes away takes its breakpoints with it.
+    text->toggleBreakpointAtLine(2);
+    ASSERT_EQ(manager->breakpointLists().value(key).size(), 1);
+    delete monitor;
+    EXPECT_TRUE(manager->breakpointLists().value(key).isEmpty());
+    EXPECT_EQ(plc->findSimpleFrame(QStringLiteral("FB1(FBMonitor)")), nullptr);
     plc->onPLCCloseConnest(false);
 }

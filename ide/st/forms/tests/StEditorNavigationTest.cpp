@@ -3,11 +3,12 @@
 #include "StFormsFixture.h"
 
 #include <app/StatusBarManager.h>
-#include <frames/FBVarMonitorForm.h>
+#include <project/FBVarMonitorForm.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <ladder/userFunInfo.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
+#include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
@@ -155,11 +156,24 @@ TEST_F(StEditorNavigation, MonitorsOfTwoInstancesShareOneFrame)
     editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n m1 : Motor;\n m2 : Motor;\nEND_VAR"));
     editor->editForm()->setTextSilently(QStringLiteral("m1();\nm2();"));
     editor->resolveBlockCalls();
+    // Only a call site that a build numbered has an instance to monitor.
+    EXPECT_EQ(editor->openCallMonitorFrame(QStringLiteral("m1")), nullptr);
+    PLC_Project *plc = StFormsEnv::frameOf(editor)->plcProject();
+    ASSERT_NE(plc, nullptr);
+    for (const std::shared_ptr<userFunInfo> &site : editor->callInfos()) {
+        auto path = std::make_shared<FunctionBlockCallPath>();
+        path->blockPath = site->funpath;
+        path->callChain = QStringList{QStringLiteral("Main"), QStringLiteral("fb1")};
+        path->instanceName = site->instname;
+        path->callSites.push_back(site);
+        plc->fbInstances.push_back(path);
+    }
     FBVarMonitorForm *first = editor->openCallMonitorFrame(QStringLiteral("m1"));
     FBVarMonitorForm *second = editor->openCallMonitorFrame(QStringLiteral("M2"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->name(), QStringLiteral("Motor(FBMonitor)"));
+    EXPECT_EQ(first->callPathText(), QStringLiteral("Main > fb1 > m1"));
     EXPECT_EQ(editor->openCallMonitorFrame(QStringLiteral("none")), nullptr);
     EXPECT_EQ(StEditor::monitorFrameName(QStringLiteral("PLC1/FC/Twice"), false), QStringLiteral("Twice(FCMonitor)"));
 }

@@ -1,0 +1,277 @@
+// The instance monitor frame against a real project whose ladder blocks call
+// each other: loading a call site, its call paths, binding and writes, and
+// stepping through the instance with a recording breakpoint manager.
+#include "LadderNetworks.h"
+
+#include <project/tests/ProjectFixture.h>
+
+#include <app/BuildMessage.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/Screenshot.h>
+#include <ladder/LDScene.h>
+#include <ladder/UserFunc_Element.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <project/FBVarMonitorForm.h>
+#include <project/PLC_Project.h>
+#include <project/PlcDebugger.h>
+#include <project/SubsManager.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <PrintQt.h>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+// What the monitor frame asks of the breakpoint manager.
+struct RecordingDebugger : PlcDebugger
+{
+    void setFrameBreakpoints(const QString &key, const QList<BreakpointEntry> &list) override { lists[key] = list; }
+    void removeFrameBreakpoints(const QString &key) override { removed << key; }
+    void stepOver(const QList<BreakpointEntry> &targets) override { stepOvers << targets; }
+    void stepOut(const BreakpointEntry &entry) override { stepOuts << entry; }
+    void stepRun() override { ++runs; }
+    void setDebugging(bool) override {}
+    void forgetLink() override {}
+    void onBreakpointsHit(uint) override {}
+
+    QMap<QString, QList<BreakpointEntry>> lists;
+    QStringList removed;
+    QList<QList<BreakpointEntry>> stepOvers;
+    QList<BreakpointEntry> stepOuts;
+    int runs = 0;
+};
+
+RecordingDebugger *recorder = nullptr;
+
+PLC_VAR_PTR local(const char *name, int kind, const PLC_DataType &type)
+{
+    auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
+    v->setKind(kind);
+    return v;
+}
+
+} // namespace
+
+// Main calls Motor (instance Motor1) and Line (Line1); Line calls Motor too (its Motor1).
+class InstanceMonitorFrame : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        PLC_Project::setDebuggerFactory([](PLC_Project *) { return recorder = new RecordingDebugger; });
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        project->mainWindow = &host;
+        plc = addPlc(*project, QStringLiteral("PLC_0"));
+        motor = addBlock(plc->getFBs(), "Motor");
+        motor->setVariables({local("Run", 0, PLC_DataType(K::Bool)), local("Speed", 2, PLC_DataType(K::Int))});
+        ASSERT_TRUE(fillNetwork(ladderOf(motor), 0, 10));
+        ASSERT_TRUE(fillNetwork(ladderOf(motor), 1, 11));
+        auto *run = new LD_Element(0, 0);
+        run->setOperands({QStringLiteral("RUN")});
+        auto *move = new FB_Element(1, 0, 3);
+        move->setInstruction(QStringLiteral("MOV"));
+        move->setOperands({QStringLiteral("K1"), QStringLiteral("D12")});
+        ASSERT_TRUE(ladderOf(motor)->networkList().at(2)->insertCell(run));
+        ASSERT_TRUE(ladderOf(motor)->networkList().at(2)->insertCell(move));
+        line = addBlock(plc->getFBs(), "Line");
+        ASSERT_TRUE(fillNetwork(ladderOf(line), 0, 20));
+        lineCallsMotor = callBox(line, 1, motor, "Motor1");
+        ASSERT_TRUE(fillNetwork(ladderOf(plc->mainFrame()), 0, 1));
+        mainCallsMotor = callBox(plc->mainFrame(), 1, motor, "Motor1");
+        mainCallsLine = callBox(plc->mainFrame(), 2, line, "Line1");
+        QStringList messages;
+        BuildMessageCapture capture(&messages, nullptr);
+        const QString failure = plc->convert();
+        ASSERT_TRUE(failure.isEmpty()) << (failure + messages.join("\n")).toStdString();
+    }
+    void TearDown() override
+    {
+        project->mainWindow = nullptr;
+        ProjectFixture::TearDown();
+        PLC_Project::setDebuggerFactory({});
+        recorder = nullptr;
+    }
+
+    // Network `index` of the block gets "LD SM0" and a call of the block.
+    std::shared_ptr<userFunInfo> callBox(ProgramEditorFrame *caller, int index, ProgramEditorFrame *called,
+                                         const char *instance)
+    {
+        LDEditbaseForm *network = ladderOf(caller)->networkList().at(index);
+        auto *contact = new LD_Element(0, 0);
+        contact->setOperands({QStringLiteral("SM0")});
+        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        box->userFunInfo->funpath = called->fullPath(true);
+        box->userFunInfo->instname = QString::fromLatin1(instance);
+        box->rebuildPorts(called->variables());
+        for (const PortPtr &pin : box->allPortItems())
+            pin->Refvar = pin->varattribute == 0 ? QStringLiteral("M0") : QStringLiteral("D100");
+        EXPECT_TRUE(network->insertCell(contact));
+        EXPECT_TRUE(network->insertCell(box));
+        return box->userFunInfo;
+    }
+
+    FBVarMonitorForm *openMotor()
+    {
+        FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("Motor(FBMonitor)"));
+        EXPECT_TRUE(frame && frame->openCallPath(mainCallsMotor));
+        return frame;
+    }
+
+    RecordingHost host;
+    PLC_Project *plc = nullptr;
+    ProgramEditorFrame *motor = nullptr;
+    ProgramEditorFrame *line = nullptr;
+    std::shared_ptr<userFunInfo> lineCallsMotor, mainCallsMotor, mainCallsLine;
+};
+
+TEST_F(InstanceMonitorFrame, OpensACallSiteWithItsCallPathsAndAReadOnlyCopy)
+{
+    ASSERT_TRUE(recorder);
+    FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("Motor(FBMonitor)"));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->openCallPath(nullptr));
+    // A call site the build did not number has no instance.
+    EXPECT_FALSE(frame->openCallPath(std::make_shared<userFunInfo>(*mainCallsMotor)));
+    EXPECT_TRUE(frame->isUnloaded());
+    EXPECT_EQ(frame->callPathBox()->count(), 0);
+    EXPECT_TRUE(frame->currentCallPathIds().empty());
+
+    ASSERT_TRUE(frame->openCallPath(mainCallsMotor));
+    EXPECT_FALSE(frame->isUnloaded());
+    EXPECT_TRUE(frame->isMonitoring());
+    EXPECT_FALSE(frame->isFunction());
+    EXPECT_EQ(host.current, frame);
+    QStringList entries;
+    for (int i = 0; i < frame->callPathBox()->count(); ++i)
+        entries << frame->callPathBox()->itemText(i);
+    EXPECT_EQ(entries, QStringList({"Main > Motor1", "Main > Line1 > Motor1"}));
+    EXPECT_EQ(frame->callPathText(), QStringLiteral("Main > Motor1"));
+    EXPECT_EQ(frame->currentCallPathIds(), (std::vector<quint16>{0, 1}));
+    frame->callPathBox()->setCurrentIndex(1);
+    EXPECT_EQ(frame->currentCallPathIds(), (std::vector<quint16>{0, 2, 1}));
+    EXPECT_EQ(frame->pouPath(), motor->fullPath(true));
+    EXPECT_FALSE(frame->storedAsWorkspaceFrame());
+
+    // The copy: the block's name, read-only, three networks and an empty one after them.
+    ProgramEditorFrame *copy = frame->blockCopy();
+    ASSERT_TRUE(copy && ladderOf(copy));
+    EXPECT_EQ(copy->name(), motor->name());
+    EXPECT_TRUE(copy->isLocked());
+    const QList<LDEditbaseForm *> &real = ladderOf(motor)->networkList();
+    const bool realEndsEmpty = real.last()->ldScene()->elementList.isEmpty();
+    EXPECT_EQ(ladderOf(copy)->networkList().size(), real.size() + (realEndsEmpty ? 0 : 1));
+    EXPECT_TRUE(ladderOf(copy)->networkList().last()->ldScene()->elementList.isEmpty());
+    EXPECT_EQ(frame->monitoredVars().size(), 2u);
+
+    frame->resize(900, 420);
+    saveScreenshot(frame, "debug-screenshots", "instance-monitor");
+}
+
+TEST_F(InstanceMonitorFrame, OperandsBindTheInstanceAndWritesCarryTheCallPath)
+{
+    FBVarMonitorForm *frame = openMotor();
+    ASSERT_TRUE(frame);
+    const PLC_VAR_PTR run = frame->monitoredVars().at(0);
+    ASSERT_EQ(run->name(), QStringLiteral("Run"));
+    // RUN names Run whatever the case.
+    Element *contact = ladderOf(frame->blockCopy())->networkList().at(2)->ldScene()->elementList.first();
+    ASSERT_EQ(contact->boundVars.size(), 1u);
+    EXPECT_EQ(contact->boundVars.front(), run);
+
+    QSignalSpy writes(frame, &FBVarMonitorForm::signalModfiyFBValues);
+    run->setValueBytes(QByteArray(1, 1));
+    emit run->modfiyvalue(QVariant(), 1);
+    ASSERT_EQ(writes.count(), 1);
+    EXPECT_EQ(writes.last().at(0).toByteArray(),
+              FBVarMonitorForm::fbValueWriteRecord({0, 1}, {run}));
+    EXPECT_EQ(writes.last().at(1).toInt(), 1);
+
+    // The ST popup's bytes for a symbol: exact names only.
+    emit frame->blockCopy()->signalModfiyFBvars_value(QStringLiteral("speed"), QByteArray("\x05\x00", 2));
+    EXPECT_EQ(writes.count(), 1);
+    emit frame->blockCopy()->signalModfiyFBvars_value(QStringLiteral("Speed"), QByteArray("\xd2\x04", 2));
+    ASSERT_EQ(writes.count(), 2);
+    EXPECT_EQ(frame->monitoredVars().at(1)->valueBytes(), QByteArray("\xd2\x04", 2));
+
+    // A member access binds a temporary variable; its write sends the base whole.
+    const PLC_VAR_PTR same = frame->tempVarFor(run, QStringLiteral("Run.x"));
+    EXPECT_EQ(frame->tempVarFor(run, QStringLiteral("Run.x")), same);
+    EXPECT_EQ(frame->tempVarCount(), 1u);
+
+    // Off: no write leaves the frame and the temporaries are gone.
+    frame->setMonitor(false);
+    EXPECT_EQ(frame->tempVarCount(), 0u);
+    EXPECT_EQ(contact->boundVars.front(), nullptr);
+    emit run->modfiyvalue(QVariant(), 1);
+    EXPECT_EQ(writes.count(), 2);
+}
+
+TEST_F(InstanceMonitorFrame, SteppingGoesToTheManagerWithTheRealBlocksSteps)
+{
+    FBVarMonitorForm *frame = openMotor();
+    ASSERT_TRUE(frame && recorder);
+    ldeditsForm *copy = ladderOf(frame->blockCopy());
+    const QString key = frame->fullPath(true);
+
+    // A breakpoint in the copy names the real block and carries the call path.
+    toggleBreakpoint(copy, 1, true);
+    ASSERT_EQ(recorder->lists.value(key).size(), 1);
+    const BreakpointEntry entry = recorder->lists.value(key).first();
+    EXPECT_EQ(entry.programName, motor->fullPath(true));
+    EXPECT_EQ(entry.path, key);
+    EXPECT_EQ(entry.frame, frame->blockCopy());
+    EXPECT_EQ(entry.leftPath, QList<quint16>({0, 1}));
+    EXPECT_EQ(entry.rightPath, entry.leftPath);
+    toggleBreakpoint(copy, 1, false);
+    EXPECT_TRUE(recorder->lists.value(key).isEmpty());
+    EXPECT_TRUE(recorder->lists.contains(key));
+
+    // Step over from network 1 goes to network 2 of the real block.
+    copy->showStepMarker(1);
+    frame->onMonitorStepOver();
+    ASSERT_EQ(recorder->stepOvers.size(), 1);
+    ASSERT_FALSE(recorder->stepOvers.last().isEmpty());
+    EXPECT_EQ(recorder->stepOvers.last().first().programName, motor->fullPath(true));
+    EXPECT_EQ(copy->currentStepLine(), -1);
+
+    struct Case
+    {
+        const char *name;
+        int path;
+        QString program;  // where the step out continues
+        QString frame;
+    } cases[] = {
+        {"Main > Motor1 steps out into Main", 0, QStringLiteral("Main"), plc->mainFrame()->fullPath(true)},
+        {"Main > Line1 > Motor1 into the monitor of Line", 1, line->fullPath(true),
+         QStringLiteral("PLC_0/Line(FBMonitor)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->callPathBox()->setCurrentIndex(c.path);
+        recorder->stepOuts.clear();
+        // Step over at the copy's empty last network is a step out.
+        copy->showStepMarker(copy->networkList().size());
+        frame->onMonitorStepOver();
+        ASSERT_EQ(recorder->stepOuts.size(), 1);
+        EXPECT_EQ(recorder->stepOuts.first().programName, c.program);
+        EXPECT_EQ(recorder->stepOuts.first().path, c.frame);
+        EXPECT_GT(recorder->stepOuts.first().line, 0);
+    }
+    auto *lineMonitor = qobject_cast<FBVarMonitorForm *>(plc->findSimpleFrame(QStringLiteral("Line(FBMonitor)")));
+    ASSERT_TRUE(lineMonitor);
+    EXPECT_TRUE(lineMonitor->isMonitoring());
+    EXPECT_EQ(lineMonitor->callPathText(), QStringLiteral("Main > Line1"));
+    EXPECT_EQ(host.current, lineMonitor);
+
+    frame->onMonitorStepRun();
+    EXPECT_EQ(recorder->runs, 1);
+
+    // Going away takes the frame's breakpoints with it.
+    delete frame;
+    EXPECT_TRUE(recorder->removed.contains(key));
+}
