@@ -1,6 +1,7 @@
 #include "HmiDesignerFixture.h"
 
 #include <hmidesigner/HmiDesigner.h>
+#include <plcmodel/PLC_Var.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
@@ -161,4 +162,11 @@ std::function<void(QDialog *)> chooseFile(const QString &path, QString *proposed
         files->selectFile(path);
         dialog->accept();
     };
+}
+
+void HmiDesignerFixture::declare(const char *name, const PLC_DataType &type, const char *address)
+{
+    auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
+    variable->setAddress(QString::fromUtf8(address));
+    plc->globalVars.push_back(variable);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <frames/tests/ModalAnswerer.h>
+#include <plcmodel/PLC_DataType.h>
 #include <project/ProjectMag.h>
 
 #include <QTemporaryDir>
@@ -68,6 +69,8 @@ protected:
     QString addScreen(const QString &id, const QString &kind = QStringLiteral("page"));
     // An editor of the screen "Main" (640 x 400) holding the elements.
     HmiScreenEditor *editorWith(const QVector<HmiElement> &elements, const QString &kind = QStringLiteral("page"));
+    // A global variable of the PLC at the address.
+    void declare(const char *name, const PLC_DataType &type, const char *address);
 
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;

@@ -48,13 +48,6 @@ int rowOfTag(QTableWidget *table, const QString &id)
 
 class HmiEditorsTest : public HmiDesignerFixture
 {
-protected:
-    void declare(const char *name, const PLC_DataType &type, const char *address)
-    {
-        auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
-        variable->setAddress(QString::fromUtf8(address));
-        plc->globalVars.push_back(variable);
-    }
 };
 
 TEST_F(HmiEditorsTest, ConnectionsAreAddedRenamedWithTheirTagsAndDeletedIntoInternal)

@@ -54,13 +54,6 @@ protected:
         declare("Level", PLC_DataType(K::Int), "D10");
     }
 
-    void declare(const char *name, const PLC_DataType &type, const char *address)
-    {
-        auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
-        variable->setAddress(QString::fromUtf8(address));
-        plc->globalVars.push_back(variable);
-    }
-
     HmiAlarmDef alarm(const char *id, const char *severity = "alarm")
     {
         HmiAlarmDef a;
