@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartSessionChat.h>
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <app/FolderOps.h>
@@ -733,6 +735,51 @@ bool MainWindow::projectUnchanged()
     return saved && compareFoldersLenient(real, snapshot.path());
 }
 
+void MainWindow::on_actionAITool_triggered()
+{
+    openAiChat();
+}
+
+AiChatDialog *MainWindow::openAiChat()
+{
+    if (!m_aiChat)
+        m_aiChat = createAiChatWindow(this);
+    m_aiChat->show();
+    m_aiChat->raise();
+    m_aiChat->activateWindow();
+    return m_aiChat;
+}
+
+bool MainWindow::insertFramePathsToCurrentAi(const QStringList &paths)
+{
+    QStringList kept;
+    for (const QString &path : paths) {
+        const QString trimmed = path.trimmed();
+        if (!trimmed.isEmpty() && !kept.contains(trimmed))
+            kept.append(trimmed);
+    }
+    if (kept.isEmpty())
+        return false;
+    ChartSessionChat *chat = findSessionChat(openAiChat());
+    return chat && chat->insertFramePathsToCurrentSession(kept);
+}
+
+bool MainWindow::isAiChatVisible() const
+{
+    return m_aiChat && m_aiChat->isVisible();
+}
+
+void MainWindow::closeAiChat()
+{
+    if (!m_aiChat)
+        return;
+    if (ChartSessionChat *chat = findSessionChat(m_aiChat))
+        chat->setSkipCloseConfirm(true);
+    m_aiChat->close();
+    m_aiChat->deleteLater();
+    m_aiChat = nullptr;
+}
+
 bool MainWindow::closeProject(bool ask)
 {
     if (!m_project)
@@ -756,6 +803,7 @@ bool MainWindow::closeProject(bool ask)
         }
     }
     m_history.clear();
+    closeAiChat();
     closeAllEditors();
     removeBottomDocks();
     m_treeDock->setWidget(nullptr);

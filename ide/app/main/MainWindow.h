@@ -12,6 +12,7 @@
 
 struct UpdateCheckResult;
 class RefDetailsDockWidget;
+class AiChatDialog;
 class BuildDockWidget;
 class Framebase;
 class InnerMainFarme;
@@ -178,6 +179,12 @@ public slots:
     void on_actionExportLib_triggered();
     void on_actionImportLib_triggered();
     void on_actionImport_Structured_Text_triggered();
+    void on_actionAITool_triggered();
+    // Hands frame paths (trimmed, blanks and repeats dropped) to the current AI chat; false when none is left
+    // or the chat has no session. Editors and plug-ins reach it by name.
+    bool insertFramePathsToCurrentAi(const QStringList &paths);
+    // List tables and galleries attach AI paths to their drags only while the chat window is shown.
+    bool isAiChatVisible() const;
 
 public:
     // The release check at start (unless switched off) and the updater it may start.
@@ -206,6 +213,8 @@ private:
     void updatePaletteDock();
     void detachToolBar(QToolBar *bar);
     void releasePalette();
+    AiChatDialog *openAiChat();
+    void closeAiChat();
     void startAutoBackupTimer();
     // The current frame's operation, when a frame is current.
     void forwardToFrame(void (Framebase::*operation)());
@@ -219,6 +228,7 @@ private:
     BuildDockWidget *m_buildDock = nullptr;
     QDockWidget *m_breakpointDock = nullptr;
     RefDetailsDockWidget *m_refDetailsDock = nullptr;
+    QPointer<AiChatDialog> m_aiChat;
     QDockWidget *m_welcomeDock = nullptr;
     WelcomeForm *m_welcomePage = nullptr;  // built when shown, deleted when a project opens
     QWidget *m_focusSink = nullptr;

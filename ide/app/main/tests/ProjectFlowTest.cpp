@@ -1,4 +1,5 @@
 #include <app/Global.h>
+#include <agent/chat/ChartPathTokens.h>
 #include <app/main/MainWindow.h>
 #include <app/main/PlcStatusCtrl.h>
 #include <app/main/HistoryStack.h>
@@ -43,6 +44,7 @@
 #include <app/BulidOutMessage.h>
 #include <frames/Framebase.h>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
 
@@ -811,3 +813,56 @@ TEST_F(ProjectFlow, TreeTextsAndDockTitlesFollowTheFrames)
 }
 
 #include "ProjectFlowTest.moc"
+
+TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
+{
+    MainWindow window;
+    window.show();
+    createIn(window, QStringLiteral("Chat"));
+    ASSERT_TRUE(window.project());
+    EXPECT_FALSE(window.isAiChatVisible());
+    EXPECT_FALSE(window.insertFramePathsToCurrentAi({QStringLiteral("  "), QString()}));
+    EXPECT_FALSE(window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer")))
+        << "blank paths open no chat";
+
+    // Called by name, as the editors and plug-ins do.
+    bool taken = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "insertFramePathsToCurrentAi", Qt::DirectConnection,
+                                          Q_RETURN_ARG(bool, taken),
+                                          Q_ARG(QStringList, QStringList({" PLC_1/HMI/users ", "PLC_1/HMI/settings",
+                                                                          "PLC_1/HMI/users", "plc_1/HMI/users"}))));
+    EXPECT_TRUE(taken);
+    bool shown = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "isAiChatVisible", Qt::DirectConnection,
+                                          Q_RETURN_ARG(bool, shown)));
+    EXPECT_TRUE(shown);
+    auto *composer = window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer"));
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->toPlainText(),
+              QStringLiteral("[@PLC_1/HMI/users] [@PLC_1/HMI/settings] [@plc_1/HMI/users]"));
+    EXPECT_EQ(composer->window()->windowTitle(), QStringLiteral("chat"));
+
+    // The PLC node's "Add to Current AI" goes through the same slot.
+    PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                                 QStringLiteral("QV110"), 0);
+    ASSERT_TRUE(plc);
+    std::unique_ptr<QMenu> menu(plc->createMainNodeMenu());
+    QAction *add = nullptr;
+    for (QAction *entry : menu->actions())
+        if (entry->text() == QStringLiteral("Add to Current AI"))
+            add = entry;
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    const QStringList tokens = pathTokensIn(composer->toPlainText());
+    ASSERT_EQ(tokens.size(), 4) << composer->toPlainText().toStdString();
+    EXPECT_TRUE(tokens.last().startsWith(QStringLiteral("PLC_0"))) << tokens.last().toStdString();
+
+    // Closing the chat only hides it; closing the project ends it without a question.
+    composer->window()->close();
+    EXPECT_FALSE(window.isAiChatVisible());
+    EXPECT_TRUE(window.closeProject(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer")));
+    EXPECT_FALSE(window.isAiChatVisible());
+}
