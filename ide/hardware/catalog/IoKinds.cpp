@@ -169,3 +169,17 @@ int moduleChannelsForCategory(const QJsonObject &moduleRecord, const QString &ca
     }
     return capacity;
 }
+
+QString ioKindOfAddress(const QString &address, int direction)
+{
+    QString text = address.trimmed().toUpper();
+    if (text.startsWith(QLatin1Char('%')))
+        text.remove(0, 1);
+    if (text.startsWith(QLatin1String("IW")) || text.startsWith(QLatin1String("QW")) || text.startsWith(QLatin1Char('D')))
+        return direction == 1 ? QStringLiteral("ao") : QStringLiteral("ai");
+    if (text.startsWith(QLatin1Char('X')) || text.startsWith(QLatin1Char('I')))
+        return QStringLiteral("di");
+    if (text.startsWith(QLatin1Char('Y')) || text.startsWith(QLatin1Char('Q')))
+        return QStringLiteral("do");
+    return QStringLiteral("io");
+}

@@ -20,3 +20,5 @@ bool kindLooksOutput(const QString &kindOrCategory);
 bool directionFits(const QString &direction, const QString &kind, const QString &category);
 bool dataFitsCategory(const QJsonObject &moduleRecord, const QJsonObject &dataEntry, const QString &category);
 int moduleChannelsForCategory(const QJsonObject &moduleRecord, const QString &category, const QString &kind);
+// The I/O kind a PLC address stands for on a data item of that direction (1 output, else input).
+QString ioKindOfAddress(const QString &address, int direction);

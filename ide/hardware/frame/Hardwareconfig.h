@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -90,6 +92,22 @@ public:
     // What a mouse press on the rack frame under a point of the rack view does.
     void pressFrame(ModuleFrame *frame, Qt::MouseButton button);
 
+    // Read-only JSON views of the rack for the AI assistant, and the changes it
+    // makes the way the user's own edits do; errOut may be null.
+    int maxSlots() const;
+    QString moduleNameAtSlot(int slot) const;
+    QString plcName() const;
+    QJsonArray ioChannelRows() const;
+    QJsonObject slotLayoutJson() const;
+    QJsonObject slotLayoutDetailJson() const;
+    bool addModuleAtSlot(int slot, const QString &module, QString *errOut);
+    bool removeSubModuleAtSlot(int slot, QString *errOut);
+    bool setChannelParams(int slot, int channel, const QJsonObject &params, QString *errOut,
+                          const QString &group = QString());
+    // The extension slotList a Write's slotList array names, with the module for each.
+    bool slotMapFromWriteSlots(const QJsonArray &slotList, QMap<int, QString> *map, QString *error) const;
+    bool checkModulesInFamily(const QMap<int, QString> &map, QString *error) const;
+
     QTreeWidgetItem *hardwareItem = nullptr;
     QTreeWidgetItem *pulseGroupItem = nullptr;
     QTreeWidgetItem *interruptItem = nullptr;
@@ -129,6 +147,8 @@ protected:
 
 private:
     void setCurrent(ModuleFrame *frame);
+    bool hasCpuModule() const;
+    QJsonObject slotEntry(int slot, bool detailed, const QMap<int, int> &installedIndex) const;
     bool sideAllowed(const QString &name, bool left);
     // Installs at the current empty slot and moves on to the next slot.
     ModuleFrame *installAtCurrent(const QString &name);

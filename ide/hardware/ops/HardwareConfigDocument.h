@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// The JSON document of the assistant's Write on a PLC's hardware path: its
+// normaliser and the small readers of its slot lists, shared by every mode.
+namespace HardwareConfigOps {
+
+// ok with "args" holding the normalised document, or a failure object.
+QJsonObject normalizeWriteArgs(const QJsonObject &document);
+// The entry as {require: {...}}-shaped object; empty when the value is no requirement.
+QJsonObject normalizeRequirementEntry(const QJsonValue &value);
+bool isPinSet(const QJsonValue &pin);
+
+QString proposeExampleHint();
+QString channelParamsExampleHint();
+
+} // namespace HardwareConfigOps
+
+// Integer of a JSON value with a fallback for an absent or non-number value.
+int jsonInt(const QJsonValue &value, int fallback = 0);
+QString jsonText(const QJsonValue &value);
+
+QJsonArray proposedSlotModules(const QJsonArray &slotList);
+bool isSnapshotSlotEntry(const QJsonObject &entry);
+bool allSlotsNameModule(const QJsonArray &slotList);
+bool hasSoftChanges(const QJsonObject &document);
+bool parseAllocation(const QJsonObject &document, QString *mode, QString *error);
+int firstFreeExtendSlot(const QJsonArray &entries, int slotCount);
+QJsonArray installedSlotEntries(const QJsonArray &layoutSlots);
+bool parseDeleteTarget(const QJsonObject &arguments, int *slot, QString *module);
+QString plcNameOfPath(const QJsonObject &document);
+
+// Channel parameters of the set_channel_params round.
+bool needsChannelParams(const QString &ioKind);
+bool hasChannelParams(const QJsonObject &document);
+QJsonArray channelParamItems(const QJsonObject &document);
+QJsonArray normaliseParamItems(const QJsonArray &items);
+QJsonObject setChannelParamsExample();
+QJsonArray parameterSchema(const QJsonArray &parameterRecords);
+void channelParameterEntries(QJsonArray &out, int slot, const QJsonObject &groups);
+QJsonObject channelParameterTree(const QJsonArray &entries);
