@@ -1,6 +1,7 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/eds/EdsLibrary.h>
+#include <ferrule/model/EipConnectionOps.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/model/EipSnapshots.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -42,32 +43,6 @@ void writeParamGroup(QDomElement &e, const QString &p, const EipEdsParam *param)
     e.setAttribute(p + "Reserved", param->Reserved);
     e.setAttribute(p + "DataSizeRaw", param->DataSizeRaw);
     e.setAttribute(p + "SizeBytes", QString::number(param->SizeBytes));
-}
-
-QString assemblyNameOf(const EipDeviceItem *d, const EipEdsParam *a)
-{
-    if (!a)
-        return QString();
-    const QString k = a->DefaultValue.trimmed().toLower();
-    if (k.startsWith(QLatin1String("assem"))) {
-        const auto it = d->edsAssemblies.find(k);
-        if (it != d->edsAssemblies.end())
-            return it->second.name.trimmed();
-    }
-    for (const auto &entry : d->edsAssemblies) {
-        const QString r = entry.second.memberRef.trimmed().toLower();
-        if (!r.startsWith(QLatin1String("param")))
-            continue;
-        const auto p = d->edsParams.find(r);
-        if (p == d->edsParams.end())
-            continue;
-        const EipEdsParam &q = p->second;
-        if (q.Name == a->Name && q.DataType == a->DataType && q.DefaultValue == a->DefaultValue
-            && q.SizeBytes == a->SizeBytes && q.HelpString == a->HelpString && q.Descriptor == a->Descriptor)
-            return entry.second.name.trimmed();
-    }
-    const QString name = a->Name.trimmed();
-    return name.contains(',') ? QString() : name;
 }
 
 int templateIndexOf(const EipDeviceItem *d, const EipConnection &c)
@@ -163,10 +138,10 @@ QDomElement eipConnectionElement(QDomDocument &doc, const EipDeviceItem *d, cons
     e.setAttribute("targetConfigSize", QString::number(c.effectiveTargetConfigSize()));
     e.setAttribute("o2tConnectionKey", QString::number(c.o2tConnectionKey));
     e.setAttribute("t2oConnectionKey", QString::number(c.t2oConnectionKey));
-    const QString o2tName = assemblyNameOf(d, c.o2tAssembly.get());
+    const QString o2tName = eipAssemblyNameOf(d, c.o2tAssembly.get());
     if (!o2tName.isEmpty())
         e.setAttribute("o2tAssemblyName", o2tName);
-    const QString t2oName = assemblyNameOf(d, c.t2oAssembly.get());
+    const QString t2oName = eipAssemblyNameOf(d, c.t2oAssembly.get());
     if (!t2oName.isEmpty())
         e.setAttribute("t2oAssemblyName", t2oName);
     writeParamGroup(e, "o2tAsm", c.o2tAssembly.get());

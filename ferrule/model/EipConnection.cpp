@@ -196,3 +196,18 @@ static quint32 withConnectionType(quint32 word, int type, int shift)
 
 quint32 eipSetO2TConnectionType(quint32 word, int type) { return withConnectionType(word, type, 16); }
 quint32 eipSetT2OConnectionType(quint32 word, int type) { return withConnectionType(word, type, 20); }
+
+static int connectionTypeOf(quint32 word, int shift)
+{
+    const quint32 bits = (word >> shift) & 0xF;
+    if (bits & 0x4)
+        return 1;
+    if (bits & 0x2)
+        return 2;
+    return (bits & 0x1) ? 1 : 0;
+}
+
+int eipO2tConnectionTypeOf(quint32 parametersWord) { return connectionTypeOf(parametersWord, 16); }
+int eipT2oConnectionTypeOf(quint32 parametersWord) { return connectionTypeOf(parametersWord, 20); }
+int eipO2tConnectionType(const EipConnection &c) { return eipO2tConnectionTypeOf(c.t2oConnectionKey); }
+int eipT2oConnectionType(const EipConnection &c) { return eipT2oConnectionTypeOf(c.t2oConnectionKey); }

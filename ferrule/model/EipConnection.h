@@ -108,4 +108,9 @@ QString eipConnectionTemplateId(const EipConnection &connection, int index);
 
 // The connection type of one direction in the parameters word.
 quint32 eipSetO2TConnectionType(quint32 word, int type);
+// The connection type code of one direction of a parameters word: 1 point-to-point, 2 multicast, 0 null.
+int eipO2tConnectionTypeOf(quint32 parametersWord);
+int eipT2oConnectionTypeOf(quint32 parametersWord);
+int eipO2tConnectionType(const EipConnection &connection);
+int eipT2oConnectionType(const EipConnection &connection);
 quint32 eipSetT2OConnectionType(quint32 word, int type);

@@ -1,34 +1,23 @@
 #include "EipDevicePages.h"
 
-#include <ferrule/model/EipDeviceItem.h>
-#include <ferrule/pages/EipIoMapping.h>
-
-EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent) {}
-void EipGeneralPage::setDevice(EipDeviceItem *device) { m_device = device; }
-EipDeviceItem *EipGeneralPage::device() const { return m_device; }
-
-EipConnectionPage::EipConnectionPage(QWidget *parent) : QWidget(parent) {}
-void EipConnectionPage::setDevice(EipDeviceItem *device)
+void eipApplyDeviceChange(EipDeviceItem *device, const EipChangeRecorder &recorder, std::function<void()> change,
+                          const QString &text)
 {
-    m_device = device;
-    m_row = -1;
+    if (!device || !change)
+        return;
+    if (!recorder) {
+        change();
+        return;
+    }
+    recorder(device, std::move(change), text);
 }
-EipDeviceItem *EipConnectionPage::device() const { return m_device; }
 
-EipIoMappingPage::EipIoMappingPage(QWidget *parent) : QWidget(parent) {}
-void EipIoMappingPage::setPlugin(Fieldbusplugins *plugin)
+QString eipTreeStyleSheet()
 {
-    m_plugin = plugin;
-    refresh();
+    return QStringLiteral(
+        "QTreeWidget::item { height: 24px; border-right: 1px solid black; border-bottom: 1px solid black; }"
+        "QTreeWidget::item:selected { color: black; background: #E0E0E0; border-right: 1px solid black;"
+        " border-bottom: 1px solid black; }"
+        "QHeaderView::section { background-color: rgb(80, 80, 80); color: white; border-left: none;"
+        " border-right: none; }");
 }
-void EipIoMappingPage::setDevice(EipDeviceItem *device, bool assignAddresses)
-{
-    m_device = device;
-    if (device && assignAddresses)
-        syncDeviceMapping(m_plugin ? m_plugin : device->plugin, device, 0);
-    refresh();
-}
-bool EipIoMappingPage::showsDevice(EipDeviceItem *device) const { return m_device == device; }
-
-EipInformationPage::EipInformationPage(QWidget *parent) : QWidget(parent) {}
-void EipInformationPage::setDevice(EipDeviceItem *device) { m_device = device; }

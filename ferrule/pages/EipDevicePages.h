@@ -1,16 +1,36 @@
 #pragma once
 
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 class EipDeviceItem;
 class Fieldbusplugins;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class EipConnection;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // Routes a user edit of a device setting: (device, the edit, its undo text).
 using EipChangeRecorder = std::function<void(EipDeviceItem *, std::function<void()>, const QString &)>;
+
+// The one look of the pages' trees.
+QString eipTreeStyleSheet();
+
+// Runs an edit of a live device through the recorder, or at once when none is installed.
+void eipApplyDeviceChange(EipDeviceItem *device, const EipChangeRecorder &recorder, std::function<void()> change,
+                          const QString &text);
 
 // The device pages of the bus editor; their content is filled in by the pages themselves.
 class EipGeneralPage : public QWidget
@@ -21,28 +41,92 @@ public:
     void setDevice(EipDeviceItem *device);
     EipDeviceItem *device() const;
     EipChangeRecorder changeRecorder;
+
+    QLineEdit *ipEdit = nullptr;
+    QRadioButton *compatibleRadio = nullptr;
+    QRadioButton *strictRadio = nullptr;
+    QCheckBox *keyChecks[5] = {};
+    QLineEdit *keyEdits[5] = {};
+    QPushButton *restoreButton = nullptr;
+
 signals:
     void deviceIpEdited(EipDeviceItem *device);
+
+public slots:
+    void onIpChanged();
+    void applyKeyingToDevice();
+    void onRestoreKeyingDefaults();
+
 private:
+    void loadKeying();
+    void setKeyingEnabled(bool enabled);
     QPointer<EipDeviceItem> m_device;
+    bool m_updating = false;
+};
+
+// Spin box editors within each cell's range for the number columns of the connection list.
+class ConnectionsEditDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };
 
 class EipConnectionPage : public QWidget
 {
     Q_OBJECT
 public:
+    enum Roles { ConnectionIndexRole = Qt::UserRole, RangeMinRole = Qt::UserRole + 90,
+                 RangeMaxRole = Qt::UserRole + 91, SizeLockedRole = Qt::UserRole + 92 };
     explicit EipConnectionPage(QWidget *parent);
     void setDevice(EipDeviceItem *device);
     EipDeviceItem *device() const;
-    int currentDataTab() const { return m_dataTab; }
-    void setCurrentDataTab(int index) { m_dataTab = index; }
-    int currentConnectionRow() const { return m_row; }
-    void selectConnectionRow(int row) { m_row = row; }
+    int currentDataTab() const;
+    void setCurrentDataTab(int index);
+    int currentConnectionRow() const;
+    void selectConnectionRow(int row);
+    void reloadConnections();
     EipChangeRecorder changeRecorder;
+
+    QTreeWidget *connectionList = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QTabWidget *dataTabs = nullptr;
+
+public slots:
+    void onAddConnectionClicked();
+    void onDeleteConnectionClicked();
+    void onEditConnectionClicked();
+    void onConnectionSelectionChanged();
+    void onConnectionsItemChanged(QTreeWidgetItem *item, int column);
+
 private:
+    void addConnectionRow(int index, const QStringList &displayNames);
+    void fillRow(QTreeWidgetItem *row);
+    void syncConnectionRow(QTreeWidgetItem *row, int templateIndex);
+    void fillTypeBoxes(QTreeWidgetItem *row);
+    void onTypeChanged(QTreeWidgetItem *row, bool output);
+    void onConnectionPointChanged(QTreeWidgetItem *row, bool output);
+    void commitConnections(const QList<EipConnection> &list, bool followMapping, const QString &text, int mode);
+    void applyHeader();
+    int rowOf(const QTreeWidgetItem *row) const;
     QPointer<EipDeviceItem> m_device;
-    int m_dataTab = 0;
-    int m_row = -1;
+    bool m_loading = false;
+    bool m_directCommit = false;
+    bool m_columnsFitted = false;
+};
+
+// Only the address of a member row is edited in place.
+class IoMapItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 class EipIoMappingPage : public QWidget
@@ -53,12 +137,33 @@ public:
     void setPlugin(Fieldbusplugins *plugin);
     void setDevice(EipDeviceItem *device, bool assignAddresses);
     bool showsDevice(EipDeviceItem *device) const;
-    void refresh() {}
+    void refresh();
+    bool applyAddress(QTreeWidgetItem *row, const QString &text, bool force);
+    bool autoFill(QTreeWidgetItem *row);
+    QString committedAddress(const QTreeWidgetItem *row) const;
+    QTreeWidget *mappingTree() const { return m_tree; }
+    // The address menu of the row at pos (tree viewport coordinates), or null where none opens.
+    QMenu *addressMenuAt(const QPoint &pos);
     EipChangeRecorder changeRecorder;
+
+public slots:
+    void onMappingItemChanged(QTreeWidgetItem *item, int column);
+    void onMappingTreeContextMenu(const QPoint &pos);
+    void onAddressMenuCopy();
+    void onAddressMenuPaste();
+    void onAddressMenuAutoFill();
+    void onAddressMenuClear();
+
 private:
+    void commitRow(QTreeWidgetItem *row, const QString &address);
     Fieldbusplugins *m_plugin = nullptr;
     QPointer<EipDeviceItem> m_device;
+    QTreeWidget *m_tree = nullptr;
+    QTreeWidgetItem *m_menuRow = nullptr;
 };
+
+// The [Device] section of an EDS file: lower-cased keys to their values.
+using EipEdsDeviceMap = std::map<QString, QString>;
 
 class EipInformationPage : public QWidget
 {
@@ -66,6 +171,13 @@ class EipInformationPage : public QWidget
 public:
     explicit EipInformationPage(QWidget *parent);
     void setDevice(EipDeviceItem *device);
+    void clear();
+    // Device name, vendor, class, type, ID, version, model, description, configuration version.
+    QLabel *labels[9] = {};
+    // Empty, with *readable false, when the file cannot be opened.
+    static EipEdsDeviceMap readEdsDeviceSection(const QString &path, bool *readable = nullptr);
+    static QString firstEdsValue(const EipEdsDeviceMap &map, const QStringList &keys);
+
 private:
     QPointer<EipDeviceItem> m_device;
 };

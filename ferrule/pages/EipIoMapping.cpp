@@ -38,10 +38,12 @@ void appendDirectionRows(const EipDeviceItem *device, const EipConnection &c, in
     if (!vars.isEmpty()) {
         for (int i = 0; i < vars.size(); ++i)
             rows.append({prefix + QString::number(i), normalizeIecTypeName(vars.at(i).dataType),
-                         QString::number(vars.at(i).bitLength)});
+                         QString::number(vars.at(i).bitLength), vars.at(i).name, vars.at(i).comment});
         return;
     }
-    const int n = splitCommaList(description->Name).size();
+    const QStringList names = splitCommaList(description->Name);
+    const QStringList helps = description->HelpString.isEmpty() ? QStringList() : splitCommaList(description->HelpString);
+    const int n = names.size();
     const QStringList types = memberTypeTexts(*description, n);
     const QVector<int> memberBits = description->allMemberBits();
     for (int i = 0; i < n; ++i) {
@@ -54,7 +56,8 @@ void appendDirectionRows(const EipDeviceItem *device, const EipConnection &c, in
             width = QString::number(size * 8);
         else
             width = bitWidthForType(type);
-        rows.append({prefix + QString::number(i), type, width});
+        const QString name = names.at(i).isEmpty() ? QStringLiteral("Input Data") : names.at(i);
+        rows.append({prefix + QString::number(i), type, width, name, helps.value(i)});
     }
 }
 
@@ -150,6 +153,15 @@ void releaseAddress(IFieldbusMapService *service, EipDeviceItem *device, const Q
 }
 
 } // namespace
+
+bool sendMapRequest(IFieldbusMapService *service, const EipDeviceItem *device, quint8 operation, const QString &key,
+                    const QString &type, const QString &bitWidth, const QString &address, FieldbusMapReply &reply)
+{
+    reply = FieldbusMapReply();
+    if (!service || !device)
+        return false;
+    return send(service, makeRequest(device, operation, key, type, bitWidth, address), reply);
+}
 
 IFieldbusMapService *eipMapServiceFor(Fieldbusplugins *plugin, const EipDeviceItem *device)
 {

@@ -15,7 +15,11 @@ struct EipIoMapRow
     QString key;
     QString type;
     QString bitWidth;
+    QString name;
+    QString description;
 };
+
+struct FieldbusMapReply;
 
 struct EipPlcAddress
 {
@@ -54,5 +58,8 @@ bool allocateRowAddress(Fieldbusplugins *plugin, EipDeviceItem *device, const QS
 // Mode 1 gives every row a new address; any other mode keeps what is valid.
 void syncDeviceMapping(Fieldbusplugins *plugin, EipDeviceItem *device, int mode);
 void releaseDeviceBindings(Fieldbusplugins *plugin, EipDeviceItem *device);
+// One request for a row of the device; true when the service accepted it.
+bool sendMapRequest(IFieldbusMapService *service, const EipDeviceItem *device, quint8 operation, const QString &key,
+                    const QString &type, const QString &bitWidth, const QString &address, FieldbusMapReply &reply);
 // The service a device's requests go to: the plug-in's for the device's widget, else the widget's own.
 IFieldbusMapService *eipMapServiceFor(Fieldbusplugins *plugin, const EipDeviceItem *device);

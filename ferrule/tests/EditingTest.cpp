@@ -258,6 +258,7 @@ TEST_F(Editing, UndoKeepsTheObjectsAndTheLimit)
 TEST_F(Editing, PageEditsAreUndoneOnTheirPage)
 {
     EipDeviceItem *d = drop("a");
+    d->userConnections.append(EipConnection()); // a row for the connection page to keep current
     widget->pageTabs->setCurrentIndex(2);
     widget->connectionPage->setDevice(d);
     widget->connectionPage->setCurrentDataTab(1);

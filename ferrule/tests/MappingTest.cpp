@@ -1,5 +1,7 @@
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
+#include "EipTestDevices.h"
+
 #include <ferrule/pages/EipIoMapping.h>
 
 #include <hardware/fieldbushost/PLC_MapService.h>
@@ -13,32 +15,8 @@
 
 namespace {
 
-std::unique_ptr<EipEdsParam> assembly(const QString &names, const QString &types, const QString &sizes)
-{
-    auto p = std::make_unique<EipEdsParam>();
-    p->Name = names;
-    p->DataType = types;
-    p->DataSizeRaw = sizes;
-    return p;
-}
-
-std::unique_ptr<EipEdsParam> size(int bytes)
-{
-    auto p = std::make_unique<EipEdsParam>();
-    p->DefaultValue = QString::number(bytes);
-    return p;
-}
-
-// One connection: O->T of outBytes with the given members, T->O of inBytes with its own.
-EipConnection connection(int outBytes, std::unique_ptr<EipEdsParam> out, int inBytes, std::unique_ptr<EipEdsParam> in)
-{
-    EipConnection c;
-    c.o2tSizeParam = size(outBytes);
-    c.t2oSizeParam = size(inBytes);
-    c.o2tAssembly = std::move(out);
-    c.t2oAssembly = std::move(in);
-    return c;
-}
+using eiptest::assembly;
+using eiptest::connection;
 
 TEST(EipMapping, RowsAndTheirKeys)
 {

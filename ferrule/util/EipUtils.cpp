@@ -101,9 +101,10 @@ void writeNode(QXmlStreamWriter &w, const QDomNode &node, bool dropBlank)
 
 namespace EipUtils {
 
-bool parseConnectionPath(const QString &text, EipConnectionPath &out)
+QVector<EipPathEntry> groupConnectionPath(const QString &text, bool *carriesConfig)
 {
-    out = EipConnectionPath();
+    if (carriesConfig)
+        *carriesConfig = false;
     const QStringList tokens = text.simplified().split(' ', Qt::SkipEmptyParts);
     auto byteAt = [&](int i, uint *v) {
         if (i >= tokens.size())
@@ -152,9 +153,6 @@ bool parseConnectionPath(const QString &text, EipConnectionPath &out)
         segments.append({kind, value});
         i = first + valueBytes;
     }
-    if (segments.isEmpty())
-        return false;
-
     QVector<EipPathEntry> entries;
     quint32 lastClass = 0;
     int s = 0;
@@ -180,12 +178,21 @@ bool parseConnectionPath(const QString &text, EipConnectionPath &out)
         }
         entries.append(e);
     }
-    if (entries.isEmpty())
-        return false;
     int firstNonClass = 0;
     while (firstNonClass < segments.size() && segments.at(firstNonClass).kind == 0)
         ++firstNonClass;
-    const bool hasConfig = firstNonClass < segments.size() && segments.at(firstNonClass).kind == 1;
+    if (carriesConfig)
+        *carriesConfig = firstNonClass < segments.size() && segments.at(firstNonClass).kind == 1;
+    return entries;
+}
+
+bool parseConnectionPath(const QString &text, EipConnectionPath &out)
+{
+    out = EipConnectionPath();
+    bool hasConfig = false;
+    const QVector<EipPathEntry> entries = groupConnectionPath(text, &hasConfig);
+    if (entries.isEmpty())
+        return false;
     const int base = hasConfig ? 1 : 0;
     if (hasConfig)
         out.config = entries.at(0);

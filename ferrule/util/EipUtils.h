@@ -42,6 +42,8 @@ struct EipAssemblyVariable
 
 namespace EipUtils {
 bool parseConnectionPath(const QString &text, EipConnectionPath &out);
+// The path's entries in order (at most three); *carriesConfig tells whether the first is a configuration entry.
+QVector<EipPathEntry> groupConnectionPath(const QString &text, bool *carriesConfig);
 QByteArray buildConnectionPath(const EipConnectionPath &path);
 QString pathBytesToText(const QByteArray &bytes);
 QStringList iecTypeNames();

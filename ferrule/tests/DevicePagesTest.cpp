@@ -1,0 +1,175 @@
+#include "EipTestDevices.h"
+
+#include <ferrule/editor/EipConfigWidget.h>
+#include <ferrule/model/EipDeviceItem.h>
+#include <ferrule/pages/EipDevicePages.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A widget with one device shown in its General page; edits go through the widget's undo recorder.
+class EipGeneralPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widget = std::make_unique<EipConfigWidget>();
+        device = new EipDeviceItem("pump", "192.168.0.5");
+        widget->scene->addItem(device);
+        widget->attachDeviceItem(device);
+        page = widget->generalPage;
+        page->setDevice(device);
+    }
+    int changes() const { return widget->undoStack->count(); }
+    void submitIp(const QString &text)
+    {
+        page->ipEdit->setText(text);
+        page->onIpChanged();
+    }
+    std::unique_ptr<EipConfigWidget> widget;
+    EipDeviceItem *device = nullptr;
+    EipGeneralPage *page = nullptr;
+};
+
+TEST_F(EipGeneralPageTest, OnlyWholeDottedQuadsChangeTheAddress)
+{
+    qRegisterMetaType<EipDeviceItem *>();
+    QSignalSpy edited(page, &EipGeneralPage::deviceIpEdited);
+    const struct
+    {
+        const char *text;
+        bool taken;
+    } cases[] = {{"192.168.0.10", true},  {"0.0.0.0", true},        {"255.255.255.255", true}, {"256.1.1.1", false},
+                 {"192.168.001.10", false}, {"10.0.0", false},      {"", false},               {" 10.1.2.3 ", false},
+                 {"10.1.2.3", true},       {"10.1.2.3", false}}; // the same address again
+    QString expected = device->ip;
+    for (const auto &c : cases) {
+        const int before = changes(), emitted = edited.count();
+        submitIp(c.text);
+        if (c.taken)
+            expected = QString::fromLatin1(c.text).trimmed();
+        EXPECT_EQ(device->ip, expected) << c.text;
+        EXPECT_EQ(changes(), before + (c.taken ? 1 : 0)) << c.text;
+        EXPECT_EQ(edited.count(), emitted + (c.taken ? 1 : 0)) << c.text;
+    }
+    widget->undoStack->undo();
+    EXPECT_EQ(device->ip, "255.255.255.255");
+    EXPECT_EQ(page->ipEdit->text(), "255.255.255.255") << "the page shows the device again after an undo";
+}
+
+TEST_F(EipGeneralPageTest, KeyingEditsAreStoredTrimmedOnceEach)
+{
+    EXPECT_TRUE(page->strictRadio->isChecked());
+    EXPECT_EQ(changes(), 0) << "showing a device records nothing";
+
+    page->compatibleRadio->setChecked(true);
+    EXPECT_EQ(changes(), 1) << "one switch, one change";
+    EXPECT_EQ(device->keying.mode, 0);
+
+    page->keyEdits[1]->setText("  42 ");
+    emit page->keyEdits[1]->editingFinished();
+    emit page->keyEdits[1]->editingFinished();
+    EXPECT_EQ(device->keying.vendorId, "42");
+    EXPECT_EQ(changes(), 2);
+
+    page->keyChecks[1]->setChecked(true);
+    page->keyChecks[1]->setChecked(false);
+    EXPECT_TRUE(page->keyEdits[1]->isEnabled());
+    EXPECT_EQ(device->keying.vendorId, "42");
+    EXPECT_EQ(changes(), 4);
+
+    device->defaultKeying = device->keying;
+    page->restoreButton->click();
+    EXPECT_EQ(changes(), 4) << "keying equals the defaults";
+
+    device->defaultKeying = EipElectronicKeying();
+    page->restoreButton->click();
+    EXPECT_EQ(changes(), 5);
+    EXPECT_TRUE(page->strictRadio->isChecked());
+    EXPECT_EQ(page->keyEdits[1]->text(), "");
+
+    page->setDevice(nullptr);
+    EXPECT_FALSE(page->ipEdit->isEnabled());
+    EXPECT_FALSE(page->restoreButton->isEnabled());
+    EXPECT_TRUE(page->ipEdit->text().isEmpty());
+    eiptest::saveShot(widget->generalPage, "general-page-empty");
+}
+
+TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)
+{
+    EipDeviceItem d("d", "10.0.0.1");
+    EipGeneralPage page(nullptr);
+    page.setDevice(&d);
+    page.ipEdit->setText("10.0.0.2");
+    page.onIpChanged();
+    page.compatibleRadio->setChecked(true);
+    EXPECT_EQ(d.ip, "10.0.0.2");
+    EXPECT_EQ(d.keying.mode, 0);
+    page.resize(420, 460);
+    eiptest::saveShot(&page, "general-page");
+}
+
+QStringList shown(const EipInformationPage &page)
+{
+    QStringList out;
+    for (const QLabel *l : page.labels)
+        out.append(l->text());
+    return out;
+}
+
+TEST(EipInformationPage, IdentityFromEdsAndKeying)
+{
+    QTemporaryDir dir;
+    const QString eds = dir.filePath("pump.eds");
+    QFile f(eds);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("$ header comment\n[File]\nVendName = \"Wrong\";\n[Device]\n VendName = \"Tessor; GmbH\";\n"
+            "PRODNAME = 12-34; $ the model\nProdType = 12;\n=odd\nMajRev = 3;\n[Params]\nHelpString = \"no\";\n");
+    f.close();
+
+    const struct
+    {
+        const char *edsPath; // relative to the folder; empty for none
+        const char *vendorId, *productCode;
+        QStringList labels;
+    } cases[] = {
+        {"pump.eds", "1", "", {"pump", "Tessor; GmbH", "Ethernet/IP Target", "12", "1_0",
+                               "Major Revision = 3, Minor Revision = 0", "12-34",
+                               "Ethernet/IP Target imported from EDS File: pump.eds Device: pump", "--"}},
+        {"", "", "", {"pump", "--", "Ethernet/IP Target", "dt", "--", "--", "pump",
+                      "Ethernet/IP Target imported from EDS File:  Device: pump", "--"}},
+        {"gone.eds", "", "7", {"pump", "--", "Ethernet/IP Target", "dt", "0_7", "--", "pump",
+                               "The EDS file gone.eds could not be read.", "--"}},
+    };
+    EipInformationPage page(nullptr);
+    for (const auto &c : cases) {
+        EipDeviceItem d("pump", "10.0.0.1");
+        d.edsPath = *c.edsPath ? dir.filePath(c.edsPath) : QString();
+        d.keying.deviceType = "dt";
+        d.keying.vendorId = c.vendorId;
+        d.keying.productCode = c.productCode;
+        page.setDevice(&d);
+        EXPECT_EQ(shown(page), c.labels) << c.edsPath;
+        if (*c.edsPath == 'p')
+            eiptest::saveShot(&page, "information-page");
+    }
+    page.setDevice(nullptr);
+    EXPECT_EQ(shown(page), QStringList({"--", "--", "--", "--", "--", "--", "--", "--", "--"}));
+    EXPECT_TRUE(EipInformationPage::readEdsDeviceSection(dir.filePath("gone.eds")).empty());
+}
+
+} // namespace
