@@ -33,6 +33,24 @@ struct CallBoxSite
     int col = -1;
 };
 
+// The variable panel of an instance monitor's block copy: the table in which
+// values are entered and ticked for writing into the instance.
+class MonitorVarTable
+{
+public:
+    virtual ~MonitorVarTable() = default;
+    virtual void enterMonitorMode() = 0;
+    // Whether the table page (not the declaration text) is shown.
+    virtual bool showsTablePage() const = 0;
+    // The variables of vars with ticked "Modify Enable" rows, each holding the value composed
+    // from its rows. fromSelection first ticks the selected rows that hold a value and takes
+    // only those (none selected with a value: nothing).
+    virtual std::vector<PLC_VAR_PTR> modifiedVariables(const std::vector<PLC_VAR_PTR> &vars, bool fromSelection) = 0;
+    virtual void setAllModifyEnabled(bool on) = 0;
+    // The variable of vars and the member path of the table's current row; false when there is none.
+    virtual bool currentVariable(const std::vector<PLC_VAR_PTR> &vars, PLC_VAR_PTR *var, QStringList *path) const = 0;
+};
+
 // The program editor hosted by a program block frame. Editors inherit it
 // beside QWidget; the frame owns the editor through this interface. Every
 // operation an editor does not support keeps the neutral default.
@@ -87,6 +105,7 @@ public:
     virtual bool hasVarPanel() const { return false; }
     virtual int varPanelIndex() const { return 0; }
     virtual void setVarPanelIndex(int index) { (void)index; }
+    virtual MonitorVarTable *monitorVarTable() { return nullptr; }
     virtual void setUndoStack(QUndoStack *stack) { (void)stack; }
     virtual QString variablesText() const { return QString(); }
     virtual QString locationText() const { return QString(); }

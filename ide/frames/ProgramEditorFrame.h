@@ -96,6 +96,8 @@ signals:
     void breakpointsChanged();
     void signalModfiyFBvars_value(QString symbol, QByteArray modifyvalue);
     void conditionalBreakpointRequested(int line);
+    // The variable panel of a monitor copy asks to write its selected rows.
+    void modifySelectionRequested();
     void debugStepOverRequested();
     void debugStepRunRequested();
     void debugStepIntoRequested();

@@ -7,10 +7,14 @@
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
+#include <online/trend/VarMonCurveDialog.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeText.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHideEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -89,6 +93,10 @@ FBVarMonitorForm::FBVarMonitorForm(const QString &name, PLC_Project *project, QW
     row->addWidget(m_pathBox);
     row->addItem(new QSpacerItem(213, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_layout->addLayout(row);
+    connect(m_writeButton, &QPushButton::clicked, this, &FBVarMonitorForm::on_btnWrite_clicked);
+    connect(m_selectButton, &QPushButton::clicked, this, &FBVarMonitorForm::on_btnSelected_clicked);
+    connect(m_curveBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &FBVarMonitorForm::on_comboBox_currentIndexChanged);
 
     m_copy = new ProgramEditorFrame(project, project ? project->project : nullptr, 3, this);
     m_layout->addWidget(m_copy);
@@ -99,6 +107,8 @@ FBVarMonitorForm::FBVarMonitorForm(const QString &name, PLC_Project *project, QW
 
 FBVarMonitorForm::~FBVarMonitorForm()
 {
+    for (int i = 0; i < 4; ++i)
+        closeCurve(i);
     if (PLC_Project *plc = project()) {
         if (PlcDebugger *debugger = plc->debugger())
             debugger->removeFrameBreakpoints(fullPath(true));
@@ -121,6 +131,12 @@ FrameHost *FBVarMonitorForm::frameHost() const
 IProgramEditor *FBVarMonitorForm::copyEditor() const
 {
     return m_copy ? m_copy->editor() : nullptr;
+}
+
+MonitorVarTable *FBVarMonitorForm::varTable() const
+{
+    IProgramEditor *editor = copyEditor();
+    return editor ? editor->monitorVarTable() : nullptr;
 }
 
 bool FBVarMonitorForm::openCallPath(std::shared_ptr<userFunInfo> site)
@@ -172,6 +188,8 @@ void FBVarMonitorForm::loadCopyFrom(ProgramEditorFrame *source)
     if (IProgramEditor *editor = copyEditor())
         editor->prepareMonitorCopy(source->editor());
     connectStepSignals();
+    if (MonitorVarTable *table = varTable())
+        table->enterMonitorMode();
     m_copy->setFolderPath(copyFolder);
     m_copy->setNameAndTitle(copyName, copyTitle);
     m_copy->setVariables(source->variables());
@@ -321,12 +339,27 @@ void FBVarMonitorForm::unbindMonitorVars()
     m_bindings.clear();
 }
 
+// The copy's variable panel makes new variable objects when it starts monitoring; the
+// frame binds and writes the objects the monitor reads.
+void FBVarMonitorForm::adoptCopyVariables()
+{
+    const std::vector<PLC_VAR_PTR> current = m_copy->variables();
+    if (current == m_monitoredVars)
+        return;
+    if (m_monitoring)
+        unbindMonitorVars();
+    m_monitoredVars = current;
+    if (m_monitoring)
+        bindMonitorVars();
+}
+
 void FBVarMonitorForm::setMonitor(bool on)
 {
     if (m_unloaded || !m_copy)
         return;
     if (on == m_monitoring && on) {
         m_copy->setMonitor(true);
+        adoptCopyVariables();
         return;
     }
     m_monitoring = on;
@@ -338,6 +371,7 @@ void FBVarMonitorForm::setMonitor(bool on)
             bar->hide();
         }
         m_copy->setMonitor(true);
+        adoptCopyVariables();
         FrameHost *host = frameHost();
         if (host && host->currentFrame() == this)
             host->activateFrame(this, QString());
@@ -390,6 +424,10 @@ void FBVarMonitorForm::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
         if (entry.second.pointerTarget)
             vars.push_back(entry.second.var);
     }
+    for (VarMonCurveDialog *window : m_curves) {
+        if (window)
+            window->appendVariablesTo(vars);
+    }
 }
 
 // ---- writes
@@ -439,6 +477,115 @@ void FBVarMonitorForm::onTempVarModfiyValue()
         send({temp.base});
         return;
     }
+}
+
+void FBVarMonitorForm::on_btnWrite_clicked()
+{
+    MonitorVarTable *table = varTable();
+    if (m_monitoring && table)
+        send(table->modifiedVariables(m_monitoredVars, false));
+}
+
+void FBVarMonitorForm::onModfiySelectvalue()
+{
+    if (MonitorVarTable *table = varTable())
+        send(table->modifiedVariables(m_monitoredVars, true));
+}
+
+void FBVarMonitorForm::on_btnSelected_clicked()
+{
+    if (MonitorVarTable *table = varTable())
+        table->setAllModifyEnabled(m_selectButton->isChecked());
+}
+
+// ---- curve windows
+
+void FBVarMonitorForm::on_comboBox_currentIndexChanged(int index)
+{
+    if (index >= 1 && index <= 4)
+        showCurve(index - 1);
+}
+
+VarMonCurveDialog *FBVarMonitorForm::curveWindow(int index) const
+{
+    return index >= 0 && index < 4 ? m_curves[size_t(index)] : nullptr;
+}
+
+VarMonCurveDialog *FBVarMonitorForm::openCurveWindow(int index)
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    if (tops.isEmpty())
+        return nullptr;
+    auto *window = new VarMonCurveDialog(index, tops.first());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    connect(window, &VarMonCurveDialog::closeDialog, this, &FBVarMonitorForm::on_closeCurveDialog);
+    m_curves[size_t(index)] = window;
+    if (QScreen *screen = this->screen()) {
+        QRect area(QPoint(), window->sizeHint());
+        area.moveCenter(screen->geometry().center());
+        window->move(area.topLeft() + QPoint(50 * index, 50 * index));
+    }
+    window->show();
+    return window;
+}
+
+void FBVarMonitorForm::showCurve(int index)
+{
+    if (index < 0 || index > 3)
+        return;
+    if (VarMonCurveDialog *window = m_curves[size_t(index)])
+        window->show();
+    else
+        openCurveWindow(index);
+}
+
+void FBVarMonitorForm::addToCurve(int index)
+{
+    MonitorVarTable *table = varTable();
+    PLC_VAR_PTR var;
+    QStringList path;
+    if (index < 0 || index > 3 || !table || !table->currentVariable(m_monitoredVars, &var, &path))
+        return;
+    VarMonCurveDialog *window = m_curves[size_t(index)];
+    if (window) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } else {
+        window = openCurveWindow(index);
+    }
+    if (window)
+        window->addVariables({var}, {path});
+}
+
+void FBVarMonitorForm::closeCurve(int index)
+{
+    VarMonCurveDialog *window = curveWindow(index);
+    if (!window)
+        return;
+    disconnect(window, &VarMonCurveDialog::closeDialog, this, nullptr);
+    m_curves[size_t(index)] = nullptr;
+    if (window->isVisible())
+        window->close();
+    else
+        window->deleteLater();
+}
+
+void FBVarMonitorForm::on_closeCurveDialog()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (m_curves[size_t(i)] && m_curves[size_t(i)] == sender())
+            closeCurve(i);
+    }
+}
+
+void FBVarMonitorForm::hideEvent(QHideEvent *event)
+{
+    for (int i = 0; i < 4; ++i)
+        closeCurve(i);
+    Framebase::hideEvent(event);
 }
 
 QByteArray FBVarMonitorForm::fbValueWriteRecord(const std::vector<quint16> &ids, const std::vector<PLC_VAR_PTR> &vars)
@@ -552,6 +699,8 @@ void FBVarMonitorForm::connectStepSignals()
             Qt::UniqueConnection);
     connect(m_copy, &ProgramEditorFrame::conditionalBreakpointRequested, this,
             &FBVarMonitorForm::onAddConditionalBreakpointRequested, Qt::UniqueConnection);
+    connect(m_copy, &ProgramEditorFrame::modifySelectionRequested, this, &FBVarMonitorForm::onModfiySelectvalue,
+            Qt::UniqueConnection);
 }
 
 bool FBVarMonitorForm::canStep() const

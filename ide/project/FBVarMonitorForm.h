@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -16,8 +17,11 @@
 
 class FrameHost;
 class IProgramEditor;
+class MonitorVarTable;
 class ProgramEditorFrame;
 class QComboBox;
+class QHideEvent;
+class VarMonCurveDialog;
 class QPushButton;
 class QVBoxLayout;
 
@@ -95,6 +99,22 @@ public slots:
     void onMonitorStepInto();
     void onMonitorStepOut();
     void onAddConditionalBreakpointRequested(int line);
+    // Writes of the variable panel's ticked rows, and ticking them all.
+    void on_btnWrite_clicked();
+    void onModfiySelectvalue();
+    void on_btnSelected_clicked();
+    void on_comboBox_currentIndexChanged(int index);
+    void on_closeCurveDialog();
+
+public:
+    // Curve windows 0-3: shown (made when closed), and the panel's current row added to one.
+    void showCurve(int index);
+    void addToCurve(int index);
+    void closeCurve(int index);
+    VarMonCurveDialog *curveWindow(int index) const;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct TempVar
@@ -115,10 +135,13 @@ private:
     PLC_VAR_PTR monitoredVarFor(const QString &operand) const;
     void bindMonitorVars();
     void unbindMonitorVars();
+    void adoptCopyVariables();
     void send(const std::vector<PLC_VAR_PTR> &vars);
     bool isAtBlockEnd() const;
     bool canStep() const;
     void stepTo(const QList<BreakpointEntry> &entries);
+    MonitorVarTable *varTable() const;
+    VarMonCurveDialog *openCurveWindow(int index);
 
     QVBoxLayout *m_layout = nullptr;
     QPushButton *m_writeButton = nullptr;
@@ -138,4 +161,5 @@ private:
     QString m_sourcePath;
     std::vector<FunctionBlockCallPathPtr> m_paths;
     QList<QMetaObject::Connection> m_bindings;
+    std::array<VarMonCurveDialog *, 4> m_curves{};
 };

@@ -257,7 +257,9 @@ void FBVarEditForm::deleteItem()
 
 void FBVarEditForm::setReadOnly(bool on)
 {
-    m_tableView->setEditTriggers(on ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+    // The modify table of a monitor stays editable: its model lets only the modify cells change.
+    const bool locked = on && !m_model->monitorMode;
+    m_tableView->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
     m_textForm->setEditorReadOnly(on);
 }
 
@@ -295,6 +297,44 @@ void FBVarEditForm::enterMonitorMode()
     }
     m_model->variableIcon = QIcon(QStringLiteral(":/ambrel/images/IOVar_online.png"));
     m_model->monitorMode = true;
+}
+
+std::vector<PLC_VAR_PTR> FBVarEditForm::modifiedVariables(const std::vector<PLC_VAR_PTR> &vars, bool fromSelection)
+{
+    if (!showsTablePage())
+        return {};
+    if (!fromSelection)
+        return m_model->collectModifiedVariables(vars, {});
+    const QList<QModelIndex> rows = m_tableView->enableModifyForSelection();
+    if (rows.isEmpty())
+        return {};
+    return m_model->collectModifiedVariables(vars, rows);
+}
+
+void FBVarEditForm::setAllModifyEnabled(bool on)
+{
+    if (showsTablePage())
+        m_model->setColumnChecked(on, m_model->modifyEnableTitle);
+}
+
+bool FBVarEditForm::currentVariable(const std::vector<PLC_VAR_PTR> &vars, PLC_VAR_PTR *var, QStringList *path) const
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    if (!current.isValid() || m_model->isSectionRow(current))
+        return false;
+    const QModelIndex top = topLevelRowOf(m_model, current);
+    const QString name = cellDataByHeader(m_model, top, m_model->addressTitle, Qt::EditRole).toString().simplified();
+    const PLC_DataType type = varTypeAt(m_model, top);
+    for (const PLC_VAR_PTR &candidate : vars) {
+        if (candidate && candidate->name() == name && candidate->dataType().equals(type)) {
+            if (var)
+                *var = candidate;
+            if (path)
+                *path = namePath(m_model, current, top);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FBVarEditForm::open(const QString &folder, const QString &baseName)

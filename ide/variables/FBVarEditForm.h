@@ -2,6 +2,8 @@
 
 #include "FBVarTreeModel.h"
 
+#include <frames/IProgramEditor.h>
+
 #include <QList>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class StFormHost;
 // The variable panel of a function block or function: the interface table (page 0) or the
 // declaration text (page 1). The current page is the one the variables are read from;
 // switching converts them into the other page.
-class FBVarEditForm : public QWidget, public FBVarPanelHost
+class FBVarEditForm : public QWidget, public FBVarPanelHost, public MonitorVarTable
 {
     Q_OBJECT
 public:
@@ -51,7 +53,12 @@ public:
     void setReadOnly(bool on);
     void setMonitor(bool on);
     void setMonitorValues(const std::vector<PLC_VAR_PTR> &variables);
-    void enterMonitorMode();
+    // MonitorVarTable
+    void enterMonitorMode() override;
+    bool showsTablePage() const override { return editMode() == 0; }
+    std::vector<PLC_VAR_PTR> modifiedVariables(const std::vector<PLC_VAR_PTR> &vars, bool fromSelection) override;
+    void setAllModifyEnabled(bool on) override;
+    bool currentVariable(const std::vector<PLC_VAR_PTR> &vars, PLC_VAR_PTR *var, QStringList *path) const override;
     bool open(const QString &folder, const QString &baseName);
     bool save(const QString &folder, const QString &baseName);
 

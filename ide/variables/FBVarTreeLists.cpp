@@ -304,3 +304,18 @@ std::vector<PLC_VAR_PTR> FBVarTreeModel::collectModifiedVariables(const std::vec
     });
     return result;
 }
+
+void FBVarTreeModel::setColumnChecked(bool checked, const QString &title)
+{
+    const int column = findHeaderColumn(this, title);
+    if (column < 0)
+        return;
+    const std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &row) {
+        QStandardItemModel::setData(row.sibling(row.row(), column), checked, Qt::EditRole);
+        for (int r = 0; r < rowCount(row); ++r)
+            visit(index(r, 0, row));
+    };
+    suppressUndo = true;
+    forEachVariableRow([&](int, const QModelIndex &row) { visit(row); });
+    suppressUndo = false;
+}

@@ -79,6 +79,8 @@ public:
     void updateMonitorValues(const std::vector<PLC_VAR_PTR> &monitored);
     std::vector<PLC_VAR_PTR> collectModifiedVariables(const std::vector<PLC_VAR_PTR> &variables,
                                                       const QList<QModelIndex> &selection);
+    // Sets the cell of that column in every variable and member row.
+    void setColumnChecked(bool checked, const QString &title);
 
     int pouType() const { return m_panel ? m_panel->pouType() : 0; }
     QString pouName() const { return m_panel ? m_panel->pouName() : QString(); }

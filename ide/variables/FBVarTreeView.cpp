@@ -8,6 +8,7 @@
 #include "VarTreeOps.h"
 
 #include <app/ModernMessageBox.h>
+#include <project/FBVarMonitorForm.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,10 +96,22 @@ QMenu *FBVarTreeView::createContextMenu()
                 cellDataByHeader(m, current, m->nameColumnTitle(), Qt::EditRole).toString().simplified();
             const int kind = varTypeAt(m, current).kind();
             const bool plottable = !name.isEmpty() && kind != 127 && kind != 128 && kind != 129 && kind != 0xffff;
+            const QString prefix = tr("Add Curve ");
             for (int curve = 1; curve <= 4; ++curve) {
-                QAction *action = menu->addAction(tr("Add Curve ") + QString::number(curve));
+                QAction *action = menu->addAction(prefix + QString::number(curve));
                 action->setData(curve - 1);
                 action->setEnabled(plottable);
+                connect(action, &QAction::triggered, this, [this, action, prefix] {
+                    const int number = action->text().mid(prefix.size()).toInt();
+                    if (number < 1)
+                        return;
+                    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+                        if (auto *monitor = qobject_cast<FBVarMonitorForm *>(w)) {
+                            monitor->addToCurve(number - 1);
+                            return;
+                        }
+                    }
+                });
             }
         }
         return menu;

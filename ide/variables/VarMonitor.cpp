@@ -319,18 +319,8 @@ void VarMonitor::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
         model->collectMonitoredVars(vars);
     // A curve variable equal to a collected one takes that one's values.
     for (const QPointer<VarMonCurveDialog> &window : m_curveDialogs) {
-        if (!window)
-            continue;
-        for (const PLC_VAR_PTR &var : window->variables()) {
-            if (!var)
-                continue;
-            bool present = false;
-            for (const PLC_VAR_PTR &known : vars)
-                present = present || known == var
-                          || (known && known->name() == var->name() && known->dataType().equals(var->dataType()));
-            if (!present)
-                vars.push_back(var);
-        }
+        if (window)
+            window->appendVariablesTo(vars);
     }
 }
 

@@ -95,8 +95,10 @@ bool VarTreeModel::isSectionRow(const QModelIndex &) const
     return false;
 }
 
-void VarTreeModel::renameColumnTitle(const QString &oldTitle, const QString &newTitle)
+void VarTreeModel::renameColumnTitle(const QString &oldTitleRef, const QString &newTitle)
 {
+    // Callers pass the title fields themselves, which the loop below overwrites.
+    const QString oldTitle = oldTitleRef;
     if (oldTitle.isEmpty() || oldTitle == newTitle)
         return;
     for (QString *field : {&addressTitle, &nameTitle, &typeTitle, &initValueTitle, &valueTitle, &showFormatTitle,

@@ -105,6 +105,20 @@ void VarMonCurveDialog::addVariables(const QList<PLC_VAR_PTR> &vars, const QList
     rebuildCurves();
 }
 
+void VarMonCurveDialog::appendVariablesTo(std::vector<PLC_VAR_PTR> &vars) const
+{
+    for (const PLC_VAR_PTR &var : variables()) {
+        if (!var)
+            continue;
+        bool present = false;
+        for (const PLC_VAR_PTR &known : vars)
+            present = present || known == var
+                      || (known && known->name() == var->name() && known->dataType().equals(var->dataType()));
+        if (!present)
+            vars.push_back(var);
+    }
+}
+
 QList<PLC_VAR_PTR> VarMonCurveDialog::variables() const
 {
     QList<PLC_VAR_PTR> list;

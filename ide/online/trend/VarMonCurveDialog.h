@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QMap>
 
+#include <vector>
+
 // One plotted value: a variable and the member names that lead to it.
 struct CurveEntry
 {
@@ -28,6 +30,9 @@ public:
 
     void addVariables(const QList<PLC_VAR_PTR> &vars, const QList<QStringList> &paths);
     QList<PLC_VAR_PTR> variables() const;
+    // Appends the window's variables to a monitor list, leaving out those already in it
+    // (the same object, or one of equal name and type, whose values they then share).
+    void appendVariablesTo(std::vector<PLC_VAR_PTR> &vars) const;
     MultiCurvesPlot *plot() const { return m_plot; }
 
     static QString curveKey(const CurveEntry &entry);

@@ -21,6 +21,7 @@
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
 #include <variables/FBVarEditForm.h>
+#include <variables/FBVarTreeView.h>
 
 #include <QAction>
 #include <QApplication>
@@ -862,9 +863,18 @@ void StEditor::prepareMonitorCopy(IProgramEditor *source)
     m_editForm->setLineAddressMap(lines);
     m_editForm->setBreakpointGutterVisible(true);
     m_editForm->setEditorReadOnly(true);
-    if (m_frame)
+    if (m_frame) {
         connect(m_editForm, &StEditForm::addConditionalBreakpointRequested, m_frame,
                 &ProgramEditorFrame::conditionalBreakpointRequested, Qt::UniqueConnection);
+        if (m_varPanel && m_varPanel->tableView())
+            connect(m_varPanel->tableView(), &FBVarTreeView::sigToggleModifySelect, m_frame,
+                    &ProgramEditorFrame::modifySelectionRequested, Qt::UniqueConnection);
+    }
+}
+
+MonitorVarTable *StEditor::monitorVarTable()
+{
+    return m_varPanel;
 }
 
 bool StEditor::stepMarkerAtBlockEnd() const

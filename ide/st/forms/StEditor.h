@@ -108,6 +108,7 @@ public:
     bool hasVarPanel() const override { return m_varPanel != nullptr; }
     int varPanelIndex() const override;
     void setVarPanelIndex(int index) override;
+    MonitorVarTable *monitorVarTable() override;
     QString variablesText() const override { return declarationText(); }
     QString locationText() const override;
     void setFcReturnType(int kind) override { setReturnType(kind); }

@@ -48,32 +48,10 @@ protected:
         PLC_Project::setDebuggerFactory({});
     }
 
-    // FB1 (b := a * 2 + 1, 0 above 100) in Structured Text, called from the ladder Main with a on D0;
-    // the call site of the box.
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
     {
-        ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
-        auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
-        EXPECT_TRUE(fb);
-        if (!fb)
-            return nullptr;
-        fb->varEditForm()->setDeclarationText(
-            QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
-        EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
-        fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
-        auto *contact = new LD_Element(0, 0);
-        contact->setOperands({QStringLiteral("SM0")});
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
-        box->userFunInfo->funpath = fbFrame->fullPath(true);
-        box->userFunInfo->instname = QStringLiteral("fb1");
-        box->rebuildPorts(fbFrame->variables());
-        for (const PortPtr &pin : box->allPortItems())
-            pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
-        LDEditbaseForm *network = ladderOf(plc->mainFrame())->networkList().at(0);
-        EXPECT_TRUE(network->insertCell(contact));
-        EXPECT_TRUE(network->insertCell(box));
-        *frame = fbFrame;
-        return box->userFunInfo;
+        *frame = addBlock(plc->getFBs(), "FB1", 1);
+        return writeStFunctionBlockCalledFromMain(*frame, plc->mainFrame());
     }
 };
 

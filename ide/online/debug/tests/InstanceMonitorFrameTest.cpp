@@ -16,7 +16,13 @@
 #include <project/PlcDebugger.h>
 #include <project/SubsManager.h>
 
+#include <online/trend/VarMonCurveDialog.h>
+#include <variables/FBVarTreeModel.h>
+#include <variables/FBVarTreeView.h>
+#include <variables/VarTreeOps.h>
+
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -274,4 +280,119 @@ TEST_F(InstanceMonitorFrame, SteppingGoesToTheManagerWithTheRealBlocksSteps)
     // Going away takes the frame's breakpoints with it.
     delete frame;
     EXPECT_TRUE(recorder->removed.contains(key));
+}
+
+// The variable panel of an ST copy is the instance's modify table: ticked rows
+// are written in one record, "Select all" ticks every row, the context menu
+// writes the selected rows and adds the current one to a curve window.
+TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
+{
+    registerStEditor();
+    ProgramEditorFrame *fb = addBlock(plc->getFBs(), "FB1", 1);
+    ldeditsForm *mainLadder = ladderOf(plc->mainFrame());
+    const int last = mainLadder->networkList().size();
+    mainLadder->insertNetworkForm(new LDEditbaseForm(mainLadder), last, false);
+    const std::shared_ptr<userFunInfo> site = writeStFunctionBlockCalledFromMain(fb, plc->mainFrame(), last);
+    ASSERT_TRUE(site);
+    QStringList messages;
+    BuildMessageCapture capture(&messages, nullptr);
+    const QString failure = plc->convert();
+    ASSERT_TRUE(failure.isEmpty()) << (failure + messages.join("\n")).toStdString();
+
+    FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("FB1(FBMonitor)"));
+    ASSERT_TRUE(frame && frame->openCallPath(site));
+    auto *copy = dynamic_cast<StEditor *>(frame->blockCopy()->editor());
+    ASSERT_TRUE(copy && copy->varEditForm());
+    FBVarEditForm *panel = copy->varEditForm();
+    FBVarTreeModel *model = panel->model();
+    FBVarTreeView *table = panel->tableView();
+    ASSERT_TRUE(model->monitorMode);
+    EXPECT_GE(findHeaderColumn(model, QStringLiteral("Modify Value")), 0);
+    // The copy is read-only, its modify table is not.
+    EXPECT_NE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const std::vector<PLC_VAR_PTR> vars = frame->monitoredVars();
+    ASSERT_EQ(vars.size(), 2u);
+    // The variables the frame writes are those the monitor reads.
+    std::vector<PLC_VAR_PTR> read;
+    frame->collectMonitorVars(read);
+    for (const PLC_VAR_PTR &var : vars)
+        EXPECT_NE(std::find(read.begin(), read.end(), var), read.end()) << var->name().toStdString();
+
+    QModelIndex rowA, rowB;
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int r = 0; r < model->rowCount(section); ++r) {
+            const QModelIndex row = model->index(r, 0, section);
+            const QString name = cellDataByHeader(model, row, model->addressTitle, Qt::EditRole).toString();
+            if (name == QLatin1String("a"))
+                rowA = row;
+            else if (name == QLatin1String("b"))
+                rowB = row;
+        }
+    }
+    ASSERT_TRUE(rowA.isValid() && rowB.isValid());
+    auto modifyValue = [&](const QModelIndex &row) { return cellIndexByHeader(model, row, QStringLiteral("Modify Value")); };
+    auto enable = [&](const QModelIndex &row) { return cellIndexByHeader(model, row, model->modifyEnableTitle); };
+    ASSERT_TRUE(model->setData(modifyValue(rowA), QStringLiteral("7")));
+    ASSERT_TRUE(model->setData(modifyValue(rowB), QStringLiteral("-3")));
+
+    QSignalSpy writes(frame, &FBVarMonitorForm::signalModfiyFBValues);
+    auto *write = frame->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+    auto *selectAll = frame->findChild<QPushButton *>(QStringLiteral("btnSelected"));
+    ASSERT_TRUE(write && selectAll);
+    // "Select all" ticks both rows; one record carries both values.
+    selectAll->click();
+    EXPECT_EQ(model->data(enable(rowA), Qt::EditRole).toInt(), 1);
+    write->click();
+    ASSERT_EQ(writes.count(), 1);
+    EXPECT_EQ(writes.last().at(1).toInt(), 2);
+    EXPECT_EQ(vars.at(0)->valueBytes(), QByteArray("\x07\x00", 2));
+    EXPECT_EQ(vars.at(1)->valueBytes(), QByteArray("\xfd\xff", 2));
+    EXPECT_EQ(writes.last().at(0).toByteArray(), FBVarMonitorForm::fbValueWriteRecord(frame->currentCallPathIds(), vars));
+    // Unticked all: nothing is sent.
+    selectAll->click();
+    EXPECT_EQ(model->data(enable(rowB), Qt::EditRole).toInt(), 0);
+    write->click();
+    EXPECT_EQ(writes.count(), 1);
+
+    // "Apply Modify Value" ticks and writes only the selected row that holds a value.
+    table->selectionModel()->select(rowB, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(rowB);
+    std::unique_ptr<QMenu> menu(table->createContextMenu());
+    ASSERT_TRUE(menu);
+    QAction *apply = nullptr;
+    QAction *curve2 = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("Apply Modify Value"))
+            apply = action;
+        if (action->text() == QLatin1String("Add Curve 2"))
+            curve2 = action;
+    }
+    ASSERT_TRUE(apply && curve2);
+    apply->trigger();
+    ASSERT_EQ(writes.count(), 2);
+    EXPECT_EQ(writes.last().at(1).toInt(), 1);  // b alone
+    EXPECT_EQ(writes.last().at(0).toByteArray(), FBVarMonitorForm::fbValueWriteRecord(frame->currentCallPathIds(), {vars.at(1)}));
+    EXPECT_EQ(model->data(enable(rowB), Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(model->data(enable(rowA), Qt::EditRole).toInt(), 0);
+
+    // "Add Curve 2": window 2 plots b, and the monitor reads b once for both.
+    ASSERT_TRUE(curve2->isEnabled());
+    curve2->trigger();
+    VarMonCurveDialog *window = frame->curveWindow(1);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->variables(), QList<PLC_VAR_PTR>({vars.at(1)}));
+    std::vector<PLC_VAR_PTR> monitored;
+    frame->collectMonitorVars(monitored);
+    EXPECT_EQ(std::count_if(monitored.begin(), monitored.end(),
+                            [](const PLC_VAR_PTR &v) { return v && v->name() == QLatin1String("b"); }),
+              1);
+    // "Disable curve " leaves it open; hiding the frame closes it.
+    frame->show();
+    frame->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(0);
+    EXPECT_EQ(frame->curveWindow(1), window);
+    frame->resize(900, 420);
+    saveScreenshot(frame, "debug-screenshots", "instance-monitor-modify");
+    frame->hide();
+    EXPECT_EQ(frame->curveWindow(1), nullptr);
 }

@@ -4,7 +4,13 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/forms/StEditor.h>
+#include <variables/FBVarEditForm.h>
+
+#include <gtest/gtest.h>
 
 // Ladder programs of the debugging tests.
 inline ldeditsForm *ladderOf(ProgramEditorFrame *frame)
@@ -30,4 +36,31 @@ inline void toggleBreakpoint(ldeditsForm *ladder, int index, bool on)
     LDEditbaseForm *network = ladder->networkList().at(index);
     network->setBreakpointChecked(on);
     ladder->onNetworkBreakpointToggled(network);
+}
+
+// The ST block FB1 (b := a * 2 + 1, 0 above 100), called in a network of the ladder Main
+// with a on D0 and b on D1; the call site of the box.
+inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(ProgramEditorFrame *fbFrame,
+                                                                       ProgramEditorFrame *main, int network = 0)
+{
+    auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
+    EXPECT_TRUE(fb);
+    if (!fb)
+        return nullptr;
+    fb->varEditForm()->setDeclarationText(
+        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
+    EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
+    fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = fbFrame->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("fb1");
+    box->rebuildPorts(fbFrame->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
+    LDEditbaseForm *form = ladderOf(main)->networkList().at(network);
+    EXPECT_TRUE(form->insertCell(contact));
+    EXPECT_TRUE(form->insertCell(box));
+    return box->userFunInfo;
 }
