@@ -38,6 +38,8 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char kSearchBarStyle[] =
@@ -130,12 +132,8 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     if (deviceAddressEdit)
         connect(deviceAddressEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
-    for (const auto &entry : aiTables())
-        enableListDrag(entry.first);
+    setUpListPages();
     connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
-    navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    navTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     refreshLanguageCombos();
     refreshDefaultTemplateCombo();
     initManagerViews();
@@ -309,13 +307,11 @@ void HmiManagerFrame::buildPages()
     navTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     navTable->setSelectionMode(QAbstractItemView::SingleSelection);
     navTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    navTable->setContextMenuPolicy(Qt::CustomContextMenu);
     pageLayout->addWidget(navTable);
     row = buttonRow();
     finishRow(page, navTable, row, false);
     pageLayout->addLayout(row);
     connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
-    connect(navTable, &QWidget::customContextMenuRequested, this, &HmiManagerFrame::showNavMenu);
 
     // The list pages whose handlers come with their own parts of the designer.
     auto plainListPage = [&](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
@@ -519,10 +515,6 @@ void HmiManagerFrame::buildPages()
     connect(connectionTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editConnectionTriggered);
     connect(tagTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTagTriggered);
     connect(trendTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTrendTriggered);
-
-    installTableMenu(screenTable, tr("New screen"), [this] { newScreenTriggered(); });
-    installTableMenu(templateTable, tr("New template"), [this] { newTemplateTriggered(); });
-    installTableMenu(dialogTable, tr("New dialog"), [this] { newDialogTriggered(); });
 }
 
 void HmiManagerFrame::installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table)
@@ -858,39 +850,122 @@ void HmiManagerFrame::addAiButtons(QHBoxLayout *row, QWidget *page, bool withSel
     }
 }
 
-void HmiManagerFrame::installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add)
+namespace {
+
+const char kListTableStyle[] =
+    "QTableWidget {  border: none;  gridline-color: black;  background-color: white;}QTableWidget::item {  "
+    "border-right: 1px solid black;  border-bottom: 1px solid black;}QTableWidget::item:selected {  "
+    "background-color: #E0E0E0;  color: black;}QHeaderView {  border: none;}QHeaderView::section {  "
+    "background-color: rgb(80, 80, 80);  color: rgb(255, 255, 255);  border-right: 1px solid black;  "
+    "border-bottom: 1px solid black;  border-left: none;  border-top: none;  padding: 2px 4px;}";
+
+} // namespace
+
+void HmiManagerFrame::setUpListPages()
 {
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table, addText, add](const QPoint &pos) { showTableMenu(table, pos, addText, add); });
+    styleListTable(screenTable);
+    if (navTable) {
+        styleListTable(navTable);
+        navTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                  | QAbstractItemView::EditKeyPressed);
+        navTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        navTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        navTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        navTable->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(navTable, &QWidget::customContextMenuRequested, this, &HmiManagerFrame::showNavMenu);
+    }
+    for (QTableWidget *table : {static_cast<QTableWidget *>(templateTable), static_cast<QTableWidget *>(dialogTable),
+                                static_cast<QTableWidget *>(alarmTable), static_cast<QTableWidget *>(recipeTable),
+                                static_cast<QTableWidget *>(trendTable), static_cast<QTableWidget *>(userTable),
+                                static_cast<QTableWidget *>(tagTable), static_cast<QTableWidget *>(scriptTable),
+                                static_cast<QTableWidget *>(taskTable), static_cast<QTableWidget *>(connectionTable),
+                                static_cast<QTableWidget *>(localeTable), static_cast<QTableWidget *>(resourceTable)})
+        styleListTable(table);
+    const QString add = tr("Add");
+    const QList<std::tuple<QTableWidget *, QString, std::function<void()>>> menus = {
+        {screenTable, tr("New screen"), [this] { newScreenTriggered(); }},
+        {templateTable, tr("New template"), [this] { newTemplateTriggered(); }},
+        {dialogTable, tr("New dialog"), [this] { newDialogTriggered(); }},
+        {alarmTable, add, [this] { addAlarmTriggered(); }},
+        {recipeTable, add, [this] { addRecipeTriggered(); }},
+        {trendTable, add, [this] { addTrendTriggered(); }},
+        {userTable, add, [this] { addUserTriggered(); }},
+        {tagTable, add, [this] { addTagTriggered(); }},
+        {scriptTable, add, [this] { addScriptTriggered(); }},
+        {taskTable, add, [this] { addTaskTriggered(); }},
+        {connectionTable, add, [this] { addConnectionTriggered(); }},
+        {localeTable, add, [this] { addLocaleTriggered(); }},
+        {resourceTable, tr("Import"), [this] { importResourceTriggered(); }},
+    };
+    for (const auto &entry : menus)
+        installListContextMenu(std::get<0>(entry), std::get<1>(entry), std::get<2>(entry));
+    for (const auto &entry : aiTables())
+        enableListDrag(entry.first);
 }
 
-void HmiManagerFrame::showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
-                                    const std::function<void()> &add)
+void HmiManagerFrame::styleListTable(QTableWidget *table)
+{
+    if (!table)
+        return;
+    table->setShowGrid(true);
+    table->setGridStyle(Qt::SolidLine);
+    table->setAlternatingRowColors(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setStyleSheet(QLatin1String(kListTableStyle));
+    table->verticalHeader()->setVisible(false);
+    // The font's own minimum would round the 24-pixel rows up.
+    table->verticalHeader()->setMinimumSectionSize(24);
+    table->verticalHeader()->setDefaultSectionSize(24);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+}
+
+void HmiManagerFrame::installListContextMenu(QTableWidget *table, const QString &text,
+                                             const std::function<void()> &slot)
+{
+    if (!table)
+        return;
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table, text, slot](const QPoint &pos) {
+        if (galleryForTable(table))
+            galleryTableMenu(table, pos, text, slot);
+        else
+            listTableMenu(table, pos, text, slot);
+    });
+}
+
+void HmiManagerFrame::galleryTableMenu(QTableWidget *table, const QPoint &pos, const QString &text,
+                                       const std::function<void()> &slot)
+{
+    if (const QTableWidgetItem *item = table->itemAt(pos)) {
+        table->clearSelection();
+        table->setCurrentCell(item->row(), 0);
+        table->selectRow(item->row());
+        const QString id = selectedRowId(table);
+        if (!id.isEmpty())
+            screenTreeMenu(id);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("blackmenu"));
+    connect(menu.addAction(text), &QAction::triggered, this, [slot] { slot(); });
+    menu.exec(table->viewport()->mapToGlobal(pos));
+}
+
+void HmiManagerFrame::listTableMenu(QTableWidget *table, const QPoint &pos, const QString &text,
+                                    const std::function<void()> &slot)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("blackmenu"));
     const QTableWidgetItem *item = table->itemAt(pos);
-    if (galleryForTable(table)) {
-        if (item) {
-            table->clearSelection();
-            table->setCurrentCell(item->row(), 0);
-            table->selectRow(item->row());
-            const QString id = selectedRowId(table);
-            if (!id.isEmpty())
-                screenTreeMenu(id);
-            return;
-        }
-        connect(menu.addAction(addText), &QAction::triggered, this, [add] { add(); });
-        menu.exec(table->viewport()->mapToGlobal(pos));
-        return;
-    }
     if (item && !item->isSelected()) {
         table->clearSelection();
         table->selectRow(item->row());
     }
     if (!item) {
-        connect(menu.addAction(addText), &QAction::triggered, this, [add] { add(); });
+        connect(menu.addAction(text), &QAction::triggered, this, [slot] { slot(); });
         menu.addSeparator();
     }
     connect(menu.addAction(tr("Send to AI")), &QAction::triggered, this, &HmiManagerFrame::sendCurrentTabToAi);

@@ -499,9 +499,13 @@ private:
     HmiDocument currentScreenDocument(const QString &screenId) const;
     bool appliedTemplate(const HmiDocument &document, HmiDocument *templateDocument) const;
     void forgetThumbnail(const QString &screenId);
-    void installTableMenu(QTableWidget *table, const QString &addText, const std::function<void()> &add);
-    void showTableMenu(QTableWidget *table, const QPoint &pos, const QString &addText,
-                       const std::function<void()> &add);
+    // The list tables' look, context menus and drag sources; runs once per frame.
+    void setUpListPages();
+    void styleListTable(QTableWidget *table);
+    void installListContextMenu(QTableWidget *table, const QString &text, const std::function<void()> &slot);
+    void galleryTableMenu(QTableWidget *table, const QPoint &pos, const QString &text,
+                          const std::function<void()> &slot);
+    void listTableMenu(QTableWidget *table, const QPoint &pos, const QString &text, const std::function<void()> &slot);
     void ensureFolderItems();
     QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
     void addScreenTreeItem(HmiScreenEditor *editor);

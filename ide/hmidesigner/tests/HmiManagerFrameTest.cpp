@@ -1,10 +1,16 @@
 #include "HmiDesignerFixture.h"
 
+#include <PrintQt.h>
+
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -124,4 +130,62 @@ TEST_F(HmiManagerFrameTest, ValidationWarningsNarrowToOneScreenById)
         EXPECT_TRUE(warning.startsWith(QLatin1String("Main: ")) || warning.startsWith(QLatin1String("Main/")) ||
                     warning.startsWith(QLatin1String("Main ")))
             << warning.toStdString();
+}
+
+TEST_F(HmiManagerFrameTest, ListTablesShareOneLookAndOfferTheirNewItemOnEmptySpace)
+{
+    HmiManagerFrame *f = frame();
+    f->show();
+    // The menu that a right-click opens, read while it runs and then closed.
+    auto menuOf = [](QTableWidget *table, const QPoint &pos) {
+        QStringList entries;
+        QTimer::singleShot(0, [&entries] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                EXPECT_EQ(menu->objectName(), QStringLiteral("blackmenu"));
+                for (QAction *action : menu->actions())
+                    entries.append(action->isSeparator() ? QStringLiteral("-")
+                                                         : action->text() + (action->isEnabled() ? "" : " (off)"));
+                menu->close();
+            }
+        });
+        emit table->customContextMenuRequested(pos);
+        return entries;
+    };
+    const QStringList send = {"-", "Send to AI", "Send selected to AI (off)"};
+    struct Case {
+        QTableWidget *table;
+        QStringList menu;
+    };
+    const Case cases[] = {
+        {f->screenTable, {"New screen"}},          {f->templateTable, {"New template"}},
+        {f->dialogTable, {"New dialog"}},          {f->alarmTable, QStringList{"Add"} + send},
+        {f->recipeTable, QStringList{"Add"} + send}, {f->trendTable, QStringList{"Add"} + send},
+        {f->userTable, QStringList{"Add"} + send},   {f->tagTable, QStringList{"Add"} + send},
+        {f->scriptTable, QStringList{"Add"} + send}, {f->taskTable, QStringList{"Add"} + send},
+        {f->connectionTable, QStringList{"Add"} + send}, {f->localeTable, QStringList{"Add"} + send},
+        {f->resourceTable, QStringList{"Import"} + send},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.table);
+        const std::string name = f->pageKeyOfTable(c.table).toStdString();
+        EXPECT_TRUE(c.table->styleSheet().startsWith("QTableWidget {  border: none;  gridline-color: black;"))
+            << name;
+        EXPECT_TRUE(c.table->styleSheet().endsWith("padding: 2px 4px;}")) << name;
+        EXPECT_FALSE(c.table->verticalHeader()->isVisible()) << name;
+        EXPECT_EQ(c.table->verticalHeader()->defaultSectionSize(), 24) << name;
+        EXPECT_EQ(c.table->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
+        EXPECT_EQ(c.table->selectionBehavior(), QAbstractItemView::SelectRows) << name;
+        EXPECT_TRUE(c.table->horizontalHeader()->stretchLastSection()) << name;
+        EXPECT_EQ(c.table->contextMenuPolicy(), Qt::CustomContextMenu) << name;
+        EXPECT_EQ(c.table->dragDropMode(), QAbstractItemView::DragOnly) << name;
+        c.table->clearSelection();
+        const QPoint empty(4, c.table->viewport()->height() - 4);
+        ASSERT_FALSE(c.table->itemAt(empty)) << name;
+        EXPECT_EQ(menuOf(c.table, empty), c.menu) << name;
+    }
+    // The navigation table keeps its own look with in-place editing and its own menu.
+    EXPECT_TRUE(f->navTable->styleSheet().startsWith("QTableWidget {  border: none;"));
+    EXPECT_EQ(f->navTable->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                               | QAbstractItemView::EditKeyPressed);
+    EXPECT_EQ(menuOf(f->navTable, QPoint(4, 4)), QStringList({"Move up (off)", "Move down (off)", "-", "Send to AI"}));
 }

@@ -12,6 +12,7 @@
 #include <online/link/SimProcessManager.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
+#include <project/tests/OnlineTestSupport.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,13 +53,6 @@ void closeMessageBoxes(QWidget *widget)
         widget->close();
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 bool waitFor(const std::function<bool()> &condition, int boundMs = 60000)
 {
     QElapsedTimer clock;
@@ -84,6 +78,27 @@ QByteArray readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A zip written by python's zipfile with an index and entries that try to leave the folder:
+// "../../<stem>.txt", "/tmp/absolute-<stem>.txt" and a symbolic link; empty when python fails.
+QByteArray hostileUploadZip(const QString &folder, const QString &stem)
+{
+    const QString path = folder + QLatin1Char('/') + stem + QStringLiteral(".zip");
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "stem = sys.argv[2]\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('index.json', '{}')\n"
+        "z.writestr('../../' + stem + '.txt', 'x')\n"
+        "z.writestr('/tmp/absolute-' + stem + '.txt', 'x')\n"
+        "link = zipfile.ZipInfo('link')\n"
+        "link.external_attr = 0o120777 << 16\n"
+        "z.writestr(link, '/etc/passwd')\n"
+        "z.close()\n");
+    if (QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, stem}) != 0)
+        return {};
+    return readText(path);
 }
 
 int countOf(const QString &path, const QString &text)
@@ -459,26 +474,78 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
         EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
     }
     // Names that leave the folder and links are never written.
-    const QString evil = temp.path() + QStringLiteral("/evil.zip");
-    const QString script = QStringLiteral(
-        "import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-        "z.writestr('index.json', '{}')\n"
-        "z.writestr('../../evil.txt', 'x')\n"
-        "z.writestr('/tmp/absolute-evil.txt', 'x')\n"
-        "link = zipfile.ZipInfo('link')\n"
-        "link.external_attr = 0o120777 << 16\n"
-        "z.writestr(link, '/etc/passwd')\n"
-        "z.close()\n");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, evil}), 0);
+    const QByteArray evil = hostileUploadZip(temp.path(), QStringLiteral("evil"));
+    ASSERT_FALSE(evil.isEmpty());
     ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
-    setUpload(readText(evil));
+    setUpload(evil);
     embedded->applyUploadedData();
     ASSERT_EQ(yes.texts.size(), 2);
     EXPECT_TRUE(yes.texts.last().startsWith("HMI|Uploaded HMI pack is invalid.")) << yes.texts.join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/evil.txt")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-evil.txt")));
     EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+}
+
+TEST_F(HmiTransferTest, ThePlcsHmiFileGoesDownAndComesBackThroughTheSimulatedPlc)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    HmiManagerFrame *embedded = frame();
+    embedded->ensureStartupScreen();
+    addScreen(QStringLiteral("Main"));
+    const QStringList downloaded = embedded->screenIds();
+    const int port = SimProcessManager::instance()->acquireInstancePort(plc->name, QStringLiteral("QV110"));
+    ASSERT_GT(port, 0);
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
+    plc->activeLink = &link;
+    // The PLC must not keep the link past this test, also when an assertion ends it early.
+    const std::unique_ptr<PLC_Project, void (*)(PLC_Project *)> detach(plc, [](PLC_Project *owner) {
+        owner->activeLink = nullptr;
+    });
+
+    // The program download's HMI row: the prepared pack becomes the device file "HMI".
+    ASSERT_GT(embedded->prepareDownloadData(), 0);
+    ASSERT_EQ(embedded->downloadToDevice(), 0);
+    EXPECT_GT(embedded->queryDeviceFile(), 0);
+    {
+        ModalAnswerer none;
+        embedded->applyUploadedData();
+        EXPECT_TRUE(none.texts.isEmpty()) << "a size query leaves nothing to take over";
+    }
+
+    addScreen(QStringLiteral("Later"));
+    ASSERT_EQ(embedded->uploadFromDevice(), 0);
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        embedded->applyUploadedData();
+        EXPECT_EQ(no.texts, QStringList{"HMI|Overwrite the current HMI project with data uploaded from the device?"});
+        EXPECT_TRUE(embedded->screenIds().contains(QStringLiteral("Later")));
+    }
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        embedded->applyUploadedData();
+        EXPECT_EQ(yes.texts.size(), 1);
+        EXPECT_EQ(embedded->screenIds(), downloaded);
+    }
+
+    // A device file planted by someone else: names leaving the folder and a link.
+    const QByteArray evil = hostileUploadZip(temp.path(), QStringLiteral("planted"));
+    ASSERT_FALSE(evil.isEmpty());
+    ASSERT_TRUE(link.isLinkOpen() || link.open());
+    ASSERT_EQ(link.downloadFile(QStringLiteral("HMI"), evil, true, true, QByteArray(16, '\0')), 0);
+    ASSERT_EQ(embedded->uploadFromDevice(), 0);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        embedded->applyUploadedData();
+        ASSERT_EQ(yes.texts.size(), 2);
+        EXPECT_TRUE(yes.texts.last().startsWith("HMI|Uploaded HMI pack is invalid.")) << yes.texts.join('\n').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/planted.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-planted.txt")));
+    EXPECT_EQ(embedded->screenIds(), downloaded);
+
+    link.close();
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(plc->name));
 }
 
 TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
