@@ -333,44 +333,23 @@ SearchRstPtr FindDockWidget::hitOfRow(int row) const
 
 void FindDockWidget::FillTableWidget(const SearchRstList &lstRst)
 {
-    m_table->clearSelection();
-    m_table->setRowCount(0);
+    // Rows are added in one step: inserting them one by one restarts the view's
+    // layout timer per row, which dominated a find over a large project.
+    SearchRstList shownHits;
+    shownHits.reserve(lstRst.size());
     for (const SearchRstPtr &hit : lstRst) {
         if (!hit)
             continue;
-        const int r = m_table->rowCount();
-        hit->nTableRow = r;
+        hit->nTableRow = shownHits.size();
         updateBuffer(hit);
-        bool shown = false;
-        switch (hit->nType) {
-        case SearchRst::VarCell:
-            shown = hit->pVarView || hit->pFbVarView;
-            break;
-        case SearchRst::TypeCell:
-            shown = hit->nDataRow < 0 || hit->nCol < 0 || hit->pTypeView;
-            break;
-        case SearchRst::TypeText:
-            shown = hit->pTypeText && hit->cursor;
-            break;
-        case SearchRst::VarDeclText:
-            shown = hit->pVarText;
-            break;
-        case SearchRst::StText:
-            shown = hit->pStEditor;
-            break;
-        case SearchRst::LadderOperand:
-        case SearchRst::LadderInstruction:
-            shown = hit->pElement;
-            break;
-        case SearchRst::BlockDefinition:
-            shown = true;
-            break;
-        default:
-            break;
-        }
-        if (!shown)
-            continue;
-        m_table->insertRow(r);
+        if (isShownInTable(*hit))
+            shownHits.append(hit);
+    }
+    m_table->clearSelection();
+    m_table->setRowCount(0);
+    m_table->setRowCount(shownHits.size());
+    for (int r = 0; r < shownHits.size(); ++r) {
+        const SearchRstPtr &hit = shownHits.at(r);
         auto *object = new QTableWidgetItem(objectText(*hit));
         object->setData(Qt::UserRole, QVariant::fromValue(hit));
         m_table->setItem(r, 0, object);
@@ -382,6 +361,29 @@ void FindDockWidget::FillTableWidget(const SearchRstList &lstRst)
             mark->setForeground(Qt::red);
         }
         m_table->setItem(r, 3, mark);
+    }
+}
+
+bool FindDockWidget::isShownInTable(const SearchRst &hit)
+{
+    switch (hit.nType) {
+    case SearchRst::VarCell:
+        return hit.pVarView || hit.pFbVarView;
+    case SearchRst::TypeCell:
+        return hit.nDataRow < 0 || hit.nCol < 0 || hit.pTypeView;
+    case SearchRst::TypeText:
+        return hit.pTypeText && hit.cursor;
+    case SearchRst::VarDeclText:
+        return hit.pVarText;
+    case SearchRst::StText:
+        return hit.pStEditor;
+    case SearchRst::LadderOperand:
+    case SearchRst::LadderInstruction:
+        return hit.pElement;
+    case SearchRst::BlockDefinition:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -98,6 +98,7 @@ public:
 
 public slots:
     void FillTableWidget(const SearchRstList &lstRst);
+    static bool isShownInTable(const SearchRst &hit);
     void readTextFindOptions(bool bReplaceForm);
     void OnNextSearchCmd();
     void OnSearchAllCmd();

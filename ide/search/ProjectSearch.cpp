@@ -24,6 +24,7 @@
 #include <QCompleter>
 #include <QTableWidget>
 #include <QLineEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <set>
@@ -53,18 +54,26 @@ QList<QTextCursor> allMatchesInEditor(QPlainTextEdit *editor, const QRegularExpr
     QTextDocument *document = editor ? editor->document() : nullptr;
     if (!document || !expression.isValid() || expression.pattern().isEmpty())
         return matches;
-    const QTextDocument::FindFlags flags =
-        expression.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption)
-            ? QTextDocument::FindFlags()
-            : QTextDocument::FindCaseSensitively;
-    int from = 0;
-    while (from <= document->characterCount()) {
-        const QTextCursor found = document->find(expression, from, flags);
-        if (found.isNull())
-            break;
-        matches.append(found);
-        // An empty match moves on by one so the walk ends.
-        from = found.selectionEnd() > found.selectionStart() ? found.selectionEnd() : found.selectionEnd() + 1;
+    // Matches block by block like QTextDocument::find, but with the expression
+    // compiled once: find() copies it and changes its options on every call,
+    // which compiles the pattern again for each match.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+        int offset = 0;
+        while (offset <= text.length()) {
+            QRegularExpressionMatch match;
+            const int index = text.indexOf(expression, offset, &match);
+            if (index < 0)
+                break;
+            const int length = match.capturedLength();
+            QTextCursor found(block);
+            found.setPosition(block.position() + index);
+            found.setPosition(block.position() + index + length, QTextCursor::KeepAnchor);
+            matches.append(found);
+            // An empty match moves on by one so the walk ends.
+            offset = index + (length > 0 ? length : 1);
+        }
     }
     return matches;
 }
