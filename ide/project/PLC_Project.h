@@ -176,6 +176,9 @@ public:
                                               bool projectArchive)>;
     static void setUploadImporter(UploadImporter importer);
     void openUploadDialog(int mode);
+    // The download dialog over the project's own link, which the dialog's rows then use;
+    // true unless this PLC's program row failed.
+    bool openDownloadDialog(int mode, bool hardwareRowsOnly, bool askStart);
 
     // The download, upload and connection dialogs live in a library above
     // this one, which installs them here.
@@ -396,6 +399,10 @@ DeviceIdentity parseDeviceIdentity(const QByteArray &answer);
 // Run control over a link from any thread: directly in the link's thread,
 // else by a blocking queued call; 2 without a link.
 int runPlcOnLink(PLCConnect *link, int state, const QByteArray &password);
+// A configuration frame's section to the PLC over the dialog's link, else the
+// project's own: 2 without a link, 128 for an empty section, 3 when connecting
+// throws, else the link's file transfer result.
+int downloadConfigSection(PLC_Project *plc, const QString &section, const QByteArray &data);
 // The upload import: a project archive through the configuration import,
 // else the program sources and the configuration.
 void importUploadedFiles(PLC_Project *plc, const QStringList &paths, const QString &folder, bool projectArchive);

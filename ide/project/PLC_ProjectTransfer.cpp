@@ -58,22 +58,42 @@ bool PLC_Project::runBuild()
     return convert().isEmpty();
 }
 
-void PLC_Project::onPLCDown(bool)
+int downloadConfigSection(PLC_Project *plc, const QString &section, const QByteArray &data)
+{
+    PLCConnect *link = plc ? (plc->activeLink ? plc->activeLink : plc->configuredLink()) : nullptr;
+    if (!link)
+        return 2;
+    if (data.isEmpty())
+        return 128;
+    try {
+        if (!link->connectDevice())
+            link->open();
+    } catch (const std::exception &) {
+        return 3;
+    }
+    return link->downloadFile(section, data, true, true, plc->writePasswordCache);
+}
+
+bool PLC_Project::openDownloadDialog(int mode, bool hardwareRowsOnly, bool askStart)
 {
     if (!transferDialogs().download)
-        return;
+        return false;
+    // An online session keeps its link once the dialog is done.
+    PLCConnect *previous = activeLink;
     activeLink = link;
-    transferDialogs().download(this, 0, false, true);
-    activeLink = nullptr;
+    const bool ok = transferDialogs().download(this, mode, hardwareRowsOnly, askStart);
+    activeLink = previous;
+    return ok;
+}
+
+void PLC_Project::onPLCDown(bool)
+{
+    openDownloadDialog(0, false, true);
 }
 
 void PLC_Project::onDownOnlyApp(bool)
 {
-    if (!transferDialogs().download)
-        return;
-    activeLink = link;
-    transferDialogs().download(this, 1, false, true);
-    activeLink = nullptr;
+    openDownloadDialog(1, false, true);
 }
 
 void PLC_Project::onPLCUpload(bool)

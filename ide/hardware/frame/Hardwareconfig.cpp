@@ -338,19 +338,9 @@ void Hardwareconfig::hardwareItemMenu()
     }
 }
 
-// Scanning, transfer and printing of the hardware come with the online and print parts of the IDE.
-void Hardwareconfig::hardwareScanTriggered(bool) {}
-void Hardwareconfig::hardwareDownloadTriggered(bool) {}
-void Hardwareconfig::hardwareUploadTriggered(bool) {}
 void Hardwareconfig::hardwarePrintTriggered(bool)
 {
     print();
-}
-
-void Hardwareconfig::setMonitor(bool enable)
-{
-    m_monitoring = enable;
-    m_cpuModule->setRackDiagnosisMode(enable);
 }
 
 void Hardwareconfig::open(QDomElement &domnode)

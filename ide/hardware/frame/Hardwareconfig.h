@@ -39,6 +39,31 @@ public:
     ~Hardwareconfig() override;
 
     void setMonitor(bool enable) override;
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
+    void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values = nullptr) override;
+    // Reports the pin findings; the hardware never stops a build and gives no code.
+    QString compile(bool *error, PLC_Project *plc, int mode) override;
+    QStringList interruptProgramNames() const override { return referencedHandlerPrograms(); }
+    // The handler programs the counters and the enabled interrupt rows name.
+    QStringList referencedHandlerPrograms() const;
+
+    // The section "HARD": root "Hdconfig", one element per line, UTF-8.
+    QByteArray buildDownloadData();
+    int prepareDownloadData() override;
+    int downloadToDevice() override;
+    int queryDeviceFile() override;
+    int uploadFromDevice() override;
+    void applyUploadedData() override;
+    // Why an uploaded "HARD" cannot be taken over; empty when it can.
+    static QString uploadProblem(const QByteArray &bytes);
+    // The readers of an upload, applied in this order to an emptied frame.
+    void applyUploadedModules(const QByteArray &bytes);
+    void applyUploadedSubFrames(const QByteArray &bytes);
+    void applyUploadedInterrupts(const QByteArray &bytes);
+    // The local copy of the last download, in the project's folder of this PLC; empty without a project folder.
+    QString localCopyPath() const;
+    // Installs the modules of a local-bus scan reply from slot 1 on; false when no entry names a known module.
+    bool applyScanReply(const QByteArray &reply);
     void open(QDomElement &domnode) override;
     void save(QDomDocument *domdoc, QDomElement *element) override;
     void copy() override { oncopyItems(); }
@@ -154,6 +179,10 @@ private:
     ModuleFrame *installAtCurrent(const QString &name);
     void reportCatalogProblem(const ModuleFrame *module);
     void reportSkippedModules(const QDomElement &module);
+    void reportToBuild(const QString &text);
+    void layOutUploadedMaps(ModuleFrame *module, const QDomElement &element);
+    // The catalogue name of a scan entry's ident text; empty when none matches.
+    QString scannedModuleName(const QString &ident) const;
     void afterSubModuleShown(ModuleFrame *module);
     void fileSubFrame(Framebase *frame);
     void closeSubFrame(Framebase *frame);

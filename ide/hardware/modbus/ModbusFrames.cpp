@@ -27,18 +27,7 @@
 
 int downloadModbusSection(PLC_Project *plc, const QString &section, const QByteArray &buffer)
 {
-    PLCConnect *link = plc ? (plc->activeLink ? plc->activeLink : plc->configuredLink()) : nullptr;
-    if (!link)
-        return 2;
-    if (buffer.isEmpty())
-        return 128;
-    try {
-        if (!link->connectDevice())
-            link->open();
-    } catch (const std::exception &) {
-        return 3;
-    }
-    return link->downloadFile(section, buffer, true, true, plc->writePasswordCache);
+    return downloadConfigSection(plc, section, buffer);
 }
 
 namespace {

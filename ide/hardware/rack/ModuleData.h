@@ -3,6 +3,7 @@
 #include <plcmodel/PLC_DataType.h>
 
 #include <QList>
+#include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -30,5 +31,7 @@ struct moduledata
 };
 
 using ModuleDataPtr = QSharedPointer<moduledata>;
+// The I/O map keeps the group of each row in the row.
+Q_DECLARE_METATYPE(ModuleDataPtr)
 using MenuParameterPtr = QSharedPointer<menuparameter>;
 using ValueItemPtr = QSharedPointer<valueitemtarget>;

@@ -27,7 +27,7 @@ void ModuleFrame::writeIoMaps(QDomDocument &doc, QDomElement &parent) const
     parent.appendChild(iomaps);
 }
 
-void ModuleFrame::writeBuildVars(QDomDocument &doc, QDomElement &parent) const
+void ModuleFrame::writeBuildVars(QDomDocument &doc, QDomElement &parent, bool simplifyMap) const
 {
     for (const ModuleDataPtr &variable : ioVariables) {
         if (variable->byteLength == 0 || variable->channelCount == 0)
@@ -37,8 +37,8 @@ void ModuleFrame::writeBuildVars(QDomDocument &doc, QDomElement &parent) const
         var.setAttribute(QStringLiteral("Dir"), variable->direction);
         var.setAttribute(QStringLiteral("Type"), variable->dataType.kind());
         var.setAttribute(QStringLiteral("Num"), variable->channelCount);
-        if (!variable->mapList.isEmpty())
-            var.setAttribute(QStringLiteral("Map"), variable->mapList.first());
+        const QString map = variable->mapList.isEmpty() ? QString() : variable->mapList.first();
+        var.setAttribute(QStringLiteral("Map"), simplifyMap ? map.simplified() : map);
         parent.appendChild(var);
     }
 }
@@ -80,7 +80,7 @@ void SubModule::writeConfigElement(QDomDocument &doc, QDomNode &parent) const
 void SubModule::writeBuildVars(QDomDocument &doc, QDomNode &sub) const
 {
     QDomElement element = sub.toElement();
-    ModuleFrame::writeBuildVars(doc, element);
+    ModuleFrame::writeBuildVars(doc, element, false);
 }
 
 void Module::writeConfigElement(QDomDocument &doc, QDomNode &parent) const
@@ -117,7 +117,7 @@ void Module::writeBuildElement(QDomDocument &doc, QDomNode &parent) const
     module.setAttribute(QStringLiteral("Name"), name);
     module.setAttribute(QStringLiteral("Subnum"), m_right.size());
     module.setAttribute(QStringLiteral("Varnum"), ioVariables.size());
-    writeBuildVars(doc, module);
+    writeBuildVars(doc, module, true);
     QDomElement subs = doc.createElement(QStringLiteral("SubS"));
     for (int i = 0; i < m_right.size(); ++i) {
         const SubModule *sub = m_right.at(i);

@@ -53,7 +53,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void writeIoMaps(QDomDocument &doc, QDomElement &parent) const;
-    void writeBuildVars(QDomDocument &doc, QDomElement &parent) const;
+    // The CPU's maps are written simplified, a sub-module's as they are.
+    void writeBuildVars(QDomDocument &doc, QDomElement &parent, bool simplifyMap) const;
 
     ShowModuleForm *m_diagram = nullptr;
 

@@ -18,7 +18,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-Q_DECLARE_METATYPE(ModuleDataPtr)
 
 namespace {
 

@@ -29,7 +29,6 @@
 
 #include <algorithm>
 
-Q_DECLARE_METATYPE(ModuleDataPtr)
 
 namespace {
 

@@ -51,32 +51,7 @@ protected:
 // saved through the project, closed and opened again.
 TEST_F(HardwareFile, WholeConfigurationComesBackFromTheProjectFile)
 {
-    addBlock(plc->getInterrupts(), "IRQC_0");
-    frame->resize(1100, 600);
-    frame->show();
-    for (int slot : {1, 2}) {
-        frame->pressFrame(frame->cpuModule()->frameAtSlot(slot), Qt::LeftButton);
-        frame->addSubModule(slot == 1 ? "QV-16DI" : "QV-4AI");
-    }
-    ASSERT_EQ(frame->cpuModule()->rightSubModules().size(), 2);
-
-    HSPulseForm *axis = frame->addHighPulseConfig("Axis1", "Feed");
-    axis->unitBox()->setCurrentText("mm");
-    choose(axis->hardwarePage()->pulse_out, 2);
-    choose(axis->homingPage()->home_switch, 3);
-    axis->homingPage()->home_speed->setValue(321.5);
-    axis->commitChange(false);
-    HSCForm *counter = frame->addHSConfig("Hsc1", "");
-    choose(counter->page()->operating_phase, 1);
-    counter->page()->inqr_id->setCurrentText("IRQC_0");
-    InterruptConfigForm *interrupts = frame->newInterrupt();
-    InterruptCtrl *x0 = interrupts->rows().at(0);
-    x0->enableBox->setChecked(true);
-    x0->risingBox->setCurrentText("IRQC_0");
-    InterruptCtrl *x1 = interrupts->rows().at(1);
-    x1->enableBox->setChecked(true);
-    x1->edgeBox->setCurrentIndex(2);
-    x1->risingBox->setCurrentText("*Do Run");
+    ASSERT_TRUE(buildSampleConfiguration());
     const QByteArray cpuBlock = frame->cpuModule()->collectParameterBlock();
 
     ASSERT_TRUE(project->saveProject());

@@ -29,6 +29,9 @@ protected:
     // Selects the entry of that value the way the user does, so the frame records it.
     static void choose(QComboBox *box, int value);
     HSPulseForm *newAxis();
+    // A QV-16DI and a QV-4AI, Axis1 "Feed" in mm, Hsc1 bound to IRQC_0, X000 rising to IRQC_0
+    // and X001 on both edges with "*Do Run": what the user builds end to end.
+    bool buildSampleConfiguration();
     HSCForm *newCounter();
 
     PLC_Project *plc = nullptr;

@@ -411,8 +411,18 @@ TEST_F(Elements, EmptyRackAndBuildElement)
     EXPECT_FALSE(sub.item(0).hasChildNodes()) << "a build Var needs a channel count";
     EXPECT_EQ(sub.item(1).toElement().attribute("Slot"), QStringLiteral("1"));
     EXPECT_EQ(sub.item(1).toElement().attribute("ID"), QStringLiteral("4294967295"));
-    EXPECT_FALSE(sub.item(1).firstChildElement("Var").hasAttribute("Map"));
+    EXPECT_TRUE(sub.item(1).firstChildElement("Var").hasAttribute("Map")) << "an unmapped group writes an empty Map";
+    EXPECT_EQ(sub.item(1).firstChildElement("Var").attribute("Map"), QString());
     EXPECT_EQ(rack.lastChildElement().attribute("Value"), QStringLiteral("07,00,07,00,fd,ff,"));
+
+    // Blanks around or inside a first operand are simplified for the CPU and kept for a sub-module.
+    module.ioVariables[0]->mapList = QStringList({"  X000   X ", "X001"});
+    module.rightSubModules().last()->ioVariables[0]->mapList = QStringList({" D0100  ", "D0101"});
+    QDomDocument blanks;
+    const QDomElement spaced = written(module, blanks, true);
+    EXPECT_EQ(spaced.firstChildElement("Var").attribute("Map"), QStringLiteral("X000 X"));
+    EXPECT_EQ(spaced.firstChildElement("SubS").lastChildElement("Sub").firstChildElement("Var").attribute("Map"),
+              QStringLiteral(" D0100  "));
 
     QDomDocument file;
     const QDomElement config = written(module, file, false);

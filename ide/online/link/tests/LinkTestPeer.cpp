@@ -213,3 +213,8 @@ QByteArray LinkTestPeer::corrupt(QByteArray frame)
     frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5A);
     return frame;
 }
+
+QByteArray LinkTestPeer::localBusScanReply(const Request &r, const QStringList &entries)
+{
+    return reply(r, entries.join(QLatin1Char('#')).toUtf8());
+}

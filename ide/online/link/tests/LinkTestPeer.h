@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QStringList>
 #include <QMutex>
 #include <QThread>
 
@@ -47,6 +48,9 @@ public:
     static QByteArray reply(const Request &r, const QByteArray &payload);
     static QByteArray status(const Request &r, quint8 status);
     static QByteArray corrupt(QByteArray frame);
+    // The local-bus scan's answer (class 2, command 16): module entries such as "ID=0x1A01\nVer=V1.0", joined by "#".
+    static bool isLocalBusScan(const Request &r) { return r.frameClass == 2 && r.command == 0x10; }
+    static QByteArray localBusScanReply(const Request &r, const QStringList &entries);
 
 private:
     friend class LinkPeerServer;
