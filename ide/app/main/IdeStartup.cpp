@@ -7,6 +7,7 @@
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
 #include <hardware/FieldbusPluginManager.h>
+#include <hardware/axisdebug/HSPulseDebugForm.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <online/debug/BreakpointManager.h>
@@ -105,6 +106,7 @@ int runIde(int &argc, char **argv)
     installHmiDesigner();
     installVariableFrames();
     installHardwareFrames();
+    installAxisDebugPage();
     installOnlineDialogs();
     BreakpointManager::install();
     ModbusManager::install();

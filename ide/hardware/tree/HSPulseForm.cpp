@@ -225,7 +225,7 @@ void HSPulseForm::setUnitLabels()
             label->setText(text);
     }
     if (m_debugPage)
-        m_debugPage->setUnitText(m_unitBox->currentText());
+        m_debugPage->setUnit(m_unitBox->currentText());
 }
 
 void HSPulseForm::on_comboBox_unit_currentIndexChanged(int)
@@ -368,10 +368,10 @@ void HSPulseForm::on_pushButton_connect_clicked()
 {
     if (!m_debugPage)
         return;
-    if (m_debugPage->isLinked()) {
-        m_debugPage->disconnectAxis();
+    if (m_debugPage->isMonitoring()) {
+        m_debugPage->stopAxisDebug();
         m_connect->setText(tr("Connect"));
-    } else if (m_debugPage->connectAxis()) {
+    } else if (m_debugPage->startAxisDebug()) {
         m_connect->setText(tr("Disconnect"));
     }
 }
@@ -388,8 +388,8 @@ void HSPulseForm::linkChanged(bool linked)
 void HSPulseForm::onActive(bool active)
 {
     if (!active) {
-        if (m_disconnectOnLeave->isChecked() && m_debugPage && m_debugPage->isLinked()) {
-            m_debugPage->disconnectAxis();
+        if (m_disconnectOnLeave->isChecked() && m_debugPage && m_debugPage->isMonitoring()) {
+            m_debugPage->stopAxisDebug();
             m_connect->setText(tr("Connect"));
         }
         return;
@@ -405,7 +405,7 @@ void HSPulseForm::sizeDebugPage()
     const int height = m_debugArea->viewport()->height();
     if (height <= 0)
         return;
-    m_debugPage->setFixedSize(800, qMax(720, height));
+    m_debugPage->fitToHeight(height);
 }
 
 void HSPulseForm::resizeEvent(QResizeEvent *event)

@@ -29,11 +29,13 @@ class HSPulseDebugPage : public HSPluseBaseForm
     Q_OBJECT
 public:
     using HSPluseBaseForm::HSPluseBaseForm;
-    virtual bool isLinked() const = 0;
+    virtual bool isMonitoring() const = 0;
     // False when the page refused or the user declined.
-    virtual bool connectAxis() = 0;
-    virtual void disconnectAxis() = 0;
-    virtual void setUnitText(const QString &unit) = 0;
+    virtual bool startAxisDebug() = 0;
+    virtual void stopAxisDebug() = 0;
+    virtual void setUnit(const QString &unit) = 0;
+    // The frame's scroll area viewport height.
+    virtual void fitToHeight(int height) = 0;
 
 signals:
     void sigMonitorLinkChanged(bool linked);

@@ -229,12 +229,12 @@ void PLCConnect::runInLinkThread(const std::function<void()> &fn)
 }
 
 int PLCConnect::exchange(int frameClass, int command, const QByteArray &payload, int maxLength,
-                         const ReplyCheck &accept, bool connectFirst)
+                         const ReplyCheck &accept, bool connectFirst, int attempts)
 {
     if (connectFirst && !connectDevice())
         return OpenFailed;
     const QByteArray frame = buildFrame(frameClass, command, payload);
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         bool pauseAfter = true;
         QByteArray reply;
         if (sendFrame(frame) && receiveFrame(reply, maxLength) > 0) {
@@ -243,7 +243,7 @@ int PLCConnect::exchange(int frameClass, int command, const QByteArray &payload,
             else if (echoes(reply, frameClass, command) && (!accept || accept(reply)))
                 return Ok;
         }
-        if (pauseAfter && attempt + 1 < Attempts)
+        if (pauseAfter && attempt + 1 < attempts)
             pause(RetryPauseMs);
     }
     return Error;
@@ -622,13 +622,23 @@ int PLCConnect::writeClock(const QDateTime &time, const QByteArray &password)
 
 int PLCConnect::transact(int frameClass, int command, const QByteArray &payload)
 {
+    return statusTransaction(frameClass, command, payload, Attempts);
+}
+
+int PLCConnect::transactOnce(int frameClass, int command, const QByteArray &payload)
+{
+    return statusTransaction(frameClass, command, payload, 1);
+}
+
+int PLCConnect::statusTransaction(int frameClass, int command, const QByteArray &payload, int attempts)
+{
     int status = Error;
     const int rc = exchange(frameClass, command, payload, ResultReplySize, [&status](const QByteArray &reply) {
         if (!hasStatusByte(reply))
             return false;
         status = statusByte(reply);
         return true;
-    });
+    }, true, attempts);
     return rc == Ok ? status : rc;
 }
 

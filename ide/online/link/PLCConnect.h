@@ -106,6 +106,8 @@ public:
     [[nodiscard]] int readClock(QDateTime &time);
     [[nodiscard]] int writeClock(const QDateTime &time, const QByteArray &password);
     [[nodiscard]] int transact(int frameClass, int command, const QByteArray &payload);
+    // One attempt only: for requests whose resend could act twice on the device.
+    [[nodiscard]] int transactOnce(int frameClass, int command, const QByteArray &payload);
     [[nodiscard]] int request(int frameClass, int command, const QByteArray &payload, QByteArray &reply,
                               int timeoutMs);
     bool sendMonitorCmd(int cmd, const QByteArray &payload);
@@ -166,7 +168,8 @@ protected:
 private:
     using ReplyCheck = std::function<bool(const QByteArray &reply)>;
     int exchange(int frameClass, int command, const QByteArray &payload, int maxLength,
-                 const ReplyCheck &accept, bool connectFirst = true);
+                 const ReplyCheck &accept, bool connectFirst = true, int attempts = Attempts);
+    int statusTransaction(int frameClass, int command, const QByteArray &payload, int attempts);
     int breakpointCommand(int command, const QByteArray &payload);
 
     int sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,

@@ -186,8 +186,86 @@ QList<QByteArray> LinkTestPeer::handle(const Request &r, bool raw)
         QMutexLocker lock(&m_mutex);
         m_requests << r;
         handler = raw ? m_rawHandler : m_handler;
+        if (!raw && m_serveMonitor && r.frameClass == 17)
+            return handleMonitor(r);
     }
     return handler ? handler(r) : QList<QByteArray>();
+}
+
+QList<QByteArray> LinkTestPeer::handleMonitor(const Request &r)
+{
+    const int argument = r.payload.size() >= 2 ? qFromLittleEndian<quint16>(r.payload.constData()) : -1;
+    switch (r.command) {
+    case 0x0001:
+        m_announcedPort = quint16(argument);
+        break;
+    case 0x0002:
+        m_streams.clear();
+        break;
+    case 0x0003:
+        if (m_refuseSubscribe)
+            return {};
+        if (!m_streams.contains(argument))
+            m_streams << argument;
+        break;
+    case 0x0004:
+        if (m_refuseUnsubscribe)
+            return {};
+        m_streams.removeAll(argument);
+        break;
+    case 0x8000:
+        ++m_heartbeats;
+        if (m_refuseHeartbeats)
+            return {};
+        break;
+    default:
+        return {};
+    }
+    return {reply(r, {})};
+}
+
+void LinkTestPeer::serveMonitor(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_serveMonitor = on;
+}
+
+void LinkTestPeer::setMonitorRefusals(bool subscribe, bool unsubscribe, bool heartbeats)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refuseSubscribe = subscribe;
+    m_refuseUnsubscribe = unsubscribe;
+    m_refuseHeartbeats = heartbeats;
+}
+
+quint16 LinkTestPeer::announcedPort() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_announcedPort;
+}
+
+QList<int> LinkTestPeer::subscribedStreams() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_streams;
+}
+
+int LinkTestPeer::heartbeatCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_heartbeats;
+}
+
+bool LinkTestPeer::sendStream(int id, const QByteArray &body) const
+{
+    const quint16 port = announcedPort();
+    if (port == 0)
+        return false;
+    QByteArray datagram(4, '\0');
+    qToBigEndian(quint16(17), datagram.data());
+    qToBigEndian(quint16(id), datagram.data() + 2);
+    sendDatagram(datagram + body, port);
+    return true;
 }
 
 void LinkTestPeer::sendDatagram(const QByteArray &bytes, quint16 port, const QHostAddress &from)

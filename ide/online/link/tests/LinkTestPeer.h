@@ -40,6 +40,15 @@ public:
     QList<Request> requests() const;
     QList<int> commands() const;
     void clearRequests();
+    // Serves the push commands (class 17: port, stop, subscribe, unsubscribe,
+    // heartbeat) itself instead of the handler; a refused command gets no answer.
+    void serveMonitor(bool on);
+    void setMonitorRefusals(bool subscribe, bool unsubscribe, bool heartbeats);
+    quint16 announcedPort() const;
+    QList<int> subscribedStreams() const;
+    int heartbeatCount() const;
+    // One stream datagram to the announced port; false before one was announced.
+    bool sendStream(int id, const QByteArray &body) const;
     // Sends a datagram to 127.0.0.1:port from the given local address.
     static void sendDatagram(const QByteArray &bytes, quint16 port,
                              const QHostAddress &from = QHostAddress::LocalHost);
@@ -55,6 +64,7 @@ public:
 private:
     friend class LinkPeerServer;
     QList<QByteArray> handle(const Request &r, bool raw);
+    QList<QByteArray> handleMonitor(const Request &r);
     bool dropsConnections() const;
 
     QThread m_thread;
@@ -64,5 +74,12 @@ private:
     Handler m_handler;
     Handler m_rawHandler;
     bool m_drop = false;
+    bool m_serveMonitor = false;
+    bool m_refuseSubscribe = false;
+    bool m_refuseUnsubscribe = false;
+    bool m_refuseHeartbeats = false;
+    quint16 m_announcedPort = 0;
+    QList<int> m_streams;
+    int m_heartbeats = 0;
     QList<Request> m_requests;
 };
