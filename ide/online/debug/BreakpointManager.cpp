@@ -443,7 +443,10 @@ void BreakpointManager::onBreakpointsHit(uint step)
     if (context.frame && context.id != -1 && step >= uint(context.globalStep)) {
         ProgramEditorFrame *frame = context.frame;
         const int local = int(step) - (context.globalStep - context.localStep);
-        if (frame->editor() && frame->editor()->showStepMarkerAt(context, local)) {
+        // A step out halts at the code word after the call, which is past the calling
+        // network's end when the call is its last instruction: the call's own step shows it.
+        IProgramEditor *editor = frame->editor();
+        if (editor && (editor->showStepMarkerAt(context, local) || editor->showStepMarkerAt(context, local - 1))) {
             if (m_markedFrame && m_markedFrame != frame)
                 clearMarker();
             m_markedFrame = frame;

@@ -202,6 +202,13 @@ TEST_F(DebugOnSimulator, AnInstanceMonitorHaltsInItsCopy)
     monitor->resize(900, 360);
     saveScreenshot(monitor, "debug-screenshots", "instance-monitor-halted");
 
+    // A step out of the instance halts in Main after the call, the last code of its network:
+    // that network is shown.
+    ldeditsForm *mainLadder = ladderOf(plc->mainFrame());
+    monitor->onMonitorStepOut();
+    EXPECT_TRUE(waitUntil([&] { return mainLadder->stepNetwork() == 1; })) << mainLadder->stepNetwork();
+    EXPECT_EQ(manager->markedFrame(), plc->mainFrame());
+
     // Without the breakpoint the monitor's run lets the PLC scan on.
     text->toggleBreakpointAtLine(4);
     EXPECT_TRUE(manager->breakpointLists().value(key).isEmpty());
