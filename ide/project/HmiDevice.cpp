@@ -4,6 +4,7 @@
 #include "ProjectTree.h"
 #include "TreeItemData.h"
 
+#include <agent/AgentV2Util.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
@@ -417,19 +418,25 @@ QObject *HmiDevice::frameForPath(const QString &text) const
     const QString path = text.trimmed();
     if (path.isEmpty() || !frame)
         return nullptr;
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.first().compare(name, Qt::CaseInsensitive) == 0) {
-        const QString section = parts.value(1).section(QLatin1Char('#'), 0, 0).toLower();
-        static const QStringList items{QStringLiteral("screens"), QStringLiteral("templates"),
-                                       QStringLiteral("dialogs")};
-        if (items.contains(section) && parts.size() == 3) {
+    const AgentV2Util::HmiPathInfo info = AgentV2Util::parseHmiPath(path);
+    if (!info.isEmpty() && info.root.compare(name, Qt::CaseInsensitive) == 0) {
+        switch (info.kind) {
+        case 4:
+        case 6:
+        case 8: {
+            // One screen: its open editor or nothing; the registry is not searched.
             QObject *editor = nullptr;
             QMetaObject::invokeMethod(frame, "openEditorForScreen", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QObject *, editor), Q_ARG(QString, parts.at(2)));
+                                      Q_RETURN_ARG(QObject *, editor), Q_ARG(QString, info.item));
             return editor;
         }
-        if (!items.contains(section))
+        case 3:
+        case 5:
+        case 7:
+            break;  // the screen folders are not the frame itself
+        default:
             return frame;
+        }
     }
     if (frame->fullPath(true).compare(path, Qt::CaseInsensitive) == 0)
         return frame;

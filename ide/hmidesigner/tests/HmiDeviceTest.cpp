@@ -360,11 +360,22 @@ TEST_F(HmiDeviceTest, EditorRegistryAndFrameLookup)
     ASSERT_EQ(device->registeredEditors().size(), 1u);
     EXPECT_EQ(device->frameForPath(homePath), home);
     EXPECT_EQ(device->registeredEditors().count(homePath.toUpper()), 1u);
-    EXPECT_EQ(device->frameForPath("HMI_1"), frame);
-    EXPECT_EQ(device->frameForPath("hmi_1/users"), frame);
-    EXPECT_EQ(device->frameForPath("HMI_1/screens/" + home->name()), home);
-    EXPECT_EQ(device->frameForPath("HMI_1/screens/Nowhere"), nullptr);
-    EXPECT_EQ(device->frameForPath("  "), nullptr);
+    const QPair<QString, QObject *> lookups[] = {
+        {"HMI_1", frame},
+        {"hmi_1/users", frame},
+        {" HMI_1/index ", frame},
+        {"HMI_1/resources", frame},
+        {"HMI_1/resources/pump.svg", frame},
+        {"HMI_1/HMI/alarms", frame},
+        {"HMI_1/screens/" + home->name(), home},
+        {"HMI_1/screens/Nowhere", nullptr},
+        {"HMI_1/templates", nullptr},
+        {"HMI_1/nothing", nullptr},
+        {"Other/users", nullptr},
+        {"  ", nullptr},
+    };
+    for (const auto &lookup : lookups)
+        EXPECT_EQ(device->frameForPath(lookup.first), lookup.second) << lookup.first.toStdString();
 
     // A second editor whose path differs only in case keeps the first.
     HmiScreenEditor other(nullptr, frame, nullptr);
