@@ -61,7 +61,13 @@ public:
 
     virtual int isTextBased() const { return 0; }
     virtual QWidget *widget() = 0;
-    virtual void save(const QString &path, bool omitUnbuilt) { (void)path; (void)omitUnbuilt; }
+    // False when the program was not written; the editor has told the user why.
+    virtual bool save(const QString &path, bool omitUnbuilt)
+    {
+        (void)path;
+        (void)omitUnbuilt;
+        return true;
+    }
     virtual void open(const QString &path) { (void)path; }
     virtual QString compile(bool *error, PLC_Project *plc, int mode)
     {

@@ -63,8 +63,8 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     if (!writeInfoFile(baseFolder))
         return false;
     const QString base = withSlash(baseFolder);
-    if (m_editor)
-        m_editor->save(base + filePath(), omitUnbuilt);
+    if (m_editor && !m_editor->save(base + filePath(), omitUnbuilt))
+        return false;
     if (!isPasswordProtected())
         return true;
     const QString key = passwordFromDigestText(passwordHash);

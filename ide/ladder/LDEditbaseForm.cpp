@@ -13,6 +13,7 @@
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <plcmodel/PLC.h>
+#include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
 
 #include <QApplication>
@@ -355,6 +356,15 @@ QWidget *LDEditbaseForm::headerBar() const { return m_header; }
 QString LDEditbaseForm::networkLabel() const
 {
     return m_label.isEmpty() ? m_nameLabel->text() : m_label;
+}
+
+QString LDEditbaseForm::aiReferenceText() const
+{
+    if (!editor)
+        return QString();
+    const QString path = editor->hostFullPath().trimmed();
+    const QString label = m_nameLabel->text().trimmed();
+    return path.isEmpty() || label.isEmpty() ? QString() : path + QLatin1Char('#') + label;
 }
 
 void LDEditbaseForm::setNetworkLabel(const QString &text)
@@ -768,7 +778,8 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     insert->setEnabled(!blocked);
     append->setEnabled(!blocked);
     remove->setEnabled(!blocked && editor->networkList().size() >= 2);
-    ai->setEnabled(false);
+    const QString reference = aiReferenceText();
+    ai->setEnabled(!reference.isEmpty());
     editor->aboutToShowNetworkMenu(&menu);
     QAction *chosen = menu.exec(m_header->mapToGlobal(pos));
     if (chosen == copy)
@@ -783,6 +794,9 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
         scene->appendnetwork();
     else if (chosen == remove)
         scene->delnetwork();
+    else if (chosen == ai && editor->projectMag() && editor->projectMag()->mainWindow)
+        QMetaObject::invokeMethod(editor->projectMag()->mainWindow, "insertFramePathsToCurrentAi",
+                                  Q_ARG(QStringList, QStringList{reference}));
 }
 
 void LDEditbaseForm::showEvent(QShowEvent *event)

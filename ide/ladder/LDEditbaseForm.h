@@ -54,6 +54,8 @@ public:
     ldeditsForm *programEditor() const { return editor; }
 
     QString networkLabel() const override;
+    // "<block path>#<label>", how the AI chat refers to this network; empty when either is missing.
+    QString aiReferenceText() const;
     void setNetworkLabel(const QString &text);
     QString note() const { return m_note; }
     void setNote(const QString &text);

@@ -5,6 +5,7 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderCommands.h"
+#include "LadderVarPanel.h"
 #include "NetworkCommands.h"
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
@@ -99,10 +100,15 @@ void ldeditsForm::setupEditor()
     m_scrollArea->setWidget(m_scrollContents);
 
     if (m_programType == 3 || m_programType == 4) {
-        // The variable table of the block's interface comes with the variable
-        // tables; the panel holds its place in the splitter.
-        m_varPanel = new QWidget;
-        m_varPanel->setObjectName(QStringLiteral("FBVarEditForm"));
+        const QList<int> kinds = m_programType == 3 ? QList<int>{0, 1, 2, 3} : QList<int>{0, 1, 2};
+        if (ladderVarPanelFactory())
+            m_panel = ladderVarPanelFactory()(this, kinds, m_undoStack);
+        if (m_panel) {
+            m_varPanel = m_panel->panelWidget();
+        } else {
+            m_varPanel = new QWidget;
+            m_varPanel->setObjectName(QStringLiteral("FBVarEditForm"));
+        }
         splitter->addPanelWidget(m_varPanel, 0);
         splitter->addPanelWidget(m_scrollArea, 1);
         connect(splitter, &VarPanelSplitter::varPanelToggleRequested, this, &ldeditsForm::togglePanel);
@@ -262,6 +268,8 @@ void ldeditsForm::setReadOnly(bool on)
     m_readOnly = on;
     for (LDEditbaseForm *n : m_networks)
         n->setLocked(on);
+    if (m_panel)
+        m_panel->setPanelReadOnly(on);
 }
 
 void ldeditsForm::setEditorToolsHidden(bool hide)
@@ -962,20 +970,32 @@ bool focusInside(const QWidget *panel)
 
 void ldeditsForm::copy()
 {
-    if (!focusInside(m_varPanel) && m_current)
+    if (focusInside(m_varPanel)) {
+        if (m_panel)
+            m_panel->panelCopy();
+    } else if (m_current) {
         m_current->copySelection();
+    }
 }
 
 void ldeditsForm::cut()
 {
-    if (!focusInside(m_varPanel) && m_current)
+    if (focusInside(m_varPanel)) {
+        if (m_panel)
+            m_panel->panelCut();
+    } else if (m_current) {
         m_current->cutSelection();
+    }
 }
 
 void ldeditsForm::deleteItem()
 {
-    if (!focusInside(m_varPanel) && m_current)
+    if (focusInside(m_varPanel)) {
+        if (m_panel)
+            m_panel->panelDelete();
+    } else if (m_current) {
         m_current->deleteSelection();
+    }
 }
 
 void ldeditsForm::paste()
@@ -991,8 +1011,11 @@ void ldeditsForm::paste()
             m_undoStack->push(new ImportNetworkByIndex(this, networks, index));
         return;
     }
-    if (focusInside(m_varPanel))
+    if (focusInside(m_varPanel)) {
+        if (m_panel)
+            m_panel->panelPaste();
         return;
+    }
     if (m_current)
         m_current->paste();
 }
@@ -1003,8 +1026,56 @@ void ldeditsForm::setMonitor(bool on)
 {
     m_monitoring = on;
     m_editToolBar->setEnabled(!on);
+    if (m_panel)
+        m_panel->setPanelMonitor(on);
     for (LDEditbaseForm *n : m_networks)
         n->setMonitorMode(on);
+}
+
+// ---- Variable panel
+
+void ldeditsForm::setVariables(const std::vector<PLC_VAR_PTR> &vars)
+{
+    if (m_panel)
+        m_panel->setPanelVars(vars, m_panel->panelExtraEntries());
+    else
+        m_panelVars = vars;
+}
+
+std::vector<PLC_VAR_PTR> ldeditsForm::panelVariables() const
+{
+    return m_panel ? m_panel->panelVars() : m_panelVars;
+}
+
+int ldeditsForm::varPanelIndex() const
+{
+    return m_panel ? m_panel->panelPage() : 0;
+}
+
+void ldeditsForm::setVarPanelIndex(int index)
+{
+    if (m_panel)
+        m_panel->setPanelPage(index);
+}
+
+QString ldeditsForm::variablesText() const
+{
+    return m_panel ? m_panel->panelDeclarationText() : QString();
+}
+
+int ldeditsForm::fcReturnType() const
+{
+    return m_panel ? m_panel->panelReturnType() : m_returnType;
+}
+
+void ldeditsForm::setFcReturnType(int kind)
+{
+    // Ladder functions were stored with 0 before they had a panel: no return value.
+    if (kind == 0)
+        kind = 0xffff;
+    m_returnType = kind;
+    if (m_panel)
+        m_panel->setPanelReturnType(kind);
 }
 
 // ---- Compile
@@ -1135,11 +1206,16 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         }
         if (!m_varPanel)
             return fail(QCoreApplication::translate("UserFunc_Element", "Local variable editor is not available"));
-        if (const int known = existing(m_panelVars))
+        std::vector<PLC_VAR_PTR> own = panelVariables();
+        // A function's return variable is the panel's own; it is not handed back.
+        own.erase(std::remove_if(own.begin(), own.end(), [](const PLC_VAR_PTR &v) { return v && v->kind() == 7; }),
+                  own.end());
+        if (const int known = existing(own))
             return known > 0;
         auto var = std::make_shared<PLC_Var>(targetPlc(), name, type);
         var->setKind(m_programType == 3 ? 3 : 4);
-        m_panelVars.push_back(var);
+        own.push_back(var);
+        setVariables(own);
         return true;
     }
     if (m_programType == 1 || m_programType == 2 || m_programType == 5 || m_programType == 6) {
@@ -1174,6 +1250,24 @@ public:
     QString description() const override { return ldeditsForm::tr("Ladder diagram programming language editor"); }
 };
 } // namespace
+
+namespace {
+LadderVarPanelFactory &panelFactory()
+{
+    static LadderVarPanelFactory factory;
+    return factory;
+}
+} // namespace
+
+void setLadderVarPanelFactory(const LadderVarPanelFactory &factory)
+{
+    panelFactory() = factory;
+}
+
+const LadderVarPanelFactory &ladderVarPanelFactory()
+{
+    return panelFactory();
+}
 
 void registerLadderEditor()
 {

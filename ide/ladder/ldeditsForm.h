@@ -17,6 +17,7 @@
 
 class Element;
 class LDEditbaseForm;
+class LadderVarPanel;
 class PLC;
 class NetworkFragment;
 class networkselectCtrl;
@@ -61,7 +62,7 @@ public:
 
     // IProgramEditor
     QWidget *widget() override { return this; }
-    void save(const QString &path, bool skipExcluded) override;
+    bool save(const QString &path, bool skipExcluded) override;
     void open(const QString &path) override;
     QString compile(bool *failed, PLC_Project *plc, int mode) override;
     QString compile(bool *failed, PLC *plc, int mode);
@@ -72,9 +73,14 @@ public:
     void deleteItem() override;
     std::vector<PLC_VAR_PTR> variables() const override { return blockVariables(); }
     // The interface of a function block or function, as its variable panel holds it.
-    void setVariables(const std::vector<PLC_VAR_PTR> &vars) override { m_panelVars = vars; }
-    std::vector<PLC_VAR_PTR> panelVariables() const override { return m_panelVars; }
+    void setVariables(const std::vector<PLC_VAR_PTR> &vars) override;
+    std::vector<PLC_VAR_PTR> panelVariables() const override;
     bool hasVarPanel() const override { return m_varPanel != nullptr; }
+    int varPanelIndex() const override;
+    void setVarPanelIndex(int index) override;
+    QString variablesText() const override;
+    int fcReturnType() const override;
+    void setFcReturnType(int kind) override;
     void clear() override { clearProgram(); }
     void resetContent() override { newProgram(); }
     void gotoLocation(const QString &text) override;
@@ -183,6 +189,8 @@ public:
     // Variable panel of function blocks and functions.
     QSplitter *splitter() const { return m_splitter; }
     QWidget *variablePanel() const { return m_varPanel; }
+    // Null without the panel library (the panel's place stays empty then).
+    LadderVarPanel *varEditForm() const { return m_panel; }
     int panelHeight() const { return m_panelHeight; }
     bool isPanelExpanded() const { return m_panelExpanded; }
     void togglePanel();
@@ -314,6 +322,9 @@ private:
     QCheckBox *m_showNoteBox = nullptr;
     QAction *m_labelAction = nullptr;
     QWidget *m_varPanel = nullptr;
+    LadderVarPanel *m_panel = nullptr;
+    // A function's return type while there is no panel to hold it.
+    int m_returnType = 0xffff;
     ProjectMag *m_projectMag = nullptr;
     PLC_Project *m_plcProject = nullptr;
     LDEditbaseForm *m_current = nullptr;

@@ -279,7 +279,7 @@ bool ldeditsForm::aiApplyVariablesSt(PLC *, const QString &text, QString *error)
             err = QStringLiteral("Local variable editor not available for this FB/FC module");
             return false;
         }
-        m_panelVars = vars;
+        setVariables(vars);
         m_pendingInstanceDecls = parsedInstances;
         return true;
     }
@@ -400,12 +400,12 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
             return false;
 
     const std::vector<PLC_VAR_PTR> savedUserVars = m_plcProject ? m_plcProject->globalVars : std::vector<PLC_VAR_PTR>();
-    const std::vector<PLC_VAR_PTR> savedPanelVars = m_panelVars;
+    const std::vector<PLC_VAR_PTR> savedPanelVars = panelVariables();
     const QList<ExtraVarEntry> savedPending = m_pendingInstanceDecls;
     const auto restoreDeclarations = [&] {
         if (m_plcProject)
             m_plcProject->globalVars = savedUserVars;
-        m_panelVars = savedPanelVars;
+        setVariables(savedPanelVars);
         m_pendingInstanceDecls = savedPending;
     };
     bool variablesApplied = false;

@@ -1,5 +1,6 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
+#include "LadderVarPanel.h"
 #include "ldeditsForm.h"
 
 #include <app/DomWriter.h>
@@ -10,9 +11,10 @@
 #include <QCheckBox>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QUndoStack>
 
-void ldeditsForm::save(const QString &path, bool skipExcluded)
+bool ldeditsForm::save(const QString &path, bool skipExcluded)
 {
     if (!m_damagedPath.isEmpty() && m_damagedPath == path) {
         // The file on disk is the user's only copy of what could not be read.
@@ -25,13 +27,20 @@ void ldeditsForm::save(const QString &path, bool skipExcluded)
                    != QMessageBox::Yes) {
             if (m_collectErrors)
                 m_collectedErrors << tr("The damaged program file %1 was kept; nothing was saved.").arg(path);
-            return;
+            return false;
         }
         m_damagedPath.clear();
     }
-    if (!writeFile(path, skipExcluded))
-        ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path),
-                                  QMessageBox::Yes | QMessageBox::No);
+    if (m_panel) {
+        const QFileInfo info(path);
+        if (!m_panel->savePanelFiles(info.path(), info.completeBaseName()))
+            return false;
+    }
+    if (writeFile(path, skipExcluded))
+        return true;
+    ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path),
+                              QMessageBox::Yes | QMessageBox::No);
+    return false;
 }
 
 bool ldeditsForm::writeFile(const QString &path, bool skipExcluded)
@@ -55,6 +64,10 @@ bool ldeditsForm::writeFile(const QString &path, bool skipExcluded)
 
 void ldeditsForm::open(const QString &path)
 {
+    if (m_panel) {
+        const QFileInfo info(path);
+        m_panel->loadPanelFiles(info.path(), info.completeBaseName());
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path), QMessageBox::Yes);

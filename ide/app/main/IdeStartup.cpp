@@ -21,6 +21,7 @@
 #include <project/InstructionCatalogue.h>
 #include <project/ProgramBlockClipboard.h>
 #include <st/forms/StEditor.h>
+#include <variables/LadderVarPanelForm.h>
 #include <variables/VariableFrames.h>
 
 #include <QDebug>
@@ -146,6 +147,7 @@ int runIde(int &argc, char **argv)
 
     installIdePlcServices();
     registerLadderEditor();
+    installLadderVarPanel();
     registerStEditor();
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;

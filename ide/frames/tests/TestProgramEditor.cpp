@@ -11,18 +11,17 @@ TestProgramEditor::TestProgramEditor(int language, QWidget *parent)
 {
 }
 
-void TestProgramEditor::save(const QString &path, bool)
+bool TestProgramEditor::save(const QString &path, bool)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(program.toUtf8());
+    if (!file.open(QIODevice::WriteOnly) || file.write(program.toUtf8()) != program.toUtf8().size())
+        return false;
     if (varText.isEmpty())
-        return;
+        return true;
     const QFileInfo info(path);
     QFile vars(info.path() + '/' + info.completeBaseName() + "_var.txt");
-    if (vars.open(QIODevice::WriteOnly))
-        vars.write(varText.toUtf8());
+    return vars.open(QIODevice::WriteOnly) && vars.write(varText.toUtf8()) == varText.toUtf8().size();
 }
 
 void TestProgramEditor::open(const QString &path)

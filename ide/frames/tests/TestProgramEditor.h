@@ -16,7 +16,7 @@ public:
 
     int isTextBased() const override { return m_language == 1 ? 1 : 0; }
     QWidget *widget() override { return this; }
-    void save(const QString &path, bool omitUnbuilt) override;
+    bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
     std::vector<PLC_VAR_PTR> panelVariables() const override { return panel; }
     bool hasVarPanel() const override { return true; }

@@ -85,6 +85,8 @@ TEST_F(Editor, NewMainProgramAndNewLadderBlockShowFourNetworks)
 TEST_F(Editor, LastNetworkCannotBeDeleted)
 {
     EXPECT_TRUE(headerMenu(editor, net(1)).value(QStringLiteral("Delete network")));
+    EXPECT_TRUE(headerMenu(editor, net(1)).value(QStringLiteral("Add to Current AI")));
+    EXPECT_EQ(net(2)->aiReferenceText(), QStringLiteral("QV110/Main#Network_2"));
     while (editor->networkList().size() > 1) {
         editor->selectNetworkCell(net(1), 0, 0, true);
         editor->del_network();

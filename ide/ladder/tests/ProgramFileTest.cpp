@@ -149,11 +149,11 @@ TEST_F(ProgramFile, DamagedFileIsReportedKeptAndNotOverwritten)
         EXPECT_EQ(editor->networkList().size(), 4);
         EXPECT_EQ(net(1)->ldScene()->elementList.size(), 1);
         EXPECT_TRUE(editor->isFileDamaged());
-        editor->save(path("main.xml"), false);
+        EXPECT_FALSE(editor->save(path("main.xml"), false));
         EXPECT_EQ(fileBytes(path("main.xml")), content);
         EXPECT_EQ(editor->takeCollectedErrors().size(), 1);
         // Another file is written as usual.
-        editor->save(path("copy.xml"), false);
+        EXPECT_TRUE(editor->save(path("copy.xml"), false));
         EXPECT_TRUE(fileBytes(path("copy.xml")).contains("<ldprogram"));
     }
 }

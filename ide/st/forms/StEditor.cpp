@@ -406,13 +406,15 @@ void StEditor::open(const QString &path)
         m_varPanel->textForm()->parseDeclarations(true);
 }
 
-void StEditor::save(const QString &path, bool)
+bool StEditor::save(const QString &path, bool)
 {
     (void)makeDirForFile(path);
     // Written whole or not at all: a failed write keeps the POU that is on disk.
-    if (!writeFileBytes(path, (fullSourceText() + QLatin1Char('\n')).toUtf8()))
-        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (writeFileBytes(path, (fullSourceText() + QLatin1Char('\n')).toUtf8()))
+        return true;
+    ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return false;
 }
 
 QString StEditor::fullSourceText() const

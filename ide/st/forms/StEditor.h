@@ -81,7 +81,7 @@ public:
     // IProgramEditor
     int isTextBased() const override { return 1; }
     QWidget *widget() override { return this; }
-    void save(const QString &path, bool omitUnbuilt) override;
+    bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     int uploadFromDevice() override { return -1; }

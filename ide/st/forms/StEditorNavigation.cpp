@@ -13,6 +13,7 @@
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/UserTypeFrame.h>
 #include <variables/FBVarEditForm.h>
 #include <variables/VarTreeOps.h>
 #include <variables/VarTreeView.h>
@@ -305,7 +306,13 @@ void StEditor::navigateToSymbol(const QString &symbol)
             return;
         }
     }
-    // The user type frames are not part of the IDE yet, so no type frame is opened.
+    for (Framebase *form : {m_project->structForm, m_project->enumForm}) {
+        auto *types = qobject_cast<UserTypeFrame *>(form);
+        if (types && types->visibleTypeNames().contains(symbol, Qt::CaseInsensitive)) {
+            activate(types, symbol);
+            return;
+        }
+    }
 }
 
 QString StEditor::monitorFrameName(const QString &blockName, bool functionBlock)

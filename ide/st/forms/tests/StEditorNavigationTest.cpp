@@ -10,6 +10,8 @@
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
+#include <frames/FrameHost.h>
+#include <variables/UserTypeForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
 #include <variables/FBVarEditForm.h>
@@ -147,6 +149,53 @@ TEST_F(StEditorNavigation, ATypeFoundTwiceOffersBothPaths)
     EXPECT_EQ(menu->actions()[1]->text(), paths[1]);
     EXPECT_EQ(editor->choosePath({paths[0]}), paths[0]);
     EXPECT_TRUE(editor->choosePath({}).isEmpty());
+}
+
+// The main window that records which frames are brought to front.
+class RecordingHost : public QWidget, public FrameHost
+{
+public:
+    void activateFrame(Framebase *frame, const QString &info) override { shown.append({frame, info}); }
+    void closeFrame(Framebase *) override {}
+    void removeFrameToolBar(QToolBar *) override {}
+    QList<QPair<Framebase *, QString>> shown;
+};
+
+TEST_F(StEditorNavigation, GoToDefinitionOnAUserTypeShowsItsTypeFrame)
+{
+    RecordingHost host;
+    env->project->mainWindow = &host;
+    // The real type frames in place of the project's stand-ins.
+    delete env->project->structForm;
+    delete env->project->enumForm;
+    env->project->structForm = env->project->enumForm = nullptr;
+    auto *structs = new UserTypeForm(env->project.get(), false);
+    auto *enums = new UserTypeForm(env->project.get(), true);
+    env->project->structForm = structs;
+    env->project->enumForm = enums;
+    ASSERT_TRUE(structs->importTypesFromStText("TYPE\nPoint : STRUCT\n    x : INT;\nEND_STRUCT\nEND_TYPE\n"));
+    ASSERT_TRUE(enums->importTypesFromStText("TYPE\nColor : (Red, Green);\nEND_TYPE\n"));
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+
+    const struct
+    {
+        const char *symbol;
+        Framebase *frame;
+    } cases[] = {{"point", structs}, {"Color", enums}, {"Shape", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        host.shown.clear();
+        editor->navigateToSymbol(QString::fromLatin1(c.symbol));
+        if (!c.frame) {
+            EXPECT_TRUE(host.shown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(host.shown.size(), 1);
+        EXPECT_EQ(host.shown.first().first, c.frame);
+        EXPECT_EQ(host.shown.first().second, QString::fromLatin1(c.symbol));
+    }
+    env->project->mainWindow = nullptr;
+    removeUserTypes();
 }
 
 TEST_F(StEditorNavigation, MonitorsOfTwoInstancesShareOneFrame)

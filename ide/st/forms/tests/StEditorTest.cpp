@@ -122,6 +122,15 @@ TEST_F(StEditorTest, FailedSaveIsReportedAndKeepsTheFileOnDisk)
     for (int i = 0; i < 200; ++i)
         body << QStringLiteral("x := %1;").arg(i);
     setBody(editor, body.join('\n'));
+    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+    ASSERT_NE(frame, nullptr);
+    const QString base = dir.filePath(QStringLiteral("project"));
+    ASSERT_TRUE(frame->saveToFolder(base, false));
+    const QString framePath = base + QLatin1Char('/') + frame->filePath();
+    QFile framed(framePath);
+    ASSERT_TRUE(framed.open(QIODevice::ReadOnly));
+    const QByteArray saved = framed.readAll();
+    framed.close();
     {
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
@@ -129,14 +138,20 @@ TEST_F(StEditorTest, FailedSaveIsReportedAndKeepsTheFileOnDisk)
         rlimit small = saved;
         small.rlim_cur = 512;
         setrlimit(RLIMIT_FSIZE, &small);
-        editor->save(path, false);
+        EXPECT_FALSE(editor->save(path, false));
+        // The frame's save of the block fails with it, so the project save is not reported as done.
+        setBody(editor, body.join('\n') + QStringLiteral("\nx := 1;"));
+        EXPECT_FALSE(frame->saveToFolder(base, false));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
     }
-    ASSERT_EQ(answerer.texts.size(), 1);
-    EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("File Open|Can't open: ")));
+    ASSERT_EQ(answerer.texts.size(), 2);
+    for (const QString &text : answerer.texts)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("File Open|Can't open: "))) << text.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("FUNCTION_BLOCK FB1\nEND_FUNCTION_BLOCK\n"));
+    ASSERT_TRUE(framed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(framed.readAll(), saved);
 }
 
 TEST_F(StEditorTest, ImportOfAFunctionSetsReturnTypeDeclarationsAndBody)
