@@ -132,6 +132,15 @@ public:
     // The extension slotList a Write's slotList array names, with the module for each.
     bool slotMapFromWriteSlots(const QJsonArray &slotList, QMap<int, QString> *map, QString *error) const;
     bool checkModulesInFamily(const QMap<int, QString> &map, QString *error) const;
+    // All removals, then all installs; the first refusal stops the work and names its slot.
+    bool applySlotModules(const QMap<int, QString> &plan, int *failedSlot, QString *message);
+    // Whether one more axis (or counter) frame may serve that 1-based channel; false names why in errorCode.
+    bool checkSubFrameChannel(bool axis, int channel, QString *errorCode) const;
+    HSPulseForm *findAxisFrame(int channel) const;
+    HSCForm *findHscFrame(int channel) const;
+    // The channel's frame, made within the CPU's capacity when it does not exist yet.
+    HSPulseForm *axisFrameFor(int channel, const QString &label, QString *error);
+    HSCForm *hscFrameFor(int channel, const QString &label, QString *error);
 
     QTreeWidgetItem *hardwareItem = nullptr;
     QTreeWidgetItem *pulseGroupItem = nullptr;

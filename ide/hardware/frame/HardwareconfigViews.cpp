@@ -7,6 +7,8 @@
 #include <hardware/rack/MenuParameter.h>
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/hardwaretree.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
@@ -254,11 +256,6 @@ QStringList catalogIoKinds(const ModuleFrame *module)
     if (!module->ioKinds.isEmpty() || module->name.isEmpty())
         return module->ioKinds;
     return HardwareCatalogUtil::supportedIoKinds(HardwareCatalogUtil::loadModule(module->family, module->name));
-}
-
-QString tr(const char *text)
-{
-    return Hardwareconfig::tr(text);
 }
 
 } // namespace
@@ -635,4 +632,94 @@ bool Hardwareconfig::checkModulesInFamily(const QMap<int, QString> &map, QString
             return refuse(error, opsTr("Unknown module %1 for family %2").arg(it.value(), family));
     }
     return true;
+}
+
+bool Hardwareconfig::applySlotModules(const QMap<int, QString> &plan, int *failedSlot, QString *message)
+{
+    QList<int> removals;
+    QList<QPair<int, QString>> installs;
+    for (auto it = plan.begin(); it != plan.end(); ++it) {
+        const QString current = moduleNameAtSlot(it.key());
+        const QString planned = it.value().trimmed();
+        if (current == planned)
+            continue;
+        if (!current.isEmpty())
+            removals.append(it.key());
+        if (!planned.isEmpty())
+            installs.append({it.key(), planned});
+    }
+    const auto fail = [failedSlot](int slot) {
+        if (failedSlot)
+            *failedSlot = slot;
+        return false;
+    };
+    for (int slot : removals) {
+        if (!removeSubModuleAtSlot(slot, message))
+            return fail(slot);
+    }
+    for (const auto &install : installs) {
+        if (!addModuleAtSlot(install.first, install.second, message))
+            return fail(install.first);
+    }
+    return true;
+}
+
+bool Hardwareconfig::checkSubFrameChannel(bool axis, int channel, QString *errorCode) const
+{
+    const auto fail = [errorCode](const QString &code) {
+        if (errorCode)
+            *errorCode = code;
+        return false;
+    };
+    if (!m_cpuModule)
+        return fail(QStringLiteral("module_unavailable"));
+    const char *prefix = axis ? "hsp" : "hsc";
+    menubase *menu = m_cpuModule->findMenu(axis ? QStringLiteral("Pulse_config") : QStringLiteral("pulsecount_config"));
+    if (!menu || !menu->data)
+        return fail(QStringLiteral("%1_menubase_unavailable").arg(QLatin1String(prefix)));
+    const int channels = menu->data->channelCount;
+    if (channel < 1 || channel > channels)
+        return fail(QStringLiteral("%1_channel_out_of_range_%2").arg(QLatin1String(prefix)).arg(channel));
+    const int existing = axis ? axisFrames().size() : counterFrames().size();
+    if (existing < channels)
+        return true;
+    return fail(QStringLiteral("%1_channel_capacity_reached").arg(QLatin1String(prefix)));
+}
+
+HSPulseForm *Hardwareconfig::findAxisFrame(int channel) const
+{
+    for (HSPulseForm *axis : axisFrames()) {
+        if (axis->axisIndex() + 1 == channel)
+            return axis;
+    }
+    return nullptr;
+}
+
+HSCForm *Hardwareconfig::findHscFrame(int channel) const
+{
+    for (HSCForm *counter : counterFrames()) {
+        if (counter->channelIndex() + 1 == channel)
+            return counter;
+    }
+    return nullptr;
+}
+
+HSPulseForm *Hardwareconfig::axisFrameFor(int channel, const QString &label, QString *error)
+{
+    if (HSPulseForm *existing = findAxisFrame(channel))
+        return existing;
+    ensurePulseGroupItem();
+    if (!checkSubFrameChannel(true, channel, error))
+        return nullptr;
+    return addHighPulseConfig(QStringLiteral("Axis%1").arg(channel), label);
+}
+
+HSCForm *Hardwareconfig::hscFrameFor(int channel, const QString &label, QString *error)
+{
+    if (HSCForm *existing = findHscFrame(channel))
+        return existing;
+    ensureCounterGroupItem();
+    if (!checkSubFrameChannel(false, channel, error))
+        return nullptr;
+    return addHSConfig(QStringLiteral("Hsc%1").arg(channel), label);
 }

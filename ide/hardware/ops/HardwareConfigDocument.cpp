@@ -460,3 +460,116 @@ QJsonArray parameterSchema(const QJsonArray &parameterRecords)
     }
     return schema;
 }
+
+QJsonObject userVariableEntry(const QJsonObject &entry)
+{
+    QString name = jsonText(entry.value(k("name")));
+    if (name.isEmpty())
+        name = jsonText(entry.value(k("var_name")));
+    if (name.isEmpty())
+        return {};
+    QJsonObject result{{k("name"), name}};
+    const QString type = jsonText(entry.value(k("type")));
+    if (!type.isEmpty())
+        result.insert(k("type"), type);
+    QString comment = jsonText(entry.value(k("comment")));
+    if (comment.isEmpty())
+        comment = jsonText(entry.value(k("description")));
+    if (!comment.isEmpty())
+        result.insert(k("comment"), comment);
+    return result;
+}
+
+QJsonArray userVariablesList(const QJsonArray &entries)
+{
+    QJsonArray list;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = userVariableEntry(value.toObject());
+        if (!entry.isEmpty())
+            list.append(entry);
+    }
+    return list;
+}
+
+QJsonObject makeIssue(const QString &code, const QString &message, const QString &kind)
+{
+    QJsonObject issue{{k("code"), code}, {k("message"), message}};
+    if (!kind.trimmed().isEmpty())
+        issue.insert(k("io_kind"), kind);
+    return issue;
+}
+
+QJsonObject moduleFromName(const QJsonObject &entry)
+{
+    QJsonObject copy = entry;
+    if (jsonText(copy.value(k("module"))).isEmpty() && !jsonText(copy.value(k("name"))).isEmpty())
+        copy.insert(k("module"), jsonText(copy.value(k("name"))));
+    return copy;
+}
+
+QJsonObject pointsFromChannels(const QJsonObject &requirement)
+{
+    return normalizedRequirement(requirement);
+}
+
+int requirementPoints(const QJsonObject &requirement)
+{
+    const int points = jsonInt(requirement.value(k("points")));
+    if (points > 0)
+        return points;
+    const int channels = jsonInt(requirement.value(k("channels")));
+    if (channels > 0)
+        return channels;
+    return requirement.value(k("varName")).toArray().size();
+}
+
+QString varNameText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().trimmed();
+    return value.isObject() ? jsonText(value.toObject().value(k("name"))) : QString();
+}
+
+QString varTypeOrReal(const QJsonValue &value)
+{
+    const QString type = value.isObject() ? jsonText(value.toObject().value(k("type"))) : QString();
+    return type.isEmpty() ? QStringLiteral("REAL") : type;
+}
+
+QString commentText(const QJsonObject &entry)
+{
+    for (const char *key : {"comment", "description", "io_kind"}) {
+        const QString text = jsonText(entry.value(k(key)));
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+QJsonArray takeRequirementMappings(QJsonArray *satisfied, int index)
+{
+    if (!satisfied || index < 0 || index >= satisfied->size())
+        return {};
+    const QJsonArray mappings = satisfied->at(index).toObject().value(k("channel_mappings")).toArray();
+    satisfied->removeAt(index);
+    return mappings;
+}
+
+QJsonArray previousMappingFor(QJsonArray *satisfied, const QJsonObject &requirementEntry)
+{
+    if (!satisfied || satisfied->isEmpty())
+        return {};
+    for (int i = 0; i < satisfied->size(); ++i) {
+        if (satisfied->at(i).toObject().value(k("request")).toObject() == requirementEntry)
+            return takeRequirementMappings(satisfied, i);
+    }
+    const QJsonObject require = requirementEntry.value(k("require")).toObject();
+    const QString kind = jsonText(require.value(k("io_kind")));
+    const int points = requirementPoints(require);
+    for (int i = 0; i < satisfied->size(); ++i) {
+        const QJsonObject other = satisfied->at(i).toObject().value(k("request")).toObject().value(k("require")).toObject();
+        if (jsonText(other.value(k("io_kind"))) == kind && requirementPoints(other) == points)
+            return takeRequirementMappings(satisfied, i);
+    }
+    return {};
+}

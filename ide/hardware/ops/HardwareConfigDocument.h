@@ -43,3 +43,17 @@ QJsonObject setChannelParamsExample();
 QJsonArray parameterSchema(const QJsonArray &parameterRecords);
 void channelParameterEntries(QJsonArray &out, int slot, const QJsonObject &groups);
 QJsonObject channelParameterTree(const QJsonArray &entries);
+
+// Readers of requirement and variable entries.
+QJsonObject userVariableEntry(const QJsonObject &entry);
+QJsonArray userVariablesList(const QJsonArray &entries);
+QJsonObject makeIssue(const QString &code, const QString &message, const QString &kind);
+QJsonObject moduleFromName(const QJsonObject &entry);
+QJsonObject pointsFromChannels(const QJsonObject &requirement);
+int requirementPoints(const QJsonObject &requirement);
+QString varNameText(const QJsonValue &value);
+QString varTypeOrReal(const QJsonValue &value);
+QString commentText(const QJsonObject &entry);
+// The channel rows of the satisfied entry that served the requirement; that entry is taken out.
+QJsonArray previousMappingFor(QJsonArray *satisfied, const QJsonObject &requirementEntry);
+QJsonArray takeRequirementMappings(QJsonArray *satisfied, int index);

@@ -25,9 +25,10 @@ TEST(WriteDocument, NormalisesEveryModeOrSaysWhy)
         EXPECT_EQ(result["hint"].toString(), c["hint"] == "propose" ? HardwareConfigOps::proposeExampleHint()
                                                                     : HardwareConfigOps::channelParamsExampleHint());
         EXPECT_EQ(result.contains("suggested_call"), c["suggested_call"].toBool());
-        if (c["suggested_call"].toBool())
+        if (c["suggested_call"].toBool()) {
             EXPECT_EQ(compact(result["suggested_call"]),
                       R"({"groups":{"AI Config":{"1":{"Input Type":"4-20mA"}}},"mode":"set_channel_params","slot":0})");
+        }
     }
 }
 

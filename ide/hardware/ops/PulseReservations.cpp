@@ -1,0 +1,224 @@
+#include "PulseReservations.h"
+
+#include "HardwareConfigDocument.h"
+
+#include <hardware/rack/MenuBase.h>
+#include <hardware/rack/MenuParameter.h>
+
+#include <algorithm>
+
+namespace {
+
+QString k(const char *text)
+{
+    return QLatin1String(text);
+}
+
+} // namespace
+
+QString axisKey(const QString &axisText, int channel)
+{
+    const QString t = axisText.trimmed();
+    if (t.isEmpty())
+        return channel >= 1 ? QString::number(channel) : QString();
+    const QString u = t.toUpper();
+    for (const QChar letter : QStringLiteral("XYZABCUVWR")) {
+        const QString l(letter);
+        if (t.contains(l + QString::fromUtf8("\u8f74"), Qt::CaseInsensitive) || u == l
+            || u.endsWith(QLatin1Char('_') + l) || u.endsWith(QLatin1Char('-') + l) || u.contains(l + QLatin1String("_AXIS"))
+            || u.contains(QLatin1String("AXIS_") + l) || u.contains(QLatin1String("AXIS-") + l))
+            return l.toLower();
+    }
+    const int at = u.indexOf(QLatin1String("AXIS"));
+    if (at < 0)
+        return t.toLower();
+    int i = at + 4;
+    while (i < u.size() && (u.at(i) == QLatin1Char('_') || u.at(i) == QLatin1Char('-') || u.at(i).isSpace()))
+        ++i;
+    if (i < u.size() && u.at(i).isDigit()) {
+        int end = i;
+        while (end < u.size() && u.at(end).isDigit())
+            ++end;
+        return u.mid(i, end - i);
+    }
+    if (i < u.size() && u.at(i).isLetter())
+        return QString(u.at(i)).toLower();
+    return t.toLower();
+}
+
+bool pulseMarkOf(const QJsonObject &object, QString *role, QString *axis)
+{
+    const QString r = jsonText(object.value(k("pulse_role")));
+    if (r.isEmpty())
+        return false;
+    if (role)
+        *role = r;
+    if (axis)
+        *axis = axisKey(jsonText(object.value(k("pulse_axis"))), jsonInt(object.value(k("pulse_channel"))));
+    return true;
+}
+
+void addPulseRoleKeys(QSet<QString> *roleKeys, const QString &axisText, int channel, const QString &role)
+{
+    if (!roleKeys || role.isEmpty())
+        return;
+    const QString key = axisKey(axisText, channel);
+    if (!key.isEmpty())
+        roleKeys->insert(key.toLower() + QLatin1Char('|') + role);
+    if (channel > 0)
+        roleKeys->insert(QString::number(channel) + QLatin1Char('|') + role);
+}
+
+bool isPulseMarkReserved(const QJsonValue &value, const PulseReservations &reservations)
+{
+    if (reservations.isEmpty() || !value.isObject())
+        return false;
+    QString role, axis;
+    if (!pulseMarkOf(value.toObject(), &role, &axis) || axis.isEmpty())
+        return false;
+    return reservations.roleKeys.contains(axis.toLower() + QLatin1Char('|') + role);
+}
+
+bool isPulseRefType(const QString &type)
+{
+    const QString t = type.trimmed();
+    return t.compare(QLatin1String("AXIS_REF"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("HSC_REF"), Qt::CaseInsensitive) == 0;
+}
+
+bool isPulseReserved(const QJsonObject &object, const PulseReservations &reservations)
+{
+    if (reservations.isEmpty() || isPulseRefType(object.value(k("type")).toString()))
+        return false;
+    if (isPulseMarkReserved(object, reservations))
+        return true;
+    if (reservations.addresses.isEmpty())
+        return false;
+    const QString at = jsonText(object.value(k("at")));
+    if (!at.isEmpty() && containsAddress(reservations.addresses, at))
+        return true;
+    QString name = jsonText(object.value(k("name")));
+    if (name.isEmpty())
+        name = jsonText(object.value(k("var_name")));
+    return !name.isEmpty() && containsAddress(reservations.addresses, name);
+}
+
+QJsonObject filterRequirementVarNames(const QJsonObject &requirement, const PulseReservations &reservations)
+{
+    if (reservations.isEmpty() || isPulseIoKind(requirement.value(k("io_kind")).toString()) || !requirement.contains(k("varName")))
+        return requirement;
+    QJsonArray kept;
+    bool removed = false;
+    for (const QJsonValue &name : requirement.value(k("varName")).toArray()) {
+        if (isPulseMarkReserved(name, reservations))
+            removed = true;
+        else
+            kept.append(name);
+    }
+    if (!removed)
+        return requirement;
+    QJsonObject result = requirement;
+    result.insert(k("varName"), kept);
+    result.insert(k("points"), kept.size());
+    return result;
+}
+
+QJsonArray filterPulseRequirements(const QJsonArray &entries, const PulseReservations &reservations)
+{
+    if (reservations.isEmpty())
+        return entries;
+    QJsonArray result;
+    const auto keep = [](const QJsonObject &requirement) {
+        return isPulseIoKind(requirement.value(k("io_kind")).toString()) || !requirement.contains(k("varName"))
+               || requirementPoints(requirement) >= 1;
+    };
+    for (const QJsonValue &value : entries) {
+        if (!value.isObject()) {
+            result.append(value);
+            continue;
+        }
+        QJsonObject entry = value.toObject();
+        if (entry.value(k("require")).isObject()) {
+            const QJsonObject filtered = filterRequirementVarNames(entry.value(k("require")).toObject(), reservations);
+            if (!keep(filtered))
+                continue;
+            entry.insert(k("require"), filtered);
+            result.append(entry);
+        } else if (entry.contains(k("io_kind")) || entry.contains(k("varName")) || entry.contains(k("hsp")) || entry.contains(k("hsc"))) {
+            const QJsonObject filtered = filterRequirementVarNames(entry, reservations);
+            if (keep(filtered))
+                result.append(filtered);
+        } else {
+            result.append(entry);
+        }
+    }
+    return result;
+}
+
+QJsonArray dropPulseReserved(const QJsonArray &objects, const PulseReservations &reservations)
+{
+    if (reservations.isEmpty())
+        return objects;
+    QJsonArray kept;
+    for (const QJsonValue &value : objects) {
+        if (!isPulseReserved(value.toObject(), reservations))
+            kept.append(value);
+    }
+    return kept;
+}
+
+int hscOperatingPhase(const menubase *page, const QString &wireMode)
+{
+    const QString mode = wireMode.trimmed().toLower();
+    if (mode == QLatin1String("single_phase") || mode == QLatin1String("single_with_dir"))
+        return 0;
+    if (!page || !page->data)
+        return 1;
+    for (const MenuParameterPtr &parameter : page->data->parameters) {
+        if (!parameter || parameter->name.compare(QLatin1String("operating_phase"), Qt::CaseInsensitive) != 0)
+            continue;
+        QList<int> values;
+        for (const auto &allowed : parameter->allowedValues)
+            values.append(allowed.second);
+        std::sort(values.begin(), values.end());
+        for (int value : values) {
+            if (value != 0)
+                return value;
+        }
+        return 1;
+    }
+    return 1;
+}
+
+bool setPulseParamValue(menubase *page, int channelIndex, const QString &name, int value)
+{
+    if (!page || !page->data)
+        return false;
+    for (const MenuParameterPtr &parameter : page->data->parameters) {
+        if (parameter && parameter->name.compare(name, Qt::CaseInsensitive) == 0) {
+            parameter->channelValues[channelIndex].value = value;
+            if (channelIndex >= 0 && channelIndex < parameter->channelCount)
+                parameter->setChannelValue(channelIndex, value); // shows it in an existing editor
+            return true;
+        }
+    }
+    return false;
+}
+
+void addPinPortLabel(const QJsonObject &pin, AddressSet *set)
+{
+    if (!set || pin.isEmpty())
+        return;
+    if (pin.contains(k("enabled")) && !pin.value(k("enabled")).toBool())
+        return;
+    const QString label = jsonText(pin.value(k("port_label")));
+    if (!label.isEmpty())
+        insertAddress(label, set);
+}
+
+int pinPortValue(const QJsonObject &pin, bool ignoreEnabled)
+{
+    if (!ignoreEnabled && pin.contains(k("enabled")) && !pin.value(k("enabled")).toBool())
+        return 0;
+    return jsonInt(pin.value(k("port_value")));
+}

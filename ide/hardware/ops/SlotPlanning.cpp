@@ -1,0 +1,235 @@
+#include "SlotPlanning.h"
+
+#include "HardwareConfigDocument.h"
+
+#include <agent/tools/IoKindCatalog.h>
+#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/catalog/IoKinds.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString k(const char *text)
+{
+    return QLatin1String(text);
+}
+
+// A proposal without a known slot count plans up to this many slots.
+constexpr int kDefaultSlotLimit = 64;
+
+} // namespace
+
+QJsonArray requirementEntries(const QJsonObject &arguments)
+{
+    QJsonArray entries;
+    for (const QJsonValue &value : arguments.value(k("requirements")).toArray()) {
+        const QJsonObject entry = HardwareConfigOps::normalizeRequirementEntry(value);
+        if (!entry.isEmpty())
+            entries.append(entry);
+    }
+    if (!entries.isEmpty())
+        return entries;
+    const QJsonArray given = arguments.value(k("io_requirements")).toArray();
+    if (!given.isEmpty())
+        return given;
+    for (const QJsonValue &value : arguments.value(k("slots")).toArray()) {
+        if (value.toObject().contains(k("require")))
+            entries.append(value);
+    }
+    if (!entries.isEmpty())
+        return entries;
+    for (const QJsonValue &value : arguments.value(k("skipped_requirements")).toArray()) {
+        const QJsonObject request = value.toObject().value(k("request")).toObject();
+        if (request.contains(k("require")))
+            entries.append(request);
+    }
+    return entries;
+}
+
+QJsonObject RequirementKinds::normalizeRequireIoKind(const QJsonObject &requirement)
+{
+    QJsonObject result = requirement;
+    const QString kind = jsonText(requirement.value(k("io_kind")));
+    if (kind.isEmpty())
+        return result;
+    auto cached = m_cache.find(kind);
+    if (cached == m_cache.end())
+        cached = m_cache.insert(kind, resolveIoKindForCatalog(m_records, kind));
+    m_pins.insert(kind, cached.value().isEmpty() ? kind : cached.value());
+    if (!cached.value().isEmpty() && cached.value() != kind)
+        result.insert(k("io_kind"), cached.value());
+    return result;
+}
+
+QJsonArray RequirementKinds::normalizeRequirementKinds(const QJsonArray &entries)
+{
+    QJsonArray result;
+    for (const QJsonValue &value : entries) {
+        QJsonObject entry = value.toObject();
+        if (!value.isObject()) {
+            result.append(value);
+        } else if (entry.contains(k("require"))) {
+            entry.insert(k("require"), normalizeRequireIoKind(entry.value(k("require")).toObject()));
+            result.append(entry);
+        } else if (entry.contains(k("io_kind"))) {
+            result.append(normalizeRequireIoKind(entry));
+        } else {
+            result.append(entry);
+        }
+    }
+    return result;
+}
+
+QJsonObject pinnedKindDiagnostics(const QJsonObject &document, const QJsonArray &moduleRecords, QJsonArray *diagnostics)
+{
+    QJsonObject result = document;
+    RequirementKinds kinds(moduleRecords);
+    for (const char *key : {"requirements", "io_requirements", "slots"}) {
+        if (result.contains(k(key)))
+            result.insert(k(key), kinds.normalizeRequirementKinds(result.value(k(key)).toArray()));
+    }
+    if (diagnostics) {
+        const IoKindCatalog &catalog = IoKindCatalog::instance();
+        for (auto it = kinds.pins().begin(); it != kinds.pins().end(); ++it) {
+            if (it.value() == it.key())
+                continue;
+            diagnostics->append(makeIssue(QStringLiteral("pinned_io_kind_subtype"),
+                                          QCoreApplication::translate("HardwareConfigOps",
+                                                                      "No extend module declares %1; all points of this "
+                                                                      "requirement use %2.")
+                                              .arg(catalog.labelFor(it.key()), catalog.labelFor(it.value())),
+                                          it.value()));
+        }
+    }
+    return result;
+}
+
+QJsonObject skippedRequirementEntry(const QJsonObject &request, const QString &error, const QString &message)
+{
+    return {{k("request"), request}, {k("error"), error}, {k("message"), message}};
+}
+
+QJsonObject mergeSlotPlan(const QJsonObject &layout, const QJsonObject &proposal, QJsonArray *diagnostics)
+{
+    const int count = jsonInt(layout.value(k("max_slots")));
+    const int limit = count > 0 ? count : kDefaultSlotLimit;
+    QMap<int, QString> plan;
+    for (const QJsonValue &value : layout.value(k("slots")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const int slot = jsonInt(entry.value(k("slot")));
+        const QString module = jsonText(entry.value(k("module")));
+        if (slot > 0 && !module.isEmpty())
+            plan.insert(slot, module);
+    }
+    for (const QJsonValue &value : proposal.value(k("slots")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString module = jsonText(entry.value(k("module")));
+        if (module.isEmpty())
+            continue;
+        int slot = 0;
+        if (entry.contains(k("slot"))) {
+            slot = jsonInt(entry.value(k("slot")));
+            if (slot < 1)
+                continue;
+        } else {
+            slot = 1;
+            while (plan.contains(slot))
+                ++slot;
+            if (slot > limit) {
+                if (diagnostics)
+                    diagnostics->append(makeIssue(QStringLiteral("extend_slots_exhausted"),
+                                                  QCoreApplication::translate("HardwareConfigOps",
+                                                                              "Extend slots are full: module %1 was left out.")
+                                                      .arg(module),
+                                                  QString()));
+                continue;
+            }
+        }
+        plan.insert(slot, module);
+    }
+    QJsonArray merged;
+    for (auto it = plan.begin(); it != plan.end(); ++it)
+        merged.append(QJsonObject{{k("slot"), it.key()}, {k("module"), it.value()}});
+    QJsonObject result = proposal;
+    result.insert(k("slots"), merged);
+    if (count > 0)
+        result.insert(k("max_slots"), count);
+    return result;
+}
+
+QJsonArray proposedSlotChanges(const QJsonArray &installedSlots, const QJsonArray &mergedSlots)
+{
+    QMap<int, QString> installed;
+    for (const QJsonValue &value : installedSlots) {
+        const int slot = jsonInt(value.toObject().value(k("slot")), -1);
+        const QString module = jsonText(value.toObject().value(k("module")));
+        if (slot > 0 && !module.isEmpty())
+            installed.insert(slot, module);
+    }
+    QJsonArray changes;
+    for (const QJsonValue &value : mergedSlots) {
+        const int slot = jsonInt(value.toObject().value(k("slot")), -1);
+        const QString module = jsonText(value.toObject().value(k("module")));
+        if (slot > 0 && !module.isEmpty() && installed.value(slot) != module)
+            changes.append(value);
+    }
+    return changes;
+}
+
+int installedModuleCount(const QJsonArray &layoutSlots)
+{
+    return int(std::count_if(layoutSlots.begin(), layoutSlots.end(), [](const QJsonValue &value) {
+        const QJsonObject entry = value.toObject();
+        return jsonInt(entry.value(k("slot")), -1) > 0 && !jsonText(entry.value(k("module"))).isEmpty()
+               && !entry.value(k("empty")).toBool();
+    }));
+}
+
+int freeExtendSlotCount(const QJsonArray &slotList, int slotCount)
+{
+    QSet<int> used;
+    for (const QJsonValue &value : slotList) {
+        const int slot = jsonInt(value.toObject().value(k("slot")));
+        if (slot > 0)
+            used.insert(slot);
+    }
+    return std::max(0, slotCount - used.size());
+}
+
+QJsonArray proposedChannels(const QString &family, const QJsonArray &slotList)
+{
+    QJsonArray channels;
+    for (const QJsonValue &value : slotList) {
+        const int slot = jsonInt(value.toObject().value(k("slot")));
+        const QString module = jsonText(value.toObject().value(k("module")));
+        if (slot <= 0 || module.isEmpty())
+            continue;
+        const QJsonObject record = HardwareCatalogUtil::loadModule(family, module);
+        const QJsonArray data = record.value(k("data")).toArray();
+        int channel = 1;
+        if (data.isEmpty()) {
+            for (int i = 0; i < std::max(1, jsonInt(record.value(k("channels")))); ++i)
+                channels.append(QJsonObject{{k("slot"), slot}, {k("module"), module}, {k("channel"), channel++}});
+            continue;
+        }
+        for (const QJsonValue &group : data) {
+            const QJsonObject entry = group.toObject();
+            const int count = std::max(1, jsonInt(entry.value(k("channels")), 1));
+            const QJsonArray kinds = entry.value(k("supported_io_kinds")).toArray();
+            const QString dir = jsonText(entry.value(k("dir")));
+            for (int i = 0; i < count; ++i) {
+                QJsonObject row{{k("slot"), slot}, {k("module"), module}, {k("channel"), channel++}};
+                if (!kinds.isEmpty())
+                    row.insert(k("supported_io_kinds"), kinds);
+                if (!dir.isEmpty())
+                    row.insert(k("dir"), dir);
+                channels.append(row);
+            }
+        }
+    }
+    return channels;
+}
