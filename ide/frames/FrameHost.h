@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +25,8 @@ public:
     virtual QTreeWidget *deviceTree() const { return nullptr; }
     virtual void refreshPlcStatus() {}
     virtual Framebase *currentFrame() const { return nullptr; }
+    // Opens the AI chat with a prompt, the tool paths it is about and a context object; false when there is no chat.
+    virtual bool sendPromptToAiChat(const QString &, const QStringList &, const QJsonObject &) { return false; }
 
     static FrameHost *of(QWidget *window) { return dynamic_cast<FrameHost *>(window); }
 };

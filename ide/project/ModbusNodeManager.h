@@ -17,6 +17,8 @@ public:
     virtual void removeNode(bool tcp) = 0;
     virtual void save(QDomDocument *doc, QDomNode *parent) = 0;
     virtual void load(const QDomElement &element) = 0;
+    // Removes every node, the branch item and the manager itself.
+    virtual void removeBranch() = 0;
     // The branch item goes under the PLC's tree item once the tree exists.
     virtual void attachToTree(QTreeWidgetItem *plcItem) = 0;
 };

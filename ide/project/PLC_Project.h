@@ -145,6 +145,9 @@ public:
     ModbusNodeManager *modbusManager(bool master) const { return master ? m_modbusMaster : m_modbusSlave; }
     // Called by a manager that removed its whole branch.
     void forgetModbusManager(ModbusNodeManager *manager);
+    // "Modbus_Master" and "Modbus_Slave" of the present managers, and managers made from them.
+    void saveModbusElements(QDomDocument *doc, QDomElement &parent);
+    void loadModbusElements(const QDomElement &parent);
     PlcDebugger *debugger() const { return m_debugger.get(); }
     // Completes an editor's entry: PLC, program, frame path, frame and local step; false when it has no step.
     bool prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry);

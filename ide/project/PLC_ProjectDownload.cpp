@@ -167,6 +167,7 @@ bool PLC_Project::buildSourcesArchive(QByteArray &buffer)
     config.appendChild(root);
     if (Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig")))
         hardware->save(&config, &root);
+    saveModbusElements(&config, root);
     if (!saveDomToFile(folder.filePath(QStringLiteral("config.xml")), config, false))
         return false;
 

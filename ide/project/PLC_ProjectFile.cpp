@@ -73,14 +73,7 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
     if (m_shadowManager)
         m_shadowManager->save(domdoc, shadow);
     QDomElement modbus = appendElement(domdoc, device, QStringLiteral("Modbus"));
-    const std::pair<const char *, ModbusNodeManager *> modbusSides[] = {{"Modbus_Master", m_modbusMaster},
-                                                                        {"Modbus_Slave", m_modbusSlave}};
-    for (const auto &side : modbusSides) {
-        if (!side.second)
-            continue;
-        QDomElement element = appendElement(domdoc, modbus, QString::fromLatin1(side.first));
-        side.second->save(domdoc, &element);
-    }
+    saveModbusElements(domdoc, modbus);
     if (m_keptModbus && !m_modbusMaster && !m_modbusSlave) {
         const QDomElement kept = m_keptModbus->documentElement();
         for (QDomNode child = kept.firstChild(); !child.isNull(); child = child.nextSibling())
@@ -149,12 +142,7 @@ QStringList PLC_Project::open(QDomElement &domnod)
         } else if (tag == QLatin1String("inqrs")) {
             problems += m_interrupts->openBlocks(child);
         } else if (tag == QLatin1String("Modbus") && modbusFactoryInstalled()) {
-            for (const bool master : {true, false}) {
-                const QDomElement side = child.firstChildElement(master ? QStringLiteral("Modbus_Master")
-                                                                        : QStringLiteral("Modbus_Slave"));
-                if (!side.isNull())
-                    addModbus(master, true)->load(side);
-            }
+            loadModbusElements(child);
         } else if (tag == QLatin1String("Modbus")) {
             delete m_keptModbus;
             m_keptModbus = new QDomDocument;
@@ -184,4 +172,28 @@ QStringList PLC_Project::open(QDomElement &domnod)
     emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
     return problems;
+}
+
+void PLC_Project::saveModbusElements(QDomDocument *doc, QDomElement &parent)
+{
+    const std::pair<const char *, ModbusNodeManager *> sides[] = {{"Modbus_Master", m_modbusMaster},
+                                                                  {"Modbus_Slave", m_modbusSlave}};
+    for (const auto &side : sides) {
+        if (!side.second)
+            continue;
+        QDomElement element = appendElement(doc, parent, QString::fromLatin1(side.first));
+        side.second->save(doc, &element);
+    }
+}
+
+void PLC_Project::loadModbusElements(const QDomElement &parent)
+{
+    for (const bool master : {true, false}) {
+        const QDomElement side =
+            parent.firstChildElement(master ? QStringLiteral("Modbus_Master") : QStringLiteral("Modbus_Slave"));
+        if (side.isNull())
+            continue;
+        if (ModbusNodeManager *manager = addModbus(master, true))
+            manager->load(side);
+    }
 }

@@ -1,3 +1,4 @@
+#include "ModbusNodeManager.h"
 #include "PLC_Project.h"
 
 #include "ProjectMag.h"
@@ -255,6 +256,13 @@ void PLC_Project::importUploadedConfig(const QString &folder)
     QDomElement root = document.documentElement();
     if (Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig")))
         hardware->open(root);
+    // The uploaded Modbus settings replace the present ones as a whole.
+    if (!modbusFactoryInstalled())
+        return;
+    for (ModbusNodeManager *manager : {m_modbusMaster, m_modbusSlave})
+        if (manager)
+            manager->removeBranch();
+    loadModbusElements(root);
 }
 
 void PLC_Project::importUploadedBlocks(const QStringList &paths, const QString &folder)

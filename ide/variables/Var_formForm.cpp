@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QHash>
+#include <QJsonObject>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -588,12 +590,17 @@ bool Var_formForm::setVarText(const QString &varText, QString *errorOut)
 
 bool Var_formForm::setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut)
 {
+    return setParsedUserVarsIn(getCurrentVarTreeView(), vars, errorOut);
+}
+
+bool Var_formForm::setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_FUNC_VAR_PTR> &vars,
+                                       QString *errorOut)
+{
     const auto fail = [errorOut](const char *text) {
         if (errorOut)
             *errorOut = tr_(text);
         return false;
     };
-    UserVarTreeView *view = getCurrentVarTreeView();
     if (!view)
         return fail("User variable tree not available");
     if (view->isLocked())
@@ -753,4 +760,87 @@ bool Var_formForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return Framebase::eventFilter(watched, event);
+}
+
+// ---- assistant rows
+
+QJsonArray Var_formForm::exportTabVarManifest(const QString &tabName) const
+{
+    QJsonArray rows;
+    UserVarTreeView *view = findUserVarTabByName(tabName);
+    auto *model = view ? qobject_cast<UserVarTreeModel *>(view->model()) : nullptr;
+    for (int r = 0; model && r < model->rowCount(); ++r) {
+        const QModelIndex top = model->index(r, 0);
+        auto text = [&](const QString &title) {
+            return cellDataByHeader(model, top, title, Qt::EditRole).toString().trimmed();
+        };
+        QJsonObject row{{"name", text(model->nameColumnTitle())}, {"type", varTypeAt(model, top).toText()}};
+        if (!text(model->userAddressTitle).isEmpty())
+            row.insert(QStringLiteral("at"), text(model->userAddressTitle));
+        row.insert(QStringLiteral("comment"), text(model->descriptionTitle));
+        row.insert(QStringLiteral("init"), text(model->initValueTitle));
+        rows.append(row);
+    }
+    return rows;
+}
+
+AiFrameWriteResult Var_formForm::aiWriteUserVarRows(const QJsonArray &rows, const QString &tabName, bool allowAt,
+                                                    bool, const QString &updatedByTool)
+{
+    AiFrameWriteResult result;
+    auto refuse = [&result](const QString &code, const QString &message) {
+        result.errorCode = code;
+        result.message = message;
+        return result;
+    };
+    PLC_Project *plc = ownerProject();
+    if (!plc)
+        return refuse(QStringLiteral("frame_not_found"), tr_("PLC project is null"));
+    UserVarTreeView *present = findUserVarTabByName(tabName);
+    if (present && present->isLocked())
+        return refuse(QStringLiteral("var_tab_locked"), tr_("This variable tab is locked and cannot be modified."));
+    QString text = QStringLiteral("VAR\n");
+    QHash<QString, QString> addresses;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString name = row.value(QStringLiteral("name")).toString().trimmed();
+        const QString type = row.value(QStringLiteral("type")).toString().trimmed();
+        const QString at = row.value(QStringLiteral("at")).toString().trimmed().toUpper();
+        const QString comment = row.value(QStringLiteral("comment")).toString().simplified();
+        if (name.isEmpty() || type.isEmpty())
+            return refuse(QStringLiteral("invalid_param"), tr_("Every variable needs a name and a type"));
+        // The declaration parser refuses direct addresses: they are set on the parsed variables.
+        text += QStringLiteral("    %1 : %2;").arg(name, type);
+        if (allowAt && !at.isEmpty())
+            addresses.insert(name.toLower(), at.startsWith(QLatin1Char('%')) ? at.mid(1) : at);
+        if (!comment.isEmpty())
+            text += QStringLiteral("//") + comment;
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("END_VAR\n");
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> extra;
+    QString error;
+    if (!parseVarDeclarationText(plc->project, text, fullPath(false), variables, extra, &error, 1))
+        return refuse(QStringLiteral("invalid_param"), error);
+    for (const PLC_VAR_PTR &variable : variables)
+        if (variable && addresses.contains(variable->name().toLower()))
+            variable->setAddress(addresses.value(variable->name().toLower()));
+    bool created = false;
+    UserVarTreeView *view = present ? present : ensureUserVarTab(tabName, &created);
+    if (!view)
+        return refuse(QStringLiteral("invalid_param"), tr_("tab must not be empty"));
+    if (!setParsedUserVarsIn(view, QList<USER_FUNC_VAR_PTR>(variables.begin(), variables.end()), &error))
+        return refuse(QStringLiteral("var_write_failed"), error);
+    const QString framePath = fullPath(true).trimmed();
+    result.ok = true;
+    result.writtenUnits = int(variables.size());
+    result.data = QJsonObject{
+        {"created", created},
+        {"user_var_tab_entry",
+         QJsonObject{{"path", (framePath.isEmpty() ? QStringLiteral("PLC/User variable") : framePath) +
+                                  QLatin1Char('/') + tabName.trimmed()},
+                     {"updated_by_tool", updatedByTool},
+                     {"vars", exportTabVarManifest(tabName)}}}};
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <frames/Framebase.h>
 #include <plcmodel/VarDeclarationText.h>
 
+#include <QJsonArray>
 #include <QUndoStack>
 
 class HorizontalTabWidget;
@@ -75,6 +76,13 @@ public:
     bool setVarText(const QString &varText, QString *errorOut);
     bool setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
 
+    // A tab's rows as the assistant sees them: name, type, at, comment, init.
+    QJsonArray exportTabVarManifest(const QString &tabName) const;
+    // The rows (name, type, at, comment) become the whole tab, made when
+    // missing; a locked tab or a row the parser refuses changes nothing.
+    AiFrameWriteResult aiWriteUserVarRows(const QJsonArray &rows, const QString &tabName, bool allowAt,
+                                          bool replaceExisting, const QString &updatedByTool);
+
     QPushButton *addRowButton() const { return m_addRow; }
     QPushButton *deleteRowButton() const { return m_delRow; }
 
@@ -90,6 +98,7 @@ protected:
 
 private:
     void buildFindBar(QWidget *title);
+    bool setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
     void onTabRenamed(int index, const QString &newName, const QString &oldName);
     void showLockedMessage();
     void updateRowButtons();

@@ -1,4 +1,5 @@
 #include "ModbusFrames.h"
+#include "ModbusConfigOps.h"
 
 #include "ModbusManager.h"
 #include "ModebusCommamdTableView.h"
@@ -10,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDomDocument>
 #include <QFormLayout>
@@ -168,11 +170,7 @@ void ModbusConfig::attachMonitor(ModbusManager *manager)
 {
     m_monitor->setManager(manager);
     m_monitor->setMode(m_tcp ? 0 : 2);
-    int configured = 0;
-    for (int r = 0; r < m_table->model()->rowCount(); ++r)
-        if (!m_table->cellRawValue(r, ModbusColumn::Mapping).toString().trimmed().isEmpty())
-            ++configured;
-    m_monitor->setNodeInfo(fullPath(true), configured);
+    m_monitor->setNodeInfo(fullPath(true), ModbusConfigOps::countConfiguredCommands(this));
 }
 
 void ModbusConfig::on_btnNew_clicked() { m_table->addRow(); }
@@ -435,4 +433,128 @@ void ModbusSlaveConfig::open(QDomElement &element)
         setCombo(comboBox_ascess, text("CommAccess"));
         setSpin(spinBox_timeout, text("TimeOut"));
     }
+}
+
+// ---- assistant
+
+namespace {
+
+AiFrameCapabilities modbusCapabilities()
+{
+    AiFrameCapabilities capabilities;
+    capabilities.canRead = true;
+    capabilities.canWrite = true;
+    capabilities.canDelete = true;
+    capabilities.contentShape = QStringLiteral("json");
+    return capabilities;
+}
+
+QString slaveText(const char *text)
+{
+    return QCoreApplication::translate("ModbusSlaveConfigAi", text);
+}
+
+// The item of exactly that text, or -1 with the message set.
+int itemIndex(const QComboBox *box, const char *key, const QString &value, QString *message)
+{
+    const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && message)
+        *message = slaveText("Invalid %1: %2").arg(QLatin1String(key), value);
+    return index;
+}
+
+} // namespace
+
+AiFrameCapabilities ModbusConfig::aiCapabilities() const { return modbusCapabilities(); }
+
+AiFrameReadResult ModbusConfig::aiReadContent(int, int, const AiFrameContext &)
+{
+    return ModbusConfigOps::readMaster(this);
+}
+
+AiFrameWriteResult ModbusConfig::aiWriteContent(const QString &content, const AiFrameContext &)
+{
+    return ModbusConfigOps::writeContentText(this, content);
+}
+
+AiFrameDeleteResult ModbusConfig::aiDeleteFrame(ProjectMag *project)
+{
+    return ModbusConfigOps::deleteFrame(project, this);
+}
+
+AiFrameCapabilities ModbusSlaveConfig::aiCapabilities() const { return modbusCapabilities(); }
+
+AiFrameReadResult ModbusSlaveConfig::aiReadContent(int, int, const AiFrameContext &)
+{
+    return ModbusConfigOps::readSlave(this);
+}
+
+AiFrameWriteResult ModbusSlaveConfig::aiWriteContent(const QString &content, const AiFrameContext &)
+{
+    return ModbusConfigOps::writeContentText(this, content);
+}
+
+AiFrameDeleteResult ModbusSlaveConfig::aiDeleteFrame(ProjectMag *project)
+{
+    return ModbusConfigOps::deleteFrame(project, this);
+}
+
+bool ModbusSlaveConfig::applyTcpSettings(int port, const QString &mode, const QString &access,
+                                         const QString &connectMode, int timeout, QString *message)
+{
+    if (!m_tcp || !spinBox_tcpport) {
+        if (message)
+            *message = slaveText("Not a TCP slave frame");
+        return false;
+    }
+    const int modeIndex = itemIndex(comboBox_tcpmode, "transmission_mode", mode, message);
+    const int accessIndex = modeIndex < 0 ? -1 : itemIndex(comboBox_tcpascess, "comm_access", access, message);
+    const int connectIndex =
+        accessIndex < 0 ? -1 : itemIndex(comboBox_connectMode, "connect_mode", connectMode, message);
+    if (connectIndex < 0)
+        return false;
+    spinBox_tcpport->setValue(port);
+    comboBox_tcpmode->setCurrentIndex(modeIndex);
+    comboBox_tcpascess->setCurrentIndex(accessIndex);
+    comboBox_connectMode->setCurrentIndex(connectIndex);
+    spinBox_Tcptimerout->setValue(timeout);
+    return true;
+}
+
+bool ModbusSlaveConfig::applyComSettings(const QString &portName, int slaveId, const QString &mode,
+                                         const QString &access, int timeout, QString *message)
+{
+    if (m_tcp || !comboBox_com) {
+        if (message)
+            *message = slaveText("Not a COM slave frame");
+        return false;
+    }
+    const int portIndex = comboBox_com->findText(portName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (portIndex < 0) {
+        if (message)
+            *message = slaveText("Serial port not found: %1").arg(portName);
+        return false;
+    }
+    const int modeIndex = itemIndex(comboBox_mode, "transmission_mode", mode, message);
+    const int accessIndex = modeIndex < 0 ? -1 : itemIndex(comboBox_ascess, "comm_access", access, message);
+    if (accessIndex < 0)
+        return false;
+    comboBox_com->setCurrentIndex(portIndex);
+    spinBox_ID->setValue(slaveId);
+    comboBox_mode->setCurrentIndex(modeIndex);
+    comboBox_ascess->setCurrentIndex(accessIndex);
+    spinBox_timeout->setValue(timeout);
+    return true;
+}
+
+QJsonObject ModbusSlaveConfig::settingsJson() const
+{
+    if (m_tcp ? !spinBox_tcpport : !comboBox_com)
+        return QJsonObject();
+    return ModbusConfigOps::slaveContent(this);
+}
+
+QString ModbusSlaveConfig::comPortName() const
+{
+    return m_tcp || !comboBox_com ? QString() : comboBox_com->currentText().trimmed();
 }

@@ -48,6 +48,11 @@ public:
     // Lists every row with a mapping address whose cells fail their checks.
     QString compile(bool *error, PLC_Project *plc, int mode) override;
 
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+
 public slots:
     void on_btnNew_clicked();
     void on_btnInsert_clicked();
@@ -91,6 +96,19 @@ public:
     int prepareDownloadData() override;
     void open(QDomElement &element) override;
     void save(QDomDocument *doc, QDomElement *element) override;
+
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+
+    // Every item text is checked before anything is set, so a refused value changes nothing.
+    bool applyTcpSettings(int port, const QString &mode, const QString &access, const QString &connectMode,
+                          int timeout, QString *message);
+    bool applyComSettings(const QString &portName, int slaveId, const QString &mode, const QString &access,
+                          int timeout, QString *message);
+    QJsonObject settingsJson() const;
+    QString comPortName() const;
 
     QSpinBox *spinBox_tcpport = nullptr;
     QComboBox *comboBox_tcpmode = nullptr;

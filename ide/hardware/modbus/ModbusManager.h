@@ -34,6 +34,7 @@ public:
     void removeNode(bool tcp) override { m_master ? removeMaster(tcp) : removeSlave(tcp); }
     void save(QDomDocument *doc, QDomNode *parent) override;
     void load(const QDomElement &element) override;
+    void removeBranch() override { removeAll(); }
     void attachToTree(QTreeWidgetItem *plcItem) override;
 
     Framebase *addMaster(bool tcp);

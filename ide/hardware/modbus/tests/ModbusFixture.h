@@ -1,9 +1,12 @@
 #pragma once
 
+#include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <project/tests/ProjectFixture.h>
+#include <variables/VariableFrames.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,14 +19,22 @@ protected:
     {
         ModbusManager::install();
         ProjectFixture::SetUp();
+        if (withVariableFrames())
+            installVariableFrames();
         plc = addPlc(*project, plcName());
     }
     void TearDown() override
     {
         ProjectFixture::TearDown();
         PLC_Project::setModbusManagerFactory({});
+        if (withVariableFrames())
+            for (const char *name : {"User variable", "Var monitor", "Remote Variables", "Program variable"})
+                PLC_Project::setStandardFrameFactory(QString::fromLatin1(name), nullptr);
+        if (withVariableFrames())
+            ProjectMag::setUserTypeFormFactory({});
     }
     virtual QString plcName() const { return QStringLiteral("PLC_0"); }
+    virtual bool withVariableFrames() const { return false; }
 
     // Types a text into a cell and finishes the edit as the user would.
     static void edit(ModebusCommamdTableView *table, int row, int column, const QString &text)
@@ -39,6 +50,16 @@ protected:
         QComboBox *box = table->comboBox(row, column);
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findData(code));
+    }
+
+    // A master or slave frame made through the PLC's Modbus branch.
+    ModbusConfig *master(bool tcp)
+    {
+        return static_cast<ModbusConfig *>(static_cast<ModbusManager *>(plc->addModbus(true, true))->addMaster(tcp));
+    }
+    ModbusSlaveConfig *slave(bool tcp)
+    {
+        return static_cast<ModbusSlaveConfig *>(static_cast<ModbusManager *>(plc->addModbus(false, true))->addSlave(tcp));
     }
 
     PLC_Project *plc = nullptr;

@@ -5,6 +5,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include "ModbusFixture.h"
+#include <app/FolderArchive.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -186,6 +189,39 @@ TEST_F(ModbusNodes, SlaveSectionsAndSettings)
         EXPECT_EQ(saved.firstChildElement("SlaveID").isNull(), c.tcp);
         EXPECT_EQ(saved.firstChildElement("connectMode").isNull(), !c.tcp);
     }
+}
+
+TEST_F(ModbusNodes, SourcesConfigCarriesTheBranchesAndAnUploadReplacesThem)
+{
+    auto *tcp = static_cast<ModbusConfig *>(manager(true)->addMaster(true));
+    edit(tcp->commandTable(), 0, ModbusColumn::Mapping, "D100");
+    manager(false)->addSlave(false);
+
+    QByteArray archive;
+    ASSERT_TRUE(plc->buildSourcesArchive(archive));
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(archive);
+    file.close();
+    QTemporaryDir folder;
+    ASSERT_TRUE(extractAndClean(file.fileName(), folder.path(), QString()));
+    QProcess lint;
+    lint.start("xmllint", {"--xpath", "concat(count(/root/Modbus_Master/Modbus_Tcp/modubus_command/config),"
+                                      "count(/root/Modbus_Slave/Modbus_COM_Slave))",
+                           folder.path() + "/config.xml"});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.readAllStandardOutput().trimmed(), "11");
+
+    // The device's configuration wins: the COM master made since goes, the TCP slave was never there.
+    manager(true)->addMaster(false);
+    plc->importUploadedConfig(folder.path());
+    settle();
+    auto *back = qobject_cast<ModbusConfig *>(plc->findFrameByFullPath("PLC_0/MB TCP Master"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, tcp);
+    EXPECT_EQ(back->commandTable()->cellRawValue(0, ModbusColumn::Mapping).toString(), "D0100");
+    EXPECT_EQ(plc->findFrameByFullPath("PLC_0/MB COM Master"), nullptr);
+    EXPECT_NE(plc->findFrameByFullPath("PLC_0/MB COM Slave"), nullptr);
 }
 
 } // namespace
