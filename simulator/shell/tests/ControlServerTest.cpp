@@ -133,7 +133,9 @@ TEST_F(ControlServerTest, CreateReplaceDestroyAndShutDown)
     EXPECT_EQ(command(control, "DESTROY_INSTANCE\n"), "ERR:missing name\n");
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:never-made\n"), "OK\n");
     // Lower-case and unknown commands, and a create without a name, get no reply.
-    EXPECT_EQ(command(control, "shutdown\nCREATE_INSTANCE\nHELLO\n"), QByteArray());
+    control.write("shutdown\nCREATE_INSTANCE\nHELLO\n");
+    control.flush();
+    EXPECT_EQ(readLine(control), QByteArray());
     EXPECT_EQ(sim.process.state(), QProcess::Running);
 
     // Two commands in one segment are answered in order; CR LF is trimmed.

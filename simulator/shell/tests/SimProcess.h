@@ -141,11 +141,13 @@ inline QByteArray readLine(QTcpSocket &socket, int timeoutMs = 5000)
     return socket.canReadLine() ? socket.readLine() : QByteArray();
 }
 
+// Creating an instance maps its shared memory and opens its ports, which a loaded
+// machine can stretch to seconds; the wait ends as soon as the answer is there.
 inline QByteArray command(QTcpSocket &socket, const QByteArray &line)
 {
     socket.write(line);
     socket.flush();
-    return readLine(socket);
+    return readLine(socket, 20000);
 }
 
 struct Reply {
