@@ -3,6 +3,7 @@
 class QDomDocument;
 class QDomElement;
 class QDomNode;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 // A PLC's Modbus master or slave branch as the PLC project drives it. The
@@ -21,4 +22,7 @@ public:
     virtual void removeBranch() = 0;
     // The branch item goes under the PLC's tree item once the tree exists.
     virtual void attachToTree(QTreeWidgetItem *plcItem) = 0;
+    // That tree is about to delete its items: the branch item leaves it and
+    // stays the manager's until the next attachToTree.
+    virtual void detachFromTree(const QTreeWidget *tree) = 0;
 };

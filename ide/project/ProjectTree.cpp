@@ -6,6 +6,7 @@
 
 #include "AddPlcDialog.h"
 #include "HmiDevice.h"
+#include "ModbusNodeManager.h"
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
 #include "ProjectMag.h"
@@ -256,6 +257,10 @@ void ProjectTree::forgetItems()
         for (PLC_Project *plc : m_project->plcs) {
             if (plc->shadowManager() && own.contains(plc->shadowManager()->folderItem()))
                 plc->shadowManager()->forgetTreeItems();
+            for (bool master : {true, false}) {
+                if (ModbusNodeManager *modbus = plc->modbusManager(master))
+                    modbus->detachFromTree(this);
+            }
         }
     }
 }

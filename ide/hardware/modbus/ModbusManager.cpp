@@ -49,6 +49,12 @@ ModbusManager::~ModbusManager()
         delete m_root;
 }
 
+void ModbusManager::detachFromTree(const QTreeWidget *tree)
+{
+    if (m_root && m_root->parent() && m_root->treeWidget() == tree)
+        m_root->parent()->removeChild(m_root);
+}
+
 void ModbusManager::install()
 {
     PLC_Project::setModbusManagerFactory([](PLC_Project *plc, bool master) -> ModbusNodeManager * {

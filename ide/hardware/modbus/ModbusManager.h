@@ -44,6 +44,7 @@ public:
     // 0 TCP master, 1 TCP slave, 2 COM master, 3 COM slave.
     ModbusNode *node(int kind) const { return m_nodes[kind]; }
     QTreeWidgetItem *rootItem() const { return m_root; }
+    void detachFromTree(const QTreeWidget *tree) override;
     PLC_Project *plc() const { return m_plc; }
     QMenu *createRootMenu();
     QMenu *createNodeMenu(int kind);

@@ -21,6 +21,7 @@ protected:
         ProjectFixture::SetUp();
         if (withVariableFrames())
             installVariableFrames();
+        beforePlc();
         plc = addPlc(*project, plcName());
     }
     void TearDown() override
@@ -35,6 +36,8 @@ protected:
     }
     virtual QString plcName() const { return QStringLiteral("PLC_0"); }
     virtual bool withVariableFrames() const { return false; }
+    // Editors to register before the PLC and its Main frame are made.
+    virtual void beforePlc() {}
 
     // Types a text into a cell and finishes the edit as the user would.
     static void edit(ModebusCommamdTableView *table, int row, int column, const QString &text)
