@@ -1,4 +1,5 @@
 #include "PLC_Project.h"
+#include "FBVarMonitorForm.h"
 
 #include "PasswordPrompt.h"
 #include "ProjectMag.h"
@@ -355,7 +356,7 @@ void PLC_Project::closeconnect()
     }
     {
         QMutexLocker locker(&m_requestMutex);
-        m_request.vars.clear();
+        m_request = PLCMonitorVariants();
     }
     if (wasOnline) {
         for (Framebase *frame : frames())
@@ -464,7 +465,17 @@ QList<Framebase *> PLC_Project::rebuildMonitorRequest()
         add(var);
     add(sd10Var);
     add(sd12Var);
-    if (vars != m_request.vars) {
+    // Every loaded instance monitor is read by its call path, shown or not.
+    std::vector<PLCMonitorInstance> fbInstances;
+    std::vector<PLCMonitorInstance> fcInstances;
+    for (Framebase *frame : frames()) {
+        auto *monitor = qobject_cast<FBVarMonitorForm *>(frame);
+        if (!monitor || monitor->callIndex() == -1 || monitor->isUnloaded())
+            continue;
+        (monitor->isFunction() ? fcInstances : fbInstances)
+            .push_back({monitor->currentCallPathIds(), monitor->monitoredVars()});
+    }
+    if (vars != m_request.vars || fbInstances != m_request.fbInstances || fcInstances != m_request.fcInstances) {
         QMutexLocker locker(&m_requestMutex);
         for (const PLC_VAR_PTR &old : m_request.vars) {
             if (std::find(vars.begin(), vars.end(), old) == vars.end())
@@ -474,6 +485,8 @@ QList<Framebase *> PLC_Project::rebuildMonitorRequest()
             connect(var.get(), &PLC_Var::modfiyvalue, activeLink, &PLCConnect::onModfiyvalues,
                     Qt::UniqueConnection);
         m_request.vars = vars;
+        m_request.fbInstances = std::move(fbInstances);
+        m_request.fcInstances = std::move(fcInstances);
         emit updataMonitorBuf(QVariant::fromValue(m_request));
     }
     return open;

@@ -14,6 +14,9 @@ struct PLCMonitorInstance
 {
     std::vector<quint16> callPath;
     std::vector<PLC_VAR_PTR> vars;
+
+    bool operator==(const PLCMonitorInstance &other) const { return callPath == other.callPath && vars == other.vars; }
+    bool operator!=(const PLCMonitorInstance &other) const { return !(*this == other); }
 };
 
 // The monitor set that the PLC project hands to the monitor worker.

@@ -214,6 +214,13 @@ TEST_F(DebugOnSimulator, AnInstanceMonitorHaltsInItsCopy)
     EXPECT_TRUE(manager->breakpointLists().value(key).isEmpty());
     monitor->onMonitorStepRun();
     ASSERT_TRUE(waitUntil([&] { return copy->currentStepLine() <= 0; }));
+    // The instance's own data is read by its call path: with a = D0 = 0 the block gives b = 1.
+    PLC_VAR_PTR b;
+    for (const PLC_VAR_PTR &var : monitor->monitoredVars())
+        if (var->name() == QLatin1String("b"))
+            b = var;
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(waitUntil([&] { return b->valueBytes() == QByteArray("\x01\x00", 2); })) << b->valueBytes().toHex().constData();
     // The blank last line is the block's end, where a step over becomes a step out.
     copy->showStepMarker(text->document()->blockCount());
     EXPECT_TRUE(copy->stepMarkerAtBlockEnd());

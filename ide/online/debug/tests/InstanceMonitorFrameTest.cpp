@@ -11,6 +11,8 @@
 #include <ladder/LDScene.h>
 #include <ladder/UserFunc_Element.h>
 #include <plcmodel/PLC_TypeKind.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/tests/LinkTestPeer.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/PLC_Project.h>
 #include <project/PlcDebugger.h>
@@ -27,6 +29,8 @@
 #include <QSignalSpy>
 
 #include <PrintQt.h>
+
+#include <algorithm>
 
 namespace K = PLC_TypeKind;
 
@@ -52,6 +56,11 @@ struct RecordingDebugger : PlcDebugger
 };
 
 RecordingDebugger *recorder = nullptr;
+
+bool contains(const std::vector<PLCMonitorInstance> &list, const PLCMonitorInstance &instance)
+{
+    return std::find(list.begin(), list.end(), instance) != list.end();
+}
 
 PLC_VAR_PTR local(const char *name, int kind, const PLC_DataType &type)
 {
@@ -215,6 +224,54 @@ TEST_F(InstanceMonitorFrame, OperandsBindTheInstanceAndWritesCarryTheCallPath)
     EXPECT_EQ(contact->boundVars.front(), nullptr);
     emit run->modfiyvalue(QVariant(), 1);
     EXPECT_EQ(writes.count(), 2);
+}
+
+// The project's monitor request names each loaded monitor's call path and the
+// member variables its data fills; a change of path sends a new request.
+TEST_F(InstanceMonitorFrame, TheMonitorRequestReadsEachLoadedInstanceByItsCallPath)
+{
+    FBVarMonitorForm *motorMonitor = openMotor();
+    ASSERT_TRUE(motorMonitor);
+    FBVarMonitorForm *lineMonitor = plc->fbMonitorFrame(QStringLiteral("Line(FBMonitor)"));
+    ASSERT_TRUE(lineMonitor && lineMonitor->openCallPath(mainCallsLine));
+    // Never opened, and opened on a call site the build did not number: not read.
+    ASSERT_TRUE(plc->fbMonitorFrame(QStringLiteral("Idle(FBMonitor)")));
+    FBVarMonitorForm *stale = plc->fbMonitorFrame(QStringLiteral("Stale(FBMonitor)"));
+    ASSERT_TRUE(stale);
+    EXPECT_FALSE(stale->openCallPath(std::make_shared<userFunInfo>(*mainCallsMotor)));
+
+    LinkTestPeer peer;
+    PLCEthConnect link("127.0.0.1", peer.port());
+    plc->activeLink = &link;
+    QSignalSpy sent(plc, &PLC_Project::updataMonitorBuf);
+    const auto paths = [this] {
+        std::vector<std::vector<quint16>> ids;
+        for (const PLCMonitorInstance &instance : plc->monitorRequest().fbInstances)
+            ids.push_back(instance.callPath);
+        std::sort(ids.begin(), ids.end()); // the frames' order is the project's
+        return ids;
+    };
+    plc->rebuildMonitorRequest();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(paths(), (std::vector<std::vector<quint16>>{{0, 1}, {0, 2}}));
+    EXPECT_TRUE(plc->monitorRequest().fcInstances.empty());
+    EXPECT_TRUE(contains(plc->monitorRequest().fbInstances, {{0, 1}, motorMonitor->monitoredVars()}));
+    EXPECT_TRUE(contains(sent.last().at(0).value<PLCMonitorVariants>().fbInstances,
+                         {{0, 2}, lineMonitor->monitoredVars()}));
+
+    // Unchanged: nothing is sent. Another instance of Motor: its path is read instead.
+    plc->rebuildMonitorRequest();
+    EXPECT_EQ(sent.count(), 1);
+    motorMonitor->callPathBox()->setCurrentIndex(1);
+    plc->rebuildMonitorRequest();
+    EXPECT_EQ(sent.count(), 2);
+    EXPECT_EQ(paths(), (std::vector<std::vector<quint16>>{{0, 2}, {0, 2, 1}}));
+    // A deleted monitor is no longer read.
+    delete lineMonitor;
+    plc->rebuildMonitorRequest();
+    EXPECT_EQ(sent.count(), 3);
+    EXPECT_EQ(paths(), (std::vector<std::vector<quint16>>{{0, 2, 1}}));
+    plc->activeLink = nullptr;
 }
 
 TEST_F(InstanceMonitorFrame, SteppingGoesToTheManagerWithTheRealBlocksSteps)
