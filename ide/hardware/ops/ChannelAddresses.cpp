@@ -201,19 +201,26 @@ bool isPlaceholderRow(const QJsonObject &row)
     return at.isEmpty() || at == QLatin1String("%D8000");
 }
 
+int catalogKindVerdict(const QString &family, const QJsonObject &row, const QString &kind, bool needFamily)
+{
+    const QString module = text(row, "module");
+    const int verdict = HardwareCatalogUtil::dataIoKindSupport(family, module, text(row, "data_name"), kind);
+    if (verdict == 1 || verdict == 2)
+        return verdict;
+    if (!kind.trimmed().isEmpty() && !module.isEmpty() && (!needFamily || !family.isEmpty())
+        && !HardwareCatalogUtil::moduleAllowsIoKind(family, module, kind))
+        return 1;
+    return 0;
+}
+
 bool rowAcceptsVariable(const QJsonObject &row, const AddressSet &occupied, const QString &family, const QString &kind)
 {
     const QString at = normaliseAddress(row.value(QStringLiteral("at")).toString());
     if (at.isEmpty() || containsAddress(occupied, at))
         return false;
-    const QString module = text(row, "module");
-    const int verdict = HardwareCatalogUtil::dataIoKindSupport(family, module, text(row, "data_name"), kind);
-    if (verdict == 1)
-        return false;
-    if (verdict == 2)
-        return true;
-    if (!kind.trimmed().isEmpty() && !module.isEmpty() && !HardwareCatalogUtil::moduleAllowsIoKind(family, module, kind))
-        return false;
+    const int verdict = catalogKindVerdict(family, row, kind, false);
+    if (verdict != 0)
+        return verdict == 2;
     const int kindArea = ioKindArea(kind), area = addressArea(at);
     if (kindArea != 3 && area != kindArea && area != 3)
         return false;

@@ -27,6 +27,8 @@ bool isPulseIoKind(const QString &kind);
 bool isWordIoKind(const QString &kind);
 bool isPlaceholderRow(const QJsonObject &row);
 
+// The catalogue's word on a row's channel for a kind: 1 refuses, 2 accepts, 0 leaves it to the address rules.
+int catalogKindVerdict(const QString &family, const QJsonObject &row, const QString &kind, bool needFamily);
 // Whether a free channel row of the installed hardware may carry a variable of the kind.
 bool rowAcceptsVariable(const QJsonObject &row, const AddressSet &occupied, const QString &family, const QString &kind);
 int takeFreeRows(const QJsonArray &rows, AddressSet *occupied, const QString &family, const QString &kind, int count,

@@ -546,6 +546,13 @@ QString commentText(const QJsonObject &entry)
     return QString();
 }
 
+QString variableComment(const QJsonValue &element)
+{
+    const QJsonObject object = element.toObject();
+    const QString comment = jsonText(object.value(k("comment")));
+    return comment.isEmpty() ? jsonText(object.value(k("description"))) : comment;
+}
+
 QJsonArray takeRequirementMappings(QJsonArray *satisfied, int index)
 {
     if (!satisfied || index < 0 || index >= satisfied->size())

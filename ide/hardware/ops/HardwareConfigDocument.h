@@ -54,6 +54,8 @@ int requirementPoints(const QJsonObject &requirement);
 QString varNameText(const QJsonValue &value);
 QString varTypeOrReal(const QJsonValue &value);
 QString commentText(const QJsonObject &entry);
+// An object's comment, else its description; empty for anything else.
+QString variableComment(const QJsonValue &element);
 // The channel rows of the satisfied entry that served the requirement; that entry is taken out.
 QJsonArray previousMappingFor(QJsonArray *satisfied, const QJsonObject &requirementEntry);
 QJsonArray takeRequirementMappings(QJsonArray *satisfied, int index);

@@ -222,3 +222,159 @@ int pinPortValue(const QJsonObject &pin, bool ignoreEnabled)
         return 0;
     return jsonInt(pin.value(k("port_value")));
 }
+
+namespace {
+
+const char *const kRolePins[] = {"hw_left_limit", "hw_right_limit", "home_switch", "near_switch",
+                                 "dir_out",       "output_Enable",  "state_Input", "direction_input"};
+const char *const kAxisWizardPins[] = {"pulse_out",      "dir_out",        "output_Enable", "state_Input",
+                                       "hw_left_limit", "hw_right_limit", "home_switch"};
+const char *const kCounterPins[] = {"clock_generator_input", "direction_input", "clock_a", "clock_b", "trigger_input"};
+const char *const kRequirementLists[] = {"requirements", "io_requirements", "slots"};
+
+// Calls visit(requirement, element) for every element of the document's requirement lists.
+template <typename Visit>
+void forEachRequirementElement(const QJsonObject &arguments, Visit visit)
+{
+    for (const char *list : kRequirementLists) {
+        for (const QJsonValue &value : arguments.value(k(list)).toArray()) {
+            const QJsonObject element = value.toObject();
+            const QJsonObject requirement =
+                element.contains(k("require")) ? element.value(k("require")).toObject() : element;
+            visit(requirement, element);
+        }
+    }
+}
+
+// Calls visit(block, position) for one pulse block object or each object of an array of them.
+template <typename Visit>
+void forEachPulseBlock(const QJsonValue &value, Visit visit)
+{
+    if (value.isObject()) {
+        visit(value.toObject(), 1);
+        return;
+    }
+    const QJsonArray blocks = value.toArray();
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (blocks.at(i).isObject())
+            visit(blocks.at(i).toObject(), i + 1);
+    }
+}
+
+void addRequestedRoleKeys(const QJsonObject &entry, const QString &name, int channel, QSet<QString> *roleKeys)
+{
+    for (const char *pin : kRolePins) {
+        if (HardwareConfigOps::isPinSet(entry.value(k(pin))))
+            addPulseRoleKeys(roleKeys, name, channel, k(pin));
+    }
+}
+
+} // namespace
+
+void pulseRoleKeys(const QJsonObject &arguments, QSet<QString> *roleKeys)
+{
+    if (!roleKeys)
+        return;
+    const QJsonObject wizard = arguments.value(k("pulse_wizard")).toObject();
+    for (const char *list : {"hsp_outputs", "hsc_inputs"}) {
+        for (const QJsonValue &value : wizard.value(k(list)).toArray()) {
+            const QJsonObject entry = value.toObject();
+            addRequestedRoleKeys(entry, entry.value(k("name")).toString(), jsonInt(entry.value(k("channel"))), roleKeys);
+        }
+    }
+    forEachRequirementElement(arguments, [&](const QJsonObject &requirement, const QJsonObject &element) {
+        const QString defaultName = varNameText(requirement.value(k("varName")).toArray().at(0));
+        const auto visit = [&](const QJsonObject &block, int position) {
+            const QString name = jsonText(block.value(k("name")));
+            const int channel = jsonInt(block.value(k("channel")));
+            addRequestedRoleKeys(block, name.isEmpty() ? defaultName : name, channel > 0 ? channel : position, roleKeys);
+        };
+        for (const QJsonObject &holder : {requirement, element}) {
+            forEachPulseBlock(holder.value(k("hsp")), visit);
+            forEachPulseBlock(holder.value(k("hsc")), visit);
+        }
+    });
+}
+
+void blockPinAddresses(const QJsonValue &block, AddressSet *set)
+{
+    if (!set)
+        return;
+    forEachPulseBlock(block, [set](const QJsonObject &object, int) {
+        QStringList names;
+        for (const char *pin : kAxisWizardPins)
+            names << k(pin);
+        names << k("near_switch");
+        for (const char *pin : kCounterPins)
+            names << k(pin);
+        for (const QString &pin : qAsConst(names)) {
+            const QJsonValue value = object.value(pin);
+            if (value.isString()) {
+                const QString text = value.toString().trimmed();
+                if (!text.isEmpty() && text.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
+                    insertAddress(text, set);
+            } else if (value.isObject()) {
+                addPinPortLabel(value.toObject(), set);
+            }
+        }
+    });
+}
+
+AddressSet requirementPinAddresses(const QJsonObject &arguments)
+{
+    AddressSet set;
+    forEachRequirementElement(arguments, [&set](const QJsonObject &requirement, const QJsonObject &element) {
+        for (const QJsonObject &holder : {requirement, element}) {
+            blockPinAddresses(holder.value(k("hsp")), &set);
+            blockPinAddresses(holder.value(k("hsc")), &set);
+        }
+    });
+    return set;
+}
+
+AddressSet wizardPinAddresses(const QJsonObject &wizard)
+{
+    AddressSet set;
+    for (const QJsonValue &value : wizard.value(k("hsp_outputs")).toArray()) {
+        for (const char *pin : kAxisWizardPins)
+            addPinPortLabel(value.toObject().value(k(pin)).toObject(), &set);
+    }
+    for (const QJsonValue &value : wizard.value(k("hsc_inputs")).toArray()) {
+        for (const char *pin : kCounterPins)
+            addPinPortLabel(value.toObject().value(k(pin)).toObject(), &set);
+    }
+    return set;
+}
+
+AddressSet reservedPulseAddresses(const QJsonObject &arguments)
+{
+    AddressSet set = wizardPinAddresses(arguments.value(k("pulse_wizard")).toObject());
+    set.unite(requirementPinAddresses(arguments));
+    canonicaliseAddressSet(&set);
+    return set;
+}
+
+PulseReservations pulseReservations(const QJsonObject &arguments)
+{
+    PulseReservations reservations;
+    pulseRoleKeys(arguments, &reservations.roleKeys);
+    reservations.addresses = reservedPulseAddresses(arguments);
+    return reservations;
+}
+
+QJsonObject stripPulseReserved(const QJsonObject &document)
+{
+    const PulseReservations reservations = pulseReservations(document);
+    if (reservations.isEmpty())
+        return document;
+    QJsonObject result = document;
+    for (const char *list : kRequirementLists) {
+        if (result.contains(k(list)))
+            result.insert(k(list), filterPulseRequirements(result.value(k(list)).toArray(), reservations));
+    }
+    for (const char *list : {"user-variables", "requirement_mappings"}) {
+        if (result.contains(k(list)))
+            result.insert(k(list), dropPulseReserved(result.value(k(list)).toArray(), reservations));
+    }
+    return result;
+}

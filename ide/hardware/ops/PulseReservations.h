@@ -29,6 +29,16 @@ QJsonObject filterRequirementVarNames(const QJsonObject &requirement, const Puls
 QJsonArray filterPulseRequirements(const QJsonArray &entries, const PulseReservations &reservations);
 QJsonArray dropPulseReserved(const QJsonArray &objects, const PulseReservations &reservations);
 
+// What the document's pulse wizard and the requirements' pulse blocks claim.
+void pulseRoleKeys(const QJsonObject &arguments, QSet<QString> *roleKeys);
+void blockPinAddresses(const QJsonValue &block, AddressSet *set);
+AddressSet requirementPinAddresses(const QJsonObject &arguments);
+AddressSet wizardPinAddresses(const QJsonObject &wizard);
+AddressSet reservedPulseAddresses(const QJsonObject &arguments);
+PulseReservations pulseReservations(const QJsonObject &arguments);
+// The document without the requirement names, variables and bindings that pulse functions claim.
+QJsonObject stripPulseReserved(const QJsonObject &document);
+
 // Pulse parameter pages ("Pulse_config", "pulsecount_config") of the CPU.
 int hscOperatingPhase(const menubase *page, const QString &wireMode);
 bool setPulseParamValue(menubase *page, int channelIndex, const QString &name, int value);

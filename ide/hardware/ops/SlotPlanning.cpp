@@ -1,10 +1,14 @@
 #include "SlotPlanning.h"
 
+#include "ChannelAddresses.h"
+#include "ChannelMapping.h"
 #include "HardwareConfigDocument.h"
+#include "PulseReservations.h"
 
 #include <agent/tools/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/catalog/IoKinds.h>
+#include <hardware/frame/Hardwareconfig.h>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -106,6 +110,54 @@ QJsonObject pinnedKindDiagnostics(const QJsonObject &document, const QJsonArray 
         }
     }
     return result;
+}
+
+void reuseExistingChannels(const Hardwareconfig *frame, const QJsonArray &slotEntries, const QJsonObject &pulseWizard,
+                           const QJsonObject &arguments, QJsonArray *remaining, QJsonArray *satisfied)
+{
+    if (!frame || !remaining || !satisfied)
+        return;
+    *remaining = QJsonArray();
+    *satisfied = QJsonArray();
+    const QString family = frameFamily(frame);
+    const QJsonArray rows = frame->ioChannelRows();
+    AddressSet occupied = occupiedAddresses(frame, rows, pulseWizard);
+    occupied.unite(requirementPinAddresses(arguments));
+    for (const QJsonValue &value : slotEntries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject requirement = entry.value(k("require")).toObject();
+        const QString kind = jsonText(requirement.value(k("io_kind")));
+        const int points = requirementPoints(requirement);
+        if (!entry.contains(k("require")) || isPulseIoKind(kind) || kind.isEmpty() || points <= 0) {
+            remaining->append(value);
+            continue;
+        }
+        QJsonArray mappings;
+        const int taken = takeFreeRows(rows, &occupied, family, kind, points, &mappings);
+        if (taken > 0) {
+            QJsonObject done{{k("request"), entry},
+                             {k("satisfied_channels"), taken},
+                             {k("source"), k("existing_hardware")},
+                             {k("channel_mappings"), mappings}};
+            if (taken >= points)
+                done.insert(k("fully_satisfied"), true);
+            satisfied->append(done);
+        }
+        if (points - taken > 0) {
+            QJsonObject rest = requirement;
+            rest.insert(k("points"), points - taken);
+            if (requirement.contains(k("varName"))) {
+                const QJsonArray names = requirement.value(k("varName")).toArray();
+                QJsonArray left;
+                for (int i = taken; i < names.size(); ++i)
+                    left.append(names.at(i));
+                rest.insert(k("varName"), left);
+            }
+            QJsonObject copy = entry;
+            copy.insert(k("require"), rest);
+            remaining->append(copy);
+        }
+    }
 }
 
 QJsonObject skippedRequirementEntry(const QJsonObject &request, const QString &error, const QString &message)

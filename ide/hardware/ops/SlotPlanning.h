@@ -25,6 +25,11 @@ private:
 };
 QJsonObject pinnedKindDiagnostics(const QJsonObject &document, const QJsonArray &moduleRecords, QJsonArray *diagnostics);
 
+class Hardwareconfig;
+// Relative allocation: free channels of the configured hardware serve requirements before new modules do.
+void reuseExistingChannels(const Hardwareconfig *frame, const QJsonArray &slotEntries, const QJsonObject &pulseWizard,
+                           const QJsonObject &arguments, QJsonArray *remaining, QJsonArray *satisfied);
+
 QJsonObject skippedRequirementEntry(const QJsonObject &request, const QString &error, const QString &message);
 // A module without slot that finds none within the slot limit is reported in diagnostics.
 QJsonObject mergeSlotPlan(const QJsonObject &layout, const QJsonObject &proposal, QJsonArray *diagnostics = nullptr);
