@@ -63,6 +63,9 @@ struct ClipboardEntry
 class EipConfigWidget : public QWidget
 {
     Q_OBJECT
+    // Readable by name for hosts that see the widget only through the plug-in interface.
+    Q_PROPERTY(int downloadMode MEMBER downloadMode)
+    Q_PROPERTY(int toolLanguage MEMBER toolLanguage)
 public:
     explicit EipConfigWidget(QWidget *parent = nullptr);
     ~EipConfigWidget() override;
@@ -112,6 +115,11 @@ public:
     void writeConfiguration(QDomDocument *document, QDomElement *root);
     void readConfiguration(const QDomElement &root);
     void clearBus();
+    // Releases every binding of the bus and loads the empty configuration.
+    void clearConfiguration();
+
+    // Device tool
+    void downloadAttachedDevices();
 
     // Snapshots and target configurations
     void closeDevicePages(const QList<EipDeviceItem *> &devices);
@@ -250,3 +258,10 @@ private:
 };
 
 QString eipConfigFilePath(const QString &folder);
+
+class ToolParameter;
+// The device tool knows a device by its module name, or by its name when it has none.
+QString eipToolKey(const EipDeviceItem *device);
+// The device tool's data folder below the application folder.
+QString eipToolFolder();
+void eipFillToolParameter(ToolParameter &parameter, const QList<EipDeviceItem *> &devices, int language);

@@ -595,6 +595,17 @@ void EipConfigWidget::clearBus()
     layoutBus();
 }
 
+void EipConfigWidget::clearConfiguration()
+{
+    for (EipDeviceItem *d : allDeviceItems())
+        releaseDeviceBindings(plugin, d);
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("EipConfig"));
+    root.appendChild(doc.createElement(QStringLiteral("Devices")));
+    doc.appendChild(root);
+    readConfiguration(root);
+}
+
 void EipConfigWidget::readConfiguration(const QDomElement &root)
 {
     if (!scene || lanes.isEmpty())

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class EipConnection;
+
 // The Forward Open parameters of a device.
 struct EipConnectionParameters
 {
@@ -31,6 +33,8 @@ struct EipConnectionParameters
     std::vector<quint8> connectionPath;
 
     bool operator==(const EipConnectionParameters &o) const;
+    // Final sizes for the scanner's 16-bit Forward Open; warns where its headers overflow the size field.
+    void adaptForScannerFold(const EipConnection &connection);
 };
 
 struct EipElectronicKeying

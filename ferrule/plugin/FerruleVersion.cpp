@@ -1,5 +1,5 @@
 // The version probe the IDE's plug-in loader reads from the library itself.
 extern "C" __attribute__((visibility("default"))) const char *ModuleGetVersion()
 {
-    return QUORVANTIS_FERRULE_VERSION;
+    return "development_d4e9fa0_none";
 }

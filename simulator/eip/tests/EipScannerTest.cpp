@@ -5,6 +5,8 @@
 #include <modbus/tests/ModbusPeers.h>
 #include <modbus/tests/ModuleFixture.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace eipScanner;
@@ -129,6 +131,42 @@ TEST_F(EipScannerTest, BitsOfTheMapLeastSignificantFirst)
     copyOutputImages(*ctx);
     EXPECT_EQ(module->outBuffer.left(2), QByteArray::fromHex("0102"));
     runtime.stopRun();
+}
+
+// The section the IDE's plug-in writes for a bus (its own test compares the same text).
+TEST_F(EipScannerTest, TheIdesSectionAsTheScannerReadsIt)
+{
+    QFile golden(QStringLiteral(FERRULE_SCAN_GOLDEN));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    storeFile("EIPSCAN", golden.readAll().trimmed());
+    EipScanRuntime runtime(binding);
+    ASSERT_TRUE(runtime.loadConfig("EIPSCAN"));
+    const std::vector<ModulePtr> modules = runtime.modules();
+    ASSERT_GE(modules.size(), 1u);
+    const Eip_Module &adapter = *modules.front();
+    EXPECT_EQ(adapter.name, "adapter");
+    EXPECT_EQ(adapter.address, "127.0.0.1");
+    ASSERT_EQ(adapter.connections.size(), 1u);
+    const ConnectionParameters &p = adapter.connections[0].params;
+    EXPECT_EQ(p.connectionPath, QByteArray::fromHex("200424642c962c64"));
+    EXPECT_EQ(p.connectionPathSize, 4);
+    EXPECT_EQ(p.o2tRPI, 10000u);
+    EXPECT_EQ(p.transportTypeTrigger, 1);
+    EXPECT_EQ(adapter.xmlOutSize, 4);
+    EXPECT_EQ(adapter.xmlInSize, 8);
+    // Two words out; two words and one double word in, the DINT as one item.
+    ASSERT_EQ(adapter.ioMap.size(), 3u);
+    EXPECT_STREQ(adapter.ioMap[0].address, "D100");
+    EXPECT_EQ(adapter.ioMap[0].count, 2);
+    EXPECT_EQ(adapter.ioMap[0].output, 1);
+    EXPECT_STREQ(adapter.ioMap[1].address, "D200");
+    EXPECT_EQ(adapter.ioMap[1].count, 2);
+    EXPECT_STREQ(adapter.ioMap[2].address, "D202");
+    EXPECT_EQ(adapter.ioMap[2].count, 1);
+    EXPECT_EQ(adapter.ioMap[2].width, 4);
+    EXPECT_EQ(adapter.mapInSize(), 8);
+    EXPECT_TRUE(adapter.statusBitPresent);
+    EXPECT_EQ(adapter.statusBit, Device::kRelayBit + 5000);
 }
 
 TEST_F(EipScannerTest, RootMustBeEc)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ferrule/model/EipConnection.h>
+
+#include <QByteArray>
+#include <QString>
+
+class EipConfigWidget;
+
+// The scanner section the PLC receives for one bus: empty for a widget
+// without a scene or in the couplers-only download mode.
+QByteArray eipBuildScanPayload(const EipConfigWidget *widget);
+
+// The Forward Open parameters of one connection, built on the device's own.
+EipConnectionParameters eipBuildForwardOpen(const EipConnectionParameters &base, const EipConnection &connection,
+                                            const EipElectronicKeying &keying);
+
+// Blank-separated hexadecimal bytes; parts that are no byte are skipped.
+QByteArray eipParseHexPath(const QString &text);
+
+// The address text the scanner reads: a D range counts items of the type.
+QString eipScannerAddress(const QString &address, const QString &dataType);

@@ -1,0 +1,282 @@
+#include "FerrulePlugin.h"
+
+#include "EipDownloadModeWidget.h"
+#include "EipScanPayload.h"
+
+#include <ferrule/editor/EipConfigWidget.h>
+#include <ferrule/model/EipDeviceItem.h>
+#include <ferrule/pages/EipDevicePages.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
+
+namespace {
+
+const char kContext[] = "FerrulePlugin";
+
+QString translated(const char *text) { return QCoreApplication::translate(kContext, text); }
+
+EipConfigWidget *ours(QWidget *widget) { return qobject_cast<EipConfigWidget *>(widget); }
+
+// Why a guarded AI call was refused, or empty when it may run.
+struct AiRefusal
+{
+    QString code;
+    QString message;
+};
+
+AiRefusal aiGuard(QWidget *widget, const char *operation)
+{
+    EipConfigWidget *w = ours(widget);
+    if (!w)
+        return {QStringLiteral("invalid_config_object"),
+                QStringLiteral("configObject is not the current EipConfigWidget")};
+    if (w->thread() != QThread::currentThread())
+        return {QStringLiteral("config_not_ready"),
+                QStringLiteral("EIP AI %1 must run on the config widget thread").arg(QLatin1String(operation))};
+    return {};
+}
+
+// The AI adapter's operations are not part of this build; each guarded call that
+// gets through says so instead of pretending to work.
+AiRefusal aiNotSupported(const char *operation)
+{
+    return {QStringLiteral("ai_not_supported"),
+            QStringLiteral("EIP AI %1 is not available in this build").arg(QLatin1String(operation))};
+}
+
+template <typename Result>
+Result aiFailure(const AiRefusal &refusal)
+{
+    Result r;
+    r.abiVersion = FieldbusAiAbiVersion;
+    r.ok = false;
+    r.errorCode = refusal.code;
+    r.errorMessage = refusal.message;
+    return r;
+}
+
+template <typename Result>
+Result aiCall(QWidget *widget, const char *operation)
+{
+    const AiRefusal refusal = aiGuard(widget, operation);
+    return aiFailure<Result>(refusal.code.isEmpty() ? aiNotSupported(operation) : refusal);
+}
+
+FieldbusAiStatus checkpointCall(QWidget *widget, const char *operation)
+{
+    if (!ours(widget))
+        return aiFailure<FieldbusAiStatus>(
+            {QStringLiteral("invalid_config_object"), QStringLiteral("configObject is not an EipConfigWidget")});
+    return aiFailure<FieldbusAiStatus>(aiNotSupported(operation));
+}
+
+} // namespace
+
+FerrulePlugin::FerrulePlugin() { m_connectCommand = 0x20; }
+
+FerrulePlugin::~FerrulePlugin()
+{
+    if (translatorInstalled)
+        QCoreApplication::removeTranslator(&translator);
+    for (EipConfigWidget *w : widgets)
+        disconnect(w, nullptr, this, nullptr);
+    widgets.clear();
+}
+
+QString FerrulePlugin::addActionText() const
+{
+    return translated(QT_TRANSLATE_NOOP("FerrulePlugin", "Add EthernetIP Master"));
+}
+
+QString FerrulePlugin::pluginKey() const { return QStringLiteral("EthernetIP_Master"); }
+
+QString FerrulePlugin::displayName() const
+{
+    return translated(QT_TRANSLATE_NOOP("FerrulePlugin", "EthernetIP Master"));
+}
+
+bool FerrulePlugin::initialize(QObject *plcProject, QString *error)
+{
+    if (plcProject)
+        return true;
+    if (error)
+        *error = QStringLiteral("PLC project object is null.");
+    return false;
+}
+
+QWidget *FerrulePlugin::createConfigWidget(QWidget *parent)
+{
+    auto *w = new EipConfigWidget(parent);
+    w->plugin = this;
+    for (EipDeviceItem *d : w->allDeviceItems()) {
+        d->plugin = this;
+        d->owner = w;
+    }
+    if (w->ioMappingPage)
+        w->ioMappingPage->setPlugin(this);
+    w->toolLanguage = language;
+    widgets.append(w);
+    connect(w, &QObject::destroyed, this, [this, w] { widgets.removeAll(w); });
+    return w;
+}
+
+QString FerrulePlugin::sectionName() const { return translated(QT_TRANSLATE_NOOP("FerrulePlugin", "EIPSCAN")); }
+
+void FerrulePlugin::open(QWidget *widget, const QDomElement &, const QString &folder)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->loadFromFold(folder);
+}
+
+void FerrulePlugin::save(QWidget *widget, QDomDocument *, QDomElement *, const QString &folder)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->saveToFold(folder);
+}
+
+QString FerrulePlugin::checkConfig(QWidget *, bool *hasError)
+{
+    if (hasError)
+        *hasError = false;
+    return QString();
+}
+
+bool FerrulePlugin::scanDevices(QWidget *, QWidget *) { return false; }
+
+QByteArray FerrulePlugin::downloadData(QWidget *widget)
+{
+    EipConfigWidget *w = ours(widget);
+    return w ? eipBuildScanPayload(w) : QByteArray();
+}
+
+QWidget *FerrulePlugin::createDownloadOptionsWidget(QWidget *widget, QWidget *parent)
+{
+    EipConfigWidget *w = ours(widget);
+    return w ? new EipDownloadModeWidget(w, displayName(), parent) : nullptr;
+}
+
+void FerrulePlugin::downloadAttachedDevices(QWidget *widget)
+{
+    EipConfigWidget *w = ours(widget);
+    if (w && w->downloadMode != 1)
+        w->downloadAttachedDevices();
+}
+
+void FerrulePlugin::copy(QWidget *widget)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->onCopy();
+}
+
+void FerrulePlugin::paste(QWidget *widget)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->onPaste();
+}
+
+void FerrulePlugin::cut(QWidget *widget)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->onCut();
+}
+
+void FerrulePlugin::deleteItem(QWidget *widget)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->clearConfiguration();
+}
+
+void FerrulePlugin::setLanguage(const QLocale &locale)
+{
+    const int next = locale.language() == QLocale::Chinese ? 25 : 31;
+    const bool unchanged = next == language;
+    language = next;
+    for (EipConfigWidget *w : widgets)
+        w->toolLanguage = next;
+    if (unchanged && translatorInstalled)
+        return;
+    if (translatorInstalled) {
+        QCoreApplication::removeTranslator(&translator);
+        translatorInstalled = false;
+    }
+    const QString file =
+        QStringLiteral(":/eip/language/%1.qm").arg(next == 25 ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+    if (translator.load(file) && QCoreApplication::installTranslator(&translator))
+        translatorInstalled = true;
+    else
+        qWarning().noquote() << "[Ferrule] failed to load translation" << file;
+}
+
+void FerrulePlugin::setMapService(QWidget *widget, IFieldbusMapService *service)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->mapService = service;
+}
+
+IFieldbusMapService *FerrulePlugin::mapService(QWidget *widget) const
+{
+    EipConfigWidget *w = ours(widget);
+    return w ? w->mapService : nullptr;
+}
+
+void FerrulePlugin::setPlcConnectService(QWidget *widget, IPlcConnectService *service)
+{
+    if (EipConfigWidget *w = ours(widget))
+        w->plcConnectService = service;
+}
+
+IPlcConnectService *FerrulePlugin::plcConnectService(QWidget *widget) const
+{
+    EipConfigWidget *w = ours(widget);
+    return w ? w->plcConnectService : nullptr;
+}
+
+FieldbusAiCapabilities FerrulePlugin::aiCapabilities(QWidget *widget)
+{
+    FieldbusAiCapabilities c;
+    c.abiVersion = FieldbusAiAbiVersion;
+    if (ours(widget)) {
+        c.canRead = c.canWrite = c.canDelete = true;
+        c.mediaType = QStringLiteral("application/vnd.tessor.eip-ai+json;schema=1");
+    }
+    return c;
+}
+
+FieldbusAiReadResult FerrulePlugin::aiReadContent(QWidget *widget, int, int, const QString &, int)
+{
+    return aiCall<FieldbusAiReadResult>(widget, "read");
+}
+
+FieldbusAiResult FerrulePlugin::aiWriteContent(QWidget *widget, const QString &, const QString &)
+{
+    return aiCall<FieldbusAiResult>(widget, "write");
+}
+
+FieldbusAiClearResult FerrulePlugin::aiClear(QWidget *widget) { return aiCall<FieldbusAiClearResult>(widget, "delete"); }
+
+FieldbusAiStatus FerrulePlugin::aiSaveCheckpoint(QWidget *widget, FieldbusAiCheckpoint *)
+{
+    return checkpointCall(widget, "checkpoint");
+}
+
+FieldbusAiStatus FerrulePlugin::aiRestoreCheckpoint(QWidget *widget, const FieldbusAiCheckpoint &)
+{
+    return checkpointCall(widget, "restore");
+}
+
+FieldbusAiResult FerrulePlugin::aiImportEds(QWidget *widget, const QString &)
+{
+    return aiCall<FieldbusAiResult>(widget, "import EDS");
+}
+
+FieldbusAiResult FerrulePlugin::aiUnloadEds(QWidget *widget, const QString &)
+{
+    return aiCall<FieldbusAiResult>(widget, "unload EDS");
+}
+
+FieldbusAiReadResult FerrulePlugin::aiListEds(QWidget *widget, const QString &)
+{
+    return aiCall<FieldbusAiReadResult>(widget, "list EDS");
+}
