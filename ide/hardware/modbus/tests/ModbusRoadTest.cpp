@@ -1,7 +1,10 @@
 // The road from the IDE's Modbus frames to the wire: the commands a user
 // types are built, downloaded to the real QuorvantisSIM by "Start
-// simulation" and run there against Python Modbus peers on 127.0.0.1.
+// simulation" and run there against Modbus peers on 127.0.0.1 and on
+// pseudo-terminal pairs.
 #include "ModbusFixture.h"
+
+#include <hardware/modbus/ModbusConfigOps.h>
 
 #include <modbus/tests/ModbusPeers.h>
 #include <online/debug/BaseVarModifyDialog.h>
@@ -15,14 +18,23 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 
+#include <QJsonDocument>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTcpServer>
+
+#include <modbus/modbus.h>
 
 #include <PrintQt.h>
 
 namespace {
 
-// An open frame that watches registers, as the variable monitor does.
+bool isBit(const QString &name)
+{
+    return name.startsWith('M') || name.startsWith(QLatin1String("SM"));
+}
+
+// An open frame that watches registers and bits, as the variable monitor does.
 class WatchFrame : public Framebase
 {
 public:
@@ -30,7 +42,7 @@ public:
         : Framebase(plc)
     {
         for (const QString &name : registers) {
-            auto var = std::make_shared<PLC_Var>(plc, name, PLC_TypeKind::Int);
+            auto var = std::make_shared<PLC_Var>(plc, name, isBit(name) ? PLC_TypeKind::Bool : PLC_TypeKind::Int);
             var->setAddress(name);
             watched.append(var);
         }
@@ -45,7 +57,10 @@ public:
         QList<int> out;
         for (const PLC_VAR_PTR &var : watched) {
             const QByteArray b = var->valueBytes();
-            out.append(b.size() < 2 ? -1 : int(quint16(quint8(b.at(0)) | quint8(b.at(1)) << 8)));
+            if (isBit(var->name()))
+                out.append(b.isEmpty() ? -1 : int(quint8(b.at(0))));
+            else
+                out.append(b.size() < 2 ? -1 : int(quint16(quint8(b.at(0)) | quint8(b.at(1)) << 8)));
         }
         return out;
     }
@@ -83,18 +98,87 @@ int freeTcpPort()
     return probe.serverPort();
 }
 
+// Writes one word into the simulated PLC through the link, as the force dialog does.
+void forceWord(PLC_Project *plc, const QString &address, int value)
+{
+    auto var = std::make_shared<PLC_Var>(plc, address, PLC_TypeKind::Int);
+    var->setAddress(address);
+    var->setValueBytes(QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8)));
+    plc->activeLink->onModfiyvalues(QVariant(registerWriteRecord(var)), 1);
+}
+
+// A Modbus TCP server that answers every request 300 ms late, after a
+// master with a 200 ms time-out has given up on it.
+QByteArray lateRegisterReply(const QByteArray &request)
+{
+    QThread::msleep(300);
+    if (request.size() < 12)
+        return {};
+    QByteArray reply = request.left(4);
+    reply += QByteArray::fromHex("0005") + request.mid(6, 2) + QByteArray::fromHex("020007");
+    return reply;
+}
+
+// The simulator opens a logical port ("com1") at the device its COM-port map
+// names for the PLC; the map lives in the simulator's own settings folder.
+void mapComPort(const QString &settingsDir, const QString &plc, const QString &logical, const QString &device)
+{
+    QSettings settings(settingsDir + QStringLiteral("/Quorvantis/VIRUvu.conf"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("ComPortMap/") + plc);
+    settings.setValue(logical, QFileInfo(device).canonicalFilePath().mid(int(strlen("/dev/"))));
+    settings.endGroup();
+    settings.sync();
+}
+
+// With Debian's libmodbus: sets coil `coil` of a TCP slave and reads its holding register 0; -1 on failure.
+int libmodbusSetCoilAndRead(int port, int coil)
+{
+    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
+    if (!client)
+        return -1;
+    modbus_set_slave(client, 1);
+    modbus_set_response_timeout(client, 10, 0);
+    uint16_t value = 0;
+    const bool ok = modbus_connect(client) == 0 && modbus_write_bit(client, coil, 1) == 1
+                    && modbus_read_registers(client, 0, 1, &value) == 1;
+    modbus_close(client);
+    modbus_free(client);
+    return ok ? value : -1;
+}
+
+QByteArray runPythonClient(const QStringList &arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{modbusTestScript("modbus_client.py")} + arguments);
+    if (!python.waitForFinished(30000)) {
+        python.kill();
+        python.waitForFinished(3000);
+    }
+    return python.readAllStandardOutput().trimmed() + python.readAllStandardError().trimmed();
+}
+
 class ModbusRoad : public ModbusFixture
 {
 protected:
     // Main is a ladder editor, so that the test can write a program into it.
     void beforePlc() override { registerLadderEditor(); }
+    // The assistant's write keeps its trigger variable in the user variable table.
+    bool withVariableFrames() const override { return true; }
 
+    // A TCP command to 127.0.0.1:port, or with a negative port a serial one on COM1.
     void typeCommand(ModebusCommamdTableView *table, int row, int port, int function, int reg, int quantity,
                      const QString &mapping)
     {
         using namespace ModbusColumn;
-        edit(table, row, Ip, QStringLiteral("127.0.0.1"));
-        edit(table, row, Port, QString::number(port));
+        if (port >= 0) {
+            edit(table, row, Ip, QStringLiteral("127.0.0.1"));
+            edit(table, row, Port, QString::number(port));
+        } else {
+            QComboBox *com = table->comboBox(row, ComPort);
+            ASSERT_NE(com, nullptr);
+            com->setCurrentIndex(com->findText(QStringLiteral("COM1")));
+            ASSERT_GE(com->currentIndex(), 0);
+        }
         edit(table, row, SlaveId, QStringLiteral("1"));
         choose(table, row, FunctionCode, function);
         edit(table, row, SlaveRegister, QString::number(reg));
@@ -105,27 +189,64 @@ protected:
 
 } // namespace
 
-TEST_F(ModbusRoad, TheSimulatedPlcRunsTheTcpMasterAndSlaveTheIdeWrote)
+TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
 {
     PythonModbusServer server;
     ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
     ASSERT_EQ(server.command("set 1 101 102 103 104 105 106 107 108 109 110"), QByteArray("ok"));
+    ScriptedTcpPeer lateServer(lateRegisterReply);
+    ASSERT_GT(lateServer.port, 0);
+    // COM1 leads to a Python RTU server, COM2 to the simulated ASCII slave's Python client.
+    SocatPair com1, com2;
+    ASSERT_TRUE(com1.start() && com2.start());
+    PythonModbusServer rtuServer;
+    ASSERT_TRUE(rtuServer.start({QStringLiteral("rtu"), com1.a, QStringLiteral("1")}));
+    ASSERT_EQ(rtuServer.command("set 1 41 42 43 44"), QByteArray("ok"));
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
+    mapComPort(sim.simulator.settings.path(), plc->name, QStringLiteral("com1"), com1.b);
+    mapComPort(sim.simulator.settings.path(), plc->name, QStringLiteral("com2"), com2.a);
     StandInMainWindow window(project.get());
     ASSERT_TRUE(writeMoveToD0(plc));
 
-    // Row 1 reads ten holding registers into D100..D109, row 2 writes D200..D201 to registers 20 and 21.
+    // TCP master: row 1 reads ten holding registers into D100..D109, row 2 writes D200..D201 to
+    // registers 20 and 21, row 3 asks the late server with a 200 ms time-out and its status in D300.
     ModbusConfig *tcpMaster = master(true);
     ModebusCommamdTableView *table = tcpMaster->commandTable();
     ASSERT_EQ(table->model()->rowCount(), 1);
     typeCommand(table, 0, server.port, 3, 1, 10, QStringLiteral("d100"));
     table->addRow();
     typeCommand(table, 1, server.port, 16, 20, 2, QStringLiteral("D200"));
+    table->addRow();
+    typeCommand(table, 2, lateServer.port, 3, 1, 1, QStringLiteral("D310"));
+    edit(table, 2, ModbusColumn::Timeout, QStringLiteral("200"));
+    edit(table, 2, ModbusColumn::Status, QStringLiteral("D300"));
     ASSERT_TRUE(table->invalidCells().isEmpty()) << table->invalidCells().join("\n").toStdString();
+    // The assistant adds a row that writes D0 to register 30 while M10 is set.
+    const AiFrameWriteResult written = ModbusConfigOps::writeMaster(
+        project.get(), tcpMaster,
+        QJsonDocument::fromJson(QStringLiteral(R"({"mode":"append","commands":[{"ip":"127.0.0.1","port":%1,
+            "slave_id":1,"fun_code":6,"reg":30,"quantity":1,"variable":"ToReg30","mapping_address":"D0",
+            "trigger_mode":"external","trigger_condition":"M10"}]})")
+                                    .arg(server.port)
+                                    .toUtf8())
+            .object(),
+        false);
+    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    ASSERT_EQ(table->model()->rowCount(), 4);
+
+    // Serial master on COM1: four registers of the RTU server into D400..D403.
+    ModebusCommamdTableView *serialTable = master(false)->commandTable();
+    typeCommand(serialTable, 0, -1, 3, 1, 4, QStringLiteral("D400"));
+    ASSERT_TRUE(serialTable->invalidCells().isEmpty()) << serialTable->invalidCells().join("\n").toStdString();
+
     ModbusSlaveConfig *tcpSlave = slave(true);
     const int slavePort = freeTcpPort();
     tcpSlave->spinBox_tcpport->setValue(slavePort);
+    ModbusSlaveConfig *serialSlave = slave(false);
+    serialSlave->comboBox_com->setCurrentText(QStringLiteral("COM2"));
+    serialSlave->comboBox_mode->setCurrentIndex(1);  // ASCII
+    ASSERT_EQ(serialSlave->comPortName(), QStringLiteral("COM2"));
 
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
@@ -134,28 +255,40 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheTcpMasterAndSlaveTheIdeWrote)
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
     ASSERT_TRUE(plc->online);
 
-    // In RUN the monitor reads the server's registers from the mapped words.
-    WatchFrame watch(plc, registerNames(100, 10));
+    // In RUN the monitor reads the servers' registers from the mapped words.
+    WatchFrame watch(plc, registerNames(100, 10) + registerNames(400, 4) + registerNames(300, 1) + QStringList{"SM81"});
     window.open = {&watch};
-    EXPECT_TRUE(waitUntil([&] { return watch.values() == range(101, 10); }))
+    EXPECT_TRUE(waitUntil([&] { return watch.values().mid(0, 10) == range(101, 10); }))
         << text(watch.values()) << "\n" << table->downloadSection().constData();
+    EXPECT_TRUE(waitUntil([&] { return watch.values().mid(10, 4) == range(41, 4); }))
+        << text(watch.values()) << "\n" << serialTable->downloadSection().constData();
+    // Five polls that outlast the 200 ms the IDE wrote leave "timed out" in the status word.
+    EXPECT_TRUE(waitUntil([&] { return watch.values().value(14) == 138; }))
+        << text(watch.values()) << " late requests " << lateServer.requests.load();
 
     // Words the test writes into D200 and D201 reach the server's registers 20 and 21.
-    for (int i = 0; i < 2; ++i) {
-        auto var = std::make_shared<PLC_Var>(plc, QStringLiteral("D%1").arg(200 + i), PLC_TypeKind::Int);
-        var->setAddress(var->name());
-        var->setValueBytes(QByteArray(1, char(201 + i)) + QByteArray(1, '\0'));
-        plc->activeLink->onModfiyvalues(QVariant(registerWriteRecord(var)), 1);
-    }
+    forceWord(plc, QStringLiteral("D200"), 201);
+    forceWord(plc, QStringLiteral("D201"), 202);
     EXPECT_TRUE(waitFor([&] { return server.registers(20, 2) == QList<int>({201, 202}); }, 20000))
         << text(server.registers(20, 2));
+    // The assistant's row waits for M10. A libmodbus client sets coil 10 (M10) of the simulated
+    // TCP slave and reads its holding register 0 (D0, 42 from Main); then D0 reaches register 30.
+    EXPECT_EQ(server.registers(30, 1), QList<int>({0}));
+    EXPECT_EQ(libmodbusSetCoilAndRead(slavePort, 10), 42);
+    EXPECT_TRUE(waitFor([&] { return server.registers(30, 1) == QList<int>({42}); }, 20000))
+        << text(server.registers(30, 1)) << "\n" << text(watch.values());
+    // A Python client reads the same register.
+    EXPECT_TRUE(runPythonClient({QString::number(slavePort), QStringLiteral("1")}).startsWith("read 42 "));
 
-    // A Python client reads holding register 0 of the simulated slave and gets D0, which Main sets to 42.
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {modbusTestScript("modbus_client.py"), QString::number(slavePort), QStringLiteral("1")});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_TRUE(python.readAllStandardOutput().startsWith("read 42 ")) << python.readAllStandardError().constData();
+    // The PLC's one serial line is the master's while both are configured: the slave reports its failure.
+    EXPECT_TRUE(waitUntil([&] { return watch.values().last() == 1; })) << text(watch.values());
+    plc->onPLCCloseConnest(false);
+    ASSERT_FALSE(plc->online);
 
+    // Without the serial master the slave runs, in the ASCII mode the IDE wrote.
+    static_cast<ModbusManager *>(plc->addModbus(true, false))->removeMaster(false);
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    const QByteArray ascii = runPythonClient({QStringLiteral("ascii"), com2.b, QStringLiteral("1")});
+    EXPECT_TRUE(ascii.startsWith("read 42 ")) << ascii.constData();
     plc->onPLCCloseConnest(false);
 }

@@ -16,14 +16,16 @@ quint16 freePort()
 }
 
 bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
-                      quint16 controlPort)
+                      quint16 controlPort, const QString &settingsDir)
 {
     QFile script(programs.filePath("QuorvantisSIM"));
     if (!script.open(QIODevice::WriteOnly))
         return false;
-    script.write(QStringLiteral("#!/bin/sh\nTMPDIR='%1' QT_QPA_PLATFORM=offscreen exec '%2' --server "
-                                "--control-port %3 --udp-port %4\n")
-                     .arg(tempDir, programPath)
+    const QString settings =
+        settingsDir.isEmpty() ? QString() : QStringLiteral("XDG_CONFIG_HOME='%1' ").arg(settingsDir);
+    script.write(QStringLiteral("#!/bin/sh\n%1TMPDIR='%2' QT_QPA_PLATFORM=offscreen exec '%3' --server "
+                                "--control-port %4 --udp-port %5\n")
+                     .arg(settings, tempDir, programPath)
                      .arg(controlPort)
                      .arg(freePort())
                      .toUtf8());
@@ -34,7 +36,7 @@ bool installSimulator(const QTemporaryDir &programs, const QString &programPath,
 TestSimulator::TestSimulator(const QString &programPath)
 {
     const quint16 controlPort = freePort();
-    installed = installSimulator(programs, programPath, temp.path(), controlPort);
+    installed = installSimulator(programs, programPath, temp.path(), controlPort, settings.path());
     manager.setProgramDir(programs.path());
     manager.setControlPort(controlPort);
 }

@@ -12,8 +12,10 @@ quint16 freePort();
 // temporary folder; this installs a starter of the real program (built at
 // programPath) in the programs folder that runs it on free ports with a
 // temporary folder of its own, as the installed program would be started.
+// With a settings folder, the program keeps its user settings there
+// (XDG_CONFIG_HOME) instead of in the user's own.
 bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
-                      quint16 controlPort);
+                      quint16 controlPort, const QString &settingsDir = QString());
 
 // The real simulator behind a process manager on free ports, with its own
 // program and temporary folders.
@@ -25,6 +27,8 @@ struct TestSimulator
     bool startAndWait(int timeoutMs = 30000);
     QTemporaryDir programs;
     QTemporaryDir temp;
+    // The simulator's user settings (its COM-port map among them).
+    QTemporaryDir settings;
     SimProcessManager manager;
     bool installed = false;
 };

@@ -1,18 +1,32 @@
 #!/usr/bin/python3
-"""modbus_client.py <port> <unit>: reads holding registers 0 and 1 of 127.0.0.1:<port>,
-writes 5 into register 2 and prints "read <r0> <r1> wrote 5"."""
+"""A Modbus client for the tests:
+
+    modbus_client.py <port> <unit>                  TCP on 127.0.0.1:<port>
+    modbus_client.py rtu|ascii <device> <unit>      serial at 9600 baud
+
+reads holding registers 0 and 1, writes 5 into register 2 and prints "read <r0> <r1> wrote 5"."""
 import logging
 import sys
 
-from pymodbus.client import ModbusTcpClient
+from pymodbus.client import ModbusSerialClient, ModbusTcpClient
+from pymodbus.framer.ascii_framer import ModbusAsciiFramer
+from pymodbus.framer.rtu_framer import ModbusRtuFramer
 
 logging.basicConfig(level=logging.CRITICAL)
-client = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=10)
+if sys.argv[1] in ("rtu", "ascii"):
+    framer = ModbusAsciiFramer if sys.argv[1] == "ascii" else ModbusRtuFramer
+    client = ModbusSerialClient(port=sys.argv[2], framer=framer, baudrate=9600, timeout=10)
+    unit = int(sys.argv[3])
+else:
+    client = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=10)
+    unit = int(sys.argv[2])
 if not client.connect():
     print("no connection")
     sys.exit(1)
-unit = int(sys.argv[2])
 read = client.read_holding_registers(0, 2, slave=unit)
+if read.isError():
+    print("read failed: %s" % read)
+    sys.exit(1)
 wrote = client.write_register(2, 5, slave=unit)
 print("read %d %d wrote %d" % (read.registers[0], read.registers[1], wrote.value))
 client.close()
