@@ -10,6 +10,7 @@
 #include <vector>
 
 class ldeditsForm;
+class MonitorVarTable;
 class QUndoStack;
 class QWidget;
 
@@ -34,10 +35,15 @@ public:
     virtual void panelDelete() = 0;
     virtual void setPanelReadOnly(bool on) = 0;
     virtual void setPanelMonitor(bool on) = 0;
+    virtual void setPanelMonitorValues(const std::vector<PLC_VAR_PTR> &values) = 0;
     virtual int panelReturnType() const = 0;
     virtual void setPanelReturnType(int kind) = 0;
     virtual int panelPage() const = 0;
     virtual void setPanelPage(int page) = 0;
+    // The modify table of an instance monitor's block copy, and the request of its
+    // context menu to write the selected rows.
+    virtual MonitorVarTable *panelMonitorTable() = 0;
+    virtual void onPanelModifySelection(const std::function<void()> &request) = 0;
 };
 
 // kinds: the variable sections the panel offers (0 input, 1 output, 2 in-out, 3 static).

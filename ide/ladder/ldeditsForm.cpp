@@ -899,6 +899,20 @@ void ldeditsForm::zoomIn() { stepZoom(true); }
 void ldeditsForm::zoomOut() { stepZoom(false); }
 void ldeditsForm::refreshZoom() { m_zoomBox->setCurrentIndex(m_zoomBox->findText(QStringLiteral("100%"))); }
 
+void ldeditsForm::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
+{
+    if (!m_panel)
+        return;
+    const std::vector<PLC_VAR_PTR> own = m_panel->panelVars();
+    vars.insert(vars.end(), own.begin(), own.end());
+}
+
+void ldeditsForm::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
+{
+    if (m_panel && values)
+        m_panel->setPanelMonitorValues(*values);
+}
+
 // ---- Variable panel
 
 void ldeditsForm::sizeSplitter()

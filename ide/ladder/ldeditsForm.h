@@ -76,6 +76,7 @@ public:
     void setVariables(const std::vector<PLC_VAR_PTR> &vars) override;
     std::vector<PLC_VAR_PTR> panelVariables() const override;
     bool hasVarPanel() const override { return m_varPanel != nullptr; }
+    MonitorVarTable *monitorVarTable() override;
     int varPanelIndex() const override;
     void setVarPanelIndex(int index) override;
     QString variablesText() const override;
@@ -92,6 +93,9 @@ public:
     void setUndoStack(QUndoStack *stack) override;
     QString locationText() const override;
     void setMonitor(bool on) override;
+    // The panel's variables are read and shown like those of an ST block's panel.
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
+    void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
 
     ProgramEditorDiagnostics compileDiagnostics(PLC *plc);
     bool networkCanBreak(int position) const;

@@ -2,12 +2,14 @@
 #include "ldeditsForm.h"
 
 #include "LDEditbaseForm.h"
+#include "LadderVarPanel.h"
 #include "LDScene.h"
 #include "UserFunc_Element.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -327,6 +329,14 @@ void ldeditsForm::prepareMonitorCopy(IProgramEditor *source)
     LDScene *last = m_networks.isEmpty() ? nullptr : m_networks.last()->ldScene();
     if (!last || !last->elementList.isEmpty())
         insertNetworkForm(newNetworkWidget(), int(m_networks.size()), false);
+    // The panel's "Apply Modify Value" is the monitor frame's write of the selected rows.
+    if (m_panel) {
+        QPointer<ProgramEditorFrame> frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame);
+        m_panel->onPanelModifySelection([frame] {
+            if (frame)
+                emit frame->modifySelectionRequested();
+        });
+    }
     // The copy's call boxes share the build's numbered call sites of the real block.
     auto *real = dynamic_cast<ldeditsForm *>(source);
     if (!real)
@@ -350,6 +360,11 @@ void ldeditsForm::prepareMonitorCopy(IProgramEditor *source)
             }
         }
     }
+}
+
+MonitorVarTable *ldeditsForm::monitorVarTable()
+{
+    return m_panel ? m_panel->panelMonitorTable() : nullptr;
 }
 
 bool ldeditsForm::stepMarkerAtBlockEnd() const

@@ -1,5 +1,7 @@
 #include "LadderVarPanelForm.h"
 
+#include "FBVarTreeView.h"
+
 #include <ladder/ldeditsForm.h>
 #include <st/forms/StFormHost.h>
 
@@ -60,6 +62,15 @@ void LadderVarPanelForm::setPanelVars(const std::vector<PLC_VAR_PTR> &vars, cons
     std::copy_if(vars.begin(), vars.end(), std::back_inserter(own),
                  [](const PLC_VAR_PTR &var) { return var && var->kind() != 7; });
     setVars(own, entries);
+}
+
+void LadderVarPanelForm::onPanelModifySelection(const std::function<void()> &request)
+{
+    // One connection however often the copy is prepared.
+    if (m_modifySelection)
+        disconnect(m_modifySelection);
+    if (tableView() && request)
+        m_modifySelection = connect(tableView(), &FBVarTreeView::sigToggleModifySelect, this, request);
 }
 
 void installLadderVarPanel()

@@ -27,10 +27,16 @@ public:
     void panelDelete() override { deleteItem(); }
     void setPanelReadOnly(bool on) override { setReadOnly(on); }
     void setPanelMonitor(bool on) override { setMonitor(on); }
+    void setPanelMonitorValues(const std::vector<PLC_VAR_PTR> &values) override { setMonitorValues(values); }
     int panelReturnType() const override { return returnType; }
     void setPanelReturnType(int kind) override { returnType = kind; }
     int panelPage() const override { return editMode(); }
     void setPanelPage(int page) override { setEditMode(page); }
+    MonitorVarTable *panelMonitorTable() override { return this; }
+    void onPanelModifySelection(const std::function<void()> &request) override;
+
+private:
+    QMetaObject::Connection m_modifySelection;
 };
 
 // Gives every ladder editor of a function block or function this panel.

@@ -21,6 +21,7 @@
 #include <online/trend/VarMonCurveDialog.h>
 #include <variables/FBVarTreeModel.h>
 #include <variables/FBVarTreeView.h>
+#include <variables/LadderVarPanelForm.h>
 #include <variables/VarTreeOps.h>
 
 #include <QComboBox>
@@ -60,6 +61,29 @@ RecordingDebugger *recorder = nullptr;
 bool contains(const std::vector<PLCMonitorInstance> &list, const PLCMonitorInstance &instance)
 {
     return std::find(list.begin(), list.end(), instance) != list.end();
+}
+
+// The row of a block variable in the panel's table.
+QModelIndex variableRow(FBVarTreeModel *model, const char *name)
+{
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int r = 0; r < model->rowCount(section); ++r) {
+            const QModelIndex row = model->index(r, 0, section);
+            if (cellDataByHeader(model, row, model->addressTitle, Qt::EditRole).toString() == QLatin1String(name))
+                return row;
+        }
+    }
+    return {};
+}
+
+QAction *menuAction(QMenu *menu, const char *text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String(text))
+            return action;
+    }
+    return nullptr;
 }
 
 PLC_VAR_PTR local(const char *name, int kind, const PLC_DataType &type)
@@ -339,28 +363,11 @@ TEST_F(InstanceMonitorFrame, SteppingGoesToTheManagerWithTheRealBlocksSteps)
     EXPECT_TRUE(recorder->removed.contains(key));
 }
 
-// The variable panel of an ST copy is the instance's modify table: ticked rows
-// are written in one record, "Select all" ticks every row, the context menu
-// writes the selected rows and adds the current one to a curve window.
-TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
+// The block copy's variable panel is the instance's modify table: ticked rows
+// are written in one record, "Select all" ticks every row, the context menu's
+// "Apply Modify Value" writes the selected row. The block has INT a and b.
+void checkModifyTable(FBVarMonitorForm *frame, FBVarEditForm *panel)
 {
-    registerStEditor();
-    ProgramEditorFrame *fb = addBlock(plc->getFBs(), "FB1", 1);
-    ldeditsForm *mainLadder = ladderOf(plc->mainFrame());
-    const int last = mainLadder->networkList().size();
-    mainLadder->insertNetworkForm(new LDEditbaseForm(mainLadder), last, false);
-    const std::shared_ptr<userFunInfo> site = writeStFunctionBlockCalledFromMain(fb, plc->mainFrame(), last);
-    ASSERT_TRUE(site);
-    QStringList messages;
-    BuildMessageCapture capture(&messages, nullptr);
-    const QString failure = plc->convert();
-    ASSERT_TRUE(failure.isEmpty()) << (failure + messages.join("\n")).toStdString();
-
-    FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("FB1(FBMonitor)"));
-    ASSERT_TRUE(frame && frame->openCallPath(site));
-    auto *copy = dynamic_cast<StEditor *>(frame->blockCopy()->editor());
-    ASSERT_TRUE(copy && copy->varEditForm());
-    FBVarEditForm *panel = copy->varEditForm();
     FBVarTreeModel *model = panel->model();
     FBVarTreeView *table = panel->tableView();
     ASSERT_TRUE(model->monitorMode);
@@ -375,18 +382,8 @@ TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
     for (const PLC_VAR_PTR &var : vars)
         EXPECT_NE(std::find(read.begin(), read.end(), var), read.end()) << var->name().toStdString();
 
-    QModelIndex rowA, rowB;
-    for (int s = 0; s < model->rowCount(); ++s) {
-        const QModelIndex section = model->index(s, 0);
-        for (int r = 0; r < model->rowCount(section); ++r) {
-            const QModelIndex row = model->index(r, 0, section);
-            const QString name = cellDataByHeader(model, row, model->addressTitle, Qt::EditRole).toString();
-            if (name == QLatin1String("a"))
-                rowA = row;
-            else if (name == QLatin1String("b"))
-                rowB = row;
-        }
-    }
+    const QModelIndex rowA = variableRow(model, "a");
+    const QModelIndex rowB = variableRow(model, "b");
     ASSERT_TRUE(rowA.isValid() && rowB.isValid());
     auto modifyValue = [&](const QModelIndex &row) { return cellIndexByHeader(model, row, QStringLiteral("Modify Value")); };
     auto enable = [&](const QModelIndex &row) { return cellIndexByHeader(model, row, model->modifyEnableTitle); };
@@ -417,21 +414,50 @@ TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
     table->setCurrentIndex(rowB);
     std::unique_ptr<QMenu> menu(table->createContextMenu());
     ASSERT_TRUE(menu);
-    QAction *apply = nullptr;
-    QAction *curve2 = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (action->text() == QLatin1String("Apply Modify Value"))
-            apply = action;
-        if (action->text() == QLatin1String("Add Curve 2"))
-            curve2 = action;
-    }
-    ASSERT_TRUE(apply && curve2);
+    QAction *apply = menuAction(menu.get(), "Apply Modify Value");
+    ASSERT_TRUE(apply);
     apply->trigger();
     ASSERT_EQ(writes.count(), 2);
     EXPECT_EQ(writes.last().at(1).toInt(), 1);  // b alone
     EXPECT_EQ(writes.last().at(0).toByteArray(), FBVarMonitorForm::fbValueWriteRecord(frame->currentCallPathIds(), {vars.at(1)}));
     EXPECT_EQ(model->data(enable(rowB), Qt::EditRole).toInt(), 1);
     EXPECT_EQ(model->data(enable(rowA), Qt::EditRole).toInt(), 0);
+}
+
+// The variable panel of an ST copy is the instance's modify table, and its
+// context menu adds the current row to a curve window.
+TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
+{
+    registerStEditor();
+    ProgramEditorFrame *fb = addBlock(plc->getFBs(), "FB1", 1);
+    ldeditsForm *mainLadder = ladderOf(plc->mainFrame());
+    const int last = mainLadder->networkList().size();
+    mainLadder->insertNetworkForm(new LDEditbaseForm(mainLadder), last, false);
+    const std::shared_ptr<userFunInfo> site = writeStFunctionBlockCalledFromMain(fb, plc->mainFrame(), last);
+    ASSERT_TRUE(site);
+    QStringList messages;
+    BuildMessageCapture capture(&messages, nullptr);
+    const QString failure = plc->convert();
+    ASSERT_TRUE(failure.isEmpty()) << (failure + messages.join("\n")).toStdString();
+
+    FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("FB1(FBMonitor)"));
+    ASSERT_TRUE(frame && frame->openCallPath(site));
+    auto *copy = dynamic_cast<StEditor *>(frame->blockCopy()->editor());
+    ASSERT_TRUE(copy && copy->varEditForm());
+    FBVarEditForm *panel = copy->varEditForm();
+    ASSERT_NO_FATAL_FAILURE(checkModifyTable(frame, panel));
+    if (HasFailure())
+        return;
+    FBVarTreeModel *model = panel->model();
+    FBVarTreeView *table = panel->tableView();
+    const std::vector<PLC_VAR_PTR> vars = frame->monitoredVars();
+    const QModelIndex rowB = variableRow(model, "b");
+    ASSERT_TRUE(rowB.isValid());
+    table->setCurrentIndex(rowB);
+    std::unique_ptr<QMenu> menu(table->createContextMenu());
+    ASSERT_TRUE(menu);
+    QAction *curve2 = menuAction(menu.get(), "Add Curve 2");
+    ASSERT_TRUE(curve2);
 
     // "Add Curve 2": window 2 plots b, and the monitor reads b once for both.
     ASSERT_TRUE(curve2->isEnabled());
@@ -452,4 +478,42 @@ TEST_F(InstanceMonitorFrame, TheModifyTableWritesTickedRowsAndFeedsCurves)
     saveScreenshot(frame, "debug-screenshots", "instance-monitor-modify");
     frame->hide();
     EXPECT_EQ(frame->curveWindow(1), nullptr);
+}
+
+// A ladder block's copy has the ladder variable panel as its modify table.
+TEST_F(InstanceMonitorFrame, TheLadderCopysPanelIsItsModifyTable)
+{
+    installLadderVarPanel();
+    struct Uninstall
+    {
+        ~Uninstall() { setLadderVarPanelFactory({}); }
+    } uninstall;
+    ProgramEditorFrame *pump = addBlock(plc->getFBs(), "Pump");
+    ASSERT_TRUE(ladderOf(pump) && ladderOf(pump)->varEditForm());
+    pump->setVariables({local("a", 0, PLC_DataType(K::Int)), local("b", 1, PLC_DataType(K::Int))});
+    ASSERT_TRUE(fillNetwork(ladderOf(pump), 0, 30));
+    ldeditsForm *mainLadder = ladderOf(plc->mainFrame());
+    const int last = mainLadder->networkList().size();
+    mainLadder->insertNetworkForm(new LDEditbaseForm(mainLadder), last, false);
+    const std::shared_ptr<userFunInfo> site = callBox(plc->mainFrame(), last, pump, "Pump1");
+    for (Element *cell : mainLadder->networkList().at(last)->ldScene()->elementsOfType(USERFB_TYPE)) {
+        for (const PortPtr &pin : static_cast<UserFunc_Element *>(cell)->allPortItems())
+            pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D200") : QStringLiteral("D201");
+    }
+    QStringList messages;
+    BuildMessageCapture capture(&messages, nullptr);
+    const QString failure = plc->convert();
+    ASSERT_TRUE(failure.isEmpty()) << (failure + messages.join("\n")).toStdString();
+
+    FBVarMonitorForm *frame = plc->fbMonitorFrame(QStringLiteral("Pump(FBMonitor)"));
+    ASSERT_TRUE(frame && frame->openCallPath(site));
+    ldeditsForm *copy = ladderOf(frame->blockCopy());
+    ASSERT_TRUE(copy);
+    auto *panel = dynamic_cast<FBVarEditForm *>(copy->varEditForm());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(copy->monitorVarTable(), static_cast<MonitorVarTable *>(panel));
+    checkModifyTable(frame, panel);
+    frame->show();
+    frame->resize(900, 480);
+    saveScreenshot(frame, "debug-screenshots", "instance-monitor-ladder-modify");
 }
