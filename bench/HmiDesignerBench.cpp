@@ -9,6 +9,11 @@
 // under 2 s and within 3x of openpyxl), one page search over 10,000 rows (under
 // 30 ms), a thumbnail of a 300-element screen and the signature of a screen
 // whose pictures hold 20 MB (each under 30 ms).
+// The screen editor on a screen of 300 elements: one committed edit (a nudge:
+// snapshot, compare, push, canvas rebuild, outline and status) and one
+// selection change, beside a bare QJsonDocument serialisation of the same
+// screen, and the resident memory 1,000 nudges add with the whole undo stack
+// kept. Targets: commit under 50 ms, selection under 20 ms, memory under 128 MB.
 // The AI facade: the tags part read with 10,000 tags (under 100 ms), an Upsert
 // of 1,000 tags into 10,000, half matching in other case (under 300 ms), and a
 // screen Upsert of 50 elements into 300 with its binding checks and validation
@@ -37,6 +42,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -248,6 +254,95 @@ void loadingTwoHundredScreens(benchmark::State &state)
 BENCHMARK(loadingTwoHundredScreens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
+// ---------------------------------------------------------------- the screen editor
+
+HmiDocument threeHundredElements()
+{
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Busy"), 800, 480);
+    const QStringList types = {QStringLiteral("Button"), QStringLiteral("Numeric"), QStringLiteral("Label"),
+                               QStringLiteral("Lamp")};
+    const HmiCatalog catalog = HmiCatalog::loadProduct();
+    for (int e = 0; e < 300; ++e) {
+        HmiElement element;
+        element.id = QStringLiteral("e%1").arg(e);
+        element.type = types.at(e % types.size());
+        element.x = (e % 20) * 40;
+        element.y = (e / 20) * 32;
+        element.w = 36;
+        element.h = 28;
+        if (const HmiComponentInfo *info = catalog.find(element.type)) {
+            for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it)
+                element.props.insert(it.key(), it.value());
+        }
+        document.elements.append(element);
+    }
+    return document;
+}
+
+HmiScreenEditor *busyEditor(Designer &designer)
+{
+    HmiScreenEditor *editor = designer.frame->createScreenEditor(QStringLiteral("Busy"), threeHundredElements(), true);
+    editor->resize(1280, 800);
+    editor->show();
+    editor->canvasView()->selectIds({QStringLiteral("e150")});
+    editor->onSelectionChanged();
+    QCoreApplication::processEvents();
+    return editor;
+}
+
+void committingAnEditOnThreeHundredElements(benchmark::State &state)
+{
+    Designer designer;
+    HmiScreenEditor *editor = busyEditor(designer);
+    int step = 0;
+    for (auto _ : state) {
+        editor->nudgeSelected(++step % 2 ? 1 : -1, 0);
+        QCoreApplication::processEvents();
+    }
+    state.counters["steps"] = editor->undoStack()->count();
+}
+BENCHMARK(committingAnEditOnThreeHundredElements)->Unit(benchmark::kMillisecond);
+
+void changingTheSelectionOnThreeHundredElements(benchmark::State &state)
+{
+    Designer designer;
+    HmiScreenEditor *editor = busyEditor(designer);
+    int step = 0;
+    for (auto _ : state) {
+        editor->canvasView()->selectIds({QStringLiteral("e%1").arg(++step % 300)});
+        editor->onSelectionChanged();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(changingTheSelectionOnThreeHundredElements)->Unit(benchmark::kMillisecond);
+
+// The floor of a commit: the screen's JSON serialised once.
+void serialisingTheSameScreenWithQJsonDocument(benchmark::State &state)
+{
+    const HmiDocument document = threeHundredElements();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument(document.toJson()).toJson(QJsonDocument::Compact));
+}
+BENCHMARK(serialisingTheSameScreenWithQJsonDocument)->Unit(benchmark::kMillisecond);
+
+void nudgingAThousandTimes(benchmark::State &state)
+{
+    long addedKb = 0;
+    for (auto _ : state) {
+        Designer designer;
+        HmiScreenEditor *editor = busyEditor(designer);
+        const long before = residentKb();
+        for (int step = 0; step < 1000; ++step) {
+            editor->nudgeSelected(step % 2 ? -1 : 1, 0);
+            QCoreApplication::processEvents();
+        }
+        addedKb = residentKb() - before;
+        state.counters["steps"] = editor->undoStack()->count();
+    }
+    state.counters["addedKiB"] = double(addedKb);
+}
+BENCHMARK(nudgingAThousandTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---------------------------------------------------------------- lists, sheets and thumbnails
 
 void fillTags(Designer &designer, int count)
@@ -336,19 +431,7 @@ BENCHMARK(searchingTenThousandRows)->Unit(benchmark::kMillisecond);
 void renderingAThumbnailOfThreeHundredElements(benchmark::State &state)
 {
     Designer designer;
-    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Busy"), 800, 480);
-    const QStringList types = {QStringLiteral("Button"), QStringLiteral("Numeric"), QStringLiteral("Label"),
-                               QStringLiteral("Lamp")};
-    for (int e = 0; e < 300; ++e) {
-        HmiElement element;
-        element.id = QStringLiteral("e%1").arg(e);
-        element.type = types.at(e % types.size());
-        element.x = (e % 20) * 40;
-        element.y = (e / 20) * 32;
-        element.w = 36;
-        element.h = 28;
-        document.elements.append(element);
-    }
+    const HmiDocument document = threeHundredElements();
     designer.frame->createScreenEditor(document.screenId, document, true);
     for (auto _ : state)
         benchmark::DoNotOptimize(designer.frame->renderThumbnail(document.screenId));

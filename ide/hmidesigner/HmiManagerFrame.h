@@ -53,6 +53,11 @@ class QEvent;
 
 // The IDE frame of one HMI project: the project in memory, its fifteen
 // pages, and one screen editor per screen, template and dialog.
+// Digests of pictures by path, each beside the bytes it was made from: the
+// held copy keeps those bytes from changing in place, so a digest is reused
+// only while the file map still shares exactly those bytes.
+using HmiAssetDigests = QHash<QString, QPair<QByteArray, QByteArray>>;
+
 class HmiManagerFrame : public Framebase, public FolderContentFrame, public HmiResourceAccess
 {
     Q_OBJECT
@@ -83,6 +88,10 @@ public:
     Q_INVOKABLE void startNewDevice(const QString &host, int httpPort);
     // The pack transfer port of the IDE's setting, 47891 unless moved.
     static int transferPort();
+    Q_INVOKABLE int transferPortSetting() const { return transferPort(); }
+    // Moves the IDE's setting (kept beside the transfer key, owner-only); the
+    // error text, empty when stored.
+    Q_INVOKABLE QString setTransferPort(int port);
     // The user's pack transfer key; every runtime the IDE starts gets it and
     // every pack download is signed with it.
     static QByteArray transferKey();
@@ -169,6 +178,8 @@ public:
 
     // Variable texts as the editors show, type, browse and bind them.
     QString tagVarName(const QString &text) const;
+    // The name a stored tag is shown under: its PLC member path or its id.
+    static QString shownTagName(const HmiTag &tag);
     QString varTypeOf(const QString &text) const;
     QList<HmiPlcPathInfo> plcVariableEntries(int limit) const;
     bool bindVariableText(const QString &input, const QString &need, QString *out);
@@ -569,6 +580,7 @@ private:
     bool zoomGuard = false;
     double thumbZoom = 1.0;
     QHash<QString, QPair<quint64, QPixmap>> thumbnailCache;
+    mutable HmiAssetDigests assetDigests;
     QStringList thumbnailQueue;
     QTimer *thumbnailTimer = nullptr;
     QTimer *galleryRefreshTimer = nullptr;
@@ -614,7 +626,8 @@ QString hmiFormatFileSize(qint64 bytes);
 QPixmap hmiAssetPixmap(const QByteArray &bytes, const QString &path);
 bool hmiIsUnchangedBuiltinScene(const QHash<QString, QByteArray> &files, const QString &path);
 quint64 hmiDocumentSignature(const HmiDocument &document);
-void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files);
+void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files,
+                          HmiAssetDigests *digests = nullptr);
 // Where the hover preview opens: beside the mouse, turned left or up at the area's edges.
 QPoint hmiHoverPopupPosition(const QPoint &mouse, const QSize &popup, const QRect &area);
 void hmiFillSkinGalleryList(QListWidget *list, const QJsonArray &entries, const QString &filterText,

@@ -134,11 +134,11 @@ quint64 HmiManagerFrame::thumbnailSignature(const QString &screenId) const
     if (document.screenId.isEmpty())
         document.screenId = screenId;
     quint64 signature = hmiDocumentSignature(document);
-    hmiMixAssetSignature(&signature, document, store.assets);
+    hmiMixAssetSignature(&signature, document, store.assets, &assetDigests);
     HmiDocument templateDocument;
     if (appliedTemplate(document, &templateDocument)) {
         signature ^= hmiDocumentSignature(templateDocument) + kTemplateMix;
-        hmiMixAssetSignature(&signature, templateDocument, store.assets);
+        hmiMixAssetSignature(&signature, templateDocument, store.assets, &assetDigests);
     }
     return signature;
 }

@@ -108,16 +108,34 @@ void HmiManagerFrame::refreshTagsPage()
     const int currentTab = tagConnectionBar ? tagConnectionBar->currentIndex() : -1;
     const QString group = currentTab >= 0 ? tagConnectionBar->tabData(currentTab).toString() : QString();
     const bool showPlc = showPlcMappedCheck && showPlcMappedCheck->isChecked();
-    tagTable->setRowCount(0);
+    // A tag is shown under its own name unless an earlier tag holds its id in
+    // other letter case (then the lookup by id finds that one, as bindings do);
+    // one pass over the ids keeps the page linear in the number of tags.
+    QHash<QString, int> firstOfId;
+    firstOfId.reserve(store.tags.size());
+    QVector<int> shownRows;
+    shownRows.reserve(store.tags.size());
     for (int index = 0; index < store.tags.size(); ++index) {
         const HmiTag &tag = store.tags.at(index);
+        const QString key = tag.id.trimmed().toCaseFolded();
+        if (!firstOfId.contains(key))
+            firstOfId.insert(key, index);
         if (hmiTagOriginIsPlc(tag) && !showPlc)
             continue;
         if (group.isEmpty() ? !tag.connectionId.isEmpty() : tag.connectionId.compare(group, Qt::CaseInsensitive) != 0)
             continue;
-        const int row = tagTable->rowCount();
-        tagTable->insertRow(row);
-        const QString shown = tagVarName(tag.id);
+        shownRows.append(index);
+    }
+    const bool sorting = tagTable->isSortingEnabled();
+    tagTable->setSortingEnabled(false);
+    tagTable->setUpdatesEnabled(false);
+    tagTable->setRowCount(0);
+    tagTable->setRowCount(shownRows.size());
+    for (int row = 0; row < shownRows.size(); ++row) {
+        const int index = shownRows.at(row);
+        const HmiTag &tag = store.tags.at(index);
+        const auto owner = firstOfId.constFind(tag.id.trimmed().toCaseFolded());
+        const QString shown = owner != firstOfId.constEnd() && *owner == index ? shownTagName(tag) : tagVarName(tag.id);
         QString address = tag.address.trimmed();
         if (address.isEmpty())
             address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
@@ -129,6 +147,8 @@ void HmiManagerFrame::refreshTagsPage()
         if (shown.compare(tag.id, Qt::CaseInsensitive) != 0)
             first->setToolTip(tr("Tag id: %1").arg(tag.id));
     }
+    tagTable->setSortingEnabled(sorting);
+    tagTable->setUpdatesEnabled(true);
     applyPageSearch(tagTable);
 }
 

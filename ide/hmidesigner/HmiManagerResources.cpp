@@ -390,10 +390,33 @@ quint64 hmiDocumentSignature(const HmiDocument &document)
     return hash;
 }
 
-void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files)
+namespace {
+
+QByteArray assetDigest(const QString &path, const QByteArray &bytes, HmiAssetDigests *digests)
+{
+    if (!digests)
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    const auto known = digests->constFind(path);
+    if (known != digests->constEnd() && known->first.constData() == bytes.constData()
+        && known->first.size() == bytes.size())
+        return known->second;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    digests->insert(path, qMakePair(bytes, digest));
+    return digest;
+}
+
+} // namespace
+
+void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files,
+                          HmiAssetDigests *digests)
 {
     if (!signature)
         return;
+    // Removed or renamed pictures give their held bytes back.
+    if (digests) {
+        for (auto it = digests->begin(); it != digests->end();)
+            it = files.contains(it.key()) ? std::next(it) : digests->erase(it);
+    }
     for (const HmiElement &element : document.elements) {
         for (const char *prop : kPictureProps) {
             const QString path = element.propString(QLatin1String(prop)).trimmed();
@@ -409,7 +432,7 @@ void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const
             for (const int index : {0, int(bytes.size() / 2), int(bytes.size() - 1)})
                 fnvInt(signature, quint8(bytes.at(index)));
             // A picture edited in place at the same size must change the signature too.
-            fnvBytes(signature, QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+            fnvBytes(signature, assetDigest(path, bytes, digests));
         }
     }
 }

@@ -49,12 +49,15 @@ QString HmiManagerFrame::tagVarName(const QString &text) const
     if (name.isEmpty())
         return QString();
     const HmiTag *tag = hmiFindTag(store.tags, name);
-    if (!tag)
-        return name;
-    const QString path = tag->plcVarName.trimmed();
-    if (hmiTagOriginIsPlc(*tag) && HmiPlcPath::hasMemberAccess(path))
+    return tag ? shownTagName(*tag) : name;
+}
+
+QString HmiManagerFrame::shownTagName(const HmiTag &tag)
+{
+    const QString path = tag.plcVarName.trimmed();
+    if (hmiTagOriginIsPlc(tag) && HmiPlcPath::hasMemberAccess(path))
         return path;
-    return tag->id;
+    return tag.id;
 }
 
 QString HmiManagerFrame::varTypeOf(const QString &text) const

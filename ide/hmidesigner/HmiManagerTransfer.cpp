@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -83,6 +84,28 @@ int HmiManagerFrame::transferPort()
     bool ok = false;
     const int port = readPrivateSetting(transferSettingsFile(), QStringLiteral("transfer/port")).toInt(&ok);
     return ok && port > 0 && port <= 65535 ? port : kDefaultTransferPort;
+}
+
+QString HmiManagerFrame::setTransferPort(int port)
+{
+    if (port <= 0 || port > 65535)
+        return tr("The transfer port must be between 1 and 65535.");
+    const QString path = transferSettingsFile();
+    QString problem;
+    // The file is made owner-only with its key first; a file open to others is never written.
+    if (ensurePrivateTransferKey(path, &problem).isEmpty())
+        return tr("Cannot store the transfer port: %1").arg(problem);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("transfer/port"), port);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return tr("Cannot store the transfer port: cannot write %1").arg(path);
+    }
+    if (transferPort() != port)
+        return tr("Cannot store the transfer port: cannot write %1").arg(path);
+    store.runtime.transferPort = port;
+    return QString();
 }
 
 QByteArray HmiManagerFrame::transferKey()

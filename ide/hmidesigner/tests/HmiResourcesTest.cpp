@@ -276,20 +276,30 @@ TEST(HmiResourceFunctions, SignaturesSizesAndThePopupPlace)
     picture.props.insert(QStringLiteral("src"), QStringLiteral("resources/p.svg"));
     page.elements = {picture};
     QHash<QString, QByteArray> files{{QStringLiteral("resources/p.svg"), svg("<g fill=\"#ff0000\"/>")}};
-    auto signature = [&page](const QHash<QString, QByteArray> &with) {
-        quint64 value = hmiDocumentSignature(page);
-        hmiMixAssetSignature(&value, page, with);
-        return value;
-    };
-    const quint64 before = signature(files);
-    // A colour edited in place at the same size, the first, middle and last bytes unchanged.
-    QHash<QString, QByteArray> recoloured = files;
-    recoloured[QStringLiteral("resources/p.svg")].replace("#ff0000", "#00ff00");
-    ASSERT_EQ(recoloured.value(QStringLiteral("resources/p.svg")).size(), files.value(QStringLiteral("resources/p.svg")).size());
-    EXPECT_NE(signature(recoloured), before);
-    EXPECT_EQ(signature(files), before);
-    page.elements[0].x = 5;
-    EXPECT_NE(signature(files), before);
+    // The same answers with digests held between calls as without.
+    HmiAssetDigests held;
+    for (HmiAssetDigests *digests : {static_cast<HmiAssetDigests *>(nullptr), &held}) {
+        SCOPED_TRACE(digests ? "digests held" : "digests made each time");
+        page.elements[0].x = 0;
+        auto signature = [&page, digests](const QHash<QString, QByteArray> &with) {
+            quint64 value = hmiDocumentSignature(page);
+            hmiMixAssetSignature(&value, page, with, digests);
+            return value;
+        };
+        const quint64 before = signature(files);
+        // A colour edited in place at the same size, the first, middle and last bytes unchanged.
+        QHash<QString, QByteArray> recoloured = files;
+        recoloured[QStringLiteral("resources/p.svg")].replace("#ff0000", "#00ff00");
+        ASSERT_EQ(recoloured.value(QStringLiteral("resources/p.svg")).size(), files.value(QStringLiteral("resources/p.svg")).size());
+        EXPECT_NE(signature(recoloured), before);
+        EXPECT_EQ(signature(files), before);
+        page.elements[0].x = 5;
+        EXPECT_NE(signature(files), before);
+    }
+    // A picture gone from the map gives its held bytes back.
+    quint64 unused = 0;
+    hmiMixAssetSignature(&unused, page, {}, &held);
+    EXPECT_TRUE(held.isEmpty());
 
     const QRect area(0, 0, 1000, 800);
     const struct

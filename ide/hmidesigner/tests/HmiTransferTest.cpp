@@ -8,6 +8,8 @@
 
 #include <app/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
+#include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/HmiDevice.h>
@@ -28,6 +30,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <functional>
@@ -572,6 +575,66 @@ TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
     EXPECT_EQ(runtime.keyboard, "numeric");
     // The PLC's HMI has no address row and keeps its host.
     EXPECT_EQ(frame()->deviceAddressEdit, nullptr);
+}
+
+TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
+{
+    const int moved = freePort();
+    ASSERT_NE(moved, port);
+    {
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            auto *settings = qobject_cast<ConnectSetDialog *>(dialog);
+            if (!settings)
+                return;
+            EXPECT_EQ(settings->windowTitle(), "Communication settings");
+            EXPECT_EQ(settings->transferPortSpin()->value(), port);
+            settings->transferPortSpin()->setValue(moved);
+            saveScreenshot(settings, QStringLiteral("screenshots"), QStringLiteral("hmi-communication-settings"));
+            settings->accept();
+        });
+        hmi->communicationSettingsTriggered();
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
+    EXPECT_EQ(hmi->store.runtime.transferPort, moved);
+    // The key beside it is kept and the file stays closed to others.
+    EXPECT_EQ(readPrivateTransferKey(settingsFile), key);
+    EXPECT_EQ(QFileInfo(settingsFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    hmi->operationLogLimitSpin->setValue(hmi->operationLogLimitSpin->value() + 1);
+    EXPECT_EQ(hmi->store.runtime.transferPort, moved);
+
+    // Refused: numbers outside the port range, and a file that others may read.
+    EXPECT_EQ(hmi->setTransferPort(0), "The transfer port must be between 1 and 65535.");
+    EXPECT_EQ(hmi->setTransferPort(65536), "The transfer port must be between 1 and 65535.");
+    QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_TRUE(hmi->setTransferPort(port).startsWith("Cannot store the transfer port: "));
+    QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
+    // The dialog says why and stays open; Cancel then leaves the setting alone.
+    QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    {
+        bool changed = false;
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            if (auto *settings = qobject_cast<ConnectSetDialog *>(dialog)) {
+                if (!changed) {
+                    changed = true;
+                    settings->transferPortSpin()->setValue(port);
+                    // Later, so the answerer sees the warning that OK brings.
+                    QTimer::singleShot(0, settings, [settings] { settings->accept(); });
+                } else {
+                    settings->reject();
+                }
+                return;
+            }
+            answerWith(QDialogButtonBox::Ok)(dialog);
+        });
+        hmi->communicationSettingsTriggered();
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().startsWith("Communication settings|Cannot store the transfer port: "))
+            << answerer.texts.first().toStdString();
+    }
+    QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
 }
 
 class HmiCosimulation : public HmiDesignerFixture

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +63,22 @@ void ConnectSetDialog::build(const QString &start)
     row->addWidget(icon);
     row->addWidget(m_address);
     layout->addWidget(group);
+    int transferPort = 0;
+    if (m_hmiFrame
+        && QMetaObject::invokeMethod(m_hmiFrame, "transferPortSetting", Qt::DirectConnection,
+                                     Q_RETURN_ARG(int, transferPort))) {
+        auto *portRow = new QHBoxLayout;
+        auto *portLabel = new QLabel(tr("Transfer port"), this);
+        m_transferPort = new QSpinBox(this);
+        m_transferPort->setObjectName(QStringLiteral("spinBox_transferPort"));
+        m_transferPort->setRange(1, 65535);
+        m_transferPort->setValue(transferPort);
+        portLabel->setBuddy(m_transferPort);
+        portRow->addWidget(portLabel);
+        portRow->addWidget(m_transferPort, 1);
+        layout->addLayout(portRow);
+        resize(251, 120);
+    }
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(m_buttons);
@@ -81,6 +98,18 @@ void ConnectSetDialog::accept()
     if (address.isEmpty())
         return;
     if (m_hmiFrame) {
+        if (m_transferPort) {
+            int current = 0;
+            QMetaObject::invokeMethod(m_hmiFrame, "transferPortSetting", Qt::DirectConnection, Q_RETURN_ARG(int, current));
+            QString error;
+            if (m_transferPort->value() != current)
+                QMetaObject::invokeMethod(m_hmiFrame, "setTransferPort", Qt::DirectConnection, Q_RETURN_ARG(QString, error),
+                                          Q_ARG(int, m_transferPort->value()));
+            if (!error.isEmpty()) {
+                ModernMessageBox::warning(this, tr("Communication settings"), error, QMessageBox::Ok);
+                return;
+            }
+        }
         QMetaObject::invokeMethod(m_hmiFrame, "setRuntimeHost", Qt::DirectConnection, Q_ARG(QString, address));
         QDialog::accept();
         return;

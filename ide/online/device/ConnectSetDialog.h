@@ -5,6 +5,7 @@
 class PLC_Project;
 class QDialogButtonBox;
 class QLineEdit;
+class QSpinBox;
 
 // "Communication settings": the IPv4 address of a PLC's Ethernet link.
 class ConnectSetDialog : public QDialog
@@ -13,10 +14,12 @@ class ConnectSetDialog : public QDialog
 public:
     ConnectSetDialog(PLC_Project *plc, QWidget *parent = nullptr);
     // The HMI form: the runtime host of an HMI frame, read through its
-    // invokable "runtimeHost" and stored through "setRuntimeHost".
+    // invokable "runtimeHost" and stored through "setRuntimeHost", and the
+    // pack transfer port ("transferPortSetting" / "setTransferPort").
     ConnectSetDialog(QObject *hmiFrame, QWidget *parent);
 
     QLineEdit *addressEdit() const { return m_address; }
+    QSpinBox *transferPortSpin() const { return m_transferPort; }
 
 public slots:
     void accept() override;
@@ -27,5 +30,6 @@ private:
     PLC_Project *m_plc = nullptr;
     QObject *m_hmiFrame = nullptr;
     QLineEdit *m_address = nullptr;
+    QSpinBox *m_transferPort = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
 };
