@@ -3,10 +3,15 @@
 #include "AiFrameRecords.h"
 #include "AiFrameRenameResult.h"
 
+#include <plcmodel/PLC_Var.h>
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class PLC_DataType;
 class QWidget;
 
 // What a frame is told when the AI assistant writes content into it.
@@ -45,6 +50,12 @@ public:
     // The tab of the trimmed name, added when missing; null for an empty name.
     virtual QWidget *ensureUserVarTab(const QString &tabName, bool *created) = 0;
     virtual AiFrameRenameResult aiRenameUserVarTab(const QString &tabName, const QString &newName) = 0;
+    // Variables a main program declares become rows of the default tab, with
+    // allocated addresses; names already declared with this type are skipped.
+    virtual bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut) = 0;
+    // 0: a new name; 1: declared with a compatible type; 2: declared with
+    // another type (message set).
+    virtual int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) = 0;
 };
 
 // The AI operations of a user data type form (structures or enumerations).

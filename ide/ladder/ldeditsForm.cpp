@@ -11,6 +11,7 @@
 #include "UserFunc_Element.h"
 
 #include <app/ModernMessageBox.h>
+#include <frames/AiFrameAccess.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -1233,13 +1234,27 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         return true;
     }
     if (m_programType == 1 || m_programType == 2 || m_programType == 5 || m_programType == 6) {
-        PLC *plc = targetPlc();
+        auto *plc = dynamic_cast<PLC_Project *>(targetPlc());
         if (!plc)
             return fail(QCoreApplication::translate("UserFunc_Element", "PLC project is not available"));
-        if (const int known = existing(plc->globalVars))
-            return known > 0;
-        plc->globalVars.push_back(std::make_shared<PLC_Var>(plc, name, type));
-        return true;
+        auto *userVars = dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable")));
+        if (!userVars)
+            return fail(QCoreApplication::translate("UserFunc_Element", "User variable form is not available"));
+        QString message;
+        switch (userVars->checkParsedUserVarConflict(name, type, &message)) {
+        case 1:
+            return true;
+        case 2:
+            return fail(message);
+        default:
+            break;
+        }
+        QString appendError;
+        const bool appended =
+            userVars->appendParsedUserVarsForMainProgram({std::make_shared<PLC_Var>(plc, name, type)}, &appendError);
+        if (!appended)
+            fail(appendError);
+        return appended;
     }
     return false;
 }

@@ -11,6 +11,8 @@
 #include "PrtSetSeletDlg.h"
 #include "networkselectCtrl.h"
 
+#include <frames/AiFrameAccess.h>
+#include <frames/Framebase.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 #include <st/VarDeclarationParser.h>
@@ -234,8 +236,7 @@ bool ldeditsForm::aiApplyVariablesSt(PLC *, const QString &text, QString *error)
         err = parseError.isEmpty() ? QStringLiteral("variables_st parse failed") : parseError;
         return false;
     }
-    // The pending instances change only with a text that is applied as a whole.
-    const QList<ExtraVarEntry> parsedInstances(instances.begin(), instances.end());
+    m_pendingInstanceDecls = QList<ExtraVarEntry>(instances.begin(), instances.end());
     if (m_programType == 1 || m_programType == 5) {
         if (m_programType == 5 && !instances.empty()) {
             err = QStringLiteral("IRQC variables_st must not declare FB/FC instances; use scalar vars in User variable "
@@ -246,33 +247,12 @@ bool ldeditsForm::aiApplyVariablesSt(PLC *, const QString &text, QString *error)
             err = QStringLiteral("PLC project not available; cannot apply variables_st to User variable");
             return false;
         }
-        if (!m_plcProject->findSimpleFrame(QStringLiteral("User variable"))) {
+        auto *userVars = dynamic_cast<UserVarTabAccess *>(m_plcProject->findSimpleFrame(QStringLiteral("User variable")));
+        if (!userVars) {
             err = QStringLiteral("User variable form not available");
             return false;
         }
-        std::vector<PLC_VAR_PTR> added;
-        for (const PLC_VAR_PTR &v : vars) {
-            const auto found = std::find_if(m_plcProject->globalVars.begin(), m_plcProject->globalVars.end(),
-                                            [&v](const PLC_VAR_PTR &g) {
-                                                return g && g->name().compare(v->name(), Qt::CaseInsensitive) == 0;
-                                            });
-            const PLC_VAR_PTR existing = found == m_plcProject->globalVars.end() ? nullptr : *found;
-            if (!existing) {
-                added.push_back(v);
-                continue;
-            }
-            if (!existing->dataType().equals(v->dataType())) {
-                err = QCoreApplication::translate("UserVarPlaceholderResolver",
-                                                  "Variable '%1' already exists as %2%3, but the write requested %4. "
-                                                  "Use the existing variable or choose a different name.")
-                          .arg(v->name(), existing->dataType().toText(), QString(), v->dataType().toText());
-                return false;
-            }
-        }
-        for (const PLC_VAR_PTR &v : added)
-            m_plcProject->globalVars.push_back(v);
-        m_pendingInstanceDecls = parsedInstances;
-        return true;
+        return userVars->appendParsedUserVarsForMainProgram(vars, &err);
     }
     if (m_programType == 3 || m_programType == 4) {
         if (!m_varPanel) {
@@ -280,7 +260,6 @@ bool ldeditsForm::aiApplyVariablesSt(PLC *, const QString &text, QString *error)
             return false;
         }
         setVariables(vars);
-        m_pendingInstanceDecls = parsedInstances;
         return true;
     }
     err = QStringLiteral("variables_st is not supported for this program type; declare variables in User variable "

@@ -1,12 +1,15 @@
 #include "Var_formForm.h"
 
 #include "DefineVar_Form.h"
+#include "UserVarAllocation.h"
 #include "UserVarTreeModel.h"
 #include "UserVarTreeView.h"
 #include "VarTreeOps.h"
 
 #include <app/HorizontalTabWidget.h>
 #include <app/ModernMessageBox.h>
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
 #include <project/PLC_Project.h>
 #include <st/VarDeclarationParser.h>
 
@@ -612,26 +615,90 @@ bool Var_formForm::setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_F
     model->unregisterAllRowVariables();
     while (model->rowCount() > 0)
         model->removeRow(0);
-    const int comment = model->extraColumns.indexOf(model->descriptionTitle);
-    const int nvm = model->extraColumns.indexOf(model->nvmTitle);
-    const int init = model->extraColumns.indexOf(model->initValueTitle);
     for (const USER_FUNC_VAR_PTR &var : vars) {
-        if (!var)
-            continue;
-        const PLC_DataType type = var->dataType();
-        QVector<QVector<QVariant>> values(nodeCount(type), QVector<QVariant>(model->extraColumns.size()));
-        if (comment >= 0 && !var->comment().isEmpty())
-            values[0][comment] = var->comment();
-        if (nvm >= 0)
-            values[0][nvm] = var->nvm() ? 1 : 0;
-        if (init >= 0 && nodeCount(type) == 1 && !var->initialValueText().isEmpty())
-            values[0][init] = var->initialValueText();
-        model->appendRow(buildRowTree(model, var->name(), var->address(), type, QByteArray(), values, 0,
-                                      PLC_DataType::invalid()));
+        if (var)
+            appendParsedRow(model, var);
     }
     for (int r = 0; r < model->rowCount(); ++r)
         model->registerRowVariable(model->index(r, 0));
     return true;
+}
+
+void Var_formForm::appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var)
+{
+    const int comment = model->extraColumns.indexOf(model->descriptionTitle);
+    const int nvm = model->extraColumns.indexOf(model->nvmTitle);
+    const int init = model->extraColumns.indexOf(model->initValueTitle);
+    const PLC_DataType type = var->dataType();
+    QVector<QVector<QVariant>> values(nodeCount(type), QVector<QVariant>(model->extraColumns.size()));
+    if (comment >= 0 && !var->comment().isEmpty())
+        values[0][comment] = var->comment();
+    if (nvm >= 0)
+        values[0][nvm] = var->nvm() ? 1 : 0;
+    if (init >= 0 && nodeCount(type) == 1 && !var->initialValueText().isEmpty())
+        values[0][init] = var->initialValueText();
+    model->appendRow(
+        buildRowTree(model, var->name(), var->address(), type, QByteArray(), values, 0, PLC_DataType::invalid()));
+}
+
+bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut)
+{
+    const auto fail = [errorOut](const QString &text) {
+        if (errorOut)
+            *errorOut = text;
+        return false;
+    };
+    if (vars.empty())
+        return true;
+    PLC_Project *plc = ownerProject();
+    if (!plc)
+        return fail(tr_("PLC project is null"));
+    if (!m_tabs)
+        return fail(tr_("User variable tab widget not available"));
+    const int previousTab = m_tabs->currentIndex();
+    const auto failBack = [&](const QString &text) {
+        if (m_tabs->currentIndex() != previousTab)
+            m_tabs->setCurrentIndex(previousTab);
+        return fail(text);
+    };
+    const QString tabName = QStringLiteral("%1 %2").arg(tr_("User Variables")).arg(1);
+    UserVarTreeView *view = ensureUserVarTab(tabName, nullptr);
+    if (!view)
+        return failBack(tr_("Failed to ensure default user variable tab \"%1\"").arg(tabName));
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    if (!model)
+        return failBack(tr_("User variable model not available"));
+    std::vector<PLC_VAR_PTR> accepted;
+    for (const PLC_VAR_PTR &var : vars) {
+        if (!var || var->name().trimmed().isEmpty() || isDeviceOperand(var->name().trimmed()))
+            continue;
+        if (!isSymbolName(var->name().trimmed()))
+            return failBack(tr_("Variable name \"%1\" is invalid. Use a valid identifier that is not a PLC address or "
+                                "reserved literal.")
+                                .arg(var->name()));
+        QString conflict;
+        const int known = classifyUserVarName(plc, this, var->name(), var->dataType(), &conflict);
+        if (known == 1)
+            continue;
+        if (known == 2)
+            return failBack(conflict);
+        accepted.push_back(var);
+    }
+    QString error;
+    if (!accepted.empty() && !allocateUserVarAddresses(plc, this, accepted, QString(), &error))
+        return failBack(error);
+    for (const PLC_VAR_PTR &var : accepted) {
+        appendParsedRow(model, var);
+        model->registerRowVariable(model->index(model->rowCount() - 1, 0));
+    }
+    if (m_tabs->currentIndex() != previousTab)
+        m_tabs->setCurrentIndex(previousTab);
+    return true;
+}
+
+int Var_formForm::checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message)
+{
+    return classifyUserVarName(ownerProject(), this, name, type, message);
 }
 
 // ---- find bar

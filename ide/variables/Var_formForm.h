@@ -75,6 +75,8 @@ public:
     // variables; not undoable. False with the reason in errorOut.
     bool setVarText(const QString &varText, QString *errorOut);
     bool setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
+    bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut) override;
+    int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) override;
 
     // A tab's rows as the assistant sees them: name, type, at, comment, init.
     QJsonArray exportTabVarManifest(const QString &tabName) const;
@@ -99,6 +101,7 @@ protected:
 private:
     void buildFindBar(QWidget *title);
     bool setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
+    static void appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var);
     void onTabRenamed(int index, const QString &newName, const QString &oldName);
     void showLockedMessage();
     void updateRowButtons();

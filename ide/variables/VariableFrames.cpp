@@ -22,3 +22,10 @@ void installVariableFrames()
     ProjectMag::setUserTypeFormFactory(
         [](ProjectMag *project, int mode) { return new UserTypeForm(project, mode == 1); });
 }
+
+void uninstallVariableFrames()
+{
+    for (const char *frame : {"User variable", "Var monitor", "Program variable", "Remote Variables"})
+        PLC_Project::setStandardFrameFactory(QString::fromLatin1(frame), nullptr);
+    ProjectMag::setUserTypeFormFactory({});
+}

@@ -481,7 +481,8 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
         const char *message;
     } cases[] = {
         {4, "Speed", {i}, true, nullptr},
-        {1, "Speed", {i}, true, nullptr},
+        // A main program keeps its variables in the user variable table of its PLC project; a bare PLC has none.
+        {1, "Speed", {i}, false, "Failed to declare variable 'Speed': PLC project is not available"},
         {4, "Level", {PLC_DataType(K::Real)}, false, "Failed to declare variable 'Level': Variable 'Level' already "
                                                       "exists with a different type"},
         {4, "Drive", {axis}, false, "AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only be defined in hardware "
@@ -505,10 +506,6 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
             EXPECT_EQ(vars.back()->name(), QStringLiteral("Speed"));
             EXPECT_EQ(vars.back()->kind(), 4) << "a Temp variable of the function";
             EXPECT_EQ(vars.back()->dataType().kind(), K::Int);
-        }
-        if (c.committed && c.programType == 1) {
-            ASSERT_FALSE(plc->globalVars.empty());
-            EXPECT_EQ(plc->globalVars.back()->name(), QStringLiteral("Speed"));
         }
     }
 }

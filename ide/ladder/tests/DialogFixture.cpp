@@ -1,6 +1,7 @@
 #include "DialogFixture.h"
 
 #include <ladder/ldeditsForm.h>
+#include <variables/VariableFrames.h>
 
 #include <app/ModernMessageBox.h>
 #include <frames/tests/Screenshot.h>
@@ -16,6 +17,7 @@ void DialogFixture::SetUp()
 {
     LadderFixture::SetUp();
     registerLadderEditor();
+    installVariableFrames();
     project = std::make_unique<ProjectMag>();
     plc1 = project->addPlc(QStringLiteral("Plc1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
     plc2 = project->addPlc(QStringLiteral("Plc2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
@@ -29,6 +31,7 @@ void DialogFixture::SetUp()
 void DialogFixture::TearDown()
 {
     project.reset();
+    uninstallVariableFrames();
     LadderFixture::TearDown();
 }
 

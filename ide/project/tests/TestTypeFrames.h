@@ -40,6 +40,8 @@ public:
         result.newPath = fullPath(true) + "/" + newName;
         return result;
     }
+    bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &, QString *) override { return true; }
+    int checkParsedUserVarConflict(const QString &, const PLC_DataType &, QString *) override { return 0; }
     QStringList tabs;
 };
 

@@ -24,11 +24,7 @@ void VariableFrames::SetUp()
 
 void VariableFrames::TearDown()
 {
-    PLC_Project::setStandardFrameFactory(QStringLiteral("User variable"), nullptr);
-    PLC_Project::setStandardFrameFactory(QStringLiteral("Var monitor"), nullptr);
-    PLC_Project::setStandardFrameFactory(QStringLiteral("Remote Variables"), nullptr);
-    PLC_Project::setStandardFrameFactory(QStringLiteral("Program variable"), nullptr);
-    ProjectMag::setUserTypeFormFactory({});
+    uninstallVariableFrames();
     ProjectFixture::TearDown();
 }
 
