@@ -16,11 +16,20 @@
 
 #include <PrintQt.h>
 
+#include <frames/tests/ModalAnswerer.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QProcess>
 #include <QTreeWidget>
 
@@ -155,6 +164,43 @@ TEST_F(HardwareFile, PrintPageListsTheRackAndItsMapping)
     EXPECT_TRUE(body.contains(slot1)) << body.toStdString();
     EXPECT_FALSE(body.contains("Pulse_config"));
     EXPECT_TRUE(body.contains("<h3>IO mapping</h3>"));
+}
+
+// The preview's Print button goes through the print dialog; printed to a
+// PDF file, the page's text holds its title.
+TEST_F(HardwareFile, ThePrintButtonPrintsThePageToAPdfFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("rack.pdf"));
+    bool printed = false;
+    ModalAnswerer answerer([&](QWidget *dialog) {
+        if (auto *chooser = qobject_cast<QPrintDialog *>(dialog)) {
+            if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("filename")))
+                name->setText(path);
+            chooser->printer()->setOutputFileName(path);
+            chooser->accept();
+            printed = true;
+            return;
+        }
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (!printed && button->text() == QStringLiteral("Print")) {
+                QTimer::singleShot(0, button, &QPushButton::click);
+                return;
+            }
+        }
+        dialog->close();
+    });
+    frame->print();
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(QFile::exists(path));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    // The PDF keeps the font's ligatures ("ﬁ"); compatibility normalisation reads them as letters.
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(QStringLiteral("Hardware configuration - PLC_0"))) << text.left(400).toStdString();
 }
 
 } // namespace
