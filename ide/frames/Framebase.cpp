@@ -109,6 +109,14 @@ AiFrameReadResult Framebase::aiReadContent(int, int, const AiFrameContext &)
     return result;
 }
 
+AiFramePatchResult Framebase::aiApplyContentPatch(const QJsonObject &, const AiFrameContext &)
+{
+    AiFramePatchResult result;
+    result.errorCode = QStringLiteral("ai_patch_not_supported");
+    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI patch");
+    return result;
+}
+
 AiFrameDeleteResult Framebase::aiDeleteFrame(ProjectMag *)
 {
     AiFrameDeleteResult result;
@@ -128,7 +136,7 @@ AiFrameLintResult Framebase::aiCollectDiagnostics(ProjectMag *, bool, const AiFr
 AiFrameWriteResult Framebase::aiWriteContent(const QString &, const AiFrameContext &)
 {
     AiFrameWriteResult result;
-    result.errorCode = QStringLiteral("write_not_supported");
-    result.message = QStringLiteral("This frame does not take content from the AI assistant");
+    result.errorCode = QStringLiteral("ai_write_not_supported");
+    result.message = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI write");
     return result;
 }

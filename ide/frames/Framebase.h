@@ -73,6 +73,8 @@ public:
     // The rest of the assistant's contract; each default refuses with its code.
     virtual AiFrameCapabilities aiCapabilities() const;
     virtual AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context);
+    // patchArgs is the whole argument object of the assistant's text replacement.
+    virtual AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context);
     virtual AiFrameDeleteResult aiDeleteFrame(ProjectMag *project);
     virtual AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context);
 

@@ -481,6 +481,15 @@ QString InterruptConfigForm::aiWriteHint()
                 "rising|falling|both. Create the IRQC LD program first, then bind the handler name.");
 }
 
+AiFrameCapabilities InterruptConfigForm::aiCapabilities() const
+{
+    AiFrameCapabilities capabilities;
+    capabilities.canRead = true;
+    capabilities.canWrite = true;
+    capabilities.contentShape = QStringLiteral("json");
+    return capabilities;
+}
+
 AiFrameReadResult InterruptConfigForm::aiReadContent(int, int, const AiFrameContext &)
 {
     QJsonArray channels;

@@ -55,7 +55,8 @@ public:
     void save(QDomDocument *document, QDomElement *element) override;
     void print() override;
     // The AI assistant's view of the rows: one JSON shape, mode "interrupt_channels".
-    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context);
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
     // All or nothing: every entry is checked before any is applied.
     AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
     static QString aiWriteHint();

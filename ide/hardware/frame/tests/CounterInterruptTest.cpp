@@ -360,6 +360,16 @@ TEST_F(Interrupts, AssistantReadsAndWritesTheRows)
     EXPECT_EQ(x0.value("edge").toString(), QStringLiteral("rising"));
     EXPECT_EQ(content.value("available_handlers").toArray(), QJsonArray({"IRQC_0", "*Do Run", "*Do Stop"}));
 
+    // Read and write only; the other operations keep the frame's refusals.
+    Framebase *asFrame = form;
+    const AiFrameCapabilities can = asFrame->aiCapabilities();
+    EXPECT_TRUE(can.canRead && can.canWrite && !can.canPatch && !can.canDelete);
+    EXPECT_EQ(can.contentShape, QStringLiteral("json"));
+    EXPECT_EQ(asFrame->aiApplyContentPatch(QJsonObject(), AiFrameContext()).errorCode, "ai_patch_not_supported");
+    EXPECT_EQ(asFrame->aiDeleteFrame(nullptr).errorCode, "ai_delete_not_supported");
+    EXPECT_EQ(asFrame->aiCollectDiagnostics(nullptr, true, AiFrameContext()).errorMessage,
+              "This frame does not support AI lint");
+
     struct Case
     {
         QString content;
