@@ -127,8 +127,9 @@ public:
     QJsonObject slotLayoutDetailJson() const;
     bool addModuleAtSlot(int slot, const QString &module, QString *errOut);
     bool removeSubModuleAtSlot(int slot, QString *errOut);
+    // checkOnly answers whether the call would succeed and stores nothing.
     bool setChannelParams(int slot, int channel, const QJsonObject &params, QString *errOut,
-                          const QString &group = QString());
+                          const QString &group = QString(), bool checkOnly = false);
     // The extension slotList a Write's slotList array names, with the module for each.
     bool slotMapFromWriteSlots(const QJsonArray &slotList, QMap<int, QString> *map, QString *error) const;
     bool checkModulesInFamily(const QMap<int, QString> &map, QString *error) const;

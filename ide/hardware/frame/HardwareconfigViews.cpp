@@ -481,7 +481,8 @@ bool Hardwareconfig::removeSubModuleAtSlot(int slot, QString *errOut)
     return true;
 }
 
-bool Hardwareconfig::setChannelParams(int slot, int channel, const QJsonObject &params, QString *errOut, const QString &group)
+bool Hardwareconfig::setChannelParams(int slot, int channel, const QJsonObject &params, QString *errOut, const QString &group,
+                                      bool checkOnly)
 {
     if (m_monitoring)
         return refuse(errOut, tr("Hardware cannot be changed while monitoring"));
@@ -577,6 +578,8 @@ bool Hardwareconfig::setChannelParams(int slot, int channel, const QJsonObject &
         }
         changes.append({found, value});
     }
+    if (checkOnly)
+        return true;
     for (const auto &change : changes)
         change.first->setChannelValue(channel - 1, change.second);
     if (page && !changes.isEmpty())

@@ -30,7 +30,9 @@ QString atOf(const QJsonObject &object)
     return normaliseAddress(object.value(k("at")).toString());
 }
 
-QJsonObject channelKey(const QJsonObject &binding)
+} // namespace
+
+QJsonObject channelKeyOf(const QJsonObject &binding)
 {
     QJsonObject key;
     for (const char *name : {"at", "slot", "channel", "module"}) {
@@ -39,6 +41,8 @@ QJsonObject channelKey(const QJsonObject &binding)
     }
     return key;
 }
+
+namespace {
 
 void addVariables(const std::vector<PLC_VAR_PTR> &variables, const AddressSet &candidates, AddressSet *result)
 {
@@ -203,7 +207,7 @@ void markRowUsed(const QJsonObject &binding, const QJsonArray &rows, const QJson
     if (!usedRows || !usedProposed || !occupied || isPlaceholderRow(binding))
         return;
     insertAddress(atOf(binding), occupied);
-    const QJsonObject key = channelKey(binding);
+    const QJsonObject key = channelKeyOf(binding);
     for (int i = 0; i < rows.size(); ++i) {
         if (!usedRows->contains(i) && sameChannel(rows.at(i).toObject(), key)) {
             usedRows->insert(i);
@@ -295,6 +299,17 @@ void ChannelSearch::markBindingUsed(const QJsonObject &binding)
     markRowUsed(binding, m_rows, m_proposed, &usedRows, &usedProposed, &occupied);
 }
 
+QString PointNames::next(const QJsonObject &requirement, int index)
+{
+    if (requirement.contains(k("varName"))) {
+        const QString name = varNameText(requirement.value(k("varName")).toArray().at(index));
+        return name.isEmpty() ? QStringLiteral("IO_%1").arg(m_counter++) : name;
+    }
+    const QString formed = QStringLiteral("IO_%1").arg(m_counter++);
+    const QString given = m_cursor < m_userVariables.size() ? varNameText(m_userVariables.at(m_cursor++)) : QString();
+    return given.isEmpty() ? formed : given;
+}
+
 QJsonArray buildRequirementMappings(const QJsonObject &arguments, const Hardwareconfig *frame, const QJsonArray &changes,
                                     const QJsonArray &satisfied, const QSet<QString> &skippedKeys)
 {
@@ -306,10 +321,8 @@ QJsonArray buildRequirementMappings(const QJsonObject &arguments, const Hardware
     ChannelSearch search(family, rows, proposedChannels(family, changes), occupied);
     const PulseReservations reservations = pulseReservations(arguments);
     const QHash<QString, QString> preferred = preferredAddresses(arguments);
-    const QJsonArray userVariables = arguments.value(k("user-variables")).toArray();
-    int userCursor = 0;
+    PointNames pointNames(arguments.value(k("user-variables")).toArray());
     QJsonArray remainingSatisfied = satisfied;
-    int counter = 1;
     QJsonArray bindings;
 
     for (const QJsonValue &value : requirementEntries(arguments)) {
@@ -324,20 +337,10 @@ QJsonArray buildRequirementMappings(const QJsonObject &arguments, const Hardware
         const QJsonArray previous = previousMappingFor(&remainingSatisfied, entry);
         int previousCursor = 0;
         const bool skipped = skippedKeys.contains(kind + QLatin1Char(':') + QString::number(declaredPoints));
-        const bool hasNames = requirement.contains(k("varName"));
         const QJsonArray names = requirement.value(k("varName")).toArray();
 
         for (int i = 0; i < points; ++i) {
-            QString name;
-            if (hasNames) {
-                name = varNameText(names.at(i));
-                if (name.isEmpty())
-                    name = QStringLiteral("IO_%1").arg(counter++);
-            } else {
-                const QString formed = QStringLiteral("IO_%1").arg(counter++);
-                const QString given = userCursor < userVariables.size() ? varNameText(userVariables.at(userCursor++)) : QString();
-                name = given.isEmpty() ? formed : given;
-            }
+            const QString name = pointNames.next(requirement, i);
             const QJsonValue element = names.at(i);
             const QString comment = variableComment(element);
             if (isPulseMarkReserved(element, reservations))

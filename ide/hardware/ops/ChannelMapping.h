@@ -29,6 +29,8 @@ QString frameFamily(const Hardwareconfig *frame);
 AddressSet usedAddressesInProject(const PLC_Project *plc, const QJsonArray &candidateRows);
 AddressSet occupiedAddresses(const Hardwareconfig *frame, const QJsonArray &rows, const QJsonObject &pulseWizard);
 
+// The at, slot, channel and module of a binding: what sameChannel compares.
+QJsonObject channelKeyOf(const QJsonObject &binding);
 // Row pickers of a recomputation from earlier bindings.
 QJsonObject pickRowForVariable(int preferredIndex, const QString &name, const QString &kind, const QJsonArray &rows,
                                QSet<int> *usedIndices, const QString &family);
@@ -64,6 +66,21 @@ private:
     QString m_family;
     QJsonArray m_rows;
     QJsonArray m_proposed;
+};
+
+// Names the points of the requirements of one call: a requirement's varName element,
+// else "IO_n" with a counter from 1, which without varName the user-variables names go before.
+class PointNames
+{
+public:
+    explicit PointNames(const QJsonArray &userVariables) : m_userVariables(userVariables) {}
+    QString next(const QJsonObject &requirement, int index);
+    int userCursor() const { return m_cursor; }
+
+private:
+    QJsonArray m_userVariables;
+    int m_cursor = 0;
+    int m_counter = 1;
 };
 
 // The bindings of the propose mode, in requirement order (the propose result's requirement_mappings).

@@ -2,8 +2,12 @@
 
 #include "HardwareConfigDocument.h"
 
+#include <hardware/frame/Hardwareconfig.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
+#include <hardware/rack/Module.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
 
 #include <algorithm>
 
@@ -261,6 +265,16 @@ void forEachPulseBlock(const QJsonValue &value, Visit visit)
     }
 }
 
+bool isRefused(const QJsonObject &entry)
+{
+    return entry.contains(k("accepted")) && !entry.value(k("accepted")).toBool();
+}
+
+int wizardChannel(const QJsonObject &entry)
+{
+    return std::max(1, jsonInt(entry.value(k("channel")), 1));
+}
+
 void addRequestedRoleKeys(const QJsonObject &entry, const QString &name, int channel, QSet<QString> *roleKeys)
 {
     for (const char *pin : kRolePins) {
@@ -377,4 +391,116 @@ QJsonObject stripPulseReserved(const QJsonObject &document)
             result.insert(k(list), dropPulseReserved(result.value(k(list)).toArray(), reservations));
     }
     return result;
+}
+
+bool applyAcceptedPulseWizard(Hardwareconfig *frame, const QJsonObject &wizard, QString *error)
+{
+    if (!frame || wizard.isEmpty())
+        return true;
+    Module *cpu = frame->cpuModule();
+    menubase *pulsePage = cpu ? cpu->findMenu(k("Pulse_config")) : nullptr;
+    menubase *counterPage = cpu ? cpu->findMenu(k("pulsecount_config")) : nullptr;
+    const auto refuse = [error](const char *code, int channel) {
+        if (error && error->isEmpty())
+            *error = QString::fromLatin1(code).arg(channel);
+        return false;
+    };
+    const QJsonArray outputs = wizard.value(k("hsp_outputs")).toArray();
+    const QJsonArray counters = wizard.value(k("hsc_inputs")).toArray();
+    for (const QJsonValue &value : outputs) {
+        const QJsonObject entry = value.toObject();
+        if (isRefused(entry))
+            continue;
+        const int channel = wizardChannel(entry);
+        HSPulseForm *axis = frame->axisFrameFor(channel, jsonText(entry.value(k("name"))), error);
+        if (!axis)
+            return refuse("hsp_axis_%1_unavailable", channel);
+        applyAxisPins(pulsePage, axis->axisIndex(), entry);
+        axis->reloadPages();
+        axis->commitChange(false);
+    }
+    for (const QJsonValue &value : counters) {
+        const QJsonObject entry = value.toObject();
+        if (isRefused(entry))
+            continue;
+        const int channel = wizardChannel(entry);
+        HSCForm *counter = frame->hscFrameFor(channel, jsonText(entry.value(k("name"))), error);
+        if (!counter)
+            return refuse("hsc_input_%1_unavailable", channel);
+        applyCounterWireMode(counterPage, counter->channelIndex(), entry);
+        counter->reloadPage();
+        counter->onItemValueChanged();
+    }
+    if (!outputs.isEmpty() || !counters.isEmpty())
+        frame->checkPinUsage();
+    return true;
+}
+
+void applyAxisPins(menubase *page, int axisIndex, const QJsonObject &entry)
+{
+    if (!page)
+        return;
+    for (const char *pin : kAxisWizardPins) {
+        const bool ignoreEnabled = qstrcmp(pin, "pulse_out") == 0;
+        setPulseParamValue(page, axisIndex, k(pin), pinPortValue(entry.value(k(pin)).toObject(), ignoreEnabled));
+    }
+}
+
+void applyCounterWireMode(menubase *page, int counterIndex, const QJsonObject &entry)
+{
+    if (!page)
+        return;
+    const QString mode = entry.value(k("wire_mode")).toString();
+    setPulseParamValue(page, counterIndex, k("operating_phase"), hscOperatingPhase(page, mode));
+    for (const char *pin : {"clock_generator_input", "direction_input", "clock_a", "clock_b"})
+        setPulseParamValue(page, counterIndex, k(pin), 0);
+    const auto write = [&](const char *pin) {
+        setPulseParamValue(page, counterIndex, k(pin), pinPortValue(entry.value(k(pin)).toObject(), false));
+    };
+    if (mode == QLatin1String("single_phase") || mode == QLatin1String("single_with_dir"))
+        write("clock_generator_input");
+    if (mode == QLatin1String("single_with_dir"))
+        write("direction_input");
+    if (mode == QLatin1String("ab") || mode == QLatin1String("abz")) {
+        write("clock_a");
+        write("clock_b");
+    }
+    write("trigger_input");
+}
+
+QJsonArray pulseReferenceVariables(const Hardwareconfig *frame, const QJsonObject &wizard)
+{
+    QJsonArray variables;
+    if (wizard.isEmpty())
+        return variables;
+    struct Kind
+    {
+        const char *list, *fallback, *type, *comment;
+        bool axis;
+    };
+    static const Kind kinds[] = {
+        {"hsp_outputs", "Axis%1", "AXIS_REF",
+         "Firmware high-speed pulse output axis channel %1 reference; motion control, servo stepper pulse output", true},
+        {"hsc_inputs", "Hsc%1", "HSC_REF",
+         "Firmware high-speed counter (HSC) channel %1 reference; encoder pulse input, counter input", false}};
+    QSet<QString> names;
+    for (const Kind &kind : kinds) {
+        for (const QJsonValue &value : wizard.value(k(kind.list)).toArray()) {
+            if (isRefused(value.toObject()))
+                continue;
+            const int channel = wizardChannel(value.toObject());
+            const Framebase *sub = nullptr;
+            if (frame)
+                sub = kind.axis ? static_cast<const Framebase *>(frame->findAxisFrame(channel)) : frame->findHscFrame(channel);
+            QString name = sub ? sub->name().trimmed() : QString();
+            if (name.isEmpty())
+                name = QString::fromLatin1(kind.fallback).arg(channel);
+            if (names.contains(name.toLower()))
+                continue;
+            names.insert(name.toLower());
+            variables.append(QJsonObject{
+                {k("name"), name}, {k("type"), k(kind.type)}, {k("comment"), QString::fromLatin1(kind.comment).arg(channel)}});
+        }
+    }
+    return variables;
 }

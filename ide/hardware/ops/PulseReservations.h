@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+class Hardwareconfig;
 class menubase;
 
 // The pin role keys and pin addresses that pulse outputs and counters take,
@@ -44,3 +45,10 @@ int hscOperatingPhase(const menubase *page, const QString &wireMode);
 bool setPulseParamValue(menubase *page, int channelIndex, const QString &name, int value);
 void addPinPortLabel(const QJsonObject &pin, AddressSet *set);
 int pinPortValue(const QJsonObject &pin, bool ignoreEnabled);
+
+// Confirm mode: writes the accepted outputs and counters of a pulse wizard block into the CPU's pages.
+bool applyAcceptedPulseWizard(Hardwareconfig *frame, const QJsonObject &wizard, QString *error);
+void applyAxisPins(menubase *page, int axisIndex, const QJsonObject &entry);
+void applyCounterWireMode(menubase *page, int counterIndex, const QJsonObject &entry);
+// The AXIS_REF and HSC_REF variables of the accepted outputs and counters.
+QJsonArray pulseReferenceVariables(const Hardwareconfig *frame, const QJsonObject &wizard);

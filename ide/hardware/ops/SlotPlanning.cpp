@@ -7,6 +7,7 @@
 
 #include <agent/tools/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/catalog/HardwareModuleResolver.h>
 #include <hardware/catalog/IoKinds.h>
 #include <hardware/frame/Hardwareconfig.h>
 
@@ -158,6 +159,64 @@ void reuseExistingChannels(const Hardwareconfig *frame, const QJsonArray &slotEn
             remaining->append(copy);
         }
     }
+}
+
+SlotPlan planSlotEntries(const QJsonArray &moduleRecords, const QJsonArray &entries, int slotCount, int installedCount)
+{
+    SlotPlan plan;
+    const IoKindCatalog &catalog = IoKindCatalog::instance();
+    const auto planned = [&plan](QJsonObject entry, const QString &module) {
+        entry.remove(k("require"));
+        entry.remove(k("module_ref"));
+        entry.insert(k("module"), module);
+        plan.planned.append(entry);
+    };
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject requirement = entry.value(k("require")).toObject();
+        const QString kind = jsonText(requirement.value(k("io_kind")));
+        const int points = requirementPoints(requirement);
+        const bool named = !jsonText(entry.value(k("module"))).isEmpty() || entry.contains(k("module_ref"));
+        if (isPulseIoKind(kind) && !named)
+            continue;
+        const QList<ModuleCandidate> candidates =
+            !kind.isEmpty() && points > 0 && !named ? ioKindCandidates(moduleRecords, kind) : QList<ModuleCandidate>();
+        if (!candidates.isEmpty()) {
+            const int limit = std::max(0, slotCount - plan.planned.size() - installedCount);
+            const ModuleChoice choice = chooseModulesForPoints(candidates, points, limit);
+            for (int i = 0; i < choice.chosen.size(); ++i)
+                planned(i == 0 ? entry : QJsonObject(), choice.chosen.at(i).name);
+            if (choice.uncovered > 0)
+                plan.diagnostics.append(makeIssue(
+                    QStringLiteral("extend_slots_exhausted"),
+                    QCoreApplication::translate("HardwareConfigOps", "Extend slots are full: %1 of %2 %3 points remain unassigned.")
+                        .arg(choice.uncovered)
+                        .arg(points)
+                        .arg(catalog.labelFor(kind)),
+                    kind));
+            if (choice.chosen.isEmpty())
+                plan.skipped.append(skippedRequirementEntry(
+                    entry, QStringLiteral("no_free_extend_slot"),
+                    QCoreApplication::translate("HardwareConfigOps", "No free extend slot for %1 (%2 points)")
+                        .arg(catalog.labelFor(kind))
+                        .arg(points)));
+            continue;
+        }
+        const ModuleResolution resolved = HardwareModuleResolver::resolve(moduleRecords, entry);
+        if (resolved.ok) {
+            planned(entry, resolved.module);
+        } else if (resolved.error == QLatin1String("no_matching_module")
+                   && (entry.contains(k("require")) || entry.contains(k("module_ref")))) {
+            plan.skipped.append(skippedRequirementEntry(entry, resolved.error, resolved.message));
+        } else {
+            plan.failed = true;
+            plan.error = resolved.error;
+            plan.message = resolved.message;
+            plan.candidates = resolved.candidates;
+            return plan;
+        }
+    }
+    return plan;
 }
 
 QJsonObject skippedRequirementEntry(const QJsonObject &request, const QString &error, const QString &message)

@@ -30,6 +30,19 @@ class Hardwareconfig;
 void reuseExistingChannels(const Hardwareconfig *frame, const QJsonArray &slotEntries, const QJsonObject &pulseWizard,
                            const QJsonObject &arguments, QJsonArray *remaining, QJsonArray *satisfied);
 
+// New modules for the entries that reuse left: planned module entries, skipped entries and diagnostics.
+struct SlotPlan
+{
+    QJsonArray planned;
+    QJsonArray skipped;
+    QJsonArray diagnostics;
+    bool failed = false; // a resolver failure that ends the proposal
+    QString error;
+    QString message;
+    QJsonArray candidates;
+};
+SlotPlan planSlotEntries(const QJsonArray &moduleRecords, const QJsonArray &entries, int slotCount, int installedCount);
+
 QJsonObject skippedRequirementEntry(const QJsonObject &request, const QString &error, const QString &message);
 // A module without slot that finds none within the slot limit is reported in diagnostics.
 QJsonObject mergeSlotPlan(const QJsonObject &layout, const QJsonObject &proposal, QJsonArray *diagnostics = nullptr);

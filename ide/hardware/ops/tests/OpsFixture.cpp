@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QJsonDocument>
 
-void HardwareOpsFixture::setUpWithCatalog(const QString &root)
+void HardwareOpsFixture::setUpWithCatalog(const QString &root, const char *plcName)
 {
     HardwareCatalogUtil::setCatalogRoot(root.isEmpty() ? QString() : QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/") + root);
     installHardwareFrames();
     ProjectFixture::SetUp();
-    plc = addPlc(*project, "PLC0");
+    plc = addPlc(*project, QString::fromLatin1(plcName));
     frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(frame, nullptr);
     rack = frame->cpuModule();

@@ -19,7 +19,7 @@ class HardwareOpsFixture : public ProjectFixture
 {
 protected:
     void SetUp() override { setUpWithCatalog(QStringLiteral("Rack4")); }
-    void setUpWithCatalog(const QString &root);
+    void setUpWithCatalog(const QString &root, const char *plcName = "PLC0");
     void TearDown() override;
 
     PLC_Project *plc = nullptr;

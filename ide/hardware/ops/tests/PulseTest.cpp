@@ -5,6 +5,8 @@
 #include <hardware/ops/PulseReservations.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
+#include <hardware/rack/Module.h>
+#include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSCForm.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,100 @@ TEST_F(InstalledQv110, AxisAndCounterFramesAreFoundOrMadeWithinTheirCapacity)
     EXPECT_EQ(frame->hscFrameFor(2, QString(), &code), counter);
     EXPECT_EQ(frame->hscFrameFor(3, QString(), &code), nullptr);
     EXPECT_EQ(code, "hsc_channel_out_of_range_3");
+}
+
+int pageValue(const Module *cpu, const char *page, const char *name, int channel)
+{
+    const menubase *menu = cpu->findMenu(page);
+    for (const MenuParameterPtr &parameter : menu->data->parameters) {
+        if (parameter->name == QLatin1String(name))
+            return parameter->channelValue(channel);
+    }
+    ADD_FAILURE() << "no parameter " << name;
+    return -1;
+}
+
+TEST_F(InstalledQv110, AnAcceptedWizardWritesItsPinsAndNamesItsReferenceVariables)
+{
+    const QJsonObject wizard = QJsonObject{
+        {"hsp_outputs", QJsonArray{QJsonObject{{"channel", 2}, {"name", "Feeder"},
+                                               {"pulse_out", QJsonObject{{"port_value", 3}, {"enabled", false}}},
+                                               {"dir_out", QJsonObject{{"port_value", 4}, {"enabled", false}}},
+                                               {"home_switch", QJsonObject{{"port_value", 5}}}},
+                                   QJsonObject{{"channel", 2}, {"name", "FEEDER"}},
+                                   QJsonObject{{"channel", 3}, {"accepted", false}}}},
+        {"hsc_inputs", QJsonArray{QJsonObject{{"channel", 1}, {"wire_mode", "ab"},
+                                              {"clock_generator_input", QJsonObject{{"port_value", 7}}},
+                                              {"clock_a", QJsonObject{{"port_value", 1}}}, {"clock_b", QJsonObject{{"port_value", 2}}},
+                                              {"trigger_input", QJsonObject{{"port_value", 6}}}}}}};
+    QString error;
+    ASSERT_TRUE(applyAcceptedPulseWizard(frame, wizard, &error)) << error.toStdString();
+    ASSERT_NE(frame->findAxisFrame(2), nullptr);
+    EXPECT_EQ(frame->findAxisFrame(3), nullptr) << "a refused output is left out";
+    const int axis = frame->findAxisFrame(2)->axisIndex();
+    EXPECT_EQ(pageValue(rack, "Pulse_config", "pulse_out", axis), 0) << "the second entry of channel 2 wrote its pins too";
+    // The first entry alone: pulse_out ignores enabled, dir_out does not.
+    applyAxisPins(rack->findMenu("Pulse_config"), axis, wizard["hsp_outputs"].toArray().first().toObject());
+    EXPECT_EQ(pageValue(rack, "Pulse_config", "pulse_out", axis), 3);
+    EXPECT_EQ(pageValue(rack, "Pulse_config", "dir_out", axis), 0);
+    EXPECT_EQ(pageValue(rack, "Pulse_config", "home_switch", axis), 5);
+
+    const int counter = frame->findHscFrame(1)->channelIndex();
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "clock_generator_input", counter), 0);
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "direction_input", counter), 0);
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "clock_a", counter), 1);
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "clock_b", counter), 2);
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "trigger_input", counter), 6);
+    // A wire mode outside the four names writes only the phase and the trigger.
+    applyCounterWireMode(rack->findMenu("pulsecount_config"), counter,
+                         {{"wire_mode", "AB"}, {"clock_a", QJsonObject{{"port_value", 1}}}, {"trigger_input", QJsonObject{{"port_value", 4}}}});
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "clock_a", counter), 0);
+    EXPECT_EQ(pageValue(rack, "pulsecount_config", "trigger_input", counter), 4);
+
+    const QJsonArray references = pulseReferenceVariables(frame, wizard);
+    ASSERT_EQ(references.size(), 2) << compact(references).toStdString();
+    EXPECT_EQ(references[0].toObject()["name"], frame->findAxisFrame(2)->name());
+    EXPECT_EQ(references[0].toObject()["type"], "AXIS_REF");
+    EXPECT_EQ(references[1].toObject()["type"], "HSC_REF");
+    EXPECT_EQ(compact(pulseReferenceVariables(nullptr, {{"hsp_outputs", QJsonArray{QJsonObject{{"channel", 3}}}}})),
+              R"([{"comment":"Firmware high-speed pulse output axis channel 3 reference; motion control, servo stepper pulse output",)"
+              R"("name":"Axis3","type":"AXIS_REF"}])");
+
+    error.clear();
+    EXPECT_FALSE(applyAcceptedPulseWizard(frame, {{"hsc_inputs", QJsonArray{QJsonObject{{"channel", 3}}}}}, &error));
+    EXPECT_EQ(error, "hsc_channel_out_of_range_3") << "the counter check's own code survives";
+    EXPECT_TRUE(applyAcceptedPulseWizard(nullptr, wizard, &error));
+}
+
+TEST(PulseReservations, TheDocumentsWizardAndPulseBlocksReserveRolesAndPins)
+{
+    const QJsonObject document{
+        {"pulse_wizard", QJsonObject{{"hsp_outputs", QJsonArray{QJsonObject{{"name", "Axis_X"}, {"channel", 1},
+                                                                            {"near_switch", QJsonObject{{"port_label", "X6"}}},
+                                                                            {"dir_out", QJsonObject{{"port_label", "Y1"}, {"enabled", true}}}}}}}},
+        {"requirements", QJsonArray{QJsonObject{{"io_kind", "do_pulse"}, {"varName", QJsonArray{"Lift"}},
+                                                {"hsp", QJsonArray{QJsonObject{{"near_switch", "x7"}, {"pulse_out", "AUTO"}},
+                                                                   QJsonObject{{"name", " Z "}, {"home_switch", QJsonObject{{"port_label", "X10"}}}}}}}}}};
+    const PulseReservations reservations = pulseReservations(document);
+    for (const char *key : {"x|dir_out", "1|dir_out", "x|near_switch", "lift|near_switch", "1|near_switch", "z|home_switch", "2|home_switch"})
+        EXPECT_TRUE(reservations.roleKeys.contains(key)) << key;
+    EXPECT_FALSE(reservations.roleKeys.contains("lift|pulse_out"));
+    EXPECT_TRUE(containsAddress(reservations.addresses, "Y001"));
+    EXPECT_TRUE(containsAddress(reservations.addresses, "X007")) << "a pulse block's near_switch reserves its address";
+    EXPECT_FALSE(containsAddress(reservations.addresses, "X6")) << "a wizard output's near_switch does not";
+    EXPECT_TRUE(containsAddress(reservations.addresses, "X8") == false && containsAddress(reservations.addresses, "X010"));
+    EXPECT_FALSE(reservations.addresses.contains("AUTO"));
+
+    const QJsonObject stripped = stripPulseReserved(QJsonObject{
+        {"pulse_wizard", document["pulse_wizard"]},
+        {"requirements", QJsonArray{QJsonObject{{"io_kind", "do_npn"},
+                                                {"varName", QJsonArray{QJsonObject{{"name", "D"}, {"pulse_role", "dir_out"}, {"pulse_axis", "X"}}, "Lamp"}}}}},
+        {"user-variables", QJsonArray{QJsonObject{{"name", "Y1"}}, QJsonObject{{"name", "Keep"}}}},
+        {"requirement_mappings", QJsonArray{QJsonObject{{"var_name", "L"}, {"at", "y001"}}}}});
+    EXPECT_EQ(compact(stripped["requirements"]), R"([{"io_kind":"do_npn","points":1,"varName":["Lamp"]}])");
+    EXPECT_EQ(compact(stripped["user-variables"]), R"([{"name":"Keep"}])");
+    EXPECT_EQ(compact(stripped["requirement_mappings"]), "[]");
+    EXPECT_EQ(compact(stripPulseReserved({{"requirements", QJsonArray{1}}})), R"({"requirements":[1]})");
 }
 
 class FixtureCpu : public HardwareOpsFixture
