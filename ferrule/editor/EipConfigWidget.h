@@ -121,6 +121,14 @@ public:
     // Device tool
     void downloadAttachedDevices();
 
+    // References for the AI chat: the frame path, "#device:" and the device number.
+    QString deviceRefText(const EipDeviceItem *device) const;
+    QStringList deviceRefsOf(const QList<EipDeviceItem *> &devices) const;
+    QList<EipDeviceItem *> selectedDeviceRefItems(EipDeviceItem *activeDevice) const;
+    EipDeviceItem *deviceFromRef(const QString &ref) const;
+    QByteArray deviceDetailBytes(const QString &ref) const;
+    bool sendDeviceRefsToAi(const QStringList &refs, EipDeviceItem *device, bool viaDrag);
+
     // Snapshots and target configurations
     void closeDevicePages(const QList<EipDeviceItem *> &devices);
     void showDeviceInPages(EipDeviceItem *device);
@@ -200,6 +208,8 @@ public:
     IPlcConnectService *plcConnectService = nullptr;
     int downloadMode = 0;
     bool scanInProgress = false;
+    // The scan polls the PLC at this pace; tests shorten it.
+    int scanPollIntervalMs = 500;
     int toolLanguage = 25;
 
 public slots:
@@ -258,6 +268,13 @@ private:
 };
 
 QString eipConfigFilePath(const QString &folder);
+
+// The AI chat is found by its widgets' names; nothing of it is linked.
+bool isOverAiChatWindow(const QWidget *configWidget, const QPoint &point);
+bool isOverAiChatInput(const QPoint &point);
+QString aiDragBadgeText(int count);
+QString aiDragLabel(const EipDeviceItem *device, int count);
+QPixmap makeAiDragPixmap(const EipDeviceItem *device, int count, const QFont &font);
 
 class ToolParameter;
 // The device tool knows a device by its module name, or by its name when it has none.

@@ -156,7 +156,7 @@ EipConnectionPage::EipConnectionPage(QWidget *parent) : QWidget(parent)
     auto *dataSet = new QWidget(dataTabs);
     auto *dataSetLayout = new QVBoxLayout(dataSet);
     dataSetLayout->setContentsMargins(4, 4, 4, 4);
-    dataSetLayout->addWidget(new QSplitter(Qt::Horizontal, dataSet));
+    setupDataSets(dataSet);
     dataTabs->addTab(dataSet, tr("Data Set"));
     dataTabs->addTab(new QWidget(dataTabs), tr("Config Data"));
     splitter->setSizes({300, 300});
@@ -188,6 +188,8 @@ void EipConnectionPage::applyHeader()
 void EipConnectionPage::setDevice(EipDeviceItem *device)
 {
     m_device = device;
+    for (DataSetPane &pane : dataSets)
+        pane.clipboard = EipDataSetClipboard();
     m_columnsFitted = false;
     applyHeader();
     const bool has = device != nullptr;
@@ -207,6 +209,7 @@ void EipConnectionPage::setDevice(EipDeviceItem *device)
         connectionList->clear();
     }
     m_loading = false;
+    showCurrentDataSets();
 }
 
 int EipConnectionPage::currentConnectionRow() const
@@ -515,10 +518,21 @@ void EipConnectionPage::onConnectionsItemChanged(QTreeWidgetItem *item, int colu
     case T2oSize:
         if (m_device->fixIO)
             return;
-        (column == O2tSize ? c.o2tSize : c.t2oSize) = value;
-        // The data sets of the direction change with its size, and so do the mapping rows.
-        commitConnections(list, true, tr("Change Device Properties"), 0);
+    {
+        const bool output = column == O2tSize;
+        (output ? c.o2tSize : c.t2oSize) = value;
+        // The direction's data set is fitted to the new size in the same undo step.
+        const bool wasCurrent = index == rowOf(connectionList->currentItem());
+        QPointer<EipConnectionPage> self(this);
+        eipApplyDeviceChange(
+            m_device, changeRecorder,
+            [self, list, index, value, output, wasCurrent] {
+                if (self)
+                    self->applySizeChange(list, index, value, output, wasCurrent);
+            },
+            tr("Change Device Properties"));
         break;
+    }
     case ConfigSize:
         c.targetConfigSize = value;
         commitConnections(list, false, tr("Change Device Properties"), 0);
@@ -533,6 +547,8 @@ void EipConnectionPage::onConnectionSelectionChanged()
     const bool current = currentConnectionRow() >= 0;
     deleteButton->setEnabled(current);
     editButton->setEnabled(current);
+    if (!m_loading)
+        showCurrentDataSets();
 }
 
 void EipConnectionPage::onAddConnectionClicked()

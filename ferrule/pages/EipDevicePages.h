@@ -12,6 +12,9 @@
 class EipDeviceItem;
 class Fieldbusplugins;
 class QCheckBox;
+class QGroupBox;
+class QToolButton;
+struct EipEdsParam;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -75,6 +78,31 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };
 
+// The row of one data set tree the page keeps for pasting.
+struct EipDataSetClipboard
+{
+    bool hasData = false;
+    qint32 deviceUniqueId = -1;
+    QString name;
+    QString dataType;
+    QString bitLength;
+    QString help;
+};
+
+// Column 1 of a data set tree: always drawn as a combo box of the IEC type names.
+class DataSetDataTypeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
 class EipConnectionPage : public QWidget
 {
     Q_OBJECT
@@ -97,6 +125,34 @@ public:
     QPushButton *editButton = nullptr;
     QTabWidget *dataTabs = nullptr;
 
+    // Data sets: index 0 the output (O->T), 1 the input (T->O).
+    struct DataSetPane
+    {
+        QGroupBox *group = nullptr;
+        QTreeWidget *tree = nullptr;
+        QToolButton *buttons[6] = {};
+        EipDataSetClipboard clipboard;
+    };
+    enum DataSetButton { DataSetAdd, DataSetDelete, DataSetCopy, DataSetPaste, DataSetUp, DataSetDown };
+    DataSetPane dataSets[2];
+    QTreeWidget *dataSetTree(bool output) const { return dataSets[output ? 0 : 1].tree; }
+    void showCurrentDataSets();
+    void setDataSetTitles();
+    static void fillDataSetTree(QTreeWidget *tree, const EipEdsParam *description, int sizeBytes);
+    static void fitDataSetToSize(QTreeWidget *tree, int sizeBytes, const EipEdsParam *description,
+                                 const QString &prefix);
+    void commitDataSet(bool output);
+    void applySizeChange(const QList<EipConnection> &list, int row, int sizeBytes, bool output, bool wasCurrent);
+    void updatePasteButtons();
+    void addDataSetRow(bool output);
+    void deleteDataSetRow(bool output);
+    void copyDataSetRow(bool output);
+    void pasteDataSetRow(bool output);
+    void moveDataSetRow(bool output, int step);
+    void onDataSetItemChanged(bool output, QTreeWidgetItem *item, int column);
+    // The context menu of the tree at pos (viewport coordinates); the caller runs and deletes it.
+    QMenu *dataSetMenuAt(bool output, const QPoint &pos);
+
 public slots:
     void onAddConnectionClicked();
     void onDeleteConnectionClicked();
@@ -113,6 +169,9 @@ private:
     void onConnectionPointChanged(QTreeWidgetItem *row, bool output);
     void commitConnections(const QList<EipConnection> &list, bool followMapping, const QString &text, int mode);
     void applyHeader();
+    void setupDataSets(QWidget *tab);
+    // The description of one direction of the current connection, resolved into buffer where needed.
+    const EipEdsParam *currentDataSetDescription(const EipConnection &c, bool output, EipEdsParam *buffer) const;
     int rowOf(const QTreeWidgetItem *row) const;
     QPointer<EipDeviceItem> m_device;
     bool m_loading = false;

@@ -1,5 +1,6 @@
 #include "FerrulePlugin.h"
 
+#include "EipDeviceScan.h"
 #include "EipDownloadModeWidget.h"
 #include "EipScanPayload.h"
 
@@ -143,7 +144,7 @@ QString FerrulePlugin::checkConfig(QWidget *, bool *hasError)
     return QString();
 }
 
-bool FerrulePlugin::scanDevices(QWidget *, QWidget *) { return false; }
+bool FerrulePlugin::scanDevices(QWidget *widget, QWidget *parent) { return eipScanDevices(ours(widget), parent); }
 
 QByteArray FerrulePlugin::downloadData(QWidget *widget)
 {
