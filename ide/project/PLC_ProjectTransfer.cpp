@@ -2,6 +2,7 @@
 
 #include "PasswordPrompt.h"
 #include "ProjectMag.h"
+#include "ProjectToolPaths.h"
 #include "ProjectTree.h"
 
 #include <app/FolderArchive.h>
@@ -195,10 +196,13 @@ int PLC_Project::checkProjectSync(bool &programInSync, bool &hardwareInSync)
         return 2;
     const QByteArray config = writeProgCfg().toUtf8();
     const QByteArray code = codeWords;
-    // The hardware configuration frame is a stand-in until that editor
-    // exists: a PLC without one is always hardware-in-sync and "HARD" is not read.
-    const bool withHardware = false;
-    const QByteArray hardware;
+    // A PLC without the hardware configuration frame is always hardware-in-sync
+    // and its "HARD" is not read.
+    QByteArray hardware;
+    Framebase *hardwareFrame = findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    const bool withHardware = isFrameOfClass(hardwareFrame, "Hardwareconfig")
+                              && QMetaObject::invokeMethod(hardwareFrame, "configData", Qt::DirectConnection,
+                                                           Q_RETURN_ARG(QByteArray, hardware));
     bool configSame = false;
     bool codeSame = false;
     bool hardwareSame = true;

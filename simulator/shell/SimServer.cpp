@@ -3,6 +3,7 @@
 #include "PLCInstance.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -152,7 +153,9 @@ void SimServer::createInstance(QTcpSocket *socket, const QString &name)
     instance->start();
     m_instances.insert(name, instance);
     m_hadInstance = true;
-    connect(instance, &PLCInstance::ideDetached, this, [this, name] { onIdeDetached(name); }, Qt::QueuedConnection);
+    const QPointer<PLCInstance> detaching(instance);
+    connect(instance, &PLCInstance::ideDetached, this, [this, name, detaching] { onIdeDetached(name, detaching); },
+            Qt::QueuedConnection);
     emit instanceCreated(name, instance);
     reply(socket, "OK:" + QByteArray::number(port) + '\n');
 }
@@ -172,8 +175,14 @@ void SimServer::scheduleIdleQuitIfEmpty()
     m_idleTimer->start();
 }
 
-void SimServer::onIdeDetached(const QString &name)
+void SimServer::onIdeDetached(const QString &name, PLCInstance *instance)
 {
+    // A detach still on its way when the name was created again belongs to the
+    // replaced instance: the new one stays.
+    if (!instance || m_instances.value(name) != instance) {
+        qInfo() << "Detach of a replaced instance ignored:" << name;
+        return;
+    }
     qInfo() << "IDE detached, destroying instance:" << name;
     if (removeInstance(name))
         scheduleIdleQuitIfEmpty();

@@ -42,7 +42,7 @@ private:
     void destroyInstance(const QString &name, PLCInstance *instance);
     void destroyAllInstances();
     void scheduleIdleQuitIfEmpty();
-    void onIdeDetached(const QString &name);
+    void onIdeDetached(const QString &name, PLCInstance *instance);
 
     QTcpServer *m_server;
     QTimer *m_idleTimer;

@@ -49,6 +49,8 @@ public:
 
     // The section "HARD": root "Hdconfig", one element per line, UTF-8.
     QByteArray buildDownloadData();
+    // The same bytes for the project's comparison with the PLC; writes nothing.
+    Q_INVOKABLE QByteArray configData() { return buildDownloadData(); }
     int prepareDownloadData() override;
     int downloadToDevice() override;
     int queryDeviceFile() override;

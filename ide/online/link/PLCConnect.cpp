@@ -256,14 +256,7 @@ int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, 
 {
     if (devicePath.isEmpty() || data.isEmpty())
         return FileEmpty;
-    const int status = sendFileInfo(devicePath, data, withMd5, scramble, passwordDigest);
-    if (status == FileNotModified) {
-        emit sigProgress(data.size());
-        return Ok;
-    }
-    if (status != Ok)
-        return status;
-    return sendFileData(FileClass, FileDownloadStart, data, scramble);
+    return writeAnnouncedFile(fileInfoPayload(devicePath, data, withMd5, scramble, passwordDigest), data, scramble);
 }
 
 int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key)
@@ -275,14 +268,19 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     info.md5 = md5(data);
     info.attributes = PackUploadInfo::AttrMd5;
     info.name = devicePath.toUtf8();
-    const int status = sendFileInfoPayload(info.encode(key));
+    return writeAnnouncedFile(info.encode(key), data, false);
+}
+
+int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble)
+{
+    const int status = sendFileInfoPayload(announcement);
     if (status == FileNotModified) {
         emit sigProgress(data.size());
         return Ok;
     }
     if (status != Ok)
         return status;
-    return sendFileData(FileClass, FileDownloadStart, data, false);
+    return sendFileData(FileClass, FileDownloadStart, data, scramble, announcement);
 }
 
 bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status)
@@ -305,8 +303,8 @@ bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bo
     return false;
 }
 
-int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
-                             const QByteArray &passwordDigest)
+QByteArray PLCConnect::fileInfoPayload(const QString &devicePath, const QByteArray &data, bool withMd5,
+                                       bool scramble, const QByteArray &passwordDigest)
 {
     PlcFileInfo info;
     info.size = quint32(data.size());
@@ -317,7 +315,7 @@ int PLCConnect::sendFileInfo(const QString &devicePath, const QByteArray &data, 
     if (scramble)
         info.flags |= PlcFileInfo::FlagScrambled;
     info.passwordDigest = passwordDigest;
-    return sendFileInfoPayload(info.encode() + devicePath.toUtf8() + '\0');
+    return info.encode() + devicePath.toUtf8() + '\0';
 }
 
 int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
@@ -335,7 +333,8 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
     return Error;
 }
 
-int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble)
+int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
+                             const QByteArray &announcement)
 {
     if (!connectDevice())
         return OpenFailed;
@@ -351,7 +350,22 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
     };
 
     emit sigProgress(0);
+    bool endFailed = false;
     for (int pass = 0; pass < FileTransferPasses; ++pass) {
+        if (endFailed) {
+            // The device closes its transfer on the end command even when its
+            // answer is late or lost (a slow commit), so a restart at the first
+            // chunk would be refused: announce the file again. A device that kept
+            // the file answers 130.
+            const int status = sendFileInfoPayload(announcement);
+            if (status == FileNotModified) {
+                emit sigProgress(size);
+                return Ok;
+            }
+            if (status != Ok)
+                return status;
+            endFailed = false;
+        }
         int offset = 0;
         int command = startCommand;
         bool passFailed = false;
@@ -373,6 +387,7 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
             emit sigProgress(size);
             return Ok;
         }
+        endFailed = true;
     }
     return FileWriteFailed;
 }

@@ -172,10 +172,12 @@ private:
     int statusTransaction(int frameClass, int command, const QByteArray &payload, int attempts);
     int breakpointCommand(int command, const QByteArray &payload);
 
-    int sendFileInfo(const QString &devicePath, const QByteArray &data, bool withMd5, bool scramble,
-                     const QByteArray &passwordDigest);
+    static QByteArray fileInfoPayload(const QString &devicePath, const QByteArray &data, bool withMd5,
+                                      bool scramble, const QByteArray &passwordDigest);
+    int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble);
     int sendFileInfoPayload(const QByteArray &payload);
-    int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble);
+    int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
+                     const QByteArray &announcement);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
     int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);

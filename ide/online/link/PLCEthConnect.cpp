@@ -12,6 +12,7 @@ namespace {
 constexpr int ConnectWaitMs = 300;
 constexpr int RawWaitMs = 100;
 constexpr int CloseWaitMs = 100;
+constexpr int StaleReadRounds = 64;
 
 int receiveLimitMs(int maxLength)
 {
@@ -49,8 +50,14 @@ PLCEthConnect::~PLCEthConnect()
 bool PLCEthConnect::sendFrame(const QByteArray &frame)
 {
     clearReceived();
-    if (m_frameSocket->bytesAvailable() > 0)
-        m_frameSocket->readAll(); // left over from an abandoned exchange
+    // Late answers to an abandoned exchange would be taken for this frame's
+    // answer: drop what has arrived, also what the socket has not read in yet.
+    for (int i = 0; i < StaleReadRounds; ++i) {
+        m_frameSocket->readAll();
+        if (!m_frameSocket->waitForReadyRead(0))
+            break;
+    }
+    m_frameSocket->readAll();
     if (m_frameSocket->write(frame) != frame.size())
         return false;
     return m_frameSocket->flush();

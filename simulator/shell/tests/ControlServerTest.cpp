@@ -4,12 +4,14 @@
 #include "LinkClient.h"
 
 #include <shell/CoSimSharedMemory.h>
+#include <shell/PLCInstance.h>
 #include <shell/SimServer.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -596,6 +598,40 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
     EXPECT_EQ(sim.process.exitCode(), 0);
     EXPECT_TRUE(sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""));
     EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
+}
+
+// The IDE of the first instance goes silent just as the name is created again:
+// its detach is on its way while the second instance is made.
+TEST(ControlServer, ALateDetachOfAReplacedInstanceLeavesTheNewOne)
+{
+    SimServer server;
+    const quint16 controlPort = freePort();
+    ASSERT_TRUE(server.listen(controlPort));
+    std::atomic<bool> detachSent{false};
+    int created = 0;
+    QObject::connect(&server, &SimServer::instanceCreated, [&](const QString &, PLCInstance *instance) {
+        if (created++ == 0)
+            QObject::connect(instance, &PLCInstance::finished, instance, [&detachSent, instance] {
+                if (!detachSent.exchange(true))
+                    emit instance->ideDetached();
+            }, Qt::DirectConnection);
+    });
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, controlPort);
+    ASSERT_TRUE(waitUntil([&] { return control.state() == QAbstractSocket::ConnectedState; }));
+    auto create = [&] {
+        control.write("CREATE_INSTANCE:PLC1:0\n");
+        waitUntil([&] { return control.canReadLine(); }, 20000);
+        return dataPortOf(control.readLine());
+    };
+    ASSERT_NE(create(), 0);
+    const quint16 second = create();
+    ASSERT_NE(second, 0);
+    ASSERT_TRUE(detachSent);
+    QCoreApplication::sendPostedEvents();
+    TcpLink link;
+    EXPECT_TRUE(link.open(second));
+    EXPECT_TRUE(link.send(LinkClient::frame(1, 0x10, {})).received);
 }
 
 TEST_F(ControlServerTest, AnEndlessScanNeverTakesTheSimulatorDown)

@@ -2,6 +2,9 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/axisdebug/UserVarInitProxies.h>
 #include <hardware/axisdebug/UserVarInitValuePickDialog.h>
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/tests/ProjectFixture.h>
 #include <variables/UserVarTreeModel.h>
@@ -58,6 +61,7 @@ protected:
         for (const char *name : {"User variable", "Var monitor", "Remote Variables", "Program variable"})
             PLC_Project::setStandardFrameFactory(name, nullptr);
         ProjectMag::setUserTypeFormFactory({});
+        removeUserTypes();
         ProjectFixture::TearDown();
     }
 
@@ -134,6 +138,41 @@ TEST_F(InitValueDialog, CheckBoxesOnlyOnNumericLeavesAndNoEdits)
     EXPECT_EQ(dialog.checkProxy()->checkedSourceIndexes().size(), 1);
     tree->setData(rowOf(dialog, "COUNT"), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_TRUE(dialog.checkProxy()->checkedSourceIndexes().isEmpty());
+}
+
+TEST_F(InitValueDialog, StructureRowsShowTheirNumericMembers)
+{
+    namespace K = PLC_TypeKind;
+    typeTable().registerUserType(PLC_DataType(
+        QStringLiteral("Motion"), PLC_NamedTypeList{{"pos", PLC_DataType(K::Real)}, {"on", PLC_DataType(K::Bool)}},
+        K::Struct, true));
+    typeTable().registerUserType(PLC_DataType(
+        QStringLiteral("Pair"), PLC_NamedTypeList{{"a", PLC_DataType(K::Int)}, {"b", PLC_DataType(K::Int)}}, K::Struct,
+        true));
+    UserVarTreeView *tabC = frame->addNewTab("TabC", false);
+    setCurrentTabPage(frame->getTab(), tabC);
+    QString error;
+    ASSERT_TRUE(frame->setVarText("VAR\n    AXIS : Motion;\n    BOTH : Pair;\n    WIDE : DINT;\nEND_VAR\n", &error))
+        << error.toStdString();
+    UserVarInitValuePickDialog dialog(plc, "12", 0, {}, nullptr);
+    QAbstractItemModel *tree = dialog.tree()->model();
+    const struct
+    {
+        const char *path;
+        bool checkable;
+    } cases[] = {{"AXIS", false}, {"AXIS.pos", true}, {"AXIS.on", false}, {"BOTH", false}, {"BOTH.a", true}};
+    for (const auto &c : cases) {
+        const QModelIndex row = rowOf(dialog, c.path);
+        ASSERT_TRUE(row.isValid()) << c.path << " in " << visibleNames(dialog).join(' ').toStdString();
+        EXPECT_EQ(bool(tree->flags(row) & Qt::ItemIsUserCheckable), c.checkable) << c.path;
+    }
+    // A structure of INT members is no INT: it goes as a whole, as does the DINT.
+    dialog.filterProxy()->setTypeFilter("int");
+    EXPECT_TRUE(visibleNames(dialog).isEmpty()) << visibleNames(dialog).join(' ').toStdString();
+    dialog.filterProxy()->setTypeFilter({});
+    // A text that only a member matches shows the structure with that member.
+    dialog.searchField()->setText("pos");
+    EXPECT_EQ(visibleNames(dialog), QStringList({"AXIS", "AXIS.pos"}));
 }
 
 TEST_F(InitValueDialog, TypeAndTextFilters)

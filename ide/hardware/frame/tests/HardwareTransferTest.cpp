@@ -5,6 +5,7 @@
 #include <app/BuildMessage.h>
 #include <app/BulidOutMessage.h>
 #include <app/ModernMessageBox.h>
+#include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/ModHardForm.h>
@@ -22,8 +23,14 @@
 #include <online/transfer/DownDialog.h>
 #include <online/transfer/OnlineDialogs.h>
 #include <online/transfer/TransferTree.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
 
 #include <PrintQt.h>
 
@@ -468,6 +475,124 @@ TEST_F(HardwareTransfer, DownloadConfigOpensTheDialogForTheConfigurationFrames)
     EXPECT_FALSE(rows.contains("Program"));
     EXPECT_FALSE(rows.contains("Project_ZIP"));
     EXPECT_EQ(plc->activeLink, nullptr) << "the dialog's link is cleared again";
+}
+
+} // namespace
+
+namespace {
+
+QString readLog(const QString &path)
+{
+    return QString::fromUtf8(fileBytes(path));
+}
+
+// An open frame that watches one variable, as the variable monitor does.
+class WatchFrame : public Framebase
+{
+public:
+    WatchFrame(PLC_Project *plc, PLC_VAR_PTR var)
+        : Framebase(plc)
+        , watched(std::move(var))
+    {
+    }
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(watched); }
+    PLC_VAR_PTR watched;
+};
+
+// Main moves 42 to D0 while X010, the first input of the QV-16DI, is off.
+bool writeMainOnTheFirstModulesInput(PLC_Project *plc)
+{
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    if (!ladder || ladder->networkList().isEmpty())
+        return false;
+    LDEditbaseForm *network = ladder->networkList().at(0);
+    auto *contact = new LDI_Element(0, 0);
+    contact->setOperands({QStringLiteral("X010")});
+    auto *move = new FB_Element(1, 0, 3);
+    move->setInstruction(QStringLiteral("MOV"));
+    move->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
+    return network->insertCell(contact) && network->insertCell(move);
+}
+
+// The sample project on the simulated PLC: the hardware goes down with the program, comes back
+// byte for byte, shows its module states while online and goes down alone again.
+TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    sim.simulator.errorLogPath = temp.filePath("simulator.log");
+    ASSERT_TRUE(sim.simulator.startAndWait());
+    registerLadderEditor();
+    plc->mainFrame()->initializeEditor();
+    plc->mainFrame()->resetContent();
+    ASSERT_TRUE(buildSampleConfiguration());
+    addBlock(plc->getInterrupts(), "IRQC_1")->irqId = 17; // bound nowhere
+    ASSERT_TRUE(writeMainOnTheFirstModulesInput(plc));
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), qint32(PLC_TypeKind::Int));
+    d0->setAddress(QStringLiteral("D0"));
+    WatchFrame watch(plc, d0);
+    StandInMainWindow window(project.get());
+    window.open = {frame, &watch};
+
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    EXPECT_TRUE(plc->usedInterruptPrograms.join(' ').contains("IRQC_0"));
+    EXPECT_FALSE(plc->usedInterruptPrograms.join(' ').contains("IRQC_1"));
+    ASSERT_TRUE(plc->online);
+
+    // The section went down with the program, and the PLC's local bus took it without a complaint.
+    PLCEthConnect direct("127.0.0.1", plc->simulationPort);
+    QByteArray stored;
+    ASSERT_EQ(direct.uploadFile("HARD", stored, plc->readPasswordCache), 0);
+    EXPECT_EQ(stored, frame->buildDownloadData());
+    const QString log = readLog(sim.simulator.errorLogPath);
+    EXPECT_FALSE(log.contains("localbus", Qt::CaseInsensitive) || log.contains("invalid")) << log.toStdString();
+
+    // Main runs on the module's input; the rack shows the states the status words give.
+    EXPECT_TRUE(waitUntil([&] {
+        const QByteArray bytes = d0->valueBytes();
+        return bytes.size() >= 2 && quint8(bytes.at(0)) == 42 && bytes.at(1) == 0;
+    })) << d0->valueBytes().toHex().toStdString();
+    auto sd220 = std::make_shared<PLC_Var>(plc, QStringLiteral("SD220"), qint32(PLC_TypeKind::Word));
+    sd220->setAddress("SD220");
+    sd220->setValueBytes(QByteArray::fromHex("0203"));
+    plc->writeVariableValues({sd220});
+    EXPECT_TRUE(waitUntil([&] {
+        return frame->cpuModule()->header()->state == 2
+               && frame->cpuModule()->rightSubModules().first()->header()->state == 3;
+    })) << "CPU " << frame->cpuModule()->header()->state;
+
+    // An axis number the PLC does not have is named in its log.
+    plc->onPLCCloseConnest(false);
+    ASSERT_FALSE(plc->online);
+    ASSERT_TRUE(waitUntil([&] { return !frame->isMonitoring(); }));
+    frame->addHighPulseConfig("Axis5", "");
+    const int port = SimProcessManager::instance()->acquireInstancePort("PLC_0", "QV110");
+    ASSERT_GT(port, 0);
+    PLCEthConnect fresh("127.0.0.1", port);
+    plc->activeLink = &fresh;
+    ModalAnswerer answerer; // a failure below is answered, never waited on
+    bool programSame = true;
+    bool hardwareSame = true;
+    ASSERT_EQ(plc->checkProjectSync(programSame, hardwareSame), 0);
+    EXPECT_FALSE(hardwareSame); // a fresh PLC has no "HARD"
+    frame->prepareDownloadData();
+    EXPECT_EQ(frame->downloadToDevice(), 0);
+    ASSERT_EQ(plc->checkProjectSync(programSame, hardwareSame), 0);
+    EXPECT_TRUE(hardwareSame);
+    // The unchanged hardware goes down again without a complaint (the link turns 130 into 0).
+    frame->prepareDownloadData();
+    EXPECT_EQ(frame->downloadToDevice(), 0);
+    // The program's configuration names the sections the PLC loads.
+    EXPECT_EQ(plc->downloadProgCfg(), 0);
+    EXPECT_EQ(plc->notifyDownloadComplete(&fresh), 0);
+    plc->activeLink = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        return readLog(sim.simulator.errorLogPath).contains("Axis ID 5 invalid, use 0 to disable or 1..4");
+    })) << readLog(sim.simulator.errorLogPath).toStdString();
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 #include <memory>
+#include <utility>
 
 namespace {
 QByteArray md5(const QByteArray &data)
@@ -32,8 +35,11 @@ struct DeviceFiles
     QByteArray incoming;
     QString reading;
     int readOffset = 0;
-    int failEndOnce = 0;     // end commands to leave unanswered
+    // The next end command is lost on its way (the transfer stays open), or it
+    // is carried out and only its answer is lost.
+    enum class EndLoss { None, Request, Answer } endLoss = EndLoss::None;
     bool unchanged = false;  // answer announcements with 130
+    bool answerTwice = false; // the next announcement's answer comes again, late
 
     QList<QByteArray> handle(const LinkTestPeer::Request &r)
     {
@@ -41,27 +47,41 @@ struct DeviceFiles
         case 0x21: {
             if (!PlcFileInfo::decode(r.payload, announced))
                 return {LinkTestPeer::status(r, 1)};
-            writing = QString::fromUtf8(r.payload.mid(PlcFileInfo::RecordSize).chopped(1));
+            const QString name = QString::fromUtf8(r.payload.mid(PlcFileInfo::RecordSize).chopped(1));
+            const auto kept = files.constFind(name);
+            if (unchanged
+                || (kept != files.constEnd() && (announced.flags & PlcFileInfo::FlagMd5Valid)
+                    && kept->info.md5 == announced.md5 && kept->info.size == announced.size)) {
+                const QByteArray answer = LinkTestPeer::status(r, 130);
+                if (std::exchange(answerTwice, false))
+                    return {answer, answer};
+                return {answer};
+            }
+            writing = name;
             incoming.clear();
-            return {LinkTestPeer::status(r, unchanged ? 130 : 0)};
+            return {LinkTestPeer::status(r, 0)};
         }
         case 0x22:
-            incoming = r.payload;
-            return {LinkTestPeer::status(r, 0)};
         case 0x23:
-            incoming += r.payload;
+            // A chunk outside an announced transfer is refused, as the device does.
+            if (writing.isEmpty())
+                return {LinkTestPeer::status(r, 131)};
+            incoming = r.command == 0x22 ? r.payload : incoming + r.payload;
             return {LinkTestPeer::status(r, 0)};
-        case 0x24:
+        case 0x24: {
             if (!reading.isEmpty()) {
                 reading.clear();
                 return {LinkTestPeer::status(r, 0)};
             }
-            if (failEndOnce > 0) {
-                --failEndOnce;
+            const EndLoss loss = std::exchange(endLoss, EndLoss::None);
+            if (loss == EndLoss::Request)
                 return {};
-            }
             files[writing] = File{incoming, announced};
+            writing.clear();
+            if (loss == EndLoss::Answer)
+                return {};
             return {LinkTestPeer::status(r, 0)};
+        }
         case 0x31: {
             reading = QString::fromUtf8(r.payload.mid(PlcFileInfo::RecordSize).chopped(1));
             if (!files.contains(reading))
@@ -158,13 +178,53 @@ TEST_F(FileTransferFixture, UnchangedFileEndsAtTheAnnouncement)
     EXPECT_EQ(progress.at(0).at(0).toInt(), 300);
 }
 
-TEST_F(FileTransferFixture, UnacknowledgedEndRestartsFromTheFirstChunk)
+// The device closes the transfer on the end command, so a write whose end went
+// unanswered is announced again before the next pass.
+TEST_F(FileTransferFixture, UnacknowledgedEndAnnouncesTheFileAgain)
 {
-    device->failEndOnce = 1;
+    using Loss = DeviceFiles::EndLoss;
+    const struct
+    {
+        const char *name;
+        Loss loss;
+        bool withMd5;
+        QList<int> commands;
+    } cases[] = {
+        {"end lost on the way", Loss::Request, false, {0x21, 0x22, 0x23, 0x24, 0x21, 0x22, 0x23, 0x24}},
+        {"answer lost, digest kept", Loss::Answer, true, {0x21, 0x22, 0x23, 0x24, 0x21}},
+        {"answer lost, no digest", Loss::Answer, false, {0x21, 0x22, 0x23, 0x24, 0x21, 0x22, 0x23, 0x24}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->files.clear();
+        device->endLoss = c.loss;
+        peer.clearRequests();
+        RecordingEthLink link(peer.port());
+        QSignalSpy progress(&link, &PLCConnect::sigProgress);
+        EXPECT_EQ(link.downloadFile("APP", pattern(1500), c.withMd5, false, {}), 0);
+        EXPECT_EQ(peer.commands(), c.commands);
+        EXPECT_EQ(device->files["APP"].bytes, pattern(1500));
+        EXPECT_EQ(progress.last().at(0).toInt(), 1500);
+    }
+}
+
+// A late repeat of one file's answer must not be read as the next file's.
+TEST_F(FileTransferFixture, ALateAnswerIsNotTakenForTheNextFile)
+{
     RecordingEthLink link(peer.port());
-    EXPECT_EQ(link.downloadFile("APP", pattern(1500), false, false, {}), 0);
-    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x23, 0x24, 0x22, 0x23, 0x24}));
-    EXPECT_EQ(device->files["APP"].bytes, pattern(1500));
+    device->unchanged = true;
+    device->answerTwice = true;
+    ASSERT_EQ(link.downloadFile("HARD", pattern(300), true, false, {}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (peer.piecesWritten() < 2 && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(peer.piecesWritten(), 2);
+    device->unchanged = false;
+    peer.clearRequests();
+    EXPECT_EQ(link.downloadFile("ProgCfg", pattern(97), true, false, {}), 0);
+    EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x24}));
+    EXPECT_EQ(device->files["ProgCfg"].bytes, pattern(97));
 }
 
 TEST_F(FileTransferFixture, EmptyOrMissingFiles)

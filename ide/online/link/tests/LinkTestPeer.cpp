@@ -88,17 +88,20 @@ private:
     void writePieces(QTcpSocket *socket, const QList<QByteArray> &pieces)
     {
         QPointer<QTcpSocket> guard(socket);
+        LinkTestPeer *peer = m_peer;
         for (int i = 0; i < pieces.size(); ++i) {
             const QByteArray piece = pieces.at(i);
             if (i == 0) {
                 socket->write(piece);
                 socket->flush();
+                peer->m_piecesWritten.fetchAndAddOrdered(1);
                 continue;
             }
-            QTimer::singleShot(PieceGapMs * i, this, [guard, piece] {
+            QTimer::singleShot(PieceGapMs * i, this, [guard, piece, peer] {
                 if (guard) {
                     guard->write(piece);
                     guard->flush();
+                    peer->m_piecesWritten.fetchAndAddOrdered(1);
                 }
             });
         }

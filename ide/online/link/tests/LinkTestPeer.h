@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
+#include <QAtomicInt>
 #include <QMutex>
 #include <QThread>
 
@@ -40,6 +41,8 @@ public:
     QList<Request> requests() const;
     QList<int> commands() const;
     void clearRequests();
+    // TCP reply pieces handed to the socket so far (later pieces go out with a gap).
+    int piecesWritten() const { return m_piecesWritten.loadAcquire(); }
     // Serves the push commands (class 17: port, stop, subscribe, unsubscribe,
     // heartbeat) itself instead of the handler; a refused command gets no answer.
     void serveMonitor(bool on);
@@ -82,4 +85,5 @@ private:
     QList<int> m_streams;
     int m_heartbeats = 0;
     QList<Request> m_requests;
+    QAtomicInt m_piecesWritten;
 };

@@ -64,7 +64,7 @@ bool TestSimulator::startAndWait(int timeoutMs)
     launcher.setWorkingDirectory(manager.programDir());
     launcher.setStandardInputFile(QProcess::nullDevice());
     launcher.setStandardOutputFile(QProcess::nullDevice());
-    launcher.setStandardErrorFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(errorLogPath.isEmpty() ? QProcess::nullDevice() : errorLogPath);
     if (!launcher.startDetached())
         return false;
     const QDeadlineTimer deadline(timeoutMs);

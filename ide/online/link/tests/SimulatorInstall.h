@@ -25,6 +25,8 @@ struct TestSimulator
     // Starts the simulator and waits for its control port, so that a loaded
     // machine's slow start does not use up the manager's own short start wait.
     bool startAndWait(int timeoutMs = 30000);
+    // Where startAndWait sends the simulator's standard error; none when empty.
+    QString errorLogPath;
     QTemporaryDir programs;
     QTemporaryDir temp;
     // The simulator's user settings (its COM-port map among them).
