@@ -390,8 +390,9 @@ bool FindDockWidget::isShownInTable(const SearchRst &hit)
 QString FindDockWidget::objectText(const SearchRst &hit) const
 {
     switch (hit.nType) {
+    case SearchRst::VarCell:
     case SearchRst::TypeCell:
-        return hit.strTab;
+        return tableObjectText(hit);
     case SearchRst::TypeText:
         return hit.pTypeText && hit.cursor ? hit.cursor->selectedText() : QString();
     case SearchRst::VarDeclText:
@@ -438,8 +439,9 @@ QString FindDockWidget::positionText(const SearchRst &hit) const
     };
     QString text;
     switch (hit.nType) {
+    case SearchRst::VarCell:
     case SearchRst::TypeCell:
-        text = tr("Type tab name");
+        text = tablePositionText(hit);
         break;
     case SearchRst::TypeText:
         text = lineText(tr("Type ST line: %1 pos: %2"));
@@ -725,12 +727,15 @@ void FindDockWidget::on_tableWidget_itemDoubleClicked(QTableWidgetItem *)
     case SearchRst::VarDeclText:
         if (hit->pVarText && hit->cursor && program) {
             bringToFront();
-            if (auto *st = dynamic_cast<StEditor *>(program->editor())) {
-                if (st->varEditForm())
-                    st->varEditForm()->showTextPage();
-            }
+            if (FBVarEditForm *panel = blockVarPanel(program))
+                panel->showTextPage();
             cursorInEditor(hit->pVarText, *hit->cursor);
         }
+        break;
+    case SearchRst::VarCell:
+    case SearchRst::TypeCell:
+    case SearchRst::TypeText:
+        showTableHit(*hit, [](const QTextCursor &cursor, QPlainTextEdit *editor) { cursorInEditor(editor, cursor); });
         break;
     case SearchRst::StText:
         if (hit->pStEditor && hit->cursor) {
@@ -750,6 +755,16 @@ void FindDockWidget::updateBuffer(const std::shared_ptr<SearchRst> &rst)
 {
     if (!rst)
         return;
+    switch (rst->nType) {
+    case SearchRst::VarCell:
+        return updateTableVarForm(rst);
+    case SearchRst::TypeCell:
+        return updateTypeDefGridForm(rst);
+    case SearchRst::TypeText:
+        return updateTypeDefStForm(rst);
+    default:
+        break;
+    }
     Framebase *frame = m_project ? m_project->findFrameByFullPath(rst->strPath) : nullptr;
     auto *program = qobject_cast<ProgramEditorFrame *>(frame);
     // A protected block shows nothing of its content.
@@ -772,8 +787,7 @@ void FindDockWidget::updateBuffer(const std::shared_ptr<SearchRst> &rst)
     }
     case SearchRst::VarDeclText: {
         rst->pVarText = nullptr;
-        auto *st = program ? dynamic_cast<StEditor *>(program->editor()) : nullptr;
-        FBVarEditForm *panel = st ? st->varEditForm() : nullptr;
+        FBVarEditForm *panel = blockVarPanel(program);
         QPlainTextEdit *text = panel ? static_cast<QPlainTextEdit *>(panel->textForm()) : nullptr;
         if (text && (isTextFind() || panel->currentEditWidget() == static_cast<QWidget *>(text)))
             rst->pVarText = text;

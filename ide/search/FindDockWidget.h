@@ -3,12 +3,16 @@
 #include "SearchRst.h"
 
 #include <QDockWidget>
+#include <QModelIndex>
 #include <QPair>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
+class FBVarEditForm;
 class Framebase;
 class FindCmdForm;
 class FindFormBase;
@@ -28,6 +32,8 @@ class QUndoStack;
 class QVBoxLayout;
 class ReplaceCmdForm;
 class ReplaceStTextForm;
+class TypeEditForm;
+class VarTreeView;
 class ldeditsForm;
 
 // The dock's contents: only its size hints are its own.
@@ -64,6 +70,8 @@ public:
     bool isCmdFind() const;
     bool isTextFind() const;
     bool shouldSearchSoftLabel() const { return isTextFind() && bSoftLabel; }
+    bool shouldSearchVarTable() const { return isTextFind() && bVarTable; }
+    bool shouldSearchTypeDef() const { return isTextFind() && bTypeDef; }
     bool shouldSearchFbFcDef() const { return isTextFind() && bFbFcDef; }
 
     // The search itself and its parts.
@@ -119,6 +127,9 @@ public slots:
     void sltRefresh(int nRow);
     void refreshSearchResultRow(int nRow, bool bNavigate);
     void updateBuffer(const std::shared_ptr<SearchRst> &rst);
+    void updateTableVarForm(const std::shared_ptr<SearchRst> &rst);
+    void updateTypeDefGridForm(const std::shared_ptr<SearchRst> &rst);
+    void updateTypeDefStForm(const std::shared_ptr<SearchRst> &rst);
     ReplacePair replaceOneCmd(int nRow, const QString &strReplace);
     ReplacePair replaceOneLabel(int nRow, const QString &strReplace);
     ReplacePair replaceOneText(int nRow, const QString &strReplace);
@@ -133,8 +144,27 @@ private:
     Framebase *currentFrame() const;
     PLC_Project *currentPlc() const;
     bool admits(ProgramEditorFrame *frame) const;
-    void collectText(SearchRstList &list, QPlainTextEdit *editor, StEditor *stEditor, int kind, const QString &path) const;
+    bool admitsFrame(Framebase *frame, PLC_Project *owner) const;
+    // The frame of a hit's path, the user type frames included; none for a protected block.
+    Framebase *frameOfPath(const QString &path) const;
+    void collectText(SearchRstList &list, QPlainTextEdit *editor, StEditor *stEditor, int kind, const QString &path,
+                     const QString &typeName = QString()) const;
     void collectDefinitions(SearchRstList &list) const;
+    void collectBlockPanel(SearchRstList &list, ProgramEditorFrame *frame, const QString &path) const;
+    void collectVarView(SearchRstList &list, VarTreeView *view, const QString &path, const QString &tab,
+                        bool labelOnly) const;
+    void collectVarFrame(SearchRstList &list, Framebase *frame) const;
+    void collectTypeFrame(SearchRstList &list, Framebase *frame) const;
+    void collectTypePage(SearchRstList &list, TypeEditForm *page, const QString &path, const QString &typeName) const;
+    // The variable frames of every PLC and the user type frames.
+    void collectTables(SearchRstList &list) const;
+    QModelIndex varCellOf(const SearchRst &hit) const;
+    QString tableObjectText(const SearchRst &hit) const;
+    QString tablePositionText(const SearchRst &hit) const;
+    void selectHitTabPage(QWidget *frame, const QString &tab, const QString &source) const;
+    void showTableHit(const SearchRst &hit, const std::function<void(const QTextCursor &, QPlainTextEdit *)> &placeCursor);
+    ReplacePair replaceVarCell(const std::shared_ptr<SearchRst> &hit, int nRow, const QString &strReplace);
+    ReplacePair replaceTypeHit(const std::shared_ptr<SearchRst> &hit, const QString &strReplace);
     void selectRow(int row);
     int selectedRow() const;
     void replaceAll(bool text);
@@ -165,3 +195,13 @@ QList<QTextCursor> allMatchesInEditor(QPlainTextEdit *editor, const QRegularExpr
 // The identity key of a hit, and a list without hits of equal keys.
 QString searchHitKey(const SearchRst &hit, ProjectMag *project);
 SearchRstList withoutDuplicateHits(const SearchRstList &list, ProjectMag *project);
+// The item at a list of rows from the top level down; invalid when a step is missing.
+QModelIndex indexOfRowPath(const QAbstractItemModel *model, const QList<int> &rows);
+// The tab text of the page that holds a widget, empty when none does.
+QString tabTextOfWidget(const QWidget *widget);
+// A variable table below a frame, by its tab text, else by its object name.
+VarTreeView *findVarTableView(QWidget *frame, const QString &viewName, const QString &tabText);
+// The text a variable cell is searched and shown by.
+QString variableCellText(const QAbstractItemModel *model, const QModelIndex &cell);
+// The variable panel of an ST or ladder block, if it has one.
+FBVarEditForm *blockVarPanel(ProgramEditorFrame *frame);

@@ -194,11 +194,7 @@ SearchRstList FindDockWidget::searchProject()
             continue;
         const QString path = frame->fullPath(true);
         auto *st = dynamic_cast<StEditor *>(frame->editor());
-        if (st && st->varEditForm() && (shouldSearchSoftLabel() || (text && bVarTable))) {
-            FBVarEditForm *panel = st->varEditForm();
-            if (panel->textForm() && panel->currentEditWidget() == static_cast<QWidget *>(panel->textForm()))
-                collectText(list, panel->textForm(), nullptr, SearchRst::VarDeclText, path);
-        }
+        collectBlockPanel(list, frame, path);
         if (auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor())) {
             if (cmd || shouldSearchSoftLabel()) {
                 for (const auto &matched : matchCells(ladder)) {
@@ -231,14 +227,15 @@ SearchRstList FindDockWidget::searchProject()
             collectText(list, st->editForm(), st, SearchRst::StText, path);
         }
     }
+    collectTables(list);
     collectDefinitions(list);
     return withoutDuplicateHits(list, m_project);
 }
 
 void FindDockWidget::collectText(SearchRstList &list, QPlainTextEdit *editor, StEditor *stEditor, int kind,
-                                 const QString &path) const
+                                 const QString &path, const QString &typeName) const
 {
-    if (!editor || (kind != SearchRst::VarDeclText && !stEditor))
+    if (!editor || (kind == SearchRst::StText && !stEditor))
         return;
     for (const QTextCursor &match : allMatchesInEditor(editor, regExp)) {
         auto hit = std::make_shared<SearchRst>();
@@ -247,10 +244,14 @@ void FindDockWidget::collectText(SearchRstList &list, QPlainTextEdit *editor, St
         hit->cursor = std::make_shared<QTextCursor>(match);
         hit->strSource = editor->objectName();
         hit->regExp = regExp;
-        if (kind == SearchRst::VarDeclText)
+        if (kind == SearchRst::VarDeclText) {
             hit->pVarText = editor;
-        else
+        } else if (kind == SearchRst::TypeText) {
+            hit->strTab = typeName;
+            hit->pTypeText = editor;
+        } else {
             hit->pStEditor = stEditor;
+        }
         list.append(hit);
     }
 }
@@ -534,6 +535,10 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
         return {nullptr, nullptr};
     if (hit->nType == SearchRst::VarDeclText)
         return replaceOneText(nRow, strReplace);
+    if (hit->nType == SearchRst::VarCell)
+        return replaceVarCell(hit, nRow, strReplace);
+    if (hit->nType == SearchRst::TypeCell)
+        return replaceTypeHit(hit, strReplace);
     if (hit->nType != SearchRst::LadderOperand || !hit->pElement)
         return {nullptr, nullptr};
     Element *old = hit->pElement;

@@ -1,7 +1,6 @@
 // The find dock over a real project: two ladder programs and one ST program
 // in their real editors, searched, replaced and undone.
-#include <search/FindDockWidget.h>
-#include <search/FindInputForms.h>
+#include "DockDriver.h"
 
 #include <project/tests/ProjectFixture.h>
 
@@ -12,14 +11,18 @@
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
+#include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
+#include <variables/FBVarEditForm.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -78,25 +81,8 @@ protected:
         ProjectFixture::TearDown();
     }
 
-    void findText(const QString &text, bool whole, int mode = 0)
-    {
-        dock->modeCombo()->setCurrentIndex(mode);
-        FindFormBase *form = mode == 0 ? static_cast<FindFormBase *>(dock->findTextForm())
-                                       : static_cast<FindFormBase *>(dock->replaceTextForm());
-        form->ui->lineEditSearch->setText(text);
-        form->ui->checkBoxWhole->setChecked(whole);
-        if (mode == 0)
-            dock->OnSearchAllText();
-        else
-            dock->OnReplaceSearchAllText();
-    }
-    QStringList column(int c) const
-    {
-        QStringList texts;
-        for (int r = 0; r < dock->table()->rowCount(); ++r)
-            texts << dock->table()->item(r, c)->text();
-        return texts;
-    }
+    void findText(const QString &text, bool whole, int mode = 0) { findInDock(dock.get(), text, whole, mode); }
+    QStringList column(int c) const { return dockColumn(dock.get(), c); }
     QUndoStack *ladderStack(ProgramEditorFrame *frame) const
     {
         return ladderOf(frame)->networkList().at(0)->ldScene()->stack();
@@ -389,4 +375,114 @@ TEST_F(FindDockTest, Screenshot)
     dock->resize(900, 320);
     saveScreenshot(dock.get(), QStringLiteral("screenshots"), QStringLiteral("find_dock"));
     EXPECT_EQ(dock->table()->rowCount(), 4);
+}
+
+TEST_F(FindDockTest, CallBoxNamesAndDefinitionsHaveTheirOwnRows)
+{
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = stFrame->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("STP_1");
+    box->rebuildPorts(stFrame->variables());
+    ASSERT_TRUE(ladderOf(main)->networkList().at(1)->insertCell(box));
+    const auto rowTexts = [this](int r) {
+        QStringList texts;
+        for (int c = 0; c < 4; ++c)
+            texts << dock->table()->item(r, c)->text();
+        return texts;
+    };
+
+    findText(QStringLiteral("STP*"), false);
+    ASSERT_EQ(dock->table()->rowCount(), 3);
+    EXPECT_EQ(rowTexts(0), QStringList({"STP", main->fullPath(true), "FB type name", "Cannot replace"}));
+    EXPECT_EQ(rowTexts(1), QStringList({"STP_1", main->fullPath(true), "FB instance name", ""}));
+    EXPECT_EQ(rowTexts(2), QStringList({"STP", stFrame->fullPath(true), "FB definition", "Cannot replace"}));
+    // Call-box names only with "FB/FC in LD".
+    dock->findTextForm()->ui->checkBoxLt->setChecked(false);
+    findText(QStringLiteral("STP*"), false);
+    EXPECT_EQ(column(2), QStringList({"FB definition"}));
+    dock->findTextForm()->ui->checkBoxLt->setChecked(true);
+
+    // Replace next on a row that cannot be replaced only moves on; the instance name is replaced.
+    findText(QStringLiteral("STP_1"), false, 1);
+    findText(QStringLiteral("STP*"), false, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 2);
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("Pump1"));
+    QUndoStack *stack = ladderOf(main)->networkList().at(1)->ldScene()->stack();
+    const int count = stack->count();
+    dock->table()->selectRow(0);
+    dock->OnNextReplaceText();
+    EXPECT_EQ(stack->count(), count);
+    EXPECT_EQ(dock->table()->currentRow(), 1);
+    dock->OnNextReplaceText();
+    EXPECT_EQ(stack->count(), count + 1);
+    auto *renamed = dynamic_cast<UserFunc_Element *>(dock->hitOfRow(1)->pElement.data());
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->callInstanceName(), QStringLiteral("Pump1"));
+    EXPECT_EQ(renamed->functionName(), QStringLiteral("STP"));
+}
+
+TEST_F(FindDockTest, ReplacementRulesOfOperandsPinsAndTexts)
+{
+    // One instruction box with the match in two operands: one replacement rewrites both.
+    LDEditbaseForm *network = ladderOf(main)->networkList().at(1);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *move = new FB_Element(1, 0, 3);
+    move->setInstruction(QStringLiteral("MOV"));
+    move->setOperands({QStringLiteral("D0"), QStringLiteral("D0")});
+    ASSERT_TRUE(network->insertCell(contact));
+    ASSERT_TRUE(network->insertCell(move));
+    findText(QStringLiteral("D0"), true, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 2);
+    const ReplacePair both = dock->replaceOneLabel(0, QStringLiteral("D100"));
+    ASSERT_TRUE(both.first && both.second);
+    both.first->push(both.second);
+    EXPECT_EQ(dock->hitOfRow(0)->pElement->operands(), QStringList({"D100", "D100"}));
+    // The second row's match is gone with the first replacement.
+    const ReplacePair none = dock->replaceOneLabel(1, QStringLiteral("D100"));
+    EXPECT_FALSE(none.first || none.second);
+
+    // A call box: the pin whose new operand the pin check refuses keeps its operand.
+    FBVarEditForm *panel = st->varEditForm();
+    panel->setDeclarationText(QStringLiteral("VAR_INPUT\n    x : INT;\n    y : BOOL;\nEND_VAR"));
+    ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = stFrame->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("STP_1");
+    box->rebuildPorts(stFrame->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = pin->name == QLatin1String("x") ? QStringLiteral("D7") : QStringLiteral("X7");
+    ASSERT_TRUE(ladderOf(main)->networkList().at(2)->insertCell(box));
+    findText(QStringLiteral("7"), false, 1);
+    int boxRow = -1;
+    for (int r = 0; r < dock->table()->rowCount(); ++r) {
+        if (dock->hitOfRow(r)->pElement == box)
+            boxRow = r;
+    }
+    ASSERT_GE(boxRow, 0);
+    const ReplacePair pins = dock->replaceOneLabel(boxRow, QStringLiteral("9"));
+    ASSERT_TRUE(pins.first && pins.second);
+    pins.first->push(pins.second);
+    auto *replaced = dynamic_cast<UserFunc_Element *>(dock->hitOfRow(boxRow)->pElement.data());
+    ASSERT_TRUE(replaced);
+    QMap<QString, QString> operands;
+    for (const PortPtr &pin : replaced->allPortItems())
+        operands[pin->name] = pin->Refvar;
+    EXPECT_EQ(operands.value("x"), QStringLiteral("D9"));
+    EXPECT_EQ(operands.value("y"), QStringLiteral("X7"));  // inputs are octal: no X9
+
+    // Text hits: the same text, or a selection that no longer matches, replace nothing.
+    findText(QStringLiteral("M10"), true, 1);
+    int textRow = -1;
+    for (int r = 0; r < dock->table()->rowCount(); ++r) {
+        if (dock->hitOfRow(r)->nType == SearchRst::StText && textRow < 0)
+            textRow = r;
+    }
+    ASSERT_GE(textRow, 0);
+    const ReplacePair same = dock->replaceOneText(textRow, QStringLiteral("M10"));
+    EXPECT_FALSE(same.first || same.second);
+    st->editForm()->setTextSilently(QStringLiteral("X := 1;\n"));
+    const ReplacePair gone = dock->replaceOneText(textRow, QStringLiteral("M20"));
+    EXPECT_FALSE(gone.first || gone.second);
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("X := 1;\n"));
 }
