@@ -1,8 +1,10 @@
 // The Modbus master table of a PLC: opening a TCP master frame of 64 rows (a
 // persistent editor per cell) and switching it to hexadecimal, an assistant
 // write of 64 commands with their address allocation and user variables, and
-// the spreadsheet export and import of 64 rows.
-// Targets: frame open under 200 ms, the write under 100 ms, export plus import under 300 ms.
+// the spreadsheet export and import of 64 rows; the simulated PLC's TCP master,
+// configured by the table, polling a pymodbus server beside a pymodbus client.
+// Targets: frame open under 200 ms, the write under 100 ms, export plus import under 300 ms;
+// the master's rate is reported beside the client's.
 #include "QtBenchMain.h"
 
 #include <app/PathHelpers.h>
@@ -14,6 +16,17 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/ProjectMag.h>
 #include <variables/VariableFrames.h>
+
+#include <firmware/MessageStore.h>
+#include <firmware/OsLayer.h>
+#include <firmware/PlcStateMachine.h>
+#include <firmware/StoredFiles.h>
+#include <modbus/ModbusMaster.h>
+#include <modbus/tests/ModbusPeers.h>
+#include <shell/ModuleBinding.h>
+#include <vm/core/PlcInstanceContext.h>
+#include <vm/core/VmContext.h>
+#include <vm/program/InstanceMemory.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -117,6 +130,80 @@ static void SpreadsheetExportAndImportOf64Rows(benchmark::State &state)
     }
 }
 BENCHMARK(SpreadsheetExportAndImportOf64Rows)->Unit(benchmark::kMillisecond);
+
+// The simulated PLC's TCP master, configured by the IDE's table, polling a
+// pymodbus server for two seconds; beside it a pymodbus client polling the
+// same server for as long. Both rates are in requests per second.
+static void SimulatedMasterBesideAPymodbusClient(benchmark::State &state)
+{
+    PythonModbusServer server;
+    if (!server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")})) {
+        state.SkipWithError("the pymodbus server did not start");
+        return;
+    }
+    ModbusProject &f = fixture();
+    static PLC_Project *polling = nullptr;
+    static ModbusConfig *frame = nullptr;
+    if (!polling) {
+        polling = f.project.addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        frame = static_cast<ModbusConfig *>(static_cast<ModbusManager *>(polling->addModbus(true, true))->addMaster(true));
+    }
+    const QJsonObject command{{"ip", "127.0.0.1"},          {"port", server.port},
+                              {"slave_id", 1},              {"fun_code", 3},
+                              {"reg", 1},                   {"quantity", 10},
+                              {"variable", "Polled"},       {"mapping_address", "D100"},
+                              {"trigger_mode", "loop"},     {"trigger_condition", "1"}};
+    if (!ModbusConfigOps::writeMaster(nullptr, frame, QJsonObject{{"commands", QJsonArray{command}}}, false).ok) {
+        state.SkipWithError("the command was refused");
+        return;
+    }
+    const QByteArray section = frame->commandTable()->downloadSection();
+
+    // The simulated PLC in this process: its memory, files and firmware.
+    auto instance = std::make_unique<PlcInstanceContext>();
+    PlcInstanceContext::setCurrent(instance.get());
+    QTemporaryDir root;
+    fsSetRoot(root.path().toUtf8().constData());
+    heapInit();
+    FirmwareHost host;
+    VmContext ctx(*instance, &host);
+    MessageStore store;
+    (void)storeDeviceFile("MTMASTER", section);
+    double masterRate = 0;
+    double clientRate = 0;
+    for (auto _ : state) {
+        PLC_MODULE::plc_modbusTcpMaster master(ModuleBinding{instance->memory, &store, &ctx, "bench"});
+        if (!master.loadConfig("MTMASTER")) {
+            state.SkipWithError("the simulated master refused the section");
+            break;
+        }
+        const int before = server.command("count").mid(6).toInt();
+        QElapsedTimer timer;
+        timer.start();
+        ctx.state = PlcRun;
+        master.onPlcStateChange(PlcRun);
+        QThread::msleep(2000);
+        const int polled = server.command("count").mid(6).toInt() - before;
+        masterRate = polled * 1000.0 / double(timer.elapsed());
+        master.onPlcStateChange(PlcStop);
+        master.removeAll();
+
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {modbusTestScript("modbus_client.py"), QStringLiteral("poll"),
+                                                          QString::number(server.port), QStringLiteral("1"),
+                                                          QStringLiteral("2")});
+        python.waitForFinished(30000);
+        const QList<QByteArray> words = python.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() == 4 && words[0] == "polled" && words[3].toDouble() > 0)
+            clientRate = words[1].toDouble() / words[3].toDouble();
+    }
+    state.counters["master_requests_per_s"] = masterRate;
+    state.counters["pymodbus_client_requests_per_s"] = clientRate;
+    heapRelease(instance->memory);
+    fsSetRoot(nullptr);
+    PlcInstanceContext::setCurrent(nullptr);
+}
+BENCHMARK(SimulatedMasterBesideAPymodbusClient)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -98,13 +98,14 @@ int freeTcpPort()
     return probe.serverPort();
 }
 
-// Writes one word into the simulated PLC through the link, as the force dialog does.
+// Writes one word into the simulated PLC as the force dialog does: through the
+// PLC's write signal, which reaches the link on the monitor's thread.
 void forceWord(PLC_Project *plc, const QString &address, int value)
 {
     auto var = std::make_shared<PLC_Var>(plc, address, PLC_TypeKind::Int);
     var->setAddress(address);
     var->setValueBytes(QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8)));
-    plc->activeLink->onModfiyvalues(QVariant(registerWriteRecord(var)), 1);
+    emit plc->modfiyVarsValue(QVariant(registerWriteRecord(var)), 1);
 }
 
 // A Modbus TCP server that answers every request 300 ms late, after a
@@ -204,10 +205,14 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_EQ(rtuServer.command("set 1 41 42 43 44"), QByteArray("ok"));
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
+    // A PLC's serial master takes its serial line from its serial slave (the simulated firmware
+    // opens only the master), so the ASCII slave is a second PLC's.
+    PLC_Project *second = addPlc(*project, QStringLiteral("PLC_1"));
     mapComPort(sim.simulator.settings.path(), plc->name, QStringLiteral("com1"), com1.b);
-    mapComPort(sim.simulator.settings.path(), plc->name, QStringLiteral("com2"), com2.a);
+    mapComPort(sim.simulator.settings.path(), second->name, QStringLiteral("com2"), com2.a);
     StandInMainWindow window(project.get());
     ASSERT_TRUE(writeMoveToD0(plc));
+    ASSERT_TRUE(writeMoveToD0(second));
 
     // TCP master: row 1 reads ten holding registers into D100..D109, row 2 writes D200..D201 to
     // registers 20 and 21, row 3 asks the late server with a 200 ms time-out and its status in D300.
@@ -243,10 +248,13 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ModbusSlaveConfig *tcpSlave = slave(true);
     const int slavePort = freeTcpPort();
     tcpSlave->spinBox_tcpport->setValue(slavePort);
-    ModbusSlaveConfig *serialSlave = slave(false);
+    auto *serialSlave = static_cast<ModbusSlaveConfig *>(
+        static_cast<ModbusManager *>(second->addModbus(false, true))->addSlave(false));
     serialSlave->comboBox_com->setCurrentText(QStringLiteral("COM2"));
     serialSlave->comboBox_mode->setCurrentIndex(1);  // ASCII
     ASSERT_EQ(serialSlave->comPortName(), QStringLiteral("COM2"));
+
+    ASSERT_TRUE(project->saveProject());
 
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
@@ -256,7 +264,7 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_TRUE(plc->online);
 
     // In RUN the monitor reads the servers' registers from the mapped words.
-    WatchFrame watch(plc, registerNames(100, 10) + registerNames(400, 4) + registerNames(300, 1) + QStringList{"SM81"});
+    WatchFrame watch(plc, registerNames(100, 10) + registerNames(400, 4) + registerNames(300, 1));
     window.open = {&watch};
     EXPECT_TRUE(waitUntil([&] { return watch.values().mid(0, 10) == range(101, 10); }))
         << text(watch.values()) << "\n" << table->downloadSection().constData();
@@ -280,15 +288,11 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     // A Python client reads the same register.
     EXPECT_TRUE(runPythonClient({QString::number(slavePort), QStringLiteral("1")}).startsWith("read 42 "));
 
-    // The PLC's one serial line is the master's while both are configured: the slave reports its failure.
-    EXPECT_TRUE(waitUntil([&] { return watch.values().last() == 1; })) << text(watch.values());
-    plc->onPLCCloseConnest(false);
-    ASSERT_FALSE(plc->online);
-
-    // Without the serial master the slave runs, in the ASCII mode the IDE wrote.
-    static_cast<ModbusManager *>(plc->addModbus(true, false))->removeMaster(false);
-    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    // The second PLC's serial slave answers an ASCII client, so it took the mode the IDE wrote.
+    ASSERT_TRUE(second->startVirUvuulation(&error))
+        << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
     const QByteArray ascii = runPythonClient({QStringLiteral("ascii"), com2.b, QStringLiteral("1")});
     EXPECT_TRUE(ascii.startsWith("read 42 ")) << ascii.constData();
+    second->onPLCCloseConnest(false);
     plc->onPLCCloseConnest(false);
 }

@@ -8,6 +8,7 @@ Commands on standard input, one per line, each answered with one line:
     get <address> <count>            holding registers: "values v1 v2 ..."
     set <address> <v1> [v2 ...]      holding registers: "ok"
     coils <address> <count>          coils: "values 0 1 ..."
+    count                            holding register reads so far: "count <n>"
     quit
 """
 import asyncio
@@ -23,6 +24,16 @@ from pymodbus.server.async_io import ModbusSerialServer, ModbusTcpServer
 logging.basicConfig(level=logging.CRITICAL)
 
 
+class CountingBlock(ModbusSequentialDataBlock):
+    """Counts the reads, so that a benchmark can tell how often a master polled."""
+
+    reads = 0
+
+    def getValues(self, address, count=1):
+        CountingBlock.reads += 1
+        return super().getValues(address, count)
+
+
 def block():
     return ModbusSequentialDataBlock(0, [0] * 10000)
 
@@ -30,7 +41,7 @@ def block():
 def main():
     kind, where = sys.argv[1], sys.argv[2]
     unit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    slave = ModbusSlaveContext(di=block(), co=block(), hr=block(), ir=block(), zero_mode=True)
+    slave = ModbusSlaveContext(di=block(), co=block(), hr=CountingBlock(0, [0] * 10000), ir=block(), zero_mode=True)
     context = ModbusServerContext(slaves={unit: slave}, single=False)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
@@ -64,6 +75,8 @@ def main():
                 table = 3 if parts[0] == "get" else 1
                 values = slave.getValues(table, int(parts[1]), int(parts[2]))
                 print("values " + " ".join(str(int(v)) for v in values), flush=True)
+            elif parts[0] == "count":
+                print("count %d" % CountingBlock.reads, flush=True)
             elif parts[0] == "set":
                 slave.setValues(3, int(parts[1]), [int(v) for v in parts[2:]])
                 print("ok", flush=True)
