@@ -279,6 +279,14 @@ HmiDocument threeHundredElements()
     return document;
 }
 
+// What the event loop does between two user actions, deferred deletes included
+// (the replaced property panels go that way; processEvents alone keeps them).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 HmiScreenEditor *busyEditor(Designer &designer)
 {
     HmiScreenEditor *editor = designer.frame->createScreenEditor(QStringLiteral("Busy"), threeHundredElements(), true);
@@ -286,7 +294,7 @@ HmiScreenEditor *busyEditor(Designer &designer)
     editor->show();
     editor->canvasView()->selectIds({QStringLiteral("e150")});
     editor->onSelectionChanged();
-    QCoreApplication::processEvents();
+    settle();
     return editor;
 }
 
@@ -297,7 +305,7 @@ void committingAnEditOnThreeHundredElements(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         editor->nudgeSelected(++step % 2 ? 1 : -1, 0);
-        QCoreApplication::processEvents();
+        settle();
     }
     state.counters["steps"] = editor->undoStack()->count();
 }
@@ -311,7 +319,7 @@ void changingTheSelectionOnThreeHundredElements(benchmark::State &state)
     for (auto _ : state) {
         editor->canvasView()->selectIds({QStringLiteral("e%1").arg(++step % 300)});
         editor->onSelectionChanged();
-        QCoreApplication::processEvents();
+        settle();
     }
 }
 BENCHMARK(changingTheSelectionOnThreeHundredElements)->Unit(benchmark::kMillisecond);
@@ -334,7 +342,7 @@ void nudgingAThousandTimes(benchmark::State &state)
         const long before = residentKb();
         for (int step = 0; step < 1000; ++step) {
             editor->nudgeSelected(step % 2 ? -1 : 1, 0);
-            QCoreApplication::processEvents();
+            settle();
         }
         addedKb = residentKb() - before;
         state.counters["steps"] = editor->undoStack()->count();
@@ -402,7 +410,7 @@ void exchangingTheTagsSheetWithOpenpyxl(benchmark::State &state)
         "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))\n");
     for (auto _ : state) {
         QProcess python;
-        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, box.filePath(QStringLiteral("t.xlsx"))});
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, box.filePath(QStringLiteral("t.xlsx"))});
         if (!python.waitForFinished(120000) || python.exitCode() != 0) {
             state.SkipWithError("python3 with openpyxl is not available");
             return;

@@ -486,6 +486,14 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
     const QJsonObject after = document.toJson();
     if (before == after)
         return;
+    // An edit usually starts where the step before ended: sharing that step's
+    // JSON keeps one copy of the screen per step instead of two.
+    QJsonObject start = before;
+    if (QUndoStack *stack = undoStack(); stack && stack->index() > 0) {
+        const auto *last = dynamic_cast<const HmiSnapshotCommand *>(stack->command(stack->index() - 1));
+        if (last && last->after() == before)
+            start = last->after();
+    }
     warningsDirty = true;
     auto refresh = [this] {
         QTimer::singleShot(0, this, [this] {
@@ -493,7 +501,7 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
             emit documentChanged();
         });
     };
-    undoStack()->push(new HmiSnapshotCommand(&document, before, after, refresh, text));
+    undoStack()->push(new HmiSnapshotCommand(&document, start, after, refresh, text));
     emit documentChanged();
 }
 

@@ -17,6 +17,7 @@ public:
 
     void undo() override;
     void redo() override;
+    const QJsonObject &after() const { return m_after; }
 
 private:
     HmiDocument *m_target;

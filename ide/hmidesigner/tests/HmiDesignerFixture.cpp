@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QMessageBox>
+#include <QInputDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QSettings>
@@ -89,6 +91,41 @@ void pressOk(QDialog *dialog)
         if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
             buttons->button(QDialogButtonBox::Ok)->click();
     });
+}
+
+void clickLater(QDialog *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            QTimer::singleShot(0, button, &QPushButton::click);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+std::function<void(QDialog *)> answerInput(const QString &text)
+{
+    return [text](QDialog *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        ASSERT_NE(input, nullptr);
+        input->setTextValue(text);
+        input->accept();
+    };
+}
+
+QStringList addFromSceneGallery(HmiManagerFrame *frame, const QString &file)
+{
+    DialogSteps steps({answerInput(QStringLiteral("Official scene gallery")), [file](QDialog *dialog) {
+                           auto *list = dialog->findChild<QListWidget *>(QStringLiteral("sceneGalleryList"));
+                           ASSERT_NE(list, nullptr);
+                           for (int row = 0; row < list->count(); ++row)
+                               if (list->item(row)->data(Qt::UserRole).toString() == file)
+                                   list->setCurrentRow(row);
+                           pressOk(dialog);
+                       }});
+    frame->addGalleryResourceTriggered();
+    return steps.answerer.texts;
 }
 
 DialogSteps::DialogSteps(QList<std::function<void(QDialog *)>> steps)

@@ -25,6 +25,10 @@ HmiElement testElement(const QString &id, const QString &type, int x, int y, int
 // opens in turn is answered too; a dialog that stays open comes back as the next step.
 void pressOk(QDialog *dialog);
 
+// Clicks the dialog's push button of that text once the answering step has
+// returned, so that the dialogs it opens are answered too.
+void clickLater(QDialog *dialog, const QString &text);
+
 // Each dialog the test provokes gets the next step; a step returns after
 // acting on it. Dialogs beyond the steps are cancelled. Styled message boxes
 // are recorded by the answerer and closed.
@@ -53,6 +57,13 @@ std::function<void(QDialog *)> fillAndAccept(const QList<QPair<QString, QString>
 // A step that answers a file dialog with the path; proposed, when given,
 // receives the file name the dialog offered.
 std::function<void(QDialog *)> chooseFile(const QString &path, QString *proposed = nullptr);
+
+// A step that gives an input dialog the text and accepts it.
+std::function<void(QDialog *)> answerInput(const QString &text);
+
+// "Add from gallery" on the Resources page: the official scene gallery's file
+// (its list data, e.g. "pump.svg") with OK; the message boxes it brought.
+QStringList addFromSceneGallery(HmiManagerFrame *frame, const QString &file);
 
 // A step that types into the dialog's line edit of that name and presses OK.
 std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text);

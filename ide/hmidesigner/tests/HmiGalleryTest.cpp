@@ -7,8 +7,20 @@
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiScreenCapture.h>
+#include <tavrel/scriptedit/HmiScriptEdit.h>
+
+#include <platform/xlsx/tests/Openpyxl.h>
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_TypeKind.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
@@ -71,6 +83,22 @@ protected:
     {
         for (int run = 0; run < 100 && !frame()->queuedThumbnails().isEmpty(); ++run)
             frame()->processThumbnailQueue();
+    }
+    // After the thumbnails are drawn, the screen's tile holds its capture at 240 pixels.
+    void expectTileShowsCapture(HmiScreenGallery *gallery, const QString &screenId, const QSize &size)
+    {
+        frame()->refreshGalleryThumbnails();
+        drainThumbnails();
+        HmiDocument document = frame()->screenDocument(screenId);
+        HmiScreenCaptureRequest request;
+        request.document = &document;
+        request.maxSide = 240;
+        const QImage expected = hmiCaptureScreenImage(request);
+        QListWidgetItem *tile = tileOf(gallery, screenId);
+        ASSERT_NE(tile, nullptr) << screenId.toStdString();
+        const QImage shown = tile->data(kThumbRole).value<QPixmap>().toImage().convertToFormat(expected.format());
+        EXPECT_EQ(shown.size(), size);
+        EXPECT_TRUE(shown == expected) << "the tile of " << screenId.toStdString() << " holds its capture";
     }
 };
 
@@ -210,16 +238,7 @@ TEST_F(HmiGalleryTest, TheFrameKeepsItsPagesTilesSelectionAndZoomInStep)
     HmiScreenGallery *dialogs = f->galleryForTable(f->dialogTable);
 
     // Home's tile shows its capture at 240 pixels.
-    f->refreshGalleryThumbnails();
-    drainThumbnails();
-    HmiDocument homeDocument = f->screenDocument(home);
-    HmiScreenCaptureRequest request;
-    request.document = &homeDocument;
-    request.maxSide = 240;
-    const QImage expected = hmiCaptureScreenImage(request);
-    const QImage shown = tileOf(screens, home)->data(kThumbRole).value<QPixmap>().toImage().convertToFormat(expected.format());
-    EXPECT_EQ(shown.size(), QSize(240, 144));
-    EXPECT_TRUE(shown == expected) << "the tile holds the screen's capture";
+    expectTileShowsCapture(screens, home, QSize(240, 144));
 
     // Ctrl+wheel zooms every gallery and stores the percent.
     ctrlWheel(screens, 120);
@@ -405,4 +424,249 @@ TEST_F(HmiGalleryTest, TheScreensPageShowsItsTilesAtTheSharedZoom)
         page->grab().save(shots + QStringLiteral("/hmi-screen-list.png"));
     }
     page->hide();
+}
+
+// The lists and resources of a PLC's HMI, filled in the order an engineer would.
+TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+    HmiManagerFrame *f = frame();
+    const PLC_DataType motor(QStringLiteral("MotorT"), {{QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)}},
+                             PLC_TypeKind::Struct, false);
+    declare("Motor", motor, "D100");
+    declare("Level", PLC_DataType(PLC_TypeKind::Int), "D10");
+    for (const char *id : {"Speed", "Level"}) {
+        HmiTag tag;
+        tag.id = QString::fromUtf8(id);
+        tag.type = QStringLiteral("INT");
+        f->store.tags.append(tag);
+    }
+    f->refreshListPages();
+    auto python = [](const QString &script, const QStringList &args) {
+        QString out;
+        EXPECT_TRUE(runPython(script, args, &out)) << out.toStdString();
+        return out.trimmed();
+    };
+    auto columnOf = [](QTableWidget *table, const char *header) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (table->horizontalHeaderItem(column) && table->horizontalHeaderItem(column)->text() == QLatin1String(header))
+                return column;
+        return -1;
+    };
+
+    // An alarm on a member of a structure gets its automatic tag; the pages follow.
+    {
+        const int connectionsBefore = f->connectionTable->rowCount();
+        DialogSteps steps({fillAndAccept({{"alarmVariable", "Motor.Speed"}, {"alarmMode", "hi"}})});
+        f->addAlarmTriggered();
+        ASSERT_EQ(f->store.alarms.size(), 1);
+        const QString stored = f->store.alarms.at(0).var;
+        ASSERT_NE(hmiFindTag(f->store.tags, stored), nullptr) << stored.toStdString();
+        EXPECT_NE(stored, QStringLiteral("Motor.Speed"));
+        EXPECT_EQ(f->alarmTable->item(0, 6)->text(), QStringLiteral("Motor.Speed"));
+        EXPECT_GT(f->connectionTable->rowCount(), connectionsBefore);
+        EXPECT_GT(f->tagConnectionBar->count(), 1) << "the Tags page lists the new connection";
+    }
+
+    // A recipe goes out to a workbook and an edited copy comes back.
+    HmiRecipe mix;
+    mix.id = QStringLiteral("Mix");
+    mix.name = mix.id;
+    mix.params = {{QStringLiteral("Speed"), QStringLiteral("12")}, {QStringLiteral("Level"), QStringLiteral("3")}};
+    f->store.recipes.append(mix);
+    f->refreshRecipesPage();
+    const QString recipeBook = temp.filePath(QStringLiteral("Mix.xlsx"));
+    {
+        DialogSteps steps({[](QDialog *dialog) { clickLater(dialog, QStringLiteral("Export Excel")); },
+                           chooseFile(recipeBook), [](QDialog *dialog) { dialog->reject(); }});
+        f->recipeTable->setCurrentCell(0, 0);
+        f->editRecipeTriggered();
+    }
+    const QString edited = temp.filePath(QStringLiteral("Mix-edited.xlsx"));
+    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
+                                    "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb.worksheets[0]\n"
+                                    "rows = [list(r) for r in ws.iter_rows(values_only=True)]\n"
+                                    "print('|'.join(str(c) for c in rows[0]), len(rows) - 1)\n"
+                                    "ws.cell(row=2, column=3, value='40')\n"
+                                    "wb.save(sys.argv[2])\n"),
+                     {recipeBook, edited}),
+              QStringLiteral("Variable|Data Type|Value|Description 2"));
+    {
+        DialogSteps steps({[](QDialog *dialog) { clickLater(dialog, QStringLiteral("Import Excel")); },
+                           chooseFile(edited), [](QDialog *dialog) { pressOk(dialog); }});
+        steps.replies << QStringLiteral("Yes");
+        f->recipeTable->setCurrentCell(0, 0);
+        f->editRecipeTriggered();
+        EXPECT_EQ(steps.boxes, QStringList({"Import Excel|Replace current parameters with imported rows?"}));
+        EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("Import succeeded|Imported 2 parameter(s) from:\n") + edited);
+    }
+    ASSERT_EQ(f->store.recipes.at(0).params.size(), 2);
+    EXPECT_EQ(f->store.recipes.at(0).params.at(0).value, QStringLiteral("40"));
+
+    // A library script and a task that runs it when Level changes.
+    {
+        auto nameAndEdit = [](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("scriptId"))->setText(QStringLiteral("lib1"));
+            clickLater(dialog, QStringLiteral("Edit"));
+        };
+        auto typeSource = [](QDialog *dialog) {
+            auto *editor = dialog->findChild<HmiScriptEdit *>();
+            ASSERT_NE(editor, nullptr);
+            editor->setSource(QStringLiteral("hmi.write(\"Speed\", 1);"));
+            pressOk(dialog);
+        };
+        DialogSteps steps({nameAndEdit, typeSource, [](QDialog *dialog) { pressOk(dialog); }});
+        EXPECT_EQ(f->createScript(QString()), QStringLiteral("lib1"));
+    }
+    {
+        DialogSteps steps({fillAndAccept({{"taskTags", "Level"}, {"taskScript", "lib1"}})});
+        f->addTaskTriggered();
+    }
+    ASSERT_EQ(f->store.tasks.size(), 1);
+    const int scriptColumn = columnOf(f->scriptTable, "Script");
+    const int triggerColumn = columnOf(f->taskTable, "Trigger");
+    const int scriptIdColumn = columnOf(f->taskTable, "Script id");
+    ASSERT_TRUE(scriptColumn >= 0 && triggerColumn >= 0 && scriptIdColumn >= 0);
+    EXPECT_EQ(f->scriptTable->item(0, 0)->text(), QStringLiteral("lib1"));
+    EXPECT_EQ(f->scriptTable->item(0, scriptColumn)->text(), QStringLiteral("hmi.write(\"Speed\", 1);"));
+    EXPECT_EQ(f->taskTable->item(0, triggerColumn)->text(), QStringLiteral("Level"));
+    EXPECT_EQ(f->taskTable->item(0, scriptIdColumn)->text(), QStringLiteral("lib1"));
+
+    // A trend's three added pens take the palette's first colours.
+    {
+        DialogSteps steps({[](QDialog *dialog) {
+            auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("trendPens"));
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Add")) {
+                    for (int pen = 0; pen < 3; ++pen)
+                        button->click();
+                }
+            }
+            for (int row = 0; row < table->rowCount(); ++row)
+                qobject_cast<QComboBox *>(table->cellWidget(row, 0))->setCurrentText(row % 2 ? QStringLiteral("Level") : QStringLiteral("Speed"));
+            pressOk(dialog);
+        }});
+        EXPECT_EQ(f->createTrend(QString()), QStringLiteral("Trend"));
+    }
+    ASSERT_EQ(f->store.trends.size(), 1);
+    QStringList colors;
+    for (const HmiTrendPen &pen : f->store.trends.at(0).pens)
+        colors << pen.color;
+    EXPECT_EQ(colors, QStringList({"#22c55e", "#3b82f6", "#f59e0b"}));
+
+    // A language added, a string in both, and the language removed again.
+    {
+        DialogSteps steps({answerInput(QStringLiteral("de"))});
+        f->addLocaleLanguageTriggered();
+    }
+    {
+        DialogSteps steps({[](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("localeKey"))->setText(QStringLiteral("Home.title"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("locale_en"))->setText(QStringLiteral("Home"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("locale_de"))->setText(QStringLiteral("Start"));
+            pressOk(dialog);
+        }});
+        f->addLocaleTriggered();
+    }
+    EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
+    {
+        DialogSteps steps({answerInput(QStringLiteral("de"))});
+        steps.replies << QStringLiteral("Yes");
+        f->removeLocaleLanguageTriggered();
+        EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|Remove language de from all locale strings?"));
+    }
+    EXPECT_FALSE(f->store.locales.languages.contains(QStringLiteral("de")));
+    EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("en")), QStringLiteral("Home"));
+
+    // The tags sheet: openpyxl reads the export, and its edited copy merges back.
+    const QString tagBook = temp.filePath(QStringLiteral("tags.xlsx"));
+    const QString tagEdited = temp.filePath(QStringLiteral("tags-edited.xlsx"));
+    {
+        DialogSteps steps({chooseFile(tagBook)});
+        f->exportTagsTriggered();
+    }
+    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
+                                    "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Tags']\n"
+                                    "print('|'.join(str(c.value) for c in ws[1][:4]))\n"
+                                    "ws.cell(row=2, column=3, value='edited')\n"
+                                    "ws.append(['Flow', 'INT'])\n"
+                                    "wb.save(sys.argv[2])\n"),
+                     {tagBook, tagEdited}),
+              QStringLiteral("Id|Type|Description|Connection"));
+    const int tagsBefore = f->store.tags.size();
+    {
+        DialogSteps steps({chooseFile(tagEdited)});
+        steps.replies << QStringLiteral("Yes");
+        f->importTagsTriggered();
+        EXPECT_EQ(steps.answerer.texts.value(0),
+                  QStringLiteral("Import succeeded|Imported %1 tag(s): 1 added, %2 updated, 0 skipped.")
+                      .arg(tagsBefore + 1)
+                      .arg(tagsBefore));
+    }
+    EXPECT_EQ(f->store.tags.size(), tagsBefore + 1);
+
+    // Pictures: two imports of one name, a refused SVG, and the official gallery's pump.
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    const QString pumpPicture = temp.filePath(QStringLiteral("My Pump.png"));
+    ASSERT_TRUE(image.save(pumpPicture, "PNG"));
+    const QString handler = temp.filePath(QStringLiteral("click.svg"));
+    {
+        QFile file(handler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><g onclick=\"x()\"/></svg>");
+    }
+    for (const QString &file : {pumpPicture, pumpPicture, handler}) {
+        DialogSteps steps({chooseFile(file)});
+        f->importResourceTriggered();
+        if (file == handler)
+            EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|This SVG is not allowed: SVG must not contain event handlers"));
+    }
+    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump.png")));
+    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump_2.png")));
+    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/click.svg")));
+    const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_TRUE(addFromSceneGallery(f, QStringLiteral("pump.svg")).isEmpty());
+    int pumps = 0;
+    for (const QString &path : f->store.assets.keys())
+        pumps += path.contains(QLatin1String("pump.svg")) ? 1 : 0;
+    EXPECT_EQ(pumps, 1);
+    ASSERT_TRUE(f->store.assets.contains(pump));
+
+    const QString home = addScreen(QStringLiteral("Home"));
+    const QString main = addScreen(QStringLiteral("Main"));
+    // The Screens page's thumbnails: Home's tile is its capture, Ctrl+wheel zooms, a drag reorders.
+    HmiScreenGallery *screens = f->galleryForTable(f->screenTable);
+    expectTileShowsCapture(screens, home, QSize(240, 144));
+    ctrlWheel(screens, 120);
+    EXPECT_EQ(QSettings().value(QStringLiteral("hmi/managerView/thumbPercent")).toInt(), 120);
+    emit screens->reorderRequested(main, 0);
+    EXPECT_EQ(f->screenIds().mid(0, 2), QStringList({main, home}));
+
+    // A Scene element on Home picks the pump from the project.
+    auto *homeEditor = qobject_cast<HmiScreenEditor *>(f->openEditorForScreen(home));
+    ASSERT_NE(homeEditor, nullptr);
+    HmiDocument homeDocument = homeEditor->currentDocument();
+    homeDocument.elements.append(testElement(QStringLiteral("scene1"), QStringLiteral("Scene"), 10, 10, 120, 120));
+    homeEditor->setDocument(homeDocument);
+    homeEditor->canvasView()->selectIds({QStringLiteral("scene1")});
+    homeEditor->rebuildPropertyTree();
+    auto *src = homeEditor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_src"));
+    ASSERT_NE(src, nullptr);
+    {
+        DialogSteps steps({pickOnTab(0, "projectList", pump, nullptr, nullptr)});
+        homeEditor->pickProjectImage(src);
+    }
+    EXPECT_EQ(homeEditor->currentDocument().elementById(QStringLiteral("scene1"))->propString(QStringLiteral("src")), pump);
+
+    // The Tags page's search finds Speed alone.
+    QWidget *tagsPage = f->tagTable->parentWidget();
+    auto *search = tagsPage->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("spe"));
+    EXPECT_EQ(tagsPage->findChild<QLabel *>(QStringLiteral("stSearchCount"))->text(), QStringLiteral("1 of 1"));
+    ASSERT_GE(f->tagTable->currentRow(), 0);
+    EXPECT_EQ(f->tagTable->item(f->tagTable->currentRow(), 0)->text(), QStringLiteral("Speed"));
 }

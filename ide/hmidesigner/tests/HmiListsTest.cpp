@@ -348,14 +348,6 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
 TEST_F(HmiListsTest, LanguagesAndLocaleStrings)
 {
     HmiManagerFrame *f = frame();
-    auto answerText = [](const QString &text) {
-        return [text](QDialog *dialog) {
-            auto *input = qobject_cast<QInputDialog *>(dialog);
-            ASSERT_NE(input, nullptr);
-            input->setTextValue(text);
-            input->accept();
-        };
-    };
     const struct
     {
         const char *code;
@@ -366,7 +358,7 @@ TEST_F(HmiListsTest, LanguagesAndLocaleStrings)
         {"abcdefghijklmnopq", "HMI|Invalid language code."}, {"JA", "HMI|Language ja already exists."},
     };
     for (const auto &code : codes) {
-        DialogSteps steps({answerText(QString::fromUtf8(code.code))});
+        DialogSteps steps({answerInput(QString::fromUtf8(code.code))});
         f->addLocaleLanguageTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(code.message)) << code.code;
     }
@@ -410,10 +402,7 @@ TEST_F(HmiListsTest, LanguagesAndLocaleStrings)
         // Removing de: the question names it; the startup language moves, history goes back to "startup".
         f->store.runtime.startupLanguage = QStringLiteral("de");
         f->store.runtime.historyLocale = QStringLiteral("DE");
-        DialogSteps steps({[](QDialog *dialog) {
-            qobject_cast<QInputDialog *>(dialog)->setTextValue(QStringLiteral("de"));
-            dialog->accept();
-        }});
+        DialogSteps steps({answerInput(QStringLiteral("de"))});
         steps.replies << QStringLiteral("Yes");
         f->removeLocaleLanguageTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|Remove language de from all locale strings?"));

@@ -189,23 +189,7 @@ TEST_F(HmiResourcesTest, BuiltinScenesAreCopiedOnceAndPurgedWhenUnchangedAndUnus
     EXPECT_EQ(listing.last().description, QString()) << "uncatalogued files come last, by name";
 
     // "Add from gallery" -> the official gallery -> Pump.
-    auto addPump = [f] {
-        DialogSteps steps({[](QDialog *dialog) {
-                               auto *input = qobject_cast<QInputDialog *>(dialog);
-                               ASSERT_NE(input, nullptr);
-                               input->setTextValue(QStringLiteral("Official scene gallery"));
-                               input->accept();
-                           },
-                           [](QDialog *dialog) {
-                               auto *list = dialog->findChild<QListWidget *>(QStringLiteral("sceneGalleryList"));
-                               for (int row = 0; row < list->count(); ++row)
-                                   if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("pump.svg"))
-                                       list->setCurrentRow(row);
-                               pressOk(dialog);
-                           }});
-        f->addGalleryResourceTriggered();
-        return steps.answerer.texts;
-    };
+    auto addPump = [f] { return addFromSceneGallery(f, QStringLiteral("pump.svg")); };
     const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
     EXPECT_TRUE(addPump().isEmpty());
     ASSERT_TRUE(f->store.assets.contains(pump));

@@ -27,18 +27,6 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
-
-void clickLater(QDialog *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
-            QTimer::singleShot(0, button, &QPushButton::click);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
-
 QComboBox *paramBox(QDialog *dialog, int row)
 {
     return qobject_cast<QComboBox *>(dialog->findChild<QTableWidget *>(QStringLiteral("recipeParams"))->cellWidget(row, 0));
