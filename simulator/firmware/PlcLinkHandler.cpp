@@ -582,8 +582,11 @@ int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
             failed = true;
             break;
         }
+        // A BOOL carries its one value byte whatever its length field says (the IDE sends 0).
         quint32 dataBytes = length;
-        if (kind == 19)
+        if (kind == 1)
+            dataBytes = 1;
+        else if (kind == 19)
             dataBytes = 4;
         else if (kind == 0xFFFD)
             dataBytes = length / 8 + length % 8;

@@ -101,8 +101,11 @@ TEST_F(InstanceTest, DownloadCompleteLoadsTheCodeAndTheLinkDrivesIt)
     ASSERT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
     EXPECT_EQ(link.readRegister(1, 12432), 1);  // SM80: MBMASTER listed, no module takes it
 
-    EXPECT_EQ(link.writeRegister(1, M(0), QByteArray(1, '\1'), 1), 2);
+    // The IDE sends a BOOL with length 0 and its one value byte.
+    EXPECT_EQ(link.writeRegister(1, M(0), QByteArray(1, '\1'), 0), 2);
     EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(1, Y(0)) == 1; }));
+    EXPECT_EQ(link.writeRegister(1, M(0), QByteArray(1, '\0'), 1), 2);
+    EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(1, Y(0)) == 0; }));
     EXPECT_EQ(link.writeRegister(0xFFFF, 6144 + 40, QByteArray("\x34\x12", 2), 2), 2);
     EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 40) == 0x1234; }));
 
