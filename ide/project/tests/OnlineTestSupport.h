@@ -1,7 +1,9 @@
 #pragma once
 
 #include <frames/FrameHost.h>
+#include <frames/Framebase.h>
 #include <online/link/tests/SimulatorInstall.h>
+#include <project/PLC_Project.h>
 
 #include <QList>
 #include <QWidget>
@@ -32,6 +34,19 @@ public:
 
 private:
     ProjectMag *m_project;
+};
+
+// An open frame that watches one variable, as the variable monitor does.
+class WatchFrame : public Framebase
+{
+public:
+    WatchFrame(PLC_Project *plc, PLC_VAR_PTR var)
+        : Framebase(plc)
+        , watched(std::move(var))
+    {
+    }
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(watched); }
+    PLC_VAR_PTR watched;
 };
 
 // The real simulator behind the IDE's own process manager, on free ports.

@@ -62,19 +62,6 @@ private:
     int m_answer;
 };
 
-// An open frame that watches one variable, as the variable monitor does.
-class WatchFrame : public Framebase
-{
-public:
-    WatchFrame(PLC_Project *plc, PLC_VAR_PTR var)
-        : Framebase(plc)
-        , watched(std::move(var))
-    {
-    }
-    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(watched); }
-    PLC_VAR_PTR watched;
-};
-
 qint16 valueOf(const PLC_VAR_PTR &var)
 {
     const QByteArray bytes = var->valueBytes();

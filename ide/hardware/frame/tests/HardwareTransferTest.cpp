@@ -486,19 +486,6 @@ QString readLog(const QString &path)
     return QString::fromUtf8(fileBytes(path));
 }
 
-// An open frame that watches one variable, as the variable monitor does.
-class WatchFrame : public Framebase
-{
-public:
-    WatchFrame(PLC_Project *plc, PLC_VAR_PTR var)
-        : Framebase(plc)
-        , watched(std::move(var))
-    {
-    }
-    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(watched); }
-    PLC_VAR_PTR watched;
-};
-
 // Main moves 42 to D0 while X010, the first input of the QV-16DI, is off.
 bool writeMainOnTheFirstModulesInput(PLC_Project *plc)
 {

@@ -35,10 +35,10 @@ bool isBit(const QString &name)
 }
 
 // An open frame that watches registers and bits, as the variable monitor does.
-class WatchFrame : public Framebase
+class RegisterWatchFrame : public Framebase
 {
 public:
-    WatchFrame(PLC_Project *plc, const QStringList &registers)
+    RegisterWatchFrame(PLC_Project *plc, const QStringList &registers)
         : Framebase(plc)
     {
         for (const QString &name : registers) {
@@ -264,7 +264,7 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_TRUE(plc->online);
 
     // In RUN the monitor reads the servers' registers from the mapped words.
-    WatchFrame watch(plc, registerNames(100, 10) + registerNames(400, 4) + registerNames(300, 1));
+    RegisterWatchFrame watch(plc, registerNames(100, 10) + registerNames(400, 4) + registerNames(300, 1));
     window.open = {&watch};
     EXPECT_TRUE(waitUntil([&] { return watch.values().mid(0, 10) == range(101, 10); }))
         << text(watch.values()) << "\n" << table->downloadSection().constData();
