@@ -11,6 +11,7 @@
 #include <project/ProjectMag.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -114,11 +115,20 @@ static void ConfirmTheProposal(benchmark::State &state)
 }
 BENCHMARK(ConfirmTheProposal)->Unit(benchmark::kMillisecond);
 
+// Each round gives the file a new modification time, so every query parses it again.
 static void CatalogueParseFloor(benchmark::State &state)
 {
     rack();
-    for (auto _ : state)
+    QFile catalog(HardwareCatalogUtil::catalogFile(QStringLiteral("QV100")));
+    catalog.open(QIODevice::ReadWrite);
+    QDateTime stamp = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        state.PauseTiming();
+        stamp = stamp.addSecs(1);
+        catalog.setFileTime(stamp, QFileDevice::FileModificationTime);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(HardwareCatalogUtil::loadModules(QStringLiteral("QV100")));
+    }
 }
 BENCHMARK(CatalogueParseFloor)->Unit(benchmark::kMillisecond);
 

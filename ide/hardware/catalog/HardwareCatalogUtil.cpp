@@ -6,13 +6,16 @@
 #include <plcmodel/PLC.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace HardwareCatalogUtil {
 
@@ -47,35 +50,85 @@ QString catalogPathText(const QString &family)
     return root + QStringLiteral("/%1/ModuleParameter.xml").arg(family);
 }
 
+// A parsed catalogue and what queries made of it; dropped whole when the file changes.
 struct Catalog
 {
-    QDomDocument document;
-    QDomElement modules;
-    QDomElement valueList;
+    CatalogDocument parsed;
+    QHash<QString, QDomElement> modulesByName; // the first module of each trimmed name
+    QHash<QString, QJsonObject> records;
+    QJsonArray listedRecords;
+    bool listedMade = false;
 };
 
-bool openCatalog(const QString &family, Catalog *catalog, QString *error)
+struct CachedCatalog
 {
+    QDateTime modified;
+    qint64 size = -1;
+    std::shared_ptr<Catalog> catalog;
+};
+
+// Per thread: a DOM tree must not be walked from two threads at once.
+QHash<QString, CachedCatalog> &catalogCache()
+{
+    thread_local QHash<QString, CachedCatalog> cache;
+    return cache;
+}
+
+// The catalogue of a family, parsed again only when the file's modification time or size
+// differs from the parsed one, so an edited file still takes effect at the next query.
+std::shared_ptr<Catalog> cachedCatalog(const QString &family, CatalogProblem *problem)
+{
+    *problem = CatalogProblem::CannotOpen;
+    if (!isPlainSegment(family))
+        return {};
     const QString path = catalogPathText(family);
+    const QFileInfo info(path);
+    QHash<QString, CachedCatalog> &cache = catalogCache();
+    auto found = cache.find(path);
+    if (found != cache.end() && info.exists() && found->modified == info.lastModified() && found->size == info.size()) {
+        *problem = found->catalog->parsed.modules.isNull() ? CatalogProblem::NoModules : CatalogProblem::None;
+        return found->catalog;
+    }
+    if (found != cache.end())
+        cache.erase(found);
+    // Stat before the read: a write in between shows a newer time at the next query.
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
     QFile file(path);
-    if (!isPlainSegment(family) || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = tr("Cannot open module catalog: %1").arg(path);
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    auto catalog = std::make_shared<Catalog>();
+    if (!catalog->parsed.document.setContent(&file)) {
+        *problem = CatalogProblem::InvalidXml;
+        return {};
     }
-    if (!catalog->document.setContent(&file)) {
-        if (error)
-            *error = tr("Invalid module catalog XML: %1").arg(path);
-        return false;
+    const QDomElement root = catalog->parsed.document.documentElement();
+    catalog->parsed.modules = root.elementsByTagName(QStringLiteral("Modules")).item(0).toElement();
+    catalog->parsed.valueList = root.elementsByTagName(QStringLiteral("ValueList")).item(0).toElement();
+    for (QDomElement module = catalog->parsed.modules.firstChildElement(); !module.isNull();
+         module = module.nextSiblingElement()) {
+        const QString name = attribute(module, "ModuleName");
+        if (!catalog->modulesByName.contains(name))
+            catalog->modulesByName.insert(name, module);
     }
-    catalog->modules = catalog->document.documentElement().elementsByTagName(QStringLiteral("Modules")).item(0).toElement();
-    if (catalog->modules.isNull()) {
-        if (error)
-            *error = tr("Module catalog missing Modules node: %1").arg(path);
-        return false;
+    cache.insert(path, CachedCatalog{modified, size, catalog});
+    *problem = catalog->parsed.modules.isNull() ? CatalogProblem::NoModules : CatalogProblem::None;
+    return catalog;
+}
+
+std::shared_ptr<Catalog> openCatalog(const QString &family, QString *error)
+{
+    CatalogProblem problem = CatalogProblem::None;
+    std::shared_ptr<Catalog> catalog = cachedCatalog(family, &problem);
+    if (problem == CatalogProblem::None)
+        return catalog;
+    if (error) {
+        const QString path = catalogPathText(family);
+        *error = problem == CatalogProblem::CannotOpen  ? tr("Cannot open module catalog: %1").arg(path)
+                 : problem == CatalogProblem::InvalidXml ? tr("Invalid module catalog XML: %1").arg(path)
+                                                         : tr("Module catalog missing Modules node: %1").arg(path);
     }
-    catalog->valueList = catalog->document.documentElement().elementsByTagName(QStringLiteral("ValueList")).item(0).toElement();
-    return true;
+    return {};
 }
 
 int blockChannels(const QDomElement &block)
@@ -308,33 +361,44 @@ QString catalogFile(const QString &family)
     return isPlainSegment(family) ? catalogPathText(family) : QString();
 }
 
+CatalogDocument catalogDocument(const QString &family, CatalogProblem *problem)
+{
+    const std::shared_ptr<Catalog> catalog = cachedCatalog(family, problem);
+    return catalog ? catalog->parsed : CatalogDocument{};
+}
+
 QJsonArray loadModules(const QString &family, QString *error)
 {
-    Catalog catalog;
-    if (!openCatalog(family, &catalog, error))
+    const std::shared_ptr<Catalog> catalog = openCatalog(family, error);
+    if (!catalog)
         return {};
-    QJsonArray records;
-    for (QDomElement module = catalog.modules.firstChildElement(); !module.isNull(); module = module.nextSiblingElement()) {
-        if (!listedType(attribute(module, "ModuleType")))
-            continue;
-        const QJsonObject record = moduleRecord(module, catalog.valueList);
-        if (!record.value(QStringLiteral("name")).toString().isEmpty())
-            records.append(record);
+    if (!catalog->listedMade) {
+        for (QDomElement module = catalog->parsed.modules.firstChildElement(); !module.isNull();
+             module = module.nextSiblingElement()) {
+            if (!listedType(attribute(module, "ModuleType")))
+                continue;
+            const QJsonObject record = moduleRecord(module, catalog->parsed.valueList);
+            if (!record.value(QStringLiteral("name")).toString().isEmpty())
+                catalog->listedRecords.append(record);
+        }
+        catalog->listedMade = true;
     }
-    return records;
+    return catalog->listedRecords;
 }
 
 QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error)
 {
-    Catalog catalog;
-    if (!openCatalog(family, &catalog, error))
+    const std::shared_ptr<Catalog> catalog = openCatalog(family, error);
+    if (!catalog)
         return {};
     const QString wanted = moduleName.trimmed();
-    for (QDomElement module = catalog.modules.firstChildElement(); !module.isNull(); module = module.nextSiblingElement()) {
-        if (attribute(module, "ModuleName") == wanted)
-            return moduleRecord(module, catalog.valueList);
-    }
-    return {};
+    auto made = catalog->records.constFind(wanted);
+    if (made != catalog->records.constEnd())
+        return *made;
+    const QDomElement module = catalog->modulesByName.value(wanted);
+    if (module.isNull())
+        return {};
+    return *catalog->records.insert(wanted, moduleRecord(module, catalog->parsed.valueList));
 }
 
 QJsonObject listModules(const PLC *plc)

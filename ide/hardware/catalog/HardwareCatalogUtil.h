@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -7,8 +9,9 @@
 
 class PLC;
 
-// Queries of a PLC family's module catalogue "ModuleParameter.xml". Every call
-// reads the file anew, so an edited catalogue takes effect at the next query.
+// Queries of a PLC family's module catalogue "ModuleParameter.xml". The parsed file
+// is kept while its modification time and size stay the same, so an edited
+// catalogue takes effect at the next query.
 namespace HardwareCatalogUtil {
 
 // The family folder below the device list (the language's folder unless set
@@ -19,6 +22,17 @@ void setCatalogRoot(const QString &folder); // empty: the installation's device 
 QString catalogPicture(const QString &family, const QString &pixmap);
 // A name that stands for one file beside others: no folder part, no way up.
 bool isPlainFileName(const QString &name);
+
+enum class CatalogProblem { None, CannotOpen, InvalidXml, NoModules };
+// The parsed catalogue, shared with every other query: read it, never change it.
+// Modules and ValueList are null where the file has none.
+struct CatalogDocument
+{
+    QDomDocument document;
+    QDomElement modules;
+    QDomElement valueList;
+};
+CatalogDocument catalogDocument(const QString &family, CatalogProblem *problem);
 
 QJsonArray loadModules(const QString &family, QString *error = nullptr);
 QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error = nullptr);

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -54,23 +53,22 @@ void ModuleBase::loadCatalogEntry()
 {
     const QString path = HardwareCatalogUtil::catalogFile(family);
     const QString shownPath = path.isEmpty() ? family : path;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    const HardwareCatalogUtil::CatalogDocument catalog = HardwareCatalogUtil::catalogDocument(family, &problem);
+    if (problem == HardwareCatalogUtil::CatalogProblem::CannotOpen) {
         m_catalogProblem = tr("Cannot open module catalog: %1").arg(shownPath);
         return;
     }
-    QDomDocument document;
-    if (!document.setContent(&file)) {
+    if (problem == HardwareCatalogUtil::CatalogProblem::InvalidXml) {
         m_catalogProblem = tr("Invalid module catalog XML: %1").arg(path);
         return;
     }
-    const QDomElement root = document.documentElement();
-    const QDomElement modules = root.elementsByTagName(QStringLiteral("Modules")).item(0).toElement();
+    const QDomElement modules = catalog.modules;
     if (modules.isNull()) {
         m_catalogProblem = tr("Module catalog missing Modules node: %1").arg(path);
         return;
     }
-    const QDomNode valueList = root.elementsByTagName(QStringLiteral("ValueList")).item(0);
+    const QDomNode valueList = catalog.valueList;
     if (valueList.isNull()) {
         m_catalogProblem = tr("Module catalog missing ValueList node: %1").arg(path);
         return;

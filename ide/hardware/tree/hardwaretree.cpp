@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -156,10 +155,9 @@ void hardwaretree::loadCatalog()
 {
     if (!m_mainModule)
         return;
-    const QString path = HardwareCatalogUtil::catalogFile(m_mainModule->family);
-    QFile file(path);
-    QDomDocument document;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    const QDomDocument document = HardwareCatalogUtil::catalogDocument(m_mainModule->family, &problem).document;
+    if (document.isNull())
         return;
     const QDomElement list = document.documentElement().firstChildElement();
     for (QDomElement entry = list.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {

@@ -4,7 +4,11 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -280,4 +284,58 @@ TEST(IoKinds, DirectionsAndCategories)
     EXPECT_TRUE(known);
     EXPECT_EQ(requirementCategory(json(R"({"io_kind":"nope"})"), &known), "");
     EXPECT_FALSE(known);
+}
+
+// The parsed catalogue is kept between queries; a change of the file's time or size
+// (each alone) is read at the next query, and so are a broken and a removed file.
+TEST_F(Catalog, AnEditedFileIsReadAgainAtTheNextQuery)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    HC::setCatalogRoot(box.path());
+    ASSERT_TRUE(QDir(box.path()).mkpath("Gen"));
+    const QString path = HC::catalogFile("Gen");
+    const auto catalogue = [](const char *modules) {
+        return QByteArray("<ModuleCatalog><Modules>") + modules + "</Modules></ModuleCatalog>";
+    };
+    const QByteArray a = "<Module ModuleName=\"A\" ModuleType=\"Extend\"/>";
+    const QByteArray b = "<Module ModuleName=\"B\" ModuleType=\"Extend\"/>";
+    const QByteArray c = "<Module ModuleName=\"C\" ModuleType=\"Extend\"/>";
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-100);
+    struct Step
+    {
+        const char *what;
+        QByteArray content; // empty: the file is removed
+        int secondsAfterStart;
+        QStringList modules;
+        QString error;
+    };
+    const Step steps[] = {
+        {"first read", catalogue(a), 0, {"A"}, {}},
+        {"same time, other size", catalogue(a + b), 0, {"A", "B"}, {}},
+        {"same size, other time", catalogue(a + c), 10, {"A", "C"}, {}},
+        {"broken file", "<ModuleCatalog><Modules>", 20, {}, "Invalid module catalog XML: " + path},
+        {"removed file", {}, 0, {}, "Cannot open module catalog: " + path},
+        {"written again", catalogue(a), 30, {"A"}, {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        QFile file(path);
+        if (step.content.isEmpty()) {
+            ASSERT_TRUE(file.remove());
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(step.content), step.content.size());
+            ASSERT_TRUE(file.setFileTime(start.addSecs(step.secondsAfterStart), QFileDevice::FileModificationTime));
+            file.close();
+        }
+        QString error;
+        EXPECT_EQ(names(HC::loadModules("Gen", &error)), step.modules);
+        EXPECT_EQ(error, step.error);
+        EXPECT_EQ(HC::hasModule("Gen", "B"), step.modules.contains("B"));
+        EXPECT_EQ(HC::loadModule("Gen", "C").value("name").toString(), step.modules.contains("C") ? "C" : "");
+        HC::CatalogProblem problem = HC::CatalogProblem::None;
+        const HC::CatalogDocument document = HC::catalogDocument("Gen", &problem);
+        EXPECT_EQ(document.modules.childNodes().size(), step.modules.size());
+    }
 }
