@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
 #include <QTextBrowser>
@@ -67,4 +69,12 @@ std::function<void(QWidget *)> clickButton(const QString &text)
         }
         modal->close();
     };
+}
+
+void acceptFile(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        field->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
 }

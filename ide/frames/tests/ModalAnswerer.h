@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QTimer;
 class QWidget;
 
@@ -34,3 +35,8 @@ private:
 // button the dialog is closed.
 std::function<void(QWidget *)> answerWith(QDialogButtonBox::StandardButton button);
 std::function<void(QWidget *)> clickButton(const QString &text);
+
+// Chooses the file in a file dialog and accepts it. The file name field is
+// written directly: selectFile() leaves the field alone while it has the
+// focus, and an open dialog with an empty field accepts nothing.
+void acceptFile(QFileDialog *dialog, const QString &path);

@@ -196,8 +196,7 @@ std::function<void(QDialog *)> chooseFile(const QString &path, QString *proposed
             *proposed = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
         }
         files->setOption(QFileDialog::DontConfirmOverwrite);
-        files->selectFile(path);
-        dialog->accept();
+        acceptFile(files, path);
     };
 }
 

@@ -82,11 +82,12 @@ struct ImportScript
                     files->reject();
                     return;
                 }
-                if (folders)
+                if (folders) {
                     files->setDirectory(chosen);
-                else
-                    files->selectFile(chosen);
-                static_cast<QDialog *>(files)->accept();
+                    static_cast<QDialog *>(files)->accept();
+                } else {
+                    acceptFile(files, chosen);
+                }
                 return;
             }
             if (auto *password = qobject_cast<unEncryptDlg *>(modal)) {

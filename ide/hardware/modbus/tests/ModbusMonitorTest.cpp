@@ -165,8 +165,7 @@ TEST_F(ModbusMonitor, ExportWritesTheText)
         ModalAnswerer answerer([&](QWidget *w) {
             if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
                 proposed = dialog->selectedFiles().value(0);
-                dialog->selectFile(folder.filePath("trace.txt"));
-                static_cast<QDialog *>(dialog)->accept();
+                acceptFile(dialog, folder.filePath("trace.txt"));
                 return;
             }
             w->close();

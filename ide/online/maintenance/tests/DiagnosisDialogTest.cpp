@@ -89,8 +89,7 @@ TEST_F(DiagnosisDialogTest, EventsNewestFirstWithTheTextsOfTheFamilysDocument)
     const QString exported = temp.filePath(QStringLiteral("log.txt"));
     ModalAnswerer save([&exported](QWidget *modal) {
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            files->selectFile(exported);
-            QMetaObject::invokeMethod(files, "accept");
+            acceptFile(files, exported);
         }
     });
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonExport"))->click();
