@@ -2,15 +2,14 @@
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/proposal/HardwareConfigProposalDialog.h>
 #include <hardware/proposal/ProposalChannels.h>
+#include <hardware/proposal/tests/ReviewTestSupport.h>
 #include <project/PLC_Project.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QThread>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -105,21 +104,8 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         button->click();
     }
-    QStringList topTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
-            texts << tree()->topLevelItem(i)->text(0);
-        return texts;
-    }
-    QTreeWidgetItem *top(const QString &startsWith) const
-    {
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            if (tree()->topLevelItem(i)->text(0).startsWith(startsWith))
-                return tree()->topLevelItem(i);
-        }
-        return nullptr;
-    }
+    QStringList topTexts() const { return ::topTexts(tree()); }
+    QTreeWidgetItem *top(const QString &startsWith) const { return topItem(tree(), startsWith); }
     QTreeWidgetItem *group(QTreeWidgetItem *slot, const QString &name) const
     {
         for (int i = 0; slot && i < slot->childCount(); ++i) {
@@ -132,20 +118,6 @@ protected:
     Hardwareconfig *frame = nullptr;
     std::unique_ptr<HardwareConfigProposalDialog> dialog;
 };
-
-// Lets the event loop run until the condition holds; false after ten seconds.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(10000))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QStringList tabTitles(const QTabWidget *tabs)
 {

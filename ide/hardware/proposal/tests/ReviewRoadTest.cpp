@@ -1,0 +1,307 @@
+#include <hardware/PulsePortAllocation.h>
+#include <hardware/PulseWizardDialog.h>
+#include <hardware/PulseWizardOps.h>
+#include <hardware/frame/HardwareFrames.h>
+#include <hardware/frame/Hardwareconfig.h>
+#include <hardware/ops/HardwareConfigDocument.h>
+#include <hardware/ops/HardwareConfigOps.h>
+#include <hardware/ops/VariableEntries.h>
+#include <hardware/proposal/HardwareConfigProposalDialog.h>
+#include <hardware/proposal/ProposalChannels.h>
+#include <hardware/proposal/tests/ReviewTestSupport.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <project/PLC_Project.h>
+#include <project/tests/ProjectFixture.h>
+
+#include <PrintQt.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString compact(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+}
+
+template <typename T> T *child(const QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Runs a modal dialog; the action, queued before, ends it.
+int run(QDialog *dialog, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, dialog, action);
+    return dialog->exec();
+}
+
+// The channel labels under a slot item whose variable column reads the text.
+QStringList rowsNamed(const QTreeWidgetItem *slot, const QString &name)
+{
+    QStringList labels;
+    for (int g = 0; slot && g < slot->childCount(); ++g) {
+        for (int r = 0; r < slot->child(g)->childCount(); ++r) {
+            const QTreeWidgetItem *row = slot->child(g)->child(r);
+            if (row->text(1) == name)
+                labels << row->text(0);
+        }
+    }
+    return labels;
+}
+
+QString pinText(const QList<QComboBox *> &combos, const QString &role)
+{
+    for (QComboBox *combo : combos) {
+        if (combo && combo->objectName() == role)
+            return combo->currentText();
+    }
+    return QStringLiteral("no selector ") + role;
+}
+
+// The assistant's review round on a new QV110 project: propose, pulse wizard, propose again,
+// the review dialog and the confirm the agent's hook builds from the dialog.
+class AiReviewRoad : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        installHardwareFrames();
+        ProjectFixture::SetUp();
+        plc = addPlc(*project, "PLC_0");
+        frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
+        ASSERT_NE(frame, nullptr);
+        frame->resize(1100, 600);
+        frame->show();
+        layoutBefore = frame->slotLayoutJson();
+    }
+    void TearDown() override
+    {
+        review.reset();
+        ProjectFixture::TearDown();
+        PLC_Project::setStandardFrameFactory("Hardwareconfig", nullptr);
+    }
+
+    // Propose, the wizard with a chosen pulse output on axis 1, and the proposal written again with its result.
+    void proposeThroughTheWizard()
+    {
+        const QJsonObject request{{"mode", "propose"},
+                                  {"requirements", QJsonArray{QJsonObject{{"io_kind", "do_pulse"}, {"points", 2}},
+                                                              QJsonObject{{"io_kind", "di_hsc"}, {"points", 1}},
+                                                              QJsonObject{{"io_kind", "di"}, {"points", 20}}}}};
+        const QJsonObject first = HardwareConfigOps::write(frame, request);
+        ASSERT_TRUE(first["ok"].toBool()) << compact(first).toStdString();
+        ASSERT_TRUE(proposalNeedsPulseWizard(request));
+        QString error;
+        ASSERT_TRUE(checkPulseProposal(request, frame, &error)) << error.toStdString();
+
+        PulseWizardDialog wizard(request, frame);
+        QTabWidget *axes = wizard.axisTabWidget();
+        ASSERT_NE(axes, nullptr);
+        ASSERT_EQ(axes->count(), 2);
+        auto *pulseOut = child<QComboBox>(axes->widget(0), "pulse_out");
+        ASSERT_NE(pulseOut, nullptr);
+        const int y2 = pulseOut->findText("Y2");
+        ASSERT_GE(y2, 0);
+        pulseOut->setCurrentIndex(y2);
+        auto *direction = child<QGroupBox>(axes->widget(1), "dir_outGroup");
+        ASSERT_NE(direction, nullptr);
+        direction->setChecked(true);
+        ASSERT_EQ(run(&wizard, [&] { child<QPushButton>(&wizard, "pulseWizardOkButton")->click(); }), 1);
+        arguments = wizard.acceptedResult();
+        ASSERT_TRUE(arguments.contains("pulse_wizard")) << compact(arguments).toStdString();
+        EXPECT_FALSE(proposalNeedsPulseWizard(arguments));
+        EXPECT_EQ(arguments["requirements"].toArray(), QJsonArray{QJsonObject({{"io_kind", "di"}, {"points", 20}})});
+
+        proposal = HardwareConfigOps::write(frame, arguments);
+        ASSERT_TRUE(proposal["ok"].toBool()) << compact(proposal).toStdString();
+        EXPECT_EQ(proposal["pulse_wizard"], arguments["pulse_wizard"]);
+        EXPECT_EQ(frame->slotLayoutJson(), layoutBefore) << "a proposal changes nothing";
+    }
+
+    // The review dialog as the agent's proposal service opens it.
+    HardwareConfigProposalDialog *openReview()
+    {
+        review = std::make_unique<HardwareConfigProposalDialog>(
+            plc, frame, proposal["existing_slots"].toArray(), proposedSlotModules(proposal["proposed_slot_changes"].toArray()),
+            proposal.contains("max_slots") ? proposal["max_slots"].toInt() : frame->maxSlots(),
+            proposal["satisfied_by_existing"].toArray(), proposal["requirement_mappings"].toArray(),
+            proposal["skipped_requirements"].toArray(), nullptr, arguments, proposal);
+        return review.get();
+    }
+
+    // The confirm document the agent's hook writes from an accepted review.
+    QJsonObject confirmDocument() const
+    {
+        QJsonObject document = arguments;
+        document.insert("mode", "confirm");
+        document.insert("slots", proposedSlotModules(review->proposedSlots()));
+        document.remove("requirements");
+        document.remove("modules");
+        const QJsonArray skipped = proposal["skipped_requirements"].toArray();
+        if (!skipped.isEmpty())
+            document.insert("skipped_requirements", skipped);
+        if (review->continuedAnyway()) {
+            document.insert("user_ack_partial_allocation", true);
+            if (!review->issueSummary().isEmpty())
+                document.insert("partial_allocation_report", review->issueSummary());
+        }
+        if (!review->pulseWizard().isEmpty())
+            document.insert("pulse_wizard", review->pulseWizard());
+        if (!arguments["requirements"].toArray().isEmpty())
+            document.insert("io_requirements", arguments["requirements"]);
+        QJsonArray mappings = review->requirementMappings();
+        if (mappings.isEmpty())
+            mappings = proposal["requirement_mappings"].toArray();
+        if (!mappings.isEmpty())
+            document.insert("requirement_mappings", mappings);
+        if (!mappings.isEmpty() || !review->userVariables().isEmpty())
+            document.insert("user-variables", variablesFromBindings(mappings, review->userVariables(), arguments));
+        return document;
+    }
+
+    QTreeWidget *tree() const { return child<QTreeWidget>(review.get(), "slotTree"); }
+    void click(const char *name) const
+    {
+        QPushButton *button = child<QPushButton>(review.get(), name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    PLC_Project *plc = nullptr;
+    Hardwareconfig *frame = nullptr;
+    QJsonObject layoutBefore;
+    QJsonObject arguments;
+    QJsonObject proposal;
+    std::unique_ptr<HardwareConfigProposalDialog> review;
+};
+
+} // namespace
+
+TEST_F(AiReviewRoad, ProposeWizardReviewEditAndConfirm)
+{
+    ASSERT_NO_FATAL_FAILURE(proposeThroughTheWizard());
+    const QJsonObject wizard = arguments["pulse_wizard"].toObject();
+    const QJsonArray outputs = wizard["hsp_outputs"].toArray();
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(outputs[0]["pulse_out"]["port_label"], "Y2");
+    EXPECT_EQ(outputs[1]["pulse_out"]["port_label"], "Y1") << "the second axis keeps the port it opened with";
+    EXPECT_TRUE(outputs[1]["dir_out"]["enabled"].toBool());
+    const QString direction = outputs[1]["dir_out"]["port_label"].toString();
+    EXPECT_FALSE(direction.isEmpty()) << "the system picked the direction port";
+    const QJsonArray counters = wizard["hsc_inputs"].toArray();
+    ASSERT_EQ(counters.size(), 1);
+    const QString clock = counters[0]["clock_generator_input"]["port_label"].toString();
+    EXPECT_FALSE(clock.isEmpty());
+
+    // The review shows the CPU with the wizard's ports and the planned input module.
+    openReview();
+    EXPECT_EQ(topTexts(tree()), QStringList({"Slot 0 — QV110 (Installed)", "Slot 1 — QV-16DI (Proposed)"}));
+    QTreeWidgetItem *cpu = topItem(tree(), "Slot 0");
+    QStringList reserved = rowsNamed(cpu, "(Pulse Wizard)");
+    reserved.sort();
+    QStringList expected{"Y2", "Y1", direction, clock};
+    expected.sort();
+    EXPECT_EQ(reserved, expected);
+
+    // The user deletes the planned module: its inputs are left without a channel.
+    tree()->setCurrentItem(topItem(tree(), "Slot 1"));
+    click("deleteSlotButton");
+    EXPECT_TRUE(review->proposedSlotChanges().isEmpty());
+    EXPECT_EQ(review->unsupportedAssignments().size(), 13);
+    EXPECT_EQ(topTexts(tree()).last(), "Unassigned Slot");
+
+    // An added input plans again after the batching period, with a module for every input.
+    auto *timer = child<QTimer>(review.get(), "replanTimer");
+    QSignalSpy replans(timer, &QTimer::timeout);
+    click("addHardwareVariableButton");
+    ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
+    EXPECT_EQ(review->proposedSlotChanges(), QJsonArray{QJsonObject({{"slot", 1}, {"module", "QV-16DI"}})});
+    EXPECT_TRUE(review->unsupportedAssignments().isEmpty());
+    EXPECT_EQ(topTexts(tree()), QStringList({"Slot 0 — QV110 (Installed)", "Slot 1 — QV-16DI (Proposed)"}));
+    const QJsonObject added = review->currentMappings().last().toObject();
+    EXPECT_EQ(added["var_name"], "DI_1");
+    EXPECT_EQ(added["slot"].toInt(), 1);
+
+    ASSERT_EQ(run(review.get(), [this] { click("confirmButton"); }), 1);
+    EXPECT_FALSE(review->continuedAnyway());
+
+    // The accepted review authorises the agent's confirm once.
+    const QJsonObject document = confirmDocument();
+    HardwareConfigOps::acceptReviewedConfirm(document);
+    const QJsonObject confirmed = HardwareConfigOps::write(frame, document);
+    ASSERT_TRUE(confirmed["ok"].toBool()) << compact(confirmed).toStdString();
+    EXPECT_EQ(frame->moduleNameAtSlot(1), "QV-16DI");
+    HSPulseForm *axis1 = frame->findAxisFrame(1);
+    HSPulseForm *axis2 = frame->findAxisFrame(2);
+    HSCForm *counter = frame->findHscFrame(1);
+    ASSERT_TRUE(axis1 && axis2 && counter);
+    EXPECT_EQ(axis1->name(), "Axis1");
+    EXPECT_EQ(axis2->name(), "Axis2");
+    EXPECT_EQ(counter->name(), "Hsc1");
+    EXPECT_EQ(pinText(axis1->pinCombos(), "pulse_out"), "Y2");
+    EXPECT_EQ(pinText(axis2->pinCombos(), "pulse_out"), "Y1");
+    EXPECT_EQ(pinText(axis2->pinCombos(), "dir_out"), direction);
+    EXPECT_EQ(pinText(counter->pinCombos(), "clock_generator_input"), clock);
+    EXPECT_TRUE(frame->checkPinUsage().isEmpty()) << "no pin conflict";
+
+    QMap<QString, QString> addresses;
+    QStringList references;
+    for (const QJsonValue &value : confirmed["user-variables"].toArray()) {
+        const QJsonObject variable = value.toObject();
+        if (variable["type"] == "AXIS_REF" || variable["type"] == "HSC_REF")
+            references << variable["name"].toString();
+        else
+            addresses.insert(variable["name"].toString(), variable["at"].toString());
+    }
+    EXPECT_EQ(references, QStringList({"Axis1", "Axis2", "Hsc1"}));
+    ASSERT_EQ(addresses.size(), 21) << compact(confirmed["user-variables"]).toStdString();
+    EXPECT_TRUE(addresses.contains("IO_20") && addresses.contains("DI_1"));
+    const QSet<QString> distinct(addresses.begin(), addresses.end());
+    EXPECT_EQ(distinct.size(), 21) << "every input has its own channel";
+    for (const QString &port : {QStringLiteral("X000"), QStringLiteral("X0"), clock})
+        EXPECT_FALSE(distinct.contains(port)) << port.toStdString();
+    for (auto it = addresses.cbegin(); it != addresses.cend(); ++it)
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+
+    // The acceptance was used: the same document again goes back to the review.
+    const QJsonObject again = HardwareConfigOps::write(frame, document);
+    EXPECT_TRUE(again["review_required"].toBool()) << compact(again).toStdString();
+}
+
+TEST_F(AiReviewRoad, CancelOrRefineLeavesTheFrameAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(proposeThroughTheWizard());
+    const QJsonArray rowsBefore = frame->ioChannelRows();
+
+    openReview();
+    EXPECT_EQ(run(review.get(), [this] { click("cancelButton"); }), 0);
+    const QJsonObject refused = HardwareConfigOps::write(frame, confirmDocument());
+    EXPECT_TRUE(refused["review_required"].toBool()) << compact(refused).toStdString();
+    EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
+    EXPECT_EQ(frame->ioChannelRows(), rowsBefore);
+    EXPECT_TRUE(frame->axisFrames().isEmpty());
+    EXPECT_TRUE(frame->counterFrames().isEmpty());
+
+    openReview();
+    child<QPlainTextEdit>(review.get(), "feedbackEdit")->setPlainText("  Use two QV-8DI8DO instead \n");
+    EXPECT_EQ(run(review.get(), [this] { click("continueRefiningButton"); }), 2);
+    EXPECT_EQ(review->feedbackText(), "Use two QV-8DI8DO instead");
+    EXPECT_TRUE(review->refineAnalysis().isEmpty());
+    EXPECT_TRUE(HardwareConfigOps::write(frame, confirmDocument())["review_required"].toBool());
+    EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
+}
