@@ -3,6 +3,7 @@
 #include <hardware/proposal/HardwareConfigProposalDialog.h>
 #include <hardware/proposal/ProposalChannels.h>
 #include <hardware/proposal/tests/ReviewTestSupport.h>
+#include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 #include <project/tests/ProjectFixture.h>
 
@@ -710,6 +711,80 @@ TEST_F(ProposalDialogTest, ADeletedSlotIsNotAddedBackByItsOwnReplan)
     ASSERT_EQ(dialog->proposedSlotChanges().size(), 1);
     EXPECT_EQ(dialog->proposedSlotChanges().at(0).toObject().value("module"), "QV-2AO");
     EXPECT_EQ(dialog->currentMappings().at(0).toObject().value("comment"), "main valve");
+}
+
+TEST_F(ProposalDialogTest, AModuleChosenInASlotsSelectorIsPlannedWithItsOwnChannels)
+{
+    ProposalInput in;
+    in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
+    in.proposed = arr(R"([{"slot":1,"module":"QV-8DI8DO"}])");
+    in.mappings = arr(R"([{"var_name":"Lamp","io_kind":"do","slot":1,"channel":9,"module":"QV-8DI8DO",
+                           "source":"proposed_module","at_pending":true}])");
+    open(in);
+    auto *selector = qobject_cast<QComboBox *>(tree()->itemWidget(top("Slot 1"), 2));
+    ASSERT_NE(selector, nullptr);
+    auto *timer = child<QTimer>("replanTimer");
+    QSignalSpy replans(timer, &QTimer::timeout);
+    // The user picks a module without outputs: the lamp cannot stay on that slot.
+    const int inputs = selector->findText("QV-16DI");
+    ASSERT_GE(inputs, 0);
+    selector->setCurrentIndex(inputs);
+    emit selector->activated(inputs);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(dialog->proposedSlotChanges(), in.proposed) << "the plan follows only with the re-plan";
+    ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
+    EXPECT_EQ(dialog->proposedSlotChanges(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
+    const QJsonObject lamp = dialog->currentMappings().at(0).toObject();
+    EXPECT_EQ(lamp.value("var_name"), "Lamp");
+    EXPECT_NE(lamp.value("module"), "QV-8DI8DO") << QJsonDocument(lamp).toJson().toStdString();
+    EXPECT_NE(lamp.value("slot").toInt(), 1) << QJsonDocument(lamp).toJson().toStdString();
+    EXPECT_EQ(top("Slot 1")->text(0), "Slot 1 — QV-16DI (Proposed)");
+    EXPECT_TRUE(rowsNamed(top("Slot 1"), "Lamp").isEmpty());
+
+    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+    EXPECT_EQ(dialog->exec(), 1);
+    EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
+}
+
+TEST_F(ProposalDialogTest, DeletingASlotWithOccupiedChannelsAsksFirst)
+{
+    ProposalInput in;
+    in.existing = rack(R"([{"slot":0,"module":"QV110","role":"coupler"},{"slot":2,"module":"QV-16DI"}])");
+    QString used;
+    for (const QJsonValue &row : frame->ioChannelRows()) {
+        if (row.toObject().value("slot").toInt() == 2 && used.isEmpty())
+            used = row.toObject().value("at").toString();
+    }
+    ASSERT_FALSE(used.isEmpty());
+    auto variable = std::make_shared<PLC_Var>(plc, QStringLiteral("Door"), PLC_DataType());
+    variable->setAddress(used);
+    plc->globalVars.push_back(variable);
+    in.proposed = arr(R"([{"slot":2,"module":"QV-8DI8DO"}])");
+    in.result = QJsonObject{{"hardware_bindings", frame->ioChannelRows()}};
+    open(in);
+    QTreeWidgetItem *slot2 = top("Slot 2");
+    ASSERT_NE(slot2, nullptr);
+    EXPECT_EQ(slot2->text(0), "Slot 2 — QV-8DI8DO (Proposed)");
+    EXPECT_FALSE(rowsNamed(slot2, "(Previously Occupied)").isEmpty());
+
+    const QString question = "Delete Slot|This slot has channels occupied by the current project. "
+                             "Are you sure you want to delete it?";
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        tree()->setCurrentItem(slot2);
+        click("deleteSlotButton");
+        EXPECT_EQ(no.texts, QStringList{question});
+    }
+    EXPECT_EQ(dialog->proposedSlotChanges(), in.proposed);
+    EXPECT_NE(top("Slot 2 — QV-8DI8DO"), nullptr);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        tree()->setCurrentItem(top("Slot 2"));
+        click("deleteSlotButton");
+        EXPECT_EQ(yes.texts, QStringList{question});
+    }
+    EXPECT_TRUE(dialog->proposedSlotChanges().isEmpty());
+    EXPECT_EQ(top("Slot 2 — QV-8DI8DO"), nullptr);
 }
 
 TEST_F(ProposalDialogTest, Screenshots)

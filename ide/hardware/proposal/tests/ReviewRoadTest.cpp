@@ -50,20 +50,6 @@ int run(QDialog *dialog, const std::function<void()> &action)
     return dialog->exec();
 }
 
-// The channel labels under a slot item whose variable column reads the text.
-QStringList rowsNamed(const QTreeWidgetItem *slot, const QString &name)
-{
-    QStringList labels;
-    for (int g = 0; slot && g < slot->childCount(); ++g) {
-        for (int r = 0; r < slot->child(g)->childCount(); ++r) {
-            const QTreeWidgetItem *row = slot->child(g)->child(r);
-            if (row->text(1) == name)
-                labels << row->text(0);
-        }
-    }
-    return labels;
-}
-
 QString pinText(const QList<QComboBox *> &combos, const QString &role)
 {
     for (QComboBox *combo : combos) {
@@ -217,6 +203,8 @@ TEST_F(AiReviewRoad, ProposeWizardReviewEditAndConfirm)
     QStringList expected{"Y2", "Y1", direction, clock};
     expected.sort();
     EXPECT_EQ(reserved, expected);
+    for (const QTreeWidgetItem *row : channelRowsNamed(cpu, "(Pulse Wizard)"))
+        EXPECT_EQ(row->background(0).color(), QColor(255, 255, 200)) << row->text(0).toStdString();
 
     // The user deletes the planned module: its inputs are left without a channel.
     tree()->setCurrentItem(topItem(tree(), "Slot 1"));

@@ -38,3 +38,24 @@ inline QTreeWidgetItem *topItem(const QTreeWidget *tree, const QString &startsWi
     }
     return nullptr;
 }
+
+// The channel rows under a slot item whose variable column reads the text.
+inline QList<QTreeWidgetItem *> channelRowsNamed(const QTreeWidgetItem *slot, const QString &name)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (int g = 0; slot && g < slot->childCount(); ++g) {
+        for (int r = 0; r < slot->child(g)->childCount(); ++r) {
+            if (slot->child(g)->child(r)->text(1) == name)
+                rows << slot->child(g)->child(r);
+        }
+    }
+    return rows;
+}
+
+inline QStringList rowsNamed(const QTreeWidgetItem *slot, const QString &name)
+{
+    QStringList labels;
+    for (const QTreeWidgetItem *row : channelRowsNamed(slot, name))
+        labels << row->text(0);
+    return labels;
+}
