@@ -2,6 +2,7 @@
 // 64-slot rack: propose of 500 digital inputs, confirm of that proposal, and the
 // catalogue parse alone (the floor every query pays while nothing is cached).
 // Targets: propose under 100 ms, confirm under 150 ms.
+#include "GeneratedCatalogue.h"
 #include "QtBenchMain.h"
 
 #include <hardware/catalog/HardwareCatalogUtil.h>
@@ -24,27 +25,19 @@ struct GeneratedRack
 {
     GeneratedRack()
     {
-        QDir(box.path()).mkpath(QStringLiteral("QV100"));
-        QFile out(box.filePath(QStringLiteral("QV100/ModuleParameter.xml")));
-        out.open(QIODevice::WriteOnly);
-        out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ModuleCatalog>\n<Modules>\n"
-                  "<Module ModuleName=\"QV110\" ModuleType=\"PLC\" Maxslotnum=\"64\" MaxLeftSlots=\"0\">\n"
-                  "<General Dataname=\"CPU DI\" DIR=\"Input\" DataType=\"BOOL\" DataByteLen=\"2\" Channel=\"16\" IoKinds=\"di\" menuname=\"Inputs\"/>\n"
-                  "</Module>\n");
+        QByteArray modules;
         for (int i = 0; i < 199; ++i) {
             const int channels = 8 << (i % 2);
-            out.write(QStringLiteral("<Module ModuleName=\"GEN-%1\" Text=\"Generated module %1\" ModuleType=\"Extend\">\n"
-                                     "<General Dataname=\"DI\" DIR=\"Input\" DataType=\"BOOL\" DataByteLen=\"%2\" Channel=\"%3\" "
-                                     "IoKinds=\"%4\" menuname=\"General\"/>\n</Module>\n")
-                          .arg(i)
-                          .arg(channels / 8)
-                          .arg(channels)
-                          .arg(i % 4 == 0 ? QStringLiteral("di") : QStringLiteral("di_%1").arg(i))
-                          .toUtf8());
+            modules += QStringLiteral("<Module ModuleName=\"GEN-%1\" Text=\"Generated module %1\" ModuleType=\"Extend\">\n"
+                                      "<General Dataname=\"DI\" DIR=\"Input\" DataType=\"BOOL\" DataByteLen=\"%2\" Channel=\"%3\" "
+                                      "IoKinds=\"%4\" menuname=\"General\"/>\n</Module>\n")
+                           .arg(i)
+                           .arg(channels / 8)
+                           .arg(channels)
+                           .arg(i % 4 == 0 ? QStringLiteral("di") : QStringLiteral("di_%1").arg(i))
+                           .toUtf8();
         }
-        out.write("</Modules>\n</ModuleCatalog>\n");
-        out.close();
-        HardwareCatalogUtil::setCatalogRoot(box.path());
+        writeSixtyFourSlotCatalogue(box.path(), modules);
         project.setFolder(box.filePath(QStringLiteral("Project")));
         plc = project.addPlc(QStringLiteral("PLC1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
         frame = new Hardwareconfig(plc);
@@ -57,19 +50,9 @@ struct GeneratedRack
     Hardwareconfig *frame = nullptr;
 };
 
-GeneratedRack *made = nullptr;
-
-// Made inside the application and gone before it, as the project's widgets need.
 GeneratedRack &rack()
 {
-    if (!made) {
-        made = new GeneratedRack;
-        qAddPostRoutine([] {
-            delete made;
-            made = nullptr;
-        });
-    }
-    return *made;
+    return madeInsideTheApplication<GeneratedRack>();
 }
 
 const QJsonObject &request()

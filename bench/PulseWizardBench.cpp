@@ -43,19 +43,9 @@ struct Wizard
     std::unique_ptr<PulseWizardDialog> dialog;
 };
 
-Wizard *made = nullptr;
-
-// Made inside the application and gone before it, as the project's widgets need.
 Wizard &wizard()
 {
-    if (!made) {
-        made = new Wizard;
-        qAddPostRoutine([] {
-            delete made;
-            made = nullptr;
-        });
-    }
-    return *made;
+    return madeInsideTheApplication<Wizard>();
 }
 
 } // namespace
