@@ -172,6 +172,18 @@ TEST_F(PortAllocation, PortsOfConfiguredAxesAreNeitherPickedNorGiven)
     QSet<QString> inUse = pulsePortsInUse(frame);
     EXPECT_EQ(resolvePortRequest(pulses(), "pulse_out", {}, true, &inUse).value("port_label").toString(),
               QStringLiteral("Y1"));
+
+    // A configured counter's clock likewise.
+    ASSERT_NE(newCounter(), nullptr);
+    ASSERT_TRUE(pulsePortsInUse(frame).contains("X0"));
+    EXPECT_FALSE(checkPulseProposal(json(R"({"requirements": [{"io_kind": "di_hsc", "hsc": {"clock_generator_input": "X0"}}]})"),
+                                    frame, &error));
+    EXPECT_EQ(error, QStringLiteral("Port 'X0' for clock_generator_input is already taken by another pulse channel or IO variable."));
+    inUse = pulsePortsInUse(frame);
+    EXPECT_NE(resolvePortRequest(cpuPulseMenu(frame, "pulsecount_config"), "clock_generator_input", {true, true, {}}, false, &inUse)
+                  .value("port_label")
+                  .toString(),
+              QStringLiteral("X0"));
 }
 
 } // namespace

@@ -561,6 +561,19 @@ TEST_F(ProposalDialogTest, ConfirmValidatesSlotsAndNames)
             EXPECT_EQ(answerer.texts, QStringList({c.message}));
         }
     }
+
+    // Renumbered first: slots beyond the range or of an installed module pass without a warning, a module without room is dropped.
+    ProposalInput renumbered;
+    renumbered.existing = arr(R"([{"slot":0,"module":"QV110"},{"slot":1,"module":"QV-16DI"}])");
+    renumbered.proposed = arr(R"([{"slot":9,"module":"QV-16DO"},{"slot":8,"module":"QV-4AI"},{"slot":1,"module":"QV-2AO"}])");
+    renumbered.maxSlots = 3;
+    open(renumbered, false);
+    ModalAnswerer answerer;
+    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+    EXPECT_EQ(dialog->exec(), 1);
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(QJsonDocument(dialog->proposedSlots()).toJson(QJsonDocument::Compact).toStdString(),
+              R"([{"module":"QV-2AO","slot":2},{"module":"QV-4AI","slot":3}])");
 }
 
 TEST_F(ProposalDialogTest, AllocationIssuesAreNumberedAcrossTheirSources)

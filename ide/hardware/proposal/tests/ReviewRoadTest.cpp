@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -280,6 +281,9 @@ TEST_F(AiReviewRoad, CancelOrRefineLeavesTheFrameAsItWas)
     EXPECT_EQ(run(review.get(), [this] { click("cancelButton"); }), 0);
     const QJsonObject refused = HardwareConfigOps::write(frame, confirmDocument());
     EXPECT_TRUE(refused["review_required"].toBool()) << compact(refused).toStdString();
+    openReview();
+    EXPECT_EQ(run(review.get(), [this] { QTest::keyClick(review.get(), Qt::Key_Escape); }), 0);
+    EXPECT_TRUE(HardwareConfigOps::write(frame, confirmDocument())["review_required"].toBool());
     EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
     EXPECT_EQ(frame->ioChannelRows(), rowsBefore);
     EXPECT_TRUE(frame->axisFrames().isEmpty());
