@@ -417,6 +417,10 @@ TEST_F(ProposalDialogTest, DeletingTheAutoItemRemovesEveryUnnumberedSlot)
     EXPECT_EQ(dialog->proposedSlotChanges(), arr(R"([{"slot":1,"module":"QV-16DO"}])"));
     EXPECT_EQ(topTexts(), QStringList({"Slot 0 — QV110 (Installed)", "Slot 1 — QV-16DO (Proposed)"}));
     EXPECT_EQ(dialog->currentMappings(), arr(R"([{"var_name":"Out","io_kind":"do","slot":1,"channel":1,"at":"Y20"}])"));
+    ModalAnswerer answerer;
+    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+    EXPECT_EQ(dialog->exec(), 1) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DO"}])"));
 }
 
 TEST_F(ProposalDialogTest, AfterASlotEditTheTreeAndTheConfirmedSlotsAgree)
