@@ -104,13 +104,18 @@ bool HardwareConfigProposalDialog::replanProposal()
     const bool layoutChanged = layoutText != m_lastSlotsJson;
     QJsonArray hints;
     if (!layoutChanged || m_lastSlotsJson.isEmpty()) {
-        // A mapping cannot keep a channel of a module that left the layout (a deleted slot).
-        QSet<int> inLayout;
+        // A mapping cannot keep a channel of a module that left the layout: a deleted slot, another module
+        // chosen in a slot's selector, or a renumbered module now standing in the deleted one's slot.
+        QMap<int, QString> inLayout;
         for (const QJsonValue &value : layout)
-            inLayout.insert(jsonInt(value.toObject().value(k("slot")), -1));
+            inLayout.insert(jsonInt(value.toObject().value(k("slot")), -1), value.toObject().value(k("module")).toString().trimmed());
         for (const QJsonValue &value : previous) {
             const int slot = jsonInt(value.toObject().value(k("slot")), -1);
-            if (slot < 0 || inLayout.contains(slot))
+            const QString module = value.toObject().value(k("module")).toString().trimmed();
+            const auto there = inLayout.constFind(slot);
+            if (slot < 0
+                || (there != inLayout.constEnd()
+                    && (module.isEmpty() || there->isEmpty() || module.compare(*there, Qt::CaseInsensitive) == 0)))
                 hints.append(value);
         }
     }

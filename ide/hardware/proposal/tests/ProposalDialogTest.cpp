@@ -763,6 +763,42 @@ TEST_F(ProposalDialogTest, AModuleChosenInASlotsSelectorIsPlannedWithItsOwnChann
     EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
 }
 
+TEST_F(ProposalDialogTest, AMappingNeverKeepsAChannelOfAModuleThatLeftItsSlot)
+{
+    ProposalInput in;
+    in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
+    in.maxSlots = 7;
+    const auto timer = [this] { return child<QTimer>("replanTimer"); };
+
+    // Another module chosen in the selector: the output cannot stay on what is now an input module.
+    in.proposed = arr(R"([{"slot":1,"module":"QV-16DO"}])");
+    in.mappings = arr(R"([{"var_name":"Lamp","io_kind":"do_pnp","slot":1,"channel":3,"module":"QV-16DO",
+                           "source":"proposed_module","at_pending":true}])");
+    open(in);
+    auto *selector = qobject_cast<QComboBox *>(tree()->itemWidget(top("Slot 1"), 2));
+    ASSERT_NE(selector, nullptr);
+    QSignalSpy replans(timer(), &QTimer::timeout);
+    const int inputs = selector->findText("QV-16DI");
+    selector->setCurrentIndex(inputs);
+    emit selector->activated(inputs);
+    ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
+    QJsonObject lamp = dialog->currentMappings().at(0).toObject();
+    EXPECT_NE(lamp.value("module"), "QV-16DO") << QJsonDocument(lamp).toJson().toStdString();
+    EXPECT_EQ(lamp.value("source"), "existing_hardware") << QJsonDocument(lamp).toJson().toStdString();
+
+    // A deleted slot whose number the next module takes over: the deleted module's inputs do not stay on it.
+    in.proposed = arr(R"([{"slot":1,"module":"QV-16DI"},{"slot":2,"module":"QV-8DI8DO"}])");
+    in.mappings = arr(R"([{"var_name":"Door","io_kind":"di","slot":1,"channel":16,"module":"QV-16DI",
+                           "source":"proposed_module","at_pending":true}])");
+    open(in);
+    tree()->setCurrentItem(top("Slot 1"));
+    click("deleteSlotButton");
+    EXPECT_EQ(dialog->proposedSlotChanges(), arr(R"([{"slot":1,"module":"QV-8DI8DO"}])"));
+    const QJsonObject door = dialog->currentMappings().at(0).toObject();
+    EXPECT_NE(door.value("module"), "QV-16DI") << QJsonDocument(door).toJson().toStdString();
+    EXPECT_NE(door.value("channel").toInt(), 16) << QJsonDocument(door).toJson().toStdString();
+}
+
 TEST_F(ProposalDialogTest, DeletingASlotWithOccupiedChannelsAsksFirst)
 {
     ProposalInput in;
