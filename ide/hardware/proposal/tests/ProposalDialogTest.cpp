@@ -732,60 +732,52 @@ TEST_F(ProposalDialogTest, ADeletedSlotIsNotAddedBackByItsOwnReplan)
 
 TEST_F(ProposalDialogTest, AModuleChosenInASlotsSelectorIsPlannedWithItsOwnChannels)
 {
-    ProposalInput in;
-    in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
-    in.proposed = arr(R"([{"slot":1,"module":"QV-8DI8DO"}])");
-    in.mappings = arr(R"([{"var_name":"Lamp","io_kind":"do","slot":1,"channel":9,"module":"QV-8DI8DO",
-                           "source":"proposed_module","at_pending":true}])");
-    open(in);
-    auto *selector = qobject_cast<QComboBox *>(tree()->itemWidget(top("Slot 1"), 2));
-    ASSERT_NE(selector, nullptr);
-    auto *timer = child<QTimer>("replanTimer");
-    QSignalSpy replans(timer, &QTimer::timeout);
-    // The user picks a module without outputs: the lamp cannot stay on that slot.
-    const int inputs = selector->findText("QV-16DI");
-    ASSERT_GE(inputs, 0);
-    selector->setCurrentIndex(inputs);
-    emit selector->activated(inputs);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(dialog->proposedSlotChanges(), in.proposed) << "the plan follows only with the re-plan";
-    ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
-    EXPECT_EQ(dialog->proposedSlotChanges(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
-    const QJsonObject lamp = dialog->currentMappings().at(0).toObject();
-    EXPECT_EQ(lamp.value("var_name"), "Lamp");
-    EXPECT_NE(lamp.value("module"), "QV-8DI8DO") << QJsonDocument(lamp).toJson().toStdString();
-    EXPECT_NE(lamp.value("slot").toInt(), 1) << QJsonDocument(lamp).toJson().toStdString();
-    EXPECT_EQ(top("Slot 1")->text(0), "Slot 1 — QV-16DI (Proposed)");
-    EXPECT_TRUE(rowsNamed(top("Slot 1"), "Lamp").isEmpty());
+    // The user picks a module without outputs: the lamp cannot stay on that slot, also when its kind
+    // is the one the old module's channel names (the mapping would be taken over as it was).
+    struct Case
+    {
+        const char *module, *mapping;
+    };
+    for (const Case &c : {Case{"QV-8DI8DO", R"([{"var_name":"Lamp","io_kind":"do","slot":1,"channel":9,"module":"QV-8DI8DO",
+                                                "source":"proposed_module","at_pending":true}])"},
+                          Case{"QV-16DO", R"([{"var_name":"Lamp","io_kind":"do_pnp","slot":1,"channel":3,"module":"QV-16DO",
+                                              "source":"proposed_module","at_pending":true}])"}}) {
+        SCOPED_TRACE(c.module);
+        ProposalInput in;
+        in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
+        in.proposed = QJsonArray{QJsonObject{{"slot", 1}, {"module", c.module}}};
+        in.mappings = arr(c.mapping);
+        open(in);
+        auto *selector = qobject_cast<QComboBox *>(tree()->itemWidget(top("Slot 1"), 2));
+        ASSERT_NE(selector, nullptr);
+        auto *timer = child<QTimer>("replanTimer");
+        QSignalSpy replans(timer, &QTimer::timeout);
+        const int inputs = selector->findText("QV-16DI");
+        ASSERT_GE(inputs, 0);
+        selector->setCurrentIndex(inputs);
+        emit selector->activated(inputs);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(dialog->proposedSlotChanges(), in.proposed) << "the plan follows only with the re-plan";
+        ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
+        EXPECT_EQ(dialog->proposedSlotChanges(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
+        const QJsonObject lamp = dialog->currentMappings().at(0).toObject();
+        EXPECT_EQ(lamp.value("var_name"), "Lamp");
+        EXPECT_EQ(lamp.value("source"), "existing_hardware") << QJsonDocument(lamp).toJson().toStdString();
+        EXPECT_EQ(lamp.value("slot").toInt(), 0) << QJsonDocument(lamp).toJson().toStdString();
+        EXPECT_EQ(top("Slot 1")->text(0), "Slot 1 — QV-16DI (Proposed)");
+        EXPECT_TRUE(rowsNamed(top("Slot 1"), "Lamp").isEmpty());
 
-    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
-    EXPECT_EQ(dialog->exec(), 1);
-    EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
+        QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+        EXPECT_EQ(dialog->exec(), 1);
+        EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
+    }
 }
 
-TEST_F(ProposalDialogTest, AMappingNeverKeepsAChannelOfAModuleThatLeftItsSlot)
+TEST_F(ProposalDialogTest, AMappingNeverKeepsAChannelOfADeletedModule)
 {
     ProposalInput in;
     in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
     in.maxSlots = 7;
-    const auto timer = [this] { return child<QTimer>("replanTimer"); };
-
-    // Another module chosen in the selector: the output cannot stay on what is now an input module.
-    in.proposed = arr(R"([{"slot":1,"module":"QV-16DO"}])");
-    in.mappings = arr(R"([{"var_name":"Lamp","io_kind":"do_pnp","slot":1,"channel":3,"module":"QV-16DO",
-                           "source":"proposed_module","at_pending":true}])");
-    open(in);
-    auto *selector = qobject_cast<QComboBox *>(tree()->itemWidget(top("Slot 1"), 2));
-    ASSERT_NE(selector, nullptr);
-    QSignalSpy replans(timer(), &QTimer::timeout);
-    const int inputs = selector->findText("QV-16DI");
-    selector->setCurrentIndex(inputs);
-    emit selector->activated(inputs);
-    ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
-    QJsonObject lamp = dialog->currentMappings().at(0).toObject();
-    EXPECT_NE(lamp.value("module"), "QV-16DO") << QJsonDocument(lamp).toJson().toStdString();
-    EXPECT_EQ(lamp.value("source"), "existing_hardware") << QJsonDocument(lamp).toJson().toStdString();
-
     // A deleted slot whose number the next module takes over: the deleted module's inputs do not stay on it.
     in.proposed = arr(R"([{"slot":1,"module":"QV-16DI"},{"slot":2,"module":"QV-8DI8DO"}])");
     in.mappings = arr(R"([{"var_name":"Door","io_kind":"di","slot":1,"channel":16,"module":"QV-16DI",
