@@ -59,8 +59,12 @@ void HardwareConfigProposalDialog::accept()
         return;
     }
 
+    // The re-plan takes in the last edits but adds no module of its own: what is confirmed is the
+    // hardware the user has seen (a module just deleted would otherwise come back unseen).
     m_replanTimer->stop();
+    m_suppressAutoAddModule = true;
     replanProposal();
+    m_suppressAutoAddModule = false;
 
     m_resultMappings = m_currentMappings;
     m_userVariables = collectUserVariables();

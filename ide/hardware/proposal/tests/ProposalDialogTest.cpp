@@ -832,6 +832,51 @@ TEST_F(ProposalDialogTest, DeletingASlotWithOccupiedChannelsAsksFirst)
     EXPECT_EQ(top("Slot 2 — QV-8DI8DO"), nullptr);
 }
 
+TEST_F(ProposalDialogTest, TheConfirmationInstallsNoModuleTheUserHasNotSeen)
+{
+    // Confirmed straight after Delete Slot: the confirmation's own re-plan does not bring the module back.
+    ProposalInput in;
+    in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
+    in.proposed = arr(R"([{"slot":1,"module":"QV-2AO"}])");
+    in.mappings = arr(R"([{"var_name":"Valve","io_kind":"ao_0_10v","slot":1,"channel":1,"source":"proposed_module","at_pending":true}])");
+    in.result = obj(R"({"ok":true})");
+    open(in);
+    tree()->setCurrentItem(top("Slot 1"));
+    click("deleteSlotButton");
+    ASSERT_TRUE(dialog->proposedSlotChanges().isEmpty());
+    QStringList asked;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (modal == dialog.get())
+            return;
+        asked << modal->objectName();
+        if (auto *anyway = modal->findChild<QPushButton *>("continueAnywayButton"))
+            anyway->click();
+        else
+            modal->close();
+    });
+    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+    EXPECT_EQ(dialog->exec(), 1);
+    EXPECT_EQ(asked, QStringList{"insufficientIoDialog"});
+    EXPECT_TRUE(dialog->continuedAnyway());
+    EXPECT_EQ(dialog->proposedSlots(), QJsonArray());
+    EXPECT_EQ(topTexts(), QStringList({"Slot 0 — QV110 (Installed)", "Unassigned Slot"}));
+
+    // A variable added just before the confirmation (the batching period not over) gets no unseen module either.
+    in.proposed = QJsonArray();
+    in.mappings = arr(R"([{"var_name":"Start","io_kind":"di","slot":0,"channel":1,"at":"X000","source":"existing_hardware"}])");
+    open(in);
+    asked.clear();
+    click("addHardwareVariableButton");
+    auto *kind = qobject_cast<QComboBox *>(hardwareTable()->cellWidget(1, 1));
+    ASSERT_NE(kind, nullptr);
+    kind->setCurrentIndex(kind->findData("ao_0_10v"));
+    ASSERT_TRUE(child<QTimer>("replanTimer")->isActive());
+    QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+    EXPECT_EQ(dialog->exec(), 1);
+    EXPECT_EQ(asked, QStringList{"insufficientIoDialog"});
+    EXPECT_EQ(dialog->proposedSlots(), QJsonArray());
+}
+
 TEST_F(ProposalDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
