@@ -281,9 +281,14 @@ TEST_F(AiReviewRoad, CancelOrRefineLeavesTheFrameAsItWas)
     EXPECT_EQ(run(review.get(), [this] { click("cancelButton"); }), 0);
     const QJsonObject refused = HardwareConfigOps::write(frame, confirmDocument());
     EXPECT_TRUE(refused["review_required"].toBool()) << compact(refused).toStdString();
-    openReview();
-    EXPECT_EQ(run(review.get(), [this] { QTest::keyClick(review.get(), Qt::Key_Escape); }), 0);
-    EXPECT_TRUE(HardwareConfigOps::write(frame, confirmDocument())["review_required"].toBool());
+    // Escape and the window's close button end the review the same way.
+    for (const std::function<void(QDialog *)> &end :
+         {std::function<void(QDialog *)>([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }),
+          std::function<void(QDialog *)>([](QDialog *d) { d->close(); })}) {
+        openReview();
+        EXPECT_EQ(run(review.get(), [&] { end(review.get()); }), 0);
+        EXPECT_TRUE(HardwareConfigOps::write(frame, confirmDocument())["review_required"].toBool());
+    }
     EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
     EXPECT_EQ(frame->ioChannelRows(), rowsBefore);
     EXPECT_TRUE(frame->axisFrames().isEmpty());
