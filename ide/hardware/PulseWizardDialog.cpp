@@ -32,7 +32,7 @@ QLabel#pulseWizardAxisHeader { color: #333333; font-size: 13px; font-weight: bol
 QTabWidget#pulseWizardChannelTabs::pane { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 4px; top: -1px; }
 QTabWidget#pulseWizardChannelTabs > QTabBar::tab { min-width: 28px; padding: 10px 6px; margin-bottom: 2px;
     background: #EEF2F7; border: 1px solid #D1D5DB; border-right: none; border-top-left-radius: 4px;
-    border-bottom-left-radius: 4px; color: #374151; }
+    border-bottom-left-radius: 4px; }
 QTabWidget#pulseWizardChannelTabs > QTabBar::tab:selected { background: #FFFFFF; color: #004098; font-weight: bold; }
 QTabWidget#pulseWizardChannelTabs > QTabBar::tab:hover:!selected { background: #E5E7EB; }
 QGroupBox[pulseWizardSection="true"] { font-weight: bold; font-size: 12px; color: #333333; border: 1px solid #D1D5DB;

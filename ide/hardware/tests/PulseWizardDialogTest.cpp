@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,19 @@ bool itemEnabled(const QComboBox *combo, const QString &text)
     const auto *model = qobject_cast<const QStandardItemModel *>(combo->model());
     const int index = combo->findText(text);
     return model && index >= 0 && model->item(index)->isEnabled();
+}
+
+// Whether some pixels have the "cannot allocate" red of a tab text.
+bool hasRedText(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90)
+                return true;
+        }
+    }
+    return false;
 }
 
 void chooseText(QComboBox *combo, const QString &text)
@@ -155,6 +169,10 @@ TEST_F(PulseWizard, PagesBeyondCapacityAreMarkedDisabledAndLeftOut)
         EXPECT_EQ(tabs->tabToolTip(i), allocatable ? QString() : QStringLiteral("cannot allocate")) << i;
         EXPECT_EQ(tabs->tabBar()->tabTextColor(i), QColor(allocatable ? "#374151" : "#B91C1C")) << i;
     }
+    // The red shows on screen too: the dialog's style sheet leaves the tab text colour to the tabs.
+    dialog->show();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(hasRedText(tabs->tabBar()->grab(tabs->tabBar()->tabRect(i)).toImage()), i > 0) << i;
     // The configured axes all hold Y0; the one free page starts on Y1, the others keep the parameter's default.
     EXPECT_EQ(pages.at(0)->pulseOutCombo->currentText(), QStringLiteral("Y1"));
     EXPECT_EQ(pages.at(1)->pulseOutCombo->currentText(), QStringLiteral("Y0"));
