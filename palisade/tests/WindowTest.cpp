@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -656,8 +657,8 @@ TEST_F(Window, SteppersRollersListsAndTablesSendTheirInput)
     }
     // The armed table has its cyan frame.
     EXPECT_EQ(bridge->captureKind(), QStringLiteral("table"));
-    EXPECT_EQ(widgetOf("tb")->property("border").value<QObject *>()->property("width").toInt(), 3);
-    EXPECT_EQ(widgetOf("plain")->property("border").value<QObject *>()->property("width").toInt(), 0);
+    EXPECT_EQ(widgetOf("tb")->property("frameWidth").toInt(), 3);
+    EXPECT_EQ(widgetOf("plain")->property("frameWidth").toInt(), 0);
 
     QStringList rollerRows;
     for (const char *name : {"rollerRow0", "rollerRow1", "rollerRow2"})
@@ -665,6 +666,10 @@ TEST_F(Window, SteppersRollersListsAndTablesSendTheirInput)
     EXPECT_EQ(rollerRows, (QStringList{QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High")}));
     const QImage image = grab(QStringLiteral("inputs"));
     EXPECT_TRUE(near(image.pixelColor(centreOf(inHost("lv", "listRow1"), 0.9, 0.5).toPoint()), QColor(QStringLiteral("#1D4ED8"))));
+    // The frame runs round the header and the rows too, not only below them.
+    QQuickItem *armedTable = find(QStringLiteral("host_tb"));
+    for (const QPointF &edge : {QPointF(1, 10), QPointF(armedTable->width() / 2, 1), QPointF(armedTable->width() - 2, 40)})
+        EXPECT_TRUE(near(image.pixelColor(armedTable->mapToScene(edge).toPoint()), QColor(QStringLiteral("#38BDF8")))) << edge.x() << "," << edge.y();
 
     // The stepper shows the clamped next value at once and follows the payload once it gets there.
     EXPECT_EQ(stepperText(), QStringLiteral("5"));
@@ -754,6 +759,82 @@ TEST_F(Window, DisplayWidgetsDrawTheirPayload)
     EXPECT_EQ(textOf("log", "auditTitle"), QStringLiteral("Log: login"));
     EXPECT_DOUBLE_EQ(findIn(find(QStringLiteral("host_stale")), QStringLiteral("widgetLoader"))->opacity(), 0.55);
     EXPECT_DOUBLE_EQ(findIn(find(QStringLiteral("host_fresh")), QStringLiteral("widgetLoader"))->opacity(), 1.0);
+}
+
+TEST_F(Window, FieldsBarsAndMenusFollowTheirPayloadKeys)
+{
+    openPanel();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#DC2626")));
+    const QString picturePath = dir.filePath(QStringLiteral("menu.png"));
+    ASSERT_TRUE(picture.save(picturePath));
+    show(QStringLiteral("Main"),
+         {item("si", "StringInput", 20, 20, 200, 32, {{QStringLiteral("placeholder"), QStringLiteral("Batch code")}}),
+          item("scan", "StringInput", 20, 70, 200, 32, {{QStringLiteral("value"), QStringLiteral("abc")}, {QStringLiteral("captureMode"), QStringLiteral("armed")}}),
+          item("on", "CheckBox", 20, 120, 140, 28, {{QStringLiteral("active"), QStringLiteral("1")}, {QStringLiteral("text"), QStringLiteral("Pump")}}),
+          item("off", "CheckBox", 20, 160, 140, 28, {{QStringLiteral("active"), QStringLiteral("false")}, {QStringLiteral("text"), QStringLiteral("Fan")}}),
+          item("stick", "ValueStick", 260, 20, 40, 161, {{QStringLiteral("value"), 50}, {QStringLiteral("showScale"), true}}),
+          item("bare", "ValueStick", 320, 20, 40, 161, {{QStringLiteral("value"), 50}}),
+          item("pb", "ProgressBar", 400, 20, 200, 24, {{QStringLiteral("value"), 40}, {QStringLiteral("percent"), 40}}),
+          item("quiet", "ProgressBar", 400, 60, 200, 24, {{QStringLiteral("value"), 40}, {QStringLiteral("showPercent"), QStringLiteral("false")}}),
+          item("menu", "MenuBar", 0, 440, 800, 40, {{QStringLiteral("items"), QStringLiteral("Home=main, Setup")}, {QStringLiteral("image"), picturePath}})});
+    takeEvents();
+    // An armed scanning field takes the capture on a tap and shows the cyan frame.
+    tap(centreOf(find(QStringLiteral("host_scan"))));
+    EXPECT_EQ(bridge->captureKind(), QStringLiteral("field"));
+    EXPECT_EQ(bridge->captureElementId(), QStringLiteral("scan"));
+    const QImage image = grab(QStringLiteral("fields"));
+
+    expectPixels(image, {
+        {"si", 0.97, 0.5, "#64748B", true},
+        {"scan", 0.5, 0.02, "#38BDF8", true},
+        {"si", 0.5, 0.02, "#38BDF8", false},
+        // Ticks at a quarter's distance on the right of the stick, which is half filled.
+        {"stick", 0.9, 0.0, "#A3A3A3", true},
+        {"stick", 0.9, 80.0 / 161, "#A3A3A3", true},
+        {"stick", 0.9, 1.0 - 1.0 / 161, "#A3A3A3", true},
+        {"stick", 0.9, 0.4, "#A3A3A3", false},
+        {"stick", 0.4, 0.75, "#22C55E", true},
+        {"stick", 0.4, 0.25, "#22C55E", false},
+        {"bare", 0.9, 0.75, "#22C55E", true},
+        // The menu's picture under the entries; the current screen's entry still highlighted.
+        {"menu", 0.2, 0.5, "#DC2626", true},
+        {"menu", 0.005, 0.5, "#3D7EA6", true},
+    });
+    auto child = [this](const char *id, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(id)), QLatin1String(name)); };
+    const struct
+    {
+        const char *id, *name, *property;
+        QVariant expected;
+    } shown[] = {
+        {"si", "stringInputPlaceholder", "visible", true},
+        {"si", "stringInputPlaceholder", "text", QStringLiteral("Batch code")},
+        {"scan", "stringInputPlaceholder", "visible", false},
+        {"scan", "stringInputFrame", "border.width", 3},
+        {"on", "checkBoxMark", "color", QColor(QStringLiteral("#3B82F6"))},
+        {"off", "checkBoxMark", "color", QColor(Qt::transparent)},
+        {"pb", "barPercent", "text", QStringLiteral("40%")},
+        {"pb", "barPercent", "visible", true},
+        {"quiet", "barPercent", "visible", false},
+    };
+    for (const auto &c : shown) {
+        QQuickItem *it = child(c.id, c.name);
+        ASSERT_TRUE(it) << c.id << " " << c.name;
+        QVariant value;
+        const QString path = QLatin1String(c.property);
+        if (path == QLatin1String("border.width"))
+            value = it->property("border").value<QObject *>()->property("width");
+        else
+            value = it->property(c.property);
+        if (c.expected.type() == QVariant::Color)
+            EXPECT_EQ(value.value<QColor>().rgba(), c.expected.value<QColor>().rgba()) << c.id << " " << c.name;
+        else
+            EXPECT_EQ(value.toString(), c.expected.toString()) << c.id << " " << c.name << " " << c.property;
+    }
+    EXPECT_EQ(child("stick", "barTick4")->property("y").toInt(), 0);
+    EXPECT_EQ(child("bare", "barTick0"), nullptr);
 }
 
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)

@@ -14,6 +14,9 @@ Rectangle {
     property string emptyText: ""
     property var cellColor: null
     property bool interactive: true
+    // Drawn over the header and rows, which would hide the rectangle's own border.
+    property color frameColor: "transparent"
+    property int frameWidth: 0
     signal rowClicked(int row)
     signal headerClicked()
     signal emptyClicked()
@@ -84,5 +87,12 @@ Rectangle {
         visible: table.rows.length === 0
         enabled: table.interactive
         onClicked: table.emptyClicked()
+    }
+    Rectangle {
+        objectName: "tableFrame"
+        anchors.fill: parent
+        visible: table.frameWidth > 0
+        color: "transparent"
+        border.color: table.frameColor; border.width: table.frameWidth
     }
 }

@@ -1,25 +1,29 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Item {
     id: box
     property var m: ({})
     property var bridge
+    readonly property bool on: U.truthy(m.active)
+    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
     visible: m.visible !== false
-    opacity: m.enable === false ? 0.5 : 1
+    opacity: inputEnabled ? 1 : 0.5
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Rectangle {
+            objectName: "checkBoxMark"
             width: Math.min(box.height, 22); height: width; radius: 4
-            color: box.m.active === true ? (box.m.colorOn ? box.m.colorOn : "#3B82F6") : "transparent"
+            color: box.on ? U.color(box.m.colorOn, "#3B82F6") : "transparent"
             border.color: "#94A3B8"; border.width: 1
-            Text { anchors.centerIn: parent; text: "✓"; visible: box.m.active === true; color: "white"; font.pixelSize: parent.height - 6 }
+            Text { anchors.centerIn: parent; text: "✓"; visible: box.on; color: "white"; font.pixelSize: parent.height - 6 }
         }
         Text {
-            text: box.m.text !== undefined ? String(box.m.text) : ""
-            color: box.m.color ? box.m.color : "#E5E7EB"
-            font.pixelSize: Number(box.m.fontSize) || 14
+            text: U.text(box.m.text, "")
+            color: U.color(box.m.color, "#E5E7EB")
+            font.pixelSize: U.num(box.m.fontSize, 14)
         }
     }
-    MouseArea { anchors.fill: parent; enabled: box.m.enable !== false; onClicked: box.bridge.click(box.m.id) }
+    MouseArea { anchors.fill: parent; enabled: box.inputEnabled && !!box.bridge; onClicked: box.bridge.click(String(box.m.id || "")) }
 }

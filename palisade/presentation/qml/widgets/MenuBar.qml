@@ -20,7 +20,17 @@ Rectangle {
     readonly property bool vertical: m.orientation === "vertical"
     readonly property string current: bar.bridge && bar.bridge.screenId ? String(bar.bridge.screenId).toLowerCase() : ""
     visible: m.visible !== false
+    readonly property string image: U.text(m.image, "").trim()
     color: U.color(m.background, "#3E4A57")
+    // The background picture, when given, lies under the entries.
+    Image {
+        objectName: "menuImage"
+        anchors.fill: parent
+        visible: bar.image !== ""
+        source: bar.image !== "" && bar.bridge ? bar.bridge.fileUrl(bar.image) : ""
+        sourceSize: Qt.size(Math.max(1, bar.width), Math.max(1, bar.height))
+        fillMode: Image.Stretch
+    }
     Grid {
         anchors.fill: parent; spacing: 2
         columns: bar.vertical ? 1 : Math.max(1, bar.entries.length)

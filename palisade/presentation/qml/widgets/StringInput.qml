@@ -1,29 +1,52 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Rectangle {
     id: field
     property var m: ({})
     property var bridge
+    readonly property string value: m.value !== undefined && m.value !== null ? String(m.value) : ""
+    readonly property bool password: U.truthy(m.password)
+    readonly property bool captured: !!bridge && bridge.captureKind === "field" && bridge.captureElementId === String(m.id || "")
     readonly property string shown: {
-        var v = field.m.value !== undefined && field.m.value !== null ? String(field.m.value) : ""
         // A password shows 8 dots up to 8 characters and 16 beyond.
-        if (field.m.password === true || field.m.password === "true")
-            return v.length === 0 ? "" : "•".repeat(v.length <= 8 ? 8 : 16)
-        return v
+        if (password)
+            return value.length === 0 ? "" : "•".repeat(value.length <= 8 ? 8 : 16)
+        return value
     }
+    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
     visible: m.visible !== false
-    opacity: m.enable === false ? 0.5 : 1
-    color: m.background ? m.background : "#0F172A"
-    border.color: bridge && bridge.captureElementId === m.id ? "#38BDF8" : "#475569"
-    border.width: 1; radius: 4
+    opacity: inputEnabled ? 1 : 0.5
+    color: U.color(m.background, "#64748B")
+    radius: 4
     Text {
         objectName: "stringInputText"
-        anchors.fill: parent; anchors.leftMargin: 6
+        anchors.fill: parent; anchors.leftMargin: 6; anchors.rightMargin: 6
         verticalAlignment: Text.AlignVCenter
-        color: m.color ? m.color : "#F9FAFB"
-        font.pixelSize: Number(m.fontSize) || 16
+        color: U.color(field.m.color, "#F9FAFB")
+        font.pixelSize: U.num(field.m.fontSize, 16)
         elide: Text.ElideRight
         text: field.shown
     }
-    MouseArea { anchors.fill: parent; enabled: field.m.enable !== false; onClicked: field.bridge.click(field.m.id) }
+    Text {
+        objectName: "stringInputPlaceholder"
+        anchors.fill: parent; anchors.leftMargin: 6; anchors.rightMargin: 6
+        visible: field.value === "" && U.text(field.m.placeholder, "") !== ""
+        verticalAlignment: Text.AlignVCenter
+        color: "#CBD5E1"
+        font.pixelSize: U.num(field.m.fontSize, 16)
+        font.italic: true
+        elide: Text.ElideRight
+        text: U.text(field.m.placeholder, "")
+    }
+    // The frame lies over the text so a long value never hides it.
+    Rectangle {
+        objectName: "stringInputFrame"
+        anchors.fill: parent
+        color: "transparent"
+        radius: parent.radius
+        border.color: field.captured ? "#38BDF8" : U.color(field.m.stroke, "#404040")
+        border.width: field.captured ? 3 : U.num(field.m.strokeWidth, 2)
+    }
+    MouseArea { anchors.fill: parent; enabled: field.inputEnabled && !!field.bridge; onClicked: field.bridge.click(String(field.m.id || "")) }
 }

@@ -42,7 +42,7 @@ RowTable {
     }
     selectedRow: U.num(m.selectedRow, -1)
     headerColor: armed ? "#0C4A6E" : "#334155"
-    border.color: "#38BDF8"; border.width: armed ? 3 : 0
+    frameColor: "#38BDF8"; frameWidth: armed ? 3 : 0
     interactive: scan && m.enable !== false && m.enable !== "false"
     onHeaderClicked: bridge.click(elementId)
     onEmptyClicked: bridge.click(elementId)
