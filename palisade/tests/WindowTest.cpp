@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QJsonDocument>
 #include <QQmlContext>
@@ -835,6 +836,66 @@ TEST_F(Window, FieldsBarsAndMenusFollowTheirPayloadKeys)
     }
     EXPECT_EQ(child("stick", "barTick4")->property("y").toInt(), 0);
     EXPECT_EQ(child("bare", "barTick0"), nullptr);
+}
+
+TEST_F(Window, SymbolsShowPicturesScenesAndPlayingGifs)
+{
+    openPanel();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Two 4 x 4 frames, red then blue, 100 ms each, looping.
+    static const char gif[] =
+        "\x47\x49\x46\x38\x39\x61\x04\x00\x04\x00\xf1\x00\x00\xef\x44\x44\x3b\x82\xf6\x00\x00\x00\x00\x00\x00\x21\xff\x0b\x4e"
+        "\x45\x54\x53\x43\x41\x50\x45\x32\x2e\x30\x03\x01\x00\x00\x00\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00\x00\x04"
+        "\x00\x04\x00\x00\x02\x0a\x04\x08\x10\x20\x40\x80\x00\x01\x02\x05\x00\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00"
+        "\x00\x04\x00\x04\x00\x00\x02\x0a\x4c\x98\x30\x61\xc2\x84\x09\x13\x26\x05\x00\x3b";
+    const QString gifPath = dir.filePath(QStringLiteral("run.gif"));
+    {
+        QFile file(gifPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gif, sizeof gif - 1);
+    }
+    QImage square(20, 20, QImage::Format_RGB32);
+    square.fill(QColor(QStringLiteral("#F59E0B")));
+    const QString squarePath = dir.filePath(QStringLiteral("square.png"));
+    ASSERT_TRUE(square.save(squarePath));
+    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect x="0" y="0" width="40" height="40" fill="#22C55E"/></svg>)");
+    show(QStringLiteral("Main"),
+         {item("pump", "PumpSymbol", 20, 20, 80, 80, {{QStringLiteral("svgText"), svg}, {QStringLiteral("src"), squarePath}}),
+          item("fit", "Image", 120, 20, 160, 40, {{QStringLiteral("src"), squarePath}}),
+          item("stretch", "Image", 120, 80, 160, 40, {{QStringLiteral("src"), squarePath}, {QStringLiteral("keepAspect"), false}}),
+          item("fault", "Image", 300, 20, 100, 60, {{QStringLiteral("src"), squarePath}, {QStringLiteral("stateHit"), true},
+                                                    {QStringLiteral("stateColor"), QStringLiteral("#7F1D1D")}, {QStringLiteral("stateText"), QStringLiteral("Fault")}}),
+          item("idle", "Image", 420, 20, 60, 60, {{QStringLiteral("src"), squarePath}, {QStringLiteral("active"), false}}),
+          item("run", "Gif", 500, 20, 80, 80, {{QStringLiteral("src"), gifPath}}),
+          item("missing", "Image", 600, 20, 60, 60, {{QStringLiteral("src"), dir.filePath(QStringLiteral("gone.png"))}})});
+    QPointer<QObject> player = findIn(find(QStringLiteral("host_run")), QStringLiteral("symbolGif"));
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->property("playing").toBool());
+    EXPECT_EQ(player->property("frameCount").toInt(), 2);
+    const int firstFrame = player->property("currentFrame").toInt();
+    EXPECT_TRUE(waitFor([&]() { return player->property("currentFrame").toInt() != firstFrame; }, 5000));
+    const QImage image = grab(QStringLiteral("symbols"));
+    expectPixels(image, {
+        // The scene drawing wins over the plain picture of the symbol.
+        {"pump", 0.5, 0.5, "#22C55E", true},
+        // Kept aspect: a square in the middle of a wide box; stretched: the whole box.
+        {"fit", 0.5, 0.5, "#F59E0B", true},
+        {"fit", 0.05, 0.5, "#F59E0B", false},
+        {"stretch", 0.05, 0.5, "#F59E0B", true},
+        // A state hit without a state picture fills behind the picture and writes its text over it.
+        {"fault", 0.05, 0.1, "#7F1D1D", true},
+        {"fault", 0.5, 0.9, "#F59E0B", true},
+        {"missing", 0.5, 0.5, "#1E1E1E", true},
+    });
+    EXPECT_TRUE(near(image.pixelColor(centreOf(find(QStringLiteral("host_run"))).toPoint()), QColor(QStringLiteral("#EF4444")))
+                || near(image.pixelColor(centreOf(find(QStringLiteral("host_run"))).toPoint()), QColor(QStringLiteral("#3B82F6"))));
+    EXPECT_DOUBLE_EQ(widgetOf("idle")->property("opacity").toDouble(), 0.55);
+    EXPECT_DOUBLE_EQ(widgetOf("fit")->property("opacity").toDouble(), 1.0);
+    // The gif of a screen kept hidden in its slot stops.
+    show(QStringLiteral("Other"), {item("x", "Label", 0, 0, 10, 10)});
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(player->property("playing").toBool());
 }
 
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)

@@ -35,6 +35,7 @@ Item {
         fillMode: symbol.fill
     }
     AnimatedImage {
+        objectName: "symbolGif"
         anchors.fill: parent
         visible: symbol.gif
         source: symbol.gif ? symbol.source : ""
