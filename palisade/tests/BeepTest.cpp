@@ -2,6 +2,8 @@
 
 #include <palisade/providers/AlarmBeep.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QtEndian>
 
 #include <cmath>
@@ -37,6 +39,17 @@ TEST(AlarmBeep, TheImageIsAShortToneThatAWavReaderAccepts)
                               "ok = (w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes()) == (8000, 1, 2, 1440)\n"
                               "sys.exit(0 if ok and abs(w.getnframes() / w.getframerate() - 0.18) < 1e-9 else 1)\n"),
                           {file}));
+    // And sox, as an audio tool reads it.
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/soxi")))
+        GTEST_SKIP() << "sox is not installed";
+    QStringList seen;
+    for (const char *flag : {"-r", "-c", "-b", "-D", "-e"}) {
+        QProcess soxi;
+        soxi.start(QStringLiteral("/usr/bin/soxi"), {QLatin1String(flag), file});
+        ASSERT_TRUE(soxi.waitForFinished(30000));
+        seen << QString::fromUtf8(soxi.readAllStandardOutput()).trimmed();
+    }
+    EXPECT_EQ(seen, (QStringList{"8000", "1", "16", "0.180000", "Signed Integer PCM"}));
 }
 
 TEST(AlarmBeep, PlayingReturnsAtOnceAndASecondBeepReplacesTheFirst)

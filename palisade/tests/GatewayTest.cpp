@@ -9,9 +9,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -94,7 +98,7 @@ protected:
     void start(const QString &runtime = QStringLiteral("{}"))
     {
         const QString pack = box.path(QStringLiteral("pack"));
-        writePack(pack, {QStringLiteral("Main"), QStringLiteral("Second")},
+        writePack(pack, {QStringLiteral("Main"), QStringLiteral("Second"), QStringLiteral("Pop")},
                   {QStringLiteral("tags.json=") + QLatin1String(kTags),
                    screenFile("Main", "page", "",
                               R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_A"}],)"
@@ -102,6 +106,7 @@ protected:
                               R"({"id":"sl","type":"Slider","props":{"min":0,"max":100},)"
                               R"("bindings":[{"prop":"value","var":"HMI_C"}]})"),
                    screenFile("Second", "page", "", R"({"id":"b","type":"Text","bindings":[{"prop":"text","var":"HMI_B"}]})"),
+                   screenFile("Pop", "popup", "", R"({"id":"ok","type":"Button","props":{"text":"OK"}})"),
                    QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
                        .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
                    QStringLiteral("runtime.json=") + runtime});
@@ -224,6 +229,84 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
     EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(port).arg(gateway->wsPort()).arg(web)));
 }
 
+// Runs a program beside the event loop, which serves its requests, and gives what it printed.
+QByteArray runBeside(const QString &program, const QStringList &args, int *exitCode)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(10000) || !waitFor([&]() { return process.state() == QProcess::NotRunning; }, 30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *exitCode = -1;
+        return QByteArray();
+    }
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
+{
+    start();
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/curl")))
+        GTEST_SKIP() << "curl is not installed";
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    struct Case
+    {
+        QStringList args;
+        const char *status;
+        const char *type;
+        QByteArray body;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("--path-as-is"), base + QStringLiteral("/res/../x")}, "HTTP/1.1 404 Not Found", "application/json; charset=utf-8",
+         R"({"error":"asset path rejected","ok":false})"},
+        {{QStringLiteral("--path-as-is"), base + QStringLiteral("/../secret.txt")}, "HTTP/1.1 404 Not Found", "text/plain", "not found"},
+        {{base + QStringLiteral("/")}, "HTTP/1.1 200 OK", "text/html; charset=utf-8", "<html>client</html>"},
+        {{QStringLiteral("-X"), QStringLiteral("POST"), base + QStringLiteral("/api/login")}, "HTTP/1.1 400 Bad Request",
+         "application/json; charset=utf-8", R"({"error":"invalid JSON body","ok":false})"},
+        {{QStringLiteral("--data"), R"({"user":"op","secret":"","pin":"1234"})", base + QStringLiteral("/api/login")}, "HTTP/1.1 200 OK",
+         "application/json; charset=utf-8", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        int code = 0;
+        const QByteArray out = runBeside(QStringLiteral("/usr/bin/curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--max-time"), QStringLiteral("20")} + c.args, &code);
+        ASSERT_EQ(code, 0);
+        HttpAnswer answer;
+        answer.raw = out;
+        EXPECT_EQ(answer.statusLine(), QByteArray(c.status));
+        EXPECT_EQ(answer.header("Content-Type"), QByteArray(c.type));
+        EXPECT_EQ(answer.header("Connection"), "close");
+        if (!c.body.isEmpty())
+            EXPECT_EQ(answer.body(), c.body);
+        else
+            EXPECT_TRUE(answer.json().value(QStringLiteral("ok")).toBool()) << out.toStdString();
+    }
+
+    QNetworkAccessManager network;
+    auto fetch = [&](const QString &path, const QByteArray &post = QByteArray()) {
+        QNetworkRequest request(QUrl(base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(post.isNull() ? network.get(request) : network.post(request, post));
+        waitFor([&]() { return reply->isFinished(); }, 20000);
+        return std::make_pair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                              std::make_pair(reply->header(QNetworkRequest::ContentTypeHeader).toString(), reply->readAll()));
+    };
+    const auto index = fetch(QStringLiteral("/index.html"));
+    EXPECT_EQ(index.first, 200);
+    EXPECT_EQ(index.second.first, QStringLiteral("text/html; charset=utf-8"));
+    EXPECT_EQ(index.second.second, "<html>client</html>");
+    EXPECT_EQ(fetch(QStringLiteral("/app.JS")).second.first, QStringLiteral("application/octet-stream"));
+    const auto missing = fetch(QStringLiteral("/missing.js"));
+    EXPECT_EQ(missing.first, 404);
+    EXPECT_EQ(missing.second.second, "not found");
+    const auto session = fetch(QStringLiteral("/api/session"));
+    EXPECT_EQ(QJsonDocument::fromJson(session.second.second).object().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
+    const auto empty = fetch(QStringLiteral("/api/login"), QByteArray(""));
+    EXPECT_EQ(empty.first, 400);
+    EXPECT_EQ(empty.second.second, R"({"error":"invalid JSON body","ok":false})");
+}
+
 TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
 {
     start();
@@ -283,7 +366,10 @@ TEST_F(Gateway, ApiRoutesAndAnswers)
         engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("pump"));
         engine->tagBus().set(QStringLiteral("HMI_Level"), 1.5);
         engine->audit(QStringLiteral("Write"), QStringLiteral("Pump"), QStringLiteral("MixedCase"));
+        for (int i = 0; i < 230; ++i)
+            engine->audit(QStringLiteral("Login"), QStringLiteral("op"), QStringLiteral("row %1").arg(i));
     });
+    QSignalSpy queries(gateway.get(), &NetGateway::dataQueryRequested);
     struct Case
     {
         QByteArray target;
@@ -328,13 +414,21 @@ TEST_F(Gateway, ApiRoutesAndAnswers)
     EXPECT_FALSE(screen.body().contains("\"scripts\""));
     EXPECT_FALSE(screen.body().contains(' '));
 
+    queries.clear();
     const HttpAnswer report = get(port, "/api/reports/trends:t1.csv");
+    ASSERT_EQ(queries.count(), 1);
+    EXPECT_EQ(queries.at(0).at(0).value<Hmi::DataQuery>().type, Hmi::QueryReportExport);
+    EXPECT_EQ(queries.at(0).at(0).value<Hmi::DataQuery>().target, QStringLiteral("trends:t1"));
     EXPECT_EQ(report.header("Content-Type"), "text/csv; charset=utf-8");
     EXPECT_EQ(report.header("Content-Disposition"), "attachment; filename=\"trends_t1.csv\"");
     EXPECT_EQ(get(port, "/api/trends/t1/export").header("Content-Disposition"), "attachment; filename=\"t1.csv\"");
     const HttpAnswer audit = get(port, "/api/audit/export");
     EXPECT_EQ(audit.header("Content-Disposition"), "attachment; filename=\"audit.csv\"");
     EXPECT_TRUE(audit.body().contains("MixedCase"));
+    // Without a limit (or with 0) at most 200 rows come back.
+    for (const QByteArray query : {"/api/audit", "/api/audit?limit=0"})
+        EXPECT_EQ(get(port, query).json().value(QStringLiteral("items")).toArray().size(), 200) << query.toStdString();
+    EXPECT_EQ(get(port, "/api/audit?limit=5").json().value(QStringLiteral("items")).toArray().size(), 5);
     for (const QByteArray q : {"mixedcase", "MIXEDCASE", "pump"}) {
         const QJsonArray items = get(port, "/api/audit?limit=0&q=" + q).json().value(QStringLiteral("items")).toArray();
         ASSERT_EQ(items.size(), 1) << q.toStdString();
@@ -469,10 +563,34 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     gateway->flushPending();
     EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 2);
 
-    snapshots.clear();
-    onEngine([this]() { emit engine->sessionChanged(); });
-    ASSERT_TRUE(waitFor([&]() { return snapshots.count() == 2; }));
-    EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-1")), 1);
+    // Alarms, the session and recipes are seen by every view.
+    for (void (Hmi::Engine::*change)() : {&Hmi::Engine::sessionChanged, &Hmi::Engine::alarmsChanged, &Hmi::Engine::recipesChanged}) {
+        ASSERT_TRUE(waitFor([&]() { return two.count("patch") >= 1 && one.count("patch") >= 1; }));
+        const int before1 = one.count("patch"), before2 = two.count("patch");
+        snapshots.clear();
+        onEngine([this, change]() { emit (engine->*change)(); });
+        ASSERT_TRUE(waitFor([&]() { return snapshots.count() == 2; }));
+        EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-1")), 1);
+        EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 1);
+        EXPECT_TRUE(waitFor([&]() { return one.count("patch") > before1 && two.count("patch") > before2; }));
+    }
+
+    // A popup's elements come marked as its layer, the page's as theirs.
+    one.send(R"({"t":"popup","screenId":"Pop"})");
+    ASSERT_TRUE(one.waitCount("popup", 1));
+    EXPECT_EQ(one.last("popup").value(QStringLiteral("popupId")).toString(), QStringLiteral("Pop"));
+    // The popup's patch comes with the next flush.
+    gateway->onTags({QStringLiteral("unused")});
+    ASSERT_TRUE(waitFor([&]() {
+        for (const QJsonValue &e : one.last("patch").value(QStringLiteral("elements")).toArray())
+            if (e.toObject().value(QStringLiteral("id")).toString() == QStringLiteral("ok"))
+                return true;
+        return false;
+    }));
+    QStringList layers;
+    for (const QJsonValue &e : one.last("patch").value(QStringLiteral("elements")).toArray())
+        layers << e.toObject().value(QStringLiteral("id")).toString() + QLatin1Char('=') + e.toObject().value(QStringLiteral("layer")).toString();
+    EXPECT_EQ(layers, (QStringList{"num=page", "sl=page", "ok=popup"}));
 
     onEngine([this]() { emit engine->writeFailedDetailed(QStringLiteral("HMI_B"), QStringLiteral("r"), QStringLiteral("Write failed."), true); });
     onEngine([this]() { emit engine->packReloaded(); });
@@ -492,6 +610,61 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     one.socket.close();
     EXPECT_TRUE(waitFor([&]() { return !channels().contains(QStringLiteral("net-1")); }));
     EXPECT_TRUE(channels().contains(QStringLiteral("net-2")));
+}
+
+TEST_F(Gateway, APythonWebSocketClientSeesTheSameProtocol)
+{
+    start();
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+
+async def first(ws, n):
+    return [json.loads(await asyncio.wait_for(ws.recv(), 10)) for _ in range(n)]
+
+async def until(ws, kind):
+    while True:
+        m = json.loads(await asyncio.wait_for(ws.recv(), 10))
+        if m.get("t") == kind:
+            return m
+
+async def main(url):
+    out = {}
+    async with websockets.connect(url) as one:
+        greet1 = await first(one, 4)
+        async with websockets.connect(url) as two:
+            greet2 = await first(two, 4)
+            out["kinds"] = [m["t"] for m in greet1] + [m["t"] for m in greet2]
+            out["sessions"] = [greet1[0]["session"], greet2[0]["session"]]
+            out["hello"] = sorted(greet2[0].keys())
+            await two.send("not json")
+            await two.send(json.dumps({"t": "bogus"}))
+            await two.send(json.dumps({"t": "goto", "screenId": "Second"}))
+            out["nav"] = (await until(two, "nav"))["screenId"]
+    try:
+        async with websockets.connect(url, origin="http://evil.example") as foreign:
+            await asyncio.wait_for(foreign.recv(), 10)
+            out["foreign"] = "answered"
+    except Exception:
+        out["foreign"] = "refused"
+    print(json.dumps(out))
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
+    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+        GTEST_SKIP() << "python3-websockets is not installed";
+    ASSERT_EQ(code, 0) << out.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(result.value(QStringLiteral("kinds")).toVariant().toStringList(),
+              (QStringList{"hello", "tags", "patch", "session", "hello", "tags", "patch", "session"}));
+    EXPECT_EQ(result.value(QStringLiteral("sessions")).toVariant().toStringList(), (QStringList{"net-1", "net-2"}));
+    const QStringList hello = result.value(QStringLiteral("hello")).toVariant().toStringList();
+    for (const char *key : {"session", "screenId", "writePolicy", "configuredWritePolicy", "transferUnlocked", "popupId"})
+        EXPECT_TRUE(hello.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(result.value(QStringLiteral("nav")).toString(), QStringLiteral("Second"));
+    EXPECT_EQ(result.value(QStringLiteral("foreign")).toString(), QStringLiteral("refused"));
 }
 
 TEST_F(Gateway, WebSocketMessagesBecomeEvents)
