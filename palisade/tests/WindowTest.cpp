@@ -300,6 +300,16 @@ TEST_F(Window, NumericTextAndLoginPads)
 
     QQuickItem *login = find(QStringLiteral("loginPad"));
     ASSERT_TRUE(login->isVisible());
+    // The pad's own words stay as they are in every language.
+    QStringList words;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *it) {
+        words << it->property("text").toString();
+        for (QQuickItem *child : it->childItems())
+            collect(child);
+    };
+    collect(login);
+    for (const char *word : {"操作员登录", "登录", "取消"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << word;
     for (int i = 0; i < 3; ++i)
         call(login, "typeKey", {QStringLiteral("1")});
     EXPECT_FALSE(login->property("canLogin").toBool());
@@ -896,6 +906,97 @@ TEST_F(Window, SymbolsShowPicturesScenesAndPlayingGifs)
     show(QStringLiteral("Other"), {item("x", "Label", 0, 0, 10, 10)});
     ASSERT_TRUE(player);
     EXPECT_FALSE(player->property("playing").toBool());
+}
+
+TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
+{
+    openPanel();
+    const QVariantMap samples{{QStringLiteral("T1"), QVariantList{0, 100}}, {QStringLiteral("T2"), QVariantList{50, 50}}};
+    const QVariantMap times{{QStringLiteral("T1"), QVariantList{0, 1000}}, {QStringLiteral("T2"), QVariantList{500, 1000}}};
+    const QStringList pens{QStringLiteral("T1"), QStringLiteral("T2")};
+    const QVariantList two{row({{"name", QStringLiteral("a")}, {"value", 10}}), row({{"name", QStringLiteral("b")}, {"value", 10}})};
+    const QVariantList alarms{row({{"id", QStringLiteral("a1")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("alarm")}, {"message", QStringLiteral("m")}}),
+                              row({{"id", QStringLiteral("a2")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("Warning")}, {"message", QStringLiteral("m")}}),
+                              row({{"id", QStringLiteral("a3")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("info")}, {"message", QStringLiteral("m")}})};
+    show(QStringLiteral("Main"),
+         {item("hist", "Trend", 20, 20, 200, 100, {{QStringLiteral("penTags"), pens}, {QStringLiteral("samples"), samples},
+                                                   {QStringLiteral("sampleTimes"), times}, {QStringLiteral("historyMode"), true}}),
+          item("live", "Trend", 240, 20, 200, 100, {{QStringLiteral("penTags"), pens}, {QStringLiteral("samples"), samples},
+                                                   {QStringLiteral("sampleTimes"), times}}),
+          item("bars", "Chart", 460, 20, 100, 100, {{QStringLiteral("chartItems"), two}}),
+          item("pie", "Chart", 580, 20, 200, 100, {{QStringLiteral("chartItems"), two}, {QStringLiteral("chartType"), QStringLiteral("donut")}}),
+          item("alarms", "AlarmTable", 20, 140, 300, 120, {{QStringLiteral("alarmRows"), alarms}}),
+          item("none", "AlarmTable", 340, 140, 200, 80, {{QStringLiteral("emptyText"), QStringLiteral("Keine Alarme")}}),
+          item("log", "AuditLog", 560, 140, 220, 80),
+          item("r1", "RadioButton", 20, 280, 140, 28, {{QStringLiteral("active"), QStringLiteral("1")}, {QStringLiteral("colorOn"), QStringLiteral("#EF4444")}, {QStringLiteral("text"), QStringLiteral("Manual")}}),
+          item("r0", "RadioButton", 20, 320, 140, 28, {{QStringLiteral("active"), false}, {QStringLiteral("text"), QStringLiteral("Auto")}}),
+          item("note", "TextArea", 200, 280, 240, 80, {{QStringLiteral("text"), QStringLiteral("Right\naligned")}, {QStringLiteral("align"), QStringLiteral("right")},
+                                                       {QStringLiteral("background"), QStringLiteral("#0C4A6E")}})});
+    // Canvases paint on their own turn: wait until the last one drawn shows its legend.
+    QImage image;
+    ASSERT_TRUE(waitFor([&]() {
+        image = grab(QStringLiteral("details"));
+        return near(image.pixelColor(centreOf(find(QStringLiteral("host_pie")), 137.0 / 200, 0.25).toPoint()), QColor(QStringLiteral("#F59E0B")))
+               && near(image.pixelColor(centreOf(find(QStringLiteral("host_hist")), 0.75, 0.5).toPoint()), QColor(QStringLiteral("#3B82F6")));
+    }, 5000));
+    expectPixels(image, {
+        // History: the second pen starts half way, at its first time; live: it spans the width.
+        {"hist", 0.75, 0.5, "#3B82F6", true},
+        {"hist", 0.25, 0.5, "#3B82F6", false},
+        {"hist", 0.25, 0.74, "#22C55E", true},
+        {"live", 0.25, 0.5, "#3B82F6", true},
+        // Bars leave an 18 px row for their names.
+        {"bars", 0.05, 0.5, "#3B82F6", true},
+        {"bars", 0.05, 0.95, "#3B82F6", false},
+        {"bars", 0.95, 0.5, "#F59E0B", true},
+        // A donut is drawn as a pie that leaves 70 px on the right for the legend squares.
+        {"pie", 89.0 / 200, 0.5, "#3B82F6", true},
+        {"pie", 41.0 / 200, 0.5, "#F59E0B", true},
+        {"pie", 137.0 / 200, 0.09, "#3B82F6", true},
+        {"pie", 137.0 / 200, 0.25, "#F59E0B", true},
+        {"note", 0.05, 0.9, "#0C4A6E", true},
+    });
+    auto child = [this](const char *id, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(id)), QLatin1String(name)); };
+    EXPECT_TRUE(child("hist", "trendHistoryMark")->isVisible());
+    EXPECT_FALSE(child("live", "trendHistoryMark")->isVisible());
+
+    // Severity colours of the level column, letter case aside.
+    const struct
+    {
+        const char *row, *severity, *colour;
+    } levels[] = {{"tableRow0", "alarm", "#F87171"}, {"tableRow1", "Warning", "#FBBF24"}, {"tableRow2", "info", "#93C5FD"}};
+    for (const auto &l : levels) {
+        QQuickItem *line = child("alarms", l.row);
+        ASSERT_TRUE(line) << l.row;
+        QColor colour;
+        for (QQuickItem *cell : line->childItems())
+            if (cell->property("text").toString() == QLatin1String(l.severity))
+                colour = cell->property("color").value<QColor>();
+        EXPECT_EQ(colour, QColor(QLatin1String(l.colour))) << l.severity;
+    }
+    const struct
+    {
+        const char *id, *name, *property;
+        QVariant expected;
+    } shown[] = {
+        {"none", "tableEmpty", "text", QStringLiteral("Keine Alarme")},
+        {"none", "tableEmpty", "visible", true},
+        {"alarms", "tableEmpty", "visible", false},
+        {"log", "tableEmpty", "text", QStringLiteral("No operations")},
+        {"log", "auditTitle", "text", QStringLiteral("Operation log")},
+        {"r1", "radioDot", "visible", true},
+        {"r1", "radioDot", "color", QStringLiteral("#ef4444")},
+        {"r0", "radioDot", "visible", false},
+        {"note", "textAreaText", "horizontalAlignment", int(Qt::AlignRight)},
+        {"note", "textAreaText", "text", QStringLiteral("Right\naligned")},
+    };
+    for (const auto &c : shown) {
+        QQuickItem *it = child(c.id, c.name);
+        ASSERT_TRUE(it) << c.id << " " << c.name;
+        const QVariant value = it->property(c.property);
+        EXPECT_EQ(value.type() == QVariant::Color ? value.value<QColor>().name() : value.toString(), c.expected.toString())
+            << c.id << " " << c.name << " " << c.property;
+    }
 }
 
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)

@@ -78,6 +78,7 @@ Rectangle {
         }
     }
     Text {
+        objectName: "tableEmpty"
         anchors.centerIn: list
         visible: table.rows.length === 0 && table.emptyText !== ""
         text: table.emptyText; color: "#94A3B8"; font.pixelSize: table.fontSize

@@ -14,7 +14,7 @@ RowTable {
     visible: m.visible !== false
     fontSize: U.num(m.fontSize, 12)
     headers: [U.text(m.colTime, "Time"), U.text(m.colLevel, "Level"), U.text(m.colMessage, "Message")]
-    fractions: [0.3, 0.15, 0.55]
+    fractions: [0.28, 0.2, 0.52]
     emptyText: U.text(m.emptyText, "No alarms")
     rows: {
         var out = []

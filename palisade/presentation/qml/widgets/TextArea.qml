@@ -11,6 +11,7 @@ Rectangle {
     radius: 4
     clip: true
     Text {
+        objectName: "textAreaText"
         anchors.fill: parent; anchors.margins: 6
         text: U.text(area.m.text, "")
         wrapMode: Text.Wrap

@@ -51,6 +51,7 @@ Canvas {
         }
     }
     Text {
+        objectName: "trendHistoryMark"
         visible: trend.history
         anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 4
         text: "H"; color: "#F59E0B"; font.pixelSize: 12; font.bold: true
