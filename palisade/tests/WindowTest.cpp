@@ -167,6 +167,29 @@ protected:
             EXPECT_EQ(near(image.pixelColor(at.toPoint()), QColor(QLatin1String(c.colour))), c.same) << c.id << " " << c.fx << "," << c.fy;
         }
     }
+    // A property of a named item inside an element's host; "border.width" reads a grouped one.
+    struct PropertyCheck
+    {
+        const char *id, *name, *property;
+        QVariant expected;
+    };
+    void expectProperties(std::initializer_list<PropertyCheck> checks)
+    {
+        for (const PropertyCheck &c : checks) {
+            QQuickItem *it = findIn(find(QLatin1String("host_") + QLatin1String(c.id)), QLatin1String(c.name));
+            ASSERT_TRUE(it) << c.id << " " << c.name;
+            const QStringList path = QString::fromLatin1(c.property).split(QLatin1Char('.'));
+            QObject *owner = it;
+            for (int i = 0; i + 1 < path.size() && owner; ++i)
+                owner = owner->property(path.at(i).toLatin1().constData()).value<QObject *>();
+            ASSERT_TRUE(owner) << c.id << " " << c.name << " " << c.property;
+            const QVariant value = owner->property(path.last().toLatin1().constData());
+            if (c.expected.type() == QVariant::Color)
+                EXPECT_EQ(value.value<QColor>(), c.expected.value<QColor>()) << c.id << " " << c.name << " " << c.property;
+            else
+                EXPECT_EQ(value.toString(), c.expected.toString()) << c.id << " " << c.name << " " << c.property;
+        }
+    }
     QList<UiEvent> takeEvents()
     {
         QList<UiEvent> list;
@@ -815,11 +838,7 @@ TEST_F(Window, FieldsBarsAndMenusFollowTheirPayloadKeys)
         {"menu", 0.005, 0.5, "#3D7EA6", true},
     });
     auto child = [this](const char *id, const char *name) { return findIn(find(QLatin1String("host_") + QLatin1String(id)), QLatin1String(name)); };
-    const struct
-    {
-        const char *id, *name, *property;
-        QVariant expected;
-    } shown[] = {
+    expectProperties({
         {"si", "stringInputPlaceholder", "visible", true},
         {"si", "stringInputPlaceholder", "text", QStringLiteral("Batch code")},
         {"scan", "stringInputPlaceholder", "visible", false},
@@ -829,21 +848,7 @@ TEST_F(Window, FieldsBarsAndMenusFollowTheirPayloadKeys)
         {"pb", "barPercent", "text", QStringLiteral("40%")},
         {"pb", "barPercent", "visible", true},
         {"quiet", "barPercent", "visible", false},
-    };
-    for (const auto &c : shown) {
-        QQuickItem *it = child(c.id, c.name);
-        ASSERT_TRUE(it) << c.id << " " << c.name;
-        QVariant value;
-        const QString path = QLatin1String(c.property);
-        if (path == QLatin1String("border.width"))
-            value = it->property("border").value<QObject *>()->property("width");
-        else
-            value = it->property(c.property);
-        if (c.expected.type() == QVariant::Color)
-            EXPECT_EQ(value.value<QColor>().rgba(), c.expected.value<QColor>().rgba()) << c.id << " " << c.name;
-        else
-            EXPECT_EQ(value.toString(), c.expected.toString()) << c.id << " " << c.name << " " << c.property;
-    }
+    });
     EXPECT_EQ(child("stick", "barTick4")->property("y").toInt(), 0);
     EXPECT_EQ(child("bare", "barTick0"), nullptr);
 }
@@ -974,29 +979,18 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
                 colour = cell->property("color").value<QColor>();
         EXPECT_EQ(colour, QColor(QLatin1String(l.colour))) << l.severity;
     }
-    const struct
-    {
-        const char *id, *name, *property;
-        QVariant expected;
-    } shown[] = {
+    expectProperties({
         {"none", "tableEmpty", "text", QStringLiteral("Keine Alarme")},
         {"none", "tableEmpty", "visible", true},
         {"alarms", "tableEmpty", "visible", false},
         {"log", "tableEmpty", "text", QStringLiteral("No operations")},
         {"log", "auditTitle", "text", QStringLiteral("Operation log")},
         {"r1", "radioDot", "visible", true},
-        {"r1", "radioDot", "color", QStringLiteral("#ef4444")},
+        {"r1", "radioDot", "color", QColor(QStringLiteral("#EF4444"))},
         {"r0", "radioDot", "visible", false},
         {"note", "textAreaText", "horizontalAlignment", int(Qt::AlignRight)},
         {"note", "textAreaText", "text", QStringLiteral("Right\naligned")},
-    };
-    for (const auto &c : shown) {
-        QQuickItem *it = child(c.id, c.name);
-        ASSERT_TRUE(it) << c.id << " " << c.name;
-        const QVariant value = it->property(c.property);
-        EXPECT_EQ(value.type() == QVariant::Color ? value.value<QColor>().name() : value.toString(), c.expected.toString())
-            << c.id << " " << c.name << " " << c.property;
-    }
+    });
 }
 
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)
