@@ -184,5 +184,11 @@ TEST(AlarmsInTheEngine, SoundStrobeAckAndPersistence)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().id, QStringLiteral("hot"));
     EXPECT_EQ(stored.first().state, QStringLiteral("gone"));
+    // Each raise with sound beeps again; one without sound only flashes.
+    EXPECT_TRUE(engine.validatedWrite(QStringLiteral("HMI_Hot"), true));
+    EXPECT_TRUE(engine.validatedWrite(QStringLiteral("HMI_Wet"), false));
+    EXPECT_TRUE(engine.validatedWrite(QStringLiteral("HMI_Wet"), true));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(strobes.size(), 4);
     engine.stopProviders();
 }

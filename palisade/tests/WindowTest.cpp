@@ -883,14 +883,20 @@ TEST_F(Window, SymbolsShowPicturesScenesAndPlayingGifs)
                                                     {QStringLiteral("stateColor"), QStringLiteral("#7F1D1D")}, {QStringLiteral("stateText"), QStringLiteral("Fault")}}),
           item("idle", "Image", 420, 20, 60, 60, {{QStringLiteral("src"), squarePath}, {QStringLiteral("active"), false}}),
           item("run", "Gif", 500, 20, 80, 80, {{QStringLiteral("src"), gifPath}}),
-          item("missing", "Image", 600, 20, 60, 60, {{QStringLiteral("src"), dir.filePath(QStringLiteral("gone.png"))}})});
+          item("missing", "Image", 600, 20, 60, 60, {{QStringLiteral("src"), dir.filePath(QStringLiteral("gone.png"))}}),
+          item("scene", "Scene_Tank", 20, 140, 160, 80, {{QStringLiteral("svgText"), svg}})});
     QPointer<QObject> player = findIn(find(QStringLiteral("host_run")), QStringLiteral("symbolGif"));
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->property("playing").toBool());
     EXPECT_EQ(player->property("frameCount").toInt(), 2);
     const int firstFrame = player->property("currentFrame").toInt();
     EXPECT_TRUE(waitFor([&]() { return player->property("currentFrame").toInt() != firstFrame; }, 5000));
-    const QImage image = grab(QStringLiteral("symbols"));
+    // The scene is drawn off the window's thread and shown when ready.
+    QImage image;
+    ASSERT_TRUE(waitFor([&]() {
+        image = grab(QStringLiteral("symbols"));
+        return near(image.pixelColor(centreOf(find(QStringLiteral("host_scene"))).toPoint()), QColor(QStringLiteral("#22C55E")));
+    }, 5000));
     expectPixels(image, {
         // The scene drawing wins over the plain picture of the symbol.
         {"pump", 0.5, 0.5, "#22C55E", true},
