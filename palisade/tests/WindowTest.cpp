@@ -81,7 +81,7 @@ protected:
         config.deviceHeight = 480;
         open(config);
     }
-    void show(const QString &screen, const QVariantList &elements, int w = 800, int h = 480)
+    void show(const QString &screen, const QVariantList &elements, int w = 800, int h = 480, const QString &background = QString())
     {
         Hmi::ViewSnapshot s;
         s.requestId = ++sequence;
@@ -89,6 +89,8 @@ protected:
         s.packOk = true;
         s.screen = QVariantMap{{QStringLiteral("screenId"), screen}, {QStringLiteral("width"), w},
                                {QStringLiteral("height"), h}, {QStringLiteral("elements"), elements}};
+        if (!background.isEmpty())
+            s.screen.insert(QStringLiteral("background"), background);
         s.sessionInfo = session;
         bridge->onViewSnapshot(s);
     }
@@ -511,6 +513,17 @@ TEST_F(Window, CalendarSwitchAndCheckBox)
     sent = takeEvents();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).elementId, QStringLiteral("chk"));
+
+    // A group's title cuts its frame in the colour behind it: its own fill, else the screen's.
+    const QVariantMap title{{QStringLiteral("title"), QStringLiteral("Tank")}};
+    QVariantMap filled = title;
+    filled.insert(QStringLiteral("background"), QStringLiteral("#334155"));
+    show(QStringLiteral("Main"), {item("grp", "GroupBox", 560, 20, 200, 150, title), item("own", "GroupBox", 20, 20, 200, 150, filled)},
+         800, 480, QStringLiteral("#0F172A"));
+    expectProperties({
+        {"grp", "groupTitleBack", "color", QColor(QStringLiteral("#0F172A"))},
+        {"own", "groupTitleBack", "color", QColor(QStringLiteral("#334155"))},
+    });
 }
 
 namespace {

@@ -14,7 +14,10 @@ Item {
     }
     Rectangle {
         x: 10; height: 16; width: caption.implicitWidth + 8
-        color: "#1E1E1E"
+        // The title cuts the frame line with the colour behind it.
+        objectName: "groupTitleBack"
+        color: group.m.background ? group.m.background
+               : (group.bridge && group.bridge.background ? group.bridge.background : "#1E1E1E")
         visible: caption.text !== ""
         Text {
             id: caption
