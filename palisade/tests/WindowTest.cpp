@@ -1012,6 +1012,44 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
     });
 }
 
+TEST_F(Window, ValueWidgetsShowNoTextForAValueThatIsNoNumber)
+{
+    openPanel();
+    const struct
+    {
+        const char *type, *text;
+    } widgets[] = {{"Led", "ledText"}, {"Numeric", "numericText"}, {"Gauge", "gaugeValue"}, {"Jar", "jarValue"}, {"Stepper", "stepperValue"}};
+    const struct
+    {
+        QVariant value;
+        const char *shown;
+    } values[] = {{12.5, "12.5 bar"}, {QStringLiteral("12.5"), "12.5 bar"}, {QStringLiteral("abc"), ""}, {true, ""}, {QVariant(), ""}, {QString(), ""}};
+    for (const auto &v : values) {
+        QVariantList elements;
+        int x = 10;
+        for (const auto &w : widgets) {
+            QVariantMap more{{QStringLiteral("decimals"), 1}, {QStringLiteral("unit"), QStringLiteral("bar")}};
+            if (v.value.isValid())
+                more.insert(QStringLiteral("value"), v.value);
+            elements << item(w.type, w.type, x, 20, 140, 100, more);
+            x += 150;
+        }
+        show(QStringLiteral("Main"), elements);
+        for (const auto &w : widgets) {
+            QQuickItem *text = findIn(find(QLatin1String("host_") + QLatin1String(w.type)), QLatin1String(w.text));
+            ASSERT_TRUE(text) << w.type;
+            EXPECT_EQ(text->property("text").toString(), QLatin1String(v.shown)) << w.type << " " << v.value.toString().toStdString();
+        }
+        // A step from no number asks the engine without guessing the result.
+        if (QLatin1String(v.shown).isEmpty()) {
+            takeEvents();
+            tap(centreOf(findIn(find(QStringLiteral("host_Stepper")), QStringLiteral("stepUp"))));
+            EXPECT_EQ(describe(takeEvents()), QStringLiteral("nudge:Stepper:1"));
+            EXPECT_EQ(findIn(find(QStringLiteral("host_Stepper")), QStringLiteral("stepperValue"))->property("text").toString(), QString());
+        }
+    }
+}
+
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)
 {
     openPanel();

@@ -33,6 +33,7 @@ Item {
         }
     }
     Text {
+        objectName: "jarValue"
         anchors.centerIn: parent
         text: U.valueText(jar.m.value, U.num(jar.m.decimals, 0), jar.m.unit)
         color: U.color(jar.m.color, "#F5F5F5")

@@ -7,11 +7,16 @@ Rectangle {
     property var bridge
     // Optimistic: a step shows the next value until the payload reaches it.
     property var expected: undefined
-    readonly property real payloadValue: U.num(m.value, 0)
+    // No number (or a flag) shows no value, and a step then waits for the engine's.
+    readonly property real payloadValue: typeof m.value === "boolean" ? NaN : U.num(m.value, NaN)
     readonly property real shownValue: expected !== undefined ? expected : payloadValue
     onPayloadValueChanged: if (expected !== undefined && Math.abs(payloadValue - expected) <= 1e-6) expected = undefined
     readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
     function step(dir) {
+        if (isNaN(shownValue)) {
+            bridge.nudge(String(m.id || ""), dir)
+            return
+        }
         var next = shownValue + dir * U.num(m.step, 1)
         var lo = U.num(m.min, NaN), hi = U.num(m.max, NaN)
         if (!isNaN(lo)) next = Math.max(lo, next)
