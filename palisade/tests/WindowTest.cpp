@@ -952,6 +952,7 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
           item("alarms", "AlarmTable", 20, 140, 300, 120, {{QStringLiteral("alarmRows"), alarms}}),
           item("none", "AlarmTable", 340, 140, 200, 80, {{QStringLiteral("emptyText"), QStringLiteral("Keine Alarme")}}),
           item("log", "AuditLog", 560, 140, 220, 80),
+          item("typed", "Table", 460, 280, 320, 100, {{QStringLiteral("headers"), QStringLiteral("Code, Qty")}, {QStringLiteral("rows"), QStringLiteral("A1,3;B2,5")}}),
           item("r1", "RadioButton", 20, 280, 140, 28, {{QStringLiteral("active"), QStringLiteral("1")}, {QStringLiteral("colorOn"), QStringLiteral("#EF4444")}, {QStringLiteral("text"), QStringLiteral("Manual")}}),
           item("r0", "RadioButton", 20, 320, 140, 28, {{QStringLiteral("active"), false}, {QStringLiteral("text"), QStringLiteral("Auto")}}),
           item("note", "TextArea", 200, 280, 240, 80, {{QStringLiteral("text"), QStringLiteral("Right\naligned")}, {QStringLiteral("align"), QStringLiteral("right")},
@@ -1010,6 +1011,17 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
         {"note", "textAreaText", "horizontalAlignment", int(Qt::AlignRight)},
         {"note", "textAreaText", "text", QStringLiteral("Right\naligned")},
     });
+    // A table given as text: ";" between rows and "," between cells.
+    QStringList cells;
+    for (const char *name : {"tableRow0", "tableRow1"}) {
+        QQuickItem *line = child("typed", name);
+        ASSERT_TRUE(line) << name;
+        for (QQuickItem *cell : line->childItems())
+            if (!cell->property("text").toString().isEmpty())
+                cells << cell->property("text").toString();
+    }
+    EXPECT_EQ(cells, (QStringList{"A1", "3", "B2", "5"}));
+    EXPECT_EQ(child("typed", "tableRow2"), nullptr);
 }
 
 TEST_F(Window, ValueWidgetsShowNoTextForAValueThatIsNoNumber)
@@ -1048,6 +1060,35 @@ TEST_F(Window, ValueWidgetsShowNoTextForAValueThatIsNoNumber)
             EXPECT_EQ(findIn(find(QStringLiteral("host_Stepper")), QStringLiteral("stepperValue"))->property("text").toString(), QString());
         }
     }
+}
+
+TEST_F(Window, MovingTextRunsInItsDirection)
+{
+    openPanel();
+    const struct
+    {
+        const char *direction;
+        bool vertical;
+        int sign; // +1: enters from the far side and moves back; -1: enters from the near side
+    } cases[] = {{"left", false, 1}, {"LEFT", false, 1}, {"right", false, -1}, {"up", true, 1}, {"down", true, -1}, {"", false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.direction);
+        show(QStringLiteral("Main"), {item("m", "MovingText", 100, 100, 300, 200,
+                                           {{QStringLiteral("direction"), QLatin1String(c.direction)}, {QStringLiteral("speed"), 0}})});
+        QObject *widget = widgetOf("m");
+        QQuickItem *label = findIn(find(QStringLiteral("host_m")), QStringLiteral("movingText"));
+        ASSERT_TRUE(widget && label);
+        // A speed below 1 still moves at 1 px/s.
+        EXPECT_DOUBLE_EQ(widget->property("speed").toDouble(), 1.0);
+        widget->setProperty("travelled", 50);
+        const double along = c.vertical ? label->y() : label->x();
+        const double across = c.vertical ? label->x() : label->y();
+        const double extent = c.vertical ? 200 : 300;
+        const double size = c.vertical ? label->height() : label->width();
+        EXPECT_DOUBLE_EQ(along, c.sign > 0 ? extent - 50 : -size + 50);
+        EXPECT_DOUBLE_EQ(across, c.vertical ? (300 - label->width()) / 2 : (200 - label->height()) / 2);
+    }
+    EXPECT_EQ(findIn(find(QStringLiteral("host_m")), QStringLiteral("movingText"))->property("text").toString(), QStringLiteral("Scrolling text"));
 }
 
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)
