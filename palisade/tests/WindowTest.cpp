@@ -1091,6 +1091,47 @@ TEST_F(Window, MovingTextRunsInItsDirection)
     EXPECT_EQ(findIn(find(QStringLiteral("host_m")), QStringLiteral("movingText"))->property("text").toString(), QStringLiteral("Scrolling text"));
 }
 
+TEST_F(Window, DisabledWidgetsTakeNoInput)
+{
+    openPanel();
+    const QVariantList options{row({{"label", QStringLiteral("Low")}}), row({{"label", QStringLiteral("High")}})};
+    const QVariantList alarms{row({{"id", QStringLiteral("a1")}, {"severity", QStringLiteral("alarm")}, {"ackable", true}})};
+    const struct
+    {
+        const char *type;
+        QVariantMap more;
+    } widgets[] = {
+        {"Button", {}}, {"ToggleButton", {}}, {"Switch", {}}, {"Numeric", {}}, {"StringInput", {}}, {"Stepper", {}}, {"Led", {}},
+        {"Jar", {}}, {"Gauge", {}}, {"Bar", {}}, {"Roller", {{QStringLiteral("optionRows"), options}}},
+        {"ComboBox", {{QStringLiteral("optionRows"), options}}}, {"ListView", {{QStringLiteral("optionRows"), options}}},
+        {"Calendar", {{QStringLiteral("year"), 2026}, {QStringLiteral("month"), 3}}}, {"Slider", {}}, {"CheckBox", {}},
+        {"RadioButton", {}}, {"Image", {}}, {"Hotspot", {}}, {"Table", {{QStringLiteral("scanReceive"), true}}},
+        {"AlarmTable", {{QStringLiteral("alarmRows"), alarms}}}, {"LoginPanel", {}},
+    };
+    for (const QVariant &off : {QVariant(false), QVariant(QStringLiteral("false"))}) {
+        QVariantList elements;
+        int i = 0;
+        for (const auto &w : widgets) {
+            QVariantMap more = w.more;
+            more.insert(QStringLiteral("enable"), off);
+            elements << item(w.type, w.type, 10 + (i % 6) * 130, 10 + (i / 6) * 115, 120, 105, more);
+            ++i;
+        }
+        show(QStringLiteral("Main"), elements);
+        takeEvents();
+        for (const auto &w : widgets) {
+            QQuickItem *host = find(QLatin1String("host_") + QLatin1String(w.type));
+            ASSERT_TRUE(host) << w.type;
+            for (qreal fy : {0.25, 0.5, 0.75}) {
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centreOf(host, 0.8, fy).toPoint());
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centreOf(host, 0.8, fy).toPoint());
+            }
+            EXPECT_EQ(describe(takeEvents()), QString()) << w.type << " " << off.toString().toStdString();
+            EXPECT_TRUE(bridge->captureElementId().isEmpty()) << w.type;
+        }
+    }
+}
+
 TEST_F(Window, AnimationsRunOnlyWhileTheirConditionHolds)
 {
     openPanel();

@@ -5,6 +5,9 @@
 
 function truthy(v) { return v === true || v === 1 || v === "true" || v === "1" }
 
+// Input is refused only by an explicit false.
+function inputEnabled(m) { return !m || (m.enable !== false && m.enable !== "false") }
+
 function num(v, fallback) {
     if (v === undefined || v === null || v === "")
         return fallback

@@ -12,7 +12,7 @@ Rectangle {
     readonly property bool known: type === "RecipePanel" || type === "ReportPanel" || type === "LoginPanel"
     readonly property int fontSize: U.num(m.fontSize, 14)
     readonly property color textColor: U.color(m.color, "#E5E7EB")
-    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
+    readonly property bool inputEnabled: U.inputEnabled(m)
     // The recipe tapped last; the payload's choice until then.
     property string tappedRecipe: ""
     readonly property var recipes: U.list(m.recipes)

@@ -25,7 +25,7 @@ RowTable {
     cellColor: function(row, column) {
         return column === 1 && row < alarmRows.length ? severityColor(alarmRows[row].severity) : "#E5E7EB"
     }
-    interactive: m.enable !== false && m.enable !== "false"
+    interactive: U.inputEnabled(m)
     onRowClicked: {
         var r = alarmRows[row]
         if (r && U.truthy(r.ackable))

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Rectangle {
     id: cal
@@ -46,7 +47,7 @@ Rectangle {
                 Text { anchors.centerIn: parent; visible: parent.inMonth; text: parent.day; color: "white"; font.pixelSize: 13 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: parent.inMonth && cal.m.enable !== false
+                    enabled: parent.inMonth && U.inputEnabled(cal.m)
                     onClicked: cal.bridge.enterValue(cal.m.id, cal.year * 10000 + cal.month * 100 + parent.day)
                 }
             }

@@ -6,7 +6,7 @@ Item {
     property var m: ({})
     property var bridge
     readonly property bool on: U.truthy(m.active)
-    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
+    readonly property bool inputEnabled: U.inputEnabled(m)
     visible: m.visible !== false
     opacity: inputEnabled ? 1 : 0.5
     Row {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 import "../icons"
 
 Rectangle {
@@ -24,7 +25,7 @@ Rectangle {
     }
     readonly property int selectedIndex: m.selectedIndex !== undefined ? Number(m.selectedIndex) : -1
     visible: m.visible !== false
-    opacity: m.enable === false ? 0.5 : 1
+    opacity: U.inputEnabled(m) ? 1 : 0.5
     color: m.background ? m.background : "#0F172A"
     border.color: "#475569"; border.width: 1; radius: 4
     Text {
@@ -38,7 +39,7 @@ Rectangle {
     // A click steps to the next option (after the last, the first); without options it is a plain click.
     MouseArea {
         anchors.fill: parent
-        enabled: combo.m.enable !== false
+        enabled: U.inputEnabled(combo.m)
         onClicked: {
             if (combo.options.length === 0)
                 combo.bridge.click(combo.m.id)

@@ -29,7 +29,7 @@ Rectangle {
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: box.m.enable !== false && box.m.enable !== "false"
+                enabled: U.inputEnabled(box.m)
                 onClicked: box.bridge.enterValue(String(box.m.id || ""), index)
             }
         }

@@ -27,5 +27,5 @@ Item {
             font.pixelSize: U.num(radio.m.fontSize, 14)
         }
     }
-    MouseArea { anchors.fill: parent; enabled: radio.m.enable !== false && radio.m.enable !== "false"; onClicked: radio.bridge.click(String(radio.m.id || "")) }
+    MouseArea { anchors.fill: parent; enabled: U.inputEnabled(radio.m); onClicked: radio.bridge.click(String(radio.m.id || "")) }
 }

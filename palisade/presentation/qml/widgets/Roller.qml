@@ -29,7 +29,7 @@ Rectangle {
     }
     MouseArea {
         anchors.fill: parent
-        enabled: roller.m.enable !== false && roller.m.enable !== "false"
+        enabled: U.inputEnabled(roller.m)
         onClicked: roller.bridge.nudge(String(roller.m.id || ""), mouse.y < height / 2 ? -1 : 1)
         onWheel: {
             if (wheel.angleDelta.y !== 0)

@@ -177,5 +177,5 @@ Canvas {
         if (sw > 0)
             ctx.stroke()
     }
-    MouseArea { anchors.fill: parent; enabled: shape.type === "Hotspot" && shape.m.enable !== false; onClicked: shape.bridge.click(String(shape.m.id || "")) }
+    MouseArea { anchors.fill: parent; enabled: shape.type === "Hotspot" && U.inputEnabled(shape.m); onClicked: shape.bridge.click(String(shape.m.id || "")) }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util.js" as U
 
 Item {
     id: slider
@@ -9,7 +10,7 @@ Item {
     readonly property real value: isNaN(Number(m.value)) ? lo : Number(m.value)
     readonly property real ratio: hi > lo ? Math.max(0, Math.min(1, (value - lo) / (hi - lo))) : 0
     visible: m.visible !== false
-    opacity: m.enable === false ? 0.5 : 1
+    opacity: U.inputEnabled(m) ? 1 : 0.5
     function valueAt(px) { return lo + Math.max(0, Math.min(1, px / Math.max(1, width))) * (hi - lo) }
     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 6; radius: 3; color: m.background ? m.background : "#334155" }
     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * slider.ratio; height: 6; radius: 3; color: m.color ? m.color : "#22C55E" }
@@ -20,7 +21,7 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
-        enabled: slider.m.enable !== false
+        enabled: U.inputEnabled(slider.m)
         onPressed: slider.bridge.slide(slider.m.id, slider.valueAt(mouse.x))
         onPositionChanged: if (pressed) slider.bridge.slide(slider.m.id, slider.valueAt(mouse.x))
     }

@@ -11,7 +11,7 @@ Rectangle {
     readonly property real payloadValue: typeof m.value === "boolean" ? NaN : U.num(m.value, NaN)
     readonly property real shownValue: expected !== undefined ? expected : payloadValue
     onPayloadValueChanged: if (expected !== undefined && Math.abs(payloadValue - expected) <= 1e-6) expected = undefined
-    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
+    readonly property bool inputEnabled: U.inputEnabled(m)
     function step(dir) {
         if (isNaN(shownValue)) {
             bridge.nudge(String(m.id || ""), dir)

@@ -14,7 +14,7 @@ Rectangle {
             return value.length === 0 ? "" : "•".repeat(value.length <= 8 ? 8 : 16)
         return value
     }
-    readonly property bool inputEnabled: m.enable !== false && m.enable !== "false"
+    readonly property bool inputEnabled: U.inputEnabled(m)
     visible: m.visible !== false
     opacity: inputEnabled ? 1 : 0.5
     color: U.color(m.background, "#64748B")

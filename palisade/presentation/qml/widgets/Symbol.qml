@@ -49,5 +49,5 @@ Item {
         color: U.color(symbol.m.color, "#F5F5F5")
         font.pixelSize: U.num(symbol.m.fontSize, 14)
     }
-    MouseArea { anchors.fill: parent; enabled: symbol.m.enable !== false && symbol.m.enable !== "false"; onClicked: symbol.bridge.click(String(symbol.m.id || "")) }
+    MouseArea { anchors.fill: parent; enabled: U.inputEnabled(symbol.m); onClicked: symbol.bridge.click(String(symbol.m.id || "")) }
 }

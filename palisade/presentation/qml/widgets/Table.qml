@@ -43,7 +43,7 @@ RowTable {
     selectedRow: U.num(m.selectedRow, -1)
     headerColor: armed ? "#0C4A6E" : "#334155"
     frameColor: "#38BDF8"; frameWidth: armed ? 3 : 0
-    interactive: scan && m.enable !== false && m.enable !== "false"
+    interactive: scan && U.inputEnabled(m)
     onHeaderClicked: bridge.click(elementId)
     onEmptyClicked: bridge.click(elementId)
     onRowClicked: {
