@@ -1118,6 +1118,7 @@ TEST_F(Window, DisabledWidgetsTakeNoInput)
             ++i;
         }
         show(QStringLiteral("Main"), elements);
+        grab(QStringLiteral("disabled"));
         takeEvents();
         for (const auto &w : widgets) {
             QQuickItem *host = find(QLatin1String("host_") + QLatin1String(w.type));
