@@ -169,39 +169,14 @@ QList<QPair<QString, UserVarTreeModel *>> visibleTabModels(const Var_formForm *f
     return tabs;
 }
 
-void addLadderOperandRanges(PLC_Project *project, QList<OccupiedRange> &ranges)
-{
-    QList<ProgramEditorFrame *> frames = project->programBlockFrames();
-    frames.prepend(project->mainProgramFrame());
-    for (ProgramEditorFrame *frame : frames) {
-        if (!frame || (frame != project->mainProgramFrame() && frame->programType() != 3 && frame->programType() != 4))
-            continue;
-        auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
-        if (!ladder)
-            continue;
-        for (int kind : {LD_TYPE, LDI_TYPE, LDP_TYPE, LDF_TYPE, CC_TYPE, FB_TYPE, COIL_TYPE, USERFB_TYPE}) {
-            for (Element *element : ladder->elementsOfKind(kind)) {
-                element->bindOperands(project);
-                for (const PLC_VAR_PTR &var : element->boundVars) {
-                    if (!var)
-                        continue;
-                    const QString text = var->address().trimmed().isEmpty() ? var->name() : var->address();
-                    addOccupiedRange(ranges, text, var->dataType());
-                }
-            }
-        }
-    }
-}
-
 QList<OccupiedRange> collectOccupiedUserVarRanges(PLC_Project *project, Var_formForm *frame,
                                                   const QString &ownerTabName)
 {
     QList<OccupiedRange> ranges;
     QSet<QString> ownerNames;
     const QString owner = ownerTabName.trimmed();
-    const auto tabs = visibleTabModels(frame);
     if (!owner.isEmpty()) {
-        for (const auto &tab : tabs) {
+        for (const auto &tab : visibleTabModels(frame)) {
             if (tab.first.compare(owner, Qt::CaseInsensitive) != 0)
                 continue;
             for (int r = 0; r < tab.second->rowCount(); ++r)
@@ -214,18 +189,12 @@ QList<OccupiedRange> collectOccupiedUserVarRanges(PLC_Project *project, Var_form
                 addOccupiedRange(ranges, var->address(), var->dataType());
         }
     }
-    for (const auto &tab : tabs) {
-        if (!owner.isEmpty() && tab.first.compare(owner, Qt::CaseInsensitive) == 0)
-            continue;
-        UserVarTreeModel *model = tab.second;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex row = model->index(r, 0);
-            addOccupiedRange(ranges,
-                             cellDataByHeader(model, row, model->userAddressTitle, Qt::EditRole).toString(),
-                             varTypeAt(model, row));
-        }
-    }
-    addLadderOperandRanges(project, ranges);
+    forEachUserVarRowAddress(frame, owner, [&ranges](const QString &address, const QString &, const PLC_DataType &type) {
+        addOccupiedRange(ranges, address, type);
+    });
+    forEachLadderOperandAddress(project, [&ranges](const QString &address, const QString &name, const PLC_DataType &type) {
+        addOccupiedRange(ranges, address.trimmed().isEmpty() ? name : address, type);
+    });
     for (const FieldbusMapAllocatedBinding &binding : project->fieldbusMapAllocations()) {
         if (binding.region >= 1 && binding.region <= 3 && binding.start >= 0 && binding.end >= binding.start)
             ranges.append({UserVarRegion(binding.region), int(binding.start), int(binding.end)});
@@ -251,6 +220,45 @@ QString conflictMessage(const QString &name, const PLC_DataType &existing, const
 }
 
 } // namespace
+
+void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit)
+{
+    const QString owner = ownerTabName.trimmed();
+    for (const auto &tab : visibleTabModels(frame)) {
+        if (!owner.isEmpty() && tab.first.compare(owner, Qt::CaseInsensitive) == 0)
+            continue;
+        UserVarTreeModel *model = tab.second;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex row = model->index(r, 0);
+            visit(cellDataByHeader(model, row, model->userAddressTitle, Qt::EditRole).toString(), rowName(model, r),
+                  varTypeAt(model, row));
+        }
+    }
+}
+
+void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit)
+{
+    if (!project)
+        return;
+    QList<ProgramEditorFrame *> frames = project->programBlockFrames();
+    frames.prepend(project->mainProgramFrame());
+    for (ProgramEditorFrame *frame : frames) {
+        if (!frame || (frame != project->mainProgramFrame() && frame->programType() != 3 && frame->programType() != 4))
+            continue;
+        auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
+        if (!ladder)
+            continue;
+        for (int kind : {LD_TYPE, LDI_TYPE, LDP_TYPE, LDF_TYPE, CC_TYPE, FB_TYPE, COIL_TYPE, USERFB_TYPE}) {
+            for (Element *element : ladder->elementsOfKind(kind)) {
+                element->bindOperands(project);
+                for (const PLC_VAR_PTR &var : element->boundVars) {
+                    if (var)
+                        visit(var->address().trimmed(), var->name().trimmed(), var->dataType());
+                }
+            }
+        }
+    }
+}
 
 bool parseUserVarAddress(const QString &text, UserVarRegion &region, int &first, int &last)
 {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class PLC_DataType;
@@ -27,6 +28,16 @@ bool parseUserVarAddress(const QString &text, UserVarRegion &region, int &first,
 // Empty addresses and the placeholder D8000 both ask for an allocated one.
 bool isUserVarAddressPlaceholder(const QString &text);
 QString formatAllocatedAddress(UserVarRegion region, int number);
+
+// What a user variable row or a ladder operand names: its address (empty
+// when it has none), its name and its type.
+using UsedAddressVisitor = std::function<void(const QString &address, const QString &name, const PLC_DataType &type)>;
+// The rows of the frame's visible tabs, tab by tab; the rows of
+// ownerTabName's tab are left out.
+void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit);
+// The bound operands of the ladder contacts, coils and boxes of the main
+// program, then of the function blocks and functions.
+void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit);
 
 // Gives every non-constant variable without address (or with the placeholder)
 // a free register block below the PLC's hardware and fieldbus map, clear of

@@ -10,6 +10,8 @@
 #include <hardware/frame/PulsePortInventory.h>
 #include <hardware/rack/Module.h>
 #include <project/PLC_Project.h>
+#include <variables/UserVarAllocation.h>
+#include <variables/Var_formForm.h>
 
 #include <algorithm>
 
@@ -143,7 +145,7 @@ QString frameFamily(const Hardwareconfig *frame)
     return frame && frame->cpuModule() ? frame->cpuModule()->family : QString();
 }
 
-AddressSet usedAddressesInProject(const PLC_Project *plc, const QJsonArray &candidateRows)
+AddressSet usedAddressesInProject(PLC_Project *plc, const QJsonArray &candidateRows)
 {
     AddressSet result;
     const AddressSet candidates = addressSetOfRows(candidateRows);
@@ -151,6 +153,13 @@ AddressSet usedAddressesInProject(const PLC_Project *plc, const QJsonArray &cand
         return result;
     addVariables(plc->systemVars, candidates, &result);
     addVariables(plc->globalVars, candidates, &result);
+    // Rows the user typed but has not saved yet, and operands the ladder uses without a declaration.
+    const auto insert = [&](const QString &address, const QString &name, const PLC_DataType &) {
+        insertIfCandidate(candidates, &result, address, name);
+    };
+    forEachUserVarRowAddress(dynamic_cast<const Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))),
+                             QString(), insert);
+    forEachLadderOperandAddress(plc, insert);
     return result;
 }
 

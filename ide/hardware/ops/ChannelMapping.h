@@ -25,8 +25,9 @@ QJsonArray arrayFromStringSet(const QSet<QString> &set);
 
 // The PLC family of the frame's CPU; empty without a frame.
 QString frameFamily(const Hardwareconfig *frame);
-// Addresses of the candidate rows that the PLC's variables already name.
-AddressSet usedAddressesInProject(const PLC_Project *plc, const QJsonArray &candidateRows);
+// Addresses of the candidate rows that the PLC's variables, the user variable
+// frame's visible rows and the ladder operands already name.
+AddressSet usedAddressesInProject(PLC_Project *plc, const QJsonArray &candidateRows);
 AddressSet occupiedAddresses(const Hardwareconfig *frame, const QJsonArray &rows, const QJsonObject &pulseWizard);
 
 // The at, slot, channel and module of a binding: what sameChannel compares.

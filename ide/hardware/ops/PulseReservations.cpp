@@ -3,6 +3,7 @@
 #include "HardwareConfigDocument.h"
 
 #include <hardware/frame/Hardwareconfig.h>
+#include <hardware/proposal/HardwareDialogOps.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <hardware/rack/Module.h>
@@ -176,20 +177,9 @@ int hscOperatingPhase(const menubase *page, const QString &wireMode)
     const QString mode = wireMode.trimmed().toLower();
     if (mode == QLatin1String("single_phase") || mode == QLatin1String("single_with_dir"))
         return 0;
-    if (!page || !page->data)
-        return 1;
-    for (const MenuParameterPtr &parameter : page->data->parameters) {
-        if (!parameter || parameter->name.compare(QLatin1String("operating_phase"), Qt::CaseInsensitive) != 0)
-            continue;
-        QList<int> values;
-        for (const auto &allowed : parameter->allowedValues)
-            values.append(allowed.second);
-        std::sort(values.begin(), values.end());
-        for (int value : values) {
-            if (value != 0)
-                return value;
-        }
-        return 1;
+    for (const PortOption &option : menuPortOptions(page, k("operating_phase"), true)) {
+        if (option.value != 0)
+            return option.value;
     }
     return 1;
 }

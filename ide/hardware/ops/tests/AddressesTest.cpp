@@ -1,7 +1,20 @@
 #include "OpsFixture.h"
 
+#include <frames/ProgramEditorFrame.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/ChannelAddresses.h>
+#include <hardware/ops/ChannelMapping.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/ldeditsForm.h>
+#include <project/PLC_Project.h>
+#include <variables/VariableFrames.h>
+#include <variables/Var_formForm.h>
+
+#include <app/HorizontalTabWidget.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +135,82 @@ TEST(Addresses, ProposedEntriesAndBindingEntries)
               R"({"comment":"why","io_kind":"do","placeholder":true,"source":"placeholder","var_name":"B"})");
     EXPECT_EQ(compact(makeBindingEntry("C", "di", {{"slot", 0}, {"channel", 1}, {"at", " %x1 "}, {"type", "BOOL"}}, "existing_hardware", "")),
               R"({"at":"X1","channel":1,"io_kind":"di","slot":0,"source":"existing_hardware","type":"BOOL","var_name":"C"})");
+}
+
+} // namespace
+
+namespace {
+
+// A PLC whose user variable frame and ladder editors are the real ones.
+class AddressesInUse : public HardwareOpsFixture
+{
+protected:
+    void beforePlc() override
+    {
+        installVariableFrames();
+        registerLadderEditor();
+    }
+    void TearDown() override
+    {
+        uninstallVariableFrames();
+        HardwareOpsFixture::TearDown();
+    }
+    void ladder(ProgramEditorFrame *block, const QStringList &il)
+    {
+        auto *editor = block ? dynamic_cast<ldeditsForm *>(block->editor()) : nullptr;
+        ASSERT_NE(editor, nullptr);
+        if (editor->networkList().isEmpty())
+            editor->insertNetworks(1, true);
+        QString note;
+        ASSERT_TRUE(editor->networkList().first()->ldScene()->rebuildFromIl(il, &note)) << note.toStdString();
+    }
+    static QStringList sorted(const AddressSet &set)
+    {
+        QStringList list = set.values();
+        list.sort();
+        return list;
+    }
+};
+
+// Rows the user has typed but not saved and operands the ladder uses without
+// a declaration hold their channels as much as the PLC's declared variables.
+TEST_F(AddressesInUse, VariablesUnsavedRowsAndLadderOperandsHoldTheirChannels)
+{
+    auto *userVars = dynamic_cast<Var_formForm *>(plc->findSimpleFrame("User variable"));
+    ASSERT_NE(userVars, nullptr);
+    auto declared = std::make_shared<PLC_Var>(plc, "Declared", PLC_DataType());
+    declared->setAddress("X0");
+    plc->globalVars.push_back(declared);
+
+    const QJsonArray rows{QJsonObject{{"name", "Typed"}, {"type", "BOOL"}, {"at", "%x001"}}};
+    ASSERT_TRUE(userVars->aiWriteUserVarRows(rows, "Typed rows", true, true, "Write").ok);
+    const QJsonArray hiddenRows{QJsonObject{{"name", "Hidden"}, {"type", "BOOL"}, {"at", "X2"}}};
+    ASSERT_TRUE(userVars->aiWriteUserVarRows(hiddenRows, "Closed tab", true, true, "Write").ok);
+    userVars->closeTab(indexOfTabPage(userVars->getTab(), userVars->findUserVarTabByName("Closed tab")));
+    ASSERT_EQ(userVars->findUserVarTabByName("Closed tab"), nullptr);
+    ladder(plc->mainProgramFrame(), {"LD X3", "OUT Y0"});
+    ladder(addBlock(plc->getFBs(), "Motor"), {"LD X10", "OUT Y1"});
+    ladder(addBlock(plc->getFCs(), "Scale"), {"LDI X4", "OUT Y2"});
+    ladder(addBlock(plc->getSubPrograms(), "Sub"), {"LD X5", "OUT Y3"});
+    // Only the frame's rows and the networks know the rest: building the
+    // networks put their operands into the PLC's list, which is cleared here.
+    plc->globalVars.assign({declared});
+
+    QJsonArray candidates;
+    for (const char *at : {"X0", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X010", "Y0", "Y1", "Y2", "Y3"})
+        candidates.append(QJsonObject{{"at", at}});
+    EXPECT_EQ(sorted(usedAddressesInProject(plc, candidates)),
+              QStringList({"X0", "X000", "X001", "X003", "X004", "X010", "X1", "X10", "X3", "X4", "Y0", "Y000",
+                           "Y001", "Y002", "Y1", "Y2"}))
+        << "the hidden tab's row and the sub-program's operands are not read";
+    EXPECT_TRUE(usedAddressesInProject(plc, {}).isEmpty());
+    EXPECT_TRUE(usedAddressesInProject(nullptr, candidates).isEmpty());
+
+    // A propose leaves those channels alone.
+    const AddressSet occupied = occupiedAddresses(frame, frame->ioChannelRows(), {});
+    for (const char *at : {"X1", "X3", "Y0"})
+        EXPECT_TRUE(containsAddress(occupied, at)) << at;
+    EXPECT_FALSE(containsAddress(occupied, "X2"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ void HardwareOpsFixture::setUpWithCatalog(const QString &root, const char *plcNa
     HardwareCatalogUtil::setCatalogRoot(root.isEmpty() ? QString() : QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/") + root);
     installHardwareFrames();
     ProjectFixture::SetUp();
+    beforePlc();
     plc = addPlc(*project, QString::fromLatin1(plcName));
     frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(frame, nullptr);

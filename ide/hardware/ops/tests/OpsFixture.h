@@ -21,6 +21,8 @@ protected:
     void SetUp() override { setUpWithCatalog(QStringLiteral("Rack4")); }
     void setUpWithCatalog(const QString &root, const char *plcName = "PLC0");
     void TearDown() override;
+    // Runs after the project is made, before its PLC is.
+    virtual void beforePlc() {}
 
     PLC_Project *plc = nullptr;
     Hardwareconfig *frame = nullptr;
