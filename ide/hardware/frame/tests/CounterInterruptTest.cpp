@@ -11,6 +11,7 @@
 #include <hardware/tree/InterruptConfigForm.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
+#include <project/ShadowManager.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <PrintQt.h>
@@ -346,6 +347,10 @@ namespace {
 TEST_F(Interrupts, AssistantReadsAndWritesTheRows)
 {
     addBlock(plc->getInterrupts(), "IRQC_0");
+    // A shadow of a global interrupt program is no handler the assistant may name.
+    ProgramEditorFrame *global = addBlock(project->globalInterrupts, "IRQ_G");
+    ASSERT_NE(plc->ensureShadowManager()->addShadow(global->fullPath(true)), nullptr);
+    ASSERT_EQ(plc->shadowManager()->shadowNames(), QStringList({"IRQ_G"}));
     InterruptConfigForm *form = frame->newInterrupt();
     const AiFrameReadResult read = form->aiReadContent(1, 1, AiFrameContext());
     ASSERT_TRUE(read.ok);
@@ -387,6 +392,10 @@ TEST_F(Interrupts, AssistantReadsAndWritesTheRows)
         {bad.arg(R"({"index":"3"})"), "invalid_channel_index", "Channel index -1 is out of range (0..7)"},
         {bad.arg(R"({"index":8})"), "invalid_channel_index", "Channel index 8 is out of range (0..7)"},
         {bad.arg(R"({"index":0,"edge":"sideways"})"), "invalid_edge", "edge must be rising, falling, or both"},
+        {bad.arg(R"({"index":0,"rising_handler":"irq_g"})"), "shadow_handler_forbidden",
+         "rising_handler must not be an IRQC_SHANDOW name"},
+        {bad.arg(R"({"index":0,"edge":"falling","falling_handler":" IRQ_G "})"), "shadow_handler_forbidden",
+         "falling_handler must not be an IRQC_SHANDOW name"},
         {bad.arg(R"({"index":0,"rising_handler":"Missing"})"), "handler_not_found",
          "rising_handler \"Missing\" was not found among IRQC programs"},
         // One good entry before a bad one applies nothing.
@@ -401,6 +410,13 @@ TEST_F(Interrupts, AssistantReadsAndWritesTheRows)
         EXPECT_EQ(result.hint, InterruptConfigForm::aiWriteHint());
     }
     EXPECT_FALSE(form->rows().at(1)->enableBox->isChecked());
+    EXPECT_EQ(form->rows().at(0)->risingBox->currentText(), QString());
+
+    // A frame without the CPU's interrupt group has no channel to name.
+    InterruptConfigForm bare(nullptr);
+    const AiFrameWriteResult none = bare.aiWriteContent(bad.arg(R"({"index":0})"), AiFrameContext());
+    EXPECT_EQ(none.errorCode, QStringLiteral("invalid_channel_index"));
+    EXPECT_EQ(none.message, QStringLiteral("Channel index 0 is out of range (0..-1)"));
 
     // Words in any case, wrapped content, a handler in other letter case in the program's spelling.
     const QString good = R"({"content_shape":"json","content":{"mode":" Interrupt_Channels ","channels":[

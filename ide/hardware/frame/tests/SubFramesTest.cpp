@@ -12,11 +12,18 @@
 #include <hardware/tree/SpecialFunctions.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+#include <project/TreeItemData.h>
+
+#include <app/ModernMessageBox.h>
 
 #include <PrintQt.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -202,6 +209,186 @@ TEST_F(SubFrames, PortInventoryCountsSelectorsAndEveryRoleValue)
     EXPECT_TRUE(ports.contains(axis->hardwarePage()->pulse_out->currentText().toUpper()));
     EXPECT_TRUE(ports.contains("X5")) << QStringList(ports.values()).join(",").toStdString();
     EXPECT_TRUE(ports.contains("X2") && ports.contains("X3"));
+}
+
+// Answers the removal questions through their widgets: the Batch Delete
+// dialog with what the case does to it, each message box with the next
+// button of the list, noting the box's default button.
+class RemovalAnswers
+{
+public:
+    std::function<void(QDialog *)> dialog;
+    QList<QDialogButtonBox::StandardButton> buttons;
+    QStringList defaults;
+    QStringList tooltips;
+    std::unique_ptr<ModalAnswerer> answerer;
+
+    void start()
+    {
+        defaults.clear();
+        answerer = std::make_unique<ModalAnswerer>([this](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
+                for (QPushButton *button : box->findChildren<QPushButton *>()) {
+                    if (button->isDefault())
+                        defaults << button->text().remove('&');
+                }
+                const QDialogButtonBox::StandardButton next = buttons.isEmpty() ? QDialogButtonBox::Cancel : buttons.takeFirst();
+                answerWith(next)(modal);
+            } else if (auto *batch = qobject_cast<QDialog *>(modal)) {
+                tooltips.clear();
+                auto *list = batch->findChild<QListWidget *>();
+                for (int i = 0; list && i < list->count(); ++i)
+                    tooltips << list->item(i)->toolTip();
+                if (const char *folder = getenv("QUORVANTIS_SCREENSHOTS"))
+                    batch->grab().save(QString::fromLocal8Bit(folder) + "/batch-delete.png");
+                if (dialog)
+                    dialog(batch);
+                else
+                    batch->reject();
+            }
+        });
+    }
+    // "title|text" of each message box of the last run.
+    QStringList texts() const { return answerer ? answerer->texts : QStringList(); }
+    int modals() const { return answerer ? answerer->dialogs : 0; }
+};
+
+void trigger(QMenu *menu, const QString &text)
+{
+    ASSERT_NE(menu, nullptr);
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            chosen = action;
+    }
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    chosen->trigger();
+    delete menu;
+}
+
+QPushButton *buttonOf(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text().remove('&') == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *itemOf(QTreeWidgetItem *group, Framebase *subFrame)
+{
+    for (int i = 0; group && i < group->childCount(); ++i) {
+        if (treeItemData *data = ProjectTree::itemData(group->child(i)); data && data->frame == subFrame)
+            return group->child(i);
+    }
+    return nullptr;
+}
+
+QStringList axisNames(Hardwareconfig *frame)
+{
+    QStringList names;
+    for (HSPulseForm *axis : frame->axisFrames())
+        names << axis->name();
+    return names;
+}
+
+TEST_F(SubFrames, BatchDeleteAsksOnceForTheCheckedAxesAndGathersTheRefusals)
+{
+    frame->addHighPulseConfig("Axis1", "");
+    frame->addHighPulseConfig("Axis2", "Feed");
+    frame->addHighPulseConfig("Axis3", "");
+    plc->lookupVar("Axis3", findTypeByName("AXIS_REF"))->addReference("PLC_0/Main", "1");
+    const QStringList all{"Axis1", "Axis2", "Axis3"};
+    RemovalAnswers answers;
+    const auto batchDelete = [&] {
+        answers.start();
+        trigger(frame->createPulseGroupMenu(), "Batch Delete");
+    };
+    const auto checkAndPress = [&](QList<int> rows, QDialogButtonBox::StandardButton press) {
+        return [rows, press](QDialog *dialog) {
+            // Select All and Deselect All act on every entry before the choice.
+            buttonOf(dialog, "Select All")->click();
+            auto *list = dialog->findChild<QListWidget *>();
+            for (int i = 0; i < list->count(); ++i)
+                EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+            buttonOf(dialog, "Deselect All")->click();
+            for (int row : rows)
+                list->item(row)->setCheckState(Qt::Checked);
+            answerWith(press)(dialog);
+        };
+    };
+
+    // Cancel, or OK with nothing checked, asks nothing more.
+    for (QDialogButtonBox::StandardButton press : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        answers.dialog = checkAndPress({}, press);
+        batchDelete();
+        EXPECT_EQ(answers.modals(), 1) << press;
+        EXPECT_EQ(axisNames(frame), all);
+    }
+    EXPECT_EQ(answers.tooltips, QStringList({"PLC_0/Hardwareconfig/Axis1", "Path: PLC_0/Hardwareconfig/Axis2\nDescription: Feed",
+                                             "PLC_0/Hardwareconfig/Axis3"}));
+
+    // No to the count keeps everything; Yes removes what may go and names the rest.
+    answers.dialog = checkAndPress({0, 2}, QDialogButtonBox::Ok);
+    answers.buttons = {QDialogButtonBox::No};
+    batchDelete();
+    EXPECT_EQ(answers.texts(), QStringList({"Batch Delete|Do you really want to delete 2 selected items?"}));
+    EXPECT_EQ(answers.defaults, QStringList({"Yes"}));
+    EXPECT_EQ(axisNames(frame), all);
+
+    answers.dialog = checkAndPress({0, 2}, QDialogButtonBox::Ok);
+    answers.buttons = {QDialogButtonBox::Yes, QDialogButtonBox::Ok};
+    batchDelete();
+    EXPECT_EQ(answers.texts(), QStringList({"Batch Delete|Do you really want to delete 2 selected items?",
+                                            "Information|Some axes could not be deleted:\nPLC_0/Hardwareconfig/Axis3: "
+                                            "Deletion failed : the axis is still being referenced"}));
+    EXPECT_EQ(axisNames(frame), QStringList({"Axis2", "Axis3"}));
+}
+
+TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)
+{
+    HSPulseForm *kept = frame->addHighPulseConfig("Axis1", "");
+    HSPulseForm *referenced = frame->addHighPulseConfig("Axis2", "");
+    HSCForm *counter = newCounter();
+    InterruptConfigForm *interrupts = frame->newInterrupt();
+    ASSERT_TRUE(kept && referenced && counter && interrupts);
+    plc->lookupVar("Axis2", findTypeByName("AXIS_REF"))->addReference("PLC_0/Main", "1");
+    const QString ask = "Confirm deletion|Are you sure you want to delete?";
+    RemovalAnswers answers;
+    const auto deleteItem = [&](QTreeWidgetItem *item, QMenu *(Hardwareconfig::*menu)(), QList<QDialogButtonBox::StandardButton> buttons) {
+        frame->setMenuItem(item);
+        answers.buttons = buttons;
+        answers.start();
+        trigger((frame->*menu)(), "Delete");
+    };
+
+    // Escape (the box's rejection) and No both keep the axis.
+    for (QDialogButtonBox::StandardButton button : {QDialogButtonBox::Cancel, QDialogButtonBox::No}) {
+        deleteItem(itemOf(frame->pulseGroupItem, kept), &Hardwareconfig::createPulseItemMenu, {button});
+        EXPECT_EQ(answers.texts(), QStringList({ask}));
+        EXPECT_EQ(answers.defaults, QStringList({"No"}));
+        EXPECT_EQ(axisNames(frame), QStringList({"Axis1", "Axis2"}));
+    }
+    deleteItem(itemOf(frame->pulseGroupItem, referenced), &Hardwareconfig::createPulseItemMenu,
+               {QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+    EXPECT_EQ(answers.texts(), QStringList({ask, "Information|Deletion failed : the axis is still being referenced"}));
+    EXPECT_EQ(axisNames(frame), QStringList({"Axis1", "Axis2"}));
+    deleteItem(itemOf(frame->pulseGroupItem, kept), &Hardwareconfig::createPulseItemMenu, {QDialogButtonBox::Yes});
+    EXPECT_EQ(answers.texts(), QStringList({ask}));
+    EXPECT_EQ(axisNames(frame), QStringList({"Axis2"}));
+
+    deleteItem(itemOf(frame->counterGroupItem, counter), &Hardwareconfig::createCounterItemMenu, {QDialogButtonBox::No});
+    EXPECT_EQ(frame->counterFrames().size(), 1);
+    deleteItem(itemOf(frame->counterGroupItem, counter), &Hardwareconfig::createCounterItemMenu, {QDialogButtonBox::Yes});
+    EXPECT_TRUE(frame->counterFrames().isEmpty());
+
+    deleteItem(nullptr, &Hardwareconfig::createInterruptItemMenu, {QDialogButtonBox::No});
+    EXPECT_EQ(answers.texts(), QStringList({ask}));
+    EXPECT_EQ(answers.defaults, QStringList({"No"}));
+    EXPECT_EQ(frame->interruptFrame(), interrupts);
+    deleteItem(nullptr, &Hardwareconfig::createInterruptItemMenu, {QDialogButtonBox::Yes});
+    EXPECT_EQ(frame->interruptFrame(), nullptr);
+    frame->setMenuItem(nullptr);
 }
 
 } // namespace
