@@ -1,6 +1,7 @@
 #include "OpsFixture.h"
 
 #include <hardware/catalog/HardwareCatalogUtil.h>
+#include <agent/tools/IoKindCatalog.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 #include <hardware/ops/SlotPlanning.h>
@@ -84,6 +85,57 @@ TEST(SlotPlans, RequirementListsPinsMergesAndChanges)
     EXPECT_EQ(compact(exhausted), R"([{"code":"extend_slots_exhausted","message":"Extend slots are full: module M65 was left out."}])");
 }
 
+// New modules for what the free channels left: the candidate that covers the
+// rest, or the largest one, while slots remain; what stays uncovered is reported.
+TEST(SlotPlans, PlanningFillsTheFreeSlotsAndReportsWhatIsLeft)
+{
+    const auto record = [](const char *name, int channels) {
+        return QJsonObject{{"name", name}, {"module_type", "Extend"},
+                           {"data", QJsonArray{QJsonObject{{"supported_io_kinds", QJsonArray{"di"}}, {"channels", channels}}}}};
+    };
+    const QJsonArray both{record("M16", 16), record("M8", 8)}, sixteens{record("M16", 16)};
+    const auto need = [](int points) { return QJsonObject{{"require", QJsonObject{{"io_kind", "di"}, {"points", points}}}, {"note", "x"}}; };
+    const QString label = IoKindCatalog::instance().labelFor("di");
+    const QString full = QStringLiteral("extend_slots_exhausted: Extend slots are full: %1 of %2 %3 points remain unassigned.");
+    const struct
+    {
+        QJsonArray records;
+        QJsonArray entries;
+        int slotCount, installed;
+        QStringList planned, diagnostics, skipped;
+    } cases[] = {
+        {both, {need(20)}, 7, 0, {"M16", "M8"}, {}, {}},
+        {both, {need(16)}, 7, 0, {"M16"}, {}, {}},
+        {both, {need(8)}, 7, 0, {"M8"}, {}, {}},
+        {sixteens, {need(40)}, 2, 1, {"M16"}, {full.arg(24).arg(40).arg(label)}, {}},
+        {sixteens, {need(40)}, 2, 2, {}, {full.arg(40).arg(40).arg(label)},
+         {QStringLiteral("no_free_extend_slot: No free extend slot for %1 (40 points)").arg(label)}},
+        {both, {QJsonObject{{"require", QJsonObject{{"io_kind", "do_pulse"}, {"points", 1}}}}, QJsonObject{{"module", "M8"}}}, 7, 0, {"M8"}, {}, {}},
+        {both, {QJsonObject{{"module_ref", "zzz"}}, need(4)}, 7, 0, {"M8"}, {}, {"no_matching_module: No module_ref match for zzz"}},
+    };
+    for (const auto &c : cases) {
+        const SlotPlan plan = planSlotEntries(c.records, c.entries, c.slotCount, c.installed);
+        SCOPED_TRACE(compact(c.entries).toStdString());
+        EXPECT_FALSE(plan.failed) << plan.message.toStdString();
+        QStringList planned, diagnostics, skipped;
+        for (const QJsonValue &entry : plan.planned)
+            planned << entry["module"].toString();
+        for (const QJsonValue &issue : plan.diagnostics)
+            diagnostics << issue["code"].toString() + ": " + issue["message"].toString();
+        for (const QJsonValue &entry : plan.skipped)
+            skipped << entry["error"].toString() + ": " + entry["message"].toString();
+        EXPECT_EQ(planned, c.planned);
+        EXPECT_EQ(diagnostics, c.diagnostics);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+    // The first module keeps the entry's other keys; the next ones are plain entries.
+    const SlotPlan two = planSlotEntries(both, {need(20)}, 7, 0);
+    EXPECT_EQ(compact(two.planned), R"([{"module":"M16","note":"x"},{"module":"M8"}])");
+    const SlotPlan refused = planSlotEntries(both, {QJsonObject{{"slot", 2}}}, 7, 0);
+    EXPECT_TRUE(refused.failed);
+    EXPECT_EQ(refused.error, "invalid_require");
+}
+
 class ProposedChannels : public HardwareOpsFixture
 {
 };
@@ -128,6 +180,45 @@ TEST_F(ProposedChannels, ModulesListTheirChannelsAndPlansApplyInOrder)
     EXPECT_TRUE(frame->checkModulesInFamily({{1, "TK2561"}}, &error));
     EXPECT_FALSE(frame->checkModulesInFamily({{1, "TK2561"}, {2, "tk3908"}}, &error));
     EXPECT_EQ(error, "Unknown module tk3908 for family QV100");
+}
+
+// A module without slot takes the first empty slot and claims it, so a later
+// entry naming that slot is a duplicate; an installed slot is replaced instead.
+TEST_F(ProposedChannels, SlotMapsOnRacksWithoutAndWithFreeSlots)
+{
+    const QJsonArray autoThenOne{QJsonObject{{"module", "TK2561"}}, QJsonObject{{"slot", 1}, {"module", "TK3908"}}};
+    Hardwareconfig bare(nullptr);
+    const struct
+    {
+        Hardwareconfig *rackFrame;
+        QList<int> installed;
+        QJsonArray slotList;
+        const char *result; // the map as slot=module, or the refusal
+    } cases[] = {
+        {&bare, {}, {QJsonObject{{"module", "TK2561"}}}, "No empty extend slot for module TK2561"},
+        {&bare, {}, {QJsonObject{{"slot", 1}, {"module", "TK2561"}}}, "Invalid slot 1 (extend slots are 1..0)"},
+        {&bare, {}, {QJsonObject{{"slot", 0}, {"module", " "}}, QJsonObject{{"module", ""}}}, ""},
+        {frame, {}, autoThenOne, "Duplicate slot 1 in Write slots array"},
+        {frame, {1}, autoThenOne, "1=TK3908 2=TK2561"},
+        {frame, {1, 2, 3, 4}, {QJsonObject{{"module", "TK2561"}}}, "No empty extend slot for module TK2561"},
+        {frame, {}, {QJsonObject{{"slot", -2}, {"module", "TK2561"}}}, "Invalid slot -2 (extend slots are 1..4)"},
+    };
+    for (const auto &c : cases) {
+        for (int slot = 1; slot <= frame->maxSlots(); ++slot) {
+            QString error;
+            if (c.installed.contains(slot) != !frame->moduleNameAtSlot(slot).isEmpty())
+                ASSERT_TRUE(c.installed.contains(slot) ? frame->addModuleAtSlot(slot, "TK2569", &error)
+                                                       : frame->removeSubModuleAtSlot(slot, &error))
+                    << error.toStdString();
+        }
+        QMap<int, QString> map{{9, "stale"}};
+        QString error;
+        const bool ok = c.rackFrame->slotMapFromWriteSlots(c.slotList, &map, &error);
+        QStringList shown;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            shown << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+        EXPECT_EQ(ok ? shown.join(' ') : error, QString::fromLatin1(c.result)) << compact(c.slotList).toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 #include <hardware/rack/Module.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HscConfig.h>
+
+#include <QComboBox>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +175,48 @@ TEST_F(InstalledQv110, AnAcceptedWizardWritesItsPinsAndNamesItsReferenceVariable
     EXPECT_FALSE(applyAcceptedPulseWizard(frame, {{"hsc_inputs", QJsonArray{QJsonObject{{"channel", 3}}}}}, &error));
     EXPECT_EQ(error, "hsc_channel_out_of_range_3") << "the counter check's own code survives";
     EXPECT_TRUE(applyAcceptedPulseWizard(nullptr, wizard, &error));
+}
+
+// Parameters a channel parameter round set in the pulse menus show in the
+// axis and counter pages, as one recorded change of each frame.
+TEST_F(InstalledQv110, AChannelParameterRoundReloadsThePulseFramesOfItsChannels)
+{
+    QString code;
+    HSPulseForm *axis = frame->axisFrameFor(2, QString(), &code);
+    HSCForm *counter = frame->hscFrameFor(1, QString(), &code);
+    ASSERT_TRUE(axis && counter) << code.toStdString();
+    menubase *pulses = rack->findMenu("Pulse_config");
+    menubase *counters = rack->findMenu("pulsecount_config");
+    // The store alone, as the frame's parameter set leaves it: no page shows it yet.
+    const auto store = [](menubase *menu, int channel, const char *name, int value) {
+        for (const MenuParameterPtr &parameter : menu->data->parameters) {
+            if (parameter->name == QLatin1String(name))
+                parameter->channelValues[channel].value = value;
+        }
+    };
+    const int axisSteps = axis->stack()->count(), counterSteps = counter->stack()->count();
+    store(pulses, axis->axisIndex(), "pulse_out", 3);
+    store(counters, counter->channelIndex(), "operating_phase", 1);
+    ASSERT_NE(axis->hardwarePage()->pulse_out->currentData().toInt(), 3);
+    ASSERT_NE(counter->page()->operating_phase->currentData().toInt(), 1);
+    const QJsonObject pulseEntry{{"slot", 0}, {"group", " PULSE_CONFIG "}, {"channel", 2}, {"params", QJsonObject{{"pulse_out", "Y2"}}}};
+    // Other slots and channel 0 are not pulse channels; a second entry of channel 2 is the same reload.
+    HardwareConfigOps::refreshPulseFrames(
+        frame, {pulseEntry, pulseEntry, QJsonObject{{"slot", 1}, {"group", "Pulse_config"}, {"channel", 1}},
+                QJsonObject{{"slot", 0}, {"group", "Pulsecount_Config"}, {"channel", 1}},
+                QJsonObject{{"slot", 0}, {"group", "pulsecount_config"}, {"channel", 0}}, 7});
+    EXPECT_EQ(axis->hardwarePage()->pulse_out->currentData().toInt(), 3);
+    EXPECT_EQ(axis->stack()->count(), axisSteps + 1);
+    EXPECT_EQ(counter->page()->operating_phase->currentData().toInt(), 1);
+    EXPECT_EQ(counter->stack()->count(), counterSteps + 1);
+
+    // An entry of another group, or of a channel without frame, reloads nothing.
+    store(pulses, axis->axisIndex(), "pulse_out", 2);
+    HardwareConfigOps::refreshPulseFrames(frame, {QJsonObject{{"slot", 0}, {"group", "AI Config"}, {"channel", 2}},
+                                                  QJsonObject{{"slot", 0}, {"group", "Pulse_config"}, {"channel", 4}}});
+    EXPECT_EQ(axis->hardwarePage()->pulse_out->currentData().toInt(), 3);
+    EXPECT_EQ(axis->stack()->count(), axisSteps + 1);
+    HardwareConfigOps::refreshPulseFrames(nullptr, {pulseEntry});
 }
 
 TEST(PulseReservations, TheDocumentsWizardAndPulseBlocksReserveRolesAndPins)

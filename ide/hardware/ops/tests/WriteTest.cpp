@@ -72,4 +72,21 @@ TEST_F(Write, ModesChecksAndResults)
     EXPECT_EQ(HardwareConfigOps::write(nullptr, {{"mode", "propose"}, {"user-variables", QJsonArray{"A"}}})["error"], "hardware_not_found");
 }
 
+// Propose and confirm reached with a document that has no slot list (a
+// channel parameter round) say so; a frame outside any PLC reports no usage.
+TEST_F(Write, ProposeAndConfirmNeedASlotListAndUsageNeedsAPlc)
+{
+    const QJsonObject round{{"mode", "set_channel_params"}, {"groups", QJsonObject()}};
+    for (const QJsonObject &result : {HardwareConfigOps::propose(frame, round), HardwareConfigOps::confirm(frame, round)}) {
+        EXPECT_FALSE(result["ok"].toBool());
+        EXPECT_EQ(result["error"], "missing_slots");
+        EXPECT_EQ(result["message"], "Hardware Write JSON must include slots array");
+    }
+    Hardwareconfig bare(nullptr);
+    const QJsonObject result = HardwareConfigOps::propose(&bare, {{"mode", "propose"}, {"user-variables", QJsonArray{"Level"}}});
+    EXPECT_TRUE(result["ok"].toBool()) << compact(result).toStdString();
+    EXPECT_FALSE(result.contains("io_usage"));
+    EXPECT_TRUE(HardwareConfigOps::propose(frame, {{"mode", "propose"}, {"user-variables", QJsonArray{"Level"}}}).contains("io_usage"));
+}
+
 } // namespace
