@@ -78,6 +78,43 @@ TEST_F(Counter, PhaseInputsAndInterruptList)
     EXPECT_EQ(page->inqr_id->currentText(), QStringLiteral("Disable"));
 }
 
+// The interrupt list follows the PLC's interrupt programs by their numbers,
+// so a renamed program stays chosen under its new name.
+TEST_F(Counter, InterruptListFollowsTheProgramsAndKeepsTheChoice)
+{
+    HSCForm *counter = newCounter();
+    ASSERT_NE(counter, nullptr);
+    QComboBox *list = counter->page()->inqr_id;
+    const auto entries = [list] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(entries(), QStringList({"Disable"}));
+    ProgramEditorFrame *program = addBlock(plc->getInterrupts(), "IRQC_A");
+    emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
+    EXPECT_EQ(entries(), QStringList({"Disable", "IRQC_A"}));
+    list->setCurrentText("IRQC_A");
+    ASSERT_TRUE(plc->getInterrupts()->moveBlock(program, QString(), "IRQC_B", plc->getInterrupts(), QString()));
+    emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
+    EXPECT_EQ(entries(), QStringList({"Disable", "IRQC_B"}));
+    EXPECT_EQ(list->currentText(), QStringLiteral("IRQC_B"));
+    EXPECT_EQ(counter->page()->boundInterruptName(), QStringLiteral("IRQC_B"));
+
+    // The block is the group's values of the counter's channel, each coded by its type, low byte first.
+    menubase *group = frame->cpuModule()->findMenu("pulsecount_config");
+    const QList<MenuParameterPtr> kept = group->data->parameters;
+    MenuParameterPtr word(new menuparameter(2)), real(new menuparameter(2));
+    word->dataType = "Unsigned16";
+    word->channelValues[0].value = 0x0102;
+    real->dataType = "Float";
+    real->channelValues[0].value = 0x3fc00000; // 1.5
+    group->data->parameters = {word, real};
+    EXPECT_EQ(counter->parameterBlock().toHex(' '), QByteArray("02 01 00 00 c0 3f"));
+    group->data->parameters = kept;
+}
+
 TEST_F(Counter, UndoClipboardRenameAndBlock)
 {
     HSCForm *first = newCounter();
