@@ -1,5 +1,6 @@
 #include "OpsFixture.h"
 
+#include <hardware/ops/ChannelParameters.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,27 @@ TEST(ChannelParams, ItemsTreesAndSchemas)
                                                    {"default", "0"}, {"parameter_id", "x"}, {"optional", true}},
                                        QJsonObject{{"name", ""}}, 3})),
               R"([{"allowed":["a"],"default":"0","name":"Input Type","type":"enum"}])");
+}
+
+// Every bound variable of a real channel is listed for the parameter round;
+// analogue kinds are marked as needing their parameters set.
+TEST(ChannelParams, BindingsOfRealChannelsOnly)
+{
+    const QJsonArray mappings{
+        QJsonObject{{"var_name", "Level"}, {"io_kind", "ai_420ma"}, {"slot", 1}, {"channel", 2}, {"module", "TK4670"}, {"at", ""},
+                    {"source", "proposed_module"}},
+        QJsonObject{{"var_name", "Start"}, {"io_kind", "di"}, {"slot", 0}, {"channel", 1}, {"at", "X000"}},
+        QJsonObject{{"var_name", "Later"}, {"io_kind", "di"}, {"placeholder", true}, {"slot", 0}, {"channel", 2}},
+        QJsonObject{{"var_name", "Pulses"}, {"io_kind", "di_hsc"}, {"slot", 0}, {"channel", 3}},
+        QJsonObject{{"var_name", "Nowhere"}, {"io_kind", "di"}, {"slot", 0}},
+        7};
+    EXPECT_EQ(compact(hardwareBindings(mappings, nullptr, {})),
+              R"([{"channel":2,"io_kind":"ai_420ma","module":"TK4670","name":"Level","params_required":true,)"
+              R"("slot":1,"source":"proposed_module"},{"at":"X000","channel":1,"io_kind":"di","name":"Start","slot":0}])");
+    // With named requirements only their variables are listed.
+    const QJsonObject document{{"requirements", QJsonArray{QJsonObject{{"io_kind", "di"}, {"varName", QJsonArray{"start"}}}}}};
+    EXPECT_EQ(compact(hardwareBindings(mappings, nullptr, document)),
+              R"([{"at":"X000","channel":1,"io_kind":"di","name":"Start","slot":0}])");
 }
 
 } // namespace
