@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGraphicsLineItem>
+#include <QGridLayout>
 #include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -346,6 +347,33 @@ TEST_F(Interrupts, RowsPairingAndFile)
     const QString body = form->printBody();
     EXPECT_TRUE(body.contains("<tr><th>Channel</th><th>Enable</th><th>Type</th><th>Rising</th><th>Falling</th></tr>"));
     EXPECT_TRUE(body.contains("<tr><td>X000</td><td>Yes</td>"));
+}
+
+// Eight inputs fill a column; a ninth opens a second one.
+TEST_F(Interrupts, NineInputsTakeTwoColumns)
+{
+    menubase *group = frame->cpuModule()->findMenu("interrupt_config");
+    ASSERT_NE(group, nullptr);
+    const int kept = group->data->channelCount;
+    group->data->channelCount = 9;
+    for (const MenuParameterPtr &parameter : group->data->parameters)
+        parameter->channelCount = 9;
+    {
+        InterruptConfigForm form(plc);
+        ASSERT_EQ(form.rows().size(), 9);
+        EXPECT_EQ(form.rowBox()->size(), QSize(1300, 640));
+        auto *grid = qobject_cast<QGridLayout *>(form.rowBox()->layout());
+        ASSERT_NE(grid, nullptr);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(form.rows().at(8)), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(QPoint(column, row), QPoint(1, 0));
+        grid->getItemPosition(grid->indexOf(form.rows().at(7)), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(QPoint(column, row), QPoint(0, 7));
+        EXPECT_EQ(InterruptConfigForm::channelName(8), QStringLiteral("X010"));
+    }
+    group->data->channelCount = kept;
+    for (const MenuParameterPtr &parameter : group->data->parameters)
+        parameter->channelCount = kept;
 }
 
 } // namespace
