@@ -71,6 +71,17 @@ TEST_F(HardwareFile, WholeConfigurationComesBackFromTheProjectFile)
     EXPECT_EQ(lint(file, "name(" + hardwarePath() + "/*[last()])"), "interrupte_config");
     EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/module/submodules/submodule)"), "2");
     EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/module/left_submodules)"), "0");
+    // The CPU's input group: one "iomap" per channel, in channel order, with its operand.
+    const QString inputs = hardwarePath() + "/module/iomaps/var[1]";
+    EXPECT_EQ(lint(file, "string(" + inputs + "/@data_dir)"), "0");
+    EXPECT_EQ(lint(file, "count(" + inputs + "/iomap)"), lint(file, "string(" + inputs + "/@channel)"));
+    EXPECT_EQ(lint(file, "string(" + inputs + "/iomap[1]/@channel)") + "=" + lint(file, "string(" + inputs + "/iomap[1]/@map)"),
+              "0=" + frame->cpuModule()->ioVariables.first()->mapList.value(0));
+    EXPECT_EQ(lint(file, "string(" + inputs + "/iomap[8]/@channel)"), "7");
+    EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/module/submodules/submodule[1]/iomaps/var)"), "1");
+    // The rack's parameter bytes as lower-case hex, each followed by a comma.
+    const QString parameters = lint(file, "string(" + hardwarePath() + "/module/Parameters)");
+    EXPECT_EQ(parameters, QString::fromLatin1(cpuBlock.toHex(',')) + ",");
     EXPECT_EQ(lint(file, "string(" + hardwarePath() + "/HSPulse/highpause_item/@label)"), "Feed");
     EXPECT_EQ(lint(file, "string(" + hardwarePath() + "/HSPulse/highpause_item/@unit)"), "mm");
     EXPECT_EQ(lint(file, "count(" + hardwarePath() + "/HSPulse/highpause_item/HSPulseHomeForm/*)"), "5");
@@ -125,12 +136,21 @@ TEST_F(HardwareFile, ElementsTheReaderSkipsOrTakesInPart)
     for (int i = 0; i < 7; ++i)
         modules += "<submodule name='QV-16DI'/>";
     modules += "<submodule name='QV-4AI'/><submodule name='QV-2AO'/>";
+    // The CPU's input group given two maps more than it has channels (both for channel 0): the surplus is not read.
+    const auto &cpuInputs = frame->cpuModule()->ioVariables.first();
+    const int channels = cpuInputs->mapList.size();
+    ASSERT_GT(channels, 0);
+    QString maps;
+    for (int i = 0; i < channels + 2; ++i)
+        maps += QStringLiteral("<iomap channel='%1' map='M%2'/>").arg(i < channels ? channels - 1 - i : 0).arg(100 + i);
     QDomDocument document;
     ASSERT_TRUE(document.setContent(QStringLiteral("<workspace_frame name='PLC_0/Hardwareconfig'><hardware>"
-                                                   "<module name='QV110'><iomaps/><submodules>%1</submodules><Parameters/></module>"
+                                                   "<module name='QV110'><iomaps><var name='%2'>%3</var><var name='Nope'>"
+                                                   "<iomap channel='0' map='M1'/></var></iomaps>"
+                                                   "<submodules>%1</submodules><Parameters/></module>"
                                                    "<HSPulse/><interrupt_config><inqr_ctrl enable='1'/></interrupt_config>"
                                                    "</hardware></workspace_frame>")
-                                        .arg(modules)));
+                                        .arg(modules, cpuInputs->name, maps)));
     QStringList reported;
     QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, frame,
                      [&reported](const QString &, const QString &, const QString &text) { reported << text; });
@@ -139,6 +159,10 @@ TEST_F(HardwareFile, ElementsTheReaderSkipsOrTakesInPart)
     EXPECT_TRUE(frame->axisFrames().isEmpty());
     EXPECT_EQ(frame->interruptFrame(), nullptr);
     EXPECT_EQ(frame->cpuModule()->rightSubModules().size(), 7);
+    ASSERT_EQ(cpuInputs->mapList.size(), channels);
+    EXPECT_EQ(cpuInputs->mapList.first(), QStringLiteral("M%1").arg(100 + channels - 1)) << "each map goes to its channel";
+    EXPECT_EQ(cpuInputs->mapList.last(), QStringLiteral("M100"));
+    EXPECT_FALSE(cpuInputs->mapList.contains(QStringLiteral("M%1").arg(100 + channels)));
     // Each module the rack could not take is named once in the build output.
     EXPECT_EQ(reported, QStringList({"Warning:Hardware module QV-4AI could not be installed and was left out.",
                                      "Warning:Hardware module QV-2AO could not be installed and was left out."}));
