@@ -9,15 +9,19 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <project/PLC_Project.h>
 
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// The assistant's whole hardware round on a new QV110 project (the fixture catalogue).
+// The assistant's whole hardware round on a new QV110 project.
 class AiHardwareRoad : public HardwareOpsFixture
 {
 protected:
     void SetUp() override { setUpWithCatalog(QStringLiteral("Rack4"), "PLC_0"); }
+    // The round with the CPU's analogue input group of the catalogue in use.
+    void road(const QString &analogueGroup);
 
     QStringList bindings() const
     {
@@ -27,21 +31,44 @@ protected:
         keys.sort();
         return keys;
     }
-    static QString inputType(const Module *cpu, int channel)
+    // The stored value's text and, when the page shows the channel, the text its editor shows.
+    static QString inputType(const Module *cpu, const QString &group, int channel, QString *shown = nullptr)
     {
         for (const QPointer<menubase> &page : cpu->pages) {
-            if (!page || page->name != QLatin1String("AI Config"))
+            if (!page || page->name != group)
                 continue;
             for (const MenuParameterPtr &parameter : page->data->parameters) {
-                if (parameter->name == QLatin1String("Input Type"))
-                    return parameter->allowedText(parameter->channelValue(channel));
+                if (parameter->name != QLatin1String("Input Type"))
+                    continue;
+                if (shown) {
+                    auto *editor = qobject_cast<QComboBox *>(parameter->channelValues.value(channel).widget.data());
+                    *shown = editor ? editor->currentText() : QStringLiteral("no editor");
+                }
+                return parameter->allowedText(parameter->channelValue(channel));
             }
         }
-        return QStringLiteral("no AI Config");
+        return QStringLiteral("no ") + group;
     }
 };
 
+// The installed catalogue's CPU and modules.
+class AiHardwareRoadInstalled : public AiHardwareRoad
+{
+protected:
+    void SetUp() override { setUpWithCatalog(QString(), "PLC_0"); }
+};
+
 TEST_F(AiHardwareRoad, ProposeReviewConfirmParametersDeleteAndReopen)
+{
+    road(QStringLiteral("AI Config"));
+}
+
+TEST_F(AiHardwareRoadInstalled, ProposeReviewConfirmParametersDeleteAndReopen)
+{
+    road(QStringLiteral("Analog inputs"));
+}
+
+void AiHardwareRoad::road(const QString &analogueGroup)
 {
     const QJsonObject layoutBefore = frame->slotLayoutJson();
     const QJsonArray rowsBefore = frame->ioChannelRows();
@@ -106,9 +133,11 @@ TEST_F(AiHardwareRoad, ProposeReviewConfirmParametersDeleteAndReopen)
     // 5. The channel parameter round.
     const QJsonObject parameters = HardwareConfigOps::write(
         frame, {{"mode", "set_channel_params"}, {"slot", 0},
-                {"groups", QJsonObject{{"AI Config", QJsonObject{{"1", QJsonObject{{"Input Type", "4-20mA"}}}}}}}});
+                {"groups", QJsonObject{{analogueGroup, QJsonObject{{"1", QJsonObject{{"Input Type", "4-20mA"}}}}}}}});
     ASSERT_TRUE(parameters["ok"].toBool()) << compact(parameters).toStdString();
-    EXPECT_EQ(inputType(rack, 0), "4-20mA");
+    QString shown;
+    EXPECT_EQ(inputType(rack, analogueGroup, 0, &shown), "4-20mA");
+    EXPECT_EQ(shown, "4-20mA") << "the General page shows the value";
 
     // 6. Delete empties slot 1 and releases its bindings.
     const QStringList boundBeforeDelete = bindings();
@@ -127,7 +156,7 @@ TEST_F(AiHardwareRoad, ProposeReviewConfirmParametersDeleteAndReopen)
     auto *again = qobject_cast<Hardwareconfig *>(back->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(compact(again->slotLayoutJson()["slots"]), compact(layout["slots"]));
-    EXPECT_EQ(inputType(again->cpuModule(), 0), "4-20mA");
+    EXPECT_EQ(inputType(again->cpuModule(), analogueGroup, 0), "4-20mA");
 }
 
 } // namespace
