@@ -747,11 +747,20 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
         frames.append({axis, axis->pinCombos()});
     for (HSCForm *counter : counterFrames())
         frames.append({counter, counter->pinCombos()});
-    QList<QComboBox *> selectors;
+    // Each selector's choice is read once; the boxes are only written where something changes.
+    struct Selector
+    {
+        QComboBox *box;
+        Framebase *frame;
+        bool chosen;
+        QVariant data;
+        QString text;
+    };
+    QList<Selector> selectors;
     for (const auto &frame : frames) {
         for (QComboBox *combo : frame.second) {
             if (combo && roles.contains(combo->objectName()))
-                selectors.append(combo);
+                selectors.append({combo, frame.first, combo->currentIndex() >= 0, combo->currentData(), combo->currentText()});
         }
     }
     const QString disable = tr("Disable");
@@ -759,51 +768,49 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
     const auto isNone = [&](const QVariant &data, const QString &text) {
         return (data.isValid() && data.toInt() == 0) || text == disable || text == disableChinese;
     };
-    for (QComboBox *selector : selectors) {
-        for (int i = 0; i < selector->count(); ++i) {
-            const QVariant data = selector->itemData(i);
+    for (const Selector &selector : selectors) {
+        for (int i = 0; i < selector.box->count(); ++i) {
+            const QVariant data = selector.box->itemData(i);
             bool taken = false;
-            if (!isNone(data, selector->itemText(i))) {
-                for (QComboBox *other : selectors) {
-                    if (other != selector && other->currentIndex() >= 0 && other->currentData() == data)
+            if (!isNone(data, selector.box->itemText(i))) {
+                for (const Selector &other : selectors) {
+                    if (other.box != selector.box && other.chosen && other.data == data) {
                         taken = true;
+                        break;
+                    }
                 }
             }
             const QColor colour(taken ? Qt::red : Qt::black);
-            if (selector->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
-                selector->setItemData(i, colour, Qt::ForegroundRole);
+            if (selector.box->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
+                selector.box->setItemData(i, colour, Qt::ForegroundRole);
         }
-        setStyleSheetOnce(selector, QStringLiteral("QComboBox {color: black}"));
     }
-    QList<QComboBox *> candidates;
-    for (QComboBox *selector : selectors) {
-        if (selector->currentIndex() >= 0 && !isNone(selector->currentData(), selector->currentText()))
-            candidates.append(selector);
+    QList<int> candidates;
+    for (int i = 0; i < selectors.size(); ++i) {
+        if (selectors.at(i).chosen && !isNone(selectors.at(i).data, selectors.at(i).text))
+            candidates.append(i);
     }
-    QList<QComboBox *> conflicts;
+    QList<int> conflicts;
     while (!candidates.isEmpty()) {
-        QComboBox *first = candidates.takeFirst();
-        const QVariant data = first->currentData();
+        const int first = candidates.takeFirst();
+        const QVariant &data = selectors.at(first).data;
         if (data.isNull())
             continue;
         for (int i = 0; i < candidates.size();) {
-            QComboBox *candidate = candidates.at(i);
-            if (candidate->currentData() == data) {
-                setStyleSheetOnce(candidate, QStringLiteral("QComboBox {color: red}"));
-                setStyleSheetOnce(first, QStringLiteral("QComboBox {color: red}"));
-                conflicts << candidate << first;
+            if (selectors.at(candidates.at(i)).data == data) {
+                conflicts << candidates.at(i) << first;
                 candidates.removeAt(i);
             } else {
                 ++i;
             }
         }
     }
-    for (QComboBox *selector : conflicts) {
-        for (const auto &frame : frames) {
-            if (frame.second.contains(selector)) {
-                warnings[frame.first].append(tr("Warning: parameter '%1' value '%2' is conflict").arg(selector->toolTip(), selector->currentText()));
-                break;
-            }
-        }
+    for (int i = 0; i < selectors.size(); ++i)
+        setStyleSheetOnce(selectors.at(i).box, conflicts.contains(i) ? QStringLiteral("QComboBox {color: red}")
+                                                                     : QStringLiteral("QComboBox {color: black}"));
+    for (int index : conflicts) {
+        const Selector &selector = selectors.at(index);
+        warnings[selector.frame].append(
+            tr("Warning: parameter '%1' value '%2' is conflict").arg(selector.box->toolTip(), selector.text));
     }
 }
