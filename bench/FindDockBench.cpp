@@ -16,6 +16,7 @@
 #include <st/forms/StEditor.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -60,6 +61,11 @@ struct GeneratedProject
         dock = std::make_unique<FindDockWidget>(project.get());
         dock->rangeCombo()->setCurrentIndex(2);
         dock->findTextForm()->ui->lineEditSearch->setText(QStringLiteral("M1"));
+        // A user searches a project that is open and idle: let the generation's
+        // posted events (layouts, deferred deletes) run before the first search.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir box;
@@ -69,8 +75,7 @@ struct GeneratedProject
 
 GeneratedProject &generated()
 {
-    static GeneratedProject instance;
-    return instance;
+    return madeInsideTheApplication<GeneratedProject>();
 }
 
 void FindAllCommonOperand(benchmark::State &state)
