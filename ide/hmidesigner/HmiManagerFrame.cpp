@@ -104,6 +104,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     tabs = new QTabWidget(this);
     layout->addWidget(tabs, 1);
     hoverLabel = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    hoverLabel->setObjectName(QStringLiteral("assetHoverPreview"));
     hoverLabel->setAttribute(Qt::WA_ShowWithoutActivating);
     hoverLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     hoverLabel->setAlignment(Qt::AlignCenter);
@@ -111,6 +112,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     hoverLabel->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(mid); }"));
     hoverLabel->hide();
     assetHoverTimer = new QTimer(this);
+    assetHoverTimer->setObjectName(QStringLiteral("assetHoverTimer"));
     assetHoverTimer->setSingleShot(true);
     assetHoverTimer->setInterval(400);
     connect(assetHoverTimer, &QTimer::timeout, this, &HmiManagerFrame::showAssetHoverPreview);

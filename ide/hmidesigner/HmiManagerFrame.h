@@ -47,6 +47,7 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
 class QTreeWidgetItem;
 class QListWidget;
 class QEvent;
@@ -628,6 +629,8 @@ bool hmiIsUnchangedBuiltinScene(const QHash<QString, QByteArray> &files, const Q
 quint64 hmiDocumentSignature(const HmiDocument &document);
 void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const QHash<QString, QByteArray> &files,
                           HmiAssetDigests *digests = nullptr);
+// The "Browse PLC variables" filter: a top-level row stays when one of its columns holds the text.
+void hmiFilterVariableRows(QTreeWidget *tree, const QString &filterText);
 // Where the hover preview opens: beside the mouse, turned left or up at the area's edges.
 QPoint hmiHoverPopupPosition(const QPoint &mouse, const QSize &popup, const QRect &area);
 void hmiFillSkinGalleryList(QListWidget *list, const QJsonArray &entries, const QString &filterText,

@@ -724,7 +724,10 @@ void HmiManagerFrame::trackResourceHover(QEvent *event)
             else
                 assetHoverTimer->stop();
         } else if (hoverLabel->isVisible()) {
-            hoverLabel->move(lastHoverGlobalPos + QPoint(16, 16));
+            // Following the mouse keeps the preview on the screen, as its first placement does.
+            const QScreen *screen = QGuiApplication::screenAt(lastHoverGlobalPos);
+            hoverLabel->move(hmiHoverPopupPosition(lastHoverGlobalPos, hoverLabel->size(),
+                                                   screen ? screen->availableGeometry() : QRect()));
         }
     } else if (event->type() == QEvent::Leave || event->type() == QEvent::Wheel) {
         hoveredResourceRow = -1;

@@ -206,6 +206,20 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
     }
 }
 
+void hmiFilterVariableRows(QTreeWidget *tree, const QString &filterText)
+{
+    if (!tree)
+        return;
+    const QString text = filterText.trimmed();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        bool shown = text.isEmpty();
+        for (int column = 0; column < tree->columnCount() && !shown; ++column)
+            shown = row->text(column).contains(text, Qt::CaseInsensitive);
+        row->setHidden(!shown);
+    }
+}
+
 QString HmiManagerFrame::browsePlcVariable(const QString &need)
 {
     QDialog dialog(this);
@@ -229,16 +243,7 @@ QString HmiManagerFrame::browsePlcVariable(const QString &need)
         row->setData(0, Qt::UserRole, entry.path);
     }
     tree->resizeColumnToContents(0);
-    connect(filter, &QLineEdit::textChanged, &dialog, [tree](const QString &raw) {
-        const QString text = raw.trimmed();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = tree->topLevelItem(i);
-            bool shown = text.isEmpty();
-            for (int column = 0; column < 4 && !shown; ++column)
-                shown = row->text(column).contains(text, Qt::CaseInsensitive);
-            row->setHidden(!shown);
-        }
-    });
+    connect(filter, &QLineEdit::textChanged, &dialog, [tree](const QString &raw) { hmiFilterVariableRows(tree, raw); });
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);

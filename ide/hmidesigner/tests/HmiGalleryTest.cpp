@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
@@ -288,6 +289,31 @@ TEST_F(HmiGalleryTest, TheFrameKeepsItsPagesTilesSelectionAndZoomInStep)
     const HmiDocument created = f->screenDocument(popups.last());
     EXPECT_EQ(QSize(created.width, created.height), QSize(400, 240));
     dialogs->hide();
+}
+
+TEST_F(HmiGalleryTest, ATableSelectionScrollsTheGalleryOnlyWhileItShows)
+{
+    HmiManagerFrame *f = frame();
+    for (int i = 0; i < 30; ++i)
+        addScreen(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    f->refreshAllViews();
+    HmiScreenGallery *gallery = f->galleryForTable(f->screenTable);
+    QWidget *page = gallery->parentWidget()->parentWidget();
+    page->resize(500, 300);
+    page->show();
+    const int last = f->screenTable->rowCount() - 1;
+    const QString lastId = f->screenTable->item(last, 0)->text();
+    f->setManagerViewMode(f->screenTable, false, false);
+    gallery->verticalScrollBar()->setValue(0);
+    f->screenTable->selectRow(last);
+    EXPECT_EQ(gallery->currentScreen(), lastId);
+    EXPECT_EQ(gallery->verticalScrollBar()->value(), 0) << "the hidden gallery keeps its place";
+    f->setManagerViewMode(f->screenTable, true, false);
+    gallery->doItemsLayout();
+    f->screenTable->selectRow(0);
+    f->screenTable->selectRow(last);
+    EXPECT_GT(gallery->verticalScrollBar()->value(), 0) << "the shown gallery reveals the tile";
+    page->hide();
 }
 
 TEST_F(HmiGalleryTest, AFailedRenderLeavesAGreyTileUntilTheScreenChanges)
@@ -635,6 +661,8 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     EXPECT_EQ(pumps, 1);
     ASSERT_TRUE(f->store.assets.contains(pump));
 
+    QTreeWidget projectTree;
+    f->attachTreeItem(new QTreeWidgetItem(&projectTree, {QStringLiteral("HMI")}));
     const QString home = addScreen(QStringLiteral("Home"));
     const QString main = addScreen(QStringLiteral("Main"));
     // The Screens page's thumbnails: Home's tile is its capture, Ctrl+wheel zooms, a drag reorders.
@@ -644,6 +672,11 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     EXPECT_EQ(QSettings().value(QStringLiteral("hmi/managerView/thumbPercent")).toInt(), 120);
     emit screens->reorderRequested(main, 0);
     EXPECT_EQ(f->screenIds().mid(0, 2), QStringList({main, home}));
+    QTreeWidgetItem *homeItem = f->screenTreeItem(home);
+    QTreeWidgetItem *mainItem = f->screenTreeItem(main);
+    ASSERT_TRUE(homeItem && mainItem && homeItem->parent() && homeItem->parent() == mainItem->parent());
+    EXPECT_LT(homeItem->parent()->indexOfChild(mainItem), homeItem->parent()->indexOfChild(homeItem))
+        << "the project tree follows the new order";
 
     // A Scene element on Home picks the pump from the project.
     auto *homeEditor = qobject_cast<HmiScreenEditor *>(f->openEditorForScreen(home));

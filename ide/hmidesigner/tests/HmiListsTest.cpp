@@ -317,6 +317,12 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
                 qobject_cast<QComboBox *>(table->cellWidget(table->rowCount() - 1, 0))->setCurrentText(QString::fromUtf8(var));
             }
             add->click();
+            // "Delete" without a current pen row removes nothing.
+            table->setCurrentCell(-1, -1);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Delete"))
+                    button->click();
+            ASSERT_EQ(table->rowCount(), 4);
             QWidget *cell = table->cellWidget(3, 1);
             cell->findChild<QLineEdit *>(QStringLiteral("penColor"))->setText(QStringLiteral("nocolor"));
             swatchStyle = cell->findChild<QLabel *>(QStringLiteral("penSwatch"))->styleSheet();

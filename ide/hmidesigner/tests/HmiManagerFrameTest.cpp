@@ -4,9 +4,16 @@
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiPreviewSession.h>
+
 #include <QApplication>
+#include <QPushButton>
+#include <QTableWidgetItem>
+#include <QTest>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -18,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using HmiManagerFrameTest = HmiDesignerFixture;
 
@@ -70,22 +78,34 @@ TEST_F(HmiManagerFrameTest, ScreenListsStartAsThumbnailsWithTheSwitchAtTheLeft)
     EXPECT_EQ(f->galleryForTable(f->alarmTable), nullptr);
 }
 
+namespace {
+
+// The alarms table holding one text per row in its second column; returns its page.
+QWidget *fillSearchTable(QTableWidget *table, const QStringList &cells)
+{
+    table->setRowCount(cells.size());
+    for (int row = 0; row < cells.size(); ++row)
+        table->setItem(row, 1, new QTableWidgetItem(cells.at(row)));
+    return table->parentWidget();
+}
+
+QToolButton *toolButtonOf(QWidget *page, const char *text)
+{
+    for (QToolButton *b : page->findChildren<QToolButton *>())
+        if (b->text() == QString::fromUtf8(text))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
 TEST_F(HmiManagerFrameTest, SearchBarMatchesRowsByItsOptions)
 {
     HmiManagerFrame *f = frame();
     HmiAiTable *table = f->alarmTable;
-    const QStringList cells = {"tag 1", "tags", "a.b", "axb", "TAG 2"};
-    table->setRowCount(cells.size());
-    for (int row = 0; row < cells.size(); ++row)
-        table->setItem(row, 1, new QTableWidgetItem(cells.at(row)));
-    QWidget *page = table->parentWidget();
+    QWidget *page = fillSearchTable(table, {"tag 1", "tags", "a.b", "axb", "TAG 2"});
     auto *edit = page->findChild<QLineEdit *>();
-    auto button = [page](const char *text) {
-        for (QToolButton *b : page->findChildren<QToolButton *>())
-            if (b->text() == QLatin1String(text))
-                return b;
-        return static_cast<QToolButton *>(nullptr);
-    };
+    auto button = [page](const char *text) { return toolButtonOf(page, text); };
     auto *count = page->findChild<QLabel *>(QStringLiteral("stSearchCount"));
     QRegularExpression expression;
 
@@ -109,6 +129,158 @@ TEST_F(HmiManagerFrameTest, SearchBarMatchesRowsByItsOptions)
     EXPECT_EQ(count->text(), QStringLiteral("0 of 0"));
     EXPECT_TRUE(edit->property("st_invalid").toBool());
     EXPECT_FALSE(edit->property("st_notfound").toBool());
+}
+
+TEST_F(HmiManagerFrameTest, SearchStepsCycleKeysStepAndTheGalleryFollows)
+{
+    HmiManagerFrame *f = frame();
+    HmiAiTable *table = f->alarmTable;
+    QWidget *page = fillSearchTable(table, {"pump 1", "pump 2", "valve", "pump 3", "fan"});
+    auto *edit = page->findChild<QLineEdit *>();
+    auto *count = page->findChild<QLabel *>(QStringLiteral("stSearchCount"));
+    auto button = [page](const char *text) { return toolButtonOf(page, text); };
+    QToolButton *next = button("↓");
+    QToolButton *previous = button("↑");
+    ASSERT_TRUE(edit && count && next && previous);
+    auto state = [table, count] { return QStringLiteral("%1 row %2").arg(count->text()).arg(table->currentRow()); };
+
+    edit->setText(QStringLiteral("pump"));
+    EXPECT_EQ(state(), QStringLiteral("1 of 3 row 0"));
+    // Stepping wraps at both ends; a changed text makes the first match current again.
+    const struct
+    {
+        std::function<void()> act;
+        const char *seen;
+    } steps[] = {
+        {[next] { next->click(); }, "2 of 3 row 1"},
+        {[next] { next->click(); }, "3 of 3 row 3"},
+        {[next] { next->click(); }, "1 of 3 row 0"},
+        {[previous] { previous->click(); }, "3 of 3 row 3"},
+        {[edit] { edit->setText(QStringLiteral("pum")); }, "1 of 3 row 0"},
+        {[edit] { QTest::keyClick(edit, Qt::Key_Return); }, "2 of 3 row 1"},
+        {[edit] { QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier); }, "1 of 3 row 0"},
+        {[edit] { QTest::keyClick(edit, Qt::Key_Enter, Qt::ShiftModifier); }, "3 of 3 row 3"},
+        {[edit] { edit->setText(QStringLiteral("x")); }, "0 of 0 row 3"},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_EQ(state(), QString::fromUtf8(step.seen));
+    }
+    EXPECT_TRUE(edit->property("st_notfound").toBool()) << "no match marks the field";
+    button(".*")->setChecked(true);
+    edit->setText(QStringLiteral("."));
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 5"));
+    // Escape empties the field and clears the marks.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(count->text(), QStringLiteral("0 of 0"));
+    EXPECT_FALSE(edit->property("st_notfound").toBool() || edit->property("st_invalid").toBool());
+
+    // On a screen page the gallery shows only the matching tiles, and every tile again once emptied.
+    for (const char *id : {"Home", "Main", "Setup"})
+        addScreen(QString::fromUtf8(id));
+    f->refreshAllViews();
+    HmiScreenGallery *gallery = f->galleryForTable(f->screenTable);
+    QLineEdit *screenSearch = f->screenTable->parentWidget()->parentWidget()->findChild<QLineEdit *>();
+    ASSERT_TRUE(gallery && screenSearch);
+    auto shown = [gallery] {
+        QStringList ids;
+        for (int row = 0; row < gallery->count(); ++row) {
+            const QString id = gallery->item(row)->data(Qt::UserRole).toString();
+            if (!gallery->item(row)->isHidden() && !id.isEmpty())
+                ids << id;
+        }
+        return ids;
+    };
+    screenSearch->setText(QStringLiteral("main"));
+    EXPECT_EQ(shown(), QStringList({"Main"}));
+    EXPECT_EQ(gallery->currentScreen(), QStringLiteral("Main"));
+    screenSearch->clear();
+    EXPECT_EQ(shown(), QStringList({"Home", "Main", "Setup"}));
+}
+
+TEST_F(HmiManagerFrameTest, PageHandlersWarnOpenTheStartupScreenAndShowPopups)
+{
+    HmiManagerFrame *f = frame();
+    auto pushButton = [](QWidget *page, const char *text) {
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String(text))
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QWidget *dialogsPage = f->dialogTable->parentWidget()->parentWidget();
+    QWidget *screensPage = f->screenTable->parentWidget()->parentWidget();
+    {
+        // Without a row the Dialogs page's buttons only say so.
+        addScreen(QStringLiteral("Ask"), QStringLiteral("popup"));
+        f->dialogTable->setCurrentCell(-1, -1);
+        ModalAnswerer answerer;
+        pushButton(dialogsPage, "Open")->click();
+        pushButton(dialogsPage, "Delete")->click();
+        EXPECT_EQ(answerer.texts, QStringList({"HMI|Select a dialog first.", "HMI|Select a dialog first."}));
+        EXPECT_TRUE(f->screenIds().contains(QStringLiteral("Ask")));
+    }
+    const QString home = addScreen(QStringLiteral("Home"));
+    const QString main = addScreen(QStringLiteral("Main"));
+    {
+        // The variable browser's filter looks at every column of the top-level rows only.
+        QTreeWidget tree;
+        tree.setColumnCount(4);
+        auto *byType = new QTreeWidgetItem(&tree, {"Feed", "pump_1", "", "D0"});
+        auto *byChild = new QTreeWidgetItem(&tree, {"Tank", "INT", "", "D2"});
+        new QTreeWidgetItem(byChild, {"Pump", "INT", "", "D3"});
+        auto *other = new QTreeWidgetItem(&tree, {"Level", "INT", "", "D4"});
+        hmiFilterVariableRows(&tree, QStringLiteral(" Pump "));
+        EXPECT_FALSE(byType->isHidden());
+        EXPECT_TRUE(byChild->isHidden());
+        EXPECT_TRUE(other->isHidden());
+        hmiFilterVariableRows(&tree, QStringLiteral("  "));
+        EXPECT_FALSE(byChild->isHidden() || other->isHidden());
+    }
+    {
+        // A popup reaches the editor of the session's current screen; without one it is ignored.
+        HmiPreviewSession *session = f->previewRuntime();
+        ASSERT_NE(session, nullptr);
+        f->syncFromEditors();
+        ASSERT_TRUE(session->currentScreenId().isEmpty());
+        emit session->popupOpened(QStringLiteral("Ask"));
+        for (const QString &id : {home, main})
+            EXPECT_EQ(f->openEditors().value(id)->canvasView()->popupDocument(), nullptr) << id.toStdString();
+        ASSERT_TRUE(session->start(home));
+        emit session->popupOpened(QStringLiteral("Ask"));
+        const HmiDocument *shownPopup = f->openEditors().value(home)->canvasView()->popupDocument();
+        ASSERT_NE(shownPopup, nullptr);
+        EXPECT_EQ(shownPopup->screenId, QStringLiteral("Ask"));
+        emit session->popupClosed();
+        EXPECT_EQ(f->openEditors().value(home)->canvasView()->popupDocument(), nullptr);
+        session->stop();
+    }
+    {
+        // A startup screen that is no longer listed.
+        f->store.index.startupScreenId = QStringLiteral("Gone");
+        ModalAnswerer answerer;
+        pushButton(screensPage, "Preview from startup")->click();
+        EXPECT_EQ(answerer.texts, QStringList({"HMI|Set a startup screen first."}));
+        EXPECT_FALSE(f->openEditors().value(home)->previewRunning());
+    }
+    {
+        // With a login required the preview starts logged out and with no way back.
+        HmiUser op;
+        op.id = QStringLiteral("op");
+        hmiSetUserPin(&op, QStringLiteral("1234"));
+        f->store.users = {op};
+        f->store.userSettings.requireLogin = true;
+        f->store.index.startupScreenId = home;
+        f->setPreviewUserId(QStringLiteral("op"));
+        ASSERT_EQ(f->previewUser(), QStringLiteral("op"));
+        ModalAnswerer answerer;
+        ASSERT_TRUE(f->openScreen(main, false, home));
+        pushButton(screensPage, "Preview from startup")->click();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+        EXPECT_TRUE(f->previewUser().isEmpty());
+        EXPECT_TRUE(f->openEditors().value(home)->previewRunning());
+        EXPECT_FALSE(f->previewGoBack(false)) << "the back history was emptied";
+    }
 }
 
 TEST_F(HmiManagerFrameTest, ValidationWarningsNarrowToOneScreenById)

@@ -1,12 +1,25 @@
 #include "HmiDesignerFixture.h"
 
+#include <PrintQt.h>
+
+#include <app/Global.h>
+#include <app/GlobalParamItem.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -14,6 +27,7 @@
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 
@@ -28,6 +42,17 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
+}
+
+QByteArray pngOf(int side, Qt::GlobalColor color)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QByteArray svg(const QByteArray &inner = QByteArray())
@@ -63,14 +88,7 @@ TEST_F(HmiResourcesTest, ResourcesAreWrittenImportedListedAndRemoved)
     EXPECT_EQ(f->store.assets.size(), 2);
 
     // Imports: blanks become underscores and names are made free; refusals say why.
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = pngOf(4, Qt::red);
     const QString pump = writeFile(temp.filePath(QStringLiteral("My Pump.png")), png);
     const QString dots = writeFile(temp.filePath(QStringLiteral("a..b.png")), png);
     const QString handler = writeFile(temp.filePath(QStringLiteral("click.svg")), svg("<g onclick=\"x()\"/>"));
@@ -251,6 +269,139 @@ TEST_F(HmiResourcesTest, ControlSkinsAreCopiedAndFiltered)
     const int before = f->store.assets.size();
     EXPECT_EQ(f->openControlSkinGallery(nullptr), QStringLiteral("resources/skins/led_ball_green_01.png"));
     EXPECT_EQ(f->store.assets.size(), before);
+}
+
+TEST_F(HmiResourcesTest, TheGalleriesFollowTheLanguageKeepTheirChoiceAndSayWhyACopyFailed)
+{
+    HmiManagerFrame *f = frame();
+    {
+        // LANGUAGE 0 reads the English skin catalogue, any other value the Chinese one.
+        GlobalParamItem *language = Global::instance()->params.item(QStringLiteral("LANGUAGE"));
+        ASSERT_NE(language, nullptr);
+        const QVariant saved = language->value;
+        QStringList labels;
+        for (int value : {0, 1}) {
+            language->value = value;
+            const QJsonArray entries = f->skinGalleryEntries();
+            labels << (entries.isEmpty() ? QString() : entries.first().toObject().value(QStringLiteral("label")).toString());
+        }
+        language->value = saved;
+        EXPECT_EQ(labels, QStringList({"Gray square rocker switch 01", QStringLiteral("灰色方形船型开关 01")}));
+    }
+    auto currentId = [](QListWidget *list) {
+        return list->currentItem() ? list->currentItem()->data(Qt::UserRole).toString() : QString();
+    };
+    {
+        // Refiltering keeps the chosen skin while it matches, else the first row; a skin that
+        // cannot be copied is named in the warning and nothing is added.
+        QStringList seen;
+        DialogSteps steps({[&seen, currentId](QDialog *dialog) {
+            auto *filter = dialog->findChild<QLineEdit *>(QStringLiteral("skinFilter"));
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("skinList"));
+            filter->setText(QStringLiteral("green"));
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("led_ball_green_01"))
+                    list->setCurrentRow(row);
+            filter->setText(QStringLiteral("ball"));
+            seen << currentId(list);
+            filter->setText(QStringLiteral("rocker"));
+            seen << currentId(list) << list->item(0)->data(Qt::UserRole).toString();
+            auto *broken = new QListWidgetItem(QStringLiteral("Broken"), list);
+            broken->setData(Qt::UserRole, QStringLiteral("no_such_skin"));
+            list->setCurrentItem(broken);
+            pressOk(dialog);
+        }});
+        const int before = f->store.assets.size();
+        EXPECT_TRUE(f->openControlSkinGallery(nullptr).isEmpty());
+        ASSERT_EQ(seen.size(), 3);
+        EXPECT_EQ(seen.at(0), QStringLiteral("led_ball_green_01"));
+        EXPECT_EQ(seen.at(1), seen.at(2));
+        EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Failed to import control skin: skin_not_found"}));
+        EXPECT_EQ(f->store.assets.size(), before);
+    }
+    {
+        // A gallery scene that cannot be read.
+        DialogSteps steps({[](QDialog *dialog) {
+            auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("pickerTabs"));
+            tabs->setCurrentIndex(1);
+            auto *list = tabs->widget(1)->findChild<QListWidget *>(QStringLiteral("sceneGalleryList"));
+            auto *broken = new QListWidgetItem(QStringLiteral("Broken"), list);
+            broken->setData(Qt::UserRole, QStringLiteral("nosuch.svg"));
+            list->setCurrentItem(broken);
+            pressOk(dialog);
+        }});
+        const int before = f->store.assets.size();
+        EXPECT_TRUE(f->pickSceneSvg(nullptr, QString()).isEmpty());
+        EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Failed to import scene SVG: nosuch.svg"}));
+        EXPECT_EQ(f->store.assets.size(), before);
+    }
+}
+
+TEST_F(HmiResourcesTest, TheProjectCatalogueMergesTheDiskFileThenTheStoredBytes)
+{
+    HmiManagerFrame *f = frame();
+    auto catalogue = [](const char *components) {
+        return QByteArray("<C><Category id=\"p\" name=\"Project\">") + components + "</Category></C>";
+    };
+    const QString folder = QDir(temp.path()).filePath(f->hmiRootDir() + QStringLiteral("/components"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/catalog.xml"),
+              catalogue("<Component type=\"Valve9\" kind=\"symbol\" resource=\"symbols/disk.svg\"/>"
+                        "<Component type=\"DiskOnly\" kind=\"symbol\" resource=\"symbols/d.svg\"/>"));
+    f->writeResourceFile(QStringLiteral("components/catalog.xml"),
+                         catalogue("<Component type=\"Valve9\" kind=\"symbol\" resource=\"symbols/stored.svg\"/>"));
+    f->reloadComponentCatalog();
+    const HmiCatalog &catalog = f->componentCatalog();
+    ASSERT_NE(catalog.find(QStringLiteral("Valve9")), nullptr);
+    EXPECT_EQ(catalog.find(QStringLiteral("Valve9"))->resource, folder + QStringLiteral("/symbols/stored.svg"));
+    EXPECT_NE(catalog.find(QStringLiteral("DiskOnly")), nullptr);
+    EXPECT_NE(catalog.find(QStringLiteral("Button")), nullptr) << "the built-in types stay";
+}
+
+TEST_F(HmiResourcesTest, TheHoverPreviewWaitsPerRowAndFollowsTheMouseOnTheScreen)
+{
+    HmiManagerFrame *f = frame();
+    const QByteArray png = pngOf(40, Qt::darkGreen);
+    f->writeResourceFile(QStringLiteral("resources/a.png"), png);
+    f->writeResourceFile(QStringLiteral("resources/b.png"), png);
+    f->refreshResourcesPage();
+    QTableWidget *table = f->resourceTable;
+    f->resize(900, 600);
+    f->show();
+    f->findChild<QTabWidget *>()->setCurrentWidget(table->parentWidget());
+    QCoreApplication::processEvents();
+    auto *preview = f->findChild<QLabel *>(QStringLiteral("assetHoverPreview"));
+    auto *timer = f->findChild<QTimer *>(QStringLiteral("assetHoverTimer"));
+    ASSERT_TRUE(preview && timer);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto move = [table](int row, const QPoint &global) {
+        const QPoint local = table->visualItemRect(table->item(row, 0)).center();
+        QMouseEvent event(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &event);
+    };
+    move(0, screen.topLeft() + QPoint(100, 100));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(preview->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isVisible(); }, 5000));
+    EXPECT_EQ(preview->pos(), screen.topLeft() + QPoint(116, 116));
+
+    // Within the row the preview follows without a new wait, turned left at the right edge.
+    move(0, screen.topLeft() + QPoint(120, 110));
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->pos(), screen.topLeft() + QPoint(136, 126));
+    const QPoint nearEdge(screen.right() - 5, screen.top() + 100);
+    move(0, nearEdge);
+    EXPECT_EQ(preview->pos(), QPoint(nearEdge.x() - preview->width() - 8, nearEdge.y() + 16));
+
+    // Another row hides it and waits again; leaving stops the wait.
+    move(1, screen.topLeft() + QPoint(100, 130));
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(timer->isActive());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_FALSE(timer->isActive());
+    f->hide();
 }
 
 TEST(HmiResourceFunctions, SignaturesSizesAndThePopupPlace)

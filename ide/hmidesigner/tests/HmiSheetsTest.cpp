@@ -1,5 +1,7 @@
 #include "HmiDesignerFixture.h"
 
+#include <PrintQt.h>
+
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
@@ -206,6 +208,35 @@ TEST_F(HmiSheetsTest, RecipeParametersTravelThroughWorkbooks)
                                     "for row in ws.iter_rows(values_only=True): print('|'.join(str(c) for c in row))\n"),
                      {exported}),
               QStringLiteral("Recipe 3\nVariable|Data Type|Value|Description\nSpeed|INT|12|None\nRun|BOOL|true|None"));
+
+    {
+        // Without an id the file is offered as Recipe.xlsx, as .xlsx only; "Delete"
+        // without a current parameter row removes nothing.
+        QString unnamed;
+        QStringList filters;
+        int rowsAfterDelete = -1;
+        DialogSteps steps({[&rowsAfterDelete](QDialog *dialog) {
+                               auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("recipeParams"));
+                               table->setCurrentCell(-1, -1);
+                               for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                                   if (button->text() == QStringLiteral("Delete"))
+                                       button->click();
+                               rowsAfterDelete = table->rowCount();
+                               dialog->findChild<QLineEdit *>(QStringLiteral("recipeId"))->clear();
+                               clickLater(dialog, QStringLiteral("Export Excel"));
+                           },
+                           [&](QDialog *dialog) {
+                               filters = qobject_cast<QFileDialog *>(dialog)->nameFilters();
+                               chooseFile(path("unnamed.xlsx"), &unnamed)(dialog);
+                           },
+                           [](QDialog *dialog) { dialog->reject(); }});
+        f->recipeTable->setCurrentCell(0, 0);
+        f->editRecipeTriggered();
+        EXPECT_EQ(rowsAfterDelete, 2);
+        EXPECT_EQ(unnamed, QStringLiteral("Recipe.xlsx"));
+        EXPECT_EQ(filters, QStringList({"Excel files (*.xlsx)"}));
+        EXPECT_EQ(f->store.recipes.at(0).params.size(), 2);
+    }
 
     // Sheets of other shapes, written by openpyxl.
     const QString script = QStringLiteral(
