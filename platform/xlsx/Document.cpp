@@ -27,6 +27,19 @@ QString columnName(int column)
     return name;
 }
 
+void appendCellRef(QByteArray *out, int column, int row)
+{
+    char letters[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        letters[n++] = char('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
+    }
+    while (n > 0)
+        *out += letters[--n];
+    *out += QByteArray::number(row);
+}
+
 // "AB12" -> (12, 28); (0, 0) when the text is no cell reference.
 QPair<int, int> parseCellRef(const QString &ref)
 {
@@ -422,75 +435,94 @@ bool Document::saveAs(const QString &fileName)
     QList<QByteArray> sheetParts;
     for (int s = 0; s < int(worksheets.size()); ++s) {
         const auto *sheet = worksheets[size_t(s)];
+        // The part is written by hand: besides the list validations it holds
+        // only cell references, numbers and string indexes, and the stream
+        // writer spent most of an export on them. The bytes are the ones the
+        // stream writer produced.
         QByteArray part;
-        QXmlStreamWriter xml(&part);
-        xml.writeStartDocument(QStringLiteral("1.0"), true);
-        xml.writeStartElement(QStringLiteral("worksheet"));
-        xml.writeDefaultNamespace(kMainNs);
+        part.reserve(256 + sheet->cells().size() * 32);
+        part += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"";
+        part += kMainNs;
+        part += "\"><dimension ref=\"";
         const CellRange range = sheet->dimension();
-        xml.writeEmptyElement(QStringLiteral("dimension"));
-        xml.writeAttribute(QStringLiteral("ref"),
-                           range.isValid() ? QStringLiteral("%1%2:%3%4")
-                                                 .arg(columnName(range.firstColumn()))
-                                                 .arg(range.firstRow())
-                                                 .arg(columnName(range.lastColumn()))
-                                                 .arg(range.lastRow())
-                                           : QStringLiteral("A1"));
-        xml.writeStartElement(QStringLiteral("sheetData"));
-        int openRow = 0;
-        const auto &cells = sheet->cells();
-        for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
-            const int row = it.key().first;
-            if (row != openRow) {
-                if (openRow)
-                    xml.writeEndElement();
-                xml.writeStartElement(QStringLiteral("row"));
-                xml.writeAttribute(QStringLiteral("r"), QString::number(row));
-                openRow = row;
-            }
-            xml.writeStartElement(QStringLiteral("c"));
-            xml.writeAttribute(QStringLiteral("r"), columnName(it.key().second) + QString::number(row));
-            const int style = styleOf(it->format);
-            if (style)
-                xml.writeAttribute(QStringLiteral("s"), QString::number(style));
-            const QVariant &value = it->value;
-            switch (value.type()) {
-            case QVariant::Invalid:
-                break;
-            case QVariant::Bool:
-                xml.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-                xml.writeTextElement(QStringLiteral("v"), value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-                break;
-            case QVariant::Int:
-            case QVariant::UInt:
-            case QVariant::LongLong:
-            case QVariant::ULongLong:
-                xml.writeTextElement(QStringLiteral("v"), value.toString());
-                break;
-            case QVariant::Double:
-                xml.writeTextElement(QStringLiteral("v"), QString::number(value.toDouble(), 'g', 17));
-                break;
-            default: {
-                const QString text = value.toString();
-                auto found = stringIndex.constFind(text);
-                int index;
-                if (found == stringIndex.constEnd()) {
-                    index = strings.size();
-                    strings << text;
-                    stringIndex.insert(text, index);
-                } else {
-                    index = *found;
-                }
-                xml.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                xml.writeTextElement(QStringLiteral("v"), QString::number(index));
-            }
-            }
-            xml.writeEndElement();
+        if (range.isValid()) {
+            appendCellRef(&part, range.firstColumn(), range.firstRow());
+            part += ':';
+            appendCellRef(&part, range.lastColumn(), range.lastRow());
+        } else {
+            part += "A1";
         }
-        if (openRow)
-            xml.writeEndElement();
-        xml.writeEndElement(); // sheetData
+        part += "\"/>";
+        const auto &cells = sheet->cells();
+        if (cells.isEmpty()) {
+            part += "<sheetData/>";
+        } else {
+            part += "<sheetData>";
+            int openRow = 0;
+            for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
+                const int row = it.key().first;
+                if (row != openRow) {
+                    if (openRow)
+                        part += "</row>";
+                    part += "<row r=\"";
+                    part += QByteArray::number(row);
+                    part += "\">";
+                    openRow = row;
+                }
+                part += "<c r=\"";
+                appendCellRef(&part, it.key().second, row);
+                part += '"';
+                const int style = styleOf(it->format);
+                if (style) {
+                    part += " s=\"";
+                    part += QByteArray::number(style);
+                    part += '"';
+                }
+                const QVariant &value = it->value;
+                switch (value.type()) {
+                case QVariant::Invalid:
+                    part += "/>";
+                    continue;
+                case QVariant::Bool:
+                    part += value.toBool() ? " t=\"b\"><v>1</v>" : " t=\"b\"><v>0</v>";
+                    break;
+                case QVariant::Int:
+                case QVariant::UInt:
+                case QVariant::LongLong:
+                case QVariant::ULongLong:
+                    part += "><v>";
+                    part += value.toString().toLatin1();
+                    part += "</v>";
+                    break;
+                case QVariant::Double:
+                    part += "><v>";
+                    part += QByteArray::number(value.toDouble(), 'g', 17);
+                    part += "</v>";
+                    break;
+                default: {
+                    const QString text = value.toString();
+                    auto found = stringIndex.constFind(text);
+                    int index;
+                    if (found == stringIndex.constEnd()) {
+                        index = strings.size();
+                        strings << text;
+                        stringIndex.insert(text, index);
+                    } else {
+                        index = *found;
+                    }
+                    part += " t=\"s\"><v>";
+                    part += QByteArray::number(index);
+                    part += "</v>";
+                }
+                }
+                part += "</c>";
+            }
+            part += "</row></sheetData>";
+        }
         if (!sheet->listValidations().isEmpty()) {
+            // User texts: the stream writer escapes them.
+            QByteArray validations;
+            QXmlStreamWriter xml(&validations);
             xml.writeStartElement(QStringLiteral("dataValidations"));
             xml.writeAttribute(QStringLiteral("count"), QString::number(sheet->listValidations().size()));
             for (const Worksheet::ListValidation &validation : sheet->listValidations()) {
@@ -509,9 +541,9 @@ bool Document::saveAs(const QString &fileName)
                 xml.writeEndElement();
             }
             xml.writeEndElement(); // dataValidations
+            part += validations;
         }
-        xml.writeEndElement(); // worksheet
-        xml.writeEndDocument();
+        part += "</worksheet>\n";
         sheetParts << part;
     }
 
