@@ -397,27 +397,43 @@ void exchangingTheTagsSheet(benchmark::State &state)
 }
 BENCHMARK(exchangingTheTagsSheet)->Unit(benchmark::kMillisecond);
 
-// The same workbook written and read by openpyxl, for comparison.
+// The same workbook written and read by openpyxl, for comparison: the rows of
+// our export, written and read back inside Python (start-up and import not timed).
 void exchangingTheTagsSheetWithOpenpyxl(benchmark::State &state)
 {
-    QTemporaryDir box;
+    Designer designer;
+    fillTags(designer, 10000);
+    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags);
+    const QString source = designer.box.filePath(QStringLiteral("ours.xlsx"));
+    if (!designer.frame->writeSheetFile(nullptr, source, QStringLiteral("Tags"), sheet.header, sheet.rows)) {
+        state.SkipWithError("the workbook was not written");
+        return;
+    }
     const QString script = QStringLiteral(
-        "import openpyxl, sys\n"
+        "import openpyxl, sys, time\n"
+        "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))\n"
+        "start = time.perf_counter()\n"
         "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Tags'\n"
-        "ws.append(['Id','Type','Description','Connection'])\n"
-        "for i in range(10000): ws.append(['Tag%d' % i, 'INT', 'tag number %d' % i, ''])\n"
-        "wb.save(sys.argv[1])\n"
-        "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))\n");
+        "for row in rows: ws.append(row)\n"
+        "wb.save(sys.argv[2])\n"
+        "back = list(openpyxl.load_workbook(sys.argv[2]).active.iter_rows(values_only=True))\n"
+        "print(time.perf_counter() - start, len(back))\n");
+    int read = 0;
     for (auto _ : state) {
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, box.filePath(QStringLiteral("t.xlsx"))});
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), script, source, designer.box.filePath(QStringLiteral("theirs.xlsx"))});
         if (!python.waitForFinished(120000) || python.exitCode() != 0) {
             state.SkipWithError("python3 with openpyxl is not available");
             return;
         }
+        const QList<QByteArray> answer = python.readAllStandardOutput().trimmed().split(' ');
+        state.SetIterationTime(answer.value(0).toDouble());
+        read = answer.value(1).toInt() - 1;
     }
+    state.counters["rows"] = read;
 }
-BENCHMARK(exchangingTheTagsSheetWithOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(exchangingTheTagsSheetWithOpenpyxl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void searchingTenThousandRows(benchmark::State &state)
 {

@@ -10,7 +10,12 @@ bool Worksheet::write(int row, int column, const QVariant &value, const Format &
         m_cells.remove({row, column});
         return true;
     }
-    m_cells.insert({row, column}, Cell{value, format});
+    const QPair<int, int> key(row, column);
+    // Cells usually come in order: appending with the end as hint saves the search.
+    if (!m_cells.isEmpty() && m_cells.lastKey() < key)
+        m_cells.insert(m_cells.cend(), key, Cell{value, format});
+    else
+        m_cells.insert(key, Cell{value, format});
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include <platform/xlsx/Document.h>
+#include <platform/xlsx/SheetXmlReader.h>
 #include <platform/xlsx/tests/Openpyxl.h>
 
 #include <gtest/gtest.h>
@@ -163,4 +164,145 @@ TEST(Xlsx, AChartSheetKeepsItsPlaceWithoutCells)
     Document reread(again);
     ASSERT_EQ(reread.workbook()->sheetCount(), 1);
     EXPECT_EQ(reread.read(1, 1).toString(), QStringLiteral("x"));
+}
+
+namespace {
+
+// "row,column=value(type)/fill;" for every cell, in order.
+QString cellsOf(const Worksheet &sheet)
+{
+    QString text;
+    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
+        text += QStringLiteral("%1,%2=%3(%4)/%5;")
+                    .arg(it.key().first)
+                    .arg(it.key().second)
+                    .arg(it->value.toString(), QString::fromLatin1(it->value.typeName()))
+                    .arg(it->format.fillPattern());
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Xlsx, ThePlainSheetReaderReadsAsTheGeneralOneOrStepsAside)
+{
+    const QStringList strings = {"zero", "one", "two"};
+    Format fill;
+    fill.setFillPattern(Format::PatternSolid);
+    fill.setPatternBackgroundColor(Qt::yellow);
+    const QList<Format> formats = {Format(), fill};
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\" "
+                            "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+                            "<dimension ref=\"A1:C3\"/><sheetData>";
+    const QByteArray tail = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool plain; // read by the plain reader
+        bool wellFormed;
+    } parts[] = {
+        {"spreadsheet program", head + "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                       "<c r=\"B1\" s=\"1\"><v>2.5</v></c><c r=\"C1\" t=\"b\"><v> 1 </v></c></row>"
+                                       "<row r=\"3\"><c r=\"A3\" s=\"1\"/><c t=\"str\"><f>A1</f><v>a &amp; b</v></c>"
+                                       "<c r=\"c3\" t=\"e\"><v>#N/A</v></c></row>" + tail,
+         true, true},
+        {"no references", head + "<row><c t=\"s\"><v>1</v></c><c><v>1e3</v></c></row><row/><row><c><v>x</v></c>"
+                                 "<c t=\"s\"><v> 2 </v></c><c t=\"s\"><v>9</v></c><c r=\"Z0\"><v>4</v></c></row>" + tail,
+         true, true},
+        {"references with entities", head + "<row r=\"&#50;\"><c r=\"B&#x32;\" t='s'><v>&#49;</v></c></row>" + tail, true, true},
+        {"inline strings", head + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>in</t></is></c>"
+                                  "<c r=\"B1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t xml:space=\"preserve\"> a </t></r>"
+                                  "<r><t>b</t></r><rPh><t>skip</t></rPh><phoneticPr/></is></c><c r=\"C1\" t=\"inlineStr\"><is><t/></is></c>"
+                                  "<c r=\"D1\"><is><t>not inline</t></is></c><c r=\"E1\" t=\"inlineStr\"/></row>" + tail,
+         true, true},
+        {"an element in an inline text", head + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<b/></t></is></c></row>" + tail,
+         false, false},
+        {"deeper values skipped", head + "<row r=\"1\"><c r=\"A1\"><f><v>7</v></f></c><c r=\"B1\"><v/></c></row>" + tail, true, true},
+        {"a comment", head + "<!-- made by hand --><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + tail, false, true},
+        {"prefixed elements", "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                              "<x:row r=\"1\"><x:c r=\"A1\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+         false, true},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row r=\"1\"><c r=\"A1\">"
+                             "<v>5</v></c></row></sheetData></worksheet>",
+         false, true},
+        {"beyond ASCII", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xc3\xbc</v></c></row>" + tail, false, true},
+        {"a character beyond ASCII", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&#252;</v></c></row>" + tail, false, true},
+        {"line ends of another system", head + "<row r=\"1\">\r\n<c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>" + tail, false, true},
+        {"a tab in an attribute", head + "<row r=\"1\"><c r=\"A1\t\"><v>5</v></c></row>" + tail, false, true},
+        {"mismatched end", head + "<row r=\"1\"><c r=\"A1\"><v>5</v></row></c>" + tail, false, false},
+        {"unclosed", head + "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>", false, false},
+        {"an element in a value", head + "<row r=\"1\"><c r=\"A1\"><v>5<b/></v></c></row>" + tail, false, false},
+        {"an unknown entity", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;</v></c></row>" + tail, false, false},
+        {"a repeated attribute", head + "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>5</v></c></row>" + tail, false, false},
+        {"an undeclared prefix", head + "<row r=\"1\" q:x=\"1\"><c r=\"A1\"><v>5</v></c></row>" + tail, false, false},
+        {"an unquoted value", head + "<row r=1><c r=\"A1\"><v>5</v></c></row>" + tail, false, false},
+        {"text beside the root", head + tail + "junk", false, false},
+        {"a second root", head + tail + "<worksheet/>", false, false},
+        {"a control character", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\x01</v></c></row>" + tail, false, false},
+        {"a section end in text", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>]]></v></c></row>" + tail, false, false},
+        {"nothing", QByteArray(), false, false},
+    };
+    for (const auto &part : parts) {
+        SCOPED_TRACE(part.name);
+        Worksheet plain(QStringLiteral("p"));
+        Worksheet general(QStringLiteral("g"));
+        EXPECT_EQ(SheetXmlReader::readPlain(part.xml, strings, formats, &plain), part.plain);
+        EXPECT_EQ(SheetXmlReader::readGeneral(part.xml, strings, formats, &general), part.wellFormed);
+        if (part.plain) {
+            EXPECT_EQ(cellsOf(plain).toStdString(), cellsOf(general).toStdString());
+        } else {
+            EXPECT_TRUE(plain.cells().isEmpty()) << "a part it declines leaves the sheet alone";
+        }
+        Worksheet either(QStringLiteral("e"));
+        EXPECT_EQ(SheetXmlReader::read(part.xml, strings, formats, &either), part.wellFormed);
+        if (part.wellFormed) {
+            EXPECT_EQ(cellsOf(either), cellsOf(general));
+        }
+    }
+    {
+        // The values themselves, for the first part.
+        Worksheet sheet(QStringLiteral("s"));
+        ASSERT_TRUE(SheetXmlReader::readPlain(parts[0].xml, strings, formats, &sheet));
+        EXPECT_EQ(cellsOf(sheet).toStdString(), "1,1=zero(QString)/0;1,2=2.5(double)/1;1,3=true(bool)/0;3,1=()/1;"
+                                                "3,2=a & b(QString)/0;3,3=#N/A(QString)/0;");
+    }
+}
+
+TEST(Xlsx, ThePlainSheetReaderReadsTheSheetsOfOpenpyxlAsTheGeneralOne)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(
+                              "import sys, zipfile, openpyxl\n"
+                              "from openpyxl.styles import PatternFill\n"
+                              "wb = openpyxl.Workbook(); ws = wb.active\n"
+                              "ws.append(['Id', 'Value', 'Flag', 'Note'])\n"
+                              "for i in range(200): ws.append(['tag%d' % i, i * 1.5, i % 2 == 0, 'a<b & \"c\"' if i % 7 else None])\n"
+                              "ws['F3'] = '=A1'; ws['G4'].fill = PatternFill('solid', fgColor='FFFF00'); ws['AB9'] = -3\n"
+                              "wb.save(sys.argv[1] + '/o.xlsx')\n"
+                              "z = zipfile.ZipFile(sys.argv[1] + '/o.xlsx')\n"
+                              "open(sys.argv[1] + '/sheet.xml', 'wb').write(z.read('xl/worksheets/sheet1.xml'))\n"),
+                          {dir.path()}, &out))
+        << out.toStdString();
+    QFile file(dir.filePath(QStringLiteral("sheet.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    QStringList strings;
+    for (int i = 0; i < 1000; ++i)
+        strings << QStringLiteral("s%1").arg(i);
+    Format fill;
+    fill.setFillPattern(Format::PatternSolid);
+    const QList<Format> formats = {Format(), fill, fill};
+    Worksheet plain(QStringLiteral("p"));
+    Worksheet general(QStringLiteral("g"));
+    ASSERT_TRUE(SheetXmlReader::readPlain(xml, strings, formats, &plain)) << xml.left(400).toStdString();
+    ASSERT_TRUE(SheetXmlReader::readGeneral(xml, strings, formats, &general));
+    EXPECT_EQ(plain.cells().size(), general.cells().size());
+    EXPECT_EQ(cellsOf(plain), cellsOf(general));
 }
