@@ -194,8 +194,9 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
             DialogSteps idSteps({typeAndAccept("scriptId", id)});
             EXPECT_EQ(f->execScriptLibDialog(&script), ok) << id.toStdString();
             EXPECT_EQ(idSteps.answerer.texts.isEmpty(), ok) << id.toStdString();
-            if (!ok)
+            if (!ok) {
                 EXPECT_EQ(idSteps.answerer.texts.value(0), QStringLiteral("HMI|Invalid id."));
+            }
         }
     }
     {
@@ -262,6 +263,7 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
     for (const auto &entry : tasks) {
         Hmi::TaskDef task = f->store.tasks.at(0);
         const int tagsBefore = f->store.tags.size();
+        const int connectionsBefore = f->connectionTable->rowCount();
         DialogSteps steps({fillAndAccept(entry.fields)});
         EXPECT_EQ(f->execTaskDialog(&task), entry.ok) << entry.message;
         if (*entry.message)
@@ -274,9 +276,21 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
             EXPECT_EQ(task.cycleMs, 0);
         }
         if (entry.fields.value(0).first == QStringLiteral("taskTags")) {
-            // The member path made its tag, kept although the id was refused.
+            // The member path made its tag, kept although the id was refused, and the pages show it.
             EXPECT_EQ(f->store.tags.size(), tagsBefore + 1);
+            EXPECT_GT(f->connectionTable->rowCount(), connectionsBefore);
         }
+    }
+    {
+        // Empty parts between commas are skipped.
+        HmiTag flow;
+        flow.id = QStringLiteral("Flow");
+        flow.type = QStringLiteral("INT");
+        f->store.tags.append(flow);
+        Hmi::TaskDef task = f->store.tasks.at(0);
+        DialogSteps steps({fillAndAccept({{"taskEvent", "onTagChange"}, {"taskTags", " Level, ,,Flow,"}})});
+        ASSERT_TRUE(f->execTaskDialog(&task)) << steps.answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(task.tags, QStringList({"Level", "Flow"}));
     }
     {
         f->taskTable->setCurrentCell(0, 0);

@@ -384,6 +384,11 @@ TEST_F(HmiResourcesTest, TheHoverPreviewWaitsPerRowAndFollowsTheMouseOnTheScreen
     EXPECT_FALSE(preview->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isVisible(); }, 5000));
     EXPECT_EQ(preview->pos(), screen.topLeft() + QPoint(116, 116));
+    const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        f->grab().save(shots + QStringLiteral("/hmi-resources-page.png"));
+        preview->grab().save(shots + QStringLiteral("/hmi-resource-hover.png"));
+    }
 
     // Within the row the preview follows without a new wait, turned left at the right edge.
     move(0, screen.topLeft() + QPoint(120, 110));

@@ -423,7 +423,9 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
     };
     f->store.alarms.clear();
     f->refreshAlarmsPage();
-    EXPECT_TRUE(printed([f] { f->printAlarmsTriggered(); }).contains(QStringLiteral("(empty)")));
+    const QString emptyPage = printed([f] { f->printAlarmsTriggered(); });
+    EXPECT_TRUE(emptyPage.contains(QStringLiteral("(empty)")));
+    EXPECT_TRUE(emptyPage.contains(f->alarmTable->horizontalHeaderItem(0)->text())) << "the header row is printed";
     EXPECT_TRUE(printed([f] { f->printAlarmsTriggered(); }).endsWith(QStringLiteral("|HMI Alarms")));
     QTableWidget table(1, 1);
     table.setHorizontalHeaderLabels({QStringLiteral("A&B")});
