@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 
 const char kExcelFilter[] = "Excel files (*.xlsx)";
@@ -129,14 +131,10 @@ bool HmiManagerFrame::writeSheetFile(QWidget *parent, const QString &path, const
         exportFailed(parent, QObject::tr("Failed to save Excel file:\n%1").arg(path));
         return false;
     }
-    if ((target.exists() || target.isSymLink()) && !QFile::remove(path)) {
+    // One rename replaces the target: there is no moment without either file.
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(staged);
         exportFailed(parent, QObject::tr("Cannot overwrite the file. It may be open in Excel:\n%1").arg(path));
-        return false;
-    }
-    if (!QFile::rename(staged, path)) {
-        QFile::remove(staged);
-        exportFailed(parent, QObject::tr("Failed to save Excel file:\n%1").arg(path));
         return false;
     }
     return true;

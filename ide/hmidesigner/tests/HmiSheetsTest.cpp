@@ -457,6 +457,15 @@ TEST_F(HmiSheetsTest, AFailedExportKeepsThePreviousFile)
     old.close();
     EXPECT_TRUE(f->writeSheetFile(f, target, QStringLiteral("S"), {QStringLiteral("Id")}, {{QStringLiteral("a")}}));
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.xlsx"}));
+
+    // A target that cannot be replaced (a folder with content) stays as it was, and no staged copy is left.
+    const QString blocked = path("blocked.xlsx");
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    answerer.texts.clear();
+    EXPECT_FALSE(f->writeSheetFile(f, blocked, QStringLiteral("S"), {QStringLiteral("Id")}, {}));
+    EXPECT_EQ(answerer.texts, QStringList({QStringLiteral("Export failed|Cannot overwrite the file. It may be open in Excel:\n") + blocked}));
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.xlsx"}));
 }
 
 TEST(HmiRecipeValues, TextsOfBoolAndStringValues)
