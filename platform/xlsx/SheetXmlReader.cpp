@@ -366,22 +366,40 @@ bool PlainScanner::declaration()
 {
     if (end - p < 5 || std::memcmp(p, "<?xml", 5) != 0 || (end - p > 5 && !isSpace(p[5])))
         return true;
-    const char *close = p;
-    while (close + 1 < end && !(close[0] == '?' && close[1] == '>'))
-        ++close;
-    if (close + 1 >= end)
-        return false;
-    const QByteArray body = QByteArray(p + 5, int(close - p - 5)).toLower();
-    const int encoding = body.indexOf("encoding");
-    if (encoding >= 0) {
-        const QByteArray rest = body.mid(encoding + 8).trimmed();
-        if (!rest.startsWith("=") || !(rest.mid(1).trimmed().startsWith("\"utf-8\"") || rest.mid(1).trimmed().startsWith("'utf-8'")))
+    p += 5;
+    // version, then encoding and standalone when present, in this order.
+    int next = 0;
+    for (;;) {
+        const char *before = p;
+        skipBlanks();
+        if (end - p >= 2 && p[0] == '?' && p[1] == '>') {
+            p += 2;
+            return next > 0;
+        }
+        Span key;
+        if (p == before || !name(&key, false) || !skipBlanksTo('='))
+            return false;
+        ++p;
+        skipBlanks();
+        if (p >= end || (*p != '"' && *p != '\''))
+            return false;
+        const char quote = *p++;
+        const char *start = p;
+        while (p < end && *p != quote)
+            ++p;
+        if (p >= end)
+            return false;
+        const Span value{start, int(p - start)};
+        ++p;
+        const int index = key.is("version") ? 0 : key.is("encoding") ? 1 : key.is("standalone") ? 2 : -1;
+        if (index < next || (next == 0 && index != 0))
+            return false;
+        next = index + 1;
+        if ((index == 0 && !value.is("1.0"))
+            || (index == 1 && QByteArray(value.data, value.size).toLower() != "utf-8")
+            || (index == 2 && !value.is("yes") && !value.is("no")))
             return false;
     }
-    if (!body.contains("version") || !(body.contains("\"1.0\"") || body.contains("'1.0'")))
-        return false;
-    p = close + 2;
-    return true;
 }
 
 Span PlainScanner::attribute(const QVarLengthArray<Attribute, 8> &attributes, const char *name)

@@ -232,6 +232,11 @@ TEST(Xlsx, ThePlainSheetReaderReadsAsTheGeneralOneOrStepsAside)
         {"beyond ASCII", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xc3\xbc</v></c></row>" + tail, false, true},
         {"a character beyond ASCII", head + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&#252;</v></c></row>" + tail, false, true},
         {"line ends of another system", head + "<row r=\"1\">\r\n<c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>" + tail, false, true},
+        {"a declaration in lower case", "<?xml version='1.0' encoding='utf-8'?><worksheet><sheetData><row r=\"1\">"
+                                        "<c r=\"A1\"><v>5</v></c></row></sheetData></worksheet>",
+         true, true},
+        {"no declaration", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData></worksheet>", true, true},
+        {"a broken declaration", "<?xml version=\"1.0\" junk=\"1\"?><worksheet><sheetData/></worksheet>", false, false},
         {"a tab in an attribute", head + "<row r=\"1\"><c r=\"A1\t\"><v>5</v></c></row>" + tail, false, true},
         {"mismatched end", head + "<row r=\"1\"><c r=\"A1\"><v>5</v></row></c>" + tail, false, false},
         {"unclosed", head + "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>", false, false},
