@@ -158,6 +158,18 @@ private:
         skipBlanks();
         return p < end && *p == c;
     }
+    // After an attribute's name: blanks, '=', blanks and the opening quote, which is returned.
+    bool valueStart(char *quote)
+    {
+        if (!skipBlanksTo('='))
+            return false;
+        ++p;
+        skipBlanks();
+        if (p >= end || (*p != '"' && *p != '\''))
+            return false;
+        *quote = *p++;
+        return true;
+    }
     bool text(QByteArray *out);
     bool entity(QByteArray *out);
     bool name(Span *out, bool prefixAllowed);
@@ -293,13 +305,9 @@ bool PlainScanner::startTag(Span *elementName, QVarLengthArray<Attribute, 8> *at
         Attribute attribute;
         if (!name(&attribute.name, true))
             return false;
-        if (!skipBlanksTo('='))
+        char quote = 0;
+        if (!valueStart(&quote))
             return false;
-        ++p;
-        skipBlanks();
-        if (p >= end || (*p != '"' && *p != '\''))
-            return false;
-        const char quote = *p++;
         const char *first = p;
         const char *start = p;
         bool decoded = false;
@@ -377,13 +385,9 @@ bool PlainScanner::declaration()
             return next > 0;
         }
         Span key;
-        if (p == before || !name(&key, false) || !skipBlanksTo('='))
+        char quote = 0;
+        if (p == before || !name(&key, false) || !valueStart(&quote))
             return false;
-        ++p;
-        skipBlanks();
-        if (p >= end || (*p != '"' && *p != '\''))
-            return false;
-        const char quote = *p++;
         const char *start = p;
         while (p < end && *p != quote)
             ++p;
