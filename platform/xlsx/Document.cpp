@@ -1,5 +1,4 @@
 #include "Document.h"
-#include "SheetXmlReader.h"
 
 #include <app/ZipHelper.h>
 
@@ -39,6 +38,24 @@ void appendCellRef(QByteArray *out, int column, int row)
     while (n > 0)
         *out += letters[--n];
     *out += QByteArray::number(row);
+}
+
+// "AB12" -> (12, 28); (0, 0) when the text is no cell reference.
+QPair<int, int> parseCellRef(const QString &ref)
+{
+    int column = 0;
+    int i = 0;
+    for (; i < ref.size() && ref[i].isLetter(); ++i) {
+        const QChar c = ref[i].toUpper();
+        if (c < 'A' || c > 'Z' || column > 16384)
+            return {0, 0};
+        column = column * 26 + (c.unicode() - 'A' + 1);
+    }
+    bool ok = false;
+    const int row = ref.mid(i).toInt(&ok);
+    if (!ok || column == 0 || row < 1)
+        return {0, 0};
+    return {row, column};
 }
 
 QString colorText(const QColor &color)
@@ -85,6 +102,28 @@ struct Package
     }
 };
 
+// Reads the text of the current <si> or <is>: its <t>, or the <t> of its
+// runs; phonetic runs are left out.
+QString readStringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    int depth = 1;
+    while (!xml.atEnd() && depth > 0) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("t"))
+                text += xml.readElementText();
+            else if (xml.name() == QLatin1String("rPh"))
+                xml.skipCurrentElement();
+            else
+                ++depth;
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    return text;
+}
+
 QStringList readSharedStrings(const QByteArray &data)
 {
     QStringList strings;
@@ -93,7 +132,7 @@ QStringList readSharedStrings(const QByteArray &data)
         if (xml.name() == QLatin1String("sst"))
             continue;
         if (xml.name() == QLatin1String("si"))
-            strings << SheetXmlReader::readStringItem(xml);
+            strings << readStringItem(xml);
         else
             xml.skipCurrentElement();
     }
@@ -150,6 +189,78 @@ QList<Format> readStyles(const QByteArray &data)
         }
     }
     return formats;
+}
+
+bool readSheet(const QByteArray &data, const QStringList &strings, const QList<Format> &formats, Worksheet *sheet)
+{
+    QXmlStreamReader xml(data);
+    int row = 0;
+    int column = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            const int r = xml.attributes().value("r").toInt();
+            row = r > 0 ? r : row + 1;
+            column = 0;
+            continue;
+        }
+        if (xml.name() != QLatin1String("c"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QPair<int, int> ref = parseCellRef(attributes.value("r").toString());
+        if (ref.first > 0) {
+            row = ref.first;
+            column = ref.second;
+        } else {
+            ++column;
+        }
+        const QString type = attributes.value("t").toString();
+        const int style = attributes.value("s").toInt();
+        QString valueText;
+        bool hasValue = false;
+        QString inlineText;
+        bool hasInline = false;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("v")) {
+                valueText = xml.readElementText();
+                hasValue = true;
+            } else if (xml.name() == QLatin1String("is")) {
+                inlineText = readStringItem(xml);
+                hasInline = true;
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+        QVariant value;
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = valueText.toInt(&ok);
+            if (ok && index >= 0 && index < strings.size())
+                value = strings[index];
+        } else if (type == QLatin1String("inlineStr")) {
+            if (hasInline)
+                value = inlineText;
+        } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+            if (hasValue)
+                value = valueText;
+        } else if (type == QLatin1String("b")) {
+            if (hasValue)
+                value = valueText.trimmed() == QLatin1String("1");
+        } else if (hasValue) {
+            bool ok = false;
+            const double number = valueText.toDouble(&ok);
+            if (ok)
+                value = number;
+            else
+                value = valueText;
+        }
+        const Format format = style >= 0 && style < formats.size() ? formats[style] : Format();
+        if (row >= 1 && column >= 1 && (value.isValid() || !format.isDefault()))
+            sheet->write(row, column, value, format);
+    }
+    return !xml.hasError();
 }
 
 } // namespace
@@ -281,7 +392,7 @@ bool Document::load(const QString &fileName)
         if (!package.entry(target, sheetXml))
             continue; // a chart sheet or a missing part: not a worksheet
         Worksheet *sheet = m_workbook->addWorksheet(name);
-        if (!SheetXmlReader::read(sheetXml, strings, formats, sheet)) {
+        if (!readSheet(sheetXml, strings, formats, sheet)) {
             m_error = QStringLiteral("worksheet %1 is not well-formed").arg(name);
             return false;
         }
