@@ -141,7 +141,6 @@ QHBoxLayout *General::buildParameterRow(const MenuParameterPtr &parameter, int c
     parameter->label = label;
     if (!parameter->allowedValues.isEmpty()) {
         auto *combo = new QComboBox(parent);
-        combo->setStyleSheet(QString());
         combo->setContextMenuPolicy(Qt::CustomContextMenu);
         const int value = parameter->channelValues[channel].value;
         int widest = 0;

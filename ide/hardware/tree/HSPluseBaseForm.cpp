@@ -29,11 +29,22 @@ QList<QWidget *> valueWidgets(QWidget *page)
     return page->findChildren<QWidget *>(QString(), Qt::FindChildrenRecursively);
 }
 
+// The frame a page belongs to: its parent, or the parent's frame when the
+// page is made inside the frame's scroll area.
+template <typename Frame> Frame *owningFrame(QWidget *parent)
+{
+    for (QWidget *widget = parent; widget; widget = widget->parentWidget()) {
+        if (auto *frame = qobject_cast<Frame *>(widget))
+            return frame;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HSPluseBaseForm::HSPluseBaseForm(PLC_Project *project, menubase *group, QWidget *parent)
-    : QWidget(parent), m_project(project), m_group(group), m_pulseForm(qobject_cast<HSPulseForm *>(parent)),
-      m_counterForm(qobject_cast<HSCForm *>(parent))
+    : QWidget(parent), m_project(project), m_group(group), m_pulseForm(owningFrame<HSPulseForm>(parent)),
+      m_counterForm(owningFrame<HSCForm>(parent))
 {
 }
 

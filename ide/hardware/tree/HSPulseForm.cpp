@@ -50,16 +50,18 @@ QPushButton *titleButton(QWidget *parent, const char *name, const char *icon, co
     return button;
 }
 
-QScrollArea *pageArea(QWidget *tab, const char *areaName, QWidget *page, bool resizable)
+// The area's style sheet carries its page's rule too, and the page is made
+// inside the area: a style sheet given to a built page, or a built page moved
+// under a styled parent, re-polishes every child, and each combo box then
+// builds its popup.
+QScrollArea *pageArea(QWidget *tab, const char *areaName, const char *pageName, bool resizable)
 {
     auto *area = new QScrollArea(tab);
     area->setObjectName(QLatin1String(areaName));
     area->setWidgetResizable(resizable);
-    area->setStyleSheet(QStringLiteral("QScrollArea#%1 { background-color: white; border: none;}").arg(QLatin1String(areaName)));
-    if (page) {
-        page->setStyleSheet(QStringLiteral("QWidget#%1{background-color: white; border: none;}").arg(page->objectName()));
-        area->setWidget(page);
-    }
+    area->setStyleSheet(QStringLiteral("QScrollArea#%1 { background-color: white; border: none;}"
+                                       "QWidget#%2{background-color: white; border: none;}")
+                            .arg(QLatin1String(areaName), QLatin1String(pageName)));
     return area;
 }
 
@@ -153,9 +155,12 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     if (!m_group)
         return;
 
-    m_hardwarePage = new HSPulseHWConfForm(plc, m_group, this);
+    QScrollArea *hardwareArea = pageArea(general, "QScrollArea_HWConf", "m_HSpulseHWConfForm", true);
+    QScrollArea *homingArea = pageArea(home, "QScrollArea_Home", "m_HSPulseHomeForm", true);
+    m_debugArea = pageArea(debug, "QScrollArea_Debug", "m_HSPulseDebugForm", false);
+    m_hardwarePage = new HSPulseHWConfForm(plc, m_group, hardwareArea);
     m_hardwarePage->setObjectName(QStringLiteral("m_HSpulseHWConfForm"));
-    m_homingPage = new HSPulseHomeForm(plc, m_group, this);
+    m_homingPage = new HSPulseHomeForm(plc, m_group, homingArea);
     m_homingPage->setObjectName(QStringLiteral("m_HSPulseHomeForm"));
     if (debugFactory())
         m_debugPage = debugFactory()(plc, m_group, this);
@@ -165,9 +170,12 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
         page->bindParameters(&m_combos);
         HSPluseBaseForm::connectPageSignals(page);
     }
-    general->layout()->addWidget(pageArea(general, "QScrollArea_HWConf", m_hardwarePage, true));
-    home->layout()->addWidget(pageArea(home, "QScrollArea_Home", m_homingPage, true));
-    m_debugArea = pageArea(debug, "QScrollArea_Debug", m_debugPage, false);
+    hardwareArea->setWidget(m_hardwarePage);
+    general->layout()->addWidget(hardwareArea);
+    homingArea->setWidget(m_homingPage);
+    home->layout()->addWidget(homingArea);
+    if (m_debugPage)
+        m_debugArea->setWidget(m_debugPage);
     m_debugArea->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_debugArea->setFrameShape(QFrame::NoFrame);
     m_debugArea->setContentsMargins(0, 0, 0, 0);
