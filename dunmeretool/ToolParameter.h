@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     QString folder;
     int hostMode = 0;
 
+public slots:
+    // Keeps the saved list as the current modules and passes it on.
+    void applyModulesSaved(const QList<ModuleParameter> &modules);
+
 signals:
     void modulesSaved(const QList<ModuleParameter> &modules);
 };
@@ -38,6 +43,6 @@ signals:
 DUNMERE_EXPORT int showOrvikTool(ToolParameter &parameter, int activeIndex);
 DUNMERE_EXPORT int downloadOrvikTool(ToolParameter &parameter);
 DUNMERE_EXPORT bool isVoRuzeDeviceInList(const QString &deviceName, const QString &folder);
-// The device names the tool knows, read from below folder.
-DUNMERE_EXPORT QStringList loadVoRuzeDeviceList(const QString &folder);
+// The module types the tool knows, each with its family, read from below folder.
+DUNMERE_EXPORT QMap<QString, QString> loadVoRuzeDeviceList(const QString &folder);
 extern "C" DUNMERE_EXPORT const char *ModuleGetVersion();

@@ -226,6 +226,7 @@ void EipConfigWidget::setupToolBar()
     configToolAction = toolBar->addAction(QIcon(QStringLiteral(":/eip/images/configurationTool.png")),
                                           tr("Configuration Tool"));
     configToolAction->setToolTip(tr("Configuration Tool"));
+    connect(configToolAction, &QAction::triggered, this, &EipConfigWidget::onOpenVoRuze);
     toolBar->addSeparator();
     zoomOutAction = add(tr("Zoom Out"), ":/eip/images/zoonin.png", &EipConfigWidget::onZoomOut);
     zoomBox = new QComboBox(toolBar);

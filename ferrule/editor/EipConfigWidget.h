@@ -2,6 +2,8 @@
 
 #include <ferrule/editor/EipCanvasItems.h>
 
+#include <dunmeretool/ToolParameter.h>
+
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -118,7 +120,7 @@ public:
     // Releases every binding of the bus and loads the empty configuration.
     void clearConfiguration();
 
-    // Device tool
+    // Device tool: a whole session is one undo step; after the PLC download the couplers get theirs.
     void downloadAttachedDevices();
 
     // References for the AI chat: the frame path, "#device:" and the device number.
@@ -213,6 +215,9 @@ public:
     int toolLanguage = 25;
 
 public slots:
+    void openVoRuzeForDevices(EipDeviceItem *activeDevice);
+    void onOpenVoRuze();
+    void applyVoRuzeModulesSaved(QList<ModuleParameter> modules);
     void onImportEds();
     void onUninstallEds();
     void onDeviceTreeContextMenuRequested(const QPoint &pos);
@@ -276,7 +281,6 @@ QString aiDragBadgeText(int count);
 QString aiDragLabel(const EipDeviceItem *device, int count);
 QPixmap makeAiDragPixmap(const EipDeviceItem *device, int count, const QFont &font);
 
-class ToolParameter;
 // The device tool knows a device by its module name, or by its name when it has none.
 QString eipToolKey(const EipDeviceItem *device);
 // The device tool's data folder below the application folder.

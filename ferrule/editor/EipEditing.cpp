@@ -477,8 +477,15 @@ void EipConfigWidget::onCanvasContextMenu(const QPoint &viewportPos)
             chosenAction = [this, devices, checked] { setNotDownLoadToPlcForDevices(devices, checked); };
         });
         menu.addSeparator();
-        const QString key = device->moduleName.trimmed().isEmpty() ? device->name : device->moduleName.trimmed();
-        add(tr("Configuration Tool"), {}, isVoRuzeDeviceInList(key, eipApplicationFolder() + "/plugins/Tessor_Data/"));
+        add(tr("Configuration Tool"), [this, device] { openVoRuzeForDevices(device); },
+            isVoRuzeDeviceInList(eipToolKey(device), eipToolFolder()));
+        menu.addSeparator();
+        add(tr("Add to Current AI"),
+            [this, device] {
+                const QList<EipDeviceItem *> group = selectedDeviceRefItems(device);
+                sendDeviceRefsToAi(deviceRefsOf(group), group.isEmpty() ? device : group.first(), false);
+            },
+            !deviceRefText(device).isEmpty());
     } else if (lane) {
         const int k = lane->index;
         const bool hasDevices = !devicesOnLane(k).isEmpty();
