@@ -130,6 +130,8 @@ public:
     EipDeviceItem *deviceFromRef(const QString &ref) const;
     QByteArray deviceDetailBytes(const QString &ref) const;
     bool sendDeviceRefsToAi(const QStringList &refs, EipDeviceItem *device, bool viaDrag);
+    // Puts placed devices back onto their slots with their usual look.
+    void snapDevicesToSlots(const QList<EipDeviceItem *> &devices);
 
     // Snapshots and target configurations
     void closeDevicePages(const QList<EipDeviceItem *> &devices);

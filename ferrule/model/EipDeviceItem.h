@@ -79,6 +79,11 @@ public:
     void setBusY(qreal y);
     void removeConnectorItems();
 
+    // Ends a mouse drag and puts the device back where it was pressed.
+    void cancelMouseDrag();
+    // Hands a running drag over to the AI chat as a drag of the group's references.
+    void beginAiDrag();
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -89,11 +94,16 @@ signals:
     void ioMappingTopologyChanged();
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
     void syncConnectors();
+    void stopPollTimer();
 };
 
 // Stores the connections as the device's user connections with every id completed.
