@@ -4,6 +4,7 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipIoMapping.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDomDocument>
 #include <QGraphicsScene>
@@ -242,6 +243,71 @@ void EipConnectionParameters::adaptForScannerFold(const EipConnection &c)
     if (t2oLow > kSizeField)
         qWarning().noquote() << "EIP export adapt: T->O ForwardOpen low9 overflow after EIPScanner fold:"
                              << "foLow" << t2oLow << "conn" << c.name;
+}
+
+namespace {
+
+// Bytes one item of a mapped member takes in the scanner's buffer.
+int scannerItemBytes(const QString &type)
+{
+    if (type == QLatin1String("BOOL"))
+        return 1;
+    static const QStringList doubleWords{QStringLiteral("DINT"), QStringLiteral("UDINT"), QStringLiteral("DWORD"),
+                                         QStringLiteral("REAL")};
+    return doubleWords.contains(type) ? 4 : 2;
+}
+
+int scannerBytes(const EipDeviceItem *d, const QString &direction)
+{
+    int bytes = 0;
+    for (const EipIoMapRow &row : collectMappingRows(d)) {
+        const QString address = d->ioPlcMapping.value(row.key).trimmed();
+        if (address.isEmpty() || !isMappingKey(row.key) || row.key.section(QLatin1Char(':'), 1, 1) != direction)
+            continue;
+        EipPlcAddress a;
+        const int items = parsePlcAddress(eipScannerAddress(address, row.type), a) ? a.end - a.start + 1 : 1;
+        bytes += scannerItemBytes(row.type) * qMax(items, 1);
+    }
+    return bytes;
+}
+
+} // namespace
+
+QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget)
+{
+    QStringList warnings;
+    if (!widget || !widget->scene || widget->downloadMode == 2)
+        return warnings;
+    for (const EipDeviceItem *d : widget->allDeviceItems()) {
+        if (d->notDownLoadToPlc)
+            continue;
+        // The scanner opens the device's first connection and lays every mapped member into its data.
+        const EipConnection *c = !d->userConnections.isEmpty()       ? &d->userConnections.first()
+                                 : !d->connectionTemplates.isEmpty() ? &d->connectionTemplates.first()
+                                                                     : nullptr;
+        if (!c)
+            continue;
+        const struct
+        {
+            const char *key;
+            const char *label;
+            int size;
+        } directions[] = {{"O", "O->T", c->effectiveO2tSize()}, {"I", "T->O", c->effectiveT2oSize()}};
+        for (const auto &dir : directions) {
+            const int bytes = scannerBytes(d, QLatin1String(dir.key));
+            if (bytes == 0 || dir.size <= 0 || bytes == dir.size)
+                continue;
+            warnings.append(QCoreApplication::translate("EipScanPayload",
+                                                        "Warning:EtherNet/IP device %1 (%2), connection \"%3\": the "
+                                                        "scanner lays out %4 bytes of %5 data, the connection carries "
+                                                        "%6; members behind a BOOL or 8-bit member arrive shifted.")
+                                .arg(d->name, d->ip, c->name)
+                                .arg(bytes)
+                                .arg(QLatin1String(dir.label))
+                                .arg(dir.size));
+        }
+    }
+    return warnings;
 }
 
 QByteArray eipBuildScanPayload(const EipConfigWidget *widget)

@@ -4,12 +4,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class EipConfigWidget;
 
 // The scanner section the PLC receives for one bus: empty for a widget
 // without a scene or in the couplers-only download mode.
 QByteArray eipBuildScanPayload(const EipConfigWidget *widget);
+
+// The build check's warnings: a mapped direction whose layout in the scanner
+// (one byte per BOOL, two per 8-bit or 16-bit member, four per 32-bit one)
+// differs from the size the connection carries.
+QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget);
 
 // The Forward Open parameters of one connection, built on the device's own.
 EipConnectionParameters eipBuildForwardOpen(const EipConnectionParameters &base, const EipConnection &connection,

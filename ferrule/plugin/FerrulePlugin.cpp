@@ -137,11 +137,11 @@ void FerrulePlugin::save(QWidget *widget, QDomDocument *, QDomElement *, const Q
         w->saveToFold(folder);
 }
 
-QString FerrulePlugin::checkConfig(QWidget *, bool *hasError)
+QString FerrulePlugin::checkConfig(QWidget *widget, bool *hasError)
 {
     if (hasError)
         *hasError = false;
-    return QString();
+    return eipScannerLayoutWarnings(ours(widget)).join(QLatin1Char('\n'));
 }
 
 bool FerrulePlugin::scanDevices(QWidget *widget, QWidget *parent) { return eipScanDevices(ours(widget), parent); }

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,43 @@ TEST(EipScanPayload, BusesAndTheirSections)
         EXPECT_TRUE(eipBuildScanPayload(&w).isEmpty()) << c.what << ": couplers only";
     }
     EXPECT_TRUE(eipBuildScanPayload(nullptr).isEmpty());
+}
+
+// The build check: the scanner gives a BOOL one byte and an 8-bit member two, the adapter packs them.
+TEST(EipScanPayload, TheBuildCheckWarnsWhereTheScannersLayoutDiffersFromTheConnection)
+{
+    const struct
+    {
+        const char *what;
+        const char *outNames, *outTypes, *outSizes;
+        int outBytes;
+        std::vector<std::pair<const char *, const char *>> mapping;
+        bool excluded;
+        QStringList warnings;
+    } cases[] = {
+        {"words and a double word in their places", "o1,o2", "INT,INT", "16,16", 4,
+         {{"0:O:0", "D100"}, {"0:O:1", "D101"}, {"0:I:0", "D200"}, {"0:I:1", "D201..D202"}}, false, {}},
+        {"bits and a byte packed by the adapter", "b1,b2,s", "BOOL,BOOL,SINT", "1,1,8", 2,
+         {{"0:O:0", "M10"}, {"0:O:1", "M11"}, {"0:O:2", "D100"}, {"0:I:0", "D200"}, {"0:I:1", "D201..D202"}}, false,
+         {"Warning:EtherNet/IP device io (127.0.0.1), connection \"Exclusive Owner\": the scanner lays out 4 bytes of "
+          "O->T data, the connection carries 2; members behind a BOOL or 8-bit member arrive shifted."}},
+        {"an unmapped direction is not checked", "b1,b2,s", "BOOL,BOOL,SINT", "1,1,8", 2,
+         {{"0:I:0", "D200"}, {"0:I:1", "D201..D202"}}, false, {}},
+        {"a device left out of the download", "b1,b2,s", "BOOL,BOOL,SINT", "1,1,8", 2, {{"0:O:0", "M10"}}, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EipConfigWidget w;
+        EipDeviceItem *d = addDevice(w, "io", "127.0.0.1", 0, 0);
+        EipConnection con = connection(c.outBytes, assembly(c.outNames, c.outTypes, c.outSizes), 6,
+                                       assembly("i1,i2", "INT,DINT", "16,32"));
+        con.name = QStringLiteral("Exclusive Owner");
+        d->userConnections.append(con);
+        for (const auto &m : c.mapping)
+            d->ioPlcMapping.insert(m.first, m.second);
+        d->notDownLoadToPlc = c.excluded;
+        EXPECT_EQ(eipScannerLayoutWarnings(&w), c.warnings);
+    }
 }
 
 // The scanner's own reader decodes the same text in the simulator's tests.
