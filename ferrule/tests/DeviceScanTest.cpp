@@ -9,6 +9,7 @@
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingEthLink.h>
+#include <online/link/tests/SimulatorInstall.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -269,6 +270,29 @@ TEST_F(EipScanAgainstPeer, CancelAndTheRefusals)
     EXPECT_TRUE(plugin.scanDevices(widget.get(), widget.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(answerer.texts, QStringList{"Scan failed|Scan failed: 3"});
+}
+
+// The simulated PLC has no scanner behind class 0x20: the link's attempts end in a failure, nothing is added.
+TEST_F(EipScanAgainstPeer, TheSimulatedPlcAnswersNoScan)
+{
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    ASSERT_TRUE(simulator.startAndWait());
+    const int port = simulator.manager.acquireInstancePort("PLC_0", "QV110");
+    ASSERT_GT(port, 0);
+    link = std::make_unique<RecordingEthLink>(quint16(port));
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (!qobject_cast<QProgressDialog *>(modal))
+            modal->close();
+    });
+    EXPECT_TRUE(plugin.scanDevices(widget.get(), widget.get()));
+    EXPECT_FALSE(eip()->scanInProgress);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().startsWith("Scan failed|Scan failed: ")) << qPrintable(answerer.texts.first());
+    EXPECT_FALSE(answerer.texts.first().endsWith(": 0"));
+    EXPECT_TRUE(bus().isEmpty());
+    EXPECT_EQ(eip()->undoStack->count(), 0);
+    simulator.manager.shutdown();
 }
 
 } // namespace
