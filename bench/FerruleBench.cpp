@@ -3,7 +3,10 @@
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
+#include <ferrule/pages/EipDevicePages.h>
 #include <ferrule/pages/EipIoMapping.h>
+#include <ferrule/plugin/EipDeviceScan.h>
+#include <ferrule/plugin/EipScanPayload.h>
 
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/tests/Qv110Plc.h>
@@ -18,7 +21,8 @@
 #include <memory>
 
 // The bus editor at the sizes the targets name: 128 devices on 8 lanes, 500 EDS
-// files in the library, a device with 512 I/O variables bound through the map service.
+// files in the library, a device with 512 I/O variables bound through the map
+// service, a scan result of 50 devices.
 namespace {
 
 void fillBus(EipConfigWidget &w)
@@ -47,6 +51,24 @@ std::unique_ptr<EipEdsParam> assemblyOf(int members)
     p->DataType = types.join(',');
     p->DataSizeRaw = sizes.join(',');
     return p;
+}
+
+// A device with 256 variables in each direction, every one bound to a PLC address.
+EipDeviceItem *bigDevice(EipConfigWidget &widget)
+{
+    auto *d = new EipDeviceItem("big", "192.168.0.10");
+    d->uniqueId = 0;
+    EipConnection c;
+    c.o2tAssembly = assemblyOf(256);
+    c.t2oAssembly = assemblyOf(256);
+    c.o2tSize = 512;
+    c.t2oSize = 512;
+    d->userConnections.append(c);
+    widget.scene->addItem(d);
+    widget.attachDeviceItem(d);
+    widget.placeDevice(d, 0, 0);
+    syncDeviceMapping(nullptr, d, 0);
+    return d;
 }
 
 } // namespace
@@ -108,21 +130,83 @@ static void KeepModeSyncOf512Variables(benchmark::State &state)
     PLC_MapService service(qv110.plc.get());
     EipConfigWidget widget;
     widget.mapService = &service;
-    auto *d = new EipDeviceItem("big", "192.168.0.10");
-    d->uniqueId = 0;
-    EipConnection c;
-    c.o2tAssembly = assemblyOf(256);
-    c.t2oAssembly = assemblyOf(256);
-    c.o2tSize = 512;
-    c.t2oSize = 512;
-    d->userConnections.append(c);
-    widget.scene->addItem(d);
-    widget.attachDeviceItem(d);
-    syncDeviceMapping(nullptr, d, 0);
+    EipDeviceItem *d = bigDevice(widget);
     for (auto _ : state)
         syncDeviceMapping(nullptr, d, 0);
 }
 BENCHMARK(KeepModeSyncOf512Variables)->Unit(benchmark::kMillisecond);
+
+// Target: under 50 ms for the scanner section of 128 devices, each with a mapped connection.
+static void ScanPayloadOf128Devices(benchmark::State &state)
+{
+    EipConfigWidget widget;
+    fillBus(widget);
+    for (EipDeviceItem *d : widget.allDeviceItems()) {
+        EipConnection c;
+        c.name = QStringLiteral("Exclusive Owner");
+        c.o2tAssembly = assemblyOf(8);
+        c.t2oAssembly = assemblyOf(8);
+        c.o2tSize = c.t2oSize = 14;
+        c.path = QStringLiteral("20 04 24 64 2C 96 2C 64");
+        d->userConnections.append(c);
+        syncDeviceMapping(nullptr, d, 0);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eipBuildScanPayload(&widget));
+}
+BENCHMARK(ScanPayloadOf128Devices)->Unit(benchmark::kMillisecond);
+
+// Target: under 100 ms to refresh the I/O mapping page of a device with 512 variables.
+static void IoMappingPageRefreshOf512Variables(benchmark::State &state)
+{
+    Qv110Plc qv110;
+    PLC_MapService service(qv110.plc.get());
+    EipConfigWidget widget;
+    widget.mapService = &service;
+    EipDeviceItem *d = bigDevice(widget);
+    EipIoMappingPage page(nullptr);
+    page.setDevice(d, false);
+    for (auto _ : state)
+        page.refresh();
+}
+BENCHMARK(IoMappingPageRefreshOf512Variables)->Unit(benchmark::kMillisecond);
+
+// Target: under 200 ms to add a scan result of 50 devices to the canvas, each its own undo step.
+static void ScanResultOf50Devices(benchmark::State &state)
+{
+    // Fifty products of the catalogue, each with one EDS revision, so that no warning stops the run.
+    QTemporaryDir temp;
+    const QString root = temp.filePath("app/plugins/EtherNetIP_EDS");
+    QByteArray result;
+    QString catalogue = QStringLiteral("<DeviceList>");
+    for (int i = 0; i < 50; ++i) {
+        const QString code = QString::number(0x7000 + i, 16);
+        catalogue += QStringLiteral("<Device Catalog=\"P%1\" fold=\"Acme/P%1\" ProdCode=\"0x%2\"/>").arg(i).arg(code);
+        QDir().mkpath(root + QStringLiteral("/Acme/P%1/V1.0").arg(i));
+        QFile f(root + QStringLiteral("/Acme/P%1/V1.0/device.eds").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[Device]\nVendCode = 9;\nProdCode = %1;\nProdName = \"P%2\";\nMajRev = 1;\nMinRev = 0;\n")
+                    .arg(0x7000 + i)
+                    .arg(i)
+                    .toUtf8());
+        result += QStringLiteral("#ID=%1\nVer=1.0\nIP=10.0.1.%2\n").arg(code).arg(i + 1).toUtf8();
+    }
+    QFile list(root + QStringLiteral("/Device.xml"));
+    list.open(QIODevice::WriteOnly);
+    list.write((catalogue + QStringLiteral("</DeviceList>")).toUtf8());
+    list.close();
+    setEipApplicationFolder(temp.filePath("app"));
+    EipConfigWidget widget;
+    for (auto _ : state) {
+        state.PauseTiming();
+        widget.clearBus();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(eipAddScanResult(&widget, result));
+    }
+    state.counters["devices"] = double(widget.allDeviceItems().size());
+    setEipApplicationFolder(QString());
+}
+BENCHMARK(ScanResultOf50Devices)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
