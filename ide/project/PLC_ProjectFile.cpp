@@ -100,9 +100,14 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         QDomElement element = domdoc->createElement(frame->isPluginFrame() ? QStringLiteral("plugin_frame")
                                                                             : QStringLiteral("workspace_frame"));
         element.setAttribute(QStringLiteral("name"), entry.first);
-        if (auto *pluginFrame = qobject_cast<PluginFramebase *>(frame))
+        auto *pluginFrame = qobject_cast<PluginFramebase *>(frame);
+        if (pluginFrame)
             element.setAttribute(QStringLiteral("pluginName"), pluginFrame->plugin() ? pluginFrame->plugin()->pluginKey() : QString());
-        frame->save(domdoc, &element);
+        // A plug-in writes its own files: they go into the folder being saved, which replaces the project's.
+        if (pluginFrame)
+            pluginFrame->saveInto(domdoc, &element, folder);
+        else
+            frame->save(domdoc, &element);
         device.appendChild(element);
     }
     if (!m_mainFrame->saveToFolder(folder, false))

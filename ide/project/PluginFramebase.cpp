@@ -37,10 +37,14 @@ PluginFramebase::~PluginFramebase()
 QString PluginFramebase::configurationFolder() const
 {
     PLC_Project *plc = ownerProject();
-    QString folder = plc && plc->project ? plc->project->folder : QString();
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder + QLatin1Char('/') + fullPath(false);
+    return configurationFolderIn(plc && plc->project ? plc->project->folder : QString());
+}
+
+QString PluginFramebase::configurationFolderIn(QString projectFolder) const
+{
+    while (projectFolder.endsWith(QLatin1Char('/')))
+        projectFolder.chop(1);
+    return projectFolder + QLatin1Char('/') + fullPath(false);
 }
 
 QString PluginFramebase::compile(bool *error, PLC_Project *, int)
@@ -101,6 +105,12 @@ void PluginFramebase::save(QDomDocument *domdoc, QDomElement *element)
 {
     if (m_plugin)
         m_plugin->save(m_configWidget, domdoc, element, configurationFolder());
+}
+
+void PluginFramebase::saveInto(QDomDocument *domdoc, QDomElement *element, const QString &projectFolder)
+{
+    if (m_plugin)
+        m_plugin->save(m_configWidget, domdoc, element, configurationFolderIn(projectFolder));
 }
 
 void PluginFramebase::copy() { if (m_plugin) m_plugin->copy(m_configWidget); }

@@ -22,6 +22,10 @@ public:
     QByteArray downloadBuffer() const { return m_downloadBuffer; }
     // The folder the plug-in keeps its configuration in.
     QString configurationFolder() const;
+    // The same folder below another project folder, such as the one a save writes into.
+    QString configurationFolderIn(QString projectFolder) const;
+    // Saves the configuration below the project folder a project save is writing.
+    void saveInto(QDomDocument *domdoc, QDomElement *element, const QString &projectFolder);
 
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     int uploadFromDevice() override;

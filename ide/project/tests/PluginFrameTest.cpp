@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <PrintQt.h>
@@ -83,6 +85,19 @@ TEST_F(PluginFrames, FrameOfAPluginOnAPlc)
     EXPECT_TRUE(plc->removePluginFrame(frame));
     EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
     EXPECT_EQ(plugin.deleted, 1);
+}
+
+TEST_F(PluginFrames, AProjectSaveKeepsThePluginsOwnFiles)
+{
+    PLC_Project *plc = addPlc(*project, "P");
+    ASSERT_NE(plc->createPluginFrame("K", nullptr, nullptr), nullptr);
+    // The save is written beside the project and swapped in whole: the plug-in's file must be part of it.
+    ASSERT_TRUE(project->saveProject());
+    QFile file(project->folder + "/P/plugins/K/bus.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    EXPECT_EQ(file.readAll(), "bus file");
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_TRUE(QFileInfo::exists(file.fileName())) << "a second save keeps it";
 }
 
 TEST_F(PluginFrames, CreationErrors)

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QDir>
 #include <QDomElement>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -30,9 +32,14 @@ public:
     void onActive(QWidget *, bool) override {}
     void aboutToClose(QWidget *) override { ++closed; }
     void open(QWidget *, const QDomElement &element, const QString &) override { opened = element.attribute("content"); }
-    void save(QWidget *, QDomDocument *, QDomElement *element, const QString &) override
+    void save(QWidget *, QDomDocument *, QDomElement *element, const QString &folder) override
     {
         element->setAttribute("content", "bus settings");
+        // Like a real plug-in, it also keeps a file of its own in its folder.
+        QDir().mkpath(folder);
+        QFile file(folder + "/bus.txt");
+        if (file.open(QIODevice::WriteOnly))
+            file.write("bus file");
     }
     QString checkConfig(QWidget *, bool *hasError) override
     {
