@@ -9,6 +9,7 @@
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
 
+#include <QSettings>
 #include <QtDebug>
 
 #include <cstring>
@@ -384,9 +385,17 @@ bool EipScanRuntime::loadConfig(const char *fileName)
                              root && !root->name().isEmpty() ? root->name().constData() : "<null>");
         return false;
     }
-    // The ports are settings of the configuration; tests use free ones.
-    m_explicitPort = quint16(root->uintAttribute("port", 44818));
-    m_implicitPort = quint16(root->uintAttribute("ioport", 2222));
+    // The ports are settings of the configuration; without them the simulator's user settings
+    // ("EthernetIP/port" and "EthernetIP/ioport") may move the standard ones, as tests do.
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvantis"),
+                             QStringLiteral("VIRUvu"));
+    auto setting = [&settings](const char *key, uint standard) {
+        bool ok = false;
+        const uint value = settings.value(QLatin1String(key)).toUInt(&ok);
+        return ok && value > 0 && value < 65536 ? value : standard;
+    };
+    m_explicitPort = quint16(root->uintAttribute("port", setting("EthernetIP/port", 44818)));
+    m_implicitPort = quint16(root->uintAttribute("ioport", setting("EthernetIP/ioport", 2222)));
     std::vector<ModulePtr> loaded;
     for (const ConfigXmlElement *d = root->firstChild("D"); d; d = d->nextSibling("D")) {
         auto module = std::make_shared<Eip_Module>();

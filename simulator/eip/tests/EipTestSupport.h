@@ -174,10 +174,10 @@ class FakeAdapter
 {
 public:
     ~FakeAdapter() { stop(); }
-    bool start(quint16 scannerIoPort, const QStringList &options = {})
+    bool start(quint16 scannerIoPort, const QStringList &options = {}, const QString &host = QStringLiteral("127.0.0.2"))
     {
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(QStringList{QStringLiteral(EIP_TEST_DATA "/fake_adapter.py"), QStringLiteral("127.0.0.2"),
+        m_process.setArguments(QStringList{QStringLiteral(EIP_TEST_DATA "/fake_adapter.py"), host,
                                            QStringLiteral("0"), QString::number(scannerIoPort)}
                                + options);
         m_process.start();

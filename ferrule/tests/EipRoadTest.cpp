@@ -1,0 +1,357 @@
+// The road from the IDE to an EtherNet/IP adapter: the built plug-in is
+// loaded by the IDE's own loader from an installation laid out beside this
+// program, a user gives PLC_0 an EtherNet/IP master and an adapter from its
+// EDS file, and "Start simulation" makes the real QuorvantisSIM scan the fake
+// adapter on 127.0.0.1.
+#include <eip/tests/EipTestSupport.h>
+
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
+#include <online/debug/BaseVarModifyDialog.h>
+#include <project/PLC_Project.h>
+#include <project/PluginFramebase.h>
+#include <project/ProjectMag.h>
+#include <project/tests/OnlineTestSupport.h>
+#include <project/tests/ProjectFixture.h>
+
+#include <app/BuildMessage.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <ladder/ldeditsForm.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Where this program runs is the installation the plug-in sees: its plug-in
+// folder, a fresh EDS library, the maker's module list and the device list.
+void layOutInstallation()
+{
+    const QString app = QCoreApplication::applicationDirPath();
+    QDir(app + "/plugins").removeRecursively();
+    const QString plugins = FieldbusPluginManager::pluginFolder(app);
+    QDir().mkpath(plugins);
+    for (const char *library : {FERRULE_LIBRARY, DUNMERE_LIBRARY})
+        QFile::copy(QString::fromLatin1(library), plugins + "/" + QFileInfo(QString::fromLatin1(library)).fileName());
+    const QString data = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data");
+    const QString eds = data + "/plugins/EtherNetIP_EDS";
+    QDirIterator it(eds, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = app + "/plugins/EtherNetIP_EDS/" + QDir(eds).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+    QFile::link(data + "/plugins/Tessor_Data", app + "/plugins/Tessor_Data");
+    if (!QFileInfo::exists(app + "/Devicelist"))
+        QFile::link(data + "/Devicelist", app + "/Devicelist");
+}
+
+QAction *actionNamed(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+template <typename T>
+T *childOfClass(QWidget *root, const char *className)
+{
+    for (T *child : root->findChildren<T *>())
+        if (qstrcmp(child->metaObject()->className(), className) == 0)
+            return child;
+    return nullptr;
+}
+
+// The mapped rows of the I/O mapping page: key and address.
+QList<QPair<QString, QString>> mappedRows(QTreeWidget *tree)
+{
+    QList<QPair<QString, QString>> rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString key = (*it)->data(0, Qt::UserRole).toString();
+        if (key.count(QLatin1Char(':')) == 2)
+            rows.append({key, (*it)->text(1)});
+    }
+    return rows;
+}
+
+// The member tree of a connection's data set, found by its group's title.
+QTreeWidget *dataSetTree(QWidget *editor, const char *title)
+{
+    for (QGroupBox *group : editor->findChildren<QGroupBox *>())
+        if (group->title().startsWith(QLatin1String(title)))
+            return group->findChild<QTreeWidget *>();
+    return nullptr;
+}
+
+QStringList treeRows(const QTreeWidget *tree)
+{
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *r = tree->topLevelItem(i);
+        rows.append(QStringList{r->text(0), r->text(1), r->text(2)}.join(' '));
+    }
+    return rows;
+}
+
+QTreeWidgetItem *rowNamed(QTreeWidget *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == name)
+            return *it;
+    return nullptr;
+}
+
+// The first word of an address: "D7" and "D7..D8" give D7.
+QString firstWord(const QString &address) { return address.section(QStringLiteral(".."), 0, 0); }
+QString nextWord(const QString &address, int n = 1)
+{
+    return QStringLiteral("D%1").arg(firstWord(address).mid(1).toInt() + n);
+}
+
+PLC_VAR_PTR variable(PLC_Project *plc, const QString &address)
+{
+    const bool bit = address.startsWith('M');
+    auto var = std::make_shared<PLC_Var>(plc, address, bit ? PLC_TypeKind::Bool : PLC_TypeKind::Int);
+    var->setAddress(address);
+    return var;
+}
+
+int valueOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray b = var->valueBytes();
+    if (var->name().startsWith('M'))
+        return b.isEmpty() ? -1 : int(quint8(b.at(0)));
+    return b.size() < 2 ? -1 : int(quint16(quint8(b.at(0)) | quint8(b.at(1)) << 8));
+}
+
+// Writes one word into the simulated PLC as the force dialog does.
+void forceWord(PLC_Project *plc, const QString &address, int value)
+{
+    PLC_VAR_PTR var = variable(plc, address);
+    var->setValueBytes(QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8)));
+    emit plc->modfiyVarsValue(QVariant(registerWriteRecord(var)), 1);
+}
+
+class EipRoad : public ProjectFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        layOutInstallation();
+        FieldbusPluginManager::instance().loadPlugins(QCoreApplication::applicationDirPath(), 0);
+    }
+    static void TearDownTestSuite() { FieldbusPluginManager::instance().unloadPlugins(); }
+};
+
+TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
+{
+    ASSERT_NE(FieldbusPluginManager::instance().plugin("EthernetIP_Master"), nullptr)
+        << "the IDE's loader found the plug-in in " << qPrintable(QCoreApplication::applicationDirPath());
+
+    // The fake adapter on 127.0.0.1, and the simulator's EtherNet/IP ports pointed at it.
+    const quint16 scannerIo = freeUdpPort();
+    quint16 adapterIo = freeUdpPort();
+    while (adapterIo == scannerIo)
+        adapterIo = freeUdpPort();
+    FakeAdapter adapter;
+    ASSERT_TRUE(adapter.start(scannerIo,
+                              {QStringLiteral("io_port=%1").arg(adapterIo), QStringLiteral("sockaddr=%1").arg(adapterIo),
+                               QStringLiteral("t2o=0102030405060708")},
+                              QStringLiteral("127.0.0.1")));
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    {
+        QSettings settings(sim.simulator.settings.path() + "/Quorvantis/VIRUvu.conf", QSettings::IniFormat);
+        settings.setValue("EthernetIP/port", adapter.tcpPort);
+        settings.setValue("EthernetIP/ioport", scannerIo);
+    }
+
+    registerLadderEditor();
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+
+    // PLC_0 gets an EtherNet/IP master from its node menu.
+    std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+    QAction *add = actionNamed(menu->actions(), QStringLiteral("Add EthernetIP Master"));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    auto *frame = qobject_cast<PluginFramebase *>(
+        plc->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
+    ASSERT_NE(frame, nullptr);
+    QWidget *editor = frame->configWidget();
+    ASSERT_STREQ(editor->metaObject()->className(), "EipConfigWidget");
+    editor->resize(1400, 900);
+
+    // "Import EDS File" takes the adapter's EDS file; double-clicking its leaf adds the device.
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->selectFile(QStringLiteral(FERRULE_FIXTURES "/adapter.eds"));
+                static_cast<QDialog *>(files)->accept();
+            } else {
+                modal->close();
+            }
+        });
+        QAction *import = actionNamed(editor->findChildren<QAction *>(), QStringLiteral("Import EDS File"));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        EXPECT_EQ(answerer.texts, QStringList{"Success|Imported 1 EDS file(s) successfully."});
+    }
+    auto *library = childOfClass<QTreeWidget>(editor, "EipDeviceTreeWidget");
+    ASSERT_NE(library, nullptr);
+    const QList<QTreeWidgetItem *> leaves = library->findItems(QStringLiteral("Adapter"), Qt::MatchRecursive);
+    ASSERT_EQ(leaves.size(), 1);
+    emit library->itemDoubleClicked(leaves.first(), 0);
+    QTest::qWait(20);  // the pages take the new device, as the event loop runs on between a user's clicks
+
+    auto *ip = editor->findChild<QLineEdit *>(QStringLiteral("eipIpEdit"));
+    ASSERT_NE(ip, nullptr);
+    ip->setText(QStringLiteral("127.0.0.1"));
+    emit ip->editingFinished();
+    QTest::qWait(10);
+
+    // An EDS assembly entry names its first member; the user completes the members in the data sets.
+    auto *connections = editor->findChild<QTreeWidget *>(QStringLiteral("connectionList"));
+    ASSERT_TRUE(connections && connections->topLevelItemCount() == 1);
+    EXPECT_EQ(connections->topLevelItem(0)->text(0), "Exclusive Owner");
+    connections->setCurrentItem(connections->topLevelItem(0));
+    QTreeWidget *outputSet = dataSetTree(editor, "output data");
+    QTreeWidget *inputSet = dataSetTree(editor, "input data");
+    ASSERT_TRUE(outputSet && inputSet);
+    ASSERT_EQ(treeRows(outputSet), (QStringList{"Out1 UINT 16", "Outputs_Param1 BYTE 16"}));
+    ASSERT_EQ(treeRows(inputSet), (QStringList{"In1 UINT 16", "Inputs_Param1 BYTE 48"}));
+    // "Add" offers the EDS parameters; the user takes In3.
+    ModalAnswerer dataSetMessages([](QWidget *modal) {
+        auto *table = modal->findChild<QTableWidget *>();
+        const QList<QTableWidgetItem *> in3 = table ? table->findItems(QStringLiteral("In3"), Qt::MatchExactly) : QList<QTableWidgetItem *>();
+        if (in3.isEmpty()) {
+            modal->close();
+            return;
+        }
+        table->setCurrentItem(in3.first());
+        answerWith(QDialogButtonBox::Ok)(modal);
+    });
+    auto type = [](QTreeWidget *tree, int row, const QString &name, const QString &dataType) {
+        tree->topLevelItem(row)->setText(0, name);
+        QTest::qWait(10);
+        tree->topLevelItem(row)->setText(1, dataType);
+        QTest::qWait(10);
+    };
+    type(outputSet, 0, "Out1", "INT");
+    type(outputSet, 1, "Out2", "INT");
+    type(inputSet, 0, "In1", "INT");
+    type(inputSet, 1, "In2", "INT");
+    inputSet->setCurrentItem(inputSet->topLevelItem(1));
+    QToolButton *addRow = nullptr;
+    for (QToolButton *b : inputSet->parentWidget()->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("Add"))
+            addRow = b;
+    ASSERT_NE(addRow, nullptr);
+    addRow->click();
+    QTest::qWait(10);
+    ASSERT_EQ(inputSet->topLevelItemCount(), 3) << qPrintable(treeRows(inputSet).join(", "));
+    EXPECT_EQ(treeRows(outputSet), (QStringList{"Out1 INT 16", "Out2 INT 16"}));
+    EXPECT_EQ(treeRows(inputSet), (QStringList{"In1 INT 16", "In2 INT 16", "In3 DINT 32"}));
+    EXPECT_EQ(dataSetMessages.texts, QStringList());
+
+    auto *mapping = editor->findChild<QTreeWidget *>(QStringLiteral("ioMappingTree"));
+    ASSERT_NE(mapping, nullptr);
+    const QList<QPair<QString, QString>> rows = mappedRows(mapping);
+    QStringList keys;
+    for (const auto &row : rows)
+        keys.append(row.first);
+    ASSERT_EQ(keys, (QStringList{"0:O:0", "0:O:1", "0:I:0", "0:I:1", "0:I:2"}));
+    for (const auto &row : rows)
+        EXPECT_TRUE(row.second.startsWith('D')) << qPrintable(row.first + " " + row.second);
+    const QString dint = rows.at(4).second;
+    EXPECT_TRUE(dint.contains("..")) << "a DINT takes two words: " << qPrintable(dint);
+    QTreeWidgetItem *online = rowNamed(mapping, QStringLiteral("Online"));
+    ASSERT_NE(online, nullptr);
+    online->setText(1, QStringLiteral("M5000"));
+
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_TRUE(QFileInfo::exists(project->folder + "/PLC_0/plugins/EthernetIP_Master/Ferrule.xml"))
+        << qPrintable(project->folder);
+
+    // Build and start the simulation: the download walk sends "EIPSCAN" and the scanner opens the adapter.
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    ASSERT_TRUE(plc->online);
+
+    const QByteArray open = adapter.waitLine("FO", 20000);
+    ASSERT_FALSE(open.isEmpty()) << "no Forward Open reached the adapter";
+    const QList<QByteArray> fo = open.split(' ');
+    ASSERT_EQ(fo.size(), 8) << open.constData();
+    // Sizes count the sequence count and, O->T, the run/idle header.
+    EXPECT_EQ(fo.at(2).toInt() & 0x1FF, 2 + 4 + 4) << "O->T: two INT";
+    EXPECT_EQ(fo.at(3).toInt() & 0x1FF, 2 + 8) << "T->O: INT, INT, DINT";
+    EXPECT_EQ(fo.at(5), "200424972c962c64");
+    EXPECT_EQ(fo.at(6), "10000");
+    EXPECT_EQ(fo.at(7), "10000");
+
+    // The words the test writes reach the adapter's O->T data; its T->O data reach the inputs.
+    const PLC_VAR_PTR sentinel = variable(plc, nextWord(dint, 2));
+    forceWord(plc, sentinel->name(), 0x5A5A);
+    forceWord(plc, firstWord(rows.at(0).second), 0x1122);
+    forceWord(plc, firstWord(rows.at(1).second), 0x3344);
+    QByteArrayList seen;
+    for (int i = 0; i < 100 && !(seen.size() && seen.last().endsWith("22114433")); ++i) {
+        const QByteArray line = adapter.waitLine("OT", 200);
+        if (!line.isEmpty())
+            seen.append(line);
+    }
+    EXPECT_TRUE(!seen.isEmpty() && seen.last().endsWith("22114433")) << seen.join(" | ").constData();
+
+    QList<PLC_VAR_PTR> inputs{variable(plc, firstWord(rows.at(2).second)), variable(plc, firstWord(rows.at(3).second)),
+                              variable(plc, firstWord(dint)), variable(plc, nextWord(dint)), sentinel};
+    const PLC_VAR_PTR state = variable(plc, QStringLiteral("M5000"));
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    for (const PLC_VAR_PTR &var : inputs + QList<PLC_VAR_PTR>{state})
+        watches.push_back(std::make_unique<WatchFrame>(plc, var));
+    for (const auto &w : watches)
+        window.open.append(w.get());
+    auto values = [&] {
+        QList<int> v;
+        for (const PLC_VAR_PTR &var : inputs)
+            v.append(valueOf(var));
+        return v;
+    };
+    EXPECT_TRUE(waitUntil([&] { return values() == QList<int>({0x0201, 0x0403, 0x0605, 0x0807, 0x5A5A}); }))
+        << "inputs " << ::testing::PrintToString(values());
+    EXPECT_TRUE(waitUntil([&] { return valueOf(state) == 1; })) << "device state " << valueOf(state);
+
+    // The adapter stops answering: the device state falls to 0.
+    adapter.stop();
+    EXPECT_TRUE(waitUntil([&] { return valueOf(state) == 0; })) << "device state " << valueOf(state);
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+} // namespace
