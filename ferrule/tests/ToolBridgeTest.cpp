@@ -1,4 +1,5 @@
 #include "DunmereToolDouble.h"
+#include "EipTestDevices.h"
 
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/editor/EipConfigWidget.h>
@@ -8,6 +9,9 @@
 #include <frames/tests/ModalAnswerer.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QUndoStack>
@@ -205,4 +209,55 @@ TEST_F(ToolBridge, TheCouplerDownloadFollowsTheModeAndReportsAFailure)
     }
 }
 
+// The IDE's main window as the plug-in reaches it: by method name only.
+class MainWindowDouble : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList received;
+    Q_INVOKABLE bool insertFramePathsToCurrentAi(const QStringList &paths)
+    {
+        received += paths;
+        return true;
+    }
+};
+
+TEST_F(ToolBridge, TheCanvasMenuOpensTheToolAndAddsTheDeviceToTheChat)
+{
+    MainWindowDouble main;
+    widget->setProperty("aiFramePath", "PLC_0/plugins/EthernetIP_Master");
+    widget->resize(1200, 800);
+    widget->show();
+    EipDeviceItem *coupler = add("Coupler", "10.0.0.1", 0, 0, "TR-EC16");
+    EipDeviceItem *pump = add("Pump", "10.0.0.2", 0, 1);
+    pump->uniqueId = -1;  // no reference
+    auto menuOver = [&](EipDeviceItem *d, const QString &choose) {
+        QStringList entries;
+        QTimer::singleShot(50, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    entries.append(a->text() + (a->isEnabled() ? "" : " (off)"));
+            eiptest::saveShot(menu, "canvas-device-menu");
+            for (QAction *a : menu->actions())
+                if (a->text() == choose)
+                    a->trigger();
+            menu->close();
+        });
+        widget->onCanvasContextMenu(widget->view->mapFromScene(d->sceneBoundingRect().center()));
+        return entries;
+    };
+    const QStringList common{"Copy", "Cut", "Paste (off)", "Delete", "Ignore Download to PLC"};
+    EXPECT_EQ(menuOver(pump, {}), common + QStringList({"Configuration Tool (off)", "Add to Current AI (off)"}));
+    EXPECT_EQ(menuOver(coupler, "Add to Current AI"), common + QStringList({"Configuration Tool", "Add to Current AI"}));
+    EXPECT_EQ(main.received, QStringList{"PLC_0/plugins/EthernetIP_Master#device:0"});
+    menuOver(coupler, "Configuration Tool");
+    ASSERT_EQ(dunmere_double::script().shown.size(), 1);
+    EXPECT_EQ(dunmere_double::script().shown.at(0).activeIndex, 0);
+}
+
 } // namespace
+
+#include "ToolBridgeTest.moc"
