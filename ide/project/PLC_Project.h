@@ -208,6 +208,10 @@ public:
     bool addPluginFrameByKey(const QString &key);
     bool removePluginFrame(Framebase *frame);
     void bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget);
+    // The plug-in node's menu (the caller owns it): "Download", "Scan Devices", the plug-in's own entries, "Delete".
+    QMenu *createPluginNodeMenu(PluginFramebase *frame);
+    // "Scan Devices" of a plug-in node: the plug-in scans over the PLC's link; false when it did not run.
+    bool scanPluginDevices(PluginFramebase *frame);
     PLC_MapService *mapService();
 
     // Peer variables: rows of remoteVars whose local addresses the map

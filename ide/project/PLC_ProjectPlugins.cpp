@@ -1,6 +1,11 @@
 #include "PLC_Project.h"
 
 #include "PluginFramebase.h"
+#include "ProjectMag.h"
+#include "ProjectTree.h"
+
+#include <app/ModernMessageBox.h>
+#include <online/link/PLCConnect.h>
 
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/FieldbusServices.h>
@@ -9,6 +14,10 @@
 #include <hardware/Fieldbusplugins.h>
 
 #include <QDebug>
+#include <QMenu>
+#include <QPointer>
+
+#include <exception>
 
 QString pluginFramePath(const QString &plcName, const QString &key)
 {
@@ -76,6 +85,8 @@ PluginFramebase *PLC_Project::createPluginFrame(const QString &key, QString *err
     auto *frame = new PluginFramebase(this, plugin, widget);
     bindPluginServices(plugin, widget);
     registerFrame(frame);
+    if (m_projectTree)
+        m_projectTree->rebuild();
     return frame;
 }
 
@@ -101,5 +112,72 @@ bool PLC_Project::removePluginFrame(Framebase *frame)
     }
     unregisterFrame(pluginFrame);
     pluginFrame->deleteLater();
+    if (m_projectTree)
+        m_projectTree->rebuild();
     return true;
+}
+
+QMenu *PLC_Project::createPluginNodeMenu(PluginFramebase *frame)
+{
+    Fieldbusplugins *plugin = frame ? frame->plugin() : nullptr;
+    if (!plugin)
+        return nullptr;
+    QMenu *menu = ProjectTree::newTreeMenu();
+    QPointer<PluginFramebase> guarded(frame);
+    if (frame->isDownloadable())
+        connect(menu->addAction(tr("Download")), &QAction::triggered, this, [this] { openDownloadDialog(2, false, true); });
+    if (plugin->supportsScan() && plugin->connectCommand() != 255)
+        connect(menu->addAction(tr("Scan Devices")), &QAction::triggered, this, [this, guarded] {
+            if (guarded)
+                scanPluginDevices(guarded);
+        });
+    const int before = menu->actions().size();
+    menu->addSeparator();
+    for (const FieldbusPluginAction &entry : plugin->customActions()) {
+        if (entry.id.isEmpty() || entry.text.isEmpty())
+            continue;
+        QAction *action = entry.icon.isNull() ? menu->addAction(entry.text) : menu->addAction(entry.icon, entry.text);
+        const QString id = entry.id;
+        connect(action, &QAction::triggered, this, [guarded, id] {
+            if (guarded && guarded->plugin())
+                guarded->plugin()->triggerCustomAction(guarded->configWidget(), id);
+        });
+    }
+    if (menu->actions().size() > before + 1)
+        menu->addSeparator();
+    connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this, guarded] {
+        if (guarded)
+            removePluginFrame(guarded);
+    });
+    return menu;
+}
+
+bool PLC_Project::scanPluginDevices(PluginFramebase *frame)
+{
+    Fieldbusplugins *plugin = frame ? frame->plugin() : nullptr;
+    if (!plugin)
+        return false;
+    QWidget *window = project ? project->mainWindow : nullptr;
+    PLCConnect *scanLink = activeLink ? activeLink : configuredLink();
+    if (!scanLink) {
+        if (window)
+            ModernMessageBox::information(window, tr("Scan failed"),
+                                          tr("Please check if the communication of the current project %1 is configured!")
+                                              .arg(name),
+                                          QMessageBox::Close);
+        return false;
+    }
+    try {
+        if (!scanLink->connectDevice())
+            scanLink->open();
+    } catch (const std::exception &) {
+        return false;
+    }
+    bindPluginServices(plugin, frame->configWidget());
+    if (plugin->scanDevices(frame->configWidget(), window))
+        return true;
+    ModernMessageBox::information(window, tr("Scan failed"),
+                                  tr("Scan failed: communication service is unavailable or the scan was rejected."),
+                                  QMessageBox::Close);
+    return false;
 }

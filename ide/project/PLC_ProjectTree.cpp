@@ -1,6 +1,7 @@
 #include "PLC_Project.h"
 
 #include "ModbusNodeManager.h"
+#include "PluginFramebase.h"
 #include "ProjectMag.h"
 #include "ProjectTree.h"
 #include "TreeItemData.h"
@@ -82,6 +83,13 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     for (ModbusNodeManager *manager : {m_modbusMaster, m_modbusSlave})
         if (manager)
             manager->attachToTree(plcNode);
+    for (const auto &entry : m_frameMap) {
+        auto *pluginFrame = qobject_cast<PluginFramebase *>(entry.second);
+        if (!pluginFrame)
+            continue;
+        frameNode(plcNode, pluginFrame, pluginFrame->title(), "module.png",
+                  [this, pluginFrame] { ProjectTree::runTreeMenu(createPluginNodeMenu(pluginFrame)); });
+    }
 }
 
 // Entries start operations of their own; a slot that a build of the IDE does

@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "OnlineTestSupport.h"
 #include "TestBusPlugin.h"
 
 #include <hardware/FieldbusPluginManager.h>
@@ -6,13 +7,20 @@
 #include <hardware/Fieldbusplugins.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
+#include <project/ProjectTree.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/tests/LinkTestPeer.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QTreeWidgetItem>
 #include <QWidget>
+
+#include <memory>
 
 #include <PrintQt.h>
 
@@ -98,6 +106,63 @@ TEST_F(PluginFrames, AProjectSaveKeepsThePluginsOwnFiles)
     EXPECT_EQ(file.readAll(), "bus file");
     ASSERT_TRUE(project->saveProject());
     EXPECT_TRUE(QFileInfo::exists(file.fileName())) << "a second save keeps it";
+}
+
+TEST_F(PluginFrames, TheNodeScansOverThePlcLinkAndDeletesItsFrame)
+{
+    PLC_Project *plc = addPlc(*project, "P");
+    StandInMainWindow window(project.get());
+    PluginFramebase *frame = plc->createPluginFrame("K", nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidgetItem *node = ProjectTree::findItemOfFrame(window.tree, frame);
+    ASSERT_NE(node, nullptr) << "the frame has its node below the PLC";
+    EXPECT_EQ(node->text(0), "K Bus");
+
+    auto entries = [&] {
+        std::unique_ptr<QMenu> menu(plc->createPluginNodeMenu(frame));
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts.append(a->text());
+        return texts;
+    };
+    EXPECT_EQ(entries(), QStringList({"Download", "Delete"}));
+    plugin.scan = true;
+    EXPECT_EQ(entries(), QStringList({"Download", "Scan Devices", "Delete"}));
+
+    // Without a link the user is told to configure one; with one the plug-in scans over it.
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(plc->scanPluginDevices(frame));
+        EXPECT_EQ(answerer.texts, QStringList{"Scan failed|Please check if the communication of the current project P is configured!"});
+        EXPECT_TRUE(plugin.scans.isEmpty());
+    }
+    LinkTestPeer peer;
+    plc->setConnection(1, {"127.0.0.1"});
+    auto *link = new PLCEthConnect("127.0.0.1", peer.port());
+    plc->activeLink = link;
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(plc->scanPluginDevices(frame));
+        EXPECT_EQ(answerer.texts,
+                  QStringList{"Scan failed|Scan failed: communication service is unavailable or the scan was rejected."});
+        plugin.scanResult = true;
+        EXPECT_TRUE(plc->scanPluginDevices(frame));
+        EXPECT_EQ(answerer.texts.size(), 1);
+    }
+    ASSERT_EQ(plugin.scans.size(), 2);
+    EXPECT_EQ(plugin.scans.at(0).first, frame->configWidget());
+    EXPECT_EQ(plugin.scans.at(0).second, &window);
+    EXPECT_NE(plugin.connect, nullptr) << "the services are bound before the scan";
+    plc->activeLink = nullptr;
+    delete link;
+
+    // "Delete" removes the frame and its node.
+    std::unique_ptr<QMenu> menu(plc->createPluginNodeMenu(frame));
+    menu->actions().last()->trigger();
+    EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
+    EXPECT_EQ(ProjectTree::findItemOfFrame(window.tree, frame), nullptr);
+    EXPECT_EQ(plugin.deleted, 1);
 }
 
 TEST_F(PluginFrames, CreationErrors)

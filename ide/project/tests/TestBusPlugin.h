@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QDomElement>
 #include <QFile>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -47,10 +49,14 @@ public:
         return QString();
     }
     bool supportsDownload() const override { return true; }
-    bool supportsScan() const override { return false; }
+    bool supportsScan() const override { return scan; }
     QList<FieldbusPluginAction> customActions() const override { return {}; }
     void triggerCustomAction(QWidget *, const QString &) override {}
-    bool scanDevices(QWidget *, QWidget *) override { return false; }
+    bool scanDevices(QWidget *widget, QWidget *parent) override
+    {
+        scans.append(qMakePair(widget, parent));
+        return scanResult;
+    }
     QByteArray downloadData(QWidget *) override { return payload; }
     QWidget *createDownloadOptionsWidget(QWidget *, QWidget *) override { return nullptr; }
     void downloadAttachedDevices(QWidget *) override {}
@@ -78,6 +84,9 @@ public:
     FieldbusAiReadResult aiListEds(QWidget *, const QString &) override { return {}; }
 
     bool initOk = true;
+    bool scan = false;
+    bool scanResult = false;
+    QList<QPair<QWidget *, QWidget *>> scans;
     QString initError;
     QByteArray payload;
     QString opened;
