@@ -24,11 +24,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 
 #include <PrintQt.h>
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -154,6 +157,54 @@ void forceWord(PLC_Project *plc, const QString &address, int value)
     var->setValueBytes(QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8)));
     emit plc->modfiyVarsValue(QVariant(registerWriteRecord(var)), 1);
 }
+
+// tshark on the loopback device, as an independent decoder of the scanner's Forward Open.
+class LoopbackCapture
+{
+public:
+    ~LoopbackCapture() { stop(); }
+    // False where tshark is missing or capturing is not allowed here.
+    bool start(quint16 tcpPort)
+    {
+        m_process.setProgram(QStringLiteral("tshark"));
+        m_process.setArguments({"-i", "lo", "-l", "-f", QStringLiteral("tcp port %1").arg(tcpPort), "-d",
+                                QStringLiteral("tcp.port==%1,enip").arg(tcpPort), "-Y", "cip.cm.otrpi", "-T", "fields",
+                                "-E", "separator=;", "-E", "occurrence=a", "-e", "cip.cm.otrpi", "-e", "cip.cm.torpi",
+                                "-e", "cip.cm.fwo.consize", "-e", "cip.connpoint", "-e", "cip.cm.connpath_size"});
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QByteArray err;
+        for (int i = 0; i < 100 && !err.contains("Capturing on"); ++i) {
+            m_process.waitForReadyRead(100);
+            err += m_process.readAllStandardError();
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+        }
+        return err.contains("Capturing on");
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    // The Forward Open's RPIs, connection sizes, connection points and path size as tshark decodes them.
+    QByteArray forwardOpen(int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(100);
+        return m_process.readLine().trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
 
 class EipRoad : public ProjectFixture
 {
@@ -297,9 +348,12 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     EXPECT_TRUE(QFileInfo::exists(project->folder + "/PLC_0/plugins/EthernetIP_Master/Ferrule.xml"))
         << qPrintable(project->folder);
 
+    LoopbackCapture capture;
+    const bool capturing = capture.start(adapter.tcpPort);
+
     // Build and start the simulation: the download walk sends "EIPSCAN" and the scanner opens the adapter.
     QStringList build;
-    BuildMessageCapture capture(&build, nullptr);
+    BuildMessageCapture buildMessages(&build, nullptr);
     ModalAnswerer answerer;
     QString error;
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
@@ -315,6 +369,10 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     EXPECT_EQ(fo.at(5), "200424972c962c64");
     EXPECT_EQ(fo.at(6), "10000");
     EXPECT_EQ(fo.at(7), "10000");
+    if (capturing)
+        EXPECT_EQ(capture.forwardOpen(), "10000;10000;10,10;0x96,0x64;4") << "as tshark's ENIP and CIP dissectors read it";
+    else
+        std::cout << "[ NOTE     ] no capture on loopback here: the Forward Open is checked by the adapter alone\n";
 
     // The words the test writes reach the adapter's O->T data; its T->O data reach the inputs.
     const PLC_VAR_PTR sentinel = variable(plc, nextWord(dint, 2));
