@@ -410,6 +410,22 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     EXPECT_TRUE(waitUntil([&] { return valueOf(state) == 0; })) << "device state " << valueOf(state);
     window.open.clear();
     plc->onPLCCloseConnest(false);
+
+    // Reopened, the project has its bus again: the same section goes to the PLC.
+    const QByteArray section = frame->downloadBuffer();
+    ASSERT_TRUE(section.contains("a=\"127.0.0.1\"")) << section.constData();
+    auto reopened = newProject();
+    {
+        ModalAnswerer quiet;
+        ASSERT_TRUE(reopened->openProject(project->folder));
+    }
+    PLC_Project *again = reopened->findPlc(QStringLiteral("PLC_0"));
+    ASSERT_NE(again, nullptr);
+    auto *restored = qobject_cast<PluginFramebase *>(
+        again->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_GT(restored->prepareDownloadData(), 0);
+    EXPECT_EQ(restored->downloadBuffer(), section);
 }
 
 } // namespace
