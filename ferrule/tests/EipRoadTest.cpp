@@ -11,6 +11,7 @@
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
 #include <project/tests/OnlineTestSupport.h>
 #include <project/tests/ProjectFixture.h>
 
@@ -253,6 +254,9 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     auto *frame = qobject_cast<PluginFramebase *>(
         plc->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
     ASSERT_NE(frame, nullptr);
+    QTreeWidgetItem *node = ProjectTree::findItemOfFrame(window.tree, frame);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), "EthernetIP Master");
     QWidget *editor = frame->configWidget();
     ASSERT_STREQ(editor->metaObject()->className(), "EipConfigWidget");
     editor->resize(1400, 900);
