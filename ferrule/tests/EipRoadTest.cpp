@@ -3,6 +3,8 @@
 // program, a user gives PLC_0 an EtherNet/IP master and an adapter from its
 // EDS file, and "Start simulation" makes the real QuorvantisSIM scan the fake
 // adapter on 127.0.0.1.
+#include "EipTestDevices.h"
+
 #include <eip/tests/EipTestSupport.h>
 
 #include <hardware/FieldbusPluginManager.h>
@@ -348,6 +350,9 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_NE(online, nullptr);
     online->setText(1, QStringLiteral("M5000"));
 
+    eiptest::saveShot(editor, "road-editor");
+    window.tree->resize(300, 500);
+    eiptest::saveShot(window.tree, "road-project-tree");
     ASSERT_TRUE(project->saveProject());
     EXPECT_TRUE(QFileInfo::exists(project->folder + "/PLC_0/plugins/EthernetIP_Master/Ferrule.xml"))
         << qPrintable(project->folder);

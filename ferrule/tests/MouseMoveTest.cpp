@@ -287,6 +287,18 @@ TEST_F(EipMouseMovesToTheChat, MovingOverTheChatStartsADragOfTheReferences)
     expectEveryDeviceInItsSlot();
 }
 
+TEST_F(EipMouseMovesToTheChat, TheCursorRestingOverTheChatHandsTheDragOverWithoutAMove)
+{
+    DragWatcher watcher(widget.get());
+    dragPressedDevice();
+    QCursor::setPos(centreOf(history));  // the canvas sees no move: its poll notices the chat
+    waitFor([&] { return !watcher.drags.isEmpty(); });
+    EXPECT_TRUE(pressed->aiDragStarted);
+    ASSERT_EQ(watcher.drags.size(), 1);
+    EXPECT_EQ(watcher.drags.at(0).first, "darg_ai_project_tree");
+    expectEveryDeviceInItsSlot();
+}
+
 } // namespace
 
 #include "MouseMoveTest.moc"
