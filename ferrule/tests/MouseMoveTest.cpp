@@ -156,6 +156,25 @@ TEST_F(EipMouseMoves, ADeviceFollowsTheMouseOnlyBeyondTheThresholdAndSettlesInAS
     }
 }
 
+TEST_F(EipMouseMoves, SelectedDevicesThatFollowedTheMouseStayInTheirSlots)
+{
+    EipDeviceItem *other = add(2, 0, 0);
+    EipDeviceItem *d = add(1, 0, 1);
+    d->setSelected(true);
+    other->setSelected(true);
+    const QPointF home = other->pos();
+    const QPoint start = screenPointOf(d);
+    press(start);
+    const QPoint drop = start + QPoint(-150, int(widget->laneY(1) - widget->laneY(0)));
+    moveTo(drop);
+    EXPECT_NE(other->pos(), home) << "the selection moves with the mouse";
+    releaseAt(drop);
+    EXPECT_EQ(place(d), "1:0");
+    EXPECT_EQ(place(other), "0:0");
+    EXPECT_EQ(other->pos(), home);
+    EXPECT_DOUBLE_EQ(other->opacity(), 1.0);
+}
+
 TEST_F(EipMouseMoves, ClicksWithoutTravelAndCtrlClicksNeverMoveADevice)
 {
     EipDeviceItem *d = add(1, 0, 0);
