@@ -310,6 +310,8 @@ QString HmiScreenEditor::folderForKind(const QString &kind)
 void HmiScreenEditor::setCatalog(const HmiCatalog &newCatalog)
 {
     catalog = newCatalog;
+    // The canvas items point into the catalogue that was just replaced.
+    canvas->invalidateItems();
     refreshPalette();
 }
 
@@ -363,6 +365,7 @@ void HmiScreenEditor::rebuildCanvas()
     canvas->setTemplateDocument(templateDocument.screenId.isEmpty() ? nullptr : &templateDocument);
     if (managerFrame) {
         HmiProjectStore &store = managerFrame->store;
+        canvas->beginTableChanges();
         canvas->setAlarms(&store.alarms);
         canvas->setRecipes(&store.recipes);
         canvas->setTrends(&store.trends);
@@ -375,6 +378,7 @@ void HmiScreenEditor::rebuildCanvas()
         canvas->setLocales(&store.locales);
         canvas->setPreviewLang(&store.runtime.startupLanguage);
         canvas->setAlarmHistory(&store.alarmHistory);
+        canvas->endTableChanges();
         canvas->setPopupDocument(popupShown ? &popupDocument : nullptr);
         if (document.kind != QLatin1String("popup")) {
             document.width = store.runtime.deviceWidth;
@@ -486,14 +490,15 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
     const QJsonObject after = document.toJson();
     if (before == after)
         return;
-    // An edit usually starts where the step before ended: sharing that step's
-    // JSON keeps one copy of the screen per step instead of two.
-    QJsonObject start = before;
+    // An edit usually starts where the step before ended; either way both
+    // sides share with that step every element they have in common.
+    const HmiScreenSnapshot *last = nullptr;
     if (QUndoStack *stack = undoStack(); stack && stack->index() > 0) {
-        const auto *last = dynamic_cast<const HmiSnapshotCommand *>(stack->command(stack->index() - 1));
-        if (last && last->after() == before)
-            start = last->after();
+        if (const auto *command = dynamic_cast<const HmiSnapshotCommand *>(stack->command(stack->index() - 1)))
+            last = &command->after();
     }
+    HmiScreenSnapshot start = last && last->sameAs(before) ? *last : HmiScreenSnapshot::fromJson(before, last);
+    HmiScreenSnapshot end = HmiScreenSnapshot::fromJson(after, &start);
     warningsDirty = true;
     auto refresh = [this] {
         QTimer::singleShot(0, this, [this] {
@@ -501,7 +506,7 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
             emit documentChanged();
         });
     };
-    undoStack()->push(new HmiSnapshotCommand(&document, start, after, refresh, text));
+    undoStack()->push(new HmiSnapshotCommand(&document, std::move(start), std::move(end), refresh, text));
     emit documentChanged();
 }
 

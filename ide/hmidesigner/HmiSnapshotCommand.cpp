@@ -3,10 +3,74 @@
 #include <tavrel/model/HmiModel.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
-HmiSnapshotCommand::HmiSnapshotCommand(HmiDocument *target, const QJsonObject &before, const QJsonObject &after,
+namespace {
+
+const QLatin1String kElements("elements");
+
+// A copy that owns its data: an object read out of an array still holds
+// the whole array's storage.
+QJsonObject ownCopy(const QJsonObject &object)
+{
+    QJsonObject copy;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        copy.insert(it.key(), it.value());
+    return copy;
+}
+
+} // namespace
+
+HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const HmiScreenSnapshot *share)
+{
+    HmiScreenSnapshot snapshot;
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        if (it.key() != kElements)
+            snapshot.head.insert(it.key(), it.value());
+    }
+    if (share && share->head == snapshot.head)
+        snapshot.head = share->head;
+    const QJsonArray elements = json.value(kElements).toArray();
+    snapshot.elements.reserve(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        const QJsonObject element = elements.at(i).toObject();
+        if (share && i < share->elements.size() && share->elements.at(i) == element)
+            snapshot.elements.append(share->elements.at(i));
+        else
+            snapshot.elements.append(ownCopy(element));
+    }
+    return snapshot;
+}
+
+bool HmiScreenSnapshot::sameAs(const QJsonObject &json) const
+{
+    const QJsonArray array = json.value(kElements).toArray();
+    if (array.size() != elements.size() || json.size() != head.size() + (json.contains(kElements) ? 1 : 0))
+        return false;
+    for (auto it = head.constBegin(); it != head.constEnd(); ++it) {
+        if (json.value(it.key()) != it.value())
+            return false;
+    }
+    for (int i = 0; i < elements.size(); ++i) {
+        if (array.at(i).toObject() != elements.at(i))
+            return false;
+    }
+    return true;
+}
+
+HmiDocument HmiScreenSnapshot::toDocument() const
+{
+    // The same reading as the whole screen JSON: every element is read on its own.
+    HmiDocument document = HmiDocument::fromJson(head);
+    document.elements.reserve(elements.size());
+    for (const QJsonObject &element : elements)
+        document.elements.append(HmiElement::fromJson(element));
+    return document;
+}
+
+HmiSnapshotCommand::HmiSnapshotCommand(HmiDocument *target, HmiScreenSnapshot before, HmiScreenSnapshot after,
                                        std::function<void()> onApplied, const QString &text)
-    : m_target(target), m_before(before), m_after(after), m_onApplied(std::move(onApplied))
+    : m_target(target), m_before(std::move(before)), m_after(std::move(after)), m_onApplied(std::move(onApplied))
 {
     setText(text.isEmpty() ? QCoreApplication::translate("HmiScreenEditor", "Edit") : text);
 }
@@ -14,7 +78,7 @@ HmiSnapshotCommand::HmiSnapshotCommand(HmiDocument *target, const QJsonObject &b
 void HmiSnapshotCommand::undo()
 {
     if (m_target)
-        *m_target = HmiDocument::fromJson(m_before);
+        *m_target = m_before.toDocument();
     if (m_onApplied)
         m_onApplied();
 }
@@ -23,7 +87,7 @@ void HmiSnapshotCommand::redo()
 {
     // Re-reading the document from its own JSON keeps memory and JSON alike.
     if (m_target)
-        *m_target = HmiDocument::fromJson(m_after);
+        *m_target = m_after.toDocument();
     if (m_skipFirstRedo) {
         m_skipFirstRedo = false;
         return;

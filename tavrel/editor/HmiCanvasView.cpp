@@ -42,12 +42,6 @@ bool isLockedProp(const HmiElement &e)
     return e.propString(QStringLiteral("locked")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-struct ItemRecord
-{
-    const HmiElement *element;
-    bool fromTemplate;
-};
-
 } // namespace
 
 QString Hmi::kMimeType()
@@ -98,6 +92,7 @@ HmiCanvasView::~HmiCanvasView()
     blockSignals(true);
     disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_scene->blockSignals(true);
+    m_built = Built();
     m_scene->clear();
     m_guides.clear();
 }
@@ -126,7 +121,7 @@ void HmiCanvasView::setPopupDocument(const HmiDocument *document)
     void HmiCanvasView::Name(Type value)                                                                    \
     {                                                                                                       \
         field = value;                                                                                      \
-        refreshItems();                                                                                     \
+        tablesChanged();                                                                                    \
     }
 HMI_CANVAS_TABLE_SETTER(setAlarms, const QVector<HmiAlarmDef> *, m_alarms)
 HMI_CANVAS_TABLE_SETTER(setRecipes, const QVector<HmiRecipe> *, m_recipes)
@@ -145,7 +140,28 @@ HMI_CANVAS_TABLE_SETTER(setAlarmHistory, const QVector<HmiAlarmRecord> *, m_alar
 void HmiCanvasView::setPreviewValues(const QHash<QString, QString> *values)
 {
     m_previewValues = values;
-    refreshItems();
+    tablesChanged();
+}
+
+void HmiCanvasView::tablesChanged()
+{
+    if (m_tableBatch > 0)
+        m_tablesChangedInBatch = true;
+    else
+        refreshItems();
+}
+
+void HmiCanvasView::beginTableChanges()
+{
+    ++m_tableBatch;
+}
+
+void HmiCanvasView::endTableChanges()
+{
+    if (m_tableBatch > 0 && --m_tableBatch == 0 && m_tablesChangedInBatch) {
+        m_tablesChangedInBatch = false;
+        refreshItems();
+    }
 }
 
 // ---------------------------------------------------------------- items
@@ -180,7 +196,7 @@ void HmiCanvasView::handItemTables(HmiGraphicsItem *item) const
     item->setPreviewValues(m_previewValues);
 }
 
-void HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup)
+HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup)
 {
     HmiElement copy = element;
     if (fromPopup)
@@ -205,13 +221,77 @@ void HmiCanvasView::addElementItem(const HmiElement &element, bool fromTemplate,
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !isLockedProp(copy));
     }
     m_scene->addItem(item);
+    return item;
+}
+
+bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records)
+{
+    // Items of the preview keep pressed and animation states of their own,
+    // and a popup adds items of its own: those are always built anew.
+    if (!m_built.valid || m_previewMode || m_built.document != m_document
+        || m_built.templateDocument != m_templateDocument || m_built.catalog != m_catalog || m_built.theme != m_theme
+        || m_built.assets != m_assets || records.size() != m_built.items.size()
+        || m_scene->items().size() != m_built.sceneItems)
+        return false;
+    QVector<QJsonObject> json(records.size());
+    QVector<int> changed;
+    for (int i = 0; i < records.size(); ++i) {
+        const HmiElement &element = *records.at(i).first;
+        HmiGraphicsItem *item = m_built.items.at(i);
+        const QJsonObject &old = m_built.json.at(i);
+        if (item->fromTemplate() != records.at(i).second
+            || old.value(QLatin1String("id")).toString() != element.id)
+            return false;
+        json[i] = element.toJson();
+        if (json.at(i) == old)
+            continue;
+        // Another type draws through another catalogue entry.
+        if (old.value(QLatin1String("type")).toString() != element.type)
+            return false;
+        changed.append(i);
+    }
+    for (int i : qAsConst(changed)) {
+        HmiElement copy = *records.at(i).first;
+        const bool fromTemplate = records.at(i).second;
+        if (fromTemplate)
+            copy.id = Hmi::templateElementId(copy.id);
+        HmiGraphicsItem *item = m_built.items.at(i);
+        item->setElement(copy);
+        if (!fromTemplate)
+            item->setFlag(QGraphicsItem::ItemIsMovable, !isLockedProp(copy));
+        m_built.json[i] = json.at(i);
+    }
+    const QString screenId = m_document->screenId;
+    for (HmiGraphicsItem *item : qAsConst(m_built.items))
+        item->setActiveScreenId(screenId);
+    return true;
 }
 
 void HmiCanvasView::rebuild()
 {
     resetCachedContent();
+    QVector<QPair<const HmiElement *, bool>> records;
+    if (m_document) {
+        if (m_templateDocument) {
+            for (const HmiElement &e : m_templateDocument->elements)
+                records.append({&e, true});
+        }
+        for (const HmiElement &e : m_document->elements)
+            records.append({&e, false});
+        std::stable_sort(records.begin(), records.end(),
+                         [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
+                             return a.first->z < b.first->z;
+                         });
+        if (updateItemsInPlace(records)) {
+            m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
+            updateRulers();
+            updateSelectionOverlay();
+            return;
+        }
+    }
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
+    m_built = Built();
     m_scene->clear();
     m_selectionSuppressed = false;
     m_selectionChangedWhileSuppressed = false;
@@ -220,17 +300,10 @@ void HmiCanvasView::rebuild()
         return;
     }
     m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
-    QVector<ItemRecord> records;
-    if (m_templateDocument) {
-        for (const HmiElement &e : m_templateDocument->elements)
-            records.append({&e, true});
+    for (const auto &r : qAsConst(records)) {
+        m_built.items.append(addElementItem(*r.first, r.second, false));
+        m_built.json.append(r.first->toJson());
     }
-    for (const HmiElement &e : m_document->elements)
-        records.append({&e, false});
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ItemRecord &a, const ItemRecord &b) { return a.element->z < b.element->z; });
-    for (const ItemRecord &r : records)
-        addElementItem(*r.element, r.fromTemplate, false);
 
     if (m_previewMode && m_popupDocument) {
         const int pw = m_document->width;
@@ -252,6 +325,13 @@ void HmiCanvasView::rebuild()
             addElementItem(e, false, true);
         }
     }
+    m_built.valid = !m_previewMode;
+    m_built.document = m_document;
+    m_built.templateDocument = m_templateDocument;
+    m_built.catalog = m_catalog;
+    m_built.theme = m_theme;
+    m_built.assets = m_assets;
+    m_built.sceneItems = m_scene->items().size();
     selectIds(selected);
     updateRulers();
     updateSelectionOverlay();

@@ -55,8 +55,16 @@ public:
     void setPreviewValues(const QHash<QString, QString> *values);
     QGraphicsScene *canvasScene() const { return m_scene; }
 
+    // Recreates the items when what they are drawn from changed as a whole;
+    // an edit that kept every element in its place only updates the items
+    // of the elements it changed.
     void rebuild();
+    // The next rebuild recreates every item (the catalogue they point into changed).
+    void invalidateItems() { m_built.valid = false; }
     void refreshItems();
+    // The table setters called in between refresh the items once, at the end.
+    void beginTableChanges();
+    void endTableChanges();
     bool syncElement(const QString &id, const HmiElement &element);
     void syncGeometryFromItems();
     HmiGraphicsItem *itemById(const QString &id) const;
@@ -129,7 +137,9 @@ protected:
     void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    void addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
+    HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
+    bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
+    void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
     QList<HmiGraphicsItem *> elementItems() const;
     void forwardSelectionChanged();
@@ -187,4 +197,19 @@ private:
     QWidget *m_corner = nullptr;
     QWidget *m_topRuler = nullptr;
     QWidget *m_leftRuler = nullptr;
+    int m_tableBatch = 0;
+    bool m_tablesChangedInBatch = false;
+    // What the element items were last built from, in stacking order.
+    struct Built
+    {
+        bool valid = false;
+        const HmiDocument *document = nullptr;
+        const HmiDocument *templateDocument = nullptr;
+        const HmiCatalog *catalog = nullptr;
+        const HmiTheme *theme = nullptr;
+        const QHash<QString, QByteArray> *assets = nullptr;
+        int sceneItems = 0;
+        QVector<HmiGraphicsItem *> items;
+        QVector<QJsonObject> json;
+    } m_built;
 };

@@ -194,6 +194,7 @@ private:
 
     void contrast(const HmiDocument &doc)
     {
+        const HmiBackgroundPlan plan = hmiBackgroundPlan(doc, theme);
         for (int i = 0; i < doc.elements.size(); ++i) {
             const HmiElement &e = doc.elements.at(i);
             if (e.id.isEmpty() || !e.propString(QStringLiteral("imageOff")).trimmed().isEmpty()
@@ -210,7 +211,7 @@ private:
             if (fg.isEmpty())
                 continue;
             QColor bg;
-            if (!hmiEffectiveBackground(doc, i, theme, &bg))
+            if (!hmiEffectiveBackground(doc, plan, i, &bg))
                 continue;
             const QString resolved = theme.resolveColorString(fg, QString()).trimmed();
             const QString rgb = resolved.size() == 9 ? resolved.left(7) : resolved;

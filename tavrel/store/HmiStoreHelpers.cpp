@@ -123,44 +123,62 @@ QColor hmiBlendOver(const QColor &below, const QColor &above)
     return out;
 }
 
-bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme, QColor *out)
+HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &theme)
 {
-    if (elementIndex < 0 || elementIndex >= screen.elements.size())
-        return false;
+    HmiBackgroundPlan plan;
     QString name = screen.background.trimmed();
     if (name.isEmpty())
         name = QStringLiteral("surface");
-    QColor colour = resolvedColor(theme, name);
+    plan.page = resolvedColor(theme, name);
+    const int count = screen.elements.size();
+    plan.order.resize(count);
+    for (int i = 0; i < count; ++i)
+        plan.order[i] = i;
+    std::stable_sort(plan.order.begin(), plan.order.end(),
+                     [&](int l, int r) { return screen.elements[l].z < screen.elements[r].z; });
+    plan.kinds.resize(count);
+    plan.fills.resize(count);
+    for (int i = 0; i < count; ++i)
+        plan.kinds[i] = hmiElementOwnBackground(screen.elements[i], theme, &plan.fills[i]);
+    return plan;
+}
+
+bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &plan, int elementIndex, QColor *out)
+{
+    if (elementIndex < 0 || elementIndex >= screen.elements.size() || plan.order.size() != screen.elements.size())
+        return false;
+    QColor colour = plan.page;
     if (!colour.isValid() || colour.alpha() == 0)
         return false;
-    QVector<int> order(screen.elements.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int l, int r) { return screen.elements[l].z < screen.elements[r].z; });
     const QRect target = rectOf(screen.elements[elementIndex]);
-    for (int i : qAsConst(order)) {
-        const HmiElement &e = screen.elements[i];
-        QColor fill;
-        const int kind = hmiElementOwnBackground(e, theme, &fill);
+    for (int i : plan.order) {
+        const int kind = plan.kinds[i];
         if (i == elementIndex) {
             if (kind == 2)
                 return false;
             if (kind == 1)
-                colour = hmiBlendOver(colour, fill);
+                colour = hmiBlendOver(colour, plan.fills[i]);
             break;
         }
-        if (kind == 0 || !rectOf(e).intersects(target))
+        const QRect below = rectOf(screen.elements[i]);
+        if (kind == 0 || !below.intersects(target))
             continue;
-        if (kind == 2 || !rectOf(e).contains(target))
+        if (kind == 2 || !below.contains(target))
             return false;
-        colour = hmiBlendOver(colour, fill);
+        colour = hmiBlendOver(colour, plan.fills[i]);
     }
     if (!colour.isValid() || colour.alpha() == 0)
         return false;
     if (out)
         *out = colour;
     return true;
+}
+
+bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme, QColor *out)
+{
+    if (elementIndex < 0 || elementIndex >= screen.elements.size())
+        return false;
+    return hmiEffectiveBackground(screen, hmiBackgroundPlan(screen, theme), elementIndex, out);
 }
 
 double hmiLinearChannel(int channel)

@@ -19,6 +19,18 @@ TAVREL_EXPORT int hmiElementOwnBackground(const HmiElement &element, const HmiTh
 // The colour an element's text is drawn on, when it can be known.
 TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme,
                                           QColor *out);
+// What the background of every element of one screen depends on, worked out
+// once when all of them are asked for.
+struct HmiBackgroundPlan
+{
+    QColor page;
+    QVector<int> order; // element indices from the bottom up
+    QVector<int> kinds; // hmiElementOwnBackground of each element
+    QVector<QColor> fills;
+};
+TAVREL_EXPORT HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &theme);
+TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &plan, int elementIndex,
+                                          QColor *out);
 TAVREL_EXPORT QColor hmiBlendOver(const QColor &below, const QColor &above);
 TAVREL_EXPORT bool hmiIsTextLikeType(const QString &type);
 TAVREL_EXPORT bool hmiJsonHasContent(const QJsonObject &props, const QString &key);
