@@ -143,14 +143,14 @@ void propertyTreeApply(benchmark::State &state)
     Designer designer;
     designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
     HmiScreenEditor *editor = editorWithSelection(designer);
-    QLineEdit *field = editor->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
+    QLineEdit *field = editor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
     int round = 0;
     for (auto _ : state) {
         if (field)
             field->setText(QStringLiteral("text %1").arg(++round));
         editor->applyPropertyTree();
         state.PauseTiming();
-        field = editor->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
+        field = editor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_note0"));
         state.ResumeTiming();
     }
 }

@@ -230,7 +230,7 @@ void PropTreeBuilder::setSection(const QString &key, const QString &title)
 
 void PropTreeBuilder::ensureSection()
 {
-    if (sectionItem)
+    if (sectionItem || refilling)
         return;
     sectionItem = new QTreeWidgetItem(tree);
     sectionItem->setText(0, sectionTitle);
@@ -246,10 +246,29 @@ void PropTreeBuilder::ensureSection()
     sectionItem->setExpanded(!collapsed || !collapsed->contains(sectionKey));
 }
 
+QWidget *PropTreeBuilder::nextRow(const QString &label, bool span)
+{
+    if (!refilling || refillFailed)
+        return nullptr;
+    const PropTreeRow *row = cursor < rows.size() ? &rows.at(cursor) : nullptr;
+    ++cursor;
+    if (!row || row->section != sectionKey || row->label != label || row->span != span || !row->widget) {
+        refillFailed = true;
+        return nullptr;
+    }
+    return row->widget;
+}
+
 void PropTreeBuilder::addWidgetRow(const QString &label, QWidget *widget, int minimumHeight)
 {
     if (!widget)
         return;
+    if (refilling) {
+        // A row the shown tree does not have where this one goes.
+        refillFailed = true;
+        delete widget;
+        return;
+    }
     ensureSection();
     auto *item = new QTreeWidgetItem(sectionItem);
     item->setText(0, label);
@@ -258,35 +277,54 @@ void PropTreeBuilder::addWidgetRow(const QString &label, QWidget *widget, int mi
     widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     item->setSizeHint(1, QSize(10, qMax(widget->sizeHint().height(), minimumHeight) + 4));
     tree->setItemWidget(item, 1, widget);
+    rows.append({item, sectionKey, label, widget, false});
 }
 
 void PropTreeBuilder::addTextRow(const QString &label, const QString &value)
 {
+    if (refilling) {
+        const PropTreeRow *row = !refillFailed && cursor < rows.size() ? &rows.at(cursor) : nullptr;
+        ++cursor;
+        if (!row || row->section != sectionKey || row->label != label || row->widget || row->span)
+            refillFailed = true;
+        else if (row->item->text(1) != value)
+            row->item->setText(1, value);
+        return;
+    }
     ensureSection();
     auto *item = new QTreeWidgetItem(sectionItem);
     item->setText(0, label);
     item->setToolTip(0, label);
     item->setText(1, value);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    rows.append({item, sectionKey, label, nullptr, false});
 }
 
-void PropTreeBuilder::addSpanRow(QWidget *widget, int minimumHeight)
+void PropTreeBuilder::addSpanRow(QWidget *widget, const QString &key, int minimumHeight)
 {
     if (!widget)
         return;
+    if (refilling) {
+        refillFailed = true;
+        delete widget;
+        return;
+    }
     ensureSection();
     auto *item = new QTreeWidgetItem(sectionItem);
     item->setFlags(Qt::ItemIsEnabled);
     item->setFirstColumnSpanned(true);
     item->setSizeHint(0, QSize(10, qMax(widget->sizeHint().height(), minimumHeight) + 4));
     tree->setItemWidget(item, 0, widget);
+    rows.append({item, sectionKey, key, widget, true});
 }
 
 void PropTreeBuilder::applyExpandedState()
 {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
-        item->setExpanded(!collapsed || !collapsed->contains(item->data(0, Qt::UserRole).toString()));
+        const bool expanded = !collapsed || !collapsed->contains(item->data(0, Qt::UserRole).toString());
+        if (item->isExpanded() != expanded)
+            item->setExpanded(expanded);
     }
 }
 
@@ -378,26 +416,48 @@ void HmiScreenEditor::buildPropertyTree()
     auto *hostLayout = propertyHost ? qobject_cast<QVBoxLayout *>(propertyHost->layout()) : nullptr;
     if (!hostLayout)
         return;
-    if (QTreeWidget *old = shownPropertyTree()) {
+    QTreeWidget *old = shownPropertyTree();
+    if (old) {
         const int width = old->columnWidth(0);
         propertyLabelWidth = width < 81 ? 80 : width;
         applyPendingEdit(old);
-        old->setObjectName(QString());
     }
     const bool wasSyncing = syncing;
     syncing = true;
-    while (QLayoutItem *item = hostLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->blockSignals(true);
-            widget->blockSignals(true);
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
+    const HmiElement *element = selection.size() == 1 ? document.elementById(selection.first()) : nullptr;
+    propertyTreeForScreen = selection.isEmpty();
+    propertyTreeElementId = selection.size() == 1 ? selection.first() : QString();
+
+    // A tree made before for rows of the same kinds takes the new values;
+    // making the editors anew is what a selection change would cost.
+    if (selection.size() != 1 || element) {
+        for (int i = 0; i < propertyTrees.size(); ++i) {
+            PropTreeBuilder refill;
+            refill.tree = propertyTrees.at(i).tree;
+            refill.collapsed = &collapsedSections;
+            refill.rows = propertyTrees.at(i).rows;
+            refill.refilling = true;
+            fillPropertyRows(refill, selection, element);
+            if (!refill.refilled())
+                continue;
+            refill.applyExpandedState();
+            QTreeWidget *tree = refill.tree;
+            tree->setColumnWidth(0, propertyLabelWidth);
+            if (tree != old) {
+                if (old)
+                    parkPropertyTree(old);
+                tree->setObjectName(QLatin1String(kTreeName));
+                hostLayout->addWidget(tree, 1);
+                tree->show();
+                propertyTrees.move(i, 0);
+            }
+            syncing = wasSyncing;
+            return;
+        }
+    }
+    if (old)
+        parkPropertyTree(old);
 
     auto *tree = new QTreeWidget(propertyHost);
     tree->setObjectName(QLatin1String(kTreeName));
@@ -431,56 +491,163 @@ void HmiScreenEditor::buildPropertyTree()
     PropTreeBuilder builder;
     builder.tree = tree;
     builder.collapsed = &collapsedSections;
-    propertyTreeForScreen = selection.isEmpty();
-    propertyTreeElementId = selection.size() == 1 ? selection.first() : QString();
-    if (selection.isEmpty()) {
-        buildScreenRows(builder);
-    } else if (selection.size() == 1) {
-        const HmiElement *element = document.elementById(selection.first());
-        if (!element) {
-            hostLayout->addWidget(tree, 1);
-            syncing = wasSyncing;
-            return;
-        }
-        buildElementRows(builder, *element);
-    } else {
-        buildSelectionRows(builder, selection.size());
-    }
-    if (previewOn)
-        buildPreviewRows(builder);
+    const bool hasRows = selection.size() != 1 || element;
+    if (hasRows)
+        fillPropertyRows(builder, selection, element);
     builder.applyExpandedState();
     // Set last: a style sheet set first would restyle the tree at every row added.
     tree->setStyleSheet(QStringLiteral("QTreeWidget { border: none; }QHeaderView::section { border: none; "
                                        "border-bottom: 1px solid palette(mid); padding: 3px 6px; }"));
     hostLayout->addWidget(tree, 1);
+    // A selected id the document lacks shows an empty tree, which no other selection reuses.
+    if (hasRows)
+        propertyTrees.prepend({tree, builder.rows});
+    else
+        propertyTrees.prepend({tree, {}});
     syncing = wasSyncing;
 }
+
+void HmiScreenEditor::parkPropertyTree(QTreeWidget *tree)
+{
+    if (auto *hostLayout = qobject_cast<QVBoxLayout *>(propertyHost->layout()))
+        hostLayout->removeWidget(tree);
+    tree->hide();
+    tree->setObjectName(QString());
+    // The trees of the most recent kinds of selection stay for their next turn.
+    constexpr int kKeptTrees = 8;
+    int index = -1;
+    for (int i = 0; i < propertyTrees.size(); ++i) {
+        if (propertyTrees.at(i).tree == tree)
+            index = i;
+    }
+    if (index >= 0 && !propertyTrees.at(index).rows.isEmpty() && index < kKeptTrees)
+        return;
+    if (index >= 0)
+        propertyTrees.removeAt(index);
+    while (propertyTrees.size() > kKeptTrees)
+        discardPropertyTree(propertyTrees.takeLast().tree);
+    discardPropertyTree(tree);
+}
+
+void HmiScreenEditor::discardPropertyTree(QTreeWidget *tree)
+{
+    for (QWidget *child : tree->findChildren<QWidget *>())
+        child->blockSignals(true);
+    tree->blockSignals(true);
+    tree->hide();
+    tree->setParent(nullptr);
+    tree->deleteLater();
+}
+
+void HmiScreenEditor::dropKeptPropertyTrees()
+{
+    QTreeWidget *shown = shownPropertyTree();
+    for (int i = propertyTrees.size() - 1; i >= 0; --i) {
+        if (propertyTrees.at(i).tree != shown)
+            discardPropertyTree(propertyTrees.takeAt(i).tree);
+    }
+    // The shown tree is made anew at the next rebuild.
+    if (!propertyTrees.isEmpty())
+        propertyTrees.first().rows.clear();
+}
+
+void HmiScreenEditor::fillPropertyRows(PropTreeBuilder &builder, const QStringList &selection,
+                                       const HmiElement *element)
+{
+    if (selection.isEmpty())
+        buildScreenRows(builder);
+    else if (selection.size() == 1 && element)
+        buildElementRows(builder, *element);
+    else
+        buildSelectionRows(builder, selection.size());
+    if (previewOn)
+        buildPreviewRows(builder);
+}
+
+namespace {
+
+void fillDataCombo(QComboBox *combo, const QList<QPair<QString, QString>> &items, const QString &value)
+{
+    combo->clear();
+    for (const auto &item : items)
+        combo->addItem(item.first, item.second);
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void setIntSpin(QSpinBox *spin, int low, int high, double value)
+{
+    spin->setRange(low, high);
+    spin->setValue(int(qBound<double>(low, std::trunc(value), high)));
+}
+
+void setDecimalSpin(QDoubleSpinBox *spin, double low, double high, int decimals, double value)
+{
+    spin->setRange(low, high);
+    spin->setDecimals(decimals);
+    spin->setValue(value);
+}
+
+} // namespace
 
 void HmiScreenEditor::buildScreenRows(PropTreeBuilder &builder)
 {
     QWidget *parent = builder.tree;
     builder.setSection(QStringLiteral("screen"), tr("Screen"));
-    auto *name = new QLineEdit(document.name.isEmpty() ? document.screenId : document.name, parent);
-    name->setObjectName(QStringLiteral("screen_name"));
-    connect(name, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-    builder.addWidgetRow(tr("Name"), name);
-    auto *description = new QLineEdit(document.description, parent);
-    description->setObjectName(QStringLiteral("screen_description"));
-    connect(description, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-    builder.addWidgetRow(tr("Description"), description);
+    auto lineRow = [&](const QString &label, const QString &key, const QString &value) {
+        if (builder.dead())
+            return;
+        QLineEdit *edit = builder.reuse<QLineEdit>(label, key);
+        if (!edit) {
+            edit = new QLineEdit(value, parent);
+            edit->setObjectName(key);
+            connect(edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(label, edit);
+        } else {
+            edit->setText(value);
+        }
+    };
+    auto spinRow = [&](const QString &label, const QString &key, int low, int high, double value) {
+        if (builder.dead())
+            return;
+        QSpinBox *spin = builder.reuse<QSpinBox>(label, key);
+        if (!spin) {
+            spin = intSpin(parent, key, low, high, value);
+            connect(spin, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(label, spin);
+        } else {
+            setIntSpin(spin, low, high, value);
+        }
+    };
+    lineRow(tr("Name"), QStringLiteral("screen_name"), document.name.isEmpty() ? document.screenId : document.name);
+    lineRow(tr("Description"), QStringLiteral("screen_description"), document.description);
     builder.addTextRow(tr("Id"), document.screenId);
 
-    auto *kind = new QComboBox(parent);
-    kind->setObjectName(QStringLiteral("screen_kind"));
-    kind->addItems({QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")});
-    const int kindIndex = kind->findText(document.kind.isEmpty() ? QStringLiteral("page") : document.kind);
-    kind->setCurrentIndex(kindIndex < 0 ? 0 : kindIndex);
-    connect(kind, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
-    builder.addWidgetRow(tr("Kind"), kind);
+    if (builder.dead())
+        return;
+    const QString kindText = document.kind.isEmpty() ? QStringLiteral("page") : document.kind;
+    QComboBox *kind = builder.reuse<QComboBox>(tr("Kind"), QStringLiteral("screen_kind"));
+    if (!kind) {
+        kind = new QComboBox(parent);
+        kind->setObjectName(QStringLiteral("screen_kind"));
+        kind->addItems({QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")});
+        const int kindIndex = kind->findText(kindText);
+        kind->setCurrentIndex(kindIndex < 0 ? 0 : kindIndex);
+        connect(kind, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+        builder.addWidgetRow(tr("Kind"), kind);
+    } else {
+        const int kindIndex = kind->findText(kindText);
+        kind->setCurrentIndex(kindIndex < 0 ? 0 : kindIndex);
+    }
 
     if (document.kind.isEmpty() || document.kind.compare(QLatin1String("page"), Qt::CaseInsensitive) == 0) {
-        auto *templ = new QComboBox(parent);
-        templ->setObjectName(QStringLiteral("screen_template"));
+        QComboBox *templ = builder.reuse<QComboBox>(tr("Template"), QStringLiteral("screen_template"));
+        const bool made = !templ;
+        if (made) {
+            templ = new QComboBox(parent);
+            templ->setObjectName(QStringLiteral("screen_template"));
+        }
+        templ->clear();
         templ->addItem(tr("(Default)"), QString());
         templ->addItem(tr("(None)"), QStringLiteral("none"));
         if (managerFrame) {
@@ -503,45 +670,61 @@ void HmiScreenEditor::buildScreenRows(PropTreeBuilder &builder)
             }
             templ->setCurrentIndex(index);
         }
-        connect(templ, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Template"), templ);
+        if (made) {
+            connect(templ, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(tr("Template"), templ);
+        }
     }
 
-    const HmiColorEditRow bg = hmiMakeColorEditRow(parent, document.background, theme, nullptr,
-                                                   QStringLiteral("screen_bg"), QStringLiteral("swatch_screen_bg"), 20, 0);
-    connect(bg.edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-    connect(bg.button, &QToolButton::clicked, this, [this] {
-        if (auto *field = qobject_cast<QLineEdit *>(locateField(QStringLiteral("screen_bg"), nullptr)))
-            pickColor(field);
-    });
-    builder.addWidgetRow(tr("Background"), bg.widget);
+    if (builder.dead())
+        return;
+    if (QLineEdit *bg = builder.reuse<QLineEdit>(tr("Background"), QStringLiteral("screen_bg"))) {
+        hmiSetColorEditValue(bg, document.background, theme);
+    } else {
+        const HmiColorEditRow row = hmiMakeColorEditRow(parent, document.background, theme, nullptr,
+                                                        QStringLiteral("screen_bg"), QStringLiteral("swatch_screen_bg"),
+                                                        20, 0);
+        connect(row.edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
+        connect(row.button, &QToolButton::clicked, this, [this] {
+            if (auto *field = qobject_cast<QLineEdit *>(locateField(QStringLiteral("screen_bg"), nullptr)))
+                pickColor(field);
+        });
+        builder.addWidgetRow(tr("Background"), row.widget);
+    }
 
     if (document.kind == QLatin1String("popup")) {
-        auto *width = intSpin(parent, QStringLiteral("screen_w"), 160, 7680, document.width);
-        connect(width, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Width"), width);
-        auto *height = intSpin(parent, QStringLiteral("screen_h"), 120, 4320, document.height);
-        connect(height, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Height"), height);
+        spinRow(tr("Width"), QStringLiteral("screen_w"), 160, 7680, document.width);
+        spinRow(tr("Height"), QStringLiteral("screen_h"), 120, 4320, document.height);
     } else {
         builder.addTextRow(tr("Width"), QString::number(document.width));
         builder.addTextRow(tr("Height"), QString::number(document.height));
     }
-    auto *level = intSpin(parent, QStringLiteral("screen_minLevel"), 0, 9, document.minLevel);
-    connect(level, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
-    builder.addWidgetRow(tr("Min level"), level);
+    spinRow(tr("Min level"), QStringLiteral("screen_minLevel"), 0, 9, document.minLevel);
 
     builder.setSection(QStringLiteral("scripts"), tr("Scripts"));
-    auto *hint = new QLabel(tr("Pick a script defined in HMI Global → Scripts. Use Edit or New to open the script editor."),
-                            parent);
-    hint->setWordWrap(true);
-    builder.addSpanRow(hint);
+    if (builder.dead())
+        return;
+    if (!builder.reuseSpan(QStringLiteral("scripts_hint"))) {
+        auto *hint = new QLabel(
+            tr("Pick a script defined in HMI Global → Scripts. Use Edit or New to open the script editor."), parent);
+        hint->setWordWrap(true);
+        builder.addSpanRow(hint, QStringLiteral("scripts_hint"));
+    }
     for (const QString &event : {QStringLiteral("onOpen"), QStringLiteral("onClose")}) {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("screen_scriptid_") + event);
+        const QString label = tr(event.toLatin1().constData());
+        const QString name = QStringLiteral("screen_scriptid_") + event;
+        if (builder.dead())
+            return;
+        QComboBox *combo = builder.reuse<QComboBox>(label, name);
+        if (combo) {
+            fillScriptCombo(combo, document.scriptLibId(event), document.scriptSource(event));
+            continue;
+        }
+        combo = new QComboBox(parent);
+        combo->setObjectName(name);
         fillScriptCombo(combo, document.scriptLibId(event), document.scriptSource(event));
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr(event.toLatin1().constData()), makeScriptPickerRow(combo, parent));
+        builder.addWidgetRow(label, makeScriptPickerRow(combo, parent));
     }
 }
 
@@ -550,44 +733,90 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
     QWidget *parent = builder.tree;
     const HmiComponentInfo *info = catalog.find(element.type);
     const HmiRenderer *renderer = hmiFindRenderer(info, element);
-    auto lineRow = [&](const QString &label, const QString &key, const QString &value) {
+    auto lineRow = [&](const QString &label, const QString &key, const QString &value,
+                       const QString &placeholder = QString()) {
+        if (builder.dead())
+            return;
+        if (QLineEdit *edit = builder.reuse<QLineEdit>(label, key)) {
+            edit->setText(value);
+            return;
+        }
         auto *edit = new QLineEdit(value, parent);
         edit->setObjectName(key);
+        if (!placeholder.isEmpty())
+            edit->setPlaceholderText(placeholder);
         connect(edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, edit);
-        return edit;
     };
     auto comboRow = [&](const QString &label, const QString &key, const QList<QPair<QString, QString>> &items,
                         const QString &value) {
+        if (builder.dead())
+            return;
+        if (QComboBox *combo = builder.reuse<QComboBox>(label, key)) {
+            fillDataCombo(combo, items, value);
+            return;
+        }
         QComboBox *combo = dataCombo(parent, key, items, value);
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, combo);
     };
     auto spinRow = [&](const QString &label, const QString &key, int low, int high, double value) {
+        if (builder.dead())
+            return;
+        if (QSpinBox *spin = builder.reuse<QSpinBox>(label, key)) {
+            setIntSpin(spin, low, high, value);
+            return;
+        }
         QSpinBox *spin = intSpin(parent, key, low, high, value);
         connect(spin, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, spin);
     };
     auto decimalRow = [&](const QString &label, const QString &key, double low, double high, int decimals,
                           double value) {
+        if (builder.dead())
+            return;
+        if (QDoubleSpinBox *spin = builder.reuse<QDoubleSpinBox>(label, key)) {
+            setDecimalSpin(spin, low, high, decimals, value);
+            return;
+        }
         QDoubleSpinBox *spin = decimalSpin(parent, key, low, high, decimals, value);
         connect(spin, &QDoubleSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, spin);
     };
     auto textCombo = [&](const QString &label, const QString &key, const QStringList &items, const QString &value) {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(key);
+        if (builder.dead())
+            return;
+        QComboBox *combo = builder.reuse<QComboBox>(label, key);
+        const bool made = !combo;
+        if (made) {
+            combo = new QComboBox(parent);
+            combo->setObjectName(key);
+        }
+        combo->clear();
         combo->addItems(items);
         const int index = combo->findText(value);
         combo->setCurrentIndex(index < 0 ? 0 : index);
-        connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(label, combo);
+        if (made) {
+            connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(label, combo);
+        }
+    };
+    // A variable row: the editable combo box with Browse, Modify and New.
+    auto varRow = [&](const QString &label, const QString &key, HmiVarTypeFilter filter, const QString &var) {
+        if (builder.dead())
+            return;
+        if (QComboBox *combo = builder.reuse<QComboBox>(label, key)) {
+            fillBindCombo(combo, filter, var);
+            return;
+        }
+        QComboBox *combo = makeBindCombo(parent, key, filter, var);
+        builder.addWidgetRow(label, makeVarPickerRow(combo, parent));
     };
 
     builder.setSection(QStringLiteral("general"), tr("General"));
     lineRow(tr("Id"), QStringLiteral("geo_id"), element.id);
-    lineRow(tr("Description"), QStringLiteral("elem_description"), element.description)
-        ->setPlaceholderText(tr("Optional note for designers / AI (not shown at runtime)."));
+    lineRow(tr("Description"), QStringLiteral("elem_description"), element.description,
+            tr("Optional note for designers / AI (not shown at runtime)."));
     builder.addTextRow(tr("Type"), element.type);
     const bool locked = element.propString(QStringLiteral("locked"), QStringLiteral("false")).trimmed().toLower()
                         == QLatin1String("true");
@@ -620,11 +849,10 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
             if (binding.prop == prop)
                 stored = binding.var;
         }
-        QComboBox *combo = makeBindCombo(parent, QStringLiteral("bind_") + prop, hmiFilterForBindProp(prop), stored);
         const QString label = prop == QLatin1String("active") ? tr("Active (0/1)")
                               : prop == QLatin1String("flow") ? tr("Flow (0/1)")
                                                                : prop;
-        builder.addWidgetRow(label, makeVarPickerRow(combo, parent));
+        varRow(label, QStringLiteral("bind_") + prop, hmiFilterForBindProp(prop), stored);
     }
 
     QStringList keys = element.props.keys();
@@ -694,11 +922,17 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
     const QStringList events = info && !info->events.isEmpty()
                                    ? info->events
                                    : QStringList{QStringLiteral("click"), QStringLiteral("press"), QStringLiteral("release")};
-    for (int i = 0; i < actions.size(); ++i) {
+    for (int i = 0; i < actions.size() && !builder.dead(); ++i) {
         const HmiAction &action = actions.at(i);
         const QString n = QString::number(i);
-        auto *event = new QComboBox(parent);
-        event->setObjectName(QStringLiteral("act_event_") + n);
+
+        QComboBox *event = builder.reuse<QComboBox>(tr("Event"), QStringLiteral("act_event_") + n);
+        bool made = !event;
+        if (made) {
+            event = new QComboBox(parent);
+            event->setObjectName(QStringLiteral("act_event_") + n);
+        }
+        event->clear();
         for (const QString &name : events)
             event->addItem(hmiEventLabel(name), name);
         const QString eventName = action.event.isEmpty() ? QStringLiteral("click") : action.event;
@@ -708,36 +942,61 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
             eventIndex = event->count() - 1;
         }
         event->setCurrentIndex(eventIndex);
-        connect(event, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Event"), event);
+        if (made) {
+            connect(event, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(tr("Event"), event);
+        }
+        if (builder.dead())
+            break;
 
-        auto *command = new QComboBox(parent);
-        command->setObjectName(QStringLiteral("act_cmd_") + n);
+        const QString functionLabel = tr("Function %1").arg(i + 1);
+        QComboBox *command = builder.reuse<QComboBox>(functionLabel, QStringLiteral("act_cmd_") + n);
+        made = !command;
+        if (made) {
+            command = new QComboBox(parent);
+            command->setObjectName(QStringLiteral("act_cmd_") + n);
+        }
+        command->clear();
         for (const auto &entry : commandTable()) {
             if (entry.first.isEmpty() || !listsCommands || info->cmds.contains(entry.first))
                 command->addItem(tr(entry.second), entry.first);
         }
         const int commandIndex = command->findData(action.cmd);
         command->setCurrentIndex(commandIndex < 0 ? 0 : commandIndex);
-        connect(command, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Function %1").arg(i + 1), command);
+        if (made) {
+            connect(command, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(functionLabel, command);
+        }
 
-        QComboBox *var = makeBindCombo(parent, QStringLiteral("act_var_") + n, hmiFilterForActionCmd(action.cmd),
-                                       action.var);
-        builder.addWidgetRow(tr("Variable"), makeVarPickerRow(var, parent));
-
+        varRow(tr("Variable"), QStringLiteral("act_var_") + n, hmiFilterForActionCmd(action.cmd), action.var);
         lineRow(tr("Value / step / element id"), QStringLiteral("act_value_") + n, actionValueText(action.value));
+        if (builder.dead())
+            break;
 
-        auto *script = new QComboBox(parent);
-        script->setObjectName(QStringLiteral("act_scriptid_") + n);
-        fillScriptCombo(script, action.scriptId,
-                        action.cmd == QLatin1String("script") ? actionValueText(action.value) : QString());
-        connect(script, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Script id"), makeScriptPickerRow(script, parent));
+        const QString scriptSource = action.cmd == QLatin1String("script") ? actionValueText(action.value) : QString();
+        if (QComboBox *script = builder.reuse<QComboBox>(tr("Script id"), QStringLiteral("act_scriptid_") + n)) {
+            fillScriptCombo(script, action.scriptId, scriptSource);
+        } else {
+            auto *picker = new QComboBox(parent);
+            picker->setObjectName(QStringLiteral("act_scriptid_") + n);
+            fillScriptCombo(picker, action.scriptId, scriptSource);
+            connect(picker, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(tr("Script id"), makeScriptPickerRow(picker, parent));
+        }
+        if (builder.dead())
+            break;
 
-        auto *target = new QComboBox(parent);
-        target->setObjectName(QStringLiteral("act_screen_") + n);
-        target->setEditable(true);
+        QComboBox *target = builder.reuse<QComboBox>(tr("Target page"), QStringLiteral("act_screen_") + n);
+        made = !target;
+        if (made) {
+            target = new QComboBox(parent);
+            target->setObjectName(QStringLiteral("act_screen_") + n);
+            target->setEditable(true);
+        }
+        target->clear();
         target->addItem(QString());
         if (managerFrame) {
             for (const QString &id : managerFrame->screenIds()) {
@@ -746,9 +1005,13 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
             }
         }
         target->setCurrentText(action.screenId);
-        connect(target, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(tr("Target page"), target);
+        if (made) {
+            connect(target, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(tr("Target page"), target);
+        }
     }
+    if (builder.dead() || builder.reuseSpan(QStringLiteral("actions_buttons")))
+        return;
     QWidget *buttons = hbox(parent, 4);
     auto *add = new QPushButton(tr("Add function"), buttons);
     auto *remove = new QPushButton(tr("Remove last"), buttons);
@@ -756,7 +1019,7 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
     buttons->layout()->addWidget(remove);
     connect(add, &QPushButton::clicked, this, &HmiScreenEditor::addActionRow);
     connect(remove, &QPushButton::clicked, this, &HmiScreenEditor::removeLastAction);
-    builder.addSpanRow(buttons);
+    builder.addSpanRow(buttons, QStringLiteral("actions_buttons"));
 }
 
 void HmiScreenEditor::buildSelectionRows(PropTreeBuilder &builder, int count)
@@ -764,24 +1027,31 @@ void HmiScreenEditor::buildSelectionRows(PropTreeBuilder &builder, int count)
     QWidget *parent = builder.tree;
     builder.setSection(QStringLiteral("selection"), tr("Selected items"));
     builder.addTextRow(tr("Count"), QCoreApplication::translate("HmiScreenEditor", "%n item(s) selected", nullptr, count));
-    auto *hint = new QLabel(tr("Use the Align and Arrange toolbars."), parent);
-    hint->setWordWrap(true);
-    builder.addSpanRow(hint);
+    if (builder.dead())
+        return;
+    if (!builder.reuseSpan(QStringLiteral("selection_hint"))) {
+        auto *hint = new QLabel(tr("Use the Align and Arrange toolbars."), parent);
+        hint->setWordWrap(true);
+        builder.addSpanRow(hint, QStringLiteral("selection_hint"));
+    }
     const QList<QList<QPair<QString, std::function<void()>>>> rows = {
         {{tr("Group"), [this] { groupSelected(); }}, {tr("Ungroup"), [this] { ungroupSelected(); }}},
         {{tr("Rotate 90° clockwise"), [this] { rotateSelected(90); }},
          {tr("Flip horizontal"), [this] { flipSelected(true); }}},
         {{tr("Copy style"), [this] { copyStyle(); }}, {tr("Paste style"), [this] { pasteStyle(); }}},
     };
-    for (const auto &row : rows) {
+    for (int i = 0; i < rows.size() && !builder.dead(); ++i) {
+        const QString key = QStringLiteral("selection_buttons_%1").arg(i);
+        if (builder.reuseSpan(key))
+            continue;
         QWidget *widget = hbox(parent, 4);
-        for (const auto &entry : row) {
+        for (const auto &entry : rows.at(i)) {
             auto *button = new QPushButton(entry.first, widget);
             widget->layout()->addWidget(button);
             const std::function<void()> run = entry.second;
             connect(button, &QPushButton::clicked, this, [run] { run(); });
         }
-        builder.addSpanRow(widget);
+        builder.addSpanRow(widget, key);
     }
 }
 
@@ -789,8 +1059,15 @@ void HmiScreenEditor::buildPreviewRows(PropTreeBuilder &builder)
 {
     builder.setSection(QStringLiteral("preview"), tr("Preview values"));
     for (const QString &name : document.boundVars()) {
+        if (builder.dead())
+            return;
+        const QString key = QStringLiteral("fake_") + name;
+        if (QLineEdit *edit = builder.reuse<QLineEdit>(name, key)) {
+            edit->setText(previewValues.value(name));
+            continue;
+        }
         auto *edit = new QLineEdit(previewValues.value(name), builder.tree);
-        edit->setObjectName(QStringLiteral("fake_") + name);
+        edit->setObjectName(key);
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, name] {
             previewValues.insert(name, edit->text());
             if (canvas && canvas->previewSession())
@@ -807,24 +1084,42 @@ void HmiScreenEditor::buildPreviewRows(PropTreeBuilder &builder)
 void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &element, const HmiComponentInfo *info,
                                  const QString &key)
 {
+    if (builder.dead())
+        return;
     QWidget *parent = builder.tree;
     const QString fallback = info ? info->defaultProps.value(key) : QString();
     const QString value = element.propString(key, fallback);
     const QString label = hmiPropLabel(key);
+    const QString fieldName = QStringLiteral("prop_") + key;
     auto applyOnIndex = [this](QComboBox *combo) {
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiScreenEditor::applyPropertyTree);
     };
     auto field = [&](QWidget *owner) {
         auto *edit = new QLineEdit(value, owner);
-        edit->setObjectName(QStringLiteral("prop_") + key);
+        edit->setObjectName(fieldName);
         connect(edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         return edit;
     };
+    // A row whose editor only shows the value as text.
+    auto refillField = [&]() {
+        if (QLineEdit *edit = builder.reuse<QLineEdit>(label, fieldName)) {
+            edit->setText(value);
+            return true;
+        }
+        return false;
+    };
 
     if (key == QLatin1String("trendId") || key == QLatin1String("recipeId")) {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("prope_") + key);
-        combo->setEditable(true);
+        QComboBox *combo = builder.reuse<QComboBox>(label, QStringLiteral("prope_") + key);
+        const bool made = !combo;
+        if (made) {
+            if (builder.dead())
+                return;
+            combo = new QComboBox(parent);
+            combo->setObjectName(QStringLiteral("prope_") + key);
+            combo->setEditable(true);
+        }
+        combo->clear();
         combo->addItem(QString());
         if (managerFrame) {
             if (key == QLatin1String("trendId")) {
@@ -842,16 +1137,24 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         if (!value.isEmpty() && combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             combo->addItem(value);
         combo->setCurrentText(value);
-        connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
-        builder.addWidgetRow(label, makeIdPickerRow(combo, key == QLatin1String("trendId") ? QStringLiteral("trend")
-                                                                                           : QStringLiteral("recipe"),
-                                                    parent));
+        if (made) {
+            connect(combo, &QComboBox::currentTextChanged, this, &HmiScreenEditor::applyPropertyTree);
+            builder.addWidgetRow(label, makeIdPickerRow(combo, key == QLatin1String("trendId") ? QStringLiteral("trend")
+                                                                                               : QStringLiteral("recipe"),
+                                                        parent));
+        }
         return;
     }
     if (key == QLatin1String("drivers")) {
         const QJsonValue stored = element.props.value(key);
         const QString text = stored.isArray() ? QString::fromUtf8(QJsonDocument(stored.toArray()).toJson(QJsonDocument::Compact))
                                               : element.propString(key, QStringLiteral("[]"));
+        if (auto *edit = builder.reuse<QPlainTextEdit>(label, QStringLiteral("prop_drivers"))) {
+            edit->setPlainText(text);
+            return;
+        }
+        if (builder.dead())
+            return;
         auto *box = new QWidget(parent);
         auto *layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -871,6 +1174,8 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
     }
     if (key == QLatin1String("states") || key == QLatin1String("ranges") || key == QLatin1String("points")
         || key == QLatin1String("series")) {
+        if (refillField() || builder.dead())
+            return;
         QWidget *row = hbox(parent, 4);
         QLineEdit *edit = field(row);
         edit->setPlaceholderText(listPlaceholder(key));
@@ -894,6 +1199,8 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
     if (key == QLatin1String("colors") && element.type == QLatin1String("Chart"))
         return;
     if (hmiPropIsImageKey(key)) {
+        if (refillField() || builder.dead())
+            return;
         QWidget *row = hbox(parent, 4);
         QLineEdit *edit = field(row);
         QWidget *buttons = hbox(row, 0);
@@ -915,18 +1222,31 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
                                  .toLower();
         const bool on = text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("on")
                         || text == QLatin1String("true");
-        QComboBox *combo = dataCombo(parent, QStringLiteral("prope_") + key,
-                                     {{QStringLiteral("false"), QStringLiteral("false")},
-                                      {QStringLiteral("true"), QStringLiteral("true")}},
-                                     on ? QStringLiteral("true") : QStringLiteral("false"));
+        const QList<QPair<QString, QString>> items = {{QStringLiteral("false"), QStringLiteral("false")},
+                                                      {QStringLiteral("true"), QStringLiteral("true")}};
+        const QString choice = on ? QStringLiteral("true") : QStringLiteral("false");
+        if (QComboBox *combo = builder.reuse<QComboBox>(label, QStringLiteral("prope_") + key)) {
+            fillDataCombo(combo, items, choice);
+            return;
+        }
+        if (builder.dead())
+            return;
+        QComboBox *combo = dataCombo(parent, QStringLiteral("prope_") + key, items, choice);
         applyOnIndex(combo);
         builder.addWidgetRow(label, combo);
         return;
     }
     const QStringList choices = hmiPropEnumChoices(key, element.type);
     if (!choices.isEmpty()) {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("prope_") + key);
+        QComboBox *combo = builder.reuse<QComboBox>(label, QStringLiteral("prope_") + key);
+        const bool made = !combo;
+        if (made) {
+            if (builder.dead())
+                return;
+            combo = new QComboBox(parent);
+            combo->setObjectName(QStringLiteral("prope_") + key);
+        }
+        combo->clear();
         for (const QString &choice : choices)
             combo->addItem(enumChoiceLabel(key, choice), choice);
         int index = -1;
@@ -943,8 +1263,10 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
             index = combo->count() - 1;
         }
         combo->setCurrentIndex(index < 0 ? 0 : index);
-        applyOnIndex(combo);
-        builder.addWidgetRow(label, combo);
+        if (made) {
+            applyOnIndex(combo);
+            builder.addWidgetRow(label, combo);
+        }
         return;
     }
     const double number = element.propNumber(key, fallback.toDouble());
@@ -952,19 +1274,37 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         int low = 0;
         int high = 0;
         intRange(key, &low, &high);
+        if (QSpinBox *spin = builder.reuse<QSpinBox>(label, QStringLiteral("propn_") + key)) {
+            setIntSpin(spin, low, high, number);
+            return;
+        }
+        if (builder.dead())
+            return;
         QSpinBox *spin = intSpin(parent, QStringLiteral("propn_") + key, low, high, number);
         connect(spin, &QSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, spin);
         return;
     }
     if (hmiPropIsFloatKey(key)) {
+        if (QDoubleSpinBox *spin = builder.reuse<QDoubleSpinBox>(label, QStringLiteral("propd_") + key)) {
+            setDecimalSpin(spin, -1000000, 1000000, 3, number);
+            return;
+        }
+        if (builder.dead())
+            return;
         QDoubleSpinBox *spin = decimalSpin(parent, QStringLiteral("propd_") + key, -1000000, 1000000, 3, number);
         connect(spin, &QDoubleSpinBox::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
         builder.addWidgetRow(label, spin);
         return;
     }
     if (hmiPropIsColorKey(key)) {
-        const QString name = QStringLiteral("prop_") + key;
+        if (QLineEdit *edit = builder.reuse<QLineEdit>(label, fieldName)) {
+            hmiSetColorEditValue(edit, value, theme);
+            return;
+        }
+        if (builder.dead())
+            return;
+        const QString name = fieldName;
         const HmiColorEditRow row =
             hmiMakeColorEditRow(parent, value, theme, nullptr, name, QStringLiteral("swatch_") + name, 20, 0);
         connect(row.edit, &QLineEdit::editingFinished, this, &HmiScreenEditor::applyPropertyTree);
@@ -976,22 +1316,41 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         return;
     }
     if (key == QLatin1String("fontFamily")) {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("prope_") + key);
-        combo->addItem(tr("(theme default)"), QString());
-        for (const QString &family : hmiFontFamilies())
-            combo->addItem(family, family);
+        QComboBox *combo = builder.reuse<QComboBox>(label, QStringLiteral("prope_") + key);
+        const bool made = !combo;
+        const int families = 1 + hmiFontFamilies().size();
+        if (made) {
+            if (builder.dead())
+                return;
+            combo = new QComboBox(parent);
+            combo->setObjectName(QStringLiteral("prope_") + key);
+            combo->addItem(tr("(theme default)"), QString());
+            for (const QString &family : hmiFontFamilies())
+                combo->addItem(family, family);
+        } else {
+            // The installed families stay; only an entry for an unknown family goes.
+            while (combo->count() > families)
+                combo->removeItem(families);
+        }
         int index = value.isEmpty() ? 0 : combo->findData(value);
         if (index < 0) {
             combo->addItem(value, value);
             index = combo->count() - 1;
         }
         combo->setCurrentIndex(index);
-        applyOnIndex(combo);
-        builder.addWidgetRow(label, combo);
+        if (made) {
+            applyOnIndex(combo);
+            builder.addWidgetRow(label, combo);
+        }
         return;
     }
     if (key == QLatin1String("text") && element.type == QLatin1String("TextArea")) {
+        if (auto *edit = builder.reuse<QPlainTextEdit>(label, QStringLiteral("prop_text"))) {
+            edit->setPlainText(value);
+            return;
+        }
+        if (builder.dead())
+            return;
         auto *edit = new QPlainTextEdit(value, parent);
         edit->setObjectName(QStringLiteral("prop_text"));
         edit->setMinimumHeight(72);
@@ -1000,26 +1359,36 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         builder.addWidgetRow(label, edit);
         return;
     }
+    if (refillField() || builder.dead())
+        return;
     builder.addWidgetRow(label, field(parent));
 }
 
 QComboBox *HmiScreenEditor::makeBindCombo(QWidget *parent, const QString &name, HmiVarTypeFilter filter,
                                           const QString &var)
 {
-    const QString shown = managerFrame ? managerFrame->tagVarName(var) : var;
-    QComboBox *combo = hmiMakeVarCombo(parent, bindableVarNamesFor(filter), shown);
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     // Sizing by the contents would lay out thousands of PLC paths per row.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     combo->setObjectName(name);
-    combo->setProperty("bindNeed", hmiBindNeedForFilter(filter));
-    combo->setProperty("bindCommitted", var);
+    fillBindCombo(combo, filter, var);
     if (QLineEdit *edit = combo->lineEdit()) {
         edit->setPlaceholderText(tr("PLC variable, structure member/array element, tag, or address"));
         connect(edit, &QLineEdit::editingFinished, this, [this, combo] { commitBindingText(combo); });
     }
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo] { commitBindingText(combo); });
     return combo;
+}
+
+void HmiScreenEditor::fillBindCombo(QComboBox *combo, HmiVarTypeFilter filter, const QString &var)
+{
+    const QString shown = managerFrame ? managerFrame->tagVarName(var) : var;
+    hmiFillVarCombo(combo, bindableVarNamesFor(filter), shown);
+    combo->setProperty("bindNeed", hmiBindNeedForFilter(filter));
+    combo->setProperty("bindCommitted", var);
 }
 
 void HmiScreenEditor::fillScriptCombo(QComboBox *combo, const QString &scriptId, const QString &inlineSource)

@@ -323,6 +323,8 @@ void HmiScreenEditor::setTheme(const HmiTheme &newTheme)
     theme.fontFamily = newTheme.fontFamily;
     theme.fontSize = newTheme.fontSize;
     theme.grid = newTheme.grid;
+    // Colour rows of the kept property trees show their swatches in the old theme.
+    dropKeptPropertyTrees();
 }
 
 void HmiScreenEditor::setAssetBytes(const QHash<QString, QByteArray> *assets)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HmiPropertyTree.h"
+
 #include <frames/Framebase.h>
 
 #include <tavrel/HmiTheme.h>
@@ -25,7 +27,6 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
-struct PropTreeBuilder;
 
 // The frame that edits one screen, template or popup dialog of an HMI
 // project: palette and outline on the left, the canvas in the middle, the
@@ -192,6 +193,10 @@ private:
     void refreshPalette();
     void buildPalette();
     void buildPropertyTree();
+    void fillPropertyRows(PropTreeBuilder &builder, const QStringList &selection, const HmiElement *element);
+    void parkPropertyTree(QTreeWidget *tree);
+    void discardPropertyTree(QTreeWidget *tree);
+    void dropKeptPropertyTrees();
     QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
     void expandSelectionToGroups();
@@ -219,6 +224,7 @@ private:
     void addPropRow(PropTreeBuilder &builder, const HmiElement &element, const HmiComponentInfo *info,
                     const QString &key);
     QComboBox *makeBindCombo(QWidget *parent, const QString &name, HmiVarTypeFilter filter, const QString &var);
+    void fillBindCombo(QComboBox *combo, HmiVarTypeFilter filter, const QString &var);
     void fillScriptCombo(QComboBox *combo, const QString &scriptId, const QString &inlineSource);
     QWidget *makeScriptPickerRow(QComboBox *combo, QWidget *parent);
     QWidget *makeVarPickerRow(QComboBox *combo, QWidget *parent);
@@ -258,6 +264,13 @@ private:
     QComboBox *previewUserBox = nullptr;
     QJsonObject styleClipboard;
     QSet<QString> collapsedSections;
+    // The shown property tree first, then those kept for other kinds of selection.
+    struct KeptPropertyTree
+    {
+        QTreeWidget *tree = nullptr;
+        QVector<PropTreeRow> rows;
+    };
+    QVector<KeptPropertyTree> propertyTrees;
     int propertyLabelWidth = 152;
     // Whom the shown tree writes to: the screen, or the id of its element.
     bool propertyTreeForScreen = true;

@@ -102,6 +102,17 @@ QString hmiColorEditValue(const QLineEdit *edit)
     return edit->text();
 }
 
+void hmiSetColorEditValue(QLineEdit *edit, const QString &value, const HmiTheme &theme)
+{
+    if (!edit)
+        return;
+    const QString display = colorDisplayText(value, theme);
+    edit->setProperty(kSourceProperty, value);
+    edit->setProperty(kDisplayProperty, display);
+    // The row's swatch follows the text.
+    edit->setText(display);
+}
+
 void hmiSyncColorSwatch(QLabel *swatch, const QString &colorText, const HmiTheme &theme)
 {
     if (!swatch)
@@ -139,10 +150,16 @@ QComboBox *hmiMakeVarCombo(QWidget *parent, const QStringList &items, const QStr
     auto *combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    hmiFillVarCombo(combo, items, current);
+    return combo;
+}
+
+void hmiFillVarCombo(QComboBox *combo, const QStringList &items, const QString &current)
+{
+    combo->clear();
     combo->addItem(QString());
     combo->addItems(items);
     if (!current.isEmpty() && !items.contains(current, Qt::CaseSensitive))
         combo->addItem(current);
     combo->setCurrentText(current);
-    return combo;
 }

@@ -29,7 +29,11 @@ TAVREL_EXPORT HmiColorEditRow hmiMakeColorEditRow(QWidget *parent, const QString
                                                   QWidget *pickerParent, const QString &editObjectName,
                                                   const QString &swatchObjectName, int swatchSize, int margin);
 TAVREL_EXPORT QString hmiColorEditValue(const QLineEdit *edit);
+// Shows another value in a row made by hmiMakeColorEditRow with the same theme.
+TAVREL_EXPORT void hmiSetColorEditValue(QLineEdit *edit, const QString &value, const HmiTheme &theme);
 TAVREL_EXPORT void hmiSyncColorSwatch(QLabel *swatch, const QString &colorText, const HmiTheme &theme);
 TAVREL_EXPORT QToolButton *hmiMakePropIconButton(QWidget *parent, const QString &iconPath, const QString &toolTip);
 // An editable picker whose typed text never becomes an item.
 TAVREL_EXPORT QComboBox *hmiMakeVarCombo(QWidget *parent, const QStringList &items, const QString &current);
+// Its items again: a blank one, the names, and the current text when no name is it.
+TAVREL_EXPORT void hmiFillVarCombo(QComboBox *combo, const QStringList &items, const QString &current);
