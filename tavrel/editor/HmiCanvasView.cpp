@@ -245,20 +245,17 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         json[i] = element.toJson();
         if (json.at(i) == old)
             continue;
-        // Another type draws through another catalogue entry.
-        if (old.value(QLatin1String("type")).toString() != element.type)
+        // Another type draws through another catalogue entry, and a template
+        // item keeps the place it was made at.
+        if (old.value(QLatin1String("type")).toString() != element.type || records.at(i).second)
             return false;
         changed.append(i);
     }
     for (int i : qAsConst(changed)) {
-        HmiElement copy = *records.at(i).first;
-        const bool fromTemplate = records.at(i).second;
-        if (fromTemplate)
-            copy.id = Hmi::templateElementId(copy.id);
+        const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
-        item->setElement(copy);
-        if (!fromTemplate)
-            item->setFlag(QGraphicsItem::ItemIsMovable, !isLockedProp(copy));
+        item->setElement(element);
+        item->setFlag(QGraphicsItem::ItemIsMovable, !isLockedProp(element));
         m_built.json[i] = json.at(i);
     }
     const QString screenId = m_document->screenId;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QWheelEvent>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -302,4 +304,74 @@ TEST(CanvasView, LooksRightOffscreen)
     const QImage page = f.canvas.viewport()->grab().toImage();
     EXPECT_TRUE(colorNear(QColor(page.pixel(f.viewPos({29, 203}))), QColor(QStringLiteral("#1E1E1E")), 12));
     EXPECT_TRUE(colorNear(QColor(page.pixel(f.viewPos({-20, 100}))), QColor(QStringLiteral("#C8C8C8")), 4));
+}
+
+namespace {
+
+// The scene's element items bottom to top, with what each one shows.
+QStringList stacking(const HmiCanvasView &canvas)
+{
+    QStringList out;
+    for (QGraphicsItem *item : canvas.canvasScene()->items(Qt::AscendingOrder)) {
+        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+        if (!e)
+            continue;
+        out << QStringLiteral("%1 %2,%3 z%4 %5%6%7 %8")
+                   .arg(e->elementId())
+                   .arg(e->pos().x())
+                   .arg(e->pos().y())
+                   .arg(e->zValue())
+                   .arg(e->isSelected() ? "S" : "-")
+                   .arg(e->flags() & QGraphicsItem::ItemIsMovable ? "M" : "-")
+                   .arg(e->fromTemplate() ? "T" : "-")
+                   .arg(QString::fromUtf8(QJsonDocument(e->element().toJson()).toJson(QJsonDocument::Compact)));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":2},)"
+                    R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
+                    R"({"id":"c","type":"Label","x":40,"y":200,"w":80,"h":40,"z":1}]})",
+                    R"({"screenId":"shell","kind":"template","width":800,"height":480,"elements":[)"
+                    R"({"id":"bar","type":"Rectangle","x":0,"y":0,"w":800,"h":30,"z":2}]})");
+    f.canvas.selectIds({"b"});
+    QGraphicsItem *kept = f.canvas.itemById("c");
+
+    struct Edit
+    {
+        const char *what;
+        std::function<void(HmiDocument &)> change;
+        bool itemsKept;
+    };
+    const QVector<Edit> edits = {
+        {"move", [](HmiDocument &d) { d.elements[1].x += 8; }, true},
+        {"lock", [](HmiDocument &d) { d.elements[0].props.insert("locked", "true"); }, true},
+        {"same order, other z", [](HmiDocument &d) { d.elements[2].z = 0; }, true},
+        {"template moved", [](HmiDocument &) {}, false},
+        {"tie broken the other way", [](HmiDocument &d) { d.elements[0].z = 3; }, false},
+        {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
+        {"removed", [](HmiDocument &d) { d.elements.removeAt(0); }, false},
+        {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
+    };
+    for (const Edit &edit : edits) {
+        kept = f.canvas.itemById("c");
+        edit.change(f.document);
+        if (QString(edit.what) == "template moved")
+            f.templateDocument.elements[0].y = 4;
+        f.canvas.rebuild();
+
+        HmiCanvasView fresh;
+        fresh.setTemplateDocument(&f.templateDocument);
+        fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
+        fresh.selectIds(f.canvas.selectedIds());
+        EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
+        EXPECT_EQ(f.canvas.itemById("c") == kept, edit.itemsKept) << edit.what;
+    }
+    // The selected element was renamed: nothing of it is left selected.
+    EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
 }

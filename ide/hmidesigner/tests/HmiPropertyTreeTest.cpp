@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -336,4 +339,142 @@ TEST_F(HmiPropertyTreeTest, ThePreviewSeedsValuesAndTakesTypedOnes)
     editor->previewCheckBox()->setChecked(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->previewValueTable().value("Speed"), QStringLiteral("42"));
+}
+
+namespace {
+
+// Everything a row shows: its texts and each named editor with its value,
+// items, range and the properties the apply step reads back.
+QStringList treeContents(const QTreeWidget *tree)
+{
+    QStringList lines;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *section = tree->topLevelItem(i);
+        const QString head = section->data(0, Qt::UserRole).toString() + (section->isExpanded() ? "+" : "-");
+        for (int r = 0; r < section->childCount(); ++r) {
+            QTreeWidgetItem *item = section->child(r);
+            QString line = head + "|" + item->text(0) + "|" + item->text(1);
+            QWidget *widget = tree->itemWidget(item, 1) ? tree->itemWidget(item, 1) : tree->itemWidget(item, 0);
+            QList<QWidget *> editors;
+            if (widget)
+                editors = QList<QWidget *>{widget} + widget->findChildren<QWidget *>();
+            for (QWidget *editor : editors) {
+                const QString name = editor->objectName();
+                if (name.isEmpty() || name.startsWith("qt_"))
+                    continue;
+                line += "|" + name + "=";
+                if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+                    for (int k = 0; k < combo->count(); ++k)
+                        line += combo->itemText(k) + "/" + combo->itemData(k).toString() + ";";
+                    line += QString::number(combo->currentIndex()) + ":" + combo->currentText() + ":"
+                            + combo->property("bindNeed").toString() + ":" + combo->property("bindCommitted").toString();
+                } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+                    line += edit->text() + ":" + edit->placeholderText() + ":" + edit->property("hmiColorSource").toString();
+                } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+                    line += QStringLiteral("%1..%2:%3").arg(spin->minimum()).arg(spin->maximum()).arg(spin->value());
+                } else if (auto *decimal = qobject_cast<QDoubleSpinBox *>(editor)) {
+                    line += QStringLiteral("%1..%2/%3:%4").arg(decimal->minimum()).arg(decimal->maximum())
+                                .arg(decimal->decimals()).arg(decimal->value());
+                } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
+                    line += text->toPlainText();
+                } else if (auto *label = qobject_cast<QLabel *>(editor)) {
+                    line += label->styleSheet();
+                }
+            }
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(HmiPropertyTreeTest, ATreeRefilledForAnotherSelectionShowsWhatATreeMadeAnewShows)
+{
+    HmiElement first = testElement("b1", "Button", 0, 0);
+    first.props.insert("text", "Start");
+    first.props.insert("background", "primary");
+    first.bindings.append({QStringLiteral("visible"), QStringLiteral("Shown"), QString(), QString()});
+    HmiAction write;
+    write.event = "press";
+    write.cmd = "write";
+    write.var = "Speed";
+    write.value = 12;
+    first.actions = {write, write};
+    HmiElement second = testElement("b2", "Button", 100, 0, 80, 40, 7);
+    second.props.insert("text", "Stop");
+    second.props.insert("background", "#ff0000");
+    second.props.insert("locked", "true");
+    HmiAction go;
+    go.event = "launch";
+    go.cmd = "goto";
+    go.screenId = "Main";
+    second.actions = {go, write};
+    HmiElement numeric = testElement("n1", "Numeric", 0, 100);
+    numeric.props.insert("fontFamily", "No Such Family");
+    numeric.bindings.append({QStringLiteral("value"), QStringLiteral("Level"), QString(), QString()});
+    HmiElement numeric2 = testElement("n2", "Numeric", 100, 100);
+    HmiElement area = testElement("t1", "TextArea", 0, 200);
+    area.props.insert("text", "line one\nline two");
+    HmiElement area2 = testElement("t2", "TextArea", 100, 200);
+    HmiElement lamp = testElement("l1", "Lamp", 200, 200);
+    lamp.props.insert("states", "0=#525252,,Off;1=#22C55E,,On");
+    HmiScreenEditor *editor = editorWith({first, second, numeric, numeric2, area, area2, lamp});
+
+    const QList<QStringList> selections = {{"b1"}, {"n1"}, {"b2"}, {}, {"t1"}, {"b1"}, {"b1", "n1"},
+                                           {"n2", "t2", "l1"}, {"n2"}, {"t2"}, {"l1"}, {"n1"}, {}, {"b2"}};
+    // Made anew for every selection: the same theme again drops the kept trees.
+    QList<QStringList> fresh;
+    for (const QStringList &selection : selections) {
+        select(editor, selection);
+        editor->setTheme(frame()->frameTheme());
+        editor->rebuildPropertyTree();
+        fresh.append(treeContents(editor->propertyTree()));
+        EXPECT_FALSE(fresh.last().isEmpty());
+    }
+    // The same walk again refills the trees kept for earlier selections.
+    editor->setTheme(frame()->frameTheme());
+    QSet<QTreeWidget *> trees;
+    for (int i = 0; i < selections.size(); ++i) {
+        select(editor, selections.at(i));
+        trees.insert(editor->propertyTree());
+        EXPECT_EQ(treeContents(editor->propertyTree()), fresh.at(i)) << selections.at(i).join(",").toStdString();
+    }
+    EXPECT_LT(trees.size(), 8);
+
+    select(editor, {"b1"});
+    QTreeWidget *buttonTree = editor->propertyTree();
+    select(editor, {"n1"});
+    select(editor, {"b2"});
+    EXPECT_EQ(editor->propertyTree(), buttonTree);
+
+    // Its rows write to the element now shown, one undo step each.
+    const int steps = editor->undoStack()->count();
+    finish(row<QLineEdit>(editor, "prop_text"), QStringLiteral("Halt"));
+    EXPECT_EQ(editor->currentDocument().elementById("b2")->propString("text"), QStringLiteral("Halt"));
+    EXPECT_EQ(editor->currentDocument().elementById("b1")->propString("text"), QStringLiteral("Start"));
+    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+}
+
+TEST_F(HmiPropertyTreeTest, AnUnfinishedEditReachesItsElementWhenTheNextTreeIsARefill)
+{
+    HmiElement a = testElement("a", "Lamp", 0, 0);
+    HmiElement b = testElement("b", "Lamp", 100, 0);
+    b.description = QStringLiteral("valve");
+    HmiScreenEditor *editor = editorWith({a, b});
+    editor->resize(1200, 700);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    select(editor, {"b"});
+    select(editor, {"a"});
+    QTreeWidget *tree = editor->propertyTree();
+    QLineEdit *description = row<QLineEdit>(editor, "elem_description");
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("pump"));
+    select(editor, {"b"});
+    EXPECT_EQ(editor->propertyTree(), tree);
+    EXPECT_EQ(editor->currentDocument().elementById("a")->description, QStringLiteral("pump"));
+    EXPECT_EQ(editor->currentDocument().elementById("b")->description, QStringLiteral("valve"));
+    EXPECT_EQ(row<QLineEdit>(editor, "elem_description")->text(), QStringLiteral("valve"));
+    EXPECT_FALSE(row<QLineEdit>(editor, "elem_description")->isModified());
 }

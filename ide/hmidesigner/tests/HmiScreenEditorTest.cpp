@@ -7,6 +7,7 @@
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QAction>
+#include <QJsonObject>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
+
+#include <functional>
 
 
 class HmiScreenEditorTest : public HmiDesignerFixture
@@ -85,6 +88,45 @@ TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
     // The frame's store follows every change.
     EXPECT_EQ(frame()->store.documents.value("Main").elements.first().x, 8);
+}
+
+TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen)
+{
+    HmiElement text = testElement("t", "Label", 0, 100);
+    text.props.insert("text", "A");
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Lamp", 100, 0), text});
+    QList<QJsonObject> screens = {editor->currentDocument().toJson()};
+    auto step = [&](const std::function<void()> &edit) {
+        edit();
+        QCoreApplication::processEvents();
+        screens.append(editor->currentDocument().toJson());
+    };
+    editor->canvasView()->selectIds({"a"});
+    step([&] { editor->nudgeSelected(8, 0); });
+    step([&] { editor->nudgeSelected(0, 8); });
+    editor->canvasView()->selectIds({"a", "b"});
+    step([&] { editor->alignSelected(0); });
+    // A change that left no step of its own: the next step starts from it.
+    const QJsonObject aligned = screens.last();
+    HmiDocument changed = editor->currentDocument();
+    changed.elements[2].props.insert("text", "B");
+    editor->setDocument(changed);
+    screens.last() = editor->currentDocument().toJson();
+    step([&] { editor->duplicateSelected(); });
+    step([&] { editor->deleteItem(); });
+    ASSERT_EQ(editor->undoStack()->count(), screens.size() - 1);
+    for (int i = screens.size() - 2; i >= 0; --i) {
+        editor->undoStack()->undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->currentDocument().toJson(), screens.at(i)) << i;
+    }
+    for (int i = 1; i < screens.size(); ++i) {
+        editor->undoStack()->redo();
+        QCoreApplication::processEvents();
+        // The align step ends where it ended, before the change it did not record.
+        EXPECT_EQ(editor->currentDocument().toJson(), i == 3 ? aligned : screens.at(i)) << i;
+    }
+    EXPECT_NE(aligned, screens.at(3));
 }
 
 TEST_F(HmiScreenEditorTest, LockedElementsAreNotNudgedAndLeaveNoUndoStep)
