@@ -454,6 +454,15 @@ TEST_F(HmiPropertyTreeTest, ATreeRefilledForAnotherSelectionShowsWhatATreeMadeAn
     EXPECT_EQ(editor->currentDocument().elementById("b2")->propString("text"), QStringLiteral("Halt"));
     EXPECT_EQ(editor->currentDocument().elementById("b1")->propString("text"), QStringLiteral("Start"));
     EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        editor->resize(1280, 800);
+        editor->grab().save(folder + QStringLiteral("/hmi-property-tree-refilled.png"));
+        editor->setTheme(frame()->frameTheme());
+        editor->rebuildPropertyTree();
+        editor->grab().save(folder + QStringLiteral("/hmi-property-tree-anew.png"));
+    }
 }
 
 TEST_F(HmiPropertyTreeTest, AnUnfinishedEditReachesItsElementWhenTheNextTreeIsARefill)
