@@ -6,6 +6,7 @@
 #include "HmiIds.h"
 
 #include <app/ModernMessageBox.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
@@ -73,7 +74,9 @@ bool takesAnotherId(const QVector<Item> &items, const QString &oldId, const QStr
 
 QStringList HmiManagerFrame::driverVersions(const QString &driver) const
 {
-    Q_UNUSED(driver)
+    // An HMI device offers the version folders it has for the driver.
+    if (device)
+        return device->driverVersions(driver);
     return {QStringLiteral("1.0.0")};
 }
 
@@ -83,7 +86,12 @@ bool HmiManagerFrame::execConnectionDialog(HmiConnection *connection, QWidget *p
         return false;
     HmiConnectionEditContext context;
     context.existingConnections = &store.connections;
+    context.driverIds = availableDriverIds();
     context.driverVersions = [this](const QString &driver) { return driverVersions(driver); };
+    if (device) {
+        for (const HmiDevicePort &port : device->ports)
+            context.hwPorts.append({port.kind, port.name, port.maxConnections});
+    }
     return hmiEditConnectionDialog(parent ? parent : this, connection, context);
 }
 

@@ -9,6 +9,7 @@
 #include <project/ProjectTree.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -386,4 +387,63 @@ TEST_F(HmiDeviceTest, EditorRegistryAndFrameLookup)
     EXPECT_EQ(device->registeredEditors().begin()->second, home);
     device->unregisterEditor(&other);
     EXPECT_EQ(device->registeredEditors().size(), 1u);
+}
+
+namespace {
+
+QStringList itemData(const QDialog *dialog, const char *name)
+{
+    QStringList out;
+    if (auto *combo = dialog->findChild<QComboBox *>(QLatin1String(name))) {
+        for (int i = 0; i < combo->count(); ++i)
+            out.append(combo->itemData(i).isValid() ? combo->itemData(i).toString() : combo->itemText(i));
+    }
+    return out;
+}
+
+// What the connection dialog offers: drivers, then the versions and ports
+// after choosing the first driver on Ethernet; the dialog is cancelled.
+QList<QStringList> connectionChoices(HmiManagerFrame *frame)
+{
+    QList<QStringList> seen;
+    DialogSteps steps({[&seen](QDialog *dialog) {
+        seen.append(itemData(dialog, "connDriver"));
+        auto *driver = dialog->findChild<QComboBox *>(QStringLiteral("connDriver"));
+        auto *link = dialog->findChild<QComboBox *>(QStringLiteral("connInterface"));
+        driver->setCurrentIndex(0);
+        link->setCurrentIndex(link->findData(QStringLiteral("ethernet")));
+        seen.append(itemData(dialog, "connVersion"));
+        seen.append(itemData(dialog, "connPortName"));
+        dialog->reject();
+    }});
+    frame->addConnectionTriggered();
+    EXPECT_EQ(steps.dialogs, 1);
+    return seen;
+}
+
+} // namespace
+
+TEST_F(HmiDeviceTest, TheConnectionDialogOffersTheDriversVersionsAndPortsOfTheDescription)
+{
+    HmiManagerFrame *panel = frameOf(addDevice());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->driverVersions("MODBUS-TCP"), (QStringList{"1.10.0", "1.9", "1.2.0"}));
+    const QList<QStringList> offered = connectionChoices(panel);
+    ASSERT_EQ(offered.size(), 3);
+    // The new connection's own driver ("implicit") is kept as a further item.
+    EXPECT_EQ(offered.at(0), (QStringList{"modbus-tcp", "sim", "implicit"}));
+    EXPECT_EQ(offered.at(1), (QStringList{"1.10.0", "1.9", "1.2.0"}));
+    EXPECT_EQ(offered.at(2), QStringList{"LAN1"});
+    EXPECT_TRUE(panel->store.connections.isEmpty());
+
+    // The HMI of a PLC offers the drivers of the PLC's model, each in "1.0.0", and no panel ports
+    // (the dialog proposes its own port name).
+    writeText(list + QStringLiteral("/QV100/QV110/QV110.xml"), R"(<?xml version="1.0"?>
+<HMI><HMI_DEVICE><Drivers><Driver id="melsec-fx" path="drivers/melsec-fx/{version}"/></Drivers></HMI_DEVICE></HMI>)");
+    QDir().mkpath(list + QStringLiteral("/QV100/QV110/drivers/melsec-fx/2.0.0"));
+    const QList<QStringList> embedded = connectionChoices(frame());
+    ASSERT_EQ(embedded.size(), 3);
+    EXPECT_EQ(embedded.at(0), (QStringList{"melsec-fx", "implicit"}));
+    EXPECT_EQ(embedded.at(1), QStringList{"1.0.0"});
+    EXPECT_EQ(embedded.at(2), QStringList{"Eth_1"});
 }
