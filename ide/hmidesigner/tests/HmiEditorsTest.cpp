@@ -2,6 +2,9 @@
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <app/ModernMessageBox.h>
 
@@ -10,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +300,41 @@ TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
     }
     EXPECT_EQ(f->store.trends.at(0).pens.at(1).var, QStringLiteral("T2"));
     EXPECT_FALSE(f->editTrendById(QStringLiteral("NoTrend")));
+}
+
+TEST_F(HmiEditorsTest, TheTrendsPagesAddButtonAddsATrendThatOpenEditorsOffer)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *editor = editorWith({testElement("t", "Trend", 0, 0)});
+    editor->canvasView()->selectIds({"t"});
+    QCoreApplication::processEvents();
+    QPushButton *add = nullptr;
+    for (QPushButton *button : f->trendTable->parentWidget()->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Add"))
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    {
+        DialogSteps steps({[](QDialog *d) { d->reject(); }});
+        add->click();
+        EXPECT_EQ(steps.dialogs, 1);
+    }
+    EXPECT_TRUE(f->store.trends.isEmpty());
+    {
+        DialogSteps steps({[](QDialog *d) { pressOk(d); }});
+        add->click();
+    }
+    ASSERT_EQ(f->store.trends.size(), 1);
+    const HmiTrendDef &trend = f->store.trends.first();
+    EXPECT_EQ(trend.id, QStringLiteral("Trend"));
+    EXPECT_EQ(trend.name, QStringLiteral("Trend"));
+    EXPECT_EQ(trend.min, 0);
+    EXPECT_EQ(trend.max, 100);
+    EXPECT_EQ(trend.intervalMs, 200);
+    EXPECT_EQ(trend.capacity, 80);
+    EXPECT_TRUE(trend.pens.isEmpty());
+    EXPECT_EQ(rowOfTag(f->trendTable, QStringLiteral("Trend")), 0);
+    auto *trendRow = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("prope_trendId"));
+    ASSERT_NE(trendRow, nullptr);
+    EXPECT_GE(trendRow->findText(QStringLiteral("Trend")), 0);
 }
