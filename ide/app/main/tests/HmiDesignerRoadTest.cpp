@@ -1,0 +1,299 @@
+// The designer road: a PLC with an integrated HMI, its HMI frame opened from
+// the project tree, a first screen, a button placed, nudged, duplicated,
+// undone and redone, and the screen deleted again, in the real main window.
+#include <app/main/InnerMainFarme.h>
+#include <app/main/MainWindow.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiOutlineList.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <project/AddPlcDialog.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include "IdeFixture.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+
+namespace {
+
+class HmiDesignerRoad : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        installHmiDesigner();
+    }
+};
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    if (root->text(0) == text)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QTreeWidgetItem *found = findItem(root->child(i), text))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList firstColumn(const QTableWidget *table)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts.append(table->item(row, 0) ? table->item(row, 0)->text() : QString());
+    return texts;
+}
+
+QStringList ids(const HmiScreenEditor *editor)
+{
+    QStringList out;
+    for (const HmiElement &element : editor->currentDocument().elements)
+        out.append(element.id);
+    return out;
+}
+
+// The share of pixels that differ by more than a few steps in a channel.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
+        const auto *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            if (qAbs(qRed(l[x]) - qRed(r[x])) > 24 || qAbs(qGreen(l[x]) - qGreen(r[x])) > 24
+                || qAbs(qBlue(l[x]) - qBlue(r[x])) > 24)
+                ++differing;
+        }
+    }
+    return double(differing) / (double(left.width()) * left.height());
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
+{
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Road")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    {
+        // The device dialog's QV110, a model whose description declares an integrated HMI.
+        ModalAnswerer answerer([](QWidget *modal) {
+            auto *dialog = qobject_cast<addPLCDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            QTreeWidget *list = dialog->deviceTree();
+            const QList<QTreeWidgetItem *> found = list->findItems(QStringLiteral("QV110"), Qt::MatchContains | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                list->setCurrentItem(found.first());
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.projectTreeOfProject()->addNewDevice();
+    }
+    ASSERT_EQ(project->plcs.size(), 1u);
+    PLC_Project *plc = project->plcs.front();
+    EXPECT_EQ(plc->name, QStringLiteral("PLC_0"));
+    EXPECT_EQ(plc->type, QStringLiteral("QV110"));
+    ASSERT_TRUE(plc->supportsHmi);
+
+    // The HMI node under the PLC, with the module icon, opens the frame as a dock titled "HMI".
+    QTreeWidgetItem *hmiNode = childNamed(findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0")),
+                                          QStringLiteral("HMI"));
+    ASSERT_TRUE(hmiNode);
+    EXPECT_FALSE(hmiNode->icon(0).isNull());
+    auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(frame);
+    emit window.projectTreeOfProject()->itemDoubleClicked(hmiNode, 0);
+    ASSERT_TRUE(window.innerWindow()->currentDock());
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), frame);
+    EXPECT_EQ(frame->title(), QStringLiteral("HMI"));
+    // The main window names a PLC's frames after their PLC.
+    EXPECT_EQ(window.innerWindow()->currentDock()->windowTitle(), QStringLiteral("HMI[PLC_0]"));
+    QStringList keys;
+    for (int i = 0; i < frame->pageTabs()->count(); ++i)
+        keys.append(frame->pageTabs()->tabBar()->tabData(i).toString());
+    EXPECT_EQ(keys, QStringList({"screens", "templates", "dialogs", "nav", "alarms", "recipes", "trends", "users",
+                                 "runtime", "tags", "scripts", "tasks", "connections", "locales", "resources"}));
+
+    // "New screen" proposes Home; OK gives its editor, tree item, page row and the startup screen.
+    QString proposed;
+    {
+        ModalAnswerer answerer([&proposed](QWidget *modal) {
+            if (auto *edit = modal->findChild<QLineEdit *>())
+                proposed = edit->text();
+            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
+                buttons->button(QDialogButtonBox::Ok)->click();
+            else
+                modal->close();
+        });
+        frame->newScreenTriggered();
+    }
+    EXPECT_EQ(proposed, QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentDocument().kind, QStringLiteral("page"));
+    EXPECT_EQ(editor->currentDocument().width, 800);
+    EXPECT_EQ(editor->currentDocument().height, 480);
+    EXPECT_EQ(editor->fullPath(true), QStringLiteral("PLC_0/HMI/screens/Home"));
+    ASSERT_TRUE(frame->screenTreeItem(QStringLiteral("Home")));
+    EXPECT_EQ(frame->screenTreeItem(QStringLiteral("Home"))->parent()->text(0), QStringLiteral("Screens"));
+    EXPECT_EQ(firstColumn(frame->screenTable), QStringList{"Home"});
+    EXPECT_EQ(frame->store.index.startupScreenId, QStringLiteral("Home"));
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), editor);
+    QCoreApplication::processEvents();
+
+    // A double click on the palette's Button places button_1 at 24, 24 with the catalogue's defaults.
+    QListWidgetItem *buttonItem = nullptr;
+    for (QListWidget *grid : editor->paletteWidgetHost()->findChildren<QListWidget *>()) {
+        for (int i = 0; i < grid->count() && !buttonItem; ++i) {
+            if (grid->item(i)->data(Qt::UserRole).toString() == QLatin1String("Button"))
+                buttonItem = grid->item(i);
+        }
+    }
+    ASSERT_TRUE(buttonItem);
+    QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
+    emit buttonItem->listWidget()->itemDoubleClicked(buttonItem);
+    ASSERT_EQ(ids(editor), QStringList{"button_1"});
+    const HmiElement placed = editor->currentDocument().elements.first();
+    const HmiComponentInfo *info = frame->componentCatalog().find(QStringLiteral("Button"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(placed.x, 24);
+    EXPECT_EQ(placed.y, 24);
+    EXPECT_EQ(QSize(placed.w, placed.h), QSize(info->defaultW, info->defaultH));
+    for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it)
+        EXPECT_EQ(placed.propString(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList{"button_1"});
+    ASSERT_EQ(editor->outlineList()->count(), 1);
+    EXPECT_EQ(editor->outlineList()->item(0)->text(), QStringLiteral("Button button_1"));
+    // A button without a click action is the screen's one warning, added to the label.
+    EXPECT_EQ(editor->screenWarnings(), QStringList{"Home: ACT-001 requires a click action (element button_1)"});
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("button_1 (Button)  24, 24  %1 × %2  0°  Zoom 100%  ·  1 warning(s)")
+                                                .arg(placed.w)
+                                                .arg(placed.h));
+
+    // The canvas as drawn: the golden picture, the button's fill and the page's surface beside it.
+    QCoreApplication::processEvents();
+    HmiCanvasView *canvas = editor->canvasView();
+    canvas->setZoom(1.0);
+    canvas->centerOn(QPointF(400, 240));
+    QCoreApplication::processEvents();
+    const QImage shot = canvas->grab().toImage();
+    const QString golden = QStringLiteral(QUORVANTIS_TEST_DATA "/golden/hmi-road-canvas.png");
+    if (qEnvironmentVariableIsSet("QUORVANTIS_WRITE_GOLDEN"))
+        shot.save(golden);
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    EXPECT_LT(differingShare(shot, expected), 0.01);
+    const QPoint origin = canvas->viewport()->geometry().topLeft();
+    auto probe = [&](const QPointF &scene) { return shot.pixelColor(origin + canvas->mapFromScene(scene)); };
+    const HmiTheme &theme = frame->frameTheme();
+    const QColor fill = theme.color(placed.propString(QStringLiteral("background"), QStringLiteral("primary")), QColor());
+    EXPECT_TRUE(near(probe(QPointF(placed.x + 6, placed.y + placed.h / 2.0)), fill))
+        << probe(QPointF(placed.x + 6, placed.y + placed.h / 2.0)).name().toStdString() << " " << fill.name().toStdString();
+    const QColor surface = theme.color(QStringLiteral("surface"), QColor());
+    EXPECT_TRUE(near(probe(QPointF(placed.x + placed.w + 20, placed.y + placed.h / 2.0 + 0.5)), surface))
+        << probe(QPointF(placed.x + placed.w + 20, placed.y + placed.h / 2.0 + 0.5)).name().toStdString();
+    saveScreenshot(window, QStringLiteral("hmi-designer-road.png"));
+
+    // Shift+Right on the canvas moves it to x 32; Ctrl+D adds button_2 at 40, 32 with z 2.
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor->currentDocument().elementById("button_1")->x, 32);
+    QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(ids(editor), QStringList({"button_1", "button_2"}));
+    const HmiElement *copy = editor->currentDocument().elementById("button_2");
+    EXPECT_EQ(QPoint(copy->x, copy->y), QPoint(40, 32));
+    EXPECT_EQ(copy->z, 2);
+    QCoreApplication::processEvents();
+    const QJsonObject twoButtons = editor->currentDocument().toJson();
+
+    QAction *undo = nullptr;
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(QLatin1String("Undo")))
+                undo = action;
+        }
+    }
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Edit"));
+
+    // Each undo and redo rebuilds on the next turn of the loop and says so once;
+    // the frame's copy of the screen always equals the editor's.
+    auto stepped = [&](bool back) {
+        const int before = changed.count();
+        back ? editor->undoStack()->undo() : editor->undoStack()->redo();
+        EXPECT_EQ(changed.count(), before);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(changed.count(), before + 1);
+        EXPECT_EQ(frame->screenDocument(QStringLiteral("Home")).toJson(), editor->currentDocument().toJson());
+    };
+    for (int i = 0; i < 3; ++i)
+        stepped(true);
+    EXPECT_TRUE(editor->currentDocument().elements.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        stepped(false);
+    EXPECT_EQ(editor->currentDocument().toJson(), twoButtons);
+
+    // "Delete screen" answered Yes takes the editor, its tree item, page row and index entry.
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        frame->confirmDeleteScreen(QStringLiteral("Home"));
+        EXPECT_EQ(answerer.texts, QStringList{"HMI|Delete screen Home?"});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame->openEditors().contains(QStringLiteral("Home")));
+    EXPECT_FALSE(frame->screenTreeItem(QStringLiteral("Home")));
+    EXPECT_TRUE(firstColumn(frame->screenTable).isEmpty());
+    EXPECT_LT(frame->store.index.indexOfScreen(QStringLiteral("Home")), 0);
+    EXPECT_TRUE(frame->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(window.closeProject(false));
+}
