@@ -233,7 +233,9 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
         shot.save(golden);
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << golden.toStdString();
-    EXPECT_LT(differingShare(shot, expected), 0.01);
+    // Text drawn by another font version may move a few hundred pixels; a
+    // missing or misplaced button moves thousands.
+    EXPECT_LT(differingShare(shot, expected), 0.002);
     const QPoint origin = canvas->viewport()->geometry().topLeft();
     auto probe = [&](const QPointF &scene) { return shot.pixelColor(origin + canvas->mapFromScene(scene)); };
     const HmiTheme &theme = frame->frameTheme();
