@@ -1,6 +1,6 @@
 // The HMI designer's heavy paths: the property tree of a selected element with
-// 30 properties (one rebuild, one apply) beside a plain QTreeWidget of 30 line
-// edit rows, the listing of the PLC variables, the binding checks of a
+// 30 properties (one rebuild, which refills the shown tree, the same tree made
+// anew, and one apply) beside a plain QTreeWidget of 30 line edit rows, the listing of the PLC variables, the binding checks of a
 // 200-screen project and the load of a 200-screen project folder (200 editors
 // made; the resident memory it adds is reported). Targets: rebuild under 30 ms,
 // apply under 10 ms, listing under 50 ms, checks under 500 ms, load under 5 s.
@@ -137,6 +137,23 @@ void propertyTreeRebuild(benchmark::State &state)
     state.counters["rows"] = editor->propertyTree() ? editor->propertyTree()->topLevelItemCount() : 0;
 }
 BENCHMARK(propertyTreeRebuild)->Unit(benchmark::kMillisecond);
+
+// The same tree when no tree of its kind is kept: every editor made anew.
+void propertyTreeMadeAnew(benchmark::State &state)
+{
+    Designer designer;
+    designer.declare(QStringLiteral("Level"), PLC_DataType(K::Int), QStringLiteral("D10"));
+    HmiScreenEditor *editor = editorWithSelection(designer);
+    for (auto _ : state) {
+        // The same theme again drops the kept trees.
+        editor->setTheme(designer.frame->frameTheme());
+        editor->rebuildPropertyTree();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(propertyTreeMadeAnew)->Unit(benchmark::kMillisecond);
 
 void propertyTreeApply(benchmark::State &state)
 {
