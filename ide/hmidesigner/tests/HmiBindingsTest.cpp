@@ -1,5 +1,6 @@
 #include "HmiDesignerFixture.h"
 
+#include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiPlcPath.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -9,7 +10,9 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,12 +22,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QUndoStack>
 
 #include <tavrel/editor/HmiCanvasView.h>
+
+#include <tuple>
 
 namespace K = PLC_TypeKind;
 
@@ -366,4 +373,216 @@ TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTh
     ModalAnswerer quiet;
     EXPECT_TRUE(f->saveProject(temp.path(), &error, true));
     EXPECT_TRUE(quiet.texts.isEmpty());
+}
+
+namespace {
+
+// The pixels of one element as the canvas shows it.
+QImage elementPicture(HmiCanvasView *canvas, const HmiElement &element)
+{
+    const QImage shot = canvas->grab().toImage();
+    const QRect rect = canvas->mapFromScene(QRectF(element.x, element.y, element.w, element.h)).boundingRect();
+    return shot.copy(rect.translated(canvas->viewport()->geometry().topLeft())).convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb l = a.pixel(x, y);
+            const QRgb r = b.pixel(x, y);
+            if (qAbs(qRed(l) - qRed(r)) > 24 || qAbs(qGreen(l) - qGreen(r)) > 24 || qAbs(qBlue(l) - qBlue(r)) > 24)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// python's json module as a second reader of the saved HMI folder.
+QString pythonReads(const QString &folder)
+{
+    const QString script = QStringLiteral(
+        "import json, sys, os\n"
+        "root = sys.argv[1]\n"
+        "index = json.load(open(os.path.join(root, 'index.json')))\n"
+        "home = json.load(open(os.path.join(root, 'screens', 'Home.json')))\n"
+        "tags = json.load(open(os.path.join(root, 'tags.json')))\n"
+        "conns = json.load(open(os.path.join(root, 'connections.json')))\n"
+        "tags = tags['tags'] if isinstance(tags, dict) else tags\n"
+        "conns = conns['connections'] if isinstance(conns, dict) else conns\n"
+        "binding = [b['var'] for e in home['elements'] for b in e.get('bindings', [])]\n"
+        "plc = [t['id'] + '=' + t.get('plcVarName', '') for t in tags if t.get('origin') == 'plc']\n"
+        "maps = [c['id'] + ':' + ','.join(m['tag'] for m in c.get('maps', [])) for c in conns]\n"
+        "print(';'.join(s['screenId'] for s in index['screens']), '|', binding, '|', plc, '|', maps)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, folder});
+    if (!python.waitForFinished(30000))
+        return QStringLiteral("python3 did not finish");
+    return QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
+TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
+{
+    // PLC_0 with an integrated HMI and Motor (Run BOOL, Speed INT at bit 16) at D100, Level at D200, SM8000.
+    PLC_Project *plc0 = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc0->hmiFrame());
+    ASSERT_TRUE(hmi);
+    const PLC_DataType motor(QStringLiteral("MotorT"),
+                             {{QStringLiteral("Run"), PLC_DataType(K::Bool)}, {QStringLiteral("Speed"), PLC_DataType(K::Int)}},
+                             K::Struct, false);
+    for (const auto &declared : {std::make_tuple("Motor", motor, "D100"), std::make_tuple("Level", PLC_DataType(K::Int), "D200"),
+                                 std::make_tuple("SM8000", PLC_DataType(K::Bool), "SM8000")}) {
+        auto variable = std::make_shared<PLC_Var>(plc0, QString::fromUtf8(std::get<0>(declared)), std::get<1>(declared));
+        variable->setAddress(QString::fromUtf8(std::get<2>(declared)));
+        plc0->globalVars.push_back(variable);
+    }
+    HmiScreenEditor *editor = hmi->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty("Home", 800, 480), false);
+    ASSERT_TRUE(editor);
+    editor->resize(1280, 800);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+
+    // A Numeric from the palette shows General, Bindings, its own sections, Geometry and a collapsed Animation.
+    editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
+    const QString id = editor->canvasView()->selectedIds().value(0);
+    ASSERT_FALSE(id.isEmpty());
+    QTreeWidget *tree = editor->propertyTree();
+    QStringList sections;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        sections.append(tree->topLevelItem(i)->text(0));
+    ASSERT_GE(sections.size(), 5);
+    EXPECT_EQ(sections.mid(0, 2), QStringList({"General", "Bindings"}));
+    const int animation = sections.indexOf(QStringLiteral("Animation"));
+    ASSERT_GT(animation, 2);
+    EXPECT_EQ(sections.at(animation - 1), QStringLiteral("Geometry"));
+    EXPECT_FALSE(tree->topLevelItem(animation)->isExpanded());
+
+    // Motor.Speed typed into "bind_value" with Enter: one automatic tag at D101 on PLC_0's local connection.
+    auto bindRow = [editor] { return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value")); };
+    ASSERT_TRUE(bindRow());
+    bindRow()->lineEdit()->setFocus();
+    bindRow()->setCurrentText(QStringLiteral("Motor.Speed"));
+    QTest::keyClick(bindRow()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(hmi->store.tags.size(), 1);
+    const HmiTag tag = hmi->store.tags.first();
+    EXPECT_EQ(tag.origin, QStringLiteral("plc"));
+    EXPECT_EQ(tag.plcVarName, QStringLiteral("Motor.Speed"));
+    EXPECT_EQ(tag.address, QStringLiteral("D101"));
+    EXPECT_EQ(tag.connectionId, QStringLiteral("PLC_0"));
+    EXPECT_EQ(hmi->store.index.mode, QStringLiteral("embedded"));
+    ASSERT_EQ(hmi->store.connections.size(), 1);
+    EXPECT_EQ(hmi->store.connections.first().id, QStringLiteral("PLC_0"));
+    EXPECT_EQ(hmi->store.connections.first().driver, QStringLiteral("local"));
+    EXPECT_EQ(hmi->store.connections.first().link, QStringLiteral("inproc"));
+    ASSERT_EQ(editor->currentDocument().elementById(id)->bindings.size(), 1);
+    EXPECT_EQ(editor->currentDocument().elementById(id)->bindings.first().var, tag.id);
+    EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Motor.Speed"));
+    QStringList tabs;
+    for (int i = 0; i < hmi->tagConnectionBar->count(); ++i)
+        tabs.append(hmi->tagConnectionBar->tabText(i));
+    EXPECT_TRUE(tabs.contains(QStringLiteral("PLC_0 (local)"))) << tabs.join('|').toStdString();
+    hmi->tagConnectionBar->setCurrentIndex(tabs.indexOf(QStringLiteral("PLC_0 (local)")));
+    auto listed = [hmi] {
+        for (int row = 0; row < hmi->tagTable->rowCount(); ++row) {
+            if (!hmi->tagTable->isRowHidden(row) && hmi->tagTable->item(row, 0))
+                return true;
+        }
+        return false;
+    };
+    hmi->showPlcMappedCheck->setChecked(false);
+    EXPECT_FALSE(listed());
+    hmi->showPlcMappedCheck->setChecked(true);
+    EXPECT_TRUE(listed());
+
+    // Undo takes the binding in one step and leaves the tag; redo brings it back.
+    const int steps = editor->undoStack()->count();
+    editor->undoStack()->undo();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
+    EXPECT_EQ(hmi->store.tags.size(), 1);
+    editor->undoStack()->redo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    editor->canvasView()->selectIds({id});
+    QCoreApplication::processEvents();
+
+    // In preview the "fake_" row starts at 1; 42 typed there is what the Numeric shows.
+    const HmiElement numeric = *editor->currentDocument().elementById(id);
+    editor->previewCheckBox()->setChecked(true);
+    QCoreApplication::processEvents();
+    auto *fake = editor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("fake_") + tag.id);
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(fake->text(), QStringLiteral("1"));
+    const QImage showingOne = elementPicture(editor->canvasView(), numeric);
+    fake->setText(QStringLiteral("42"));
+    emit fake->editingFinished();
+    QCoreApplication::processEvents();
+    const QImage showing42 = elementPicture(editor->canvasView(), numeric);
+    const QString golden = QStringLiteral(QUORVANTIS_TEST_DATA "/golden/hmi-preview-numeric-42.png");
+    if (qEnvironmentVariableIsSet("QUORVANTIS_WRITE_GOLDEN"))
+        showing42.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    EXPECT_LT(differingPixels(showing42, expected), showing42.width() * showing42.height() / 50);
+    EXPECT_GT(differingPixels(showing42, showingOne), 20) << "the digits changed";
+    editor->previewCheckBox()->setChecked(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->canvasView()->previewMode());
+    EXPECT_TRUE(editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value")));
+
+    // The project save writes PLC_0/HMI in the pack layout, as python's json reads it.
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("PRJ/Project.xml"))));
+    const QString folder = temp.filePath(QStringLiteral("PLC_0/HMI"));
+    EXPECT_EQ(pythonReads(folder), QStringLiteral("Home | ['%1'] | ['%1=Motor.Speed'] | ['PLC_0:%1']").arg(tag.id));
+
+    // Opened again, the screen, the tag and the connection are back.
+    {
+        auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(reopened->openProject(temp.path()));
+        PLC_Project *again = reopened->findPlc(QStringLiteral("PLC_0"));
+        ASSERT_TRUE(again);
+        auto *loaded = qobject_cast<HmiManagerFrame *>(again->hmiFrame());
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->screenIds(), QStringList{"Home"});
+        EXPECT_EQ(loaded->screenDocument(QStringLiteral("Home")).elementById(id)->bindings.value(0).var, tag.id);
+        ASSERT_EQ(loaded->store.tags.size(), 1);
+        EXPECT_EQ(loaded->store.tags.first().plcVarName, QStringLiteral("Motor.Speed"));
+        ASSERT_EQ(loaded->store.connections.size(), 1);
+        EXPECT_EQ(loaded->store.connections.first().driver, QStringLiteral("local"));
+    }
+
+    // A screen imported with a binding to Nope.Speed stops the save, says why and keeps the folder's files.
+    QFile homeFile(folder + QStringLiteral("/screens/Home.json"));
+    ASSERT_TRUE(homeFile.open(QIODevice::ReadOnly));
+    const QByteArray savedHome = homeFile.readAll();
+    homeFile.close();
+    HmiDocument bad = HmiDocument::makeEmpty(QStringLiteral("Bad"), 800, 480);
+    HmiElement broken;
+    broken.id = QStringLiteral("n9");
+    broken.type = QStringLiteral("Numeric");
+    broken.bindings.append({QStringLiteral("value"), QStringLiteral("Nope.Speed"), QString(), QString()});
+    bad.elements.append(broken);
+    const QString badFile = temp.filePath(QStringLiteral("Bad.json"));
+    QFile out(badFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(bad.toJson()).toJson());
+    out.close();
+    QString error;
+    ASSERT_TRUE(hmi->importScreenFile(badFile, &error)) << error.toStdString();
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(project->saveProject());
+        EXPECT_TRUE(answerer.texts.join('\n').contains(
+            QStringLiteral("Root variable Nope is not declared in the PLC variable table; cannot bind path Nope.Speed")))
+            << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/screens/Bad.json")));
+    ASSERT_TRUE(homeFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(homeFile.readAll(), savedHome);
 }
