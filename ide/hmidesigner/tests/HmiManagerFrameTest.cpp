@@ -7,6 +7,11 @@
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
+#include <frames/tests/ModalAnswerer.h>
+#include <plcmodel/DeviceArea.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 
@@ -360,4 +365,130 @@ TEST_F(HmiManagerFrameTest, ListTablesShareOneLookAndOfferTheirNewItemOnEmptySpa
     EXPECT_EQ(f->navTable->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                                | QAbstractItemView::EditKeyPressed);
     EXPECT_EQ(menuOf(f->navTable, QPoint(4, 4)), QStringList({"Move up (off)", "Move down (off)", "-", "Send to AI"}));
+}
+
+TEST_F(HmiManagerFrameTest, RuntimeRangesPreviewNavigationAndPreviewAlarms)
+{
+    HmiManagerFrame *f = frame();
+    EXPECT_EQ(f->alarmHistoryMaxSpin->minimum(), 10);
+    EXPECT_EQ(f->alarmHistoryMaxSpin->maximum(), 5000);
+    EXPECT_EQ(f->operationLogLimitSpin->maximum(), 100000);
+    f->inactivityTimeoutSpin->setValue(f->inactivityTimeoutSpin->maximum());
+    EXPECT_EQ(f->inactivityTimeoutSpin->text(), QStringLiteral("86400 s"));
+
+    for (const char *id : {"A", "B", "C"})
+        f->createScreenEditor(QString::fromLatin1(id), HmiDocument::makeEmpty(QString::fromLatin1(id), 800, 480), true);
+    HmiDocument guarded = HmiDocument::makeEmpty(QStringLiteral("Guarded"), 800, 480);
+    guarded.minLevel = 3;
+    f->createScreenEditor(guarded.screenId, guarded, true);
+    HmiDocument popup = HmiDocument::makeEmpty(QStringLiteral("Pop"), 400, 240);
+    popup.kind = QStringLiteral("popup");
+    f->createScreenEditor(popup.screenId, popup, true);
+    HmiUser operatorUser;
+    operatorUser.id = QStringLiteral("op");
+    operatorUser.level = 1;
+    operatorUser.pinHash = QStringLiteral("sha256:00:00");
+    f->store.users = {operatorUser};
+    f->setPreviewUserId(QStringLiteral("op"));
+    {
+        DialogSteps steps({});
+        EXPECT_FALSE(f->openScreen(QStringLiteral("Nope"), false, QString()));
+        EXPECT_FALSE(f->openScreen(QStringLiteral("Guarded"), true, QStringLiteral("A")));
+        EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Screen Nope does not exist.",
+                                                     "HMI|Access denied for this page (level 3 required)."}));
+    }
+    // A popup opens over the page it was asked from and leaves the way back alone.
+    ASSERT_TRUE(f->openScreen(QStringLiteral("Pop"), true, QStringLiteral("A")));
+    ASSERT_TRUE(f->openEditors().value("A")->canvasView()->popupDocument());
+    EXPECT_EQ(f->openEditors().value("A")->canvasView()->popupDocument()->screenId, QStringLiteral("Pop"));
+    EXPECT_FALSE(f->previewGoBack(false));
+    // A, B, B leaves one way back, to A.
+    f->openScreen(QStringLiteral("B"), false, QStringLiteral("A"));
+    f->openScreen(QStringLiteral("B"), false, QStringLiteral("B"));
+    EXPECT_TRUE(f->previewGoBack(false));
+    EXPECT_FALSE(f->previewGoBack(false));
+    // Forty navigations keep the last 32 origins.
+    for (int i = 0; i < 40; ++i)
+        f->openScreen(i % 2 ? QStringLiteral("B") : QStringLiteral("C"), false, i % 2 ? QStringLiteral("C") : QStringLiteral("B"));
+    int backs = 0;
+    while (backs < 50 && f->previewGoBack(false))
+        ++backs;
+    EXPECT_EQ(backs, 32);
+
+    // Preview alarms: one entry per rising edge, kept as "gone" only with retainHistory, the newest first.
+    HmiAlarmDef kept;
+    kept.id = QStringLiteral("Kept");
+    kept.var = QStringLiteral("k");
+    HmiAlarmDef dropped = kept;
+    dropped.id = QStringLiteral("Dropped");
+    dropped.var = QStringLiteral("d");
+    dropped.retainHistory = false;
+    f->store.alarms = {kept, dropped};
+    auto states = [f] {
+        QStringList out;
+        for (const HmiAlarmRecord &record : f->previewAlarmRecords())
+            out.append(record.id + ":" + record.state);
+        return out;
+    };
+    const QHash<QString, QString> on{{"k", "1"}, {"d", "true"}};
+    f->updatePreviewAlarms(on);
+    f->updatePreviewAlarms(on);
+    EXPECT_EQ(states(), QStringList({"Dropped:raised", "Kept:raised"}));
+    f->updatePreviewAlarms({{"k", "0"}, {"d", "0"}});
+    EXPECT_EQ(states(), QStringList({"Kept:gone"}));
+    f->store.runtime.alarmHistoryMax = 2;
+    HmiAlarmDef third = kept;
+    third.id = QStringLiteral("Third");
+    third.var = QStringLiteral("t");
+    f->store.alarms.append(third);
+    f->updatePreviewAlarms({{"k", "1"}, {"t", "1"}});
+    EXPECT_EQ(states(), QStringList({"Third:raised", "Kept:raised"}));
+}
+
+TEST_F(HmiManagerFrameTest, TheSoftDeviceSchemaTheConnectionsPlcAndTheBindableNames)
+{
+    HmiManagerFrame *f = frame();
+    DeviceArea empty;
+    empty.name = QStringLiteral("ZR");
+    empty.typeText = QStringLiteral("WORD");
+    empty.length = 0;
+    plc->areas.push_back(&empty);
+    const HmiAddressSchema schema = hmiPlcSoftDeviceSchema(plc);
+    plc->areas.pop_back();
+    QMap<QString, HmiAddressArea> areas;
+    for (const HmiAddressArea &area : schema.areas)
+        areas.insert(area.prefix, area);
+    for (const char *absent : {"SM", "SD"})
+        EXPECT_FALSE(areas.contains(QString::fromLatin1(absent))) << absent;
+    for (const char *octal : {"X", "Y"}) {
+        ASSERT_TRUE(areas.contains(QString::fromLatin1(octal))) << octal;
+        EXPECT_EQ(areas.value(QString::fromLatin1(octal)).radix, 8);
+        EXPECT_EQ(areas.value(QString::fromLatin1(octal)).kind, QStringLiteral("bit"));
+    }
+    ASSERT_TRUE(areas.contains(QStringLiteral("D")));
+    EXPECT_EQ(areas.value(QStringLiteral("D")).radix, 10);
+    EXPECT_EQ(areas.value(QStringLiteral("D")).kind, QStringLiteral("word"));
+    EXPECT_TRUE(areas.value(QStringLiteral("D")).bitAddressing);
+    EXPECT_EQ(areas.value(QStringLiteral("ZR")).maxAddr, -1);
+
+    // A local connection names its PLC by "plcName", else by its id; an unknown name means the frame's own.
+    PLC_Project *second = project->addPlc(QStringLiteral("PLC_2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    HmiConnection connection;
+    connection.id = QStringLiteral("PLC_2");
+    connection.driver = QStringLiteral("local");
+    EXPECT_EQ(f->plcForConnection(connection), second);
+    connection.driverOptions.insert(QStringLiteral("plcName"), QStringLiteral("Nobody"));
+    EXPECT_EQ(f->plcForConnection(connection), plc);
+
+    declare("Level", PLC_DataType(PLC_TypeKind::Int), "D10");
+    declare("SM8000", PLC_DataType(PLC_TypeKind::Bool), "SM8000");
+    declare("SDtemp", PLC_DataType(PLC_TypeKind::Int), "SD10");
+    HmiTag twin;
+    twin.id = QStringLiteral("Level");
+    twin.type = QStringLiteral("INT");
+    f->store.tags = {twin};
+    const QStringList names = f->bindableVarNames();
+    EXPECT_EQ(names.count(QStringLiteral("Level")), 1);
+    EXPECT_FALSE(names.contains(QStringLiteral("SM8000")));
+    EXPECT_FALSE(names.contains(QStringLiteral("SDtemp")));
 }
