@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -729,13 +730,17 @@ bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &p
             *error = tr("Screen %1 was not found.").arg(screenId);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The old file is replaced only once every byte of the new one is written.
+    // The explicit flush matters: a short write while the buffer is flushed
+    // is not counted as an error by commit() alone.
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        file.cancelWriting();
         if (error)
             *error = tr("Cannot write %1").arg(path);
         return false;
     }
-    file.write(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
     return true;
 }
 

@@ -5,12 +5,16 @@
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
+#include <app/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
@@ -187,6 +191,37 @@ TEST_F(HmiScreensTest, ExportedScreensImportUnderFreshIdsWithSnappedGeometry)
     unnamed.close();
     ASSERT_TRUE(f->importScreenFile(unnamed.fileName(), &error));
     EXPECT_EQ(column(f->dialogTable, 0), QStringList({"Screen"}));
+}
+
+TEST_F(HmiScreensTest, AFailedExportSaysSoAndKeepsTheOldFile)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty("Main", 800, 480);
+    for (int i = 0; i < 50; ++i)
+        page.elements.append(testElement(QStringLiteral("lamp_%1").arg(i), QStringLiteral("Lamp"), 8 * i, 0));
+    f->createScreenEditor("Main", page, false);
+    const QString path = temp.filePath("Main.json");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    QString error;
+    {
+        // The disk fills up after 256 bytes.
+        FileSizeLimit full(256);
+        EXPECT_FALSE(f->exportScreenFile("Main", path, &error));
+    }
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1").arg(path));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous"));
+    old.close();
+    EXPECT_EQ(QDir(temp.path()).entryList({QStringLiteral("Main*")}, QDir::Files | QDir::Hidden), QStringList{"Main.json"});
+    const QString nowhere = temp.filePath("missing/Main.json");
+    EXPECT_FALSE(f->exportScreenFile("Main", nowhere, &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1").arg(nowhere));
+    ASSERT_TRUE(f->exportScreenFile("Main", path, &error)) << error.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(old.readAll()).object().value("elements").toArray().size(), 50);
 }
 
 TEST_F(HmiScreensTest, DuplicateCopiesEverythingUnderTheNextId)
