@@ -7,6 +7,7 @@
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
 
+#include <app/FileBytes.h>
 #include <app/ModernMessageBox.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <frames/FrameHost.h>
@@ -22,7 +23,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -731,12 +731,7 @@ bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &p
         return false;
     }
     // The old file is replaced only once every byte of the new one is written.
-    // The explicit flush matters: a short write while the buffer is flushed
-    // is not counted as an error by commit() alone.
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        file.cancelWriting();
+    if (!writeFileBytes(path, QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented))) {
         if (error)
             *error = tr("Cannot write %1").arg(path);
         return false;
