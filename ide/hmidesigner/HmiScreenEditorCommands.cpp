@@ -23,6 +23,8 @@
 namespace {
 
 const char kElementsMime[] = "application/x-hmi-elements+json";
+// Far more than a screen holds; past it the fresh ids of one type run out.
+const int kMaxPastedElements = 2000;
 
 int roundHalfUp(double value)
 {
@@ -83,11 +85,13 @@ void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
 {
     QHash<QString, QString> fresh;
     QSet<QString> handedOut;
-    auto taken = [this, &handedOut](const QString &groupId) {
-        if (handedOut.contains(groupId))
-            return true;
-        return std::any_of(document.elements.cbegin(), document.elements.cend(),
-                           [&groupId](const HmiElement &e) { return e.groupId == groupId; });
+    // The group ids in use are gathered once: a paste of many groups would
+    // otherwise scan every element for every id it tries.
+    QSet<QString> inUse;
+    for (const HmiElement &e : qAsConst(document.elements))
+        inUse.insert(e.groupId);
+    auto taken = [&inUse, &handedOut](const QString &groupId) {
+        return handedOut.contains(groupId) || inUse.contains(groupId);
     };
     for (const QString &id : newIds) {
         HmiElement *element = document.elementById(id);
@@ -120,10 +124,24 @@ void HmiScreenEditor::paste()
     const QJsonArray entries = parsed.array();
     if (!parsed.isArray() || entries.isEmpty())
         return;
+    // Any program may have put the payload there: entries that are no element
+    // objects are passed over, and one paste takes at most kMaxPastedElements.
+    QVector<HmiElement> pasted;
+    for (const QJsonValue &entry : entries) {
+        if (pasted.size() >= kMaxPastedElements)
+            break;
+        if (!entry.isObject())
+            continue;
+        HmiElement element = HmiElement::fromJson(entry.toObject());
+        if (!element.type.trimmed().isEmpty())
+            pasted.append(element);
+    }
+    if (pasted.isEmpty())
+        return;
     const QJsonObject before = document.toJson();
     QStringList newIds;
-    for (const QJsonValue &entry : entries)
-        newIds.append(appendFreshCopy(HmiElement::fromJson(entry.toObject())));
+    for (const HmiElement &element : qAsConst(pasted))
+        newIds.append(appendFreshCopy(element));
     remapGroupIds(newIds);
     commitSnapshot(before, QString());
     rebuildCanvas();

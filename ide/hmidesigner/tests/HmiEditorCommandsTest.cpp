@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QMultiMap>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QUndoStack>
 
@@ -187,5 +189,75 @@ TEST_F(HmiEditorCommandsTest, GroupingAndRenaming)
         });
         editor->renameSelectedId();
         EXPECT_EQ(editor->currentDocument().elements.last().id, QString::fromUtf8(rename.expectedId)) << rename.answer;
+    }
+}
+
+namespace {
+
+void putElementPayload(const QByteArray &bytes)
+{
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-hmi-elements+json"), bytes);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+} // namespace
+
+TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
+{
+    editorWith({element("lamp_1", 0, 0), element("lamp_2", 40, 0)});
+    select({"lamp_1", "lamp_2"});
+    editor->copy();
+    const QByteArray genuine = QApplication::clipboard()->mimeData()->data("application/x-hmi-elements+json");
+
+    // Each payload with the elements it may add.
+    QList<QPair<QByteArray, int>> payloads = {
+        {"", 0}, {"42", 0}, {"\"text\"", 0}, {"null", 0}, {"{\"type\":\"Lamp\"}", 0}, {"[]", 0},
+        {"[1, \"x\", null, [], true, {}]", 0}, {"[{\"id\":\"a\"}, {\"type\":\" \"}]", 0},
+        {"[{\"type\":\"Lamp\",\"x\":\"far\",\"props\":[1,2],\"bindings\":{\"a\":1},\"actions\":7}]", 1},
+        {QByteArray(5000, '[') + QByteArray(5000, ']'), 0},
+    };
+    QByteArray deep = "{\"type\":\"Lamp\",\"props\":{\"p\":";
+    for (int i = 0; i < 400; ++i)
+        deep += "[";
+    for (int i = 0; i < 400; ++i)
+        deep += "]";
+    payloads.append({"[" + deep + "}}]", 1});
+    // Twenty thousand entries, each of its own group: the first 2000 are taken.
+    QByteArray huge = "[";
+    for (int i = 0; i < 20000; ++i)
+        huge += (i ? "," : "") + QStringLiteral("{\"type\":\"Lamp\",\"groupId\":\"g%1\",\"x\":%1}").arg(i).toUtf8();
+    payloads.append({huge + "]", 2000});
+    // The genuine payload with bytes changed at random, from a fixed seed.
+    QRandomGenerator random(63);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray mangled = genuine;
+        for (int n = random.bounded(1, 6); n > 0; --n)
+            mangled[random.bounded(mangled.size())] = char(random.bounded(256));
+        payloads.append({mangled, -1});
+    }
+
+    for (const auto &payload : payloads) {
+        const QJsonObject before = editor->currentDocument().toJson();
+        const int count = editor->currentDocument().elements.size();
+        const int steps = editor->undoStack()->index();
+        putElementPayload(payload.first);
+        editor->paste();
+        const QVector<HmiElement> &all = editor->currentDocument().elements;
+        const int added = all.size() - count;
+        if (payload.second >= 0)
+            EXPECT_EQ(added, payload.second) << payload.first.left(80).constData();
+        EXPECT_LE(added, 2000);
+        QSet<QString> ids;
+        for (const HmiElement &e : all) {
+            EXPECT_FALSE(e.type.trimmed().isEmpty());
+            ids.insert(e.id.toLower());
+        }
+        EXPECT_EQ(ids.size(), all.size()) << "every id is its own";
+        EXPECT_EQ(editor->undoStack()->index(), steps + (added > 0 ? 1 : 0));
+        if (added > 0) {
+            editor->undoStack()->undo();
+            EXPECT_EQ(editor->currentDocument().toJson(), before);
+        }
     }
 }
