@@ -261,3 +261,23 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
         }
     }
 }
+
+TEST_F(HmiEditorCommandsTest, TheInlineEditOfAGroupBoxOffersGroupAndWritesTitleAndText)
+{
+    editorWith({testElement("box", "GroupBox", 0, 0, 200, 120)});
+    QString offered;
+    {
+        ModalAnswerer answerer([&offered](QWidget *modal) {
+            if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                offered = input->textValue();
+                input->setTextValue(QStringLiteral("Pumps"));
+                input->accept();
+            }
+        });
+        editor->onTextEditRequested(QStringLiteral("box"));
+    }
+    EXPECT_EQ(offered, QStringLiteral("Group"));
+    EXPECT_EQ(el("box").propString("title"), QStringLiteral("Pumps"));
+    EXPECT_EQ(el("box").propString("text"), QStringLiteral("Pumps"));
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Edit"));
+}

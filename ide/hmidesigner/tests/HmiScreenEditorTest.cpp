@@ -197,6 +197,8 @@ TEST_F(HmiScreenEditorTest, PaletteFiltersAndDropsPlaceSnappedElements)
     EXPECT_EQ(elements.at(2).w, 80);
     EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Add"));
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"mylamp2_1"}));
+    editor->onDropped(QStringLiteral("My-Lamp 2"), QPointF(80, 0));
+    EXPECT_EQ(editor->currentDocument().elements.last().id, QStringLiteral("mylamp2_2"));
 }
 
 TEST_F(HmiScreenEditorTest, OutlineListsFrontToBackAndReordersByZ)
