@@ -222,6 +222,14 @@ TEST_F(HmiScreensTest, AFailedExportSaysSoAndKeepsTheOldFile)
     ASSERT_TRUE(f->exportScreenFile("Main", path, &error)) << error.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(old.readAll()).object().value("elements").toArray().size(), 50);
+
+    // The page's Export and Duplicate need a screen row.
+    f->screenTable->clearSelection();
+    f->screenTable->setCurrentCell(-1, -1);
+    DialogSteps steps({});
+    f->exportSelectedScreen();
+    f->duplicateSelectedScreen();
+    EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Select a screen first.", "HMI|Select a screen first."}));
 }
 
 TEST_F(HmiScreensTest, DuplicateCopiesEverythingUnderTheNextId)
