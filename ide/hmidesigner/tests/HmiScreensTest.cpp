@@ -9,7 +9,9 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,9 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 using HmiScreensTest = HmiDesignerFixture;
@@ -295,4 +299,99 @@ TEST_F(HmiScreensTest, TreeItemsSitUnderTheirKindsGroup)
     EXPECT_EQ(f->screenTreeItem("Main")->parent(), node->child(1));
     f->deleteScreen("Main");
     EXPECT_EQ(f->screenTreeItem("Main"), nullptr);
+}
+
+namespace {
+
+// What a New window showed and what it was answered with.
+struct NewWindow
+{
+    QString proposed;
+    bool defaultChecked = false;
+    QSize size;
+    QStringList warnings;
+};
+
+NewWindow runNewWindow(HmiManagerFrame *frame, void (HmiManagerFrame::*trigger)(), const QString &typed,
+                       const QString &templateChoice = QString())
+{
+    NewWindow seen;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog || qobject_cast<QMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : edits) {
+            if (qobject_cast<QSpinBox *>(edit->parentWidget()))
+                continue;
+            seen.proposed = edit->text();
+            if (!typed.isNull())
+                edit->setText(typed);
+            break;
+        }
+        if (auto *check = dialog->findChild<QCheckBox *>())
+            seen.defaultChecked = check->isChecked();
+        const QList<QSpinBox *> spins = dialog->findChildren<QSpinBox *>();
+        if (spins.size() == 2)
+            seen.size = QSize(spins.at(0)->value(), spins.at(1)->value());
+        if (!templateChoice.isEmpty()) {
+            if (auto *box = dialog->findChild<QComboBox *>())
+                box->setCurrentIndex(box->findText(templateChoice));
+        }
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    (frame->*trigger)();
+    seen.warnings = answerer.texts;
+    return seen;
+}
+
+} // namespace
+
+TEST_F(HmiScreensTest, TheNewWindowsProposeIdsAndSizesAndRefuseBadIds)
+{
+    HmiManagerFrame *f = frame();
+    NewWindow home = runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QString(), QStringLiteral("(None)"));
+    EXPECT_EQ(home.proposed, QStringLiteral("Home"));
+    EXPECT_EQ(f->screenDocument("Home").templateScreenId, QStringLiteral("none"));
+    EXPECT_EQ(runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QStringLiteral(" Main ")).proposed,
+              QStringLiteral("Home_2"));
+    EXPECT_TRUE(f->openEditors().contains("Main"));
+    EXPECT_TRUE(f->screenDocument("Main").templateScreenId.isEmpty()) << "(Default) stores no template id";
+
+    const struct
+    {
+        const char *typed;
+        const char *warning;
+    } refusals[] = {{"a-b", "HMI|Invalid screen id."}, {"home", "HMI|A screen with this id already exists."}};
+    for (const auto &refusal : refusals) {
+        const int screens = f->screenIds().size();
+        EXPECT_EQ(runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QString::fromUtf8(refusal.typed)).warnings,
+                  QStringList{QString::fromUtf8(refusal.warning)});
+        EXPECT_EQ(f->screenIds().size(), screens);
+    }
+    runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QStringLiteral("主页"));
+    EXPECT_TRUE(f->openEditors().contains(QStringLiteral("主页")));
+
+    // "Set as default template" is on only while the project has no default.
+    NewWindow shell = runNewWindow(f, &HmiManagerFrame::newTemplateTriggered, QString());
+    EXPECT_EQ(shell.proposed, QStringLiteral("Shell"));
+    EXPECT_TRUE(shell.defaultChecked);
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_FALSE(runNewWindow(f, &HmiManagerFrame::newTemplateTriggered, QString()).defaultChecked);
+
+    // A new dialog starts at half the device, at least 320 × 240 and at most the device.
+    const struct
+    {
+        int width, height;
+        QSize proposed;
+    } devices[] = {{800, 480, {400, 240}}, {1280, 800, {640, 400}}, {300, 200, {300, 200}}};
+    for (const auto &device : devices) {
+        f->store.runtime.deviceWidth = device.width;
+        f->store.runtime.deviceHeight = device.height;
+        NewWindow dialog = runNewWindow(f, &HmiManagerFrame::newDialogTriggered, QString());
+        EXPECT_EQ(dialog.size, device.proposed) << device.width;
+        EXPECT_EQ(f->screenDocument(f->screenIds().last()).kind, QStringLiteral("popup"));
+    }
 }
