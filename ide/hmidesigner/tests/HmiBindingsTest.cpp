@@ -13,8 +13,10 @@
 #include <project/ProjectMag.h>
 
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
@@ -585,4 +587,94 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/screens/Bad.json")));
     ASSERT_TRUE(homeFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(homeFile.readAll(), savedHome);
+}
+
+TEST(HmiPlcTypes, EachKindHasItsTagType)
+{
+    const QList<QPair<QList<int>, QString>> table = {
+        {{1}, "BOOL"},           {{2, 4, 5, 9}, "UINT"}, {{3, 8}, "INT"},    {{6, 7, 11, 13}, "UDINT"},
+        {{10, 12, 129}, "DINT"}, {{14}, "REAL"},         {{15}, "LREAL"},    {{17}, "STRING"},
+        {{0, 16, 18, 20, 128}, ""},
+    };
+    for (const auto &row : table) {
+        for (int kind : row.first)
+            EXPECT_EQ(hmiPlcTypeToTagType(kind), row.second) << kind;
+    }
+}
+
+TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
+{
+    // A free word address asks for a word type; value and text needs may also take STRING.
+    for (const auto &need : {qMakePair(QStringLiteral("numeric"), false), qMakePair(QStringLiteral("value"), true)}) {
+        QString label;
+        QStringList items;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            if (!input) {
+                modal->close();
+                return;
+            }
+            label = input->labelText();
+            items = input->comboBoxItems();
+            input->setTextValue(QStringLiteral("REAL"));
+            input->accept();
+        });
+        QString bound;
+        const QString address = need.second ? QStringLiteral("D301") : QStringLiteral("D300");
+        ASSERT_TRUE(frame()->bindVariableText(address, need.first, &bound));
+        EXPECT_EQ(label, QStringLiteral("Select a type for address %1").arg(address));
+        QStringList expected = {"INT", "DINT", "UINT", "UDINT", "REAL", "LREAL"};
+        if (need.second)
+            expected.append(QStringLiteral("STRING"));
+        EXPECT_EQ(items, expected);
+        const HmiTag *tag = hmiFindTag(frame()->store.tags, bound);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->type, QStringLiteral("REAL"));
+        EXPECT_EQ(tag->origin, QStringLiteral("addr"));
+    }
+    // An address held by a tag of a type the need refuses offers only Cancel;
+    // a word tag on a bit address whose type fits offers the tag itself.
+    HmiTag speed;
+    speed.id = QStringLiteral("Speed");
+    speed.type = QStringLiteral("REAL");
+    speed.address = QStringLiteral("D300");
+    speed.connectionId = QStringLiteral("PLC_1");
+    HmiTag flag = speed;
+    flag.id = QStringLiteral("Flag");
+    flag.type = QStringLiteral("INT");
+    flag.address = QStringLiteral("D302.1");
+    frame()->store.tags = {speed, flag};
+    const struct
+    {
+        const char *typed;
+        const char *need;
+        QStringList buttons;
+        bool bound;
+    } cases[] = {{"D300", "bool", {"Cancel"}, false},
+                 {"D302.1", "numeric", {"Use existing Flag (INT)", "Cancel"}, true}};
+    for (const auto &c : cases) {
+        QStringList buttons;
+        ModalAnswerer answerer([&buttons](QWidget *modal) {
+            for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
+                if (!button->text().isEmpty())
+                    buttons.append(button->text());
+            QAbstractButton *first = modal->findChildren<QAbstractButton *>().value(0);
+            for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+                if (button->text().startsWith(QLatin1String("Use existing")))
+                    first = button;
+            }
+            if (first)
+                first->click();
+            else
+                modal->close();
+        });
+        QString bound;
+        const int tags = frame()->store.tags.size();
+        EXPECT_EQ(frame()->bindVariableText(QString::fromUtf8(c.typed), QString::fromUtf8(c.need), &bound), c.bound)
+            << c.typed;
+        EXPECT_EQ(buttons, c.buttons) << c.need;
+        EXPECT_EQ(frame()->store.tags.size(), tags);
+        if (c.bound)
+            EXPECT_EQ(bound, QStringLiteral("Flag"));
+    }
 }
