@@ -487,3 +487,42 @@ TEST_F(HmiPropertyTreeTest, AnUnfinishedEditReachesItsElementWhenTheNextTreeIsAR
     EXPECT_EQ(row<QLineEdit>(editor, "elem_description")->text(), QStringLiteral("valve"));
     EXPECT_FALSE(row<QLineEdit>(editor, "elem_description")->isModified());
 }
+
+TEST_F(HmiPropertyTreeTest, ComponentRowsShowNormalisedValuesChoicesAndPlaceholders)
+{
+    auto with = [](const char *id, const char *type, const QList<QPair<QString, QString>> &props) {
+        HmiElement e = testElement(id, type, 0, 0);
+        for (const auto &prop : props)
+            e.props.insert(prop.first, prop.second);
+        return e;
+    };
+    HmiScreenEditor *editor = editorWith({with("yes", "Button", {{"bold", " YES "}}), with("bare", "Button", {}),
+                                          with("two", "Button", {{"bold", "2"}}),
+                                          with("tri", "Triangle", {{"direction", "Right"}}),
+                                          with("font", "Label", {{"fontFamily", ""}}), with("lamp", "Lamp", {{"states", ""}})});
+    ASSERT_EQ(frame()->componentCatalog().find("Button")->defaultProps.value("bold").toLower(), QStringLiteral("true"));
+    const struct
+    {
+        const char *id;
+        const char *shown;
+    } bools[] = {{"yes", "true"}, {"bare", "true"}, {"two", "false"}};
+    for (const auto &b : bools) {
+        select(editor, {b.id});
+        auto *bold = row<QComboBox>(editor, "prope_bold");
+        ASSERT_TRUE(bold) << b.id;
+        EXPECT_EQ(bold->currentData().toString(), QString::fromLatin1(b.shown)) << b.id;
+    }
+    select(editor, {"tri"});
+    auto *direction = row<QComboBox>(editor, "prope_direction");
+    ASSERT_TRUE(direction);
+    EXPECT_EQ(direction->currentData().toString(), QStringLiteral("right"));
+    select(editor, {"font"});
+    auto *font = row<QComboBox>(editor, "prope_fontFamily");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->itemText(0), QStringLiteral("(theme default)"));
+    EXPECT_EQ(font->currentIndex(), 0);
+    select(editor, {"lamp"});
+    auto *states = row<QLineEdit>(editor, "prop_states");
+    ASSERT_TRUE(states);
+    EXPECT_EQ(states->placeholderText(), QStringLiteral("0=#525252,,Off;1=#22C55E,on.svg,On"));
+}
