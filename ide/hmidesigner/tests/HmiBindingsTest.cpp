@@ -678,3 +678,51 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
             EXPECT_EQ(bound, QStringLiteral("Flag"));
     }
 }
+
+TEST_F(HmiBindingsTest, EveryPlaceABindingCheckFailsIsNamed)
+{
+    HmiManagerFrame *f = frame();
+    const QString bad = QStringLiteral("Nope.x");
+    HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    HmiElement lamp = testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0);
+    lamp.bindings.append({QStringLiteral("value"), QStringLiteral("level"), bad, QString()});
+    HmiAction write;
+    write.cmd = QStringLiteral("write");
+    write.var = bad;
+    lamp.actions.append(write);
+    page.elements.append(lamp);
+    f->createScreenEditor(page.screenId, page, true);
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("R1");
+    HmiRecipeParam param;
+    param.var = bad;
+    recipe.params.append(param);
+    f->store.recipes = {recipe};
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("T1");
+    HmiTrendPen pen;
+    pen.var = bad;
+    trend.pens.append(pen);
+    f->store.trends = {trend};
+    Hmi::TaskDef task;
+    task.id = QStringLiteral("K1");
+    task.tags = QStringList{bad};
+    f->store.tasks = {task};
+    HmiTag tag;
+    tag.id = QStringLiteral("Speed");
+    tag.type = QStringLiteral("INT");
+    tag.qualityVar = bad;
+    f->store.tags = {tag};
+    f->flushOpenEditors();
+
+    QStringList messages;
+    EXPECT_FALSE(f->resolveProjectBindings(&messages));
+    const QString why = QStringLiteral("Root variable Nope is not declared in the PLC variable table; cannot bind path Nope.x");
+    QStringList expected;
+    for (const char *place : {"Main: element lamp_1 / value quality", "Main: element lamp_1 / action write", "recipe R1",
+                              "trend T1", "task K1", "variable Speed quality"})
+        expected.append(QString::fromUtf8(place) + QStringLiteral(": ") + why);
+    EXPECT_EQ(messages, expected);
+    // The valid name beside them is still rewritten to the declared spelling.
+    EXPECT_EQ(f->store.documents.value("Main").elements.first().bindings.first().var, QStringLiteral("Level"));
+}
