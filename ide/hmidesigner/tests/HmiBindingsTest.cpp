@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -725,4 +727,15 @@ TEST_F(HmiBindingsTest, EveryPlaceABindingCheckFailsIsNamed)
     EXPECT_EQ(messages, expected);
     // The valid name beside them is still rewritten to the declared spelling.
     EXPECT_EQ(f->store.documents.value("Main").elements.first().bindings.first().var, QStringLiteral("Level"));
+}
+
+TEST_F(HmiBindingsTest, AKeyboardTheRuntimePageLacksShowsNumeric)
+{
+    HmiManagerFrame *f = frame();
+    for (const auto &keyboard : {qMakePair(QStringLiteral("alphanumeric"), QStringLiteral("Alphanumeric")),
+                                 qMakePair(QStringLiteral("braille"), QStringLiteral("Numeric"))}) {
+        f->store.runtime.keyboard = keyboard.first;
+        f->refreshRuntimePage();
+        EXPECT_EQ(f->keyboardCombo->currentText(), keyboard.second) << keyboard.first.toStdString();
+    }
 }
