@@ -326,6 +326,8 @@ TEST_F(Catalog, AnEditedFileIsReadAgainAtTheNextQuery)
         } else {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(step.content), step.content.size());
+            // Written out first: flushing at close would stamp the file with the time of the close.
+            ASSERT_TRUE(file.flush());
             ASSERT_TRUE(file.setFileTime(start.addSecs(step.secondsAfterStart), QFileDevice::FileModificationTime));
             file.close();
         }
