@@ -77,7 +77,7 @@ void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &te
         box->close();
 }
 
-bool writeMoveToD0(PLC_Project *plc)
+bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStringList &operands)
 {
     auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
     if (!ladder || ladder->networkList().isEmpty())
@@ -85,10 +85,15 @@ bool writeMoveToD0(PLC_Project *plc)
     LDEditbaseForm *network = ladder->networkList().at(0);
     auto *contact = new LD_Element(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *move = new FB_Element(1, 0, 3);
-    move->setInstruction(QStringLiteral("MOV"));
-    move->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
-    return network->insertCell(contact) && network->insertCell(move);
+    auto *box = new FB_Element(1, 0, 3);
+    box->setInstruction(instruction);
+    box->setOperands(operands);
+    return network->insertCell(contact) && network->insertCell(box);
+}
+
+bool writeMoveToD0(PLC_Project *plc)
+{
+    return writeAlwaysOnBox(plc, QStringLiteral("MOV"), {QStringLiteral("K42"), QStringLiteral("D0")});
 }
 
 QByteArray passwordDigest(const char *password)

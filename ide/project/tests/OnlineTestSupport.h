@@ -6,6 +6,7 @@
 #include <project/PLC_Project.h>
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -69,6 +70,10 @@ bool waitUntil(const std::function<bool()> &done, int ms = 20000);
 // Clicks the box's standard button, or the button with that text.
 void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text = QString());
 
+// Main of a PLC in the ladder editor: LD SM0 and one box instruction with
+// its operands. False when the Main frame is not a ladder editor or a cell
+// does not fit.
+bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStringList &operands);
 // Main of a PLC in the ladder editor: LD SM0, MOV K42 D0. False when the
 // Main frame is not a ladder editor or a cell does not fit.
 bool writeMoveToD0(PLC_Project *plc);

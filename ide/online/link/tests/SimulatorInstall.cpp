@@ -16,29 +16,39 @@ quint16 freePort()
 }
 
 bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
-                      quint16 controlPort, const QString &settingsDir)
+                      quint16 controlPort, const QString &settingsDir, const QString &logPath)
 {
     QFile script(programs.filePath("QuorvantisSIM"));
     if (!script.open(QIODevice::WriteOnly))
         return false;
     const QString settings =
         settingsDir.isEmpty() ? QString() : QStringLiteral("XDG_CONFIG_HOME='%1' ").arg(settingsDir);
+    const QString log = logPath.isEmpty() ? QString() : QStringLiteral(" 2>>'%1'").arg(logPath);
     script.write(QStringLiteral("#!/bin/sh\n%1TMPDIR='%2' QT_QPA_PLATFORM=offscreen exec '%3' --server "
-                                "--control-port %4 --udp-port %5\n")
+                                "--control-port %4 --udp-port %5%6\n")
                      .arg(settings, tempDir, programPath)
                      .arg(controlPort)
                      .arg(freePort())
+                     .arg(log)
                      .toUtf8());
     script.close();
     return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TestSimulator::TestSimulator(const QString &programPath)
+    : m_programPath(programPath)
 {
     const quint16 controlPort = freePort();
     installed = installSimulator(programs, programPath, temp.path(), controlPort, settings.path());
     manager.setProgramDir(programs.path());
     manager.setControlPort(controlPort);
+}
+
+bool TestSimulator::keepLog(const QString &path)
+{
+    installed = installSimulator(programs, m_programPath, temp.path(), quint16(manager.controlPort()), settings.path(),
+                                 path);
+    return installed;
 }
 
 namespace {
