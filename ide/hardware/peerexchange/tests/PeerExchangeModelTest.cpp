@@ -413,3 +413,143 @@ TEST_F(PeerExchange, RememberedTopicsAndTheDownloadGate)
                                               "Continue the download?\n\nPLC_0 V17: VLAN tag insertion is enabled."});
     }
 }
+
+namespace {
+
+PeerTopic topic(const QString &publisher, int station, int id, int bits, QList<PeerSubscriber> subscribers = {})
+{
+    PeerTopic t;
+    t.publisher = publisher;
+    t.publisherStation = station;
+    t.address = QStringLiteral("D%1").arg(10 * id);
+    t.area = 'D';
+    t.index = 10 * id;
+    t.bits = bits;
+    t.count = qMax(1, bits / 16);
+    t.topicId = id;
+    t.subscribers = subscribers;
+    return t;
+}
+
+PeerSubscriber subscriber(const QString &name, int station, int mode = 0, const QByteArray &safe = QByteArray())
+{
+    PeerSubscriber s;
+    s.name = name;
+    s.station = station;
+    s.address = QStringLiteral("D20");
+    s.area = 'D';
+    s.index = 20;
+    s.timeout = 100;
+    s.onTimeout = mode;
+    s.safeValue = safe;
+    return s;
+}
+
+} // namespace
+
+// The checks on topics as the model hands them over, for what a project can
+// hardly be made to hold: clashing ids, long channels and many topics.
+TEST(PeerExchangeModel, ChecksOfTheTopics)
+{
+    PeerExchangeConfig settings;
+    syncPeerExchangeStations(&settings, {"PLC_0", "PLC_1", "PLC_2", "PLC_3"});
+    auto many = [](int count, const QString &publisher, int station, int firstId, const QString &reader) {
+        QList<PeerTopic> topics;
+        for (int i = 0; i < count; ++i)
+            topics << topic(publisher, station, firstId + i, 16, {subscriber(reader, 2)});
+        return topics;
+    };
+    PeerTopic unpaced = topic("PLC_0", 1, 1, 16, {subscriber("PLC_1", 2)});
+    unpaced.period = 0;
+    struct Case
+    {
+        const char *name;
+        QList<PeerTopic> topics;
+        QStringList errors;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"a period outside 1..1000", {unpaced}, {"PLC_0 V11: publish period 0 ms is outside 1..1000."}, {}},
+        {"one id, two publishers",
+         {topic("PLC_0", 1, 1, 16), topic("PLC_2", 3, 1, 16)},
+         {"PLC_2 V5: topic 1 has more than one publisher."},
+         {"PLC_0 V15: 2 topics share one multicast group."}},
+        {"a station that publishes and subscribes one id",
+         {topic("PLC_0", 1, 1, 16, {subscriber("PLC_0", 1)})},
+         {"PLC_0 V8: topic 1 is repeated in this station."},
+         {}},
+        {"a safe value of the wrong length",
+         {topic("PLC_0", 1, 1, 32, {subscriber("PLC_1", 2, 2, QByteArray(2, '\1'))})},
+         {"PLC_1 SV: safe value for D20 must be 4 bytes."},
+         {"PLC_0 V14: mapped length 32 bits is above 16."}},
+        {"a safe value of 20 bytes",
+         {topic("PLC_0", 1, 1, 160, {subscriber("PLC_1", 2, 2, QByteArray(20, '\1'))})},
+         {"PLC_1 V13: safe value covers only the first 16 bytes of D20."},
+         {"PLC_0 V14: mapped length 160 bits is above 16."}},
+        {"a safe value of part of a byte",
+         {topic("PLC_0", 1, 1, 12, {subscriber("PLC_1", 2, 2, QByteArray(1, '\1'))})},
+         {"PLC_1 SV: safe value for D20 needs whole bytes, not 12 bits."},
+         {}},
+        {"a channel of 2064 bits",
+         {topic("PLC_0", 1, 1, 2064, {subscriber("PLC_1", 2)})},
+         {"PLC_0 LEN: channel D10 has 2064 bits (maximum 2048)."},
+         {"PLC_0 V14: mapped length 2064 bits is above 16."}},
+        {"33 publish channels", many(33, "PLC_0", 1, 1, "PLC_1"),
+         {"PLC_0 CAP: this station has 33 publish channels (maximum 32)."},
+         {"PLC_0 V15: 33 topics share one multicast group."}},
+        {"65 subscriptions", many(32, "PLC_0", 1, 1, "PLC_1") + many(32, "PLC_2", 3, 33, "PLC_1") + many(1, "PLC_3", 4, 65, "PLC_1"),
+         {"PLC_1 CAP: this station has 65 subscriptions (maximum 64)."},
+         {"PLC_0 V15: 65 topics share one multicast group."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList errors;
+        QStringList warnings;
+        PeerExchangePsnet::validate(settings, c.topics, errors, warnings);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+
+    // Seventeen other stations' keys do not fit a PLC's verify list.
+    PeerExchangeModel model;
+    for (int station = 1; station <= 18; ++station) {
+        if (station != 2)
+            model.topics << topic(QStringLiteral("P%1").arg(station), station, station, 16, {subscriber("PLC_1", 2)});
+    }
+    QStringList errors;
+    const QString keys = PeerExchangePsnet::verifyKeyList(settings, QByteArray(16, '\7'), "PLC_1", model, errors);
+    EXPECT_EQ(errors, QStringList{"PLC_1 CAP: this station has 17 verify keys (maximum 16)."});
+    EXPECT_TRUE(keys.startsWith("1:")) << keys.toStdString();
+}
+
+TEST_F(PeerExchange, TopicIdsRunOutAndSubscriptionsDisagree)
+{
+    plc("PLC_0");
+    plc("PLC_1");
+    settings.rootKey = "00112233445566778899aabbccddeeff";
+    QList<PeerLink> links;
+    for (int i = 0; i < 255; ++i)
+        links << PeerLink{"PLC_1", "PLC_0", QStringLiteral("D%1").arg(2 * i), 16, "PLC_1",
+                          QStringLiteral("D%1").arg(1000 + 2 * i), 10, 100, 0, {}};
+    const PeerExchangeModel full = PeerExchangePsnet::buildModel(&settings, links, &view, {}, {});
+    ASSERT_FALSE(full.errors.isEmpty());
+    EXPECT_EQ(full.errors.first(), "PLC_0 CAP: this station has 255 publish channels (maximum 32).");
+    EXPECT_FALSE(full.enabled);
+    EXPECT_TRUE(settings.topics.isEmpty()) << "with errors nothing is remembered";
+
+    // PLC_1 takes D10 of PLC_0 twice, into two places.
+    const QList<PeerLink> twice = {PeerLink{"PLC_1", "PLC_0", "D10", 16, "PLC_1", "D20", 10, 100, 0, {}},
+                                   PeerLink{"PLC_1", "PLC_0", "D10", 16, "PLC_1", "D30", 10, 100, 0, {}}};
+    QStringList errors;
+    EXPECT_EQ(PeerExchangePsnet::buildTopics(settings, twice, errors).size(), 1);
+    EXPECT_EQ(errors, QStringList{"PLC_0 V10: topic D10 publish and subscribe bit lengths differ."});
+}
+
+TEST_F(PeerExchange, SafeValueOfASubscriptionInItsSection)
+{
+    plc("PLC_0");
+    plc("PLC_1");
+    remote("PLC_1", "PLC_0::D10", "D20", 0, K::Dint, 10, 100, 2, QByteArray::fromHex("01020304"));
+    EXPECT_TRUE(section("PLC_1").contains("<S t=\"1\" pub=\"1\" a=\"D20\" b=\"32\" to=\"100\" ot=\"2\" sv=\"01020304\"/>"))
+        << section("PLC_1").toStdString();
+}

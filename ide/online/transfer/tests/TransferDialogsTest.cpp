@@ -9,10 +9,14 @@
 #include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
+#include <online/link/tests/LinkTestPeer.h>
 #include <online/transfer/DownDialog.h>
 #include <online/transfer/TransferTree.h>
 #include <online/transfer/UploadDialog.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -422,3 +426,47 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
 } // namespace
 
 #include "TransferDialogsTest.moc"
+
+// An error in the project's data sharing refuses every program download before
+// anything reaches a device: the download dialog does not start its workers
+// and a PLC's own program download answers 1.
+TEST_F(TransferDialogs, DataSharingErrorsRefuseTheDownloadBeforeAnythingIsSent)
+{
+    LinkTestPeer device;
+    device.setHandler([](const LinkTestPeer::Request &r) { return QList<QByteArray>{LinkTestPeer::status(r, 0)}; });
+    PLC_Project *plc0 = addPlc(*project, QStringLiteral("PLC_0"));
+    PLC_Project *plc1 = addPlc(*project, QStringLiteral("PLC_1"));
+    ASSERT_EQ(plc1->addRemoteVariable(QStringLiteral("PLC_0"), QStringLiteral("D10"), PLC_TypeKind::Int), 0);
+    plc1->remoteVars[0]->setKind(0);
+    project->refreshPeerExchangeStations();
+    PeerExchangeConfig settings = project->peerExchange();
+    ASSERT_EQ(settings.stations.size(), 2);
+    settings.stations[0].stationId = 2;
+    project->setPeerExchangeConfig(settings);
+    for (PLC_Project *plc : {plc0, plc1}) {
+        plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), device.port());
+        plc->activeLink = plc->link;
+        ASSERT_TRUE(plc->assemble(QStringLiteral("LD X0\rOUT Y0\rFEND\r\rEND\r")));
+    }
+    const QString refusal = QStringLiteral("Multi-device data sharing|PLC_1 V1: station ID 2 is used more than once.");
+
+    DownDialog dialog(project.get());
+    {
+        ModalAnswerer answerer;
+        dialog.show();
+        dialog.on_pushButton_start_clicked();
+        EXPECT_EQ(answerer.texts, QStringList{refusal});
+    }
+    EXPECT_FALSE(dialog.isBusy());
+    {
+        ModalAnswerer answerer;
+        plc0->progCfgData = plc0->writeProgCfg().toUtf8();
+        EXPECT_EQ(plc0->downloadProgCfg(), 1);
+        EXPECT_EQ(answerer.texts, QStringList{refusal});
+    }
+    EXPECT_TRUE(device.requests().isEmpty()) << device.requests().size();
+    // The device was there to be reached all along.
+    int state = -1;
+    PLC_Project::readRunState(state, plc0->link);
+    EXPECT_FALSE(device.requests().isEmpty());
+}
