@@ -106,6 +106,14 @@ TEST_F(MapService, RequestsAndReplies)
         EXPECT_EQ(reply.protocolVersion, c.request.protocolVersion);
     }
 
+    for (int operation : {0, 1, 2, 3, 4}) {
+        FieldbusMapRequest other = request(quint8(operation), "v2", "INT", "D10");
+        other.protocolVersion = 2;
+        const FieldbusMapReply reply = send(other);
+        EXPECT_EQ(reply.status, 1) << operation;
+        EXPECT_EQ(reply.protocolVersion, 2) << operation;
+    }
+
     const FieldbusMapReply lengths = send(request(R::Query, "q", ""));
     EXPECT_TRUE(lengths.ok);
     EXPECT_EQ(lengths.mMax, 8000);
@@ -293,6 +301,18 @@ TEST_F(HardwareMap, RebuildTurnsTheRackMapsIntoHardwareBindings)
 
     service->rebuildHardwareBindings(nullptr);
     EXPECT_EQ(table(), bound);
+
+    // A rebuilt map may give two channels one operand: equal starts list by key.
+    SubModule *inputs = rack->installSubModule("QV-16DI", "QV100", 4);
+    inputs->ioVariables[0]->mapList = QStringList({"X000"});
+    service->rebuildHardwareBindings(rack.get());
+    QStringList atX000;
+    for (const FieldbusMapAllocatedBinding &b : service->bindings()) {
+        if (b.address == "X000")
+            atX000 << b.bindingKey;
+    }
+    ASSERT_EQ(atX000.size(), 2);
+    EXPECT_LT(atX000[0], atX000[1]);
 }
 
 TEST(HardwareOperand, ParsedAndWritten)
