@@ -8,6 +8,7 @@
 #include <frames/Framebase.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
@@ -196,82 +197,17 @@ int PLC_Project::addRemoteVariable(const QString &peer, const QString &text, int
 
 std::vector<PeerExchangeEntry> collectPeerExchangeEntries(const ProjectMag &project, QStringList *warnings)
 {
+    // One reading of the rows for everything that builds the exchange.
+    PeerExchangeProject view;
+    for (PLC_Project *plc : project.plcs)
+        view.plcs << plc;
+    QStringList messages;
+    const QList<PeerLink> links = PeerExchangePsnet::collectLinks(&view, messages);
+    if (warnings)
+        warnings->append(messages);
     std::vector<PeerExchangeEntry> entries;
-    auto warn = [warnings](const QString &text) {
-        if (warnings)
-            warnings->append(text);
-    };
-    auto tr = [](const char *text) { return QCoreApplication::translate("PeerExchangePsnet", text); };
-    for (PLC_Project *plc : project.plcs) {
-        for (const PLC_VAR_PTR &var : plc->remoteVars) {
-            if (!var)
-                continue;
-            const int usage = var->kind();
-            if (usage != 0 && usage != 1 && usage != 2)
-                continue;
-            const QString peer = scopeOfName(var->name());
-            const QString base = remoteBaseName(var->name());
-            PLC_Project *peerPlc = project.findPlc(peer);
-            if (!peerPlc) {
-                warn(tr("%1 V6: publisher station for %2 does not exist.").arg(plc->name, peer));
-                continue;
-            }
-            QString peerAddress;
-            if (!base.isEmpty()) {
-                if (operandTypeKind(base) != PLC_TypeKind::Invalid) {
-                    peerAddress = base;
-                } else if (PLC_VAR_PTR target = peerPlc->findVar(base, false)) {
-                    peerAddress = target->address();
-                }
-            }
-            const QString localAddress = var->address();
-            if (peerAddress.isEmpty() || localAddress.isEmpty()) {
-                warn(tr("%1 ADDR: %2 is not a PLC address.").arg(plc->name, base.isEmpty() ? localAddress : base));
-                continue;
-            }
-            const PLC_DataType type = var->dataType();
-            int bits = type.bitSize();
-            if (bits <= 0) {
-                const qint32 k = type.kind();
-                bits = k == PLC_TypeKind::Bool ? 1
-                       : k == PLC_TypeKind::Byte ? 8
-                       : (k == PLC_TypeKind::Dword || k == PLC_TypeKind::Dint || k == PLC_TypeKind::Real) ? 32
-                                                                                                          : 16;
-            }
-            QByteArray safe;
-            if (var->timeout() == 2) {
-                const int n = bits / 8;
-                const QByteArray bytes = var->initialValueBytes();
-                if (n > 0 && bytes.size() < n) {
-                    warn(tr("%1 SV: safe value for %2 must be %3 bytes.").arg(plc->name, var->name()).arg(n));
-                    continue;
-                }
-                safe = bytes.left(n);
-            }
-            PeerExchangeEntry entry;
-            entry.owner = plc->name;
-            entry.bitLength = bits;
-            entry.period = var->period();
-            entry.commTimeout = var->commTimeout();
-            entry.onTimeout = var->timeout();
-            entry.safeValue = safe;
-            if (usage == 0 || usage == 2) {
-                PeerExchangeEntry read = entry;
-                read.publisher = peer;
-                read.publisherAddress = peerAddress;
-                read.subscriber = plc->name;
-                read.subscriberAddress = localAddress;
-                entries.push_back(read);
-            }
-            if (usage == 1 || usage == 2) {
-                PeerExchangeEntry write = entry;
-                write.publisher = plc->name;
-                write.publisherAddress = localAddress;
-                write.subscriber = peer;
-                write.subscriberAddress = peerAddress;
-                entries.push_back(write);
-            }
-        }
-    }
+    for (const PeerLink &l : links)
+        entries.push_back({l.owner, l.publisher, l.publisherAddress, l.bits, l.subscriber, l.subscriberAddress, l.period,
+                           l.timeout, l.onTimeout, l.safeValue});
     return entries;
 }
