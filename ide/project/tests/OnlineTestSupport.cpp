@@ -9,14 +9,23 @@
 #include <project/PLC_Project.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
+#include <online/transfer/DownDialog.h>
+#include <online/transfer/TransferTree.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
 
 StandInMainWindow::StandInMainWindow(ProjectMag *project)
     : tree(new ProjectTree(project, this))
@@ -107,4 +116,126 @@ bool protectDevice(PLC_Project *plc, PLCConnect &link, int level)
     record[48] = char(level);
     return link.downloadFile(QStringLiteral("ACCINFO"), record, true, true, QByteArray(16, '\0')) == 0
            && plc->plcMemoryCommand(0x20, &link) == 0;
+}
+
+QString transferRowStatus(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QWidget *widget = tree->itemWidget(item, 2);
+    if (auto *bar = qobject_cast<QProgressBar *>(widget))
+        return bar->format();
+    auto *label = qobject_cast<QLabel *>(widget);
+    return label ? label->text() : QString();
+}
+
+DownloadDriver::DownloadDriver(QMessageBox::StandardButton startAnswer, int timeoutMs)
+    : m_deadline(QDateTime::currentMSecsSinceEpoch() + timeoutMs)
+    , m_timer(new QTimer(this))
+{
+    answer(QStringLiteral("Request"), QMessageBox::Yes);
+    answer(QStringLiteral("Start PLC"), startAnswer);
+    connect(m_timer, &QTimer::timeout, this, &DownloadDriver::poll);
+    m_timer->start(20);
+}
+
+DownloadDriver::~DownloadDriver() = default;
+
+void DownloadDriver::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    if (QDateTime::currentMSecsSinceEpoch() > m_deadline) {
+        timedOut = true;
+        if (auto *dialog = qobject_cast<DownDialog *>(modal)) {
+            if (dialog->isBusy() && dialog->stopButton())
+                dialog->stopButton()->click();
+            else
+                dialog->close();
+        } else {
+            modal->close();
+        }
+        return;
+    }
+    if (auto *dialog = qobject_cast<DownDialog *>(modal)) {
+        if (dialog != m_current) {
+            m_current = dialog;
+            m_startReturned = false;
+            ++dialogs;
+            // Start runs from the event loop, not from this timer, so that the
+            // questions it asks are answered by the next polls.
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                dialog->on_pushButton_start_clicked();
+                m_startReturned = true;
+            });
+            return;
+        }
+        if (m_startReturned && !dialog->isBusy())
+            finish(dialog);
+        return;
+    }
+    for (const QPointer<QWidget> &seen : qAsConst(m_seen)) {
+        if (seen == modal)
+            return;
+    }
+    m_seen.append(modal);
+    auto *box = qobject_cast<ModernMessageBox *>(modal);
+    if (!box) {
+        modal->close();
+        return;
+    }
+    QString text;
+    if (auto *browser = box->findChild<QTextBrowser *>())
+        text = browser->toPlainText();
+    boxes.append(box->windowTitle() + QLatin1Char('|') + text);
+    const auto answer = m_answers.constFind(box->windowTitle());
+    if (answer != m_answers.constEnd())
+        clickBoxButton(box, answer.value());
+    else
+        box->close();
+}
+
+void DownloadDriver::finish(DownDialog *dialog)
+{
+    QTreeWidget *tree = dialog->tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *plcRow = tree->topLevelItem(i);
+        auto *plc = plcRow->data(0, TransferTree::ObjectRole).value<PLC_Project *>();
+        const QString plcName = plc ? plc->name : QString();
+        rows.append({plcName, QString(), nullptr, transferRowStatus(tree, plcRow)});
+        for (int j = 0; j < plcRow->childCount(); ++j) {
+            QTreeWidgetItem *item = plcRow->child(j);
+            Row row{plcName, item->data(0, TransferTree::KeyRole).toString(),
+                    item->data(1, TransferTree::ObjectRole).value<Framebase *>(), transferRowStatus(tree, item)};
+            if (row.frame)
+                row.key = row.frame->name();
+            rows.append(row);
+        }
+    }
+    dialog->close();
+}
+
+QString DownloadDriver::status(const QString &plc, const QString &key) const
+{
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->plc == plc && row->key == key)
+            return row->status;
+    }
+    return QStringLiteral("-");
+}
+
+QString DownloadDriver::status(const QString &plc, const Framebase *frame) const
+{
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->plc == plc && row->frame == frame)
+            return row->status;
+    }
+    return QStringLiteral("-");
+}
+
+std::string DownloadDriver::report() const
+{
+    QStringList lines;
+    for (const Row &row : rows)
+        lines << QStringLiteral("%1/%2: %3").arg(row.plc, row.key, row.status);
+    return (lines + boxes).join(QLatin1Char('\n')).toStdString();
 }

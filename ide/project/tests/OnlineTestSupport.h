@@ -6,16 +6,22 @@
 #include <project/PLC_Project.h>
 
 #include <QList>
+#include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
+class DownDialog;
 class ModernMessageBox;
 class PLC_Project;
 class PLCConnect;
 class ProjectMag;
 class ProjectTree;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // The main window as a PLC sees it: the project tree, the open frames and
 // the status line; it becomes the project's main window.
@@ -77,3 +83,52 @@ bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStrin
 // Main of a PLC in the ladder editor: LD SM0, MOV K42 D0. False when the
 // Main frame is not a ladder editor or a cell does not fit.
 bool writeMoveToD0(PLC_Project *plc);
+
+// The result text in column 2 of a download or upload dialog's row: a PLC
+// row's bar or an item row's label.
+QString transferRowStatus(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// Runs the download dialogs that a call opens as a user does: presses Start,
+// accepts the simulated firmware's own device type (the "Request" question),
+// answers "Start PLC" with startAnswer, and when the walk has ended reads
+// every row and closes the dialog. Other boxes are closed unless answer()
+// names their title. After timeoutMs
+// whatever is open is closed, so a test never waits on a dialog.
+class DownloadDriver : public QObject
+{
+public:
+    struct Row
+    {
+        QString plc;
+        QString key;  // "Stop PLC", "Project_ZIP", "Program", or the frame's name
+        Framebase *frame = nullptr;
+        QString status;
+    };
+    explicit DownloadDriver(QMessageBox::StandardButton startAnswer = QMessageBox::No, int timeoutMs = 90000);
+    ~DownloadDriver() override;
+    // Answers the boxes of that title with the button instead of closing them.
+    void answer(const QString &title, QMessageBox::StandardButton button) { m_answers.insert(title, button); }
+
+    // The status text of that PLC's row with that key or frame in the last
+    // dialog that had it, the PLC row's own text for an empty key; "-" without.
+    QString status(const QString &plc, const QString &key = QString()) const;
+    QString status(const QString &plc, const Framebase *frame) const;
+    // "plc/key: status" of every row, for failure messages.
+    std::string report() const;
+
+    QList<Row> rows;     // of every dialog, read when its walk ended
+    QStringList boxes;   // "title|text" of every message box answered
+    int dialogs = 0;     // download dialogs driven
+    bool timedOut = false;
+
+private:
+    void poll();
+    void finish(DownDialog *dialog);
+
+    QMap<QString, QMessageBox::StandardButton> m_answers;
+    qint64 m_deadline;
+    QTimer *m_timer;
+    QList<QPointer<QWidget>> m_seen;
+    QPointer<DownDialog> m_current;
+    bool m_startReturned = false;
+};

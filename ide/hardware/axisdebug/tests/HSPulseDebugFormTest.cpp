@@ -9,7 +9,13 @@
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingEthLink.h>
 #include <online/trend/MultiCurvesPlot.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/transfer/OnlineDialogs.h>
 #include <project/PLC_Project.h>
+#include <project/tests/OnlineTestSupport.h>
+
+#include <linkprotocol/LinkProtocol.h>
 
 #include <gtest/gtest.h>
 
@@ -497,4 +503,135 @@ TEST_F(AxisDebugPage, FrameSizesThePageAndDisconnectsOnLeave)
     axis->onActive(false);
     EXPECT_FALSE(page->isMonitoring());
     EXPECT_EQ(axis->connectButton()->text(), "Connect");
+}
+
+namespace {
+
+// The debug page of an axis of the real hardware frame against QuorvantisSIM:
+// the PLC's link goes to a fresh simulated instance.
+class AxisDebugOnTheSimulator : public SpecialFunctionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        installAxisDebugPage();
+        installOnlineDialogs();
+        SpecialFunctionsFixture::SetUp();
+        ASSERT_TRUE(sim.simulator.installed);
+        axis = newAxis();
+        ASSERT_NE(axis, nullptr);
+        page = qobject_cast<HSPulseDebugForm *>(axis->debugPage());
+        ASSERT_NE(page, nullptr);
+        port = SimProcessManager::instance()->acquireInstancePort(plc->name, plc->type);
+        ASSERT_GT(port, 0);
+        plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+    }
+    void TearDown() override
+    {
+        if (page)
+            page->stopAxisDebug();
+        HSPulseForm::setDebugPageFactory(nullptr);
+        SimProcessManager::instance()->releaseInstance(plc->name);
+        SpecialFunctionsFixture::TearDown();
+    }
+
+    IdeSimulator sim;
+    HSPulseForm *axis = nullptr;
+    HSPulseDebugForm *page = nullptr;
+    int port = 0;
+};
+
+} // namespace
+
+// The simulated hardware has no axis monitor, so every connect ends there; the questions
+// before it and the hardware download of the mismatch question work on the real PLC.
+TEST_F(AxisDebugOnTheSimulator, ConnectSequenceEndsAtTheMonitorTheSimulatorRefuses)
+{
+    const QString refused = QStringLiteral("Warning|Failed to start axis monitor.");
+    struct Case
+    {
+        const char *name;
+        bool running;  // the PLC runs when the page connects
+        QMessageBox::StandardButton mismatchAnswer, runningAnswer;
+        QStringList messages;
+        int downloadDialogs;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        // A fresh instance has no "HARD" (128): the project differs.
+        {"no HARD, cancel", false, QMessageBox::Cancel, QMessageBox::Yes, {kMismatch}, 0, 2},
+        {"no HARD, no download", false, QMessageBox::No, QMessageBox::Yes, {kMismatch, refused}, 0, 2},
+        {"no HARD, download", false, QMessageBox::Yes, QMessageBox::Yes, {kMismatch, refused}, 1, 2},
+        // The downloaded "HARD" now holds this axis: no question.
+        {"same HARD", false, QMessageBox::Yes, QMessageBox::Yes, {refused}, 0, 2},
+        {"running, kept running", true, QMessageBox::Yes, QMessageBox::No, {kRunning}, 0, 1},
+        {"running, stopped", true, QMessageBox::Yes, QMessageBox::Yes, {kRunning, refused}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(plc->runControl(c.running ? 1 : 2, plc->link), 0);
+        bool connected = true;
+        QStringList messages;
+        int dialogs = 0;
+        {
+            DownloadDriver driver;
+            driver.answer(QStringLiteral("Configuration Mismatch"), c.mismatchAnswer);
+            driver.answer(QStringLiteral("PLC is running"), c.runningAnswer);
+            connected = page->startAxisDebug();
+            messages = driver.boxes;
+            dialogs = driver.dialogs;
+            // The hardware goes down alone: the stop row and the hardware, no program, no start question.
+            if (dialogs) {
+                EXPECT_EQ(driver.status(plc->name, frame).toStdString(), "OK") << driver.report();
+                EXPECT_EQ(driver.status(plc->name, QStringLiteral("Program")).toStdString(), "-") << driver.report();
+            }
+        }
+        // The download dialog's own device-type question is not the page's.
+        messages.removeAll(QStringLiteral("Request|The type of PLC is inconsistent. Do you want to continue?"));
+        EXPECT_FALSE(connected);
+        EXPECT_FALSE(page->isMonitoring());
+        EXPECT_EQ(messages, c.messages) << messages.join('\n').toStdString();
+        EXPECT_EQ(dialogs, c.downloadDialogs);
+        int state = -1;
+        EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
+        EXPECT_EQ(state, c.stateAfter);
+        EXPECT_EQ(axis->connectButton()->text(), "Connect");
+    }
+}
+
+// What the page would send once connected, straight through the link: the simulated
+// hardware takes the sampling interval, refuses an axis it does not have and answers
+// every motion command with its control error.
+TEST_F(AxisDebugOnTheSimulator, AxisCommandsGetTheSimulatedHardwaresAnswers)
+{
+    const auto send = [this](AxisDebugAction action, AxisDebugOperation operation, int axisNumber) {
+        AxisDebugCommand command;
+        command.action = action;
+        command.operation = operation;
+        command.axisNumber = axisNumber;
+        command.speed = 150.5f;
+        command.argument = 10.0f;
+        command.intervalMs = 100;
+        return plc->link->transact(Link::AxisClass, Link::CmdAxisMonitor, command.encode());
+    };
+    struct Case
+    {
+        AxisDebugAction action;
+        AxisDebugOperation operation;
+        int axisNumber;
+        int result;
+    };
+    const Case cases[] = {
+        {AxisDebugAction::SetSampleInterval, AxisDebugOperation::AbsolutePosition, 1, 0},
+        {AxisDebugAction::Start, AxisDebugOperation::AbsolutePosition, 1, 83},
+        {AxisDebugAction::Start, AxisDebugOperation::Speed, 4, 83},
+        {AxisDebugAction::Start, AxisDebugOperation::Home, 1, 83},
+        {AxisDebugAction::Start, AxisDebugOperation::JogRight, 1, 83},
+        {AxisDebugAction::Start, AxisDebugOperation::AbsolutePosition, 5, 82},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(send(c.action, c.operation, c.axisNumber), c.result)
+            << int(c.action) << " " << int(c.operation) << " axis " << c.axisNumber;
+    // The page shows a refused Start with the code's text (see CommandsAndRefusals).
+    EXPECT_EQ(PLCConnect::resultText(83), "Axis debug control error");
 }

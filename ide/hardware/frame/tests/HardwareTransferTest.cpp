@@ -521,6 +521,24 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
     StandInMainWindow window(project.get());
     window.open = {frame, &watch};
 
+    // Build, then the PLC node's "Download" to the PLC's simulated instance: the walk shows OK
+    // for the hardware beside the program (its ProgCfg, then its code).
+    installOnlineDialogs();
+    const int firstPort = SimProcessManager::instance()->acquireInstancePort(plc->name, plc->type);
+    ASSERT_GT(firstPort, 0);
+    delete plc->link;
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), firstPort);
+    ASSERT_TRUE(plc->convert().isEmpty());
+    {
+        DownloadDriver download;
+        plc->onPLCDown(false);
+        ASSERT_EQ(download.dialogs, 1);
+        EXPECT_FALSE(download.timedOut) << download.report();
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Stop PLC")).toStdString(), "OK") << download.report();
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Program")).toStdString(), "OK") << download.report();
+        EXPECT_EQ(download.status(plc->name, frame).toStdString(), "OK") << download.report();
+    }
+
     {
         ModalAnswerer answerer;
         QString error;
@@ -561,7 +579,7 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
     ASSERT_GT(port, 0);
     PLCEthConnect fresh("127.0.0.1", port);
     plc->activeLink = &fresh;
-    ModalAnswerer answerer; // a failure below is answered, never waited on
+    auto answerer = std::make_unique<ModalAnswerer>(); // a failure below is answered, never waited on
     bool programSame = true;
     bool hardwareSame = true;
     ASSERT_EQ(plc->checkProjectSync(programSame, hardwareSame), 0);
@@ -577,6 +595,19 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
     EXPECT_EQ(plc->downloadProgCfg(), 0);
     EXPECT_EQ(plc->notifyDownloadComplete(&fresh), 0);
     plc->activeLink = nullptr;
+    // The hardware node's "Down load config" sends the unchanged hardware alone and shows OK.
+    answerer.reset();
+    delete plc->link;
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+    {
+        DownloadDriver download;
+        frame->hardwareDownloadTriggered(false);
+        ASSERT_EQ(download.dialogs, 1);
+        EXPECT_FALSE(download.timedOut) << download.report();
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Stop PLC")).toStdString(), "OK") << download.report();
+        EXPECT_EQ(download.status(plc->name, frame).toStdString(), "OK") << download.report();
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Program")).toStdString(), "-") << download.report();
+    }
     EXPECT_TRUE(waitUntil([&] {
         return readLog(sim.simulator.errorLogPath).contains("Axis ID 5 invalid, use 0 to disable or 1..4");
     })) << readLog(sim.simulator.errorLogPath).toStdString();

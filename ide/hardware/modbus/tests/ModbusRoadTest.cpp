@@ -9,6 +9,9 @@
 #include <modbus/tests/ModbusPeers.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <online/link/PLCConnect.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/transfer/OnlineDialogs.h>
 #include <project/tests/OnlineTestSupport.h>
 
 #include <app/BuildMessage.h>
@@ -18,6 +21,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSpinBox>
@@ -205,6 +210,12 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_EQ(rtuServer.command("set 1 41 42 43 44"), QByteArray("ok"));
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
+    sim.simulator.errorLogPath = QDir(sim.simulator.temp.path()).filePath(QStringLiteral("simulator.log"));
+    ASSERT_TRUE(sim.simulator.startAndWait());
+    const auto simulatorLog = [&] {
+        QFile file(sim.simulator.errorLogPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
     // A PLC's serial master takes its serial line from its serial slave (the simulated firmware
     // opens only the master), so the ASCII slave is a second PLC's.
     PLC_Project *second = addPlc(*project, QStringLiteral("PLC_1"));
@@ -241,7 +252,8 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_EQ(table->model()->rowCount(), 4);
 
     // Serial master on COM1: four registers of the RTU server into D400..D403.
-    ModebusCommamdTableView *serialTable = master(false)->commandTable();
+    ModbusConfig *serialMaster = master(false);
+    ModebusCommamdTableView *serialTable = serialMaster->commandTable();
     typeCommand(serialTable, 0, -1, 3, 1, 4, QStringLiteral("D400"));
     ASSERT_TRUE(serialTable->invalidCells().isEmpty()) << serialTable->invalidCells().join("\n").toStdString();
 
@@ -255,6 +267,46 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     ASSERT_EQ(serialSlave->comPortName(), QStringLiteral("COM2"));
 
     ASSERT_TRUE(project->saveProject());
+
+    // The PLC node's "Download" walks every section to the PLC's simulated instance: each
+    // Modbus frame's row shows OK.
+    installOnlineDialogs();
+    for (PLC_Project *each : {plc, second}) {
+        const int port = SimProcessManager::instance()->acquireInstancePort(each->name, each->type);
+        ASSERT_GT(port, 0) << simulatorLog();
+        delete each->link;
+        each->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+    }
+    {
+        ASSERT_TRUE(plc->convert().isEmpty() && second->convert().isEmpty());
+        // The PLC runs the downloaded sections at once; "Start simulation" below stops it again.
+        DownloadDriver download(QMessageBox::Yes);
+        plc->onPLCDown(false);
+        second->onPLCDown(false);
+        ASSERT_EQ(download.dialogs, 2);
+        EXPECT_FALSE(download.timedOut) << download.report();
+        // Each row's OK stands for its section as the PLC stored it.
+        const struct
+        {
+            PLC_Project *plc;
+            Framebase *frame;
+            QByteArray sent;
+            const char *section;
+        } rows[] = {{plc, tcpMaster, tcpMaster->downloadBuffer(), "MTMASTER"},
+                    {plc, serialMaster, serialMaster->downloadBuffer(), "MBMASTER"},
+                    {plc, tcpSlave, tcpSlave->downloadBuffer(), "MTSLAVE"},
+                    {second, serialSlave, serialSlave->downloadBuffer(), "MBSLAVE"}};
+        for (const auto &row : rows) {
+            EXPECT_EQ(download.status(row.plc->name, row.frame).toStdString(), "OK") << row.section << "\n"
+                                                                                     << download.report();
+            QByteArray stored;
+            EXPECT_EQ(row.plc->link->uploadFile(QString::fromLatin1(row.section), stored, QByteArray(16, '\0')), 0)
+                << row.section;
+            EXPECT_FALSE(row.sent.isEmpty()) << row.section;
+            EXPECT_EQ(stored, row.sent) << row.section;
+        }
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Program")).toStdString(), "OK") << download.report();
+    }
 
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);

@@ -98,11 +98,7 @@ QStringList childKeys(QTreeWidget *tree, int row)
 
 QString statusText(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    QWidget *widget = tree->itemWidget(item, 2);
-    if (auto *bar = qobject_cast<QProgressBar *>(widget))
-        return bar->format();
-    auto *label = qobject_cast<QLabel *>(widget);
-    return label ? label->text() : QString();
+    return transferRowStatus(tree, item);
 }
 
 QString statusStyle(QTreeWidget *tree, QTreeWidgetItem *item)
