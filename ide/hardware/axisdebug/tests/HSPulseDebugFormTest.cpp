@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -268,6 +269,23 @@ TEST_F(AxisDebugPage, ConnectSequence)
         }
         EXPECT_EQ(c.runState == 1 && c.answer == QMessageBox::Yes, plcState->runState == 2 && c.runState == 1);
     }
+}
+
+// The comparison with the PLC would compare another configuration than the one on screen.
+TEST_F(AxisDebugPage, AFailedSaveStopsTheSequenceBeforeThePlcIsAsked)
+{
+    QFile blocker(temp.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    project->folder = temp.filePath(QStringLiteral("blocker/project"));
+    peer.clearRequests();
+    EXPECT_FALSE(connectAnswering(QMessageBox::Yes));
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.at(0).startsWith("Save Project|Can't create the project folder: ")) << messages.at(0).toStdString();
+    EXPECT_EQ(messages.at(1), "Warning|The project could not be saved; axis debug was not started.");
+    EXPECT_TRUE(peer.requests().isEmpty());
+    EXPECT_FALSE(page->isMonitoring());
+    EXPECT_EQ(axis->connectButton()->text(), "Connect");
 }
 
 TEST_F(AxisDebugPage, CommandsAndRefusals)

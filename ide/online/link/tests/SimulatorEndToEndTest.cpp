@@ -108,3 +108,18 @@ TEST(SimulatorEndToEnd, DownloadRunMonitorAndWriteOnTheRealSimulator)
     PlcHostServices::reset();
     InstructionCatalogue::clear();
 }
+
+// A test that stops early, as a failed assertion does, still ends its simulator.
+TEST(SimulatorEndToEnd, TheTestSimulatorEndsTheServerItLeavesWithAnInstance)
+{
+    quint16 control = 0;
+    {
+        TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+        ASSERT_TRUE(simulator.installed);
+        ASSERT_GT(simulator.manager.acquireInstancePort("Left", "QV110"), 0);
+        control = quint16(simulator.manager.controlPort());
+    }
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, control);
+    EXPECT_FALSE(probe.waitForConnected(500));
+}

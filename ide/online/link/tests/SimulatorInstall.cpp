@@ -51,6 +51,12 @@ bool TestSimulator::keepLog(const QString &path)
     return installed;
 }
 
+TestSimulator::~TestSimulator()
+{
+    if (installed)
+        manager.shutdown();
+}
+
 namespace {
 
 bool listening(quint16 port)

@@ -23,6 +23,9 @@ bool installSimulator(const QTemporaryDir &programs, const QString &programPath,
 struct TestSimulator
 {
     explicit TestSimulator(const QString &programPath);
+    // Ends a simulator still listening, so that a test that stops early
+    // (a failed assertion) leaves no server with its instances behind.
+    ~TestSimulator();
     // Starts the simulator and waits for its control port, so that a loaded
     // machine's slow start does not use up the manager's own short start wait.
     bool startAndWait(int timeoutMs = 30000);
