@@ -4,7 +4,9 @@
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/modbus/modbusMonitorForm.h>
 #include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
 #include <online/link/tests/LinkTestPeer.h>
+#include <project/tests/OnlineTestSupport.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include "ModbusFixture.h"
@@ -232,6 +234,38 @@ TEST_F(ModbusMonitor, SubscribesTheTraceChannelOnTheLink)
     EXPECT_FALSE(form->connectButton()->isChecked());
     EXPECT_EQ(form->connectButton()->text(), "connect");
     plc->activeLink = nullptr;
+}
+
+// The simulated PLC serves no trace channel: the subscription is refused quietly.
+TEST_F(ModbusMonitor, TheSimulatedPlcRefusesTheTraceChannelQuietly)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    const int port = SimProcessManager::instance()->acquireInstancePort(plc->name, plc->type);
+    ASSERT_GT(port, 0);
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(link.open());
+    plc->activeLink = &link;
+    master(true);
+    modbusMonitorForm form;
+    form.setManager(static_cast<ModbusManager *>(plc->modbusManager(true)));
+    form.setMode(0);
+    form.show();
+    {
+        ModalAnswerer answerer;
+        form.connectButton()->click();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(answerer.dialogs, 0);
+    }
+    EXPECT_FALSE(form.isConnected());
+    EXPECT_FALSE(form.connectButton()->isChecked());
+    EXPECT_EQ(form.connectButton()->text(), "connect");
+    EXPECT_TRUE(form.textEdit()->toPlainText().isEmpty());
+    // The link stays usable.
+    int state = -1;
+    EXPECT_EQ(PLC_Project::readRunState(state, &link), 0);
+    plc->activeLink = nullptr;
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(plc->name));
 }
 
 } // namespace
