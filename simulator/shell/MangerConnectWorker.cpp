@@ -11,10 +11,12 @@
 #include <peer/PsRuntime.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr quint16 kDefaultSilentUdpPort = 47890;
+constexpr int kAnyPortAttempts = 16;
 
 QMutex g_registryLock;
 std::vector<LinkPortRecord *> g_registry;
@@ -83,21 +85,32 @@ void MangerConnectWorker::start()
 int MangerConnectWorker::createAndRegisterServer(int requestPort)
 {
     const quint16 wanted = requestPort > 0 ? quint16(requestPort) : 0;
-    auto *server = new QTcpServer(this);
-    if (!server->listen(g_listenAddress, wanted)) {
-        qCritical("Error: Could not start instance TCP server on port %d\n", requestPort);
-        delete server;
-        return -1;
+    // The datagram socket takes the number of the stream port. Another program
+    // may hold that number for UDP already: a port of our own choosing is then
+    // chosen again, the taken ones kept open until the end so that none comes back.
+    std::vector<std::unique_ptr<QTcpServer>> taken;
+    const int attempts = wanted ? 1 : kAnyPortAttempts;
+    QTcpServer *server = nullptr;
+    QUdpSocket *udp = nullptr;
+    int port = -1;
+    for (int attempt = 0; attempt < attempts && !udp; ++attempt) {
+        auto candidate = std::make_unique<QTcpServer>(this);
+        if (!candidate->listen(g_listenAddress, wanted)) {
+            qCritical("Error: Could not start instance TCP server on port %d\n", requestPort);
+            return -1;
+        }
+        port = candidate->serverPort();
+        auto bound = std::make_unique<QUdpSocket>(this);
+        if (!bound->bind(g_listenAddress, quint16(port), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+            qCritical("Error: Could not bind instance UDP on port %d\n", port);
+            taken.push_back(std::move(candidate));
+            continue;
+        }
+        server = candidate.release();
+        udp = bound.release();
     }
-    const int port = server->serverPort();
-    auto *udp = new QUdpSocket(this);
-    if (!udp->bind(g_listenAddress, quint16(port), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        qCritical("Error: Could not bind instance UDP on port %d\n", port);
-        delete udp;
-        server->close();
-        delete server;
+    if (!udp)
         return -1;
-    }
     auto *record = new LinkPortRecord;
     record->port = port;
     record->server = server;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkInterface>
+#include <QUdpSocket>
+
+#include <memory>
+#include <vector>
 
 using namespace SimTest;
 
@@ -100,4 +104,34 @@ TEST(LinkPorts, DataAndControlPortsListenOnLoopbackOnly)
     ASSERT_TRUE(server.listen(controlPort));
     EXPECT_TRUE(reachable(QHostAddress::LocalHost, controlPort));
     EXPECT_FALSE(reachable(outside, controlPort));
+}
+
+// An instance's datagram socket takes the number of its stream port. UDP ports
+// that other programs hold (here a tenth of the ephemeral range, bound the way
+// the IDE's link sockets are) do not make an allocation of any port fail.
+TEST(LinkPorts, UdpPortsHeldElsewhereDoNotFailAnAllocation)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> held;
+    for (int i = 0; i < 3000; ++i) {
+        auto socket = std::make_unique<QUdpSocket>();
+        if (socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+            held.push_back(std::move(socket));
+    }
+    ASSERT_GT(held.size(), 2500u);
+    std::vector<int> ports;
+    int failed = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int port = linkPortAllocate(0);
+        if (port > 0)
+            ports.push_back(port);
+        else
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    for (int port : ports)
+        linkPortRelease(port);
+
+    // A port asked for by number is that port or nothing.
+    const quint16 taken = held.front()->localPort();
+    EXPECT_EQ(linkPortAllocate(taken), -1);
 }

@@ -13,6 +13,7 @@
 
 #include <QAtomicInt>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -177,7 +178,8 @@ TEST_F(ModbusMonitor, ExportWritesTheText)
     }
     EXPECT_TRUE(QRegularExpression("/\\d{8}_\\d{6}\\.txt$").match(proposed).hasMatch()) << proposed.toStdString();
     QFile file(folder.filePath("trace.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << QDir(folder.path()).entryList(QDir::Files).join(',').toStdString()
+                                                << " proposed " << proposed.toStdString();
     EXPECT_EQ(file.readAll(), "Slot=1: Tx 01");
 }
 
