@@ -6,6 +6,7 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/Screenshot.h>
+#include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
@@ -98,6 +99,17 @@ protected:
         std::sort(cells.begin(), cells.end(), [](Element *a, Element *b) { return a->col < b->col; });
         return cells;
     }
+    // Double-clicks a row whose hit lies in `network`: the network unfolds and
+    // exactly one cell is selected, which is returned (none otherwise).
+    Element *navigateToLadderRow(int row, LDEditbaseForm *network)
+    {
+        dock->table()->selectRow(row);
+        dock->on_tableWidget_itemDoubleClicked(nullptr);
+        EXPECT_FALSE(network->isFolded());
+        const QList<Element *> selected = network->ldScene()->selectedElements();
+        EXPECT_EQ(selected.size(), 1);
+        return selected.size() == 1 ? selected.first() : nullptr;
+    }
     QStringList operandsOf(ProgramEditorFrame *frame) const
     {
         QStringList operands;
@@ -157,6 +169,7 @@ TEST_F(FindDockTest, ReplaceAllLeavesOneUndoStepPerEditor)
     EXPECT_EQ(dock->table()->item(3, 0)->text(), QStringLiteral("M1"));
     textStack->redo();
     EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M2 := M10;\nM10 := M2;\n"));
+    EXPECT_EQ(dock->table()->item(3, 0)->text(), QStringLiteral("M2"));
     mainStack->undo();
     EXPECT_EQ(operandsOf(main), QStringList({"M1", "M10"}));
 
@@ -233,10 +246,26 @@ TEST_F(FindDockTest, SourcesAndScopes)
 
 TEST_F(FindDockTest, ProtectedBlockRevealsNothing)
 {
+    // Rows found before the blocks were protected show nothing of them on refresh.
+    findText(QStringLiteral("M1"), true);
+    ASSERT_EQ(dock->table()->rowCount(), 4);
     sub->passwordHash = QStringLiteral("hash");
     stFrame->passwordHash = QStringLiteral("hash");
+    for (int r = 0; r < dock->table()->rowCount(); ++r)
+        dock->refreshSearchResultRow(r, false);
+    EXPECT_EQ(column(0), QStringList({"LD M1", "", "", ""}));
+    host.current = nullptr;
+    dock->table()->selectRow(3);
+    dock->on_tableWidget_itemDoubleClicked(nullptr);
+    EXPECT_EQ(host.current, nullptr);
+
     findText(QStringLiteral("M1"), true);
     EXPECT_EQ(column(1), QStringList({main->fullPath(true)}));
+    // Neither the protected block's name as a definition nor anything of its text.
+    findText(QStringLiteral("STP"), false);
+    EXPECT_EQ(dock->table()->rowCount(), 0);
+    findText(QStringLiteral(":="), false);
+    EXPECT_EQ(dock->table()->rowCount(), 0);
 }
 
 TEST_F(FindDockTest, InstructionFindAndReplace)
@@ -355,12 +384,9 @@ TEST_F(FindDockTest, FindNextRunsThroughTheRowsAndNavigates)
     }
     EXPECT_EQ(rows, QList<int>({0, 1, 2, 3, 0}));
     // Row 1 was in the folded network of SUB1: unfolded and selected.
-    dock->table()->selectRow(1);
-    dock->on_tableWidget_itemDoubleClicked(nullptr);
-    EXPECT_FALSE(network->isFolded());
-    const QList<Element *> selected = network->ldScene()->selectedElements();
-    ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(selected.first()->operands(), QStringList({"M1"}));
+    Element *selected = navigateToLadderRow(1, network);
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->operands(), QStringList({"M1"}));
     EXPECT_EQ(host.current, sub);
     // An option change starts again at row 0.
     dock->findTextForm()->ui->checkBoxWhole->setChecked(false);
@@ -485,4 +511,170 @@ TEST_F(FindDockTest, ReplacementRulesOfOperandsPinsAndTexts)
     const ReplacePair gone = dock->replaceOneText(textRow, QStringLiteral("M20"));
     EXPECT_FALSE(gone.first || gone.second);
     EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("X := 1;\n"));
+}
+
+namespace {
+
+// Network `index` of a ladder block, appended when the block has fewer.
+LDEditbaseForm *networkOf(ProgramEditorFrame *frame, int index)
+{
+    ldeditsForm *ladder = ladderOf(frame);
+    while (ladder->networkList().size() <= index)
+        ladder->insertNetworkForm(ladder->newNetworkWidget(), ladder->networkList().size(), false);
+    return ladder->networkList().at(index);
+}
+
+// An instruction cell behind a contact in a network of its own.
+template <typename Cell>
+Cell *placeBehindContact(ProgramEditorFrame *frame, int network, Cell *cell)
+{
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    EXPECT_TRUE(networkOf(frame, network)->insertCell(contact));
+    EXPECT_TRUE(networkOf(frame, network)->insertCell(cell));
+    return cell;
+}
+
+FB_Element *instructionBox(const char *mnemonic, const QStringList &operands)
+{
+    auto *box = new FB_Element(1, 0, operands.size() + 1);
+    box->setInstruction(QString::fromLatin1(mnemonic));
+    box->setOperands(operands);
+    return box;
+}
+
+} // namespace
+
+TEST_F(FindDockTest, InstructionBoxesAreFoundByMnemonicOrOperands)
+{
+    placeBehindContact(main, 1, instructionBox("MOV", {"D0", "D5"}));
+    dock->modeCombo()->setCurrentIndex(2);
+    FindFormUi *ui = dock->findCmdForm()->ui;
+    const struct
+    {
+        int kind;
+        const char *find;
+        QStringList objects;
+    } cases[] = {
+        {FB_TYPE, "MOV", {"MOV D0 D5"}},
+        {FB_TYPE, "D5", {"MOV D0 D5"}},
+        {FB_TYPE, "M1", {}},          // the contact and the coil on M1 are no boxes
+        {LD_TYPE, "MOV", {}},
+        {LD_TYPE, "SM0", {"LD SM0"}},
+    };
+    for (const auto &c : cases) {
+        ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(c.kind));
+        ui->lineEditSearch->setText(QString::fromLatin1(c.find));
+        ui->checkBoxWhole->setChecked(true);
+        dock->OnSearchAllCmd();
+        EXPECT_EQ(column(0), c.objects) << c.find;
+    }
+}
+
+TEST_F(FindDockTest, ReplacementCellsOfInstructionHits)
+{
+    Element *coil = placeBehindContact(main, 1, new Coil_Element(1, 0));
+    coil->setOperands({QStringLiteral("Y0")});
+    Element *move = placeBehindContact(main, 2, instructionBox("MOV", {"D0", "D0"}));
+    auto *call = placeBehindContact(main, 3, new Call_Element(1, 0, 3));
+    call->calleePath = sub->fullPath(true);
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = stFrame->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("STP_1");
+    box->rebuildPorts(stFrame->variables());
+    placeBehindContact(main, 4, box);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("X0")});
+    ASSERT_TRUE(networkOf(main, 5)->insertCell(contact));
+
+    dock->modeCombo()->setCurrentIndex(3);
+    FindFormUi *ui = dock->replaceCmdForm()->ui;
+    const struct
+    {
+        const char *name;
+        Element *cell;
+        int chosen;
+        const char *find;
+        const char *replacement;
+        const char *result;  // the new cell's instruction text; null when refused
+    } cases[] = {
+        {"coil edited in place", coil, COIL_TYPE, "Y0", "Y10", "OUT Y10"},
+        {"every match of a box", move, FB_TYPE, "D0", "D100", "MOV D100 D100"},
+        {"equal to the operand text", coil, COIL_TYPE, "Y0", "OUT Y0", nullptr},
+        {"no match", coil, COIL_TYPE, "Y7", "Y10", nullptr},
+        {"contact becomes LDI", contact, LDI_TYPE, "X0", "X3", "LDI X3"},
+        {"box becomes a coil", move, COIL_TYPE, "D0", "Y5", "OUT Y5"},
+        {"box left with its mnemonic only", move, FB_TYPE, "D0*", "", nullptr},
+        {"box with too few operands", move, FB_TYPE, "D0 D0", "D0", nullptr},
+        {"unknown instruction", move, FB_TYPE, "MOV", "NOSUCH", nullptr},
+        {"call as a coil", call, COIL_TYPE, "SUB1", "Y1", nullptr},
+        {"call as a box", call, FB_TYPE, "SUB1", "MOV D0 D1", nullptr},
+        {"user call box as a box", box, FB_TYPE, "STP", "MOV D0 D1", nullptr},
+        {"user call box as a coil", box, COIL_TYPE, "STP", "Y1", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The replace form lists no user call boxes; they are looked for as boxes.
+        const int kind = c.cell->type == USERFB_TYPE ? int(FB_TYPE) : c.cell->type;
+        ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(kind));
+        const int chosen = ui->comboBoxReplaceCmd->findData(c.chosen);
+        ASSERT_GE(chosen, 0);
+        ui->comboBoxReplaceCmd->setCurrentIndex(chosen);
+        dock->strFind = QString::fromLatin1(c.find);
+        dock->bWholeWord = false;
+        dock->buildRegExp();
+        SearchRst hit;
+        hit.pElement = c.cell;
+        Element *made = nullptr;
+        const QString before = c.cell->cmd.ilText();
+        const bool built = dock->buildReplacementCell(hit, QString::fromLatin1(c.replacement), &made);
+        EXPECT_EQ(built, c.result != nullptr);
+        EXPECT_EQ(built, made != nullptr);
+        EXPECT_EQ(c.cell->cmd.ilText(), before);
+        if (made) {
+            EXPECT_EQ(made->cmd.ilText(), QString::fromLatin1(c.result));
+            EXPECT_EQ(QPoint(made->col, made->row), QPoint(c.cell->col, c.cell->row));
+            delete made;
+        }
+    }
+
+    // Through the dock: the coil on Y10 takes the old coil's place and serial.
+    ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(int(COIL_TYPE)));
+    ui->comboBoxReplaceCmd->setCurrentIndex(ui->comboBoxReplaceCmd->findData(int(COIL_TYPE)));
+    ui->lineEditSearch->setText(QStringLiteral("Y0"));
+    ui->checkBoxWhole->setChecked(true);
+    dock->OnReplaceSearchAllCmd();
+    ASSERT_EQ(column(0), QStringList({"OUT Y0"}));
+    const ReplacePair pair = dock->replaceOneCmd(0, QStringLiteral("Y10"));
+    ASSERT_TRUE(pair.first && pair.second);
+    const int serial = coil->id;
+    const QPoint place(coil->col, coil->row);
+    pair.first->push(pair.second);
+    Element *now = dock->hitOfRow(0)->pElement;
+    ASSERT_TRUE(now);
+    EXPECT_NE(now, coil);
+    EXPECT_EQ(now->cmd.ilText(), QStringLiteral("OUT Y10"));
+    EXPECT_EQ(now->id, serial);
+    EXPECT_EQ(QPoint(now->col, now->row), place);
+    EXPECT_EQ(now->type, int(COIL_TYPE));
+}
+
+TEST_F(FindDockTest, AReplacedHitNavigatesToTheReplacingCell)
+{
+    LDEditbaseForm *network = ladderOf(sub)->networkList().at(0);
+    findText(QStringLiteral("M1"), true, 1);
+    ASSERT_EQ(column(1).at(1), sub->fullPath(true));
+    const ReplacePair pair = dock->replaceOneLabel(1, QStringLiteral("M2"));
+    ASSERT_TRUE(pair.first && pair.second);
+    pair.first->push(pair.second);
+    network->setExpanded(false);
+    host.current = nullptr;
+    Element *selected = navigateToLadderRow(1, network);
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->operands(), QStringList({"M2"}));
+    EXPECT_TRUE(network->ldScene()->elementsOfType(0).contains(selected));
+    EXPECT_EQ(host.current, sub);
+    // Undo puts the old cell back, and the row follows it.
+    pair.first->undo();
+    EXPECT_EQ(dock->table()->item(1, 0)->text(), QStringLiteral("OUT M1"));
 }

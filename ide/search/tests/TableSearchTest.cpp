@@ -228,6 +228,8 @@ TEST_F(TableSearchTest, ABlockPanelIsSearchedOnThePageItShows)
     panel->showTextPage();
     find(QStringLiteral("speed"));
     EXPECT_EQ(column(2).mid(0, 1), QStringList({"St var code line: 2 pos: 5"}));
+    // The shown page is searched for labels and again as a table: each match is listed once.
+    EXPECT_EQ(dock->table()->rowCount(), 2);
 
     // A cell hit switches the panel back to its table and selects the cell.
     panel->setEditMode(0);

@@ -11,6 +11,7 @@
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
+#include <ladder/SimpleCells.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_DataType.h>
 #include <project/PLC_Project.h>
@@ -91,6 +92,10 @@ TEST_F(VarReferenceTest, LadderAndStReferences)
     move->setOperands({QStringLiteral("Motor"), QStringLiteral("Motor")});
     ASSERT_TRUE(network->insertCell(contact));
     ASSERT_TRUE(network->insertCell(move));
+    // A line cell is never listed, even with an operand in its command record.
+    auto *line = new line_element(0, 0);
+    line->cmd.setOperands({QStringLiteral("Motor")});
+    ASSERT_TRUE(dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor())->networkList().at(1)->insertCell(line));
     ProgramEditorFrame *fb = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
     auto *st = dynamic_cast<StEditor *>(fb->editor());
     ASSERT_TRUE(st);

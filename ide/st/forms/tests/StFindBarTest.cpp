@@ -167,6 +167,9 @@ TEST_F(StFindBarTest, ReplaceAllIsOneUndoStepPerEditor)
     EXPECT_EQ(bodyStack->count(), before + 1);
     bodyStack->undo();
     EXPECT_EQ(body->toPlainText(), QStringLiteral("Motor := MOTOR + motor;"));
+    // The declaration text took its replacement as one step of its own.
+    declarations->undo();
+    EXPECT_EQ(declarations->toPlainText(), QStringLiteral("VAR\n    motor : INT;\nEND_VAR\n"));
 }
 
 TEST_F(StFindBarTest, ReplaceCurrentWithGroupsAndInSelection)
@@ -189,6 +192,13 @@ TEST_F(StFindBarTest, ReplaceCurrentWithGroupsAndInSelection)
     select(body, 6, 11);
     bar->selectionButton()->setChecked(true);
     EXPECT_EQ(count(), QStringLiteral("1 of 2"));
+    // Find runs through the scope only, wrapping inside it.
+    QList<int> starts;
+    for (int i = 0; i < 3; ++i) {
+        bar->findNext(true);
+        starts << selectionStart(body);
+    }
+    EXPECT_EQ(starts, QList<int>({9, 6, 9}));
     bar->replaceField()->setText(QStringLiteral("c"));
     bar->replaceAll();
     EXPECT_EQ(body->toPlainText(), QStringLiteral("b1 a2 c3 c4"));
