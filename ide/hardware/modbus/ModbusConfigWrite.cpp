@@ -153,8 +153,10 @@ void restoreRows(ModebusCommamdTableView *table, const QVector<RowSnapshot> &row
 {
     for (int r = table->model()->rowCount() - 1; r >= 0; --r)
         table->removeRowAt(r);
-    for (const RowSnapshot &snapshot : rows) {
-        const int r = table->insertEmptyRow(-1);
+    const int first = table->appendEmptyRows(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const RowSnapshot &snapshot = rows[i];
+        const int r = first + i;
         for (int c = 1; c < Count; ++c)
             if (snapshot.cells[c].isValid())
                 setCell(table, r, c, snapshot.cells[c]);
@@ -642,9 +644,10 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
     QJsonArray variableRows;
     QStringList bindings;
     const QString leaf = leafName(tcp ? 1 : 2);
+    const int first = table->appendEmptyRows(commands.size());
     for (int j = 0; j < commands.size(); ++j) {
         const QJsonObject c = commands[j].toObject();
-        const int r = table->insertEmptyRow(-1);
+        const int r = first + j;
         bool ok = false;
         const int function = jsonToInt(c.value(QStringLiteral("fun_code")), &ok, 0);
         const int quantity = jsonToInt(c.value(QStringLiteral("quantity")), &ok, 0);

@@ -115,8 +115,9 @@ bool ModebusCommamdTableView::importFromFile(const QString &fileName)
     const QList<int> columns = sheetColumns();
     const int lastRow = used.lastRow();
     const int lastImported = qMin(lastRow, kMaxModbusRows + 1);
+    const int first = appendEmptyRows(qMax(0, lastImported - 1));
     for (int sheetRow = 2; sheetRow <= lastImported; ++sheetRow) {
-        const int row = insertEmptyRow(-1);
+        const int row = first + sheetRow - 2;
         for (int i = 0; i < columns.size(); ++i) {
             const int column = columns.at(i);
             const QString text = sheet->read(sheetRow, i + 1).toString().trimmed();

@@ -717,13 +717,37 @@ void ModebusCommamdTableView::initRow(int row)
 int ModebusCommamdTableView::insertEmptyRow(int index)
 {
     const int row = index < 0 || index > m_model->rowCount() ? m_model->rowCount() : index;
+    insertRowItems(row);
+    openRowEditors(row);
+    return row;
+}
+
+// The rows go in before their editors open: opening an editor lays the table
+// out when rows came in since, and with columns sized to their contents each
+// layout asks every editor for its size, so one row at a time grows with the
+// square of the rows.
+int ModebusCommamdTableView::appendEmptyRows(int count)
+{
+    const int first = m_model->rowCount();
+    for (int i = 0; i < count; ++i)
+        insertRowItems(first + i);
+    for (int i = 0; i < count; ++i)
+        openRowEditors(first + i);
+    return first;
+}
+
+void ModebusCommamdTableView::insertRowItems(int row)
+{
     QList<QStandardItem *> items;
     for (int c = 0; c < Count; ++c)
         items << new QStandardItem;
     m_model->insertRow(row, items);
+}
+
+void ModebusCommamdTableView::openRowEditors(int row)
+{
     for (int c = 1; c < Count; ++c)
         openPersistentEditor(m_model->index(row, c));
-    return row;
 }
 
 void ModebusCommamdTableView::removeRowAt(int row)
@@ -848,8 +872,10 @@ int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
     if (!lists.isEmpty()) {
         const QDomNodeList configs = lists.at(0).toElement().elementsByTagName(QStringLiteral("config"));
         leftOut = qMax(0, configs.size() - kMaxModbusRows);
-        for (int i = 0; i < configs.size() && i < kMaxModbusRows; ++i) {
-            const int row = insertEmptyRow(-1);
+        const int count = qMin(configs.size(), kMaxModbusRows);
+        const int first = appendEmptyRows(count);
+        for (int i = 0; i < count; ++i) {
+            const int row = first + i;
             const QDomElement config = configs.at(i).toElement();
             if (!config.isNull()) {
                 auto store = [&](const char *name, int column, bool integer) {

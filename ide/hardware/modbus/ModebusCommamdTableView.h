@@ -47,6 +47,7 @@ public:
     bool hexDisplay() const override { return m_hexRegisters; }
     QVariant cellEditorValue(int row, int column) const override { return cellRawValue(row, column); }
     int insertEmptyRow(int index) override;
+    int appendEmptyRows(int count);
     void addEmptyRow() override { insertEmptyRow(-1); }
     void removeCommandRow(int row) override { removeRowAt(row); }
     void setupRowEditors(int row) override { initRow(row); }
@@ -119,6 +120,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void insertRowItems(int row);
+    void openRowEditors(int row);
     int rowOf(QObject *editor) const;
     void commitCell(QWidget *editor, const std::function<void(int)> &work);
     void commitMapping(int row);
