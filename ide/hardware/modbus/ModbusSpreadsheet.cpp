@@ -40,7 +40,7 @@ void ModebusCommamdTableView::exportToSpreadsheet()
 
 bool ModebusCommamdTableView::exportToFile(const QString &fileName)
 {
-    QFile::remove(fileName);
+    // The archive writer replaces the file only once the new one is complete.
     QXlsx::Document book;
     book.addSheet(QStringLiteral("Sheet1"));
     book.selectSheet(QStringLiteral("Sheet1"));

@@ -1,3 +1,4 @@
+#include <app/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
@@ -6,6 +7,7 @@
 #include "ModbusFixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QStandardItemModel>
 
@@ -167,6 +169,23 @@ TEST_F(ModbusSheets, ExportingAnEmptyTableAddsTheDefaultRow)
     ASSERT_TRUE(table->exportToFile(temp.filePath("empty.xlsx")));
     EXPECT_EQ(table->model()->rowCount(), 1);
     EXPECT_EQ(table->cellRawValue(0, Ip).toString(), "192.168.0.1");
+}
+
+// A failed export says so and leaves the file that was there.
+TEST_F(ModbusSheets, AFailedExportKeepsThePreviousFile)
+{
+    ModbusConfig master(plc, true);
+    const QString path = temp.filePath("commands.xlsx");
+    QFile previous(path);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("the user's own workbook");
+    previous.close();
+    {
+        const FileSizeLimit full(16);
+        EXPECT_FALSE(master.commandTable()->exportToFile(path));
+    }
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "the user's own workbook");
 }
 
 } // namespace
