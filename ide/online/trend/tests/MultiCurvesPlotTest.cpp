@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -193,4 +195,154 @@ TEST_F(Plot, ViewStateSavesAndRestoresBoxesAndColours)
     EXPECT_EQ(box->itemText(box->count() - 1), QString::fromUtf8("\u2026"));
     box->hidePopup();
     EXPECT_EQ(box->itemText(box->count() - 1), QString());
+}
+
+namespace {
+
+// Mouse input through the plot's window, as the window system delivers it:
+// the press, moves with the button held and the release reach whichever
+// widget lies under the pointer.
+struct Pointer
+{
+    QWindow *window;
+    void press(QPoint at) { QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at); }
+    void move(QPoint at) { QTest::mouseMove(window, at); }
+    void release(QPoint at) { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at); }
+    void doubleClick(QPoint at)
+    {
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+};
+
+QPoint pixelOf(const MultiCurvesPlot &plot, double key, double value)
+{
+    return QPoint(qRound(plot.xAxis->coordToPixel(key)), qRound(plot.yAxis->coordToPixel(value)));
+}
+
+} // namespace
+
+TEST_F(Plot, APressPicksTheNearerLineOfACursorWithinTwelvePixels)
+{
+    plot.xAxis->setRange(0, 100);
+    plot.yAxis->setRange(0, 10);
+    plot.setCursorEnabled(1, true);
+    plot.replot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    Pointer pointer{plot.windowHandle()};
+    const QPoint crossing = pixelOf(plot, plot.cursorKey(1), plot.cursorValue(1));
+
+    const struct
+    {
+        int dx, dy;
+        MultiCurvesPlot::CursorDragMode mode;
+    } presses[] = {
+        {11, 5, MultiCurvesPlot::DragC2H},
+        {11, 13, MultiCurvesPlot::DragC2V},
+        {-4, 30, MultiCurvesPlot::DragC2V},
+        {40, -12, MultiCurvesPlot::DragC2H},
+        {13, 13, MultiCurvesPlot::DragNone},
+    };
+    for (const auto &c : presses) {
+        const QPoint at = crossing + QPoint(c.dx, c.dy);
+        ASSERT_EQ(plot.childAt(at), nullptr) << "an overlay panel covers " << c.dx << "," << c.dy;
+        pointer.press(at);
+        EXPECT_EQ(plot.dragMode(), c.mode) << c.dx << "," << c.dy;
+        // A press that misses the cursor starts the plot's own range drag.
+        EXPECT_EQ(plot.isInteracting(), c.mode == MultiCurvesPlot::DragNone) << c.dx << "," << c.dy;
+        EXPECT_EQ(plot.cursor().shape(), c.mode == MultiCurvesPlot::DragNone ? Qt::ArrowCursor : Qt::ClosedHandCursor);
+        pointer.release(at);
+        EXPECT_EQ(plot.dragMode(), MultiCurvesPlot::DragNone);
+        EXPECT_EQ(plot.cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+TEST_F(Plot, DraggingACursorLineMovesItAndReportsTheNearestSamples)
+{
+    for (int key = 0; key <= 100; key += 10)
+        plot.appendSample(3, key, key / 10.0, false);
+    plot.showCurves({3});
+    plot.xAxis->setRange(0, 100);
+    plot.yAxis->setRange(0, 10);
+    plot.setCursorEnabled(0, true);
+    plot.setCursorEnabled(1, true);
+    plot.setDeltaShown(true);
+    plot.replot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    Pointer pointer{plot.windowHandle()};
+    QSignalSpy readouts(&plot, &MultiCurvesPlot::sendTracer_Data);
+
+    // Cursor 1's vertical line, taken 3 pixels beside it and off both
+    // horizontal lines and arrows, follows the pointer to key 30.
+    const QPoint start = pixelOf(plot, plot.cursorKey(0), 8.5) + QPoint(-3, 0);
+    ASSERT_EQ(plot.childAt(start), nullptr);
+    pointer.press(start);
+    ASSERT_EQ(plot.dragMode(), MultiCurvesPlot::DragC1V);
+    const double valueBefore = plot.cursorValue(0);
+    const QPoint target = pixelOf(plot, 30, 8.5);
+    pointer.move((start + target) / 2);
+    pointer.move(target);
+    EXPECT_NEAR(plot.cursorKey(0), plot.xAxis->pixelToCoord(target.x()), 1e-9);
+    EXPECT_NEAR(plot.cursorKey(0), 30, 0.5);
+    EXPECT_DOUBLE_EQ(plot.cursorValue(0), valueBefore);
+    ASSERT_FALSE(readouts.isEmpty());
+    const auto last = readouts.last().first().value<Tracer_Data>();
+    EXPECT_EQ(last.curveIdx, 3);
+    EXPECT_EQ(last.cursorIdx, 0);
+    EXPECT_DOUBLE_EQ(last.key, 30);
+    EXPECT_DOUBLE_EQ(last.value, 3);
+
+    // Outside the axis rectangle the drag holds the cursor where it was.
+    const double keyInside = plot.cursorKey(0);
+    pointer.move(QPoint(2, target.y()));
+    EXPECT_DOUBLE_EQ(plot.cursorKey(0), keyInside);
+    pointer.release(QPoint(2, target.y()));
+    EXPECT_EQ(plot.dragMode(), MultiCurvesPlot::DragNone);
+    // The measurement follows: cursor 2 still stands at 52.
+    plot.refreshCursorDeltaTextAfterAxisRange();
+    EXPECT_EQ(plot.timeDeltaText(), QString::number(52 - keyInside, 'f', 2) + "s");
+
+    // Cursor 2's horizontal line moves only its value.
+    const QPoint onLine = pixelOf(plot, 80, plot.cursorValue(1)) + QPoint(0, 2);
+    ASSERT_EQ(plot.childAt(onLine), nullptr);
+    pointer.press(onLine);
+    ASSERT_EQ(plot.dragMode(), MultiCurvesPlot::DragC2H);
+    const QPoint lower = pixelOf(plot, 80, 2);
+    pointer.move(lower);
+    pointer.release(lower);
+    EXPECT_NEAR(plot.cursorValue(1), plot.yAxis->pixelToCoord(lower.y()), 1e-9);
+    EXPECT_DOUBLE_EQ(plot.cursorKey(1), 52);
+    saveScreenshot(&plot, QStringLiteral("screenshots"), QStringLiteral("trend-plot-dragged-cursors"));
+}
+
+TEST_F(Plot, ADoubleClickMovesTheNearerCursorAndAPlainDragPansTheTime)
+{
+    plot.xAxis->setRange(0, 100);
+    plot.yAxis->setRange(0, 10);
+    plot.replot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    Pointer pointer{plot.windowHandle()};
+
+    // No cursor on: a drag pans the time axis and no cursor moves.
+    const QPoint from = pixelOf(plot, 50, 5);
+    pointer.press(from);
+    EXPECT_TRUE(plot.isInteracting());
+    pointer.move(from + QPoint(60, 0));
+    pointer.release(from + QPoint(60, 0));
+    EXPECT_FALSE(plot.isInteracting());
+    EXPECT_LT(plot.xAxis->range().lower, -1);
+    EXPECT_NEAR(plot.xAxis->range().size(), 100, 1e-6);
+
+    plot.xAxis->setRange(0, 100);
+    plot.yAxis->setRange(0, 10);
+    plot.setCursorEnabled(0, true);
+    plot.setCursorEnabled(1, true);
+    plot.replot();
+    // Far from both cursors, nearer to cursor 2 (52, 5.2) than to cursor 1.
+    const QPoint far = pixelOf(plot, 85, 7);
+    ASSERT_EQ(plot.childAt(far), nullptr);
+    pointer.doubleClick(far);
+    EXPECT_NEAR(plot.cursorKey(1), plot.xAxis->pixelToCoord(far.x()), 1e-9);
+    EXPECT_NEAR(plot.cursorValue(1), plot.yAxis->pixelToCoord(far.y()), 1e-9);
+    EXPECT_DOUBLE_EQ(plot.cursorKey(0), 48);
+    EXPECT_DOUBLE_EQ(plot.cursorValue(0), 4.8);
 }
