@@ -4,14 +4,18 @@
 #include "VariableFramesFixture.h"
 
 #include <ladder/ldeditsForm.h>
+#include <online/debug/tests/LadderNetworks.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
+#include <project/SubsManager.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <st/forms/StEditor.h>
 #include <variables/VarMoniterTreeModel.h>
 #include <variables/VarMoniterTreeView.h>
 #include <variables/VarMonitor.h>
 #include <variables/VarTreeOps.h>
 
+#include <QDirIterator>
 #include <QPushButton>
 
 namespace K = PLC_TypeKind;
@@ -38,7 +42,89 @@ protected:
     }
 };
 
+// The ladder Main and Structured Text blocks, as a new IDE registers them.
+class StOnline : public MonitorOnline
+{
+protected:
+    void beforePlc() override
+    {
+        registerLadderEditor();
+        registerStEditor();
+    }
+};
+
+QByteArray fileNamed(const QString &folder, const QString &name)
+{
+    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return QByteArray();
+    QFile file(files.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+// An ST function block called from the ladder Main: the project builds, runs
+// in the simulator started by the IDE, and the monitor writes its input and
+// reads its output; the block's file reopens as it was written.
+TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
+{
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
+    ASSERT_NE(fbFrame, nullptr);
+    const QString body = QStringLiteral("b := a * 2 + 1;");
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0, body));
+    const QString fbPath = fbFrame->fullPath(true);
+    const int d0 = addRow("D0", K::Int);
+    const int d1 = addRow("D1", K::Int);
+    // Only the rows in view are polled.
+    monitor->resize(900, 400);
+    monitor->show();
+
+    {
+        IdeSimulator sim;
+        ASSERT_TRUE(sim.simulator.installed);
+        StandInMainWindow window(project.get());
+        window.open = {monitor};
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << error.toStdString() << answerer.texts.join("\n").toStdString();
+        struct Ending
+        {
+            PLC_Project *plc;
+            ~Ending() { plc->onPLCCloseConnest(false); }
+        } ending{plc};
+        ASSERT_TRUE(plc->online);
+        VarMoniterTreeModel *rows = model();
+        ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "1"; })) << shown(rows, d1).toStdString();
+
+        rows->setData(cell(rows, d0, rows->initValueTitle), "5");
+        rows->setData(cell(rows, d1, rows->modifyEnableTitle), 0);
+        ASSERT_EQ(rows->modifiedValues().size(), 1u);
+        monitor->on_pushButton_write_clicked();
+        ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "11"; })) << shown(rows, d1).toStdString();
+        EXPECT_EQ(shown(rows, d0), "5");
+    }
+
+    ASSERT_TRUE(project->saveProject());
+    const QByteArray bytes = fileNamed(temp.path(), QStringLiteral("FB1.st"));
+    EXPECT_TRUE(bytes.startsWith("FUNCTION_BLOCK FB1\n")) << bytes.toStdString();
+    // The source ends with its end line; the file adds one line feed.
+    EXPECT_TRUE(bytes.endsWith("\nEND_FUNCTION_BLOCK\n\n")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    userFrame = nullptr;
+    monitor = nullptr;
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    PLC_Project *reopened = project->findPlc(QStringLiteral("PLC_0"));
+    ASSERT_NE(reopened, nullptr);
+    ProgramEditorFrame *again = reopened->getFBs()->findBlockByPath(fbPath);
+    ASSERT_NE(again, nullptr);
+    auto *editor = dynamic_cast<StEditor *>(again->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->declarationText(), kFb1Declarations);
+    EXPECT_EQ(editor->editForm()->toPlainText(), body);
+}
 
 TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
 {

@@ -38,19 +38,21 @@ inline void toggleBreakpoint(ldeditsForm *ladder, int index, bool on)
     ladder->onNetworkBreakpointToggled(network);
 }
 
-// The ST block FB1 (b := a * 2 + 1, 0 above 100), called in a network of the ladder Main
-// with a on D0 and b on D1; the call site of the box.
-inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(ProgramEditorFrame *fbFrame,
-                                                                       ProgramEditorFrame *main, int network = 0)
+// The ST block FB1 (by default b := a * 2 + 1, 0 above 100), called in a network of the
+// ladder Main with a on D0 and b on D1; the call site of the box.
+inline const QString kFb1Declarations =
+    QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR");
+inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
+    ProgramEditorFrame *fbFrame, ProgramEditorFrame *main, int network = 0,
+    const QString &body = QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"))
 {
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
     EXPECT_TRUE(fb);
     if (!fb)
         return nullptr;
-    fb->varEditForm()->setDeclarationText(
-        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
+    fb->varEditForm()->setDeclarationText(kFb1Declarations);
     EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
+    fb->editForm()->setTextSilently(body);
     auto *contact = new LD_Element(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
     auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
