@@ -40,6 +40,21 @@ protected:
         model()->setData(cell(model(), row, model()->addressTitle), address);
         return row;
     }
+    // The IDE's simulation start, with the texts of any box it showed.
+    ::testing::AssertionResult goOnline()
+    {
+        ModalAnswerer answerer;
+        QString error;
+        if (!plc->startVirUvuulation(&error) || !plc->online)
+            return ::testing::AssertionFailure() << error.toStdString() << answerer.texts.join("\n").toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Ends the simulation when the test leaves the scope.
+    struct Ending
+    {
+        PLC_Project *plc;
+        ~Ending() { plc->onPLCCloseConnest(false); }
+    };
 };
 
 // The ladder Main and Structured Text blocks, as a new IDE registers them.
@@ -85,15 +100,8 @@ TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
         ASSERT_TRUE(sim.simulator.installed);
         StandInMainWindow window(project.get());
         window.open = {monitor};
-        ModalAnswerer answerer;
-        QString error;
-        ASSERT_TRUE(plc->startVirUvuulation(&error)) << error.toStdString() << answerer.texts.join("\n").toStdString();
-        struct Ending
-        {
-            PLC_Project *plc;
-            ~Ending() { plc->onPLCCloseConnest(false); }
-        } ending{plc};
-        ASSERT_TRUE(plc->online);
+        ASSERT_TRUE(goOnline());
+        Ending ending{plc};
         VarMoniterTreeModel *rows = model();
         ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "1"; })) << shown(rows, d1).toStdString();
 
@@ -140,15 +148,8 @@ TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
     monitor->show();
     EXPECT_FALSE(monitor->writeButton()->isEnabled());
 
-    ModalAnswerer answerer;
-    QString error;
-    ASSERT_TRUE(plc->startVirUvuulation(&error)) << error.toStdString() << answerer.texts.join("\n").toStdString();
-    struct Ending
-    {
-        PLC_Project *plc;
-        ~Ending() { plc->onPLCCloseConnest(false); }
-    } ending{plc};
-    ASSERT_TRUE(plc->online);
+    ASSERT_TRUE(goOnline());
+    Ending ending{plc};
     EXPECT_TRUE(monitor->writeButton()->isEnabled());
     VarMoniterTreeModel *first = model();
     ASSERT_TRUE(waitUntil([&] { return shown(first, d0) == "42"; })) << shown(first, d0).toStdString();
