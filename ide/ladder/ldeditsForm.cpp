@@ -19,6 +19,7 @@
 #include <frames/userfunbase.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <plcmodel/PLCFun.h>
 
 #include <QAction>
 #include <QApplication>
@@ -758,15 +759,16 @@ QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *edito
     QList<BlockCall> collected;
     if (!project || !editor)
         return collected;
-    for (BlockCall call : editor->blockCalls()) {
-        call.block = project->findProgramBlock(call.info ? call.info->funpath : QString());
-        if (!call.block || call.instanceName.trimmed().isEmpty())
-            continue;
-        if (call.info && !call.info->isFB)
-            call.info = nullptr;
-        auto same = std::find_if(collected.begin(), collected.end(), [&](const BlockCall &c) {
-            return c.instanceName.compare(call.instanceName, Qt::CaseInsensitive) == 0;
+    const auto named = [&collected](const QString &name) {
+        return std::find_if(collected.begin(), collected.end(), [&name](const BlockCall &c) {
+            return c.instanceName.compare(name, Qt::CaseInsensitive) == 0;
         });
+    };
+    // One entry per instance name; a later one only supplies a missing call record.
+    const auto add = [&](BlockCall call) {
+        if (!call.block || call.instanceName.trimmed().isEmpty())
+            return;
+        auto same = named(call.instanceName);
         if (same == collected.end()) {
             call.members = call.block->variables();
             collected << call;
@@ -774,6 +776,29 @@ QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *edito
             same->info = call.info;
             same->instanceId = call.info->callIndex;
         }
+    };
+    for (BlockCall call : editor->blockCalls()) {
+        call.block = project->findProgramBlock(call.info ? call.info->funpath : QString());
+        if (call.info && !call.info->isFB)
+            call.info = nullptr;
+        add(call);
+    }
+    // Declared instances without a call box still resolve their members.
+    for (const ExtraVarEntry &entry : editor->instanceVarEntries()) {
+        const QString type = entry.typeText.trimmed();
+        if (type.isEmpty())
+            continue;
+        BlockCall call;
+        call.instanceName = entry.name.trimmed();
+        const QStringList paths = project->fbFcPathsByName(type, editor->plcProject());
+        if (paths.size() == 1)
+            call.block = project->findProgramBlock(paths.first());
+        else if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))
+            call.block = project->blockForInstruction(definition, true);
+        const auto same = named(call.instanceName);
+        if (same != collected.end())
+            call.info = same->info;
+        add(call);
     }
     return collected;
 }

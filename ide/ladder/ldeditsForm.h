@@ -238,6 +238,8 @@ public:
     // The FB/FC instances the read declares in "variables_st".
     QList<ExtraVarEntry> instanceVarEntries() const;
     QList<ExtraVarEntry> callBoxInstanceEntries() const;
+    // The instances the block's variable panel declares; none without a panel.
+    QList<ExtraVarEntry> panelInstanceEntries() const;
     const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_pendingInstanceDecls; }
     // Applies a written "ld_ai_json" document as a whole or not at all.
     bool aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error, int *changeCount,

@@ -5,6 +5,7 @@
 
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
+#include "LadderVarPanel.h"
 #include "UserFunc_Element.h"
 
 #include <plcmodel/VarDeclarationText.h>
@@ -253,33 +254,53 @@ LDEditbaseForm *ldeditsForm::findNetworkByLabel(const QString &label) const
     return nullptr;
 }
 
+namespace {
+
+bool hasEntryNamed(const QList<ExtraVarEntry> &entries, const QString &name)
+{
+    return std::any_of(entries.begin(), entries.end(), [&name](const ExtraVarEntry &e) {
+        return e.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Appends the entries whose trimmed name is not empty and not yet listed; the
+// first entry of a name wins.
+void addNewEntries(QList<ExtraVarEntry> &entries, const QList<ExtraVarEntry> &source)
+{
+    for (const ExtraVarEntry &e : source) {
+        const QString name = e.name.trimmed();
+        if (!name.isEmpty() && !hasEntryNamed(entries, name))
+            entries << e;
+    }
+}
+
+} // namespace
+
 QList<ExtraVarEntry> ldeditsForm::callBoxInstanceEntries() const
 {
+    // Function calls have no instance (their call-site name is no declaration)
+    // and library calls declare none of their own.
     QList<ExtraVarEntry> entries;
-    for (Element *cell : elementsOfKind(USERFB_TYPE)) {
-        const auto *box = dynamic_cast<const UserFunc_Element *>(cell);
+    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
         if (!box || box->isLibraryCall() || box->callKind == 1 || box->userFunInfo->instname.trimmed().isEmpty())
             continue;
-        const QString name = box->userFunInfo->instname.trimmed();
-        const bool known = std::any_of(entries.begin(), entries.end(), [&name](const ExtraVarEntry &e) {
-            return e.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!known)
-            entries << ExtraVarEntry{QString(), box->functionName(), name};
+        entries << ExtraVarEntry{box->comment(), box->functionName(), box->userFunInfo->instname.trimmed()};
     }
     return entries;
 }
 
+QList<ExtraVarEntry> ldeditsForm::panelInstanceEntries() const
+{
+    return m_panel ? m_panel->panelExtraEntries() : QList<ExtraVarEntry>();
+}
+
 QList<ExtraVarEntry> ldeditsForm::instanceVarEntries() const
 {
-    QList<ExtraVarEntry> entries(m_pendingInstanceDecls.begin(), m_pendingInstanceDecls.end());
-    for (const ExtraVarEntry &e : callBoxInstanceEntries()) {
-        const bool known = std::any_of(entries.begin(), entries.end(), [&e](const ExtraVarEntry &p) {
-            return p.name.compare(e.name, Qt::CaseInsensitive) == 0;
-        });
-        if (!known)
-            entries << e;
-    }
+    QList<ExtraVarEntry> entries;
+    addNewEntries(entries, panelInstanceEntries());
+    addNewEntries(entries, m_pendingInstanceDecls);
+    addNewEntries(entries, callBoxInstanceEntries());
     return entries;
 }
 

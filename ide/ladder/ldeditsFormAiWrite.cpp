@@ -271,7 +271,9 @@ void ldeditsForm::prunePendingInstanceDecls()
 {
     if (m_pendingInstanceDecls.isEmpty())
         return;
-    const QList<ExtraVarEntry> gathered = callBoxInstanceEntries();
+    // Instances the panel declares or a call box names are no longer pending.
+    QList<ExtraVarEntry> gathered = panelInstanceEntries();
+    gathered += callBoxInstanceEntries();
     QList<ExtraVarEntry> kept;
     for (const ExtraVarEntry &p : m_pendingInstanceDecls) {
         const bool placed = std::any_of(gathered.begin(), gathered.end(), [&p](const ExtraVarEntry &g) {

@@ -3,7 +3,10 @@
 #include "EditorFixture.h"
 
 #include <frames/tests/Screenshot.h>
+#include <ladder/LDScene.h>
 #include <ladder/LadderVarPanel.h>
+#include <ladder/UserFunc_Element.h>
+#include <project/SubsManager.h>
 #include <plcmodel/TypeTable.h>
 #include <variables/FBVarTreeModel.h>
 #include <variables/FBVarTreeView.h>
@@ -105,6 +108,122 @@ TEST_F(LadderPanel, DeclarationsReadOnlyAndTextGoThroughThePanel)
 
     frame->resize(900, 600);
     saveScreenshot(frame.get(), QStringLiteral("ladder-screenshots"), QStringLiteral("function-with-variable-panel"));
+}
+
+// A panel that declares function block instances of its own (the ladder
+// panel's table has no instance section), with the block's variables.
+class InstancePanel : public QWidget, public LadderVarPanel
+{
+public:
+    QWidget *panelWidget() override { return this; }
+    std::vector<PLC_VAR_PTR> panelVars() const override { return vars; }
+    QList<ExtraVarEntry> panelExtraEntries() const override { return entries; }
+    void setPanelVars(const std::vector<PLC_VAR_PTR> &v, const QList<ExtraVarEntry> &e) override
+    {
+        vars = v;
+        entries = e;
+    }
+    QString panelDeclarationText() const override { return buildVarDeclarationText(vars, entries); }
+    bool loadPanelFiles(const QString &, const QString &) override { return true; }
+    bool savePanelFiles(const QString &, const QString &) override { return true; }
+    void panelCopy() override {}
+    void panelCut() override {}
+    void panelPaste() override {}
+    void panelDelete() override {}
+    void setPanelReadOnly(bool) override {}
+    void setPanelMonitor(bool) override {}
+    void setPanelMonitorValues(const std::vector<PLC_VAR_PTR> &) override {}
+    int panelReturnType() const override { return 0; }
+    void setPanelReturnType(int) override {}
+    int panelPage() const override { return 0; }
+    void setPanelPage(int) override {}
+    MonitorVarTable *panelMonitorTable() override { return nullptr; }
+    void onPanelModifySelection(const std::function<void()> &) override {}
+
+    std::vector<PLC_VAR_PTR> vars;
+    QList<ExtraVarEntry> entries;
+};
+
+class DeclaredInstances : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Every function block gets one; the test's block keeps the first.
+        setLadderVarPanelFactory([this](ldeditsForm *, const QList<int> &, QUndoStack *) {
+            auto *made = new InstancePanel;
+            if (!panel)
+                panel = made;
+            return made;
+        });
+        EditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        setLadderVarPanelFactory({});
+    }
+    InstancePanel *panel = nullptr;
+};
+
+// A function block's instances: those its panel declares come first, then the
+// assistant's pending declarations, then the call boxes; the first of a name
+// wins, and a declared instance of a known block resolves like a called one.
+TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
+{
+    openFrame(3);
+    ASSERT_NE(panel, nullptr);
+    SubsManager *fbs = project->globalManager(3);
+    ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
+    ASSERT_NE(motor, nullptr);
+    motor->setVariables({variable("IN", 0, "INT"), variable("OUT", 1, "INT")});
+
+    QString error;
+    ASSERT_TRUE(editor->aiApplyVariablesSt(
+        nullptr, QStringLiteral("VAR\n    PUMP : Other;\n    valve : Motor;\n    spare : Motor;\nEND_VAR"), &error))
+        << error.toStdString();
+    panel->entries = {{QString(), QStringLiteral("Motor"), QStringLiteral("pump")},
+                      {QString(), QStringLiteral("Nowhere"), QStringLiteral("ghost")},
+                      {QString(), QStringLiteral("Motor"), QStringLiteral("  ")}};
+    const auto callBox = [&](const char *instance, int network) {
+        auto *cell = new UserFunc_Element(0, 1, 0, 4, 2);
+        cell->userFunInfo->funpath = motor->fullPath(true);
+        cell->userFunInfo->instname = QString::fromLatin1(instance);
+        cell->rebuildPorts(motor->variables());
+        cell->setComment(QStringLiteral("box %1").arg(QString::fromLatin1(instance)));
+        net(network)->ldScene()->addElement(cell);
+    };
+    callBox("VALVE", 1);
+    callBox("drum", 2);
+    callBox("hidden", 4);
+    net(4)->setExcluded(true);
+
+    const auto listed = [](const QList<ExtraVarEntry> &entries) {
+        QStringList all;
+        for (const ExtraVarEntry &e : entries)
+            all << QStringLiteral("%1:%2:%3").arg(e.name, e.typeText, e.comment);
+        return all;
+    };
+    EXPECT_EQ(listed(editor->callBoxInstanceEntries()), (QStringList{"VALVE:Motor:box VALVE", "drum:Motor:box drum"}));
+    // The declaration reader gives its instances in name order.
+    const QStringList expected{"pump:Motor:", "ghost:Nowhere:", "spare:Motor:", "valve:Motor:", "drum:Motor:box drum"};
+    EXPECT_EQ(listed(editor->instanceVarEntries()), expected);
+    // The assistant reads them as the block's declarations.
+    const QString read = editor->aiReadContent(nullptr, 1, 0).content;
+    EXPECT_TRUE(read.contains(QStringLiteral("pump : Motor;"))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QStringLiteral("PUMP : Other;")));
+
+    QStringList collected;
+    for (const BlockCall &c : collectBlockCalls(project.get(), editor)) {
+        collected << QStringLiteral("%1%2").arg(c.instanceName, c.info ? "+" : "");
+        EXPECT_EQ(c.block, motor) << c.instanceName.toStdString();
+        EXPECT_EQ(c.members.size(), 2u) << c.instanceName.toStdString();
+    }
+    EXPECT_EQ(collected, (QStringList{"VALVE+", "drum+", "pump", "spare"}));
+
+    // Pending declarations that the panel or a call box now holds are dropped.
+    editor->prunePendingInstanceDecls();
+    EXPECT_EQ(listed(editor->pendingInstanceDecls()), QStringList{"spare:Motor:"});
 }
 
 } // namespace
