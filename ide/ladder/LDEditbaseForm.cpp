@@ -22,10 +22,12 @@
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDomDocument>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -258,6 +260,8 @@ void LDEditbaseForm::buildForm()
     m_nameLabel->setFont(bold);
     m_nameLabel->setToolTip(tr("Drag to the AI chat input to reference this network"));
     bar->addWidget(m_nameLabel);
+    m_nameLabel->installEventFilter(this);
+    m_foldButton->installEventFilter(this);
 
     auto *noteArea = new QWidget(m_header);
     noteArea->setObjectName(QStringLiteral("widget"));
@@ -797,6 +801,54 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     else if (chosen == ai && editor->projectMag() && editor->projectMag()->mainWindow)
         QMetaObject::invokeMethod(editor->projectMag()->mainWindow, "insertFramePathsToCurrentAi",
                                   Q_ARG(QStringList, QStringList{reference}));
+}
+
+QDrag *LDEditbaseForm::makeAiReferenceDrag(QWidget *source)
+{
+    QWidget *window = editor && editor->projectMag() ? editor->projectMag()->mainWindow : nullptr;
+    bool chatShown = false;
+    if (window)
+        QMetaObject::invokeMethod(window, "isAiChatVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, chatShown));
+    const QString reference = aiReferenceText();
+    if (!chatShown || reference.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("darg_ai_project_tree"), reference.toUtf8());
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    drag->setPixmap(source->grab());
+    return drag;
+}
+
+bool LDEditbaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_nameLabel && watched != m_foldButton)
+        return QWidget::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_dragStartPos = mouse->pos();
+            m_dragStarted = false;
+        }
+        break;
+    case QEvent::MouseMove:
+        if ((mouse->buttons() & Qt::LeftButton) && !m_dragStarted
+            && (mouse->pos() - m_dragStartPos).manhattanLength() >= QApplication::startDragDistance()) {
+            // One drag per press, whether or not the chat can take it.
+            m_dragStarted = true;
+            if (QDrag *drag = makeAiReferenceDrag(static_cast<QWidget *>(watched)))
+                drag->exec(Qt::CopyAction);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        m_dragStarted = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LDEditbaseForm::showEvent(QShowEvent *event)

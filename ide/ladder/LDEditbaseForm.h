@@ -13,6 +13,7 @@ class LDScene;
 class PLC;
 class PLC_Project;
 class QComboBox;
+class QDrag;
 class QDomDocument;
 class QDomElement;
 class QDomNode;
@@ -136,9 +137,14 @@ signals:
 public slots:
     void onWidget3ContextMenuRequested(const QPoint &pos);
 
+    // The drag of this network's reference from the label or the fold button,
+    // or null while the main window shows no AI chat or the reference is empty.
+    QDrag *makeAiReferenceDrag(QWidget *source);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
@@ -157,6 +163,8 @@ private:
     QColor m_reviewColor;
     bool m_stepHighlight = false;
     bool m_firstShowPending = true;
+    QPoint m_dragStartPos;
+    bool m_dragStarted = false;
 
     QWidget *m_header = nullptr;
     QPushButton *m_foldButton = nullptr;

@@ -22,15 +22,27 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <QUndoStack>
 
 namespace {
+
+// The main window as the network header asks it whether its AI chat is shown.
+class ChatWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool isAiChatVisible() const { return chatShown; }
+    bool chatShown = false;
+};
 
 QStringList numbered(int count)
 {
@@ -413,3 +425,51 @@ TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
     EXPECT_EQ(net(1)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"))->text(),
               QStringLiteral("Network_1"));
 }
+
+// The network label is dragged to the AI chat as "<block path>#<label>", only
+// while the main window shows the chat.
+TEST_F(Editor, TheNetworkLabelDragsItsReferenceOnlyToAShownChat)
+{
+    ChatWindow window;
+    QWidget *before = project->mainWindow;
+    project->mainWindow = &window;
+    struct Restore
+    {
+        ProjectMag *project;
+        QWidget *window;
+        ~Restore() { project->mainWindow = window; }
+    } restore{project.get(), before};
+    frame->resize(800, 500);
+    frame->show();
+    auto *label = net(2)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Drag to the AI chat input to reference this network"));
+
+    EXPECT_EQ(net(2)->makeAiReferenceDrag(label), nullptr);
+    window.chatShown = true;
+    std::unique_ptr<QDrag> drag(net(2)->makeAiReferenceDrag(label));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->mimeData()->data(QStringLiteral("darg_ai_project_tree")), QByteArray("QV110/Main#Network_2"));
+    EXPECT_FALSE(drag->pixmap().isNull());
+    drag.reset();
+
+    // A press and a move of the start-drag distance begin one drag per press.
+    const auto move = [label](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, label->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &event);
+        return label->findChildren<QDrag *>().size();
+    };
+    const QPoint start(4, 4);
+    const int distance = QApplication::startDragDistance();
+    for (bool shown : {false, true}) {
+        window.chatShown = shown;
+        qDeleteAll(label->findChildren<QDrag *>());
+        QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, start);
+        EXPECT_EQ(move(start + QPoint(distance - 1, 0)), 0) << shown;
+        EXPECT_EQ(move(start + QPoint(distance, 0)), shown ? 1 : 0) << shown;
+        EXPECT_EQ(move(start + QPoint(distance + 5, 0)), shown ? 1 : 0) << shown;
+        QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, start + QPoint(distance + 5, 0));
+    }
+}
+
+#include "EditorTest.moc"
