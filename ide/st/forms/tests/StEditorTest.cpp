@@ -2,6 +2,8 @@
 // variable panel and splitter, locations and the undo actions.
 #include "StFormsFixture.h"
 
+#include <project/SubsManager.h>
+
 #include <frames/VarPanelSplitter.h>
 #include <ladder/userFunInfo.h>
 #include <plcmodel/TypeTable.h>
@@ -334,6 +336,25 @@ TEST_F(StEditorTest, CallsOfTheTextResolveToBlocks)
     EXPECT_EQ(calls[2].instanceName, QStringLiteral("FC_1"));
     EXPECT_FALSE(calls[2].info->isFB);
     EXPECT_EQ(editor->callInfos().size(), 3u);
+}
+
+TEST_F(StEditorTest, AnInstanceOfAnAmbiguousTypeIsReportedAndTakesTheFirstBlock)
+{
+    StEditor *own = env->addBlock(3, QStringLiteral("Twin"));
+    ASSERT_NE(own, nullptr);
+    SubsManager *global = env->project->globalManager(3);
+    ASSERT_NE(global->newBlock(QStringLiteral("Twin"), global->pathPrefix(), 1, QString()), nullptr);
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    ASSERT_NE(editor, nullptr);
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n t : Twin;\nEND_VAR"));
+    setBody(editor, QStringLiteral("t();"));
+    env->messages.clear();
+    const QList<BlockCall> calls = editor->resolveBlockCalls();
+    const QString shown = env->messages.join('\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Function block not unique: Twin"))) << shown.toStdString();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].instanceName, QStringLiteral("t"));
+    EXPECT_NE(calls[0].block, nullptr);
 }
 
 TEST_F(StEditorTest, AiPasteIntoAFunctionBlockUndoesInOneStep)
