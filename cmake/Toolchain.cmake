@@ -19,3 +19,14 @@ if(QUORVANTIS_ASAN)
     add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address)
 endif()
+
+# A test build under ThreadSanitizer, for the paths that hand values between
+# threads (the online monitor): cmake -B build-tsan -DQUORVANTIS_TSAN=ON.
+option(QUORVANTIS_TSAN "Instrument every target with ThreadSanitizer" OFF)
+if(QUORVANTIS_TSAN)
+    if(QUORVANTIS_ASAN)
+        message(FATAL_ERROR "QUORVANTIS_TSAN and QUORVANTIS_ASAN exclude each other")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
