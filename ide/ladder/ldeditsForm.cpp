@@ -522,6 +522,7 @@ void ldeditsForm::clearProgram()
         n->deleteLater();
     }
     m_networks.clear();
+    m_instanceInfoCache.clear();
 }
 
 void ldeditsForm::newProgram()
@@ -729,6 +730,40 @@ QList<BlockCall> ldeditsForm::blockCalls() const
         call.instanceId = box->userFunInfo->callIndex;
         if (block)
             call.members = block->variables();
+        calls << call;
+    }
+    // Instances declared without a call box get a call record of their own,
+    // kept by name so that every query hands out the same one.
+    for (const ExtraVarEntry &entry : instanceVarEntries()) {
+        const QString name = entry.name.trimmed();
+        const bool called = std::any_of(calls.begin(), calls.end(), [&name](const BlockCall &c) {
+            return c.instanceName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (called || !m_projectMag)
+            continue;
+        const QString type = entry.typeText.trimmed();
+        QStringList paths = m_projectMag->blockPathsOfType(type, 3, m_plcProject);
+        if (paths.isEmpty()) {
+            if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))
+                if (userfunbase *builtIn = m_projectMag->blockForInstruction(definition, true))
+                    paths << builtIn->fullPath(true);
+        }
+        if (paths.size() != 1)
+            continue;
+        std::shared_ptr<userFunInfo> &info = m_instanceInfoCache[name.toUpper()];
+        if (!info) {
+            info = std::make_shared<userFunInfo>();
+            info->funpath = paths.first();
+            info->instname = name;
+            info->isFB = true;
+        }
+        BlockCall call;
+        call.instanceName = name;
+        call.block = m_projectMag->findProgramBlock(info->funpath);
+        call.info = info;
+        call.instanceId = info->callIndex;
+        if (call.block)
+            call.members = call.block->variables();
         calls << call;
     }
     return calls;

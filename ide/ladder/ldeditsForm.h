@@ -360,6 +360,8 @@ private:
     QSet<QString> m_jumpTargets;
     bool m_jumpTargetsValid = false;
     QList<ExtraVarEntry> m_pendingInstanceDecls;
+    // Call records of instances declared without a call box, by upper-case name.
+    mutable QHash<QString, std::shared_ptr<userFunInfo>> m_instanceInfoCache;
     networkselectCtrl *m_networkManager = nullptr;
 };
 

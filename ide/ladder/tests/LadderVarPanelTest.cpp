@@ -168,7 +168,8 @@ protected:
 
 // A function block's instances: those its panel declares come first, then the
 // assistant's pending declarations, then the call boxes; the first of a name
-// wins, and a declared instance of a known block resolves like a called one.
+// wins, and a declared instance of a known block is listed and resolves like a
+// called one.
 TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
 {
     openFrame(3);
@@ -219,7 +220,18 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
         EXPECT_EQ(c.block, motor) << c.instanceName.toStdString();
         EXPECT_EQ(c.members.size(), 2u) << c.instanceName.toStdString();
     }
-    EXPECT_EQ(collected, (QStringList{"VALVE+", "drum+", "pump", "spare"}));
+    EXPECT_EQ(collected, (QStringList{"VALVE+", "drum+", "pump+", "spare+"}));
+
+    // A declared instance without a call box has one call record for good.
+    QStringList calls;
+    for (const BlockCall &c : editor->blockCalls())
+        calls << c.instanceName;
+    EXPECT_EQ(calls, (QStringList{"VALVE", "drum", "pump", "spare"}));
+    const std::shared_ptr<userFunInfo> pump = editor->blockCalls().at(2).info;
+    ASSERT_NE(pump, nullptr);
+    EXPECT_TRUE(pump->isFB);
+    EXPECT_EQ(pump->funpath, motor->fullPath(true));
+    EXPECT_EQ(editor->blockCalls().at(2).info, pump);
 
     // Pending declarations that the panel or a call box now holds are dropped.
     editor->prunePendingInstanceDecls();
