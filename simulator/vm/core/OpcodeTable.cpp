@@ -5,6 +5,7 @@
 #include <quillon/codewords/FixedInstructions.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -124,6 +125,11 @@ OpcodeTable::OpcodeTable()
         }
     }
 
+    std::fill(std::begin(m_byWord), std::end(m_byWord), kNoEntry);
+    for (int i = 0; i < kOpcodeCount; ++i)
+        m_byWord[m_entries[i].opcode] = quint16(i);
+    m_byWord[0] = kNoEntry;
+
     int entry = 0;
     for (int h = 0; h <= 256; ++h) {
         while (entry < kOpcodeCount && (m_entries[entry].opcode >> 8) < h)
@@ -149,18 +155,6 @@ const OpcodeTable &OpcodeTable::instance()
 {
     static const OpcodeTable table;
     return table;
-}
-
-const OpcodeEntry *OpcodeTable::lookup(quint16 word) const
-{
-    if (word == 0)
-        return nullptr;
-    const int h = word >> 8;
-    const OpcodeEntry *first = m_entries + m_index[h];
-    const OpcodeEntry *last = m_entries + m_index[h + 1];
-    const OpcodeEntry *e = std::lower_bound(first, last, word,
-                                            [](const OpcodeEntry &x, quint16 w) { return x.opcode < w; });
-    return e != last && e->opcode == word ? e : nullptr;
 }
 
 const OpcodeEntry *opcodeLookup(quint16 word)

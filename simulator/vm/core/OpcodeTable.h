@@ -73,7 +73,11 @@ public:
     int size() const { return kOpcodeCount; }
     const OpcodeEntry &at(int i) const { return m_entries[i]; }
     // Entry of a code word, or nullptr; code word 0 is never found.
-    const OpcodeEntry *lookup(quint16 word) const;
+    const OpcodeEntry *lookup(quint16 word) const
+    {
+        const quint16 i = m_byWord[word];
+        return i == kNoEntry ? nullptr : m_entries + i;
+    }
     // Index of the first entry with high byte >= h, h = 0..256.
     quint16 firstOfHighByte(int h) const { return m_index[h]; }
     // The compact codes the interpreter runs without a table lookup
@@ -90,6 +94,9 @@ private:
     quint16 m_index[257];
     OpcodeEntry m_compact[256];
     QVector<quint16> m_unlisted;
+    // Entry index of every code word, kNoEntry for a word that is no opcode.
+    static constexpr quint16 kNoEntry = 0xFFFF;
+    quint16 m_byWord[65536];
 };
 
 const OpcodeEntry *opcodeLookup(quint16 word);
