@@ -2,6 +2,7 @@
 
 #include "OpcodeTable.h"
 #include "Operands.h"
+#include "Predecoded.h"
 #include "VariableOperands.h"
 #include <vm/logic/BasicLogic.h>
 
@@ -38,7 +39,134 @@ int takeCount(VmContext &ctx)
     return std::max(0, int(qint16(vmReadImmediate16(ctx))));
 }
 
+qint32 wordOperand(const quint8 *memory, const PredecodedStep &s, int i)
+{
+    return (s.bits >> i) & 1 ? s.operand[i] : qint16(readLe16(memory + s.operand[i]));
+}
+
+bool wordRelation(int low, qint16 a, qint16 b)
+{
+    switch ((low & 0xF) >> 1) {
+    case 0: return a == b;
+    case 1: return a > b;
+    case 2: return a < b;
+    case 4: return a != b;
+    case 5: return a <= b;
+    default: return a >= b;
+    }
+}
+
+// Runs an instruction of a pre-decoded shape as its handler would, leaving
+// codePointer to the caller. Returns the code words run, a constant of each
+// shape, so that the next position never waits for the step's memory; 0
+// (nothing done) for the shapes that run through their handler, and where
+// the state asks for what only the handler does.
+inline int runShape(VmContext &ctx, const PredecodedStep &s, quint8 *memory)
+{
+    using Step = PredecodedStep;
+    quint8 &acc = ctx.accumulator;
+    switch (s.shape) {
+    case Step::Decode:
+    case Step::Dispatch:
+        return 0;
+    case Step::LoadBit:
+        vmPushResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        return shapeWords(Step::LoadBit);
+    case Step::AndBit:
+        vmAndResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        return shapeWords(Step::AndBit);
+    case Step::OrBit:
+        vmOrResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        return shapeWords(Step::OrBit);
+    case Step::OutBit:
+        if (acc & 1)
+            memory[s.operand[0]] |= s.bits;
+        else
+            memory[s.operand[0]] &= quint8(~s.bits);
+        return shapeWords(Step::OutBit);
+    case Step::SetBit:
+        if (acc & 1) {
+            if (ctx.inStepSection)
+                return 0;  // a step transfer
+            memory[s.operand[0]] |= s.bits;
+        }
+        return shapeWords(Step::SetBit);
+    case Step::ResetBit:
+        if (acc & 1)
+            memory[s.operand[0]] &= quint8(~s.bits);
+        return shapeWords(Step::ResetBit);
+    case Step::Block:
+        vmBlockOperation(ctx, quint16(s.operand[0]));
+        return shapeWords(Step::Block);
+    case Step::AddWord:
+        if (acc & 1)
+            writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) + wordOperand(memory, s, 1)));
+        return shapeWords(Step::AddWord);
+    case Step::SubtractWord:
+        if (acc & 1)
+            writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) - wordOperand(memory, s, 1)));
+        return shapeWords(Step::SubtractWord);
+    case Step::MoveWord:
+        if (acc & 1)
+            writeLe16(memory + s.operand[1], quint16(wordOperand(memory, s, 0)));
+        return shapeWords(Step::MoveWord);
+    case Step::IncrementWord:
+        if (acc & 1)
+            writeLe16(memory + s.operand[0], quint16(readLe16(memory + s.operand[0]) + 1));
+        return shapeWords(Step::IncrementWord);
+    case Step::CompareWord: {
+        const bool c = wordRelation(s.mode, qint16(wordOperand(memory, s, 0)), qint16(wordOperand(memory, s, 1)));
+        switch (s.mode >> 4) {
+        case 0xD:
+            // A load under a step section or master control combines with their state.
+            if (ctx.inStepSection || ctx.inMasterControl == 1)
+                return 0;
+            vmPushResult(ctx, c);
+            break;
+        case 0xE:
+            vmAndResult(ctx, c);
+            break;
+        default:
+            vmOrResult(ctx, c);
+            break;
+        }
+        return shapeWords(Step::CompareWord);
+    }
+    }
+    return 0;
+}
+
 } // namespace
+
+const OpcodeEntry *vmDispatchedEntry(quint16 w)
+{
+    const OpcodeTable &table = OpcodeTable::instance();
+    switch (w >> 8) {
+    case 0x00:
+        if (table.compact(w).handler)
+            return &table.compact(w);
+        if (w == CodeWord::End || w == CodeWord::Fend || w == CodeWord::Iret)
+            return nullptr;
+        break;
+    case CodeWord::Ld >> 8:
+        if (CodeWord::isDirectContact(w))
+            return nullptr;
+        break;
+    case CodeWord::OutTimerConst >> 8:
+    case CodeWord::OutTimerReg >> 8:
+    case CodeWord::OutCounterConst >> 8:
+    case CodeWord::OutCounterReg >> 8:
+    case CodeWord::HeaderP >> 8:
+    case CodeWord::Nop >> 8:
+        return nullptr;
+    default:
+        if (CodeWord::isStepLoad(w))
+            return nullptr;
+        break;
+    }
+    const OpcodeEntry *e = table.lookup(w);
+    return e && e->handler ? e : nullptr;
+}
 
 void vmSkipInstruction(VmContext &ctx, const OpcodeTraits &traits)
 {
@@ -97,80 +225,114 @@ void vmDispatch(VmContext &ctx)
     runEntry(ctx, *e, word);
 }
 
+namespace {
+
+// The code word at codePointer decoded as it runs; false at the end of the scan.
+bool runDecoded(VmContext &ctx)
+{
+    const quint16 w = *ctx.codePointer;
+    if (const OpcodeEntry *e = vmDispatchedEntry(w)) {
+        ++ctx.codePointer;
+        runEntry(ctx, *e, w);
+        return true;
+    }
+    switch (w >> 8) {
+    case 0x00:
+        if (w == CodeWord::End || w == CodeWord::Fend)
+            return false;
+        if (w == CodeWord::Iret) {
+            if (ctx.host)
+                ctx.host->copyOutputImages(ctx);
+            return false;
+        }
+        break;
+    case CodeWord::Ld >> 8:
+        if (CodeWord::isDirectContact(w)) {
+            ++ctx.codePointer;
+            vmCompactContact(ctx, w);
+            return true;
+        }
+        break;
+    case CodeWord::OutTimerConst >> 8:
+    case CodeWord::OutTimerReg >> 8:
+        ++ctx.codePointer;
+        vmCompactTimerCoil(ctx, w);
+        return true;
+    case CodeWord::OutCounterConst >> 8:
+    case CodeWord::OutCounterReg >> 8:
+        ++ctx.codePointer;
+        vmCompactCounterCoil(ctx, w);
+        return true;
+    case CodeWord::HeaderP >> 8:
+        ++ctx.codePointer;
+        return true;
+    case (CodeWord::StepLoad >> 8) + 0:
+    case (CodeWord::StepLoad >> 8) + 1:
+    case (CodeWord::StepLoad >> 8) + 2:
+    case (CodeWord::StepLoad >> 8) + 3:
+        static_assert(CodeWord::StepLoadLast >> 8 == (CodeWord::StepLoad >> 8) + 3, "four step pages");
+        ++ctx.codePointer;
+        vmStepLoad(ctx, w);
+        return true;
+    case CodeWord::Nop >> 8:
+        ++ctx.codePointer;
+        if (CodeWord::isBlockOperation(w))
+            vmBlockOperation(ctx, w);
+        else
+            vmOperationError(ctx, Device::SM_InvalidCode, VmError::InvalidCode);
+        return true;
+    default:
+        break;
+    }
+    vmDispatch(ctx);  // no instruction: the error of a code without handler
+    return true;
+}
+
+} // namespace
+
 void vmRunScan(VmContext &ctx, const quint16 *begin)
 {
-    const OpcodeTable &table = OpcodeTable::instance();
-    ctx.codePointer = begin;
+    quint8 *memory = plcBitMemory();
+    ctx.memory = memory;
     ctx.loopsActive = 0;
+    const VmBreakpointHook *breakpoints = ctx.breakpointEngine.get();
+    // The code pointer lives here while pre-decoded shapes run, and in ctx
+    // for every handler.
+    const quint16 *pc = begin;
     unsigned untilBreakCheck = ScanBreak::kInterval;
     for (;;) {
-        if (ctx.breakpointEngine && ctx.breakpointEngine->isActive())
-            ctx.breakpointEngine->checkPosition(ctx.positionOf(ctx.codePointer));
-        const quint16 w = *ctx.codePointer;
-        ctx.operandPointer = ctx.codePointer + 1;
-        switch (w >> 8) {
-        case 0x00: {
-            const OpcodeEntry &e = table.compact(w);
-            if (e.handler) {
-                ++ctx.codePointer;
-                runEntry(ctx, e, w);
-            } else if (w == CodeWord::End || w == CodeWord::Fend) {
-                return;
-            } else if (w == CodeWord::Iret) {
-                if (ctx.host)
-                    ctx.host->copyOutputImages(ctx);
-                return;
-            } else {
-                vmDispatch(ctx);
-            }
-            break;
+        if (breakpoints && breakpoints->isActive()) {
+            ctx.codePointer = pc;
+            ctx.breakpointEngine->checkPosition(ctx.positionOf(pc));
         }
-        case CodeWord::Ld >> 8:
-            if (CodeWord::isDirectContact(w)) {
+        ctx.operandPointer = pc + 1;
+        const PredecodedStep *step = ctx.predecoded.stepAt(pc);
+        if (const int words = step ? runShape(ctx, *step, memory) : 0) {
+            pc += words;
+        } else {
+            ctx.codePointer = pc;
+            bool more;
+            if (step && step->shape == PredecodedStep::Dispatch) {
                 ++ctx.codePointer;
-                vmCompactContact(ctx, w);
+                runEntry(ctx, *ctx.predecoded.entryOf(step), *pc);
+                more = true;
             } else {
-                vmDispatch(ctx);
+                more = runDecoded(ctx);
             }
-            break;
-        case CodeWord::OutTimerConst >> 8:
-        case CodeWord::OutTimerReg >> 8:
-            ++ctx.codePointer;
-            vmCompactTimerCoil(ctx, w);
-            break;
-        case CodeWord::OutCounterConst >> 8:
-        case CodeWord::OutCounterReg >> 8:
-            ++ctx.codePointer;
-            vmCompactCounterCoil(ctx, w);
-            break;
-        case CodeWord::HeaderP >> 8:
-            ++ctx.codePointer;
-            break;
-        case (CodeWord::StepLoad >> 8) + 0:
-        case (CodeWord::StepLoad >> 8) + 1:
-        case (CodeWord::StepLoad >> 8) + 2:
-        case (CodeWord::StepLoad >> 8) + 3:
-            static_assert(CodeWord::StepLoadLast >> 8 == (CodeWord::StepLoad >> 8) + 3, "four step pages");
-            ++ctx.codePointer;
-            vmStepLoad(ctx, w);
-            break;
-        case CodeWord::Nop >> 8:
-            ++ctx.codePointer;
-            if (CodeWord::isBlockOperation(w))
-                vmBlockOperation(ctx, w);
-            else
-                vmOperationError(ctx, Device::SM_InvalidCode, VmError::InvalidCode);
-            break;
-        default:
-            vmDispatch(ctx);
-            break;
+            pc = ctx.codePointer;
+            if (!more)
+                return;
         }
-        if (ctx.state != PlcRun)
+        if (ctx.state != PlcRun) {
+            ctx.codePointer = pc;
             return;
+        }
         if (--untilBreakCheck == 0) {
             untilBreakCheck = ScanBreak::kInterval;
-            if (ctx.scanBreak.requested())
+            if (ctx.scanBreak.requested()) {
+                ctx.codePointer = pc;
                 return;
+            }
         }
     }
 }

@@ -10,6 +10,9 @@ void vmDispatch(VmContext &ctx);
 // Moves codePointer, on the word after a code word, past the operands that
 // `traits` describe.
 void vmSkipInstruction(VmContext &ctx, const OpcodeTraits &traits);
+// The table entry the scan dispatches code word w to, or nullptr when the
+// scan runs w itself or stops at it.
+const OpcodeEntry *vmDispatchedEntry(quint16 w);
 // Code words of the instruction at p as the interpreter steps over them
 // (at least 1); codePointer is left as it was.
 int vmInstructionWords(VmContext &ctx, const quint16 *p);

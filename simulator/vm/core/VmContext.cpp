@@ -11,10 +11,10 @@ VmContext::VmContext(PlcInstanceContext &instance, VmHost *vmHost)
 {
     programBufferA = instance.codeBufferA;
     programBufferB = instance.codeBufferB;
-    setProgram(programBufferA);
-    localWindow.saveBuffer = instance.localSaveBuffer;
     // The table and its index are built once for the process.
     (void)OpcodeTable::instance();
+    setProgram(programBufferA);
+    localWindow.saveBuffer = instance.localSaveBuffer;
     vmResetLocals(*this);
 }
 
@@ -45,6 +45,7 @@ void VmContext::setProgram(const quint16 *begin)
                                      ? programBufferB
                                      : programBufferA;
     programEnd = bufferStart + PlcInstanceContext::kCodeWords;
+    predecoded.build(*this, predecode);
 }
 
 void vmOperationError(VmContext &ctx, quint16 errorBit, quint16 code)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlcInstanceContext.h"
+#include "Predecoded.h"
 
 #include <linkprotocol/PLCRunState.h>
 #include <quillon/codewords/CodeWords.h>
@@ -228,6 +229,14 @@ struct VmContext
     // buffer that holds programBegin.
     const quint16 *programEnd = nullptr;
 
+    // The current program decoded once for the scan, rebuilt by setProgram.
+    PredecodedProgram predecoded;
+    // False leaves every code word to the run-time decode: the tests run
+    // their tables both ways.
+    bool predecode = true;
+    // The device image of the running scan, taken when the scan starts.
+    quint8 *memory = nullptr;
+
     VmHost *host = nullptr;
     ScanBreak scanBreak;
     // Program-variable operands; none until a program model is attached.
@@ -235,7 +244,8 @@ struct VmContext
 
     // Code position of a pointer: words from programBegin.
     quint32 positionOf(const quint16 *p) const { return quint32(p - programBegin); }
-    // Makes `begin` (inside buffer A or B) the current program.
+    // Makes `begin` (inside buffer A or B) the current program and decodes
+    // it for the scan: call it again whenever the code words change.
     void setProgram(const quint16 *begin);
 };
 

@@ -23,6 +23,8 @@ VmFixture::VmFixture()
     heapInit();
     ctx = std::make_unique<VmContext>(*instance, &host);
     ctx->state = PlcRun;
+    // The test program runs a second time with every code word decoded at run time.
+    ctx->predecode = !qEnvironmentVariableIsSet("QUORVANTIS_VM_RUNTIME_DECODE");
 }
 
 VmFixture::~VmFixture()

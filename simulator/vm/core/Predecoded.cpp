@@ -1,0 +1,162 @@
+#include "Predecoded.h"
+
+#include "Interpreter.h"
+#include "VmContext.h"
+
+#include <quillon/codewords/CodeWords.h>
+
+#include <algorithm>
+
+namespace {
+
+using Step = PredecodedStep;
+
+// A bit the run-time decode always finds at the same place: the local
+// window relocates SM bits inside its bounds, and those bounds never move.
+bool fixedBit(quint16 bit)
+{
+    const LocalWindow window;
+    const int n = bit - Device::kSystemBit;
+    return bit < Device::kSystemBit || n < window.bitLo || n >= window.bitHi;
+}
+
+// A bit output needs no write rule below the system bits.
+bool plainOutputBit(quint16 bit)
+{
+    return bit < Device::kSystemBit;
+}
+
+void setBit(Step &s, Step::Shape shape, quint16 bit)
+{
+    s.shape = shape;
+    s.operand[0] = bit >> 3;
+    s.bits = quint8(1u << (bit & 7));
+}
+
+// A D register below the system words: never relocated, always inside the
+// image, and without write rules.
+bool plainDataWord(quint16 g, quint16 h, int &offset)
+{
+    if (operandKind(g, h) != OperandKind::DataWord)
+        return false;
+    const int raw = operandValue(g, h) + Device::kDataBytes;
+    if (raw + 2 > Device::kSystemWordBytes)
+        return false;
+    offset = raw & ~1;
+    return true;
+}
+
+// A 16-bit source: a D register or a 16-bit constant.
+bool wordSource(Step &s, const quint16 *p, int i)
+{
+    if (operandKind(p[0], p[1]) == OperandKind::Const16) {
+        s.operand[i] = qint16(operandValue(p[0], p[1]));
+        s.bits |= quint8(1u << i);
+        return true;
+    }
+    return plainDataWord(p[0], p[1], s.operand[i]);
+}
+
+bool wordDestination(Step &s, const quint16 *p, int i)
+{
+    return plainDataWord(p[0], p[1], s.operand[i]);
+}
+
+// The 16-bit comparison contacts: LD, AND and OR pages, six relations each.
+bool isWordComparison(quint16 w)
+{
+    const int page = w & 0xFFF0;
+    const int relation = (w & 0xF) >> 1;
+    return (page == 0x01D0 || page == 0x01E0 || page == 0x01F0) && !(w & 1) && relation != 3 && relation <= 6;
+}
+
+// The shape of the instruction at p, whose operands must end before `room`
+// words are used up.
+Step decodeAt(const quint16 *p, int room)
+{
+    Step s;
+    const quint16 w = p[0];
+    if (CodeWord::isDirectContact(w)) {
+        const int function = CodeWord::contactOperation(w);
+        if (function <= 7 && fixedBit(p[1])) {
+            setBit(s, function < 4 ? Step::LoadBit : function < 6 ? Step::AndBit : Step::OrBit, p[1]);
+            s.mode = quint8(function & 1);
+        }
+        return s;
+    }
+    switch (w) {
+    case CodeWord::Out:
+    case CodeWord::Set:
+    case CodeWord::Rst:
+        if (plainOutputBit(p[1]))
+            setBit(s, w == CodeWord::Out ? Step::OutBit : w == CodeWord::Set ? Step::SetBit : Step::ResetBit, p[1]);
+        break;
+    case 0x0038:  // ADD
+    case 0x003A:  // SUB
+        if (room >= shapeWords(Step::AddWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1) && wordDestination(s, p + 5, 2)) {
+            s.shape = w == 0x0038 ? Step::AddWord : Step::SubtractWord;
+        }
+        break;
+    case 0x0028:  // MOV
+        if (room >= shapeWords(Step::MoveWord) && wordSource(s, p + 1, 0) && wordDestination(s, p + 3, 1)) {
+            s.shape = Step::MoveWord;
+        }
+        break;
+    case 0x0040:  // INC
+        if (room >= shapeWords(Step::IncrementWord) && wordDestination(s, p + 1, 0)) {
+            s.shape = Step::IncrementWord;
+        }
+        break;
+    default:
+        if (isWordComparison(w) && room >= shapeWords(Step::CompareWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1)) {
+            s.shape = Step::CompareWord;
+            s.mode = quint8(w & 0xFF);
+        }
+        break;
+    }
+    if (s.shape != Step::Decode)
+        return s;
+    s = Step();
+    if (CodeWord::isBlockOperation(w)) {
+        s.shape = Step::Block;
+        s.operand[0] = w;
+    } else if (vmDispatchedEntry(w)) {
+        s.shape = Step::Dispatch;
+    }
+    return s;
+}
+
+} // namespace
+
+PredecodedProgram::PredecodedProgram()
+    : m_steps(new PredecodedStep[kSteps])
+    , m_entries(new const OpcodeEntry *[kSteps]())
+{
+}
+
+void PredecodedProgram::build(VmContext &ctx, bool enabled)
+{
+    std::fill(m_steps.get(), m_steps.get() + m_used, PredecodedStep());
+    std::fill(m_entries.get(), m_entries.get() + m_used, nullptr);
+    m_used = 0;
+    m_begin = ctx.programBegin;
+    if (!enabled)
+        return;
+    const int words = int(ctx.programEnd - ctx.programBegin);
+    // The marker scan's walk: every instruction from the first word to END.
+    // A jump into the middle of an instruction finds no shape there and is
+    // decoded at run time.
+    int i = 0;
+    while (i < words && m_begin[i] != CodeWord::End) {
+        const quint16 w = m_begin[i];
+        if (CodeWord::interruptIndex(w) >= 0) {
+            i += CodeWord::InterruptHeaderWords;
+            continue;
+        }
+        m_steps[i] = decodeAt(m_begin + i, words - i);
+        if (m_steps[i].shape == PredecodedStep::Dispatch)
+            m_entries[i] = vmDispatchedEntry(w);
+        i += vmInstructionWords(ctx, m_begin + i);
+    }
+    m_used = std::min(i + 1, words);
+}

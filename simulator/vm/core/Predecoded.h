@@ -1,0 +1,87 @@
+#pragma once
+
+#include "PlcInstanceContext.h"
+
+#include <memory>
+
+struct VmContext;
+struct OpcodeEntry;
+
+// One code position of the current program as the loader decoded it once:
+// the shape the interpreter runs it in, with its operands resolved to image
+// offsets or constants. Only operands whose place is fixed by the code words
+// alone get a shape of their own; index registers, pointers, the relocated
+// SM/SD window, system devices with write rules and program variables stay
+// with the run-time decode, which checks them at every run as before.
+struct PredecodedStep
+{
+    enum Shape : quint8 {
+        Decode,         // the interpreter decodes the code word when it runs
+        Dispatch,       // a table instruction with its entry resolved
+        LoadBit,        // LD/LDI: `mode` 1 inverts
+        AndBit,         // AND/ANI
+        OrBit,          // OR/ORI
+        OutBit,
+        SetBit,
+        ResetBit,
+        Block,          // ANB ORB MPS MRD MPP INV NOP; operand[0] is the code word
+        AddWord,        // gated 16-bit forms over D registers and constants
+        SubtractWord,
+        MoveWord,
+        IncrementWord,
+        CompareWord,    // 16-bit comparison contacts; `mode` is the code word's low byte
+    };
+
+    Shape shape = Decode;
+    quint8 mode = 0;
+    // Bit shapes: the bit's mask in its byte. Word shapes: bit i set when
+    // operand i is a constant.
+    quint8 bits = 0;
+    qint32 operand[3] = {};  // image byte offsets, or constants
+};
+
+// Code words of an instruction of each shape that runs without its handler,
+// its own included.
+constexpr int shapeWords(PredecodedStep::Shape shape)
+{
+    switch (shape) {
+    case PredecodedStep::Block: return 1;
+    case PredecodedStep::LoadBit: case PredecodedStep::AndBit: case PredecodedStep::OrBit:
+    case PredecodedStep::OutBit: case PredecodedStep::SetBit: case PredecodedStep::ResetBit:
+        return 2;
+    case PredecodedStep::IncrementWord: return 3;
+    case PredecodedStep::MoveWord: case PredecodedStep::CompareWord: return 5;
+    case PredecodedStep::AddWord: case PredecodedStep::SubtractWord: return 7;
+    default: return 0;
+    }
+}
+
+// The pre-decoded form of the current program, indexed by code position
+// from programBegin. Built by VmContext::setProgram, that is on every
+// download; the table is allocated once, so a scan never allocates.
+class PredecodedProgram
+{
+public:
+    static constexpr int kSteps = PlcInstanceContext::kCodeWords + PlcInstanceContext::kGuardWords;
+
+    PredecodedProgram();
+    // Decodes the instructions of ctx's program from programBegin to END;
+    // with `enabled` false every position is left to the run-time decode.
+    void build(VmContext &ctx, bool enabled);
+
+    // The step of the code word at p, or nullptr outside the program.
+    const PredecodedStep *stepAt(const quint16 *p) const
+    {
+        const size_t i = size_t(p - m_begin);
+        return i < size_t(kSteps) ? &m_steps[i] : nullptr;
+    }
+    // The table entry of a Dispatch step (kept apart: the shapes the scan
+    // runs most stay small).
+    const OpcodeEntry *entryOf(const PredecodedStep *step) const { return m_entries[step - m_steps.get()]; }
+
+private:
+    std::unique_ptr<PredecodedStep[]> m_steps;
+    std::unique_ptr<const OpcodeEntry *[]> m_entries;
+    const quint16 *m_begin = nullptr;
+    int m_used = 0;  // positions that may hold a shape
+};

@@ -1,0 +1,127 @@
+#include "VmFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace Asm;
+
+namespace {
+
+constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, INC = 0x0040, MC = 0x000A, MCR = CodeWord::Mcr;
+
+// What a scan leaves behind, for comparing the pre-decoded scan with the
+// run-time decode of the same program.
+struct Outcome
+{
+    std::vector<quint8> image;
+    quint8 accumulator = 0;
+    quint32 state = 0;
+    std::vector<std::pair<quint16, quint16>> errors;
+
+    bool operator==(const Outcome &o) const
+    {
+        return image == o.image && accumulator == o.accumulator && state == o.state && errors == o.errors;
+    }
+};
+
+class Predecoded : public VmFixture
+{
+protected:
+    // Three scans from a device image of pseudo-random bytes.
+    Outcome runFrom(const Program &p, quint32 seed, bool predecode)
+    {
+        std::fill(ctx->edgeMemory.begin(), ctx->edgeMemory.end(), quint8(0));
+        host.errors.clear();
+        ctx->state = PlcRun;
+        ctx->accumulator = 0;
+        ctx->predecode = predecode;
+        quint8 *image = vmImage();
+        for (int i = 0; i < Device::kImageSize; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            image[i] = quint8(seed >> 16);
+        }
+        // Index registers stay small, so indexed forms land inside the image;
+        // SM0 is on, as in Run.
+        for (int z = 0; z < 2; ++z)
+            plcWriteU16(Device::sdOffset(Device::SD_Z0 + z), 2);
+        plcBitSet(SM(0));
+        load(p);
+        scan(3);
+        Outcome o;
+        o.image.assign(image, image + Device::kImageSize);
+        o.accumulator = ctx->accumulator;
+        o.state = ctx->state;
+        for (const TestHost::Error &e : host.errors)
+            o.errors.push_back({e.bit, e.code});
+        return o;
+    }
+
+    void expectBothPathsAgree(const std::string &name, const Program &p)
+    {
+        for (quint32 seed : {1u, 77u, 4242u}) {
+            const Outcome decoded = runFrom(p, seed, false);
+            const Outcome predecoded = runFrom(p, seed, true);
+            EXPECT_TRUE(predecoded == decoded) << name << ", seed " << seed;
+        }
+    }
+};
+
+// Every pre-decoded shape, beside the operands and states it leaves to the
+// run-time decode, leaves the image, the accumulator, the state and the
+// errors exactly as the run-time decode does.
+TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
+{
+    const std::vector<std::pair<std::string, Program>> cases = {
+        {"contacts and coils", Program{w({LD, X(1), AND, M(5), ORI, M(900), OUT, Y(3), LDI, X(2), ANI, S(4), OR,
+                                          M(7), SET, M(20), LD, SM(0), RST, M(21), END})}},
+        {"block operations", Program{w({LD, X(0), LD, X(1), ORB, LD, M(2), ANB, MPS, AND, M(3), OUT, Y(0), MRD,
+                                        INV, OUT, Y(1), MPP, OUT, Y(2), NOP, END})}},
+        {"relocated and system bits", Program{w({LD, SM(600), OUT, SM(300), LDI, SM(900), SET, SM(301), RST,
+                                                 SM(302), OUT, M(1), END})}},
+        {"word arithmetic", Program{w({LD, SM(0), ADD}), D(0), k(3), D(1), w({ADD}), k(-5), D(2), D(3), w({SUB}),
+                                    D(4), D(5), D(6), w({MOV}), k(7), D(7), w({MOV}), D(8), D(7999), w({INC}), D(9),
+                                    w({END})}},
+        {"gated off", Program{w({LDI, SM(0), ADD}), D(0), D(1), D(2), w({MOV}), D(3), D(4), w({INC}), D(5),
+                              w({END})}},
+        {"operands left to the run-time decode",
+         Program{w({LD, SM(0), ADD}), D(0), k(1), SD(100), w({MOV}), k32(70000), D(10), w({MOV}), D(11), k(4),
+                 w({INC}), op(OperandKind::IndexedWord, 20), w({ADD}), D(8000), k(1), D(12), w({MOV}), kn(4, 2, 0),
+                 D(13), w({END})}},
+        {"step section", Program{w({stepLoad(10), LD, X(0), SET, S(11), 0x01D0}), D(0), D(1),
+                                 w({OUT, M(0), RET, LD, X(0), SET, M(1), END})}},
+        {"master control", Program{w({LD, X(0), MC}), k(0), w({0x01D4}), D(0), D(1), w({OUT, M(0), MCR, 0, 0x01D0}),
+                                   k(1), k(1), w({OUT, M(1), END})}},
+    };
+    for (const auto &c : cases)
+        expectBothPathsAgree(c.first, c.second);
+
+    // The comparison contacts: every relation in its load, AND and OR forms.
+    for (quint16 page : {0x01D0, 0x01E0, 0x01F0}) {
+        for (quint16 relation : {0x0, 0x2, 0x4, 0x8, 0xA, 0xC}) {
+            const quint16 code = quint16(page | relation);
+            expectBothPathsAgree("comparison " + std::to_string(code),
+                                 Program{w({LD, X(0), code}), D(0), D(1), w({OUT, M(0), LD, X(1), code}), D(2), k(-3),
+                                         w({OUT, M(1), LDI, X(1), code}), D(3), D(3), w({OUT, M(2), LD, X(2), code}),
+                                         k(5), k(5), w({OUT, M(3), END})});
+        }
+    }
+}
+
+// A new program in the same buffer is decoded again: nothing of the shapes
+// of the old one runs.
+TEST_F(Predecoded, NewProgramReplacesTheOldShapes)
+{
+    setBit(SM(0), true);
+    load(Program{w({LD, SM(0), ADD}), D(0), k(3), D(1), w({END})});
+    scan();
+    EXPECT_EQ(d(1), 3);
+    load(Program{w({LD, SM(0), MOV}), k(9), D(2), w({OUT, Y(0), END})});
+    setD(1, 0);
+    scan();
+    EXPECT_EQ(d(1), 0);
+    EXPECT_EQ(d(2), 9);
+    EXPECT_TRUE(bit(Y(0)));
+    expectNoError();
+}
+
+} // namespace
