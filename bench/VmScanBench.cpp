@@ -191,6 +191,7 @@ void runScans(benchmark::State &state, const Words &program, Native native)
     {
         VmContext ctx(*instance);
         std::copy(program.begin(), program.end(), ctx.programBufferA);
+        ctx.predecode = state.range(0) != 0;
         ctx.setProgram(ctx.programBufferA);
         ctx.state = PlcRun;
         plcBitSet(kSm0);
@@ -240,7 +241,26 @@ void BM_ScanArithmeticAndMoves(benchmark::State &state)
     runScans(state, mixedProgram(), [&rungs](NativeImage &m) { nativeMixed(m, rungs); });
 }
 
+// The decode a download pays once: setting the 10,000-step program.
+void BM_SetProgram(benchmark::State &state)
+{
+    const Words program = basicProgram();
+    auto instance = std::make_unique<PlcInstanceContext>();
+    PlcInstanceContext::setCurrent(instance.get());
+    {
+        VmContext ctx(*instance);
+        std::copy(program.begin(), program.end(), ctx.programBufferA);
+        for (auto _ : state) {
+            ctx.setProgram(ctx.programBufferA);
+            benchmark::ClobberMemory();
+        }
+    }
+    PlcInstanceContext::setCurrent(nullptr);
+}
+
 } // namespace
 
-BENCHMARK(BM_ScanContactsAndCoils);
-BENCHMARK(BM_ScanArithmeticAndMoves);
+// Argument 1: the program decoded once when set; 0: every word decoded as it runs.
+BENCHMARK(BM_ScanContactsAndCoils)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanArithmeticAndMoves)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);

@@ -138,6 +138,7 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, quint8 *memory)
 
 } // namespace
 
+// The routes of runDecoded: the words it runs itself or stops at get none.
 const OpcodeEntry *vmDispatchedEntry(quint16 w)
 {
     const OpcodeTable &table = OpcodeTable::instance();
@@ -227,45 +228,49 @@ void vmDispatch(VmContext &ctx)
 
 namespace {
 
-// The code word at codePointer decoded as it runs; false at the end of the scan.
-bool runDecoded(VmContext &ctx)
+// The code word at codePointer decoded as it runs; false at the end of the
+// scan. vmDispatchedEntry gives the same routes to the pre-decoder.
+bool runDecoded(VmContext &ctx, const OpcodeTable &table)
 {
     const quint16 w = *ctx.codePointer;
-    if (const OpcodeEntry *e = vmDispatchedEntry(w)) {
-        ++ctx.codePointer;
-        runEntry(ctx, *e, w);
-        return true;
-    }
     switch (w >> 8) {
-    case 0x00:
-        if (w == CodeWord::End || w == CodeWord::Fend)
+    case 0x00: {
+        const OpcodeEntry &e = table.compact(w);
+        if (e.handler) {
+            ++ctx.codePointer;
+            runEntry(ctx, e, w);
+        } else if (w == CodeWord::End || w == CodeWord::Fend) {
             return false;
-        if (w == CodeWord::Iret) {
+        } else if (w == CodeWord::Iret) {
             if (ctx.host)
                 ctx.host->copyOutputImages(ctx);
             return false;
+        } else {
+            vmDispatch(ctx);
         }
         break;
+    }
     case CodeWord::Ld >> 8:
         if (CodeWord::isDirectContact(w)) {
             ++ctx.codePointer;
             vmCompactContact(ctx, w);
-            return true;
+        } else {
+            vmDispatch(ctx);
         }
         break;
     case CodeWord::OutTimerConst >> 8:
     case CodeWord::OutTimerReg >> 8:
         ++ctx.codePointer;
         vmCompactTimerCoil(ctx, w);
-        return true;
+        break;
     case CodeWord::OutCounterConst >> 8:
     case CodeWord::OutCounterReg >> 8:
         ++ctx.codePointer;
         vmCompactCounterCoil(ctx, w);
-        return true;
+        break;
     case CodeWord::HeaderP >> 8:
         ++ctx.codePointer;
-        return true;
+        break;
     case (CodeWord::StepLoad >> 8) + 0:
     case (CodeWord::StepLoad >> 8) + 1:
     case (CodeWord::StepLoad >> 8) + 2:
@@ -273,18 +278,18 @@ bool runDecoded(VmContext &ctx)
         static_assert(CodeWord::StepLoadLast >> 8 == (CodeWord::StepLoad >> 8) + 3, "four step pages");
         ++ctx.codePointer;
         vmStepLoad(ctx, w);
-        return true;
+        break;
     case CodeWord::Nop >> 8:
         ++ctx.codePointer;
         if (CodeWord::isBlockOperation(w))
             vmBlockOperation(ctx, w);
         else
             vmOperationError(ctx, Device::SM_InvalidCode, VmError::InvalidCode);
-        return true;
+        break;
     default:
+        vmDispatch(ctx);
         break;
     }
-    vmDispatch(ctx);  // no instruction: the error of a code without handler
     return true;
 }
 
@@ -292,6 +297,7 @@ bool runDecoded(VmContext &ctx)
 
 void vmRunScan(VmContext &ctx, const quint16 *begin)
 {
+    const OpcodeTable &table = OpcodeTable::instance();
     quint8 *memory = plcBitMemory();
     ctx.memory = memory;
     ctx.loopsActive = 0;
@@ -317,7 +323,7 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
                 runEntry(ctx, *ctx.predecoded.entryOf(step), *pc);
                 more = true;
             } else {
-                more = runDecoded(ctx);
+                more = runDecoded(ctx, table);
             }
             pc = ctx.codePointer;
             if (!more)

@@ -20,6 +20,36 @@ protected:
     {
         ctx = std::make_unique<VmContext>(*instance, &firmware);
         ctx->state = PlcRun;
+        ctx->predecode = testsPredecode();
+    }
+
+    BreakpointEngine &breakAt(quint32 position)
+    {
+        ctx->breakpointEngine = std::make_unique<BreakpointEngine>();
+        auto &engine = static_cast<BreakpointEngine &>(*ctx->breakpointEngine);
+        auto record = std::make_unique<BreakpointRecord>();
+        record->id = 1;
+        record->position = position;
+        record->enabled = 1;
+        engine.addBreakpoint(std::move(record));
+        return engine;
+    }
+
+    // One scan on its own thread; true once it is held at a breakpoint.
+    bool scanUntilPaused(BreakpointEngine &engine, std::thread &scanThread)
+    {
+        PlcInstanceContext *memory = instance.get();
+        scanThread = std::thread([this, memory] {
+            PlcInstanceContext::setCurrent(memory);
+            vmRunScan(*ctx, ctx->programBegin);
+            PlcInstanceContext::setCurrent(nullptr);
+        });
+        for (int i = 0; i < 2000; ++i) {
+            if (engine.pauseState().paused)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     void tick(int ms)
@@ -111,6 +141,24 @@ TEST_F(WithFirmware, BreakpointHoldsTheScanUntilResumed)
     scanThread.join();
     EXPECT_TRUE(bit(M(0)));
     EXPECT_TRUE(bit(M(1)));
+}
+
+// A monitor write while the scan is held is what the words after the
+// breakpoint read, decoded once or not.
+TEST_F(WithFirmware, WriteDuringABreakpointIsReadAfterIt)
+{
+    // LD X0 OUT M0 (0-3), LD M5 ADD D0 K1 D1 (4-12), END
+    load(Program{w({LD, X(0), OUT, M(0), LD, M(5), 0x0038}), D(0), k(1), D(1), w({END})});
+    BreakpointEngine &engine = breakAt(4);
+    std::thread scanThread;
+    ASSERT_TRUE(scanUntilPaused(engine, scanThread));
+    EXPECT_EQ(engine.pauseState().position, 4);
+    setBit(M(5), true);
+    setD(0, 41);
+    engine.clearAll();
+    scanThread.join();
+    EXPECT_EQ(d(1), 42);
+    EXPECT_FALSE(bit(M(0)));
 }
 
 } // namespace

@@ -16,6 +16,11 @@ int TestHost::systemWordFlags(quint32 wordIndex) const
     return std::count(protectedWords.begin(), protectedWords.end(), wordIndex) ? 1 : -1;
 }
 
+bool testsPredecode()
+{
+    return !qEnvironmentVariableIsSet("QUORVANTIS_VM_RUNTIME_DECODE");
+}
+
 VmFixture::VmFixture()
     : instance(std::make_unique<PlcInstanceContext>())
 {
@@ -23,8 +28,7 @@ VmFixture::VmFixture()
     heapInit();
     ctx = std::make_unique<VmContext>(*instance, &host);
     ctx->state = PlcRun;
-    // The test program runs a second time with every code word decoded at run time.
-    ctx->predecode = !qEnvironmentVariableIsSet("QUORVANTIS_VM_RUNTIME_DECODE");
+    ctx->predecode = testsPredecode();
 }
 
 VmFixture::~VmFixture()

@@ -126,6 +126,10 @@ public:
     std::vector<quint32> protectedWords;
 };
 
+// False when the test program runs a second time with every code word
+// decoded at run time (QUORVANTIS_VM_RUNTIME_DECODE set).
+bool testsPredecode();
+
 class VmFixture : public ::testing::Test
 {
 protected:
