@@ -1,5 +1,7 @@
 #include "VmFixture.h"
 
+#include <vm/core/OpcodeTable.h>
+
 #include <string>
 #include <vector>
 
@@ -104,6 +106,29 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                          w({OUT, M(1), LDI, X(1), code}), D(3), D(3), w({OUT, M(2), LD, X(2), code}),
                                          k(5), k(5), w({OUT, M(3), END})});
         }
+    }
+}
+
+// Every table instruction, run through its pre-resolved entry, does what the
+// run-time decode of the same word does.
+TEST_F(Predecoded, EveryTableInstructionRunsAsDecoded)
+{
+    const OpcodeTable &table = OpcodeTable::instance();
+    std::vector<quint16> codes;
+    for (int i = 0; i < table.size(); ++i) {
+        const OpcodeEntry &e = table.at(i);
+        // A random number differs from run to run on either path.
+        if (e.handler && !(e.traits.name && std::string(e.traits.name) == "RandomWord"))
+            codes.push_back(e.opcode);
+    }
+    for (int w = 0; w < 256; ++w) {
+        if (table.compact(quint16(w)).handler)
+            codes.push_back(quint16(w));
+    }
+    ASSERT_GT(codes.size(), 400u);
+    for (quint16 code : codes) {
+        expectBothPathsAgree("code " + std::to_string(code),
+                             Program{w({LD, SM(0), code}), D(1), D(2), D(3), D(4), D(5), D(6), w({END, END, END})});
     }
 }
 
