@@ -61,7 +61,7 @@ bool wordRelation(int low, qint16 a, qint16 b)
 // shape, so that the next position never waits for the step's memory; 0
 // (nothing done) for the shapes that run through their handler, and where
 // the state asks for what only the handler does.
-inline int runShape(VmContext &ctx, const PredecodedStep &s, quint8 *memory)
+inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, quint8 *memory)
 {
     using Step = PredecodedStep;
     quint8 &acc = ctx.accumulator;
@@ -78,6 +78,12 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, quint8 *memory)
     case Step::OrBit:
         vmOrResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
         return shapeWords(Step::OrBit);
+    case Step::EdgeBit: {
+        // The edge bits of the contact: its operand's position, and the one after.
+        const quint32 position = ctx.positionOf(pc + 1);
+        vmApplyContact(ctx, s.mode, memory[s.operand[0]] & s.bits, position, position + 1);
+        return shapeWords(Step::EdgeBit);
+    }
     case Step::OutBit:
         if (acc & 1)
             memory[s.operand[0]] |= s.bits;
@@ -313,7 +319,7 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
         }
         ctx.operandPointer = pc + 1;
         const PredecodedStep *step = ctx.predecoded.stepAt(pc);
-        if (const int words = step ? runShape(ctx, *step, memory) : 0) {
+        if (const int words = step ? runShape(ctx, *step, pc, memory) : 0) {
             pc += words;
         } else {
             ctx.codePointer = pc;

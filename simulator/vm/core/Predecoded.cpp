@@ -78,9 +78,14 @@ Step decodeAt(const quint16 *p, int room)
     const quint16 w = p[0];
     if (CodeWord::isDirectContact(w)) {
         const int function = CodeWord::contactOperation(w);
-        if (function <= 7 && fixedBit(p[1])) {
+        if (!fixedBit(p[1]))
+            return s;
+        if (function <= 7) {
             setBit(s, function < 4 ? Step::LoadBit : function < 6 ? Step::AndBit : Step::OrBit, p[1]);
             s.mode = quint8(function & 1);
+        } else {
+            setBit(s, Step::EdgeBit, p[1]);
+            s.mode = quint8(function);
         }
         return s;
     }

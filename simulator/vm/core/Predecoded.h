@@ -21,6 +21,7 @@ struct PredecodedStep
         LoadBit,        // LD/LDI: `mode` 1 inverts
         AndBit,         // AND/ANI
         OrBit,          // OR/ORI
+        EdgeBit,        // LDP LDF ANDP ANDF ORP ORF: `mode` is the contact operation
         OutBit,
         SetBit,
         ResetBit,
@@ -47,6 +48,7 @@ constexpr int shapeWords(PredecodedStep::Shape shape)
     switch (shape) {
     case PredecodedStep::Block: return 1;
     case PredecodedStep::LoadBit: case PredecodedStep::AndBit: case PredecodedStep::OrBit:
+    case PredecodedStep::EdgeBit:
     case PredecodedStep::OutBit: case PredecodedStep::SetBit: case PredecodedStep::ResetBit:
         return 2;
     case PredecodedStep::IncrementWord: return 3;

@@ -122,7 +122,8 @@ bool vmFallingEdgeAt(VmContext &ctx, quint32 position, bool now, bool gate)
 
 void vmApplyContact(VmContext &ctx, int function, bool v, quint32 loadEdgePosition, quint32 edgePosition)
 {
-    const bool stepGate = !ctx.inStepSection || plcBitTest(ctx.stepBit);
+    // Only the load edges wait for an active step.
+    const auto stepGate = [&ctx] { return !ctx.inStepSection || plcBitTest(ctx.stepBit); };
     switch (function) {
     case 0x2: vmPushResult(ctx, v); break;
     case 0x3: vmPushResult(ctx, !v); break;
@@ -130,8 +131,8 @@ void vmApplyContact(VmContext &ctx, int function, bool v, quint32 loadEdgePositi
     case 0x5: vmAndResult(ctx, !v); break;
     case 0x6: vmOrResult(ctx, v); break;
     case 0x7: vmOrResult(ctx, !v); break;
-    case 0xA: vmPushResult(ctx, vmRisingEdgeAt(ctx, loadEdgePosition, v, stepGate)); break;
-    case 0xB: vmPushResult(ctx, vmFallingEdgeAt(ctx, loadEdgePosition, v, stepGate)); break;
+    case 0xA: vmPushResult(ctx, vmRisingEdgeAt(ctx, loadEdgePosition, v, stepGate())); break;
+    case 0xB: vmPushResult(ctx, vmFallingEdgeAt(ctx, loadEdgePosition, v, stepGate())); break;
     case 0xC: vmAndResult(ctx, vmRisingEdgeAt(ctx, edgePosition, v)); break;
     case 0xD: vmAndResult(ctx, vmFallingEdgeAt(ctx, edgePosition, v)); break;
     case 0xE: vmOrResult(ctx, vmRisingEdgeAt(ctx, edgePosition, v)); break;

@@ -11,18 +11,19 @@ namespace {
 
 constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, INC = 0x0040, MC = 0x000A, MCR = CodeWord::Mcr;
 
-// What a scan leaves behind, for comparing the pre-decoded scan with the
+// What the scans leave behind, for comparing the pre-decoded scan with the
 // run-time decode of the same program.
 struct Outcome
 {
     std::vector<quint8> image;
+    std::vector<quint8> edges;
     quint8 accumulator = 0;
     quint32 state = 0;
     std::vector<std::pair<quint16, quint16>> errors;
 
     bool operator==(const Outcome &o) const
     {
-        return image == o.image && accumulator == o.accumulator && state == o.state && errors == o.errors;
+        return image == o.image && edges == o.edges && accumulator == o.accumulator && state == o.state && errors == o.errors;
     }
 };
 
@@ -51,6 +52,7 @@ protected:
         scan(3);
         Outcome o;
         o.image.assign(image, image + Device::kImageSize);
+        o.edges.assign(ctx->edgeMemory.begin(), ctx->edgeMemory.end());
         o.accumulator = ctx->accumulator;
         o.state = ctx->state;
         for (const TestHost::Error &e : host.errors)
@@ -76,6 +78,8 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
     const std::vector<std::pair<std::string, Program>> cases = {
         {"contacts and coils", Program{w({LD, X(1), AND, M(5), ORI, M(900), OUT, Y(3), LDI, X(2), ANI, S(4), OR,
                                           M(7), SET, M(20), LD, SM(0), RST, M(21), END})}},
+        {"edge contacts", Program{w({LDP, X(1), ANDP, M(5), ORF, M(900), OUT, Y(3), LDF, X(2), ANDF, S(4), ORP,
+                                     M(7), OUT, M(20), stepLoad(3), LDP, X(3), OUT, M(22), RET, END})}},
         {"block operations", Program{w({LD, X(0), LD, X(1), ORB, LD, M(2), ANB, MPS, AND, M(3), OUT, Y(0), MRD,
                                         INV, OUT, Y(1), MPP, OUT, Y(2), NOP, END})}},
         {"relocated and system bits", Program{w({LD, SM(600), OUT, SM(300), LDI, SM(900), SET, SM(301), RST,
