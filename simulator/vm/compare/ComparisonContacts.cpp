@@ -8,20 +8,6 @@ namespace {
 
 enum class Relation { Equal, Greater, Less, NotEqual, LessEqual, GreaterEqual };
 
-template <typename T>
-bool holds(Relation r, T a, T b)
-{
-    switch (r) {
-    case Relation::Equal: return a == b;
-    case Relation::Greater: return a > b;
-    case Relation::Less: return a < b;
-    case Relation::NotEqual: return a != b;
-    case Relation::LessEqual: return a <= b;
-    case Relation::GreaterEqual: return a >= b;
-    }
-    return false;
-}
-
 // REAL relations with the tolerance of the contacts; every one is false
 // with a NaN operand.
 bool holdsReal(Relation r, float a, float b)
@@ -79,18 +65,6 @@ bool decodePair(VmContext &ctx, int kind, T &a, T &b)
     return vmDecodeEach(ctx, slots, 2);
 }
 
-Relation integerRelation(quint16 word)
-{
-    switch ((word & 0xF) >> 1) {
-    case 0: return Relation::Equal;
-    case 1: return Relation::Greater;
-    case 2: return Relation::Less;
-    case 4: return Relation::NotEqual;
-    case 5: return Relation::LessEqual;
-    default: return Relation::GreaterEqual;
-    }
-}
-
 void integerContact(VmContext &ctx, quint16 word)
 {
     const Combine how = Combine(((word >> 4) & 0xF) - 0xD);
@@ -98,11 +72,11 @@ void integerContact(VmContext &ctx, quint16 word)
     if (word & 1) {
         qint32 a, b;
         (void)decodePair(ctx, IecKind::Dword, a, b);
-        c = holds(integerRelation(word), a, b);
+        c = vmIntegerContactHolds(word, a, b);
     } else {
         qint16 a, b;
         (void)decodePair(ctx, IecKind::Word, a, b);
-        c = holds(integerRelation(word), a, b);
+        c = vmIntegerContactHolds(word, a, b);
     }
     // The two less-or-equal loads also ask for the step bit under master control.
     combine(ctx, how, c, word == 0x01DA || word == 0x01DB);

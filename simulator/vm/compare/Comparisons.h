@@ -7,3 +7,18 @@
 // compare and zone compare.
 extern const OpcodeFamily kComparisonContactsFamily;
 extern const OpcodeFamily kComparisonInstructionsFamily;
+
+// Whether the relation of an integer comparison contact holds for a and b:
+// the low nibble of its code, = > < <> <= >= (the 32-bit forms odd).
+template <typename T>
+inline bool vmIntegerContactHolds(quint16 word, T a, T b)
+{
+    switch ((word & 0xF) >> 1) {
+    case 0: return a == b;
+    case 1: return a > b;
+    case 2: return a < b;
+    case 4: return a != b;
+    case 5: return a <= b;
+    default: return a >= b;
+    }
+}

@@ -4,6 +4,7 @@
 #include "Operands.h"
 #include "Predecoded.h"
 #include "VariableOperands.h"
+#include <vm/compare/Comparisons.h>
 #include <vm/logic/BasicLogic.h>
 
 #include <algorithm>
@@ -42,18 +43,6 @@ int takeCount(VmContext &ctx)
 qint32 wordOperand(const quint8 *memory, const PredecodedStep &s, int i)
 {
     return (s.bits >> i) & 1 ? s.operand[i] : qint16(readLe16(memory + s.operand[i]));
-}
-
-bool wordRelation(int low, qint16 a, qint16 b)
-{
-    switch ((low & 0xF) >> 1) {
-    case 0: return a == b;
-    case 1: return a > b;
-    case 2: return a < b;
-    case 4: return a != b;
-    case 5: return a <= b;
-    default: return a >= b;
-    }
 }
 
 // Runs an instruction of a pre-decoded shape as its handler would, leaving
@@ -121,7 +110,8 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             writeLe16(memory + s.operand[0], quint16(readLe16(memory + s.operand[0]) + 1));
         return shapeWords(Step::IncrementWord);
     case Step::CompareWord: {
-        const bool c = wordRelation(s.mode, qint16(wordOperand(memory, s, 0)), qint16(wordOperand(memory, s, 1)));
+        const qint16 a = qint16(wordOperand(memory, s, 0)), b = qint16(wordOperand(memory, s, 1));
+        const bool c = vmIntegerContactHolds(s.mode, a, b);
         switch (s.mode >> 4) {
         case 0xD:
             // A load under a step section or master control combines with their state.
