@@ -45,6 +45,11 @@ qint32 wordOperand(const quint8 *memory, const PredecodedStep &s, int i)
     return (s.bits >> i) & 1 ? s.operand[i] : qint16(readLe16(memory + s.operand[i]));
 }
 
+qint32 doubleOperand(const quint8 *memory, const PredecodedStep &s, int i)
+{
+    return (s.bits >> i) & 1 ? s.operand[i] : qint32(readLe32(memory + s.operand[i]));
+}
+
 // Runs an instruction of a pre-decoded shape as its handler would, leaving
 // codePointer to the caller. Returns the code words run, a constant of each
 // shape, so that the next position never waits for the step's memory; 0
@@ -128,6 +133,26 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         }
         return shapeWords(Step::CompareWord);
     }
+    case Step::AddDouble:
+        if (acc & 1) {
+            const quint32 a = quint32(doubleOperand(memory, s, 0)), b = quint32(doubleOperand(memory, s, 1));
+            writeLe32(memory + s.operand[2], a + b);
+        }
+        return s.mode;
+    case Step::SubtractDouble:
+        if (acc & 1) {
+            const quint32 a = quint32(doubleOperand(memory, s, 0)), b = quint32(doubleOperand(memory, s, 1));
+            writeLe32(memory + s.operand[2], a - b);
+        }
+        return s.mode;
+    case Step::MoveDouble:
+        if (acc & 1)
+            writeLe32(memory + s.operand[1], quint32(doubleOperand(memory, s, 0)));
+        return s.mode;
+    case Step::IncrementDouble:
+        if (acc & 1)
+            writeLe32(memory + s.operand[0], readLe32(memory + s.operand[0]) + 1);
+        return s.mode;
     }
     return 0;
 }

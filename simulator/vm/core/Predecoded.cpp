@@ -62,6 +62,70 @@ bool wordDestination(Step &s, const quint16 *p, int i)
     return plainDataWord(p[0], p[1], s.operand[i]);
 }
 
+// A D register pair below the system words, as plainDataWord.
+bool plainDataPair(quint16 g, quint16 h, int &offset)
+{
+    return plainDataWord(g, h, offset) && offset + 4 <= Device::kSystemWordBytes;
+}
+
+// A 32-bit source at p[at]: a D register pair or a constant of 16 or 32
+// bits; `at` moves past it.
+bool doubleSource(Step &s, const quint16 *p, int room, int &at, int i)
+{
+    if (room - at < 2)
+        return false;
+    const quint16 kind = operandKind(p[at], p[at + 1]);
+    const quint16 value = operandValue(p[at], p[at + 1]);
+    if (kind == OperandKind::Const16 || kind == OperandKind::Const32) {
+        const int words = kind == OperandKind::Const16 ? 2 : 4;
+        if (room - at < words)
+            return false;
+        s.operand[i] = kind == OperandKind::Const16
+                           ? qint16(value)
+                           : qint32(value | quint32(p[at + 2] & 0xFF) << 16 | quint32(p[at + 3] & 0xFF) << 24);
+        s.bits |= quint8(1u << i);
+        at += words;
+        return true;
+    }
+    at += 2;
+    return plainDataPair(p[at - 2], p[at - 1], s.operand[i]);
+}
+
+bool doubleDestination(Step &s, const quint16 *p, int room, int &at, int i)
+{
+    if (room - at < 2)
+        return false;
+    at += 2;
+    return plainDataPair(p[at - 2], p[at - 1], s.operand[i]);
+}
+
+// The gated 32-bit ADD, SUB, MOV and INC; false when an operand is left to
+// the run-time decode.
+bool decodeDouble(Step &s, const quint16 *p, int room)
+{
+    int at = 1;
+    bool ok = false;
+    switch (p[0]) {
+    case 0x0039:
+    case 0x003B:
+        s.shape = p[0] == 0x0039 ? Step::AddDouble : Step::SubtractDouble;
+        ok = doubleSource(s, p, room, at, 0) && doubleSource(s, p, room, at, 1) && doubleDestination(s, p, room, at, 2);
+        break;
+    case 0x0029:
+        s.shape = Step::MoveDouble;
+        ok = doubleSource(s, p, room, at, 0) && doubleDestination(s, p, room, at, 1);
+        break;
+    case 0x0041:
+        s.shape = Step::IncrementDouble;
+        ok = doubleDestination(s, p, room, at, 0);
+        break;
+    default:
+        break;
+    }
+    s.mode = quint8(at);
+    return ok;
+}
+
 // The 16-bit comparison contacts: LD, AND and OR pages, six relations each.
 bool isWordComparison(quint16 w)
 {
@@ -98,7 +162,8 @@ Step decodeAt(const quint16 *p, int room)
         break;
     case 0x0038:  // ADD
     case 0x003A:  // SUB
-        if (room >= shapeWords(Step::AddWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1) && wordDestination(s, p + 5, 2)) {
+        if (room >= shapeWords(Step::AddWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1)
+            && wordDestination(s, p + 5, 2)) {
             s.shape = w == 0x0038 ? Step::AddWord : Step::SubtractWord;
         }
         break;
@@ -112,8 +177,16 @@ Step decodeAt(const quint16 *p, int room)
             s.shape = Step::IncrementWord;
         }
         break;
+    case 0x0029:
+    case 0x0039:
+    case 0x003B:
+    case 0x0041:
+        if (!decodeDouble(s, p, room))
+            s.shape = Step::Decode;
+        break;
     default:
-        if (isWordComparison(w) && room >= shapeWords(Step::CompareWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1)) {
+        if (isWordComparison(w) && room >= shapeWords(Step::CompareWord) && wordSource(s, p + 1, 0)
+            && wordSource(s, p + 3, 1)) {
             s.shape = Step::CompareWord;
             s.mode = quint8(w & 0xFF);
         }

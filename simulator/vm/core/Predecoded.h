@@ -31,6 +31,10 @@ struct PredecodedStep
         MoveWord,
         IncrementWord,
         CompareWord,    // 16-bit comparison contacts; `mode` is the code word's low byte
+        AddDouble,      // gated 32-bit forms over D register pairs and constants;
+        SubtractDouble, // `mode` is the instruction's code words (a 32-bit
+        MoveDouble,     // constant takes four)
+        IncrementDouble,
     };
 
     Shape shape = Decode;
@@ -42,7 +46,7 @@ struct PredecodedStep
 };
 
 // Code words of an instruction of each shape that runs without its handler,
-// its own included.
+// its own included; 0 where they vary (the 32-bit shapes).
 constexpr int shapeWords(PredecodedStep::Shape shape)
 {
     switch (shape) {

@@ -23,7 +23,8 @@ struct Outcome
 
     bool operator==(const Outcome &o) const
     {
-        return image == o.image && edges == o.edges && accumulator == o.accumulator && state == o.state && errors == o.errors;
+        return image == o.image && edges == o.edges && accumulator == o.accumulator && state == o.state
+               && errors == o.errors;
     }
 };
 
@@ -87,6 +88,11 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
         {"word arithmetic", Program{w({LD, SM(0), ADD}), D(0), k(3), D(1), w({ADD}), k(-5), D(2), D(3), w({SUB}),
                                     D(4), D(5), D(6), w({MOV}), k(7), D(7), w({MOV}), D(8), D(7999), w({INC}), D(9),
                                     w({END})}},
+        {"double word arithmetic",
+         Program{w({LD, SM(0), 0x0039}), D(0), k32(70000), D(2), w({0x0039}), k(-5), D(4), D(6), w({0x003B}), D(8),
+                 D(10), D(12), w({0x0029}), k32(-123456), D(14), w({0x0029}), D(16), D(7998), w({0x0041}), D(18),
+                 w({0x0029}), D(20), D(7999), w({0x0029}), D(7999), D(22), w({0x0039}), D(24), k(1), SD(100),
+                 w({LDI, SM(0), 0x0039}), D(0), D(2), D(26), w({0x0041}), D(28), w({END})}},
         {"gated off", Program{w({LDI, SM(0), ADD}), D(0), D(1), D(2), w({MOV}), D(3), D(4), w({INC}), D(5),
                               w({END})}},
         {"operands left to the run-time decode",
