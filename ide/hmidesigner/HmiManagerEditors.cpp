@@ -74,10 +74,9 @@ bool takesAnotherId(const QVector<Item> &items, const QString &oldId, const QStr
 
 QStringList HmiManagerFrame::driverVersions(const QString &driver) const
 {
-    // An HMI device offers the version folders it has for the driver.
-    if (device)
-        return device->driverVersions(driver);
-    return {QStringLiteral("1.0.0")};
+    // A driver the panel type holds no version folders for is packed as 1.0.0.
+    const QStringList versions = device ? device->driverVersions(driver) : QStringList();
+    return versions.isEmpty() ? QStringList{QStringLiteral("1.0.0")} : versions;
 }
 
 bool HmiManagerFrame::execConnectionDialog(HmiConnection *connection, QWidget *parent)

@@ -2,6 +2,7 @@
 // real palisade on loopback, the simulation start behind the validation
 // gate, the upload take-over and the runtime settings.
 #include "HmiDesignerFixture.h"
+#include "HmiTransferSupport.h"
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -37,50 +38,11 @@
 
 namespace {
 
-QString g_startedPid;
-
-void capturePid(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    static const QString marker = QStringLiteral("palisade started, pid ");
-    const int at = message.indexOf(marker);
-    if (at >= 0)
-        g_startedPid = message.mid(at + marker.size()).trimmed();
-    Q_UNUSED(type)
-    Q_UNUSED(context)
-}
-
 // Closes message boxes and leaves every other modal dialog (the download dialog) to run.
 void closeMessageBoxes(QWidget *widget)
 {
     if (qobject_cast<ModernMessageBox *>(widget))
         widget->close();
-}
-
-bool waitFor(const std::function<bool()> &condition, int boundMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < boundMs) {
-        if (condition())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A zip written by python's zipfile with an index and entries that try to leave the folder:
@@ -103,72 +65,6 @@ QByteArray hostileUploadZip(const QString &folder, const QString &stem)
         return {};
     return readText(path);
 }
-
-int countOf(const QString &path, const QString &text)
-{
-    return QString::fromUtf8(readText(path)).count(text);
-}
-
-// A private settings file of the user: the transfer key and port.
-void writePrivateSettings(const QString &path, const QByteArray &key, int port)
-{
-    writeText(path, "[transfer]\nkey=" + key + "\nport=" + QByteArray::number(port) + "\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-QStringList zipNames(const QByteArray &zip)
-{
-    ZipHelper reader;
-    QStringList names;
-    if (!reader.open(zip))
-        return names;
-    for (int i = 0; i < reader.entryCount(); ++i)
-        names.append(reader.entryName(i));
-    return names;
-}
-
-// palisade as a panel: its slot holds a first pack and runtime.json with free gateway ports.
-struct Panel
-{
-    Panel(const QString &root, const QByteArray &firstPack, int transferPort, const QByteArray &key)
-        : slot(root + QStringLiteral("/slot")), log(root + QStringLiteral("/palisade.log"))
-    {
-        writeText(slot + QStringLiteral("/HMI"), firstPack);
-        writeText(slot + QStringLiteral("/runtime.json"),
-                  QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
-                      .arg(freePort())
-                      .arg(freePort())
-                      .toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HMI_LOG"), log);
-        env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-        env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
-        env.remove(QStringLiteral("HMI_PACK"));
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/palisade"),
-                      {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
-                       QString::number(transferPort)});
-        ok = process.waitForStarted(10000)
-             && waitFor([&] { return countOf(log, QStringLiteral("FILE_TR :%1").arg(transferPort)) > 0; });
-    }
-    ~Panel()
-    {
-        process.terminate();
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    int packsLoaded() const { return countOf(log, QStringLiteral("pack ok screens=1 startup=Home")); }
-
-    QString slot;
-    QString log;
-    QProcess process;
-    bool ok = false;
-};
 
 } // namespace
 
@@ -230,14 +126,7 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     QString error;
     ASSERT_TRUE(hmi->preparePack(&error)) << error.toStdString();
     const QStringList names = zipNames(hmi->preparedPack());
-    for (const char *name : {"index.json", "screens/Home.json", "fonts/ui.ttf"})
-        EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " in " << names.join(' ').toStdString();
-    bool driver = false;
-    for (const QString &name : names) {
-        EXPECT_FALSE(name.startsWith("pack/") || name.startsWith("HMI_1/")) << name.toStdString();
-        driver = driver || (name.startsWith("drivers/") && name.endsWith("tarnlink_modbus_tcp.so"));
-    }
-    EXPECT_TRUE(driver) << names.join(' ').toStdString();
+    expectPackLayout(names);
 
     // The co-simulation file: a missing folder is made, an unwritable path is refused.
     const QString cosim = temp.path() + QStringLiteral("/cosim/deeper/HMI.zip");
@@ -255,6 +144,31 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
     EXPECT_EQ(frame()->prepareDownloadData(), 128);
     EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
+}
+
+// The runtime answers an identical pack with "not modified": an unchanged
+// project must give the same bytes every time it is packed.
+TEST_F(HmiTransferTest, AnUnchangedProjectPacksToTheSameBytes)
+{
+    addModbusConnection(hmi);
+    ASSERT_TRUE(hmi->preparePack());
+    const QByteArray first = hmi->preparedPack();
+    QThread::msleep(2100); // past the zip's two-second time resolution
+    ASSERT_TRUE(hmi->preparePack());
+    const QByteArray second = hmi->preparedPack();
+    ZipHelper a;
+    ZipHelper b;
+    ASSERT_TRUE(a.open(first) && b.open(second));
+    QStringList differing;
+    for (int i = 0; i < a.entryCount(); ++i) {
+        QByteArray left;
+        QByteArray right;
+        if (!a.readEntry(i, left) || !b.readEntry(b.findEntry(a.entryName(i)), right) || left != right)
+            differing.append(a.entryName(i) + QStringLiteral(": ") + QString::fromUtf8(left.left(300)) + QStringLiteral(" | ")
+                             + QString::fromUtf8(right.left(300)));
+    }
+    EXPECT_TRUE(differing.isEmpty()) << differing.join('\n').toStdString();
+    EXPECT_TRUE(first == second);
 }
 
 TEST_F(HmiTransferTest, LinkCodesHostsAndThePortProbe)
@@ -406,29 +320,18 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
     // The environment the detached start passes on: a slot holding a first
     // pack and runtime.json with free gateway ports.
     const QString root = temp.path() + QStringLiteral("/sim");
-    const QString log = root + QStringLiteral("/palisade.log");
-    writeText(root + QStringLiteral("/slot/HMI"), hmi->preparedPack());
-    writeText(root + QStringLiteral("/slot/runtime.json"),
-              QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
-                  .arg(freePort())
-                  .arg(freePort())
-                  .toUtf8());
-    const QList<QPair<const char *, QString>> env{{"HMI_LOG", log},
-                                                   {"HMI_PACK", root + QStringLiteral("/slot")},
-                                                   {"HMI_PACK_SLOT", QStringLiteral("1")},
-                                                   {"XDG_CONFIG_HOME", root + QStringLiteral("/config")},
-                                                   {"QT_QUICK_BACKEND", QStringLiteral("software")}};
-    for (const auto &entry : env)
-        qputenv(entry.first, entry.second.toLocal8Bit());
-    g_startedPid.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(capturePid);
+    auto environment = std::make_unique<SimulationEnvironment>(root, hmi->preparedPack());
+    const QString log = environment->log;
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
-    const bool started = hmi->startLocalSimulation(&error);
-    qInstallMessageHandler(previous);
-    for (const auto &entry : env)
-        qunsetenv(entry.first);
-    const qint64 pid = g_startedPid.toLongLong();
+    bool started = false;
+    qint64 pid = 0;
+    {
+        StartedPidCapture capture;
+        started = hmi->startLocalSimulation(&error);
+        pid = StartedPidCapture::pid();
+    }
+    environment.reset();
     auto stop = [pid] {
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
@@ -440,12 +343,13 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
     EXPECT_TRUE(readText(log).contains("provider=sim")) << readText(log).toStdString();
 
     // A second start finds it listening and only downloads.
-    g_startedPid.clear();
-    qInstallMessageHandler(capturePid);
-    const bool again = hmi->startLocalSimulation(&error);
-    qInstallMessageHandler(previous);
+    bool again = false;
+    {
+        StartedPidCapture capture;
+        again = hmi->startLocalSimulation(&error);
+        EXPECT_EQ(StartedPidCapture::pid(), 0);
+    }
     EXPECT_TRUE(again) << error.toStdString();
-    EXPECT_TRUE(g_startedPid.isEmpty());
     EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("FILE_TR saved")) == 2; }))
         << readText(log).toStdString();
     stop();

@@ -100,9 +100,9 @@ bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStrin
     return network->insertCell(contact) && network->insertCell(box);
 }
 
-bool writeMoveToD0(PLC_Project *plc)
+bool writeMoveToD0(PLC_Project *plc, int value)
 {
-    return writeAlwaysOnBox(plc, QStringLiteral("MOV"), {QStringLiteral("K42"), QStringLiteral("D0")});
+    return writeAlwaysOnBox(plc, QStringLiteral("MOV"), {QStringLiteral("K%1").arg(value), QStringLiteral("D0")});
 }
 
 QByteArray passwordDigest(const char *password)

@@ -80,9 +80,9 @@ void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &te
 // its operands. False when the Main frame is not a ladder editor or a cell
 // does not fit.
 bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStringList &operands);
-// Main of a PLC in the ladder editor: LD SM0, MOV K42 D0. False when the
+// Main of a PLC in the ladder editor: LD SM0, MOV K<value> D0. False when the
 // Main frame is not a ladder editor or a cell does not fit.
-bool writeMoveToD0(PLC_Project *plc);
+bool writeMoveToD0(PLC_Project *plc, int value = 42);
 
 // The result text in column 2 of a download or upload dialog's row: a PLC
 // row's bar or an item row's label.

@@ -1,0 +1,196 @@
+#include "HmiTransferSupport.h"
+
+#include <app/ZipHelper.h>
+#include <online/link/tests/SimulatorInstall.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString g_startedPid;
+QtMessageHandler g_previous = nullptr;
+
+void capturePid(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QString marker = QStringLiteral("palisade started, pid ");
+    const int at = message.indexOf(marker);
+    if (at >= 0)
+        g_startedPid = message.mid(at + marker.size()).trimmed();
+    Q_UNUSED(type)
+    Q_UNUSED(context)
+}
+
+void writeSlotRuntime(const QString &slot, quint16 httpPort, quint16 wsPort)
+{
+    writeText(slot + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
+                  .arg(httpPort)
+                  .arg(wsPort)
+                  .toUtf8());
+}
+
+} // namespace
+
+bool waitFor(const std::function<bool()> &condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < boundMs) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int countOf(const QString &path, const QString &text)
+{
+    return QString::fromUtf8(readText(path)).count(text);
+}
+
+void writePrivateSettings(const QString &path, const QByteArray &key, int port)
+{
+    writeText(path, "[transfer]\nkey=" + key + "\nport=" + QByteArray::number(port) + "\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList zipNames(const QByteArray &zip)
+{
+    ZipHelper reader;
+    QStringList names;
+    if (!reader.open(zip))
+        return names;
+    for (int i = 0; i < reader.entryCount(); ++i)
+        names.append(reader.entryName(i));
+    return names;
+}
+
+void expectPackLayout(const QStringList &names)
+{
+    for (const char *name : {"index.json", "screens/Home.json", "fonts/ui.ttf"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " in " << names.join(' ').toStdString();
+    bool driver = false;
+    for (const QString &name : names) {
+        EXPECT_FALSE(name.startsWith("pack/") || name.startsWith("HMI_1/")) << name.toStdString();
+        driver = driver || (name.startsWith("drivers/") && name.endsWith("/tarnlink_modbus_tcp.so"));
+    }
+    EXPECT_TRUE(driver) << names.join(' ').toStdString();
+}
+
+QByteArray idlePack(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/idle-pack.zip");
+    QDir().mkpath(folder);
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('index.json', '{\"schemaVersion\":1,\"screens\":[{\"screenId\":\"Idle\",\"file\":\"screens/Idle.json\"}]}')\n"
+        "z.writestr('screens/Idle.json', '{\"screenId\":\"Idle\",\"elements\":[]}')\n"
+        "z.close()\n");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}) != 0)
+        return {};
+    return readText(path);
+}
+
+StartedPidCapture::StartedPidCapture()
+{
+    g_startedPid.clear();
+    g_previous = qInstallMessageHandler(capturePid);
+}
+
+StartedPidCapture::~StartedPidCapture()
+{
+    qInstallMessageHandler(g_previous);
+}
+
+qint64 StartedPidCapture::pid()
+{
+    return g_startedPid.toLongLong();
+}
+
+void StartedPidCapture::clear()
+{
+    g_startedPid.clear();
+}
+
+SimulationEnvironment::SimulationEnvironment(const QString &root, const QByteArray &startPack, quint16 gatewayHttpPort)
+    : log(root + QStringLiteral("/palisade.log")), httpPort(gatewayHttpPort ? gatewayHttpPort : freePort())
+{
+    const QString slot = root + QStringLiteral("/slot");
+    writeText(slot + QStringLiteral("/HMI"), startPack);
+    writeSlotRuntime(slot, httpPort, freePort());
+    m_variables = {{"HMI_LOG", log},
+                   {"HMI_PACK", slot},
+                   {"HMI_PACK_SLOT", QStringLiteral("1")},
+                   {"XDG_CONFIG_HOME", root + QStringLiteral("/config")},
+                   {"QT_QUICK_BACKEND", QStringLiteral("software")}};
+    for (const auto &entry : m_variables)
+        qputenv(entry.first, entry.second.toLocal8Bit());
+}
+
+SimulationEnvironment::~SimulationEnvironment()
+{
+    for (const auto &entry : m_variables)
+        qunsetenv(entry.first);
+}
+
+Panel::Panel(const QString &root, const QByteArray &firstPack, int transferPort, const QByteArray &key,
+             quint16 gatewayHttpPort)
+    : slot(root + QStringLiteral("/slot")), log(root + QStringLiteral("/palisade.log")),
+      httpPort(gatewayHttpPort ? gatewayHttpPort : freePort()), wsPort(freePort())
+{
+    if (!firstPack.isEmpty())
+        writeText(slot + QStringLiteral("/HMI"), firstPack);
+    writeSlotRuntime(slot, httpPort, wsPort);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HMI_LOG"), log);
+    env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
+    env.remove(QStringLiteral("HMI_PACK"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/palisade"),
+                  {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
+                   QString::number(transferPort)});
+    ok = process.waitForStarted(10000)
+         && waitFor([&] { return countOf(log, QStringLiteral("FILE_TR :%1").arg(transferPort)) > 0; });
+}
+
+Panel::~Panel()
+{
+    process.terminate();
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+int Panel::packsLoaded() const
+{
+    return countOf(log, QStringLiteral("pack ok screens=1 startup=Home"));
+}
