@@ -2,7 +2,8 @@
 // simulation" of a one-rung ladder program until the PLC is online (build,
 // instance, the two prescribed 500 ms waits, downloads, run), and the
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
-// 2.5 s to online, at least 1 MB/s.
+// 2.5 s to online, at least 1 MB/s. The HMI simulation's road
+// (HmiSimulationBench.cpp) runs in the same program, this start its reference.
 #include <app/BuildMessage.h>
 #include <app/Global.h>
 #include <ladder/ldeditsForm.h>

@@ -25,6 +25,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QMenu>
+#include <QAction>
 #include <QSettings>
 
 void HmiDesignerFixture::SetUp()
@@ -83,6 +85,23 @@ HmiElement testElement(const QString &id, const QString &type, int x, int y, int
     e.h = h;
     e.z = z;
     return e;
+}
+
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction *entry(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 void pressOk(QDialog *dialog)

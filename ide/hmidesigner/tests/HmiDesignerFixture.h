@@ -12,7 +12,9 @@
 
 #include <memory>
 
+class QAction;
 class QDialog;
+class QMenu;
 struct HmiElement;
 class HmiManagerFrame;
 class HmiScreenEditor;
@@ -20,6 +22,11 @@ class PLC_Project;
 
 // An element of the given geometry for test screens.
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w = 80, int h = 40, int z = 1);
+
+// A menu's entry texts, "-" for a separator and a sub-menu's title for a sub-menu.
+QStringList entryTexts(const QMenu *menu);
+// The menu's entry of that text; null when there is none.
+QAction *entry(const QMenu *menu, const QString &text);
 
 // Presses OK once the answering step has returned, so that a box the dialog
 // opens in turn is answered too; a dialog that stays open comes back as the next step.

@@ -140,12 +140,10 @@ void closeMessageBoxes(QWidget *widget)
 
 QAction *menuEntry(QMenu *menu, const QString &text)
 {
-    for (QAction *action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    ADD_FAILURE() << "no menu entry " << text.toStdString();
-    return nullptr;
+    QAction *action = entry(menu, text);
+    if (!action)
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return action;
 }
 
 // What a download through the device menu showed: the row's texts while it

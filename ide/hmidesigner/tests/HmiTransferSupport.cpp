@@ -137,11 +137,12 @@ void StartedPidCapture::clear()
 }
 
 SimulationEnvironment::SimulationEnvironment(const QString &root, const QByteArray &startPack, quint16 gatewayHttpPort)
-    : log(root + QStringLiteral("/palisade.log")), httpPort(gatewayHttpPort ? gatewayHttpPort : freePort())
+    : log(root + QStringLiteral("/palisade.log")), httpPort(gatewayHttpPort ? gatewayHttpPort : freePort()),
+      wsPort(freePort())
 {
     const QString slot = root + QStringLiteral("/slot");
     writeText(slot + QStringLiteral("/HMI"), startPack);
-    writeSlotRuntime(slot, httpPort, freePort());
+    writeSlotRuntime(slot, httpPort, wsPort);
     m_variables = {{"HMI_LOG", log},
                    {"HMI_PACK", slot},
                    {"HMI_PACK_SLOT", QStringLiteral("1")},

@@ -45,6 +45,7 @@ public:
     ~SimulationEnvironment();
     QString log;
     quint16 httpPort = 0;
+    quint16 wsPort = 0;
 
 private:
     QList<QPair<const char *, QString>> m_variables;

@@ -146,8 +146,8 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
 }
 
-// The runtime answers an identical pack with "not modified": an unchanged
-// project must give the same bytes every time it is packed.
+// A device that holds the pack unchanged answers "not modified" only when an
+// unchanged project gives the same bytes every time it is packed.
 TEST_F(HmiTransferTest, AnUnchangedProjectPacksToTheSameBytes)
 {
     addModbusConnection(hmi);
