@@ -13,6 +13,7 @@
 #include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
+#include <online/transfer/DownDialog.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
@@ -179,6 +180,19 @@ TEST_F(HmiTransferTest, LinkCodesHostsAndThePortProbe)
     EXPECT_EQ(hmi->downloadToDevice(), 2);
     EXPECT_EQ(hmi->uploadFromDevice(), 2);
     EXPECT_EQ(hmi->queryDeviceFile(), 2);
+    {
+        // An open link and nothing prepared: "empty", and not a byte sent.
+        QTcpServer listener;
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+        PLCEthConnect open(QStringLiteral("127.0.0.1"), listener.serverPort());
+        ASSERT_TRUE(open.open());
+        ASSERT_TRUE(waitFor([&] { return listener.hasPendingConnections(); }, 10000));
+        QTcpSocket *peer = listener.nextPendingConnection();
+        EXPECT_EQ(hmi->downloadUsingConnect(&open), 128);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(peer->bytesAvailable(), 0);
+        open.close();
+    }
 
     // A device's host, trimmed, or loopback; a PLC needs an IPv4 address on Ethernet.
     hmi->setRuntimeHost(QStringLiteral("  10.0.0.7 "));
@@ -235,6 +249,84 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
     EXPECT_EQ(error, "HMI download to local simulation failed.");
     EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }))
         << readText(panel.log).toStdString();
+}
+
+TEST_F(HmiTransferTest, ExportReplacesAnOldPackAndACancelledChoiceWritesNothing)
+{
+    addModbusConnection(hmi);
+    const QString target = temp.path() + QStringLiteral("/out/HMI.zip");
+    writeText(target, "an older pack");
+    {
+        DialogSteps steps({[](QDialog *dialog) { dialog->reject(); }});
+        hmi->exportPackTriggered();
+        EXPECT_EQ(steps.dialogs, 1);
+        EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(readText(target), "an older pack");
+    {
+        // The packer's success report goes to the log, not into a box.
+        DialogSteps steps({chooseFile(target)});
+        hmi->exportPackTriggered();
+        EXPECT_EQ(steps.answerer.texts, QStringList{"HMI|HMI pack exported to " + target + "."});
+    }
+    expectPackLayout(zipNames(readText(target)));
+    EXPECT_EQ(QDir(temp.path() + QStringLiteral("/out")).entryList(QDir::Files), QStringList{"HMI.zip"});
+}
+
+TEST_F(HmiTransferTest, AnUnreachableRuntimeIsNamedAndUploadIsNotOfferedToAPanel)
+{
+    hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
+    bool failed = false;
+    QTimer closing;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        auto *dialog = qobject_cast<DownDialog *>(modal);
+        // The dialog comes back on top after each box: it is started once.
+        if (!dialog || closing.isActive() || failed)
+            return;
+        // Started later: the failure's box must reach the answerer, and the dialog is closed once it ended.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
+        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
+            if (!dialog->hasFinished() || dialog->isBusy())
+                return;
+            closing.stop();
+            failed = !dialog->finishedWithoutFailure();
+            dialog->reject();
+        });
+        closing.start(20);
+    });
+    hmi->downloadHmiTriggered();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|Cannot connect to HMI runtime at 127.0.0.1:%1.").arg(port)});
+
+    // A panel's own frame has no PLC to upload from.
+    ModalAnswerer none;
+    hmi->uploadHmiTriggered();
+    EXPECT_EQ(none.dialogs, 0);
+    EXPECT_TRUE(none.texts.isEmpty());
+}
+
+TEST_F(HmiTransferTest, ValidateCountsEveryWarningAndListsTwenty)
+{
+    for (int i = 0; i < 25; ++i) {
+        HmiTag tag;
+        tag.id = QStringLiteral("Speed%1").arg(i);
+        tag.kind = QStringLiteral("plc");
+        hmi->store.tags.append(tag);
+    }
+    const QStringList warnings = hmi->validationWarnings(QString());
+    ASSERT_EQ(warnings.size(), 25) << warnings.join('\n').toStdString();
+    ModalAnswerer answerer;
+    hmi->validateProjectTriggered();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts.first(),
+              QStringLiteral("HMI|Validation found 25 issue(s):\n") + QStringList(warnings.mid(0, 20)).join('\n'));
+    // Warnings alone leave the simulation free to start.
+    QString error;
+    EXPECT_FALSE(hmi->simulationContractBlocks(&error)) << error.toStdString();
 }
 
 TEST_F(HmiTransferTest, AListenerThatDoesNotSpeakThePackTransferIsNoSuccess)
