@@ -573,6 +573,29 @@ TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
     EXPECT_EQ(frame()->deviceAddressEdit, nullptr);
 }
 
+TEST_F(HmiTransferTest, TheCommunicationSettingsStartFromTheRuntimeHostAndNeedAnAddress)
+{
+    const struct
+    {
+        const char *host;
+        const char *shown;
+    } cases[] = {{" 10.1.2.3 ", "10.1.2.3"}, {"", "127.0.0.1"}};
+    for (const auto &c : cases) {
+        hmi->store.runtime.runtimeHost = QLatin1String(c.host);
+        ConnectSetDialog dialog(static_cast<QObject *>(hmi), nullptr);
+        EXPECT_EQ(dialog.windowTitle(), "Communication settings");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_ip"))->text(), QLatin1String(c.shown));
+    }
+    // Without an address OK keeps the dialog open and the host as it was.
+    ConnectSetDialog dialog(static_cast<QObject *>(hmi), nullptr);
+    dialog.show();
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_ip"))->clear();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_EQ(hmi->store.runtime.runtimeHost, "");
+}
+
 TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
 {
     const int moved = freePort();
