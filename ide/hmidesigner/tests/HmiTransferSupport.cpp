@@ -28,15 +28,6 @@ void capturePid(QtMsgType type, const QMessageLogContext &context, const QString
     Q_UNUSED(context)
 }
 
-void writeSlotRuntime(const QString &slot, quint16 httpPort, quint16 wsPort)
-{
-    writeText(slot + QStringLiteral("/runtime.json"),
-              QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
-                  .arg(httpPort)
-                  .arg(wsPort)
-                  .toUtf8());
-}
-
 } // namespace
 
 bool waitFor(const std::function<bool()> &condition, int boundMs)
@@ -100,6 +91,15 @@ void expectPackLayout(const QStringList &names)
     EXPECT_TRUE(driver) << names.join(' ').toStdString();
 }
 
+void writeRuntimeJson(const QString &folder, quint16 httpPort, quint16 wsPort)
+{
+    writeText(folder + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"display":{"network":{"bind":"127.0.0.1","httpPort":%1,"wsPort":%2}}})")
+                  .arg(httpPort)
+                  .arg(wsPort)
+                  .toUtf8());
+}
+
 QByteArray idlePack(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/idle-pack.zip");
@@ -142,7 +142,7 @@ SimulationEnvironment::SimulationEnvironment(const QString &root, const QByteArr
 {
     const QString slot = root + QStringLiteral("/slot");
     writeText(slot + QStringLiteral("/HMI"), startPack);
-    writeSlotRuntime(slot, httpPort, wsPort);
+    writeRuntimeJson(slot, httpPort, wsPort);
     m_variables = {{"HMI_LOG", log},
                    {"HMI_PACK", slot},
                    {"HMI_PACK_SLOT", QStringLiteral("1")},
@@ -165,7 +165,7 @@ Panel::Panel(const QString &root, const QByteArray &firstPack, int transferPort,
 {
     if (!firstPack.isEmpty())
         writeText(slot + QStringLiteral("/HMI"), firstPack);
-    writeSlotRuntime(slot, httpPort, wsPort);
+    writeRuntimeJson(slot, httpPort, wsPort);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HMI_LOG"), log);

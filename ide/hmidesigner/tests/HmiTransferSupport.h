@@ -22,6 +22,8 @@ QStringList zipNames(const QByteArray &zip);
 // Expects the pack's entries at the archive's root: index, Home screen, UI font
 // and the Modbus TCP driver under drivers/, no "pack" or device folder level.
 void expectPackLayout(const QStringList &names);
+// runtime.json in the folder with the gateway on loopback at the ports.
+void writeRuntimeJson(const QString &folder, quint16 httpPort, quint16 wsPort);
 // A pack of one empty screen "Idle", written by python's zipfile; empty when python fails.
 QByteArray idlePack(const QString &folder);
 // The pid the simulation start writes to the debug log, while a capture lives.

@@ -676,6 +676,7 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
         PLC_Project *plc;
         ~Offline()
         {
+            plc->stopHmiForSimulation();
             plc->online = false;
             plc->activeLink = nullptr;
             SimProcessManager::instance()->setProgramDir(QString());
@@ -695,4 +696,26 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
     EXPECT_TRUE(error.startsWith("palisade was not found at ")) << error.toStdString();
     EXPECT_TRUE(zipNames(readText(pack)).contains(QStringLiteral("screens/Home.json")));
     EXPECT_FALSE(plc->isHmiSimulationRunning());
+
+    // With palisade beside the IDE the process manager's runtime loads the pack; its
+    // folder is the user's runtime folder, here the test's own, with free gateway ports.
+    const QString runtimeFolder = temp.path() + QStringLiteral("/run");
+    QDir().mkpath(runtimeFolder);
+    QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString log = temp.path() + QStringLiteral("/cosim.log");
+    const QList<QPair<const char *, QString>> env{
+        {"XDG_RUNTIME_DIR", runtimeFolder}, {"HMI_LOG", log}, {"QT_QUICK_BACKEND", QStringLiteral("software")}};
+    for (const auto &entry : env)
+        qputenv(entry.first, entry.second.toLocal8Bit());
+    const QString cosimPack = SimProcessManager::cosimPackPath(plc->name);
+    ASSERT_TRUE(cosimPack.startsWith(runtimeFolder)) << cosimPack.toStdString();
+    writeRuntimeJson(QFileInfo(cosimPack).path(), freePort(), freePort());
+    SimProcessManager::instance()->setProgramDir(QString());
+    const bool started = plc->startHmiForSimulation(&error);
+    for (const auto &entry : env)
+        qunsetenv(entry.first);
+    ASSERT_TRUE(started) << error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("pack ok screens=1 startup=Home")) >= 1; }, 60000))
+        << readText(log).toStdString();
+    EXPECT_TRUE(plc->isHmiSimulationRunning());
 }
