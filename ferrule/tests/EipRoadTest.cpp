@@ -10,6 +10,9 @@
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
 #include <online/debug/BaseVarModifyDialog.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <online/transfer/OnlineDialogs.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
@@ -302,7 +305,7 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_EQ(treeRows(outputSet), (QStringList{"Out1 UINT 16", "Outputs_Param1 BYTE 16"}));
     ASSERT_EQ(treeRows(inputSet), (QStringList{"In1 UINT 16", "Inputs_Param1 BYTE 48"}));
     // "Add" offers the EDS parameters; the user takes In3.
-    ModalAnswerer dataSetMessages([](QWidget *modal) {
+    auto dataSetMessages = std::make_unique<ModalAnswerer>([](QWidget *modal) {
         auto *table = modal->findChild<QTableWidget *>();
         const QList<QTableWidgetItem *> in3 = table ? table->findItems(QStringLiteral("In3"), Qt::MatchExactly) : QList<QTableWidgetItem *>();
         if (in3.isEmpty()) {
@@ -333,7 +336,8 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_EQ(inputSet->topLevelItemCount(), 3) << qPrintable(treeRows(inputSet).join(", "));
     EXPECT_EQ(treeRows(outputSet), (QStringList{"Out1 INT 16", "Out2 INT 16"}));
     EXPECT_EQ(treeRows(inputSet), (QStringList{"In1 INT 16", "In2 INT 16", "In3 DINT 32"}));
-    EXPECT_EQ(dataSetMessages.texts, QStringList());
+    EXPECT_EQ(dataSetMessages->texts, QStringList());
+    dataSetMessages.reset();  // it would close the dialogs below
 
     auto *mapping = editor->findChild<QTreeWidget *>(QStringLiteral("ioMappingTree"));
     ASSERT_NE(mapping, nullptr);
@@ -356,6 +360,33 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_TRUE(project->saveProject());
     EXPECT_TRUE(QFileInfo::exists(project->folder + "/PLC_0/plugins/EthernetIP_Master/Ferrule.xml"))
         << qPrintable(project->folder);
+
+    // The master's node menu "Download" walks the configuration rows to the PLC's simulated
+    // instance: the EIPSCAN row shows OK and the PLC stores the section the plug-in built.
+    installOnlineDialogs();
+    const int instancePort = SimProcessManager::instance()->acquireInstancePort(plc->name, plc->type);
+    ASSERT_GT(instancePort, 0);
+    delete plc->link;
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), instancePort);
+    {
+        std::unique_ptr<QMenu> nodeMenu(plc->createPluginNodeMenu(frame));
+        ASSERT_NE(nodeMenu, nullptr);
+        QAction *download = actionNamed(nodeMenu->actions(), QStringLiteral("Download"));
+        ASSERT_NE(download, nullptr);
+        DownloadDriver walk;
+        download->trigger();
+        ASSERT_EQ(walk.dialogs, 1);
+        EXPECT_FALSE(walk.timedOut) << walk.report();
+        EXPECT_EQ(walk.status(plc->name, QStringLiteral("Stop PLC")).toStdString(), "OK") << walk.report();
+        EXPECT_EQ(walk.status(plc->name, frame).toStdString(), "OK") << walk.report();
+        EXPECT_EQ(walk.status(plc->name, QStringLiteral("Program")).toStdString(), "-") << "configuration rows only\n"
+                                                                                      << walk.report();
+        const QByteArray sent = frame->downloadBuffer();
+        ASSERT_TRUE(sent.contains("a=\"127.0.0.1\"")) << sent.constData();
+        QByteArray stored;
+        ASSERT_EQ(plc->link->uploadFile(QStringLiteral("EIPSCAN"), stored, plc->readPasswordCache), 0);
+        EXPECT_EQ(stored, sent);
+    }
 
     LoopbackCapture capture;
     const bool capturing = capture.start(adapter.tcpPort);
