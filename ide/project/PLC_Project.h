@@ -379,9 +379,10 @@ private:
 
     std::unique_ptr<PlcDebugger> m_debugger;
     PLCEthConnect *m_simulationLink = nullptr;
-    // Both delete themselves when the online thread ends.
+    // The thread and its worker delete themselves when the online thread ends,
+    // the worker on that thread: the GUI thread holds only the connections from it.
     QPointer<QThread> m_monitorThread;
-    QPointer<MonitorWorker> m_monitorWorker;
+    QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;

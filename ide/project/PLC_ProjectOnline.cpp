@@ -286,17 +286,18 @@ void PLC_Project::startMonitorThread()
     connect(this, &PLC_Project::modfiyBreakpoints, activeLink, &PLCConnect::onModifyBreakpoints);
     connect(this, &PLC_Project::setStepOverBreakpoints, activeLink, &PLCConnect::onSetStepOverBreakpoints);
     connect(this, &PLC_Project::sigStepRunPLC, activeLink, &PLCConnect::onStepRunPLC);
-    connect(worker, &MonitorWorker::sigBreakpointsHit, this, [this](int step) {
-        if (m_debugger)
-            m_debugger->onBreakpointsHit(uint(step));
-    });
-    connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished);
+    m_workerConnections = {
+        connect(worker, &MonitorWorker::sigBreakpointsHit, this,
+                [this](int step) {
+                    if (m_debugger)
+                        m_debugger->onBreakpointsHit(uint(step));
+                }),
+        connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished)};
     connect(worker, &MonitorWorker::monitoringFinished, thread, &QThread::quit, Qt::DirectConnection);
     // The worker closes the link and hands it back to the GUI thread before it reports its end.
     connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
     m_monitorThread = thread;
-    m_monitorWorker = worker;
     thread->start(QThread::InheritPriority);
 }
 
@@ -323,18 +324,20 @@ void PLC_Project::closeconnect()
     }
     if (m_monitorThread) {
         QThread *thread = m_monitorThread;
-        if (m_monitorWorker)
-            disconnect(m_monitorWorker, nullptr, this, nullptr);
-        if (thread->isRunning()) {
+        // By the connections, not by the worker: a worker that ended by itself
+        // may be being deleted on its own thread at this moment.
+        for (const QMetaObject::Connection &connection : qAsConst(m_workerConnections))
+            disconnect(connection);
+        m_workerConnections.clear();
+        if (thread->isRunning())
             emit stopMonitorThread();
-            if (!thread->wait(kMonitorStopWaitMs)) {
-                thread->terminate();
-                thread->wait(100);
-            }
+        // Also waits out a thread that ended by itself and is still finishing.
+        if (!thread->wait(kMonitorStopWaitMs)) {
+            thread->terminate();
+            thread->wait(100);
         }
-        // The worker and the thread go through their deferred deletions.
+        // The thread goes through its deferred deletion.
         m_monitorThread = nullptr;
-        m_monitorWorker = nullptr;
     } else if (wasOnline) {
         emit stopMonitorThread();
     }
