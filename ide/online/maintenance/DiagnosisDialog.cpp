@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kOnlineMs = 1500;
-constexpr int kDevicePort = 47890;
+constexpr quint16 kDevicePort = 47890;
 const char kStampFormat[] = "yy/MM/dd HH-mm-ss";
 
 struct DiagnosisEntry
@@ -47,7 +47,7 @@ struct DiagnosisEntry
 
 } // namespace
 
-DiagnosisDialog::DiagnosisDialog(ProjectMag *project, QWidget *parent) : QDialog(parent), m_project(project)
+DiagnosisDialog::DiagnosisDialog(ProjectMag *project, QWidget *parent) : QDialog(parent), m_project(project), m_devicePort(kDevicePort)
 {
     buildForm();
     connect(m_online, &QCheckBox::stateChanged, this, &DiagnosisDialog::onCheckBoxStateChanged);
@@ -321,12 +321,13 @@ void DiagnosisDialog::requestDiagnosis()
     }
     const int kind = link->connectionKind();
     const QStringList params = link->connectParams();
-    QMetaObject::invokeMethod(m_worker, [this, kind, params, generation] {
-        readWithTemporaryLink(kind, params, generation);
+    const quint16 port = m_devicePort;
+    QMetaObject::invokeMethod(m_worker, [this, kind, params, port, generation] {
+        readWithTemporaryLink(kind, params, port, generation);
     }, Qt::QueuedConnection);
 }
 
-void DiagnosisDialog::readWithTemporaryLink(int kind, const QStringList &params, quint64 generation)
+void DiagnosisDialog::readWithTemporaryLink(int kind, const QStringList &params, quint16 port, quint64 generation)
 {
     // Runs on the worker thread; everything it reports goes back queued and only while still current.
     QPointer<DiagnosisDialog> dialog(this);
@@ -338,7 +339,7 @@ void DiagnosisDialog::readWithTemporaryLink(int kind, const QStringList &params,
     };
     PLCConnect *link = nullptr;
     if (kind == 1 && !params.isEmpty())
-        link = new PLCEthConnect(params.first(), kDevicePort);
+        link = new PLCEthConnect(params.first(), port);
     else if (kind == 2)
         link = new PLCComConnect(params);
     if (!link) {

@@ -25,6 +25,9 @@ public:
     DiagnosisDialog(ProjectMag *project, QWidget *parent = nullptr);
     ~DiagnosisDialog() override;
 
+    // The port of the link a read opens for an idle PLC; fixed for devices, another one in tests.
+    void setDevicePort(quint16 port) { m_devicePort = port; }
+
 public slots:
     void showDiagnosis(const QByteArray &log);
     void onDiagnosisResult(int err);
@@ -49,7 +52,7 @@ private:
     void stopOnline();
     void ensureWorker();
     void requestDiagnosis();
-    void readWithTemporaryLink(int kind, const QStringList &params, quint64 generation);
+    void readWithTemporaryLink(int kind, const QStringList &params, quint16 port, quint64 generation);
     void stopTimer();
 
     ProjectMag *m_project;
@@ -61,6 +64,7 @@ private:
     QThread *m_workerThread = nullptr;
     QObject *m_worker = nullptr;
     bool m_noticePending = false;
+    quint16 m_devicePort;
 
     QComboBox *m_plcs = nullptr;
     QCheckBox *m_online = nullptr;

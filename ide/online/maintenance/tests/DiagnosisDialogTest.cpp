@@ -1,11 +1,16 @@
 #include <online/maintenance/DiagnosisDialog.h>
 
+#include <app/PathHelpers.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <online/link/PLCEthConnect.h>
+#include <online/link/tests/SimulatorInstall.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -14,9 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -47,9 +54,33 @@ protected:
         return texts;
     }
 
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+    {
+        for (int waited = 0; !done() && waited < timeoutMs; waited += 20)
+            QTest::qWait(20);
+        return done();
+    }
+
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;
     PLC_Project *plc = nullptr;
+};
+
+// A family of its own in the installed device lists, removed afterwards.
+struct TestFamily
+{
+    explicit TestFamily(const QByteArray &errorCodes)
+        : name(QStringLiteral("DiagTest%1").arg(QCoreApplication::applicationPid()))
+        , folder(deviceListDir() + QLatin1Char('/') + name)
+    {
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/ErrorCode.xml"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(errorCodes);
+    }
+    ~TestFamily() { QDir(folder).removeRecursively(); }
+    QString name;
+    QString folder;
 };
 
 } // namespace
@@ -114,4 +145,127 @@ TEST_F(DiagnosisDialogTest, ASimulatedPlcIsNotReadOnline)
         << "one notice for both refusals";
     plc->online = false;
     plc->simulating = false;
+}
+
+TEST_F(DiagnosisDialogTest, TheFirstMatchingElementWinsAndAFamilyWithoutDocumentShowsNoInfo)
+{
+    TestFamily family("<ErrorCode>"
+                      "<Operation_Error Id=\"5\" Info=\"first\"><Help>first help</Help></Operation_Error>"
+                      "<Operation_Error Id=\"5\" Info=\"second\"><Help>second help</Help></Operation_Error>"
+                      "<Other><Operation_Error Id=\"6\" Info=\"nested\"/></Other>"
+                      "</ErrorCode>");
+    // Families only the error-code lookup sees.
+    project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110)->family = family.name;
+    project->addPlc(QStringLiteral("PLC_2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110)->family =
+        QStringLiteral("NoSuchFamily");
+    DiagnosisDialog dialog(project.get());
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    auto *plcs = dialog.findChild<QComboBox *>(QStringLiteral("comboBox_PLC"));
+    const QByteArray log = "26/12/19 08-00-00:5: Operation_Error\n26/12/19 07-00-00:6:Operation_Error\n";
+
+    plcs->setCurrentIndex(1);
+    dialog.showDiagnosis(log);
+    EXPECT_EQ(rows(table), (QStringList{QStringLiteral("26/12/19 08-00-00|5|Operation_Error|first"),
+                                        QStringLiteral("26/12/19 07-00-00|6|Operation_Error|nested")}));
+    table->itemClicked(table->item(0, 3));
+    EXPECT_EQ(dialog.findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText(), QStringLiteral("first help"));
+
+    plcs->setCurrentIndex(2);
+    dialog.showDiagnosis(log);
+    EXPECT_EQ(rows(table), (QStringList{QStringLiteral("26/12/19 08-00-00|5|Operation_Error|"),
+                                        QStringLiteral("26/12/19 07-00-00|6|Operation_Error|")}));
+}
+
+// The log files "PLCLOG" and "PLCLOG1" stored in a simulated PLC, read once
+// through a link of the dialog's own and, while online, on the thread of the
+// PLC's link; a PLC change during a read drops what that read brings.
+TEST_F(DiagnosisDialogTest, ReadsTheLogOfASimulatedPlcOnEachPath)
+{
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.startAndWait());
+    const int port = simulator.manager.acquireInstancePort(QStringLiteral("PLC_0"), QStringLiteral("QV110"));
+    const int emptyPort = simulator.manager.acquireInstancePort(QStringLiteral("PLC_1"), QStringLiteral("QV110"));
+    ASSERT_GT(port, 0);
+    ASSERT_GT(emptyPort, 0);
+    {
+        PLCEthConnect writer(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(writer.open());
+        const QByteArray zeros(16, '\0');
+        ASSERT_EQ(writer.downloadFile(QStringLiteral("PLCLOG"),
+                                      "26/12/18 10-00-00:6706: Operation_Error\n26/12/19 09-00-00:39475: Hardware_Error\n",
+                                      false, false, zeros), 0);
+        ASSERT_EQ(writer.downloadFile(QStringLiteral("PLCLOG1"), "26/12/19 08-30-15:6705: Operation_Error\n", false,
+                                      false, zeros), 0);
+        writer.close();
+    }
+    PLC_Project *other = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), port);
+    other->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), emptyPort);
+    const QStringList expected{
+        QStringLiteral("26/12/19 09-00-00|39475|Hardware_Error|Configuration does not match the program"),
+        QStringLiteral("26/12/19 08-30-15|6705|Operation_Error|Division by zero"),
+        QStringLiteral("26/12/18 10-00-00|6706|Operation_Error|Operand out of range"),
+    };
+
+    ModalAnswerer answerer;
+    {
+        DiagnosisDialog dialog(project.get());
+        auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        auto *plcs = dialog.findChild<QComboBox *>(QStringLiteral("comboBox_PLC"));
+        auto *refresh = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh"));
+
+        // A read started for PLC_0 and overtaken by PLC_1's (which finds no log).
+        dialog.setDevicePort(quint16(port));
+        refresh->click();
+        EXPECT_FALSE(refresh->isEnabled());
+        plcs->setCurrentIndex(1);
+        EXPECT_TRUE(refresh->isEnabled());
+        dialog.setDevicePort(quint16(emptyPort));
+        refresh->click();
+        ASSERT_TRUE(waitFor([refresh] { return refresh->isEnabled(); }));
+        EXPECT_EQ(table->rowCount(), 0);
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join(QLatin1Char('\n')).toStdString();
+
+        // Idle: a temporary link to the PLC's address.
+        dialog.setDevicePort(quint16(port));
+        plcs->setCurrentIndex(0);
+        refresh->click();
+        ASSERT_TRUE(waitFor([refresh] { return refresh->isEnabled(); }));
+        EXPECT_EQ(rows(table), expected);
+        EXPECT_TRUE(plcs->isEnabled());
+    }
+    {
+        // Online with the link on its own thread: the read runs there.
+        QThread linkThread;
+        linkThread.start();
+        plc->link->moveSocketsToThread(&linkThread);
+        plc->online = true;
+        DiagnosisDialog dialog(project.get());
+        dialog.setDevicePort(1);  // a temporary link would fail
+        auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        auto *refresh = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh"));
+        refresh->click();
+        ASSERT_TRUE(waitFor([refresh] { return refresh->isEnabled(); }));
+        EXPECT_EQ(rows(table), expected);
+        PLCConnect *link = plc->link;
+        QMetaObject::invokeMethod(link, [link] { link->moveSocketsToThread(qApp->thread()); },
+                                  Qt::BlockingQueuedConnection);
+        linkThread.quit();
+        linkThread.wait();
+        plc->online = false;
+    }
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join(QLatin1Char('\n')).toStdString();
+
+    // A failed read on a temporary link says so.
+    {
+        DiagnosisDialog dialog(project.get());
+        dialog.setDevicePort(freePort());
+        dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh"))->click();
+        ASSERT_TRUE(waitFor([&answerer] { return !answerer.texts.isEmpty(); }));
+        EXPECT_EQ(answerer.texts, QStringList{QStringLiteral(
+                                      "Diagnostics|Failed to read diagnostics because communication with the PLC failed.")});
+    }
+    simulator.manager.releaseInstance(QStringLiteral("PLC_0"));
+    simulator.manager.releaseInstance(QStringLiteral("PLC_1"));
+    simulator.manager.shutdown();
 }

@@ -119,3 +119,37 @@ TEST_F(PlcTimeDlgTest, ConnectReadsTheCurrentPlcAndWritesTheSecondJustBegun)
     simulator.manager.releaseInstance(QStringLiteral("PLC_1"));
     simulator.manager.shutdown();
 }
+
+TEST_F(PlcTimeDlgTest, AFailedReadKeepsReadErrorUntilRetry)
+{
+    QAtomicInt answering(0);
+    LinkTestPeer peer;
+    peer.setHandler([&answering](const LinkTestPeer::Request &r) {
+        if (r.command == 0x40 && !answering.loadAcquire())
+            return QList<QByteArray>{LinkTestPeer::status(r, 1)};
+        if (r.command == 0x40)
+            return QList<QByteArray>{LinkTestPeer::reply(r, QByteArray::fromHex("1a0c13081e0f"))};
+        return QList<QByteArray>{LinkTestPeer::status(r, 0)};
+    });
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(link.open());
+    plcs[0]->activeLink = &link;
+    PlcTimeDlg dialog(project.get());
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lstWidgetPlc"));
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_Connect"))->setChecked(true);
+    EXPECT_EQ(status(dialog), QStringLiteral("read error"));
+    EXPECT_TRUE(retryShown(dialog));
+
+    // The device answers again, but going back to the PLC reads nothing until Retry.
+    answering.storeRelease(1);
+    peer.clearRequests();
+    list->setCurrentRow(1);
+    list->setCurrentRow(0);
+    EXPECT_EQ(status(dialog), QStringLiteral("read error"));
+    EXPECT_TRUE(peer.commands().isEmpty());
+    dialog.findChild<QPushButton *>(QStringLiteral("btnRetry"))->click();
+    EXPECT_EQ(status(dialog), QStringLiteral("read ok"));
+    EXPECT_FALSE(retryShown(dialog));
+    EXPECT_EQ(peer.commands(), QList<int>{0x40});
+    link.close();
+}
