@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QMenu>
@@ -98,6 +101,22 @@ TEST(PathHelpers, DeviceListFollowsLanguage)
     language->value = 2;
     EXPECT_TRUE(deviceListDir().endsWith("/Devicelist/"));
     language->value = saved;
+}
+
+// The Chinese lists share the English files and have texts of their own only
+// where a file says something to the user: a file added to the English lists
+// needs its link there too.
+TEST(PathHelpers, TheChineseDeviceListsHoldEveryEnglishFile)
+{
+    const QString root = QCoreApplication::applicationDirPath() + QLatin1String("/Devicelist/");
+    QDirIterator files(root + QLatin1String("Eng"), QDir::Files, QDirIterator::Subdirectories);
+    QStringList missing;
+    while (files.hasNext()) {
+        const QString relative = files.next().mid(root.size() + 3);
+        if (!QFileInfo::exists(root + QLatin1String("CN") + relative))
+            missing << relative;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "data/Devicelist/CN lacks " << missing.join(QLatin1String(", ")).toStdString();
 }
 
 TEST_F(PathHelpersOnDisk, DeviceDescriptionFilePrefersFlatThenNested)

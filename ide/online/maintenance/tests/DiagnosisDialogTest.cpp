@@ -1,5 +1,6 @@
 #include <online/maintenance/DiagnosisDialog.h>
 
+#include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <online/link/PLCEthConnect.h>
@@ -33,6 +34,10 @@ class DiagnosisDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The default follows the system's language; these tests read the English lists.
+        language = Global::instance()->params.item("LANGUAGE");
+        savedLanguage = language->value;
+        language->value = 0;
         project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
         project->setFolder(temp.path());
         plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
@@ -41,6 +46,7 @@ protected:
     {
         project.reset();
         PlcHostServices::reset();
+        language->value = savedLanguage;
     }
     static QStringList rows(QTableWidget *table)
     {
@@ -61,6 +67,8 @@ protected:
         return done();
     }
 
+    GlobalParamItem *language = nullptr;
+    QVariant savedLanguage;
     QTemporaryDir temp;
     std::unique_ptr<ProjectMag> project;
     PLC_Project *plc = nullptr;
@@ -268,4 +276,14 @@ TEST_F(DiagnosisDialogTest, ReadsTheLogOfASimulatedPlcOnEachPath)
     simulator.manager.releaseInstance(QStringLiteral("PLC_0"));
     simulator.manager.releaseInstance(QStringLiteral("PLC_1"));
     simulator.manager.shutdown();
+}
+
+TEST_F(DiagnosisDialogTest, TheChineseDeviceListsGiveChineseTexts)
+{
+    language->value = 1;
+    DiagnosisDialog dialog(project.get());
+    dialog.showDiagnosis("26/12/19 08-00-00:6705: Operation_Error\n26/12/19 07-00-00:32773: Hardware_Error\n");
+    EXPECT_EQ(rows(dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"))),
+              (QStringList{QString::fromUtf8("26/12/19 08-00-00|6705|Operation_Error|除数为零"),
+                           QString::fromUtf8("26/12/19 07-00-00|32773|Hardware_Error|硬件故障（致命）")}));
 }
