@@ -7,8 +7,10 @@
 #include <app/FolderArchive.h>
 #include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
+#include <plcmodel/TypeLists.h>
 
 #include <QApplication>
 #include <QDir>
@@ -156,11 +158,30 @@ bool PLC_Project::buildSourcesArchive(QByteArray &buffer)
         keep(dynamic_cast<ProgramEditorFrame *>(project ? project->findProgramBlock(path) : nullptr));
     keep(m_mainFrame);
 
+    QList<PLC_DataType> usedTypes;
+    for (ProgramEditorFrame *frame : kept) {
+        for (const PLC_VAR_PTR &var : frame->variables()) {
+            if (var)
+                collectUsedTypes(var->dataType(), usedTypes);
+        }
+    }
+    QStringList structNames;
+    QStringList enumNames;
+    collectUserTypeNames(usedTypes, structNames, enumNames);
+
     QTemporaryDir folder;
     if (!folder.isValid())
         return false;
     for (ProgramEditorFrame *frame : kept)
         frame->saveToFolder(folder.path(), false);
+    // Without its types an uploaded block could not be read back.
+    const std::pair<Framebase *, const QStringList *> typeForms[] = {
+        {project ? project->structForm : nullptr, &structNames}, {project ? project->enumForm : nullptr, &enumNames}};
+    for (const auto &[form, names] : typeForms) {
+        auto *types = dynamic_cast<UserTypeAccess *>(form);
+        if (!names->isEmpty() && types && !types->exportTypeFiles(folder.path(), *names))
+            return false;
+    }
 
     QDomDocument config;
     QDomElement root = config.createElement(QStringLiteral("root"));

@@ -272,6 +272,18 @@ void PLC_Project::importUploadedBlocks(const QStringList &paths, const QString &
     QString base = QDir::fromNativeSeparators(folder);
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
+    QStringList enumFiles;
+    QStringList structFiles;
+    for (const QString &path : paths) {
+        const QString file = QDir::fromNativeSeparators(path);
+        if (!file.startsWith(base + QLatin1Char('/')))
+            continue;
+        const QString relative = file.mid(base.size() + 1);
+        if (relative.startsWith(QLatin1String("enumType")))
+            enumFiles << path;
+        else if (relative.startsWith(QLatin1String("structType")))
+            structFiles << path;
+    }
     for (const QString &path : paths) {
         const QString file = QDir::fromNativeSeparators(path);
         if (!file.toLower().endsWith(QLatin1String(".info")) || !file.startsWith(base + QLatin1Char('/')))
@@ -305,6 +317,7 @@ void PLC_Project::importUploadedBlocks(const QStringList &paths, const QString &
         else if (manager->type() == 5)
             ensureShadowManager()->addShadow(frame->fullPath(true));
     }
+    project->importUserTypeFiles(enumFiles, structFiles, base);
 }
 
 void importUploadedFiles(PLC_Project *plc, const QStringList &paths, const QString &folder, bool projectArchive)

@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 #include "TestTypeFrames.h"
 
+#include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
@@ -394,3 +395,44 @@ TEST_F(Libraries, StructuredTextFilesBecomeBlocks)
 }
 
 } // namespace
+
+// The program sources archive shares the library's type folders: what the
+// built blocks use travels with them and an upload brings it back.
+TEST_F(Libraries, TheSourcesArchiveCarriesTheTypesItsBlocksUse)
+{
+    TypeDefinitionMap map;
+    map["Mode"] = {"Mode", true, {{{"Run", "", "", "0"}, {"Stop", "", "", "1"}}}};
+    map["Spare"] = {"Spare", true, {{{"A", "", "", "0"}}}};
+    map["Recipe"] = {"Recipe", false, {{{"mode", "Mode", "", ""}, {"count", "INT", "", ""}}}};
+    map["Other"] = {"Other", false, {{{"x", "INT", "", ""}}}};
+    ASSERT_TRUE(registerTypeDefinitions(map).isEmpty());
+    const QString recipe = "TYPE\nRecipe : STRUCT\n  mode : Mode;\n  count : INT;\nEND_STRUCT\nEND_TYPE\n";
+    structs()->types = {{"Recipe", recipe}, {"Other", "x"}};
+    enums()->types = {{"Mode", "TYPE\nMode : (Run, Stop);\nEND_TYPE\n"}, {"Spare", "y"}};
+    ProgramEditorFrame *used = blockUsing(plc1->getFBs(), "Mixer", "Recipe");
+    blockUsing(plc1->getFBs(), "Idle", "Other");
+    plc1->fbBlockNames = {used->fullPath(true)};
+
+    QByteArray archive;
+    ASSERT_TRUE(plc1->buildSourcesArchive(archive));
+    const QString path = libraryPath("sources.zip");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(archive);
+    }
+    const QStringList entries = zipEntries(path);
+    EXPECT_TRUE(entries.contains("structType/Recipe.st") && entries.contains("enumType/Mode.st"))
+        << entries.join(' ').toStdString();
+    EXPECT_FALSE(entries.join(' ').contains("Other") || entries.join(' ').contains("Spare") || entries.join(' ').contains("Idle"))
+        << entries.join(' ').toStdString();
+
+    structs()->types.clear();
+    enums()->types.clear();
+    QTemporaryDir unpacked;
+    const QStringList files = extractArchiveFiles(path, unpacked.path());
+    ASSERT_FALSE(files.isEmpty());
+    importUploadedFiles(plc1, files, unpacked.path(), false);
+    EXPECT_EQ(structs()->types.value("Recipe"), recipe);
+    EXPECT_EQ(enums()->visibleTypeNames(), QStringList{"Mode"});
+}
