@@ -12,6 +12,7 @@
 #include <vector>
 
 class PLC_DataType;
+class PLC_Project;
 class QWidget;
 
 // What a frame is told when the AI assistant writes content into it.
@@ -56,6 +57,9 @@ public:
     // 0: a new name; 1: declared with a compatible type; 2: declared with
     // another type (message set).
     virtual int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) = 0;
+    // Reports the table's name and address findings to the build output;
+    // true when one of them is an error, which stops the build.
+    virtual bool reportUserVarAuditToBuild(PLC_Project *plc) { Q_UNUSED(plc); return false; }
 };
 
 // The AI operations of a user data type form (structures or enumerations).

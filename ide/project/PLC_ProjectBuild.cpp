@@ -4,6 +4,7 @@
 #include "ShadowManager.h"
 
 #include <app/BuildMessage.h>
+#include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 
@@ -77,6 +78,13 @@ QString PLC_Project::convert()
     };
     if (view)
         view->on_actionclean_triggered();
+
+    auto *userVariables = dynamic_cast<UserVarTabAccess *>(findSimpleFrame(QStringLiteral("User variable")));
+    if (userVariables && userVariables->reportUserVarAuditToBuild(this)) {
+        report(noCode);
+        showIl(failedText);
+        return failedText;
+    }
 
     if (Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"))) {
         bool failed = false;

@@ -47,23 +47,12 @@ bool isAggregate(const PLC_DataType &type)
     return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct || kind == PLC_TypeKind::Enum;
 }
 
-int registerSpan(const PLC_DataType &type)
-{
-    if (!type.isValid() || type.kind() == PLC_TypeKind::Bool)
-        return 1;
-    if (isAggregate(type)) {
-        const int words = type.wordCount();
-        return std::max(1, words >= 1 ? words : (typeByteSize(type) + 1) / 2);
-    }
-    const int bytes = typeByteSize(type);
-    return bytes == 1 ? 1 : std::max(1, (bytes + 1) / 2);
-}
 
 bool allocationRegion(const PLC_DataType &type, UserVarRegion &region, int &span)
 {
     if (!type.isValid())
         return false;
-    span = registerSpan(type);
+    span = userVarRegisterSpan(type);
     if (isAggregate(type))
         region = UserVarRegion::D;
     else if (type.kind() == PLC_TypeKind::Bool)
@@ -83,7 +72,7 @@ void addOccupiedRange(QList<OccupiedRange> &ranges, const QString &address, cons
     if (!parseUserVarAddress(address, range.region, range.first, range.last))
         return;
     if (range.first == range.last)
-        range.last = range.first + registerSpan(type) - 1;
+        range.last = range.first + userVarRegisterSpan(type) - 1;
     if (range.first >= 0 && range.last >= range.first)
         ranges.append(range);
 }
@@ -220,6 +209,18 @@ QString conflictMessage(const QString &name, const PLC_DataType &existing, const
 }
 
 } // namespace
+
+int userVarRegisterSpan(const PLC_DataType &type)
+{
+    if (!type.isValid() || type.kind() == PLC_TypeKind::Bool)
+        return 1;
+    if (isAggregate(type)) {
+        const int words = type.wordCount();
+        return std::max(1, words >= 1 ? words : (typeByteSize(type) + 1) / 2);
+    }
+    const int bytes = typeByteSize(type);
+    return bytes == 1 ? 1 : std::max(1, (bytes + 1) / 2);
+}
 
 void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit)
 {

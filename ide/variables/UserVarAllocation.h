@@ -28,6 +28,8 @@ bool parseUserVarAddress(const QString &text, UserVarRegion &region, int &first,
 // Empty addresses and the placeholder D8000 both ask for an allocated one.
 bool isUserVarAddressPlaceholder(const QString &text);
 QString formatAllocatedAddress(UserVarRegion region, int number);
+// The registers a variable of the type takes: one for BOOL and byte-sized types, else its words.
+int userVarRegisterSpan(const PLC_DataType &type);
 
 // What a user variable row or a ladder operand names: its address (empty
 // when it has none), its name and its type.

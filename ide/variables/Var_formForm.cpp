@@ -1,6 +1,7 @@
 #include "Var_formForm.h"
 
 #include "DefineVar_Form.h"
+#include "UserVarAddressAudit.h"
 #include "UserVarAllocation.h"
 #include "UserVarTreeModel.h"
 #include "UserVarTreeView.h"
@@ -699,6 +700,11 @@ bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_
 int Var_formForm::checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message)
 {
     return classifyUserVarName(ownerProject(), this, name, type, message);
+}
+
+bool Var_formForm::reportUserVarAuditToBuild(PLC_Project *plc)
+{
+    return ::reportUserVarAuditToBuild(plc, this);
 }
 
 // ---- find bar

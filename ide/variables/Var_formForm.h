@@ -77,6 +77,7 @@ public:
     bool setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
     bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut) override;
     int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) override;
+    bool reportUserVarAuditToBuild(PLC_Project *plc) override;
 
     // A tab's rows as the assistant sees them: name, type, at, comment, init.
     QJsonArray exportTabVarManifest(const QString &tabName) const;
