@@ -53,6 +53,16 @@ public:
     virtual QString protocolName() const;
     // The interrupt programs this frame assigns to interrupt sources (the hardware configuration does).
     virtual QStringList interruptProgramNames() const { return {}; }
+    // The I/O map rows this frame gives PLC addresses (the hardware configuration does): module number,
+    // entry name, first and last address, main module first.
+    struct IoMapEntry
+    {
+        int module = 0;
+        QString name;
+        QString first;
+        QString last;
+    };
+    virtual QList<IoMapEntry> ioMapEntries() const { return {}; }
     virtual bool isPasswordProtected() const;
     virtual QString displayPath() const;
     virtual void setFolderPath(const QString &path);

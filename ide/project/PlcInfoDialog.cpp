@@ -2,6 +2,7 @@
 
 #include "PLC_Project.h"
 
+#include <frames/Framebase.h>
 #include <hardware/FieldbusServices.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCFun.h>
@@ -175,7 +176,7 @@ void plcinfo_Dialog::apply()
     m_dStart->setValue(m_plc->mapDStart);
 }
 
-// The ranges the fieldbus plug-ins and the peer exchange took; the hardware rows come from its frame.
+// The ranges the fieldbus plug-ins and the peer exchange took, then the hardware configuration's I/O map.
 void plcinfo_Dialog::fillMap()
 {
     static const char *const letters[] = {"-", "M", "B", "D", "X", "Y"};
@@ -186,6 +187,25 @@ void plcinfo_Dialog::fillMap()
                                                             : binding.pluginId + QLatin1Char(' ') + binding.instanceId;
         const QString region = tr(binding.region <= FieldbusMapY ? letters[binding.region] : letters[0]);
         appendRow(m_map, {source, region, binding.address, QString::number(binding.start), QString::number(binding.end)},
+                  {false, true, false, true, true});
+    }
+    // Their bindings are left out above: the frame names the module and the entry.
+    Framebase *hardware = m_plc->projectPlc()->findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    if (!hardware)
+        return;
+    for (const Framebase::IoMapEntry &entry : hardware->ioMapEntries()) {
+        const QString first = entry.first.trimmed();
+        const QString last = entry.last.trimmed();
+        bool startRead = false;
+        bool endRead = false;
+        const qint32 start = operandNumber(first, &startRead);
+        const qint32 end = operandNumber(last.isEmpty() ? first : last, &endRead);
+        if (first.isEmpty() || !startRead || !endRead)
+            continue;
+        const QString shown = last.isEmpty() || last == first ? first : first + QStringLiteral("..") + last;
+        appendRow(m_map,
+                  {QStringLiteral("Hardware:%1:%2").arg(entry.module).arg(entry.name), operandArea(first).toUpper(),
+                   shown, QString::number(start), QString::number(end)},
                   {false, true, false, true, true});
     }
 }

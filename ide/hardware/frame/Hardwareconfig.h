@@ -44,6 +44,8 @@ public:
     // Reports the pin findings; the hardware never stops a build and gives no code.
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     QStringList interruptProgramNames() const override { return referencedHandlerPrograms(); }
+    // Every I/O block with an address: its first and last channel address.
+    QList<IoMapEntry> ioMapEntries() const override;
     // The handler programs the counters and the enabled interrupt rows name.
     QStringList referencedHandlerPrograms() const;
 
@@ -186,6 +188,8 @@ private:
     void setCurrent(ModuleFrame *frame);
     bool hasCpuModule() const;
     QJsonObject slotEntry(int slot, bool detailed, const QMap<int, int> &installedIndex) const;
+    // The CPU, then the installed modules in slot order; empty without a CPU.
+    QList<const ModuleFrame *> cpuAndModules() const;
     bool sideAllowed(const QString &name, bool left);
     // Installs at the current empty slot and moves on to the next slot.
     ModuleFrame *installAtCurrent(const QString &name);

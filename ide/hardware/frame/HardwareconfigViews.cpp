@@ -283,18 +283,23 @@ QString Hardwareconfig::plcName() const
     return m_plc ? m_plc->name : QString();
 }
 
-QJsonArray Hardwareconfig::ioChannelRows() const
+QList<const ModuleFrame *> Hardwareconfig::cpuAndModules() const
 {
-    QJsonArray rows;
     if (!hasCpuModule())
-        return rows;
+        return {};
     QList<const ModuleFrame *> modules{m_cpuModule};
     for (int slot = 1; slot <= maxSlots(); ++slot) {
         const ModuleFrame *frame = m_cpuModule->frameAtSlot(slot);
         if (frame && frame->kind == 1)
             modules.append(frame);
     }
-    for (const ModuleFrame *module : modules) {
+    return modules;
+}
+
+QJsonArray Hardwareconfig::ioChannelRows() const
+{
+    QJsonArray rows;
+    for (const ModuleFrame *module : cpuAndModules()) {
         for (const ChannelRow &row : channelRowsOf(module)) {
             QJsonObject entry{{key("slot"), module->slotNumber()}, {key("channel"), row.channel},
                               {key("at"), row.address}, {key("address"), row.address}, {key("module"), module->name}};
@@ -304,6 +309,25 @@ QJsonArray Hardwareconfig::ioChannelRows() const
         }
     }
     return rows;
+}
+
+QList<Framebase::IoMapEntry> Hardwareconfig::ioMapEntries() const
+{
+    QList<IoMapEntry> entries;
+    for (const ModuleFrame *module : cpuAndModules()) {
+        for (const ModuleDataPtr &variable : module->ioVariables) {
+            if (!variable || variable->byteLength == 0)
+                continue;
+            QStringList addresses;
+            for (const QString &address : variable->mapList) {
+                if (!address.trimmed().isEmpty())
+                    addresses << address.trimmed();
+            }
+            if (!addresses.isEmpty())
+                entries.append({module->slotNumber(), variable->name, addresses.first(), addresses.last()});
+        }
+    }
+    return entries;
 }
 
 QJsonObject Hardwareconfig::slotEntry(int slot, bool detailed, const QMap<int, int> &installedIndex) const

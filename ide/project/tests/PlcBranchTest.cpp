@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include <frames/tests/Screenshot.h>
 
 #include <app/Global.h>
 #include <app/Global_Param.h>
@@ -246,4 +247,52 @@ TEST_F(PlcBranch, DeviceInfoMapListsTheServiceBindingsButNotTheHardware)
     EXPECT_EQ(row, QStringList({"ferrule cfg1", "D", "D20..D21", "20", "21"}));
     dialog.tabs()->setCurrentIndex(4);
     grabTo(&dialog, QDir::temp().filePath("device-info-map.png"));
+}
+
+namespace {
+
+// A hardware configuration as far as the device information reads it.
+class IoMapFrame : public Framebase
+{
+public:
+    IoMapFrame(PLC *plc, const QList<IoMapEntry> &entries) : Framebase(plc), m_entries(entries)
+    {
+        setNameAndTitle(QStringLiteral("Hardwareconfig"), QStringLiteral("Hardwareconfig"));
+    }
+    QList<IoMapEntry> ioMapEntries() const override { return m_entries; }
+
+private:
+    QList<IoMapEntry> m_entries;
+};
+
+} // namespace
+
+TEST_F(PlcBranch, DeviceInfoMapListsTheHardwareEntriesAfterTheBindings)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    FieldbusMapReply reply;
+    ASSERT_TRUE(plc->mapService()->bindForType("ferrule", "cfg1", "speed", PLC_DataType(PLC_TypeKind::Dint), "D20",
+                                               reply));
+    ASSERT_TRUE(plc->mapService()->bindHardware("", "1", "in", 0, 0, 7));
+    Framebase *old = plc->findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    plc->unregisterFrame(old);
+    delete old;
+    plc->registerFrame(new IoMapFrame(plc, {{0, "DI", "X0", "X7"},
+                                            {0, "RUN", " y0 ", ""},
+                                            {0, "ONE", "X10", "X10"},  // inputs count in octal
+                                            {1, "AI", "D300", "D303"},
+                                            {1, "BROKEN", "Dxx", "D1"}}));
+    plcinfo_Dialog dialog(plc);
+    QTableWidget *map = dialog.mapTable();
+    QStringList rows;
+    for (int r = 0; r < map->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < map->columnCount(); ++c)
+            cells << map->item(r, c)->text();
+        rows << cells.join('|');
+    }
+    EXPECT_EQ(rows, QStringList({"ferrule cfg1|D|D20..D21|20|21", "Hardware:0:DI|X|X0..X7|0|7", "Hardware:0:RUN|Y|y0|0|0",
+                                 "Hardware:0:ONE|X|X10|8|8", "Hardware:1:AI|D|D300..D303|300|303"}));
+    dialog.tabs()->setCurrentIndex(4);
+    saveScreenshot(&dialog, QStringLiteral("screenshots"), QStringLiteral("device-info-hardware-map"));
 }

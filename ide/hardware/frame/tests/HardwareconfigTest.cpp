@@ -11,6 +11,7 @@
 #include <hardware/tree/IOMap_Dialog.h>
 #include <hardware/tree/hardwaretree.h>
 #include <project/PLC_Project.h>
+#include <project/PlcInfoDialog.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <PrintQt.h>
@@ -336,3 +337,22 @@ TEST_F(Frame, RackEditedSavedAndReadBack)
 }
 
 } // namespace
+
+TEST_F(Frame, DeviceInformationListsTheIoMapOfTheCpuAndItsModules)
+{
+    select(1);
+    addFromCatalogue("QV-16DI");
+    const QList<Framebase::IoMapEntry> entries = frame->ioMapEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first().module, 0) << "the CPU's own I/O comes first";
+    const ModuleDataPtr inputs = rack->frameAtSlot(1)->ioVariables.first();
+    const QString expected = QStringLiteral("Hardware:1:%1|X|%2..%3").arg(inputs->name, inputs->mapList.first(),
+                                                                          inputs->mapList.last());
+    plcinfo_Dialog dialog(plc);
+    QStringList rows;
+    for (int r = 0; r < dialog.mapTable()->rowCount(); ++r)
+        rows << dialog.mapTable()->item(r, 0)->text() + "|" + dialog.mapTable()->item(r, 1)->text() + "|"
+                    + dialog.mapTable()->item(r, 2)->text();
+    EXPECT_TRUE(rows.contains(expected)) << rows.join('\n').toStdString();
+    EXPECT_FALSE(rows.join('\n').contains("hardware")) << "its bindings appear once, as hardware rows";
+}
