@@ -2,6 +2,7 @@
 #include <online/maintenance/MaintenanceDialogs.h>
 
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <plcmodel/PlcHostServices.h>
@@ -129,6 +130,7 @@ TEST_F(AccessProtectionTest, ModifyProtectsTheSimulatedPlcAndRemembersForThisRun
     {
         AccessProtectionDialog reopened(plc);
         EXPECT_EQ(child<QComboBox>(reopened, "levelSelector")->currentText(), QStringLiteral("Read/Write protection"));
+        saveScreenshot(&reopened, QStringLiteral("screenshots"), QStringLiteral("access-protection"));
         // Switching the PLC loads the other one's settings.
         child<QComboBox>(reopened, "plcSelector")->setCurrentIndex(1);
         EXPECT_EQ(child<QComboBox>(reopened, "levelSelector")->currentIndex(), 0);

@@ -3,6 +3,7 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <plcmodel/PlcHostServices.h>
@@ -241,6 +242,8 @@ TEST_F(DiagnosisDialogTest, ReadsTheLogOfASimulatedPlcOnEachPath)
         ASSERT_TRUE(waitFor([refresh] { return refresh->isEnabled(); }));
         EXPECT_EQ(rows(table), expected);
         EXPECT_TRUE(plcs->isEnabled());
+        table->itemClicked(table->item(1, 0));
+        saveScreenshot(&dialog, QStringLiteral("screenshots"), QStringLiteral("diagnosis"));
     }
     {
         // Online with the link on its own thread: the read runs there.

@@ -1,4 +1,5 @@
 #include <online/maintenance/DeviceScan.h>
+#include <frames/tests/Screenshot.h>
 #include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/ScanDeviceWidgets.h>
 
@@ -101,6 +102,7 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     auto *dhcp = qobject_cast<DHCPCombox *>(table->cellWidget(0, 3));
     ASSERT_TRUE(dhcp);
     EXPECT_EQ(dhcp->currentText(), QStringLiteral("Disable"));
+    saveScreenshot(&dialog, QStringLiteral("screenshots"), QStringLiteral("scan-device"));
     auto *ip = qobject_cast<IPLineEdit *>(table->cellWidget(0, 4));
     auto *mask = qobject_cast<IPLineEdit *>(table->cellWidget(0, 5));
     auto *gateway = qobject_cast<IPLineEdit *>(table->cellWidget(0, 6));
