@@ -254,6 +254,7 @@ FBVarMonitorForm *PLC_Project::fbMonitorFrame(const QString &monitorName)
         return qobject_cast<FBVarMonitorForm *>(present);
     auto *frame = new FBVarMonitorForm(monitorName, this);
     registerFrame(frame);
+    addFbMonitorNode(frame);
     return frame;
 }
 

@@ -247,6 +247,10 @@ public:
     void projectTreeAddPLC(ProjectTree *tree);
     QMenu *createPlcNodeMenu();
     QMenu *createMainNodeMenu();
+    // Function-block monitor frames under the Var monitor node: "Refresh", "Refresh all", "Delete", "Go to code".
+    QMenu *createFbMonitorMenu();
+    void showFbMonitorMenu();
+    void removeFbMonitorFrame(QTreeWidgetItem *item);
     void showPlcNodeMenu();
     void mainfromMenu();
     ProjectTree *projectTree() const;
@@ -353,6 +357,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void addFbMonitorNode(FBVarMonitorForm *frame);
     Framebase *addStandardFrame(const QString &name, const QString &title);
     void resetWithConfirmation(int command, const QString &title, const QString &text);
     bool failSimulation(QWidget *progress, const QString &text);

@@ -1,5 +1,6 @@
 #include "PLC_Project.h"
 
+#include "FBVarMonitorForm.h"
 #include "ModbusNodeManager.h"
 #include "PluginFramebase.h"
 #include "ProjectMag.h"
@@ -8,6 +9,7 @@
 
 #include <app/Global.h>
 #include <app/WidgetHelpers.h>
+#include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/FieldbusPluginManager.h>
@@ -80,6 +82,10 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     }
     Framebase *monitor = findSimpleFrame(QStringLiteral("Var monitor"));
     frameNode(plcNode, monitor, titleOf(monitor), "module.png");
+    for (Framebase *frame : frames()) {
+        if (auto *fbMonitor = qobject_cast<FBVarMonitorForm *>(frame))
+            addFbMonitorNode(fbMonitor);
+    }
     for (ModbusNodeManager *manager : {m_modbusMaster, m_modbusSlave})
         if (manager)
             manager->attachToTree(plcNode);
@@ -205,4 +211,75 @@ void PLC_Project::mainfromMenu()
 ProjectTree *PLC_Project::projectTree() const
 {
     return m_projectTree;
+}
+
+void PLC_Project::addFbMonitorNode(FBVarMonitorForm *frame)
+{
+    ProjectTree *tree = m_projectTree;
+    QTreeWidgetItem *monitorNode =
+        tree ? ProjectTree::findItemOfFrame(tree, findSimpleFrame(QStringLiteral("Var monitor"))) : nullptr;
+    if (!frame || !monitorNode || ProjectTree::findItemOfFrame(tree, frame))
+        return;
+    auto *item = new QTreeWidgetItem(monitorNode);
+    ProjectTree::setTreeItem(item, frame->name(), new treeItemData(5, [this] { showFbMonitorMenu(); }, frame, this),
+                             treeIcon("LDMon.png"));
+}
+
+QMenu *PLC_Project::createFbMonitorMenu()
+{
+    QMenu *menu = ProjectTree::newTreeMenu();
+    auto currentMonitor = [this]() -> FBVarMonitorForm * {
+        QTreeWidgetItem *item = m_projectTree ? m_projectTree->currentItem() : nullptr;
+        treeItemData *data = item ? ProjectTree::itemData(item) : nullptr;
+        return data ? qobject_cast<FBVarMonitorForm *>(data->frame) : nullptr;
+    };
+    connect(menu->addAction(tr("Refresh")), &QAction::triggered, this, [currentMonitor] {
+        if (FBVarMonitorForm *monitor = currentMonitor())
+            monitor->reloadCallPaths();
+    });
+    connect(menu->addAction(tr("Refresh all")), &QAction::triggered, this, [this] {
+        for (Framebase *frame : frames()) {
+            if (auto *monitor = qobject_cast<FBVarMonitorForm *>(frame))
+                monitor->reloadCallPaths();
+        }
+    });
+    connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this] {
+        removeFbMonitorFrame(m_projectTree ? m_projectTree->currentItem() : nullptr);
+    });
+    menu->addSeparator();
+    connect(menu->addAction(tr("Go to code")), &QAction::triggered, this, [this, currentMonitor] {
+        FBVarMonitorForm *monitor = currentMonitor();
+        const QString path = monitor ? monitor->pouPath() : QString();
+        FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+        if (Framebase *code = path.isEmpty() || !host ? nullptr : project->findFrameByFullPath(path))
+            host->activateFrame(code);
+    });
+    return menu;
+}
+
+void PLC_Project::showFbMonitorMenu()
+{
+    ProjectTree::runTreeMenu(createFbMonitorMenu());
+}
+
+void PLC_Project::removeFbMonitorFrame(QTreeWidgetItem *item)
+{
+    treeItemData *data = item ? ProjectTree::itemData(item) : nullptr;
+    auto *monitor = data ? qobject_cast<FBVarMonitorForm *>(data->frame) : nullptr;
+    if (!monitor)
+        return;
+    unregisterFrame(monitor);
+    monitor->releaseResources();
+    if (FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr)
+        host->closeFrame(monitor);
+    // A node without a parent stays where it is. The node's record runs the
+    // menu that may have called this, so it is deleted after the menu is done.
+    if (QTreeWidgetItem *parent = item->parent()) {
+        parent->removeChild(item);
+        QMetaObject::invokeMethod(this, [item] {
+            ProjectTree::removeItem(nullptr, item);
+            delete item;
+        }, Qt::QueuedConnection);
+    }
+    monitor->deleteLater();
 }

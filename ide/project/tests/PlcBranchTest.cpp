@@ -10,6 +10,7 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <online/link/PLCEthConnect.h>
 #include <plcmodel/PLCFun.h>
+#include <project/FBVarMonitorForm.h>
 #include <project/ModfiyPLCTypeDialog.h>
 #include <project/PLC_Project.h>
 #include <project/PlcInfoDialog.h>
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -295,4 +297,44 @@ TEST_F(PlcBranch, DeviceInfoMapListsTheHardwareEntriesAfterTheBindings)
                                  "Hardware:0:ONE|X|X10|8|8", "Hardware:1:AI|D|D300..D303|300|303"}));
     dialog.tabs()->setCurrentIndex(4);
     saveScreenshot(&dialog, QStringLiteral("screenshots"), QStringLiteral("device-info-hardware-map"));
+}
+
+TEST_F(PlcBranch, FunctionBlockMonitorsHangUnderTheVarMonitorNodeWithTheirMenu)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    ProjectTree tree(project.get());
+    QTreeWidgetItem *monitorNode = ProjectTree::findItemOfFrame(&tree, plc->findSimpleFrame("Var monitor"));
+    ASSERT_NE(monitorNode, nullptr);
+    FBVarMonitorForm *motor = plc->fbMonitorFrame("Motor_1");
+    ASSERT_NE(motor, nullptr);
+    EXPECT_EQ(plc->fbMonitorFrame("Motor_1"), motor);
+    ASSERT_EQ(monitorNode->childCount(), 1);
+    QTreeWidgetItem *item = monitorNode->child(0);
+    EXPECT_EQ(item->text(0), "Motor_1");
+    EXPECT_EQ(ProjectTree::itemData(item)->kind, 5);
+    EXPECT_EQ(ProjectTree::itemData(item)->frame, static_cast<Framebase *>(motor));
+    EXPECT_EQ(menuTexts(plc->createFbMonitorMenu()), (QStringList{"Refresh", "Refresh all", "Delete", "-", "Go to code"}));
+
+    // A rebuilt tree shows the monitors again.
+    plc->fbMonitorFrame("Pump_1");
+    tree.rebuild();
+    monitorNode = ProjectTree::findItemOfFrame(&tree, plc->findSimpleFrame("Var monitor"));
+    ASSERT_NE(monitorNode, nullptr);
+    ASSERT_EQ(monitorNode->childCount(), 2);
+
+    // Go to code without a program unit does nothing; Delete takes the frame and its node away.
+    item = ProjectTree::findItemOfFrame(&tree, motor);
+    ASSERT_NE(item, nullptr);
+    tree.setCurrentItem(item);
+    QMenu *menu = plc->createFbMonitorMenu();
+    menu->actions().at(4)->trigger();
+    QPointer<FBVarMonitorForm> gone(motor);
+    menu->actions().at(2)->trigger();
+    delete menu;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plc->findSimpleFrame("Motor_1"), nullptr);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_EQ(monitorNode->childCount(), 1);
+    EXPECT_EQ(monitorNode->child(0)->text(0), "Pump_1");
 }
