@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 bool readFileBytes(const QString &path, QByteArray &bytes)
@@ -24,4 +25,10 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
+}
+
+bool canReplaceFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || (info.isFile() && info.isWritable());
 }

@@ -4,6 +4,7 @@
 #include "VarStandardItem.h"
 #include "VarTreeOps.h"
 
+#include <app/FileBytes.h>
 #include <app/ModernMessageBox.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/TypeLists.h>
@@ -423,7 +424,8 @@ int UserTypeTreeModel::pasteRows(int row, const QString &format)
 
 bool UserTypeTreeModel::exportToSpreadsheetFile(const QString &path, QString *error) const
 {
-    if (QFile::exists(path) && !QFile::remove(path)) {
+    // The workbook replaces the file only once it is complete: a failed export keeps the old one.
+    if (!canReplaceFile(path)) {
         *error = tr_("Cannot overwrite the file. It may be open in Excel:\n%1").arg(path);
         return false;
     }

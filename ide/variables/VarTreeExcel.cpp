@@ -5,6 +5,7 @@
 #include "VarTreeOps.h"
 #include "VarTreeView.h"
 
+#include <app/FileBytes.h>
 #include <app/ModernMessageBox.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/MemberLayout.h>
@@ -226,7 +227,8 @@ QStringList exportedColumnTitles(const VarTreeModel *model, QList<int> *columns)
 bool exportToExcelFile(VarTreeModel *model, const QString &path)
 {
     const QString failed = VarTreeModel::tr("Export failed");
-    if (QFile::exists(path) && !QFile::remove(path)) {
+    // The workbook replaces the file only once it is complete: a failed export keeps the old one.
+    if (!canReplaceFile(path)) {
         warn(model, failed, VarTreeModel::tr("Cannot overwrite the file. It may be open in Excel:\n%1").arg(path));
         return false;
     }

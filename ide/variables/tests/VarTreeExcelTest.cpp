@@ -1,9 +1,13 @@
 #include "VarTablesFixture.h"
 
+#include <app/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <variables/PouSectionCommands.h>
 #include <variables/VarTreeExcel.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUndoStack>
 #include <QTemporaryDir>
@@ -144,6 +148,32 @@ TEST_F(VarExcelTest, ExportShowsInOpenpyxlAndImportsBackAsOneUndoStep)
     EXPECT_EQ(snapshotNames(), replaced);
     stack.redo();
     EXPECT_EQ(snapshotNames(), expected);
+}
+
+// A failed export says so and keeps the file that was there; a folder in the
+// way is refused before anything is written.
+TEST_F(VarExcelTest, AFailedExportKeepsThePreviousFile)
+{
+    QFile previous(path);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("the user's own workbook");
+    previous.close();
+    {
+        ModalAnswerer answerer;
+        const FileSizeLimit full(16);
+        EXPECT_FALSE(exportToExcelFile(model, path));
+        EXPECT_EQ(answerer.texts, QStringList{"Export failed|Failed to save Excel file:\n" + path});
+    }
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "the user's own workbook");
+
+    const QString folder = dir.filePath(QStringLiteral("folder.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ModalAnswerer answerer;
+    EXPECT_FALSE(exportToExcelFile(model, folder));
+    EXPECT_EQ(answerer.texts,
+              QStringList{"Export failed|Cannot overwrite the file. It may be open in Excel:\n" + folder});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(VarExcelTest, RefusedWorkbooksLeaveTheTableAndItsHistoryAlone)
