@@ -249,6 +249,8 @@ public:
     QMenu *createMainNodeMenu();
     // Function-block monitor frames under the Var monitor node: "Refresh", "Refresh all", "Delete", "Go to code".
     QMenu *createFbMonitorMenu();
+    // Every function-block monitor frame resolves its instance again and its node shows whether it did.
+    void refreshFbMonitorFrames();
     void showFbMonitorMenu();
     void removeFbMonitorFrame(QTreeWidgetItem *item);
     void showPlcNodeMenu();
@@ -358,6 +360,7 @@ protected:
 
 private:
     void addFbMonitorNode(FBVarMonitorForm *frame);
+    static void markFbMonitorItem(QTreeWidgetItem *item, bool resolved);
     Framebase *addStandardFrame(const QString &name, const QString &title);
     void resetWithConfirmation(int command, const QString &title, const QString &text);
     bool failSimulation(QWidget *progress, const QString &text);

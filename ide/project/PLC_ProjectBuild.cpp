@@ -159,6 +159,7 @@ QString PLC_Project::convert()
     // The tables derived from the build follow it.
     callFrameSlot(QStringLiteral("Program variable"), "refreshTables()");
     callFrameSlot(QStringLiteral("Remote Variables"), "rebuildTabs()");
+    refreshFbMonitorFrames();
     return QString();
 }
 

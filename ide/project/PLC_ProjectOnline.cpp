@@ -252,6 +252,8 @@ QTreeWidgetItem *PLC_Project::plcTreeItem() const
 void PLC_Project::openconnect()
 {
     m_lastRebuildNs = 0;
+    // Monitors resolve their instances before the first request is built.
+    refreshFbMonitorFrames();
     startMonitorThread();
     if (monitorTimerId >= 0)
         killTimer(monitorTimerId);

@@ -8,6 +8,7 @@
 #include "TreeItemData.h"
 
 #include <app/Global.h>
+#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
 #include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
@@ -225,6 +226,29 @@ void PLC_Project::addFbMonitorNode(FBVarMonitorForm *frame)
                              treeIcon("LDMon.png"));
 }
 
+// A frame whose instance is gone stays in place, marked.
+void PLC_Project::markFbMonitorItem(QTreeWidgetItem *item, bool resolved)
+{
+    item->setForeground(0, resolved ? QColor(Qt::black) : QColor(184, 134, 11));
+    item->setIcon(0, QIcon(treeIcon(resolved ? "LDMon.png" : "LDMonLost.png")));
+}
+
+void PLC_Project::refreshFbMonitorFrames()
+{
+    QTreeWidgetItem *monitorNode = m_projectTree ? ProjectTree::findItemOfFrame(
+                                                       m_projectTree, findSimpleFrame(QStringLiteral("Var monitor")))
+                                                 : nullptr;
+    std::function<void(QTreeWidgetItem *)> visit = [&visit](QTreeWidgetItem *item) {
+        treeItemData *data = ProjectTree::itemData(item);
+        if (auto *monitor = data ? qobject_cast<FBVarMonitorForm *>(data->frame) : nullptr)
+            markFbMonitorItem(item, monitor->reloadCallPaths());
+        for (int i = 0; i < item->childCount(); ++i)
+            visit(item->child(i));
+    };
+    if (monitorNode)
+        visit(monitorNode);
+}
+
 QMenu *PLC_Project::createFbMonitorMenu()
 {
     QMenu *menu = ProjectTree::newTreeMenu();
@@ -233,16 +257,23 @@ QMenu *PLC_Project::createFbMonitorMenu()
         treeItemData *data = item ? ProjectTree::itemData(item) : nullptr;
         return data ? qobject_cast<FBVarMonitorForm *>(data->frame) : nullptr;
     };
-    connect(menu->addAction(tr("Refresh")), &QAction::triggered, this, [currentMonitor] {
-        if (FBVarMonitorForm *monitor = currentMonitor())
-            monitor->reloadCallPaths();
-    });
-    connect(menu->addAction(tr("Refresh all")), &QAction::triggered, this, [this] {
-        for (Framebase *frame : frames()) {
-            if (auto *monitor = qobject_cast<FBVarMonitorForm *>(frame))
-                monitor->reloadCallPaths();
+    connect(menu->addAction(tr("Refresh")), &QAction::triggered, this, [this, currentMonitor] {
+        FBVarMonitorForm *monitor = currentMonitor();
+        QTreeWidgetItem *item = m_projectTree ? m_projectTree->currentItem() : nullptr;
+        if (!monitor || !item)
+            return;
+        if (monitor->reloadCallPaths()) {
+            markFbMonitorItem(item, true);
+            return;
         }
+        const QString text = QStringLiteral("%1 %2").arg(
+            monitor->name(),
+            tr("has not been called or the instance name has been modified, Is it necessary to delete monitoring?"));
+        if (ModernMessageBox::question(nullptr, tr("Request"), text, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Yes) == QMessageBox::Yes)
+            removeFbMonitorFrame(item);
     });
+    connect(menu->addAction(tr("Refresh all")), &QAction::triggered, this, [this] { refreshFbMonitorFrames(); });
     connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this] {
         removeFbMonitorFrame(m_projectTree ? m_projectTree->currentItem() : nullptr);
     });

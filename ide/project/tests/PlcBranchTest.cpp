@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 
 #include <app/Global.h>
@@ -297,6 +298,43 @@ TEST_F(PlcBranch, DeviceInfoMapListsTheHardwareEntriesAfterTheBindings)
                                  "Hardware:0:ONE|X|X10|8|8", "Hardware:1:AI|D|D300..D303|300|303"}));
     dialog.tabs()->setCurrentIndex(4);
     saveScreenshot(&dialog, QStringLiteral("screenshots"), QStringLiteral("device-info-hardware-map"));
+}
+
+// A monitor whose instance no longer resolves stays in place, marked; "Refresh"
+// offers to delete it.
+TEST_F(PlcBranch, MonitorsThatLostTheirInstanceAreMarkedAndOfferedForDeletion)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    ProjectTree tree(project.get());
+    FBVarMonitorForm *motor = plc->fbMonitorFrame("Motor_1");
+    ASSERT_NE(motor, nullptr);
+    QTreeWidgetItem *item = ProjectTree::findItemOfFrame(&tree, motor);
+    ASSERT_NE(item, nullptr);
+    QMenu *menu = plc->createFbMonitorMenu();
+    menu->actions().at(1)->trigger();  // Refresh all
+    EXPECT_EQ(item->foreground(0).color(), QColor(184, 134, 11));
+    EXPECT_FALSE(item->icon(0).isNull());
+    EXPECT_EQ(ProjectTree::findItemOfFrame(&tree, motor), item);
+
+    tree.setCurrentItem(item);
+    const QString question = "Request|Motor_1 has not been called or the instance name has been modified, "
+                             "Is it necessary to delete monitoring?";
+    {
+        ModalAnswerer answerer(clickButton("No"));
+        menu->actions().at(0)->trigger();  // Refresh
+        EXPECT_EQ(answerer.texts, QStringList{question});
+    }
+    EXPECT_EQ(plc->findSimpleFrame("Motor_1"), motor);
+    QPointer<FBVarMonitorForm> gone(motor);
+    {
+        ModalAnswerer answerer(clickButton("Yes"));
+        menu->actions().at(0)->trigger();
+        EXPECT_EQ(answerer.texts, QStringList{question});
+    }
+    delete menu;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(PlcBranch, FunctionBlockMonitorsHangUnderTheVarMonitorNodeWithTheirMenu)
