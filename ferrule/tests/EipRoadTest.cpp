@@ -270,8 +270,7 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     {
         ModalAnswerer answerer([](QWidget *modal) {
             if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                files->selectFile(QStringLiteral(FERRULE_FIXTURES "/adapter.eds"));
-                static_cast<QDialog *>(files)->accept();
+                acceptFile(files, QStringLiteral(FERRULE_FIXTURES "/adapter.eds"));
             } else {
                 modal->close();
             }
