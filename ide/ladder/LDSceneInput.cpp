@@ -488,6 +488,8 @@ void LDScene::onupdataDefine()
         if (e->type == USERFB_TYPE && !isLibraryBox(e))
             refreshCallBox(e, project);
     }
+    // A box changed to its definition may drop the instance a monitor watches.
+    editor->plcProject()->refreshFbMonitorFrames();
 }
 
 void LDScene::onUserFBAddMonitor()
