@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "MainWindowDouble.h"
+
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
@@ -21,18 +23,6 @@
 #include <memory>
 
 namespace {
-
-class MainWindowDouble : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList received;
-    Q_INVOKABLE bool insertFramePathsToCurrentAi(const QStringList &paths)
-    {
-        received += paths;
-        return true;
-    }
-};
 
 // Records the drags the editor starts: their formats and data, read just before Qt deletes them.
 class DragWatcher : public QObject
@@ -320,4 +310,3 @@ TEST_F(EipMouseMovesToTheChat, TheCursorRestingOverTheChatHandsTheDragOverWithou
 
 } // namespace
 
-#include "MouseMoveTest.moc"

@@ -1,5 +1,6 @@
 #include "DunmereToolDouble.h"
 #include "EipTestDevices.h"
+#include "MainWindowDouble.h"
 
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/editor/EipConfigWidget.h>
@@ -209,19 +210,6 @@ TEST_F(ToolBridge, TheCouplerDownloadFollowsTheModeAndReportsAFailure)
     }
 }
 
-// The IDE's main window as the plug-in reaches it: by method name only.
-class MainWindowDouble : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList received;
-    Q_INVOKABLE bool insertFramePathsToCurrentAi(const QStringList &paths)
-    {
-        received += paths;
-        return true;
-    }
-};
-
 TEST_F(ToolBridge, TheCanvasMenuOpensTheToolAndAddsTheDeviceToTheChat)
 {
     MainWindowDouble main;
@@ -260,4 +248,3 @@ TEST_F(ToolBridge, TheCanvasMenuOpensTheToolAndAddsTheDeviceToTheChat)
 
 } // namespace
 
-#include "ToolBridgeTest.moc"
