@@ -2,12 +2,13 @@
 
 #include "LD_To_AI.h"
 
+#include <app/FileBytes.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -64,10 +65,5 @@ bool LdAiJsonExporter::writeJsonFileFromLD(QList<Element *> &cells, QList<Point 
 {
     const QByteArray json = jsonOf(cells, points, plc, networkName, indented, variables);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(json) != json.size())
-        return false;
-    return file.commit();
+    return writeFileBytes(filePath, json);
 }

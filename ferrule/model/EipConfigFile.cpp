@@ -1,4 +1,6 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
+#include <app/FileBytes.h>
+
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/model/EipConnectionOps.h>
@@ -410,7 +412,7 @@ void EipConfigWidget::saveToFold(const QString &folder)
     // Written beside and swapped in whole, so a failed write keeps the old file.
     QSaveFile file(path);
     const QByteArray bytes = EipUtils::domToXml(doc, false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size()))
         qWarning("saveToFold: could not write %s (%s); the previous file is kept", qPrintable(path),
                  qPrintable(file.errorString()));
 }

@@ -18,9 +18,19 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // A short write (a full disk, a file size limit) can pass write() and
-    // commit() unnoticed in the buffered device; the size on disk tells.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return commitSaveFile(file, bytes.size());
+}
+
+bool commitSaveFile(QSaveFile &file, qint64 expectedSize)
+{
+    // A short write (a full disk, a file size limit) passes write() and
+    // commit() unnoticed while it sits in the device's buffer; the size on
+    // disk after the flush tells.
+    if (!file.flush() || file.size() != expectedSize) {
         file.cancelWriting();
         return false;
     }

@@ -1,6 +1,8 @@
 #include "AlarmEngine.h"
 #include "TagBus.h"
 
+#include <app/FileBytes.h>
+
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/script/ScriptValue.h>
@@ -169,7 +171,7 @@ void AlarmEngine::saveHistoryFile() const
         QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("history"), list}})
             .toJson(QJsonDocument::Compact);
     QSaveFile file(historyPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size()))
         logWarn(QStringLiteral("history write failed %1: %2").arg(historyPath, file.errorString()));
 }
 

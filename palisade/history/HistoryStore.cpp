@@ -1,5 +1,7 @@
 #include "HistoryStore.h"
 
+#include <app/FileBytes.h>
+
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -103,7 +105,7 @@ QJsonObject sampleToJson(const QString &trendId, const QString &tagId, qint64 ts
 void saveJsonFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size()))
         logWarn(QStringLiteral("history write failed %1: %2").arg(path, file.errorString()));
 }
 

@@ -2,6 +2,8 @@
 
 #include "RuntimeLog.h"
 
+#include <app/FileBytes.h>
+
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <linkprotocol/LinkProtocol.h>
 #include <linkprotocol/PlcFileInfo.h>
@@ -89,9 +91,10 @@ bool HmiFileTransfer::PackWriter::finish(quint32 expectedSize, const QByteArray 
         *error = QStringLiteral("MD5 mismatch expected=%1 actual=%2")
                      .arg(QString::fromLatin1(expectedMd5.toHex()), QString::fromLatin1(m_md5.result().toHex()));
     } else {
-        const bool committed = m_file->commit();
+        const bool committed = commitSaveFile(*m_file, m_written);
         if (!committed)
-            *error = m_file->errorString();
+            *error = m_file->errorString().isEmpty() ? QStringLiteral("cannot write the pack")
+                                                     : m_file->errorString();
         m_file.reset();
         return committed;
     }

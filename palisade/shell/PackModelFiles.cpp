@@ -3,10 +3,11 @@
 #include "PackIndex.h"
 #include "PackJson.h"
 
+#include <app/FileBytes.h>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 namespace Hmi {
@@ -223,9 +224,7 @@ bool writeRecipes(const PackIndex &pack, QString *error)
         root.insert(QStringLiteral("currentRecipeId"), pack.currentRecipeId);
     root.insert(QStringLiteral("recipes"), recipes);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit()) {
+    if (!writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
         if (error)
             *error = QStringLiteral("cannot write %1").arg(path);
         return false;

@@ -2,6 +2,8 @@
 
 #include <palisade/shell/HmiFileTransfer.h>
 
+#include <app/tests/FileFaults.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
@@ -120,6 +122,24 @@ TEST_F(Transfer, PackIsCommittedBeforeTheEndIsAcknowledged)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info name=HMI size=1300 md5=yes attr=0x2")));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR saved 1300 to %1 (commit ").arg(target)));
     EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+}
+
+// The pack fits the buffer of the file device, so only the size on disk shows
+// that the disk was full; the panel keeps the pack it has.
+TEST_F(Transfer, AFullDiskKeepsThePreviousPack)
+{
+    writeText(target, "previous pack");
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    QStringList out;
+    {
+        const FileSizeLimit full(1024);
+        out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+    }
+    ASSERT_EQ(out.size(), 3) << out.join('|').toStdString();
+    EXPECT_EQ(out[1], QStringLiteral("file acks=3 bad=0"));
+    EXPECT_NE(out[2], QStringLiteral("ack 228000240000000100ff39"));
+    EXPECT_EQ(readText(target), QByteArray("previous pack"));
+    EXPECT_EQ(ready.count(), 0);
 }
 
 TEST_F(Transfer, DigestDecidesOnlyWhenAnnounced)

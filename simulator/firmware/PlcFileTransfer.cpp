@@ -3,6 +3,8 @@
 #include "MessageStore.h"
 #include "OsLayer.h"
 
+#include <app/FileBytes.h>
+
 #include <linkprotocol/LinkReplyWriter.h>
 
 #include <QDir>
@@ -217,7 +219,7 @@ int PlcFileTransfer::downloadComplete(quint8 *p, quint32 n)
     }
     // The new content replaces the stored one only now, so an aborted
     // transfer leaves the previous file intact.
-    if (ok && !d->file->commit()) {
+    if (ok && !commitSaveFile(*d->file, qint64(d->received))) {
         logCritical("Failed to write file info: %s\n", d->name.constData());
         ok = false;
     }

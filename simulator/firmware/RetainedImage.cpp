@@ -3,6 +3,8 @@
 #include "MessageStore.h"
 #include "OsLayer.h"
 #include "PlcStateMachine.h"
+#include <app/FileBytes.h>
+
 #include <vm/program/ProgramModel.h>
 
 #include <vm/core/Operands.h>
@@ -10,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <cstring>
@@ -87,14 +88,11 @@ bool RetainedImage::persist()
 {
     if (fsRoot().isEmpty())
         return false;
-    QSaveFile file(fsResolvePath(kFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data(kMagic, 4);
     data.append(reinterpret_cast<const char *>(&m_bytesInUse), 4);
     data.append(m_signature.leftJustified(16, '\0', true));
     data.append(m_image);
-    return file.write(data) == data.size() && file.commit();
+    return writeFileBytes(fsResolvePath(kFileName), data);
 }
 
 quint32 RetainedImage::assignStorage(VmContext &ctx)

@@ -2,13 +2,14 @@
 
 #include "OsLayer.h"
 
+#include <app/FileBytes.h>
+
 #include <linkprotocol/LinkProtocol.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cstring>
@@ -151,19 +152,15 @@ bool writeStoredFileInfo(const char *name, const StoredFileInfo &info)
     info.toBytes(record);
     const QByteArray digest = recordDigestOf(record);
     std::memcpy(record + PlcFileInfo::RecordDigestOffset, digest.constData(), PlcFileInfo::DigestSize);
-    QSaveFile file(fsResolvePath(attributeName(name).constData()));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(reinterpret_cast<const char *>(record), sizeof record) == qint64(sizeof record)
-           && file.commit();
+    return writeFileBytes(fsResolvePath(attributeName(name).constData()),
+                          QByteArray(reinterpret_cast<const char *>(record), sizeof record));
 }
 
 bool storeDeviceFile(const char *name, const QByteArray &content)
 {
     if (!name)
         return false;
-    QSaveFile file(fsResolvePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!writeFileBytes(fsResolvePath(name), content))
         return false;
     StoredFileInfo info;
     info.size = quint32(content.size());

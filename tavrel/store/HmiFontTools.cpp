@@ -2,6 +2,8 @@
 
 #include "HmiFontTools.h"
 
+#include <app/FileBytes.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -217,7 +219,7 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error
         setError(error, QStringLiteral("无法写入 %1").arg(path));
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size())) {
         file.cancelWriting();
         setError(error, QStringLiteral("写入不完整 %1").arg(path));
         return false;

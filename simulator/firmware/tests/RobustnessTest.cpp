@@ -6,6 +6,8 @@
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>
 
+#include <app/tests/FileFaults.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -240,3 +242,54 @@ TEST_F(FirmwareTest, DestroyingALinkHandlerWaitsForItsWatchdogsDetachWork)
     EXPECT_FALSE(watch.destroyedWhileRunning);
 }
 
+
+// A disk that fills up while a device file is written: the firmware reports the
+// failure and the stored program stays as it was, through its own store and a
+// download over the link alike.
+TEST_F(FirmwareTest, AFullDiskKeepsTheStoredFileAndReportsTheFailure)
+{
+    const QByteArray stored(40, 'o');
+    storeFile("APP", stored);
+    const QByteArray replacement(300, 'n');
+    auto storedIsIntact = [&stored] {
+        std::vector<quint8> buffer(kMaxDeviceFileSize);
+        quint32 size = 0;
+        StoredFileInfo info;
+        return loadDeviceFile("APP", buffer.data(), quint32(buffer.size()), &size) && size == quint32(stored.size())
+               && QByteArray(reinterpret_cast<const char *>(buffer.data()), int(size)) == stored
+               && verifyStoredFile("APP", &info);
+    };
+
+    PlcFileTransfer files(ctx->accessInfo);
+    setAccessFlags(ctx->accessInfo, AccessFlags::Loaded);
+    StoredFileInfo info;
+    info.size = quint32(replacement.size());
+    info.flags = StoredFileInfo::FlagDigest;
+    const QByteArray digest = QCryptographicHash::hash(replacement, QCryptographicHash::Md5);
+    std::memcpy(info.contentDigest, digest.constData(), 16);
+    QByteArray record(StoredFileInfo::kSize, '\0');
+    info.toBytes(reinterpret_cast<quint8 *>(record.data()));
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    auto resultOf = [&buffer, &files](const QByteArray &bytes) {
+        std::fill(buffer.begin(), buffer.end(), quint8(0));
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        files.dispatch(buffer.data(), quint32(bytes.size()));
+        return int(buffer[6]);
+    };
+    {
+        // Room for the attribute records, not for the new content.
+        const FileSizeLimit full(128);
+        EXPECT_FALSE(storeDeviceFile("APP", replacement));
+        EXPECT_TRUE(storedIsIntact());
+
+        ASSERT_EQ(resultOf(request(Link::FileDownloadPrepare, record + "APP" + '\0')), int(Link::ResultOk));
+        ASSERT_EQ(resultOf(request(Link::FileDownloadStart, replacement)), int(Link::ResultOk));
+        EXPECT_NE(resultOf(request(Link::FileDownloadComplete, {})), int(Link::ResultOk));
+        EXPECT_TRUE(storedIsIntact());
+    }
+    // With room again the same download replaces it.
+    ASSERT_EQ(resultOf(request(Link::FileDownloadPrepare, record + "APP" + '\0')), int(Link::ResultOk));
+    ASSERT_EQ(resultOf(request(Link::FileDownloadStart, replacement)), int(Link::ResultOk));
+    EXPECT_EQ(resultOf(request(Link::FileDownloadComplete, {})), int(Link::ResultOk));
+    EXPECT_TRUE(storeDeviceFile("APP", replacement));
+}
