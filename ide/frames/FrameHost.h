@@ -25,6 +25,10 @@ public:
     virtual QTreeWidget *deviceTree() const { return nullptr; }
     virtual void refreshPlcStatus() {}
     virtual Framebase *currentFrame() const { return nullptr; }
+    // Around every build: saves first when the settings ask for it and
+    // clears the build output; afterwards shows what the build reported.
+    virtual void beginBuild() {}
+    virtual void endBuild() {}
     // Opens the AI chat with a prompt, the tool paths it is about and a context object; false when there is no chat.
     virtual bool sendPromptToAiChat(const QString &, const QStringList &, const QJsonObject &) { return false; }
 

@@ -335,6 +335,12 @@ public slots:
     void onPLCResetWarm(bool checked = false);
     void onPLCResetCold(bool checked = false);
     void onPLCSetting(bool checked = false);
+    void onPLCBulid(bool checked = false);
+    void onPLCShowInfo(bool checked = false);
+    void onPLCModfiyType(bool checked = false);
+    // Asks, then removes this PLC from the project on the next turn of the event loop.
+    void onPLCDelete(bool checked = false);
+    void onDeleteMain(bool checked = false);
     void onPLCDebug(bool checked = false);
     void onPLCCloseConnest(bool checked = false);
     void onVIRUvuulation(bool checked = false);

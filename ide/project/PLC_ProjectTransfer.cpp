@@ -56,7 +56,18 @@ void PLC_Project::setTransferDialogs(TransferDialogs dialogs)
 
 bool PLC_Project::runBuild()
 {
-    return convert().isEmpty();
+    FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    if (host)
+        host->beginBuild();
+    const bool built = convert().isEmpty();
+    if (host)
+        host->endBuild();
+    return built;
+}
+
+void PLC_Project::onPLCBulid(bool)
+{
+    runBuild();
 }
 
 int downloadConfigSection(PLC_Project *plc, const QString &section, const QByteArray &data)

@@ -2,6 +2,8 @@
 
 #include "FBVarMonitorForm.h"
 #include "ModbusNodeManager.h"
+#include "ModfiyPLCTypeDialog.h"
+#include "PlcInfoDialog.h"
 #include "PluginFramebase.h"
 #include "ProjectMag.h"
 #include "ProjectTree.h"
@@ -19,6 +21,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -99,46 +102,45 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     }
 }
 
-// Entries start operations of their own; a slot that a build of the IDE does
-// not have yet leaves its entry without effect.
-static QAction *addSlotEntry(QMenu *menu, PLC_Project *plc, const QString &text, const char *slot)
+template <typename Command>
+static QAction *addSlotEntry(QMenu *menu, PLC_Project *plc, const QString &text, Command slot)
 {
     QAction *action = menu->addAction(text);
-    QObject::connect(action, &QAction::triggered, plc, [plc, slot] { QMetaObject::invokeMethod(plc, slot); });
+    QObject::connect(action, &QAction::triggered, plc, slot);
     return action;
 }
 
 QMenu *PLC_Project::createPlcNodeMenu()
 {
     QMenu *menu = ProjectTree::newTreeMenu();
-    auto add = [&](const QString &text, const char *slot) {
+    auto add = [&](const QString &text, auto slot) {
         QAction *action = addSlotEntry(menu, this, text, slot);
         setActionCheckIcon(action, false);
         return action;
     };
     if (online) {
-        add(tr("DisConnect"), "onPLCCloseConnest");
+        add(tr("DisConnect"), &PLC_Project::onPLCCloseConnest);
         if (supportsHmi && m_hmiFrame && activeLink && activeLink->connectionKind() == 3) {
-            add(tr("Open HMI screen"), "onOpenHmiScreen");
-            add(tr("Close HMI screen"), "onCloseHmiScreen");
+            add(tr("Open HMI screen"), &PLC_Project::onOpenHmiScreen);
+            add(tr("Close HMI screen"), &PLC_Project::onCloseHmiScreen);
         }
-        add(tr("Reset Warm"), "onPLCResetWarm");
-        add(tr("Reset Cold"), "onPLCResetCold");
+        add(tr("Reset Warm"), &PLC_Project::onPLCResetWarm);
+        add(tr("Reset Cold"), &PLC_Project::onPLCResetCold);
         return menu;
     }
-    add(tr("Build"), "onPLCBulid");
-    add(tr("Download To Device"), "onPLCDown");
-    add(tr("Upload From Device"), "onPLCUpload");
-    add(tr("Connect"), "onPLCDebug");
-    add(tr("Clear Device"), "onPLCClean");
-    add(tr("Start simulation"), "onVIRUvuulation");
+    add(tr("Build"), &PLC_Project::onPLCBulid);
+    add(tr("Download To Device"), &PLC_Project::onPLCDown);
+    add(tr("Upload From Device"), &PLC_Project::onPLCUpload);
+    add(tr("Connect"), &PLC_Project::onPLCDebug);
+    add(tr("Clear Device"), &PLC_Project::onPLCClean);
+    add(tr("Start simulation"), &PLC_Project::onVIRUvuulation);
     if (supportsHmi && m_hmiFrame)
-        add(tr("Start PLC and HMI simulation"), "onStartPlcAndHmiSimulation");
-    add(tr("Communication settings"), "onPLCSetting");
-    add(tr("Device info"), "onPLCShowInfo");
-    add(tr("Access protection"), "onPLCAccessProtection");
-    add(tr("Change Device type"), "onPLCModfiyType");
-    add(tr("Delete"), "onPLCDelete");
+        add(tr("Start PLC and HMI simulation"), &PLC_Project::onStartPlcAndHmiSimulation);
+    add(tr("Communication settings"), &PLC_Project::onPLCSetting);
+    add(tr("Device info"), &PLC_Project::onPLCShowInfo);
+    add(tr("Access protection"), &PLC_Project::onPLCAccessProtection);
+    add(tr("Change Device type"), &PLC_Project::onPLCModfiyType);
+    add(tr("Delete"), &PLC_Project::onPLCDelete);
     menu->addSeparator();
 
     const bool remark = Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
@@ -159,9 +161,9 @@ QMenu *PLC_Project::createPlcNodeMenu()
     }
     menu->addSeparator();
     if (!m_modbusMaster)
-        add(tr("Add modbus master"), "Addmodbusmaster_triggered");
+        add(tr("Add modbus master"), &PLC_Project::Addmodbusmaster_triggered);
     if (!m_modbusSlave)
-        add(tr("Add modbus slave"), "Addmodbusslave_triggered");
+        add(tr("Add modbus slave"), &PLC_Project::Addmodbusslave_triggered);
 
     const QStringList keys = FieldbusPluginManager::instance().pluginKeys();
     if (!keys.isEmpty())
@@ -193,10 +195,54 @@ QMenu *PLC_Project::createMainNodeMenu()
         menu->addSeparator();
         QAction *import = menu->addAction(tr("Import CSV File"));
         connect(import, &QAction::triggered, this, &PLC_Project::importTriggered);
-        addSlotEntry(menu, this, tr("Delele"), "onDeleteMain");
-        addSlotEntry(menu, this, tr("Download application code"), "onDownOnlyApp");
+        addSlotEntry(menu, this, tr("Delele"), &PLC_Project::onDeleteMain);
+        addSlotEntry(menu, this, tr("Download application code"), &PLC_Project::onDownOnlyApp);
     }
     return menu;
+}
+
+void PLC_Project::onPLCShowInfo(bool)
+{
+    plcinfo_Dialog dialog(this, project ? project->mainWindow : nullptr);
+    dialog.exec();
+}
+
+void PLC_Project::onPLCModfiyType(bool)
+{
+    ModfiyPLCTypeDialog dialog(this, project ? project->mainWindow : nullptr);
+    dialog.exec();
+}
+
+void PLC_Project::onPLCDelete(bool)
+{
+    if (!project
+        || ModernMessageBox::question(project->mainWindow, tr("Confirm deletion"),
+                                      tr("Are you sure you want to delete the Device?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    // The PLC's node record runs the menu this came from: the PLC and its
+    // node go once the menu has returned.
+    ProjectMag *owner = project;
+    QPointer<PLC_Project> self(this);
+    QMetaObject::invokeMethod(owner, [owner, self] {
+        if (self)
+            owner->removePlc(self);
+    }, Qt::QueuedConnection);
+}
+
+void PLC_Project::onDeleteMain(bool)
+{
+    QWidget *window = project ? project->mainWindow : nullptr;
+    if (!m_mainFrame
+        || ModernMessageBox::question(window, tr("Confirm deletion"),
+                                      tr("Are you sure you want to delete the main program ?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    m_mainFrame->resetContent();
+    if (FrameHost *host = FrameHost::of(window))
+        host->activateFrame(m_mainFrame);
 }
 
 void PLC_Project::showPlcNodeMenu()

@@ -4,6 +4,7 @@
 #include "IdePlcServices.h"
 #include "InstructionCatalogue.h"
 #include "PLC_Project.h"
+#include "ProjectTree.h"
 #include "ShadowManager.h"
 #include "StandInFrame.h"
 #include "SubsManager.h"
@@ -13,6 +14,7 @@
 #include <app/DigestHelpers.h>
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/userfunbase.h>
 #include <plcmodel/PLCFun.h>
@@ -143,6 +145,21 @@ void ProjectMag::removePlc(PLC_Project *plc)
         return;
     if (plc->online)
         plc->closeconnect();
+    if (FrameHost *host = FrameHost::of(mainWindow)) {
+        for (Framebase *frame : plc->frames())
+            host->closeFrame(frame);
+        for (ProgramEditorFrame *block : plc->programBlockFrames())
+            host->closeFrame(block);
+    }
+    if (ProjectTree *tree = plc->projectTree()) {
+        for (QTreeWidgetItem *item : ProjectTree::plcItems(tree)) {
+            if (ProjectTree::itemPlc(item) == plc) {
+                ProjectTree::removeItem(tree, item);
+                delete item;
+                break;
+            }
+        }
+    }
     plcs.remove(plc);
     delete plc;
 }

@@ -991,12 +991,12 @@ void MainWindow::on_actionChangle_triggered()
 {
     if (!m_project)
         return;
-    prepareBuild();
-    // Each PLC's build comes with the build tools; the docks show what it reported.
-    showBuildDocks();
+    beginBuild();
+    m_project->buildAll();
+    endBuild();
 }
 
-void MainWindow::prepareBuild()
+void MainWindow::beginBuild()
 {
     if (!m_project)
         return;
@@ -1006,7 +1006,7 @@ void MainWindow::prepareBuild()
         m_buildDock->mainWnd()->onClear();
 }
 
-void MainWindow::showBuildDocks()
+void MainWindow::endBuild()
 {
     if (m_refDetailsDock) {
         m_refDetailsDock->mainWnd()->refreshAll();

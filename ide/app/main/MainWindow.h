@@ -99,8 +99,8 @@ public:
     void refreshTreeTexts();
     void refreshStatusText();
     void clearEditorFocus();
-    void prepareBuild();
-    void showBuildDocks();
+    void beginBuild() override;
+    void endBuild() override;
     void resetDockLayout();
     // The PLC whose state the status label shows: the ticked one while it
     // is in the project, else the first PLC.

@@ -55,6 +55,7 @@ public:
     }
     QList<BlockCall> blockCalls() const override { return calls; }
     void setProgramLines(const QStringList &lines) override { program = lines.join(QLatin1Char('\n')); }
+    void resetContent() override { program.clear(); }
     AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &) override
     {
         AiFrameWriteResult result;

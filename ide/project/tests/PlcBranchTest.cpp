@@ -1,9 +1,11 @@
 #include "ProjectFixture.h"
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/TestProgramEditor.h>
 #include <frames/tests/Screenshot.h>
 
 #include <app/Global.h>
 #include <app/Global_Param.h>
+#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
 #include <frames/ILShowForm.h>
@@ -152,6 +154,71 @@ TEST_F(PlcBranch, MenusFollowTheOnlineStateAndTheLabelSetting)
     EXPECT_EQ(menuTexts(plc->createMainNodeMenu()), (QStringList{"-", "Add to Current AI"}));
     plc->online = false;
     plc->activeLink = nullptr;
+}
+
+// Every entry of the PLC and Main node menus reaches its command.
+TEST_F(PlcBranch, NodeEntriesRunTheirCommands)
+{
+    RecordingHost host;
+    project->mainWindow = &host;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    addPlc(*project, "PLC_1");
+    ProjectTree tree(project.get());
+    auto trigger = [](QMenu *menu, const QString &text) {
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                entry = action;
+        }
+        EXPECT_TRUE(entry) << text.toStdString();
+        if (entry)
+            entry->trigger();
+        delete menu;
+    };
+    QStringList seen;
+    QDialogButtonBox::StandardButton answer = QDialogButtonBox::No;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        seen << QString::fromLatin1(modal->metaObject()->className()) + "|" + modal->windowTitle();
+        if (qobject_cast<ModernMessageBox *>(modal))
+            answerWith(answer)(modal);
+        else
+            modal->close();
+    });
+
+    trigger(plc->createPlcNodeMenu(), "Build");
+    EXPECT_FALSE(plc->codeWords.isEmpty());
+    EXPECT_EQ(host.buildsBegun, 1);
+    EXPECT_EQ(host.buildsEnded, 1);
+
+    trigger(plc->createPlcNodeMenu(), "Device info");
+    trigger(plc->createPlcNodeMenu(), "Change Device type");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].startsWith("plcinfo_Dialog|")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].startsWith("ModfiyPLCTypeDialog|")) << seen[1].toStdString();
+
+    auto *main = static_cast<TestProgramEditor *>(plc->mainFrame()->editor());
+    main->program = QStringLiteral("LD X0\nOUT Y0");
+    seen.clear();
+    trigger(plc->createMainNodeMenu(), "Delele");
+    EXPECT_EQ(main->program, QStringLiteral("LD X0\nOUT Y0"));
+    answer = QDialogButtonBox::Yes;
+    trigger(plc->createMainNodeMenu(), "Delele");
+    EXPECT_TRUE(main->program.isEmpty());
+    EXPECT_EQ(host.current, static_cast<Framebase *>(plc->mainFrame()));
+    EXPECT_EQ(seen, (QStringList{"ModernMessageBox|Confirm deletion", "ModernMessageBox|Confirm deletion"}));
+
+    answer = QDialogButtonBox::No;
+    trigger(plc->createPlcNodeMenu(), "Delete");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project->plcNames(), (QStringList{"PLC_0", "PLC_1"}));
+    const int closedBefore = host.closed.size();
+    answer = QDialogButtonBox::Yes;
+    trigger(plc->createPlcNodeMenu(), "Delete");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project->plcNames(), QStringList{"PLC_1"});
+    EXPECT_GT(host.closed.size(), closedBefore) << "the PLC's tabs are closed";
+    EXPECT_EQ(ProjectTree::plcItems(&tree).size(), 1);
+    project->mainWindow = nullptr;
 }
 
 TEST_F(PlcBranch, ReplaceDeviceListsTheFamilysModelsAndReloadsOnOk)

@@ -50,10 +50,14 @@ public:
     }
     void removeFrameToolBar(QToolBar *) override {}
     Framebase *currentFrame() const override { return current; }
+    void beginBuild() override { ++buildsBegun; }
+    void endBuild() override { ++buildsEnded; }
 
     QList<Framebase *> activated;
     QList<Framebase *> closed;
     Framebase *current = nullptr;
+    int buildsBegun = 0;
+    int buildsEnded = 0;
 };
 
 // Answers each device password prompt with the next text of the list, the

@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <app/BulidOutMessage.h>
 #include <frames/Framebase.h>
+#include <ladder/ldeditsForm.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -407,6 +408,34 @@ TEST_F(ProjectFlow, ActivatingFramesRecordsTheHistory)
     EXPECT_FALSE(window.innerWindow()->hasFrameDock(blocks[0])) << "a protected block is not shown";
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.history().entries().isEmpty());
+}
+
+// Compile (F4) builds every PLC of the project and shows what each reported.
+TEST_F(ProjectFlow, CompileBuildsEveryPlc)
+{
+    registerLadderEditor();
+    MainWindow window;
+    window.show();
+    createIn(window, QStringLiteral("Compile"));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    PLC_Project *first = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    PLC_Project *second = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    QSignalSpy reports(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+    QAction *compile = window.findChild<QAction *>(QStringLiteral("actionChangle"));
+    ASSERT_TRUE(compile);
+    EXPECT_TRUE(compile->isEnabled());
+    compile->trigger();
+    EXPECT_FALSE(first->codeWords.isEmpty());
+    EXPECT_FALSE(second->codeWords.isEmpty());
+    QStringList successes;
+    for (const QList<QVariant> &report : reports) {
+        if (report.at(2).toString() == QStringLiteral("build success, no error!"))
+            successes << report.at(0).toString();
+    }
+    EXPECT_EQ(successes, (QStringList{"PLC_0", "PLC_1"}));
+    EXPECT_TRUE(window.findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"))->isVisible());
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
