@@ -18,6 +18,7 @@ public:
     virtual ~FrameHost() = default;
     virtual void activateFrame(Framebase *frame, const QString &showInfo = QString()) = 0;
     virtual void closeFrame(Framebase *frame) = 0;
+    virtual void closeAllFrames() {}
     virtual void removeFrameToolBar(QToolBar *bar) = 0;
     // What an online PLC shows its state in: the open frames, the project
     // tree and the status line.

@@ -6,6 +6,7 @@
 #include "SubsManager.h"
 
 #include <app/ModernMessageBox.h>
+#include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/OperandSyntax.h>
@@ -106,8 +107,9 @@ QStringList csvProgramLines(const QByteArray &content)
 
 void PLC_Project::importTriggered()
 {
-    if (project && project->mainWindow)
-        QMetaObject::invokeMethod(project->mainWindow, "closeAllFrames");
+    FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    if (host)
+        host->closeAllFrames();
     const QString file =
         QFileDialog::getOpenFileName(nullptr, tr("Open projcet"), QString(), tr("CSV files (*.csv)"));
     if (file.isEmpty())
@@ -119,9 +121,8 @@ void PLC_Project::importTriggered()
     }
     QStringList lines = csvProgramLines(csv.readAll());
     import(lines);
-    if (project && project->mainWindow && m_mainFrame)
-        QMetaObject::invokeMethod(project->mainWindow, "activateFrame", Q_ARG(Framebase *, m_mainFrame),
-                                  Q_ARG(QString, QString()));
+    if (host && m_mainFrame)
+        host->activateFrame(m_mainFrame);
 }
 
 void PLC_Project::import(QStringList &lines)
@@ -137,7 +138,9 @@ void PLC_Project::import(QStringList &lines)
     QStringList unsupported;
     for (const QString &line : lines) {
         const QString simple = line.simplified();
-        if (simple == QLatin1String("NOP"))
+        // A listing's END closes the program, and the build writes its own;
+        // as a ladder box it would fail every build of the imported program.
+        if (simple == QLatin1String("NOP") || simple == QLatin1String("END"))
             continue;
         work << simple;
         const QString word = firstWord(simple);

@@ -804,7 +804,7 @@ bool MainWindow::closeProject(bool ask)
     }
     m_history.clear();
     closeAiChat();
-    closeAllEditors();
+    closeAllFrames();
     removeBottomDocks();
     m_treeDock->setWidget(nullptr);
     releasePalette();
@@ -813,7 +813,7 @@ bool MainWindow::closeProject(bool ask)
     m_projectTree = nullptr;
     delete m_project;
     m_project = nullptr;
-    closeAllEditors();
+    closeAllFrames();
     m_paletteDock->hide();
     m_treeDock->hide();
     m_treeDock->setWindowTitle(tr("Project Manager"));
@@ -824,7 +824,7 @@ bool MainWindow::closeProject(bool ask)
     return true;
 }
 
-void MainWindow::closeAllEditors()
+void MainWindow::closeAllFrames()
 {
     m_inner->closeAllFrameDocks();
 }

@@ -91,7 +91,7 @@ public:
     bool relocateProject(const QString &folder, const QString &name, const QString &description, bool move);
     void activateFrame(Framebase *frame, const QString &showInfo = QString()) override;
     void closeFrame(Framebase *frame) override;
-    void closeAllEditors();
+    void closeAllFrames() override;
     static QString frameDockTitle(const Framebase *frame);
     void onCurrentDockChanged(QDockWidget *old, QDockWidget *now);
     void syncFrameToolBars(Framebase *frame);

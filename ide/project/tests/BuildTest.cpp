@@ -1,5 +1,7 @@
 #include "ProjectFixture.h"
 
+#include <QFileDialog>
+
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
@@ -562,6 +564,33 @@ TEST_F(IlImport, SubProgramsByLabelAndTheIlViewShowsTheLines)
     EXPECT_FALSE(failed);
 }
 
+// "Import CSV File": the open tabs close, the chosen listing becomes Main's program and Main is shown.
+TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
+{
+    RecordingHost host;
+    project->mainWindow = &host;
+    const QString file = temp.filePath("listing.csv");
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("\"Program\"\r\n\"PLC_0\"\r\n\"Step\tNote\tInstruction\tI/O\"\r\n"
+              "0\t\tLD\tX0\r\n1\t\tOUT\tY0\r\n2\t\tEND\t\r\n");
+    csv.close();
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+            acceptFile(dialog, file);
+        else
+            modal->close();
+    });
+    plc->importTriggered();
+    EXPECT_EQ(host.allClosed, 1);
+    EXPECT_EQ(host.current, static_cast<Framebase *>(plc->mainFrame()));
+    // The listing's END ends the program, which the build writes itself: the import builds.
+    EXPECT_EQ(plc->ilFrame()->text(), QStringLiteral("LD X0\nOUT Y0\nEND"));
+    EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(plc->ilText, QStringLiteral("/*********Network_1**********/\rLD X0\rOUT Y0\rFEND\r\rEND\r"));
+    project->mainWindow = nullptr;
+}
+
 TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
 {
     {
@@ -601,3 +630,4 @@ TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
     }
     EXPECT_EQ(blockNames(plc->getSubPrograms()), (QStringList{"SubFun_1", "SubFun_2"})) << "only the second import ran";
 }
+

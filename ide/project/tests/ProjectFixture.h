@@ -50,12 +50,14 @@ public:
     }
     void removeFrameToolBar(QToolBar *) override {}
     Framebase *currentFrame() const override { return current; }
+    void closeAllFrames() override { ++allClosed; }
     void beginBuild() override { ++buildsBegun; }
     void endBuild() override { ++buildsEnded; }
 
     QList<Framebase *> activated;
     QList<Framebase *> closed;
     Framebase *current = nullptr;
+    int allClosed = 0;
     int buildsBegun = 0;
     int buildsEnded = 0;
 };
