@@ -6,6 +6,7 @@
 #include <plcmodel/VarDeclarationText.h>
 #include <st/BuildMessage.h>
 
+#include <QColor>
 #include <QHash>
 #include <QMap>
 #include <QPair>
@@ -48,6 +49,16 @@ struct ProgramEditorDiagnostics
     QStringList warnings;
     QStringList notes;
     std::vector<BuildMessage> messages;
+};
+
+// One network of an AI change review: loaded read-only from its XML, labelled
+// with its name and headed by its title on its colour.
+struct ReviewNetwork
+{
+    QString name;
+    QString xml;
+    QString title;
+    QColor colour;
 };
 
 // The editor of one ladder program block: a vertical list of networks, each
@@ -233,6 +244,8 @@ public:
     QString exportOneNetworkAiJson(LDEditbaseForm *network, bool *failed, PLC *plc);
     QString wrapNetworksAiJson(const QJsonArray &networks) const;
     LDEditbaseForm *findNetworkByLabel(const QString &label) const;
+    // Appends the review networks; false when one's XML could not be read (it is skipped).
+    bool loadReviewNetworks(const QList<ReviewNetwork> &networks);
     QString networkSkeletonAiJson(int start, int end) const;
     QJsonObject networksLayoutJson(int start, int end) const;
     // The FB/FC instances the read declares in "variables_st".

@@ -1,6 +1,7 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderVarPanel.h"
+#include "SimpleCells.h"
 #include "ldeditsForm.h"
 
 #include <app/DomWriter.h>
@@ -148,4 +149,34 @@ QList<LDEditbaseForm *> ldeditsForm::networksFromProgramXml(const QDomElement &r
         networks << network;
     }
     return networks;
+}
+
+bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
+{
+    // The networks built here are no cursor moves of the user.
+    CursorMoveBlocker quiet;
+    bool allRead = true;
+    QList<QPair<LDEditbaseForm *, const ReviewNetwork *>> loaded;
+    for (const ReviewNetwork &record : networks) {
+        QDomDocument document;
+        if (!document.setContent(record.xml) || document.documentElement().isNull()) {
+            allRead = false;
+            continue;
+        }
+        LDEditbaseForm *network = newNetworkWidget();
+        if (!network->loadXml(document.documentElement(), true)) {
+            delete network;
+            allRead = false;
+            continue;
+        }
+        insertNetworkForm(network, -1, true);
+        loaded.append({network, &record});
+    }
+    // Inserting renumbers every network, so the names and marks come last.
+    for (const auto &entry : loaded) {
+        entry.first->setNetworkLabel(entry.second->name);
+        entry.first->setReviewReadOnly(entry.second->title, entry.second->colour);
+    }
+    updateNetLayout();
+    return allRead;
 }

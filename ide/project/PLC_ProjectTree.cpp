@@ -1,4 +1,5 @@
 #include "PLC_Project.h"
+#include "AiChangeReviewEntry.h"
 
 #include "FBVarMonitorForm.h"
 #include "ModbusNodeManager.h"
@@ -185,6 +186,7 @@ QMenu *PLC_Project::createMainNodeMenu()
     QMenu *menu = ProjectTree::newTreeMenu();
     const QString path = m_mainFrame ? m_mainFrame->fullPath(true).trimmed() : QString();
     QWidget *window = project ? project->mainWindow : nullptr;
+    addShowAiChangesEntry(menu, tr("Show AI Changes"), project, path);
     menu->addSeparator();
     QAction *ai = menu->addAction(tr("Add to Current AI"));
     ai->setEnabled(!path.isEmpty() && window);

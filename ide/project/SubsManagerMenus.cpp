@@ -1,4 +1,5 @@
 #include "SubsManager.h"
+#include "AiChangeReviewEntry.h"
 
 #include "AddsubfunDialog.h"
 #include "FoldInputDlg.h"
@@ -513,6 +514,7 @@ void SubsManager::addCommonBlockItems(QMenu *menu, ProgramEditorFrame *block, bo
         readOnly->setChecked(block->isLocked());
         connect(readOnly, &QAction::triggered, this, &SubsManager::subfunReadOnlyTriggered);
     }
+    addShowAiChangesEntry(menu, tr("Show AI Changes"), projectMag(), block->fullPath(true));
     menu->addSeparator();
     QAction *ai = menu->addAction(tr("Add to Current AI"));
     ai->setEnabled(!block->fullPath(true).trimmed().isEmpty() && mainWindow());

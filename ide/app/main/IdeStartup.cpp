@@ -3,6 +3,7 @@
 #include "CustomApplication.h"
 #include "MainWindow.h"
 
+#include <agent/review/AiChangeReviewDialog.h>
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
@@ -149,6 +150,7 @@ int runIde(int &argc, char **argv)
     registerLadderEditor();
     installLadderVarPanel();
     registerStEditor();
+    AiChangeReviewDialog::install();
     for (const QString &problem : InstructionCatalogue::loadInstalled())
         qWarning().noquote() << problem;
 
