@@ -172,3 +172,25 @@ TEST_F(NetworkComparison, WithoutACompiledNetworkTheXmlLessLabelLockAndBuildFlag
     ASSERT_TRUE(noProgram.setContent(QStringLiteral("<root><network network=\"Network_1\"/></root>")));
     EXPECT_TRUE(backupNetworkItems(noProgram, nullptr, nullptr).isEmpty());
 }
+
+TEST_F(NetworkComparison, ReviewNetworksLoadReadOnlyAndAreNoLiveNetworks)
+{
+    ProgramEditorFrame *block = ladderBlock("Motor");
+    ldeditsForm *editor = ladderOf(block);
+    setRung(editor, 0, "X1", "Y1");
+    const QList<NetworkItem> live = currentNetworkItems(editor);
+    ASSERT_FALSE(live.isEmpty());
+
+    const QList<ReviewNetwork> review{{"__ai_before_Network_1", live.at(0).xml, "Network_1 \u2014 before", Qt::red},
+                                      {"__ai_after_Network_1", "<network", "broken", Qt::green},
+                                      {"__ai_after_Network_2", live.at(0).xml, "Network_2 \u2014 added", Qt::green}};
+    EXPECT_FALSE(editor->loadReviewNetworks(review));
+    const QList<LDEditbaseForm *> networks = editor->networkList();
+    ASSERT_EQ(networks.size(), live.size() + 2);
+    EXPECT_EQ(networks.at(live.size())->networkLabel(), "__ai_before_Network_1");
+    EXPECT_EQ(networks.last()->networkLabel(), "__ai_after_Network_2");
+    EXPECT_TRUE(networks.last()->isReviewReadOnly());
+    EXPECT_TRUE(networks.last()->isEditingBlocked());
+    // The review networks are left out of what the comparison takes from the editor.
+    EXPECT_EQ(currentNetworkItems(editor).size(), live.size());
+}
