@@ -1,6 +1,6 @@
 #include "PLC_Project.h"
-#include "AiChangeReviewEntry.h"
 
+#include "AiChangeReviewEntry.h"
 #include "FBVarMonitorForm.h"
 #include "ModbusNodeManager.h"
 #include "ModfiyPLCTypeDialog.h"
