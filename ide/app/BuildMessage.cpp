@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 QStringList *BuildMessageCollector::texts = nullptr;
 std::vector<BuildMessage> *BuildMessageCollector::messages = nullptr;
 
@@ -14,26 +16,38 @@ struct Classification {
     QString alsoRequired;  // must be present as well, when not empty
     int code;
     int fixDisposition;
+    // The same in lower case, for texts of ASCII alone: there a plain search of the lower-case
+    // text finds what the case-insensitive one finds, and far faster.
+    QStringList lowerPhrases = {};
+    QString lowerAlsoRequired = {};
 };
 
 // Looked for in this order; the first row that matches decides.
 const std::vector<Classification> &classifications()
 {
-    static const std::vector<Classification> rows = {
-        {{"is missing! Not synchronized"}, {}, 2, 1},
-        {{"has been modified! Not synchronized", "Not synchronized"}, {}, 1, 0},
-        {{"NO link", QString::fromUtf8("无链接")}, {}, 12, 1},
-        {{"Parameter not defined"}, {}, 3, 0},
-        {{"Parameter error"}, {}, 4, 0},
-        {{"output parameter cannot be set as an input", "output cannot be bound to an input"}, {}, 5, 0},
-        {{"output cannot be bound to a constant"}, {}, 18, 0},
-        {{"reference parameters cannot be set as constants", "INOUT cannot be a constant"}, {}, 6, 0},
-        {{"overload type"}, "not found", 7, 0},
-        {{"overload matching failed"}, {}, 8, 0},
-        {{"Function is not exist", "Function block not found"}, {}, 9, 0},
-        {{"Operands is empty", "Operand"}, {}, 10, 0},
-        {{"subroutine cannot be called", "pointer P has reached"}, {}, 11, 1},
-    };
+    static const std::vector<Classification> rows = [] {
+        std::vector<Classification> rows = {
+            {{"is missing! Not synchronized"}, {}, 2, 1},
+            {{"has been modified! Not synchronized", "Not synchronized"}, {}, 1, 0},
+            {{"NO link", QString::fromUtf8("无链接")}, {}, 12, 1},
+            {{"Parameter not defined"}, {}, 3, 0},
+            {{"Parameter error"}, {}, 4, 0},
+            {{"output parameter cannot be set as an input", "output cannot be bound to an input"}, {}, 5, 0},
+            {{"output cannot be bound to a constant"}, {}, 18, 0},
+            {{"reference parameters cannot be set as constants", "INOUT cannot be a constant"}, {}, 6, 0},
+            {{"overload type"}, "not found", 7, 0},
+            {{"overload matching failed"}, {}, 8, 0},
+            {{"Function is not exist", "Function block not found"}, {}, 9, 0},
+            {{"Operands is empty", "Operand"}, {}, 10, 0},
+            {{"subroutine cannot be called", "pointer P has reached"}, {}, 11, 1},
+        };
+        for (Classification &row : rows) {
+            for (const QString &phrase : qAsConst(row.phrases))
+                row.lowerPhrases.append(phrase.toLower());
+            row.lowerAlsoRequired = row.alsoRequired.toLower();
+        }
+        return rows;
+    }();
     return rows;
 }
 
@@ -55,12 +69,16 @@ void BuildMessage::setText(const QString &newText)
                          || text.startsWith(QString::fromUtf8("警告"));
     severity = warning ? QStringLiteral("warning") : QStringLiteral("error");
 
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    auto found = [&](const QString &phrase, const QString &lowerPhrase) {
+        return ascii ? lower.contains(lowerPhrase) : text.contains(phrase, Qt::CaseInsensitive);
+    };
     for (const Classification &row : classifications()) {
         bool matches = false;
-        for (const QString &phrase : row.phrases)
-            matches = matches || text.contains(phrase, Qt::CaseInsensitive);
+        for (int i = 0; i < row.phrases.size() && !matches; ++i)
+            matches = found(row.phrases.at(i), row.lowerPhrases.at(i));
         if (matches && !row.alsoRequired.isEmpty())
-            matches = text.contains(row.alsoRequired, Qt::CaseInsensitive);
+            matches = found(row.alsoRequired, row.lowerAlsoRequired);
         if (matches) {
             code = row.code;
             fixDisposition = row.fixDisposition;

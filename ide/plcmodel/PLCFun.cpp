@@ -3,6 +3,8 @@
 #include "ConstantSyntax.h"
 #include "OperandSyntax.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -29,20 +31,26 @@ QList<PLC_DataType> PLCFun::paramTypes(int index) const
     return m_params.at(index).acceptedTypes();
 }
 
-QList<InstructionParam> PLCFun::inputParams() const
+void PLCFun::addParam(const InstructionParam &param)
 {
-    QList<InstructionParam> pins;
-    for (const InstructionParam &param : m_params) {
-        if (param.isPin())
-            pins.append(param);
-    }
-    return pins;
+    m_params.append(param);
+    if (param.isPin())
+        m_pins.append(param);
 }
 
-int PLCFun::inputParamCount() const
+void PLCFun::setParams(const QList<InstructionParam> &params)
 {
-    return int(std::count_if(m_params.cbegin(), m_params.cend(),
-                             [](const InstructionParam &param) { return param.isPin(); }));
+    m_params = params;
+    refreshPins();
+}
+
+void PLCFun::refreshPins()
+{
+    m_pins.clear();
+    for (const InstructionParam &param : qAsConst(m_params)) {
+        if (param.isPin())
+            m_pins.append(param);
+    }
 }
 
 void PLCFun::addOverload(const QString &name, quint16 code, const QMap<QString, QList<PLC_DataType>> &pinTypes)
@@ -79,6 +87,7 @@ void PLCFun::applyOverload(const PinTypes &pinTypes)
             }
         }
     }
+    refreshPins();
 }
 
 PLC_DataType PLCFun::operandType(int index, const QString &operand) const
@@ -111,6 +120,11 @@ struct Catalogue
     std::vector<std::unique_ptr<PLCFun>> functionBlocks;
     std::vector<std::unique_ptr<PLCFun>> functions;
     std::vector<std::unique_ptr<PLCFun>> instructions;
+    // The position of the first definition of each name in its list: lookups by name are a
+    // large part of a compile.
+    QHash<QString, int> firstFunctionBlock;
+    QHash<QString, int> firstFunction;
+    QHash<QString, int> firstInstruction;
     std::vector<std::unique_ptr<DeviceParam>> deviceParams;
     QList<DeviceParam *> deviceParamView;
 };
@@ -137,12 +151,17 @@ bool registerInstruction(PLCFun *definition, quint32 families)
     if (!definition)
         return false;
     Catalogue &lists = catalogue();
+    auto appendFirst = [definition](std::vector<std::unique_ptr<PLCFun>> &list, QHash<QString, int> &first) {
+        if (!first.contains(definition->name()))
+            first.insert(definition->name(), int(list.size()));
+        list.emplace_back(definition);
+    };
     if (families & InstructionFamily::FunctionBlock)
-        lists.functionBlocks.emplace_back(definition);
+        appendFirst(lists.functionBlocks, lists.firstFunctionBlock);
     else if (families & InstructionFamily::Function)
-        lists.functions.emplace_back(definition);
+        appendFirst(lists.functions, lists.firstFunction);
     else if (families & InstructionFamily::Instruction)
-        lists.instructions.emplace_back(definition);
+        appendFirst(lists.instructions, lists.firstInstruction);
     else
         return false;
     return true;
@@ -169,23 +188,24 @@ PLCFun *findInstruction(const QString &name, quint32 families)
 {
     if (isConversionName(name))
         return findAnyToDefinition();
-    // In instructionList's order, without building that list; the name itself or its pulse form
-    // (name + "P"), compared without building that text.
+    // In instructionList's order: in each list the first definition named so or whose pulse form
+    // (name + "P") the name is.
     const Catalogue &lists = catalogue();
-    const std::vector<std::unique_ptr<PLCFun>> *const searched[] = {
-        families & InstructionFamily::FunctionBlock ? &lists.functionBlocks : nullptr,
-        families & InstructionFamily::Function ? &lists.functions : nullptr,
-        families & InstructionFamily::Instruction ? &lists.instructions : nullptr,
+    const std::pair<const std::vector<std::unique_ptr<PLCFun>> *, const QHash<QString, int> *> searched[] = {
+        {families & InstructionFamily::FunctionBlock ? &lists.functionBlocks : nullptr, &lists.firstFunctionBlock},
+        {families & InstructionFamily::Function ? &lists.functions : nullptr, &lists.firstFunction},
+        {families & InstructionFamily::Instruction ? &lists.instructions : nullptr, &lists.firstInstruction},
     };
-    for (const auto *list : searched) {
+    const bool pulseForm = name.endsWith(QLatin1Char('P'));
+    const QString base = pulseForm ? name.chopped(1) : QString();
+    for (const auto &[list, first] : searched) {
         if (!list)
             continue;
-        for (const auto &definition : *list) {
-            const QString &own = definition->name();
-            const bool pulse = name.size() == own.size() + 1 && name.endsWith(QLatin1Char('P'));
-            if ((name.size() == own.size() || pulse) && name.startsWith(own))
-                return definition.get();
-        }
+        const int exact = first->value(name, -1);
+        const int pulse = pulseForm ? first->value(base, -1) : -1;
+        const int at = exact < 0 ? pulse : pulse < 0 ? exact : qMin(exact, pulse);
+        if (at >= 0)
+            return (*list)[std::size_t(at)].get();
     }
     return nullptr;
 }
@@ -221,6 +241,9 @@ void clearInstructionDefs()
     lists.functionBlocks.clear();
     lists.functions.clear();
     lists.instructions.clear();
+    lists.firstFunctionBlock.clear();
+    lists.firstFunction.clear();
+    lists.firstInstruction.clear();
 }
 
 void addDeviceParam(DeviceParam *param)

@@ -60,14 +60,14 @@ public:
 
     const QList<InstructionParam> &params() const { return m_params; }
     int paramCount() const { return m_params.size(); }
-    void addParam(const InstructionParam &param) { m_params.append(param); }
-    void setParams(const QList<InstructionParam> &params) { m_params = params; }
+    void addParam(const InstructionParam &param);
+    void setParams(const QList<InstructionParam> &params);
     // The parameter at index; an index out of range gives a parameter with
     // empty texts and attribute 255, never an exception.
     InstructionParam param(int index) const;
     QList<PLC_DataType> paramTypes(int index) const;
-    QList<InstructionParam> inputParams() const;
-    int inputParamCount() const;
+    QList<InstructionParam> inputParams() const { return m_pins; }
+    int inputParamCount() const { return m_pins.size(); }
 
     const QList<InstructionOverload> &overloads() const { return m_overloads; }
     void addOverload(const QString &name, quint16 code, const QMap<QString, QList<PLC_DataType>> &pinTypes);
@@ -96,7 +96,11 @@ private:
     QString m_stText;
     quint16 m_code = 0;
     QList<InstructionParam> m_params;
+    // The parameters that are pins, kept with m_params: every call check reads them.
+    QList<InstructionParam> m_pins;
     QList<InstructionOverload> m_overloads;
+
+    void refreshPins();
 };
 
 using InstructionDef = PLCFun;

@@ -29,7 +29,13 @@ constexpr qint32 kInOut = 2;
 
 PLCFun *ILCodeGenerator::findCatalogueDefinition(const QString &name, quint32 family) const
 {
-    return plc ? plc->findBlockInstruction(name, int(family)) : findInstruction(name, family);
+    const auto key = std::make_pair(family, name);
+    const auto known = catalogueDefinitions.find(key);
+    if (known != catalogueDefinitions.end())
+        return known->second;
+    PLCFun *definition = plc ? plc->findBlockInstruction(name, int(family)) : findInstruction(name, family);
+    catalogueDefinitions.emplace(key, definition);
+    return definition;
 }
 
 // ---------------------------------------------------------------- argument lists

@@ -56,6 +56,36 @@ TEST_F(Catalogue, RegistersByFamilyAndFindsByName)
     EXPECT_TRUE(instructionList(InstructionFamily::All).isEmpty());
 }
 
+// The first definition in list order wins, whether it carries the name itself or the name is its
+// pulse form; a cleared catalogue forgets every name.
+TEST_F(Catalogue, FindsTheFirstDefinitionOfANameOrOfItsPulseForm)
+{
+    PLCFun *add = definition("ADD", InstructionFamily::Instruction);
+    PLCFun *addP = definition("ADDP", InstructionFamily::Instruction);
+    PLCFun *secondAdd = definition("ADD", InstructionFamily::Instruction);
+    PLCFun *subP = definition("SUBP", InstructionFamily::Instruction);
+    PLCFun *sub = definition("SUB", InstructionFamily::Instruction);
+    PLCFun *unnamed = definition("", InstructionFamily::Function);
+    for (PLCFun *def : {add, addP, secondAdd, subP, sub})
+        registerInstruction(def, InstructionFamily::Instruction);
+    registerInstruction(unnamed, InstructionFamily::Function);
+    const struct
+    {
+        const char *name;
+        PLCFun *found;
+    } cases[] = {
+        {"ADD", add}, {"ADDP", add}, {"SUBP", subP}, {"SUB", sub}, {"SUBPP", subP}, {"P", unnamed}, {"", unnamed},
+        {"ADDPP", addP}, {"MUL", nullptr},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(findInstruction(QString::fromLatin1(c.name), InstructionFamily::All), c.found) << c.name;
+    clearInstructionDefs();
+    EXPECT_EQ(findInstruction(QStringLiteral("ADD"), InstructionFamily::All), nullptr);
+    PLCFun *again = definition("ADD", InstructionFamily::Function);
+    registerInstruction(again, InstructionFamily::Function);
+    EXPECT_EQ(findInstruction(QStringLiteral("ADDP"), InstructionFamily::All), again);
+}
+
 TEST_F(Catalogue, ParametersAndOverloads)
 {
     PLCFun def(QString(), QStringLiteral("ADD"), 0x38, 0, 1, true);

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(BuildMessage, BuildMessageClassification, ::testing::Va
     ClassifyCase{"modified", 0, "Block FB1 has been modified! Not synchronized", "error", 1, 0},
     ClassifyCase{"not_synchronized", 0, "Call site Not synchronized", "error", 1, 0},
     ClassifyCase{"no_link", 0, "Network 2 NO link", "error", 12, 1},
+    ClassifyCase{"no_link_chinese", 0, "网络 2 无链接", "error", 12, 1},
+    ClassifyCase{"non_ascii_text_any_case", 0, "Größe: bad OPERAND here", "error", 10, 0},
     ClassifyCase{"operand_any_case", 0, "bad OPERAND here", "error", 10, 0},
     ClassifyCase{"overload_type_needs_not_found", 0, "overload type mismatch", "error", 0, 0},
     ClassifyCase{"overload_type_not_found", 0, "overload type INT not found", "error", 7, 0},
