@@ -76,6 +76,19 @@ struct Pins
     QList<InstructionParam> outputs;
 };
 
+// The pins a positional call binds, in order: those that are no outputs. They point into the
+// definition's own pin list, which the caller keeps.
+std::vector<const InstructionParam *> positionalPins(const QList<InstructionParam> &pins)
+{
+    std::vector<const InstructionParam *> inputs;
+    inputs.reserve(std::size_t(pins.size()));
+    for (const InstructionParam &pin : pins) {
+        if (pin.attribute() != PLC_VarKind::Output)
+            inputs.push_back(&pin);
+    }
+    return inputs;
+}
+
 Pins splitPins(const PLCFun &definition)
 {
     Pins pins;
@@ -209,15 +222,15 @@ int scoreArgument(const PLC_VAR_PTR &variable, const SourceOperand &operand, con
 // The source operands of positional arguments, one per argument; the pin of an argument is the
 // same under every overload.
 std::vector<SourceOperand> positionalOperands(const std::vector<PLC_VAR_PTR> &arguments,
-                                              const QList<InstructionParam> &pins, bool allowConversions)
+                                              const std::vector<const InstructionParam *> &pins,
+                                              bool allowConversions)
 {
     std::vector<SourceOperand> operands;
-    if (pins.isEmpty())
+    if (pins.empty())
         return operands;
     operands.reserve(arguments.size());
     for (size_t i = 0; i < arguments.size(); ++i)
-        operands.emplace_back(
-            checkedOperandText(arguments[i], pins.at(qMin(int(i), pins.size() - 1)), allowConversions));
+        operands.emplace_back(checkedOperandText(arguments[i], *pins[qMin(i, pins.size() - 1)], allowConversions));
     return operands;
 }
 
@@ -375,15 +388,15 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
 // Walks positional arguments against the input pins under one overload (or
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
-                           const QList<InstructionParam> &pins, const std::vector<SourceOperand> &operands,
-                           const InstructionOverload *overload, bool allowConversions, int *score,
-                           QStringList *messages)
+                           const std::vector<const InstructionParam *> &pins,
+                           const std::vector<SourceOperand> &operands, const InstructionOverload *overload,
+                           bool allowConversions, int *score, QStringList *messages)
 {
     *score = 0;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (pins.isEmpty())
+        if (pins.empty())
             return false;
-        const InstructionParam &pin = pins.at(qMin(int(i), pins.size() - 1));
+        const InstructionParam &pin = *pins[qMin(i, pins.size() - 1)];
         QString detail;
         const int argumentScore = scoreArgument(arguments[i], operands[i], pin,
                                                 allowedPinTypes(pin.name(), overload, pin), allowConversions,
@@ -403,7 +416,8 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
 bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
                               bool allowConversions, int *score, QStringList *messages)
 {
-    const QList<InstructionParam> pins = splitPins(definition).inputs;
+    const QList<InstructionParam> all = definition.inputParams();
+    const std::vector<const InstructionParam *> pins = positionalPins(all);
     return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions), nullptr,
                           allowConversions, score, messages);
 }
@@ -415,8 +429,9 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
         return false;
     if (messages)
         messages->clear();
-    const QList<InstructionParam> pins = splitPins(*definition).inputs;
-    const int p = pins.size();
+    const QList<InstructionParam> all = definition->inputParams();
+    const std::vector<const InstructionParam *> pins = positionalPins(all);
+    const int p = int(pins.size());
     const int n = int(arguments.size());
     const bool extensible = definition->extensible() && p > 0;
     if (!(n == p || (extensible && n >= p))) {

@@ -226,6 +226,37 @@ TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
               "MUL D0 K16 SD500\nLEA D80 SD500 SD502\nFC K4 K10 K504 K500 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
 }
 
+// Calls of one function whose arguments differ in one thing only (a constant's value, a
+// constant beside a variable, a type, the variable itself) compile in one text exactly as each
+// does alone: nothing one call resolved is taken for another.
+TEST_F(Calls, EachCallResolvesOnItsOwnArguments)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    const char *const statements[] = {
+        "d := MAX(b, 5);",      "d := MAX(b, 100000);", "d := MAX(b, 5);",    "d := MAX(b, -40000);",
+        "d := MAX(b, c);",      "d := MAX(b, d);",      "r := MAX(r, 1.5);",  "r := MAX(r, 2);",
+        "a := LIMIT(0, b, 9);", "d := LIMIT(0, d, 70000);", "a := b + 5;",    "d := b + 70000;",
+        "x := a > 5;",          "x := a > 70000;",      "x := d > 5;",        "a := ABS(b);",
+        "d := ABS(d);",         "d := MAX(d, 40000);",  "d := MAX(d, 3000000000);", "d := MAX(d, 40000);",
+        "tm := MAX(tm, 3000000000);", "a := MAX(small, 5);", "a := MAX(small, 300);", "x := small > 5;", "x := small > 300;",
+        "a := MAX(small, 5);",
+    };
+    const QString declarations = QString::fromUtf8(kGlobals) + QStringLiteral(" VAR_GLOBAL small : SINT AT %D40; END_VAR");
+    QString together;
+    QStringList alone;
+    for (const char *statement : statements) {
+        StCompile one(declarations, plc.get());
+        prepare(one);
+        ASSERT_TRUE(one.compile(QString::fromUtf8(statement))) << statement << one.errors.join('\n').toStdString();
+        alone << one.il;
+        together += QString::fromUtf8(statement) + QLatin1Char('\n');
+    }
+    StCompile all(declarations, plc.get());
+    prepare(all);
+    ASSERT_TRUE(all.compile(together)) << all.errors.join('\n').toStdString();
+    EXPECT_EQ(all.il.toStdString(), alone.join(QLatin1Char('\n')).toStdString());
+}
+
 } // namespace
 
 // A block that reaches itself is refused wherever it lies: by its own name from a folder, and
