@@ -15,11 +15,14 @@
 #include <frames/FunTabForm.h>
 #include <frames/Framebase.h>
 #include <online/debug/BreakpointManagerForm.h>
+#include <online/device/ConnectDialog.h>
 #include <online/maintenance/DiagnosisDialog.h>
 #include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/PlcTimeDlg.h>
 #include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/SDToolDialog.h>
+#include <online/transfer/DownDialog.h>
+#include <online/transfer/UploadDialog.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -972,7 +975,43 @@ void MainWindow::on_actiondown_triggered()
             tr("No PLC is available for download. Please stop simulation or disconnect online mode first."));
         return;
     }
-    // The download dialog comes with the device transfer tools.
+    // The dialogs transfer over each PLC's own connection while they are open.
+    for (PLC_Project *plc : idle)
+        plc->activeLink = plc->configuredLink();
+    DownDialog dialog(m_project, this);
+    dialog.exec();
+    for (PLC_Project *plc : idle)
+        plc->activeLink = nullptr;
+}
+
+void MainWindow::on_actionuplode_triggered()
+{
+    if (!m_project)
+        return;
+    for (PLC_Project *plc : m_project->plcs)
+        plc->activeLink = plc->configuredLink();
+    UploadDialog dialog(m_project, this);
+    dialog.exec();
+    for (PLC_Project *plc : m_project->plcs)
+        plc->activeLink = nullptr;
+}
+
+void MainWindow::on_actionconnect_triggered(bool checked)
+{
+    if (!m_project)
+        return;
+    ConnectDialog dialog(m_project, checked, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (const QString &name : dialog.selectedPlcNames()) {
+        PLC_Project *plc = m_project->findPlc(name);
+        if (!plc)
+            continue;
+        if (checked)
+            plc->onPLCDebug();
+        else
+            plc->onPLCCloseConnest();
+    }
 }
 
 void MainWindow::forwardToFrame(void (Framebase::*operation)())

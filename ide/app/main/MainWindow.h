@@ -142,6 +142,8 @@ public slots:
     void on_actioncloseproject_triggered();
     void projecttreeDoubleClicked(QTreeWidgetItem *item, int column);
     void on_actiondown_triggered();
+    void on_actionuplode_triggered();
+    void on_actionconnect_triggered(bool checked);
     void on_actioncopy_triggered();
     void on_actioncut_triggered();
     void on_actionpaste_triggered();

@@ -11,6 +11,8 @@
 #include <project/SubsManager.h>
 #include <project/TreeItemData.h>
 #include <plcmodel/PlcHostServices.h>
+#include <online/device/ConnectDialog.h>
+#include <online/link/PLCEthConnect.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
 #include <project/NewProjectDialog.h>
@@ -435,6 +437,60 @@ TEST_F(ProjectFlow, CompileBuildsEveryPlc)
     }
     EXPECT_EQ(successes, (QStringList{"PLC_0", "PLC_1"}));
     EXPECT_TRUE(window.findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"))->isVisible());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The Online menu's Download, Upload and Connect open their dialogs for the
+// project; the transfers run over each PLC's own connection only while the
+// dialog is open, and Connect acts on the PLCs the dialog returns.
+TEST_F(ProjectFlow, OnlineMenuOpensTheProjectsTransferAndConnectDialogs)
+{
+    MainWindow window;
+    createIn(window, QStringLiteral("Online"));
+    ProjectMag *project = window.project();
+    PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), 1);  // nothing listens there
+    QStringList seen;
+    bool linkWhileOpen = false;
+    bool acceptConnect = false;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        seen << QString::fromLatin1(modal->metaObject()->className());
+        linkWhileOpen = plc->activeLink && plc->activeLink == plc->configuredLink();
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (acceptConnect && qobject_cast<ConnectDialog *>(modal))
+            dialog->accept();
+        else if (dialog)
+            dialog->reject();
+        else
+            modal->close();
+    });
+    auto trigger = [&](const char *name) {
+        seen.clear();
+        linkWhileOpen = false;
+        window.findChild<QAction *>(QLatin1String(name))->trigger();
+    };
+
+    trigger("actiondown");
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("DownDialog"));
+    EXPECT_TRUE(linkWhileOpen);
+    EXPECT_FALSE(plc->activeLink);
+
+    trigger("actionuplode");
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("UploadDialog"));
+    EXPECT_TRUE(linkWhileOpen);
+    EXPECT_FALSE(plc->activeLink);
+
+    trigger("actionconnect");
+    EXPECT_EQ(seen, QStringList{"ConnectDialog"}) << "a cancelled list connects nothing";
+    acceptConnect = true;
+    QAction *connect = window.findChild<QAction *>(QStringLiteral("actionconnect"));
+    connect->setChecked(false);
+    trigger("actionconnect");
+    ASSERT_GE(seen.size(), 2) << "the ticked PLC is connected for debugging";
+    EXPECT_EQ(seen.first(), QStringLiteral("ConnectDialog"));
+    EXPECT_FALSE(plc->online) << "nothing answers on its address";
     EXPECT_TRUE(window.closeProject(false));
 }
 
