@@ -127,6 +127,9 @@ public:
     void writeVariableValues(const std::vector<PLC_VAR_PTR> &variables);
     int checkProjectSync(bool &programInSync, bool &hardwareInSync);
     const PLCMonitorVariants &monitorRequest() const { return m_request; }
+    // The monitor tick's clock in nanoseconds, never 0; the monotonic clock
+    // unless a test sets its own (an empty function restores it).
+    void setMonitorClock(std::function<qint64()> clock) { m_monitorClock = std::move(clock); }
     QThread *monitorThread() const { return m_monitorThread; }
     // The PLC node of the project tree, when the main window shows one.
     QTreeWidgetItem *plcTreeItem() const;
@@ -398,6 +401,7 @@ private:
     QPointer<QThread> m_monitorThread;
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
+    std::function<qint64()> m_monitorClock;
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;
 };

@@ -423,7 +423,7 @@ void PLC_Project::timerEvent(QTimerEvent *event)
     }
     if (!activeLink)
         return;
-    const qint64 now = monotonicNs();
+    const qint64 now = m_monitorClock ? m_monitorClock() : monotonicNs();
     QList<Framebase *> refreshed;
     if (m_lastRebuildNs != 0 && now - m_lastRebuildNs < kRebuildIntervalNs) {
         if (FrameHost *host = hostOf(this))

@@ -7,19 +7,54 @@
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <online/link/tests/LinkTestPeer.h>
+#include <online/link/tests/RecordingProxy.h>
 #include <online/link/tests/SimulatorInstall.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
+
+#include <linkprotocol/LinkProtocol.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimerEvent>
+#include <QtEndian>
 
 namespace {
 
 using PlcOnline = ProjectFixture;
+
+// The payloads of the monitor configurations the IDE sent to the device
+// (the reads go by datagram).
+QList<QByteArray> monitorConfigurations(const RecordingProxy &proxy)
+{
+    QList<QByteArray> sent;
+    for (const QByteArray &frame : proxy.frames()) {
+        if (frame.size() >= 10 && quint8(frame.at(1)) == Link::ControlClass
+            && qFromBigEndian<quint16>(frame.constData() + 2) == Link::CmdConfigureMonitor)
+            sent << frame.mid(8, frame.size() - 10);
+    }
+    return sent;
+}
+
+// The number of word entries a monitor configuration asks for.
+int wordEntries(const QByteArray &configuration)
+{
+    return configuration.size() < 4 ? -1 : qFromBigEndian<quint16>(configuration.constData() + 2);
+}
+
+// A watching frame that counts how often the tick refreshes it.
+class CountingWatch : public WatchFrame
+{
+public:
+    using WatchFrame::WatchFrame;
+    void refreshMonitorView(const std::vector<PLC_VAR_PTR> *) override { ++refreshes; }
+    int refreshes = 0;
+};
 
 TEST_F(PlcOnline, ConnectToAnUnreachableDeviceStaysOffline)
 {
@@ -63,6 +98,66 @@ TEST_F(PlcOnline, TheRequestAlwaysHoldsTheStateVariables)
     EXPECT_EQ(vars[2], plc->ioConfigErrorVar);
     EXPECT_EQ(vars[7], plc->operationErrorVar);
     plc->activeLink = nullptr;
+}
+
+// The tick rebuilds the request at most every 400 ms: a frame opened just
+// after a rebuild is refreshed but not polled until the interval has passed.
+TEST_F(PlcOnline, ATickWithin400msOfTheLastRebuildSendsNoRequest)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, "Tick1");
+    StandInMainWindow host(project.get());
+    const int port = SimProcessManager::instance()->acquireInstancePort("Tick1", "QV110");
+    ASSERT_GT(port, 0);
+    RecordingProxy device{quint16(port)};
+    constexpr qint64 ms = 1000000;
+    qint64 now = 1000 * ms;
+    plc->setMonitorClock([&now] { return now; });
+    plc->link = new PLCEthConnect("127.0.0.1", device.port());
+    plc->activeLink = plc->link;
+    ASSERT_TRUE(plc->link->open());
+    plc->openconnect();
+    struct Offline
+    {
+        PLC_Project *plc;
+        ~Offline() { plc->closeconnect(); }
+    } offline{plc};
+
+    // The first tick rebuilds at "now"; the clock stands still, so no later tick does.
+    ASSERT_TRUE(waitUntil([&] { return monitorConfigurations(device).size() == 1; }));
+    const int stateWords = wordEntries(monitorConfigurations(device).first());
+    QSignalSpy sent(plc, &PLC_Project::updataMonitorBuf);
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    CountingWatch watch(plc, d0);
+    host.open = {&watch};
+    const auto tick = [plc] {
+        QTimerEvent event(plc->monitorTimerId);
+        QCoreApplication::sendEvent(plc, &event);
+    };
+
+    now += 399 * ms;
+    tick();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_GE(watch.refreshes, 1);
+    const auto &vars = plc->monitorRequest().vars;
+    EXPECT_EQ(std::find(vars.begin(), vars.end(), d0), vars.end());
+    // The timer's own ticks at the same time send nothing either, and the
+    // worker, polling all the while, configures nothing new.
+    ASSERT_TRUE(waitUntil([&] { return watch.refreshes >= 4; }));
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(monitorConfigurations(device).size(), 1);
+
+    now += 2 * ms;  // 401 ms after the rebuild
+    tick();
+    EXPECT_EQ(sent.count(), 1);
+    ASSERT_FALSE(plc->monitorRequest().vars.empty());
+    EXPECT_EQ(plc->monitorRequest().vars.front(), d0);
+    // The next configuration asks for D0 too, and its value comes back.
+    ASSERT_TRUE(waitUntil([&] { return monitorConfigurations(device).size() == 2 && d0->valueBytes().size() == 2; }));
+    EXPECT_EQ(wordEntries(monitorConfigurations(device).last()), stateWords + 1);
+    EXPECT_EQ(sent.count(), 1);
 }
 
 TEST_F(PlcOnline, ProjectSyncComparesTheDeviceFilesByDigest)
