@@ -5,6 +5,8 @@
 #include "ProjectFixture.h"
 
 #include <ladder/ldeditsForm.h>
+#include <online/debug/tests/LadderNetworks.h>
+#include <st/forms/StEditor.h>
 
 #include <app/BuildMessage.h>
 #include <app/ModernMessageBox.h>
@@ -75,6 +77,7 @@ protected:
     {
         ProjectFixture::SetUp();
         registerLadderEditor();
+        registerStEditor();
     }
 
 };
@@ -102,14 +105,24 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     PLC_Project *plc = addPlc(*project, "PLC_0");
     plc->registerFrame(new UnchangedConfig(plc, 130));
     StandInMainWindow window(project.get());
+    // The ladder Main moves 42 to D0 and calls the ST block Scale with a on D0
+    // and b on D1; Scale calls an instance of the ST block Twice.
     ASSERT_TRUE(writeMoveToD0(plc));
+    ProgramEditorFrame *twice = addBlock(plc->getFBs(), QStringLiteral("Twice"), 1);
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("Scale"), 1);
+    ASSERT_TRUE(twice && scale);
+    ASSERT_TRUE(writeStBlock(twice, QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR_OUTPUT\n    y : INT;\nEND_VAR"),
+                             QStringLiteral("y := x * 2;")));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        scale, plc->mainFrame(), 1, QStringLiteral("inner(x := a);\nb := inner.y + 1;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    inner : Twice;\nEND_VAR")));
 
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
     ModalAnswerer answerer;
     QString error;
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
-    EXPECT_EQ(build, QStringList({"Info:Build end step: 9   FB number :0    FC number: 0"}));
+    EXPECT_EQ(build.join('\n').toStdString(), "Info:Build end step: 75   FB number :2    FC number: 0");
     // Only the progress box showed; no step failed.
     EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
     EXPECT_EQ(control.lines(), QStringList({"CREATE_INSTANCE:PLC_0:QV110"}));
@@ -134,12 +147,16 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     EXPECT_EQ(plc->monitorRefreshInterval, 200);
     auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
     d0->setAddress(QStringLiteral("D0"));
-    WatchFrame watch(plc, d0);
-    window.open = {&watch};
+    auto d1 = std::make_shared<PLC_Var>(plc, QStringLiteral("D1"), PLC_TypeKind::Int);
+    d1->setAddress(QStringLiteral("D1"));
+    WatchFrame watch0(plc, d0);
+    WatchFrame watch1(plc, d1);
+    window.open = {&watch0, &watch1};
     StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return button->isChecked() && valueOf(d0) == 42; }))
-        << "running " << button->isChecked() << ", D0 " << valueOf(d0);
+    // D1 = Twice(42) + 1.
+    ASSERT_TRUE(waitUntil([&] { return button->isChecked() && valueOf(d0) == 42 && valueOf(d1) == 85; }))
+        << "running " << button->isChecked() << ", D0 " << valueOf(d0) << ", D1 " << valueOf(d1);
 
     // A second start changes nothing and says why.
     EXPECT_TRUE(plc->startVirUvuulation(&error));

@@ -38,21 +38,31 @@ inline void toggleBreakpoint(ldeditsForm *ladder, int index, bool on)
     ladder->onNetworkBreakpointToggled(network);
 }
 
+// An ST block's declarations and body, as the user types them; false when
+// the frame has no ST editor.
+inline bool writeStBlock(ProgramEditorFrame *frame, const QString &declarations, const QString &body)
+{
+    auto *block = dynamic_cast<StEditor *>(frame->editor());
+    EXPECT_TRUE(block);
+    if (!block)
+        return false;
+    block->varEditForm()->setDeclarationText(declarations);
+    EXPECT_TRUE(block->varEditForm()->textForm()->parseDeclarations(true));
+    block->editForm()->setTextSilently(body);
+    return true;
+}
+
 // The ST block FB1 (by default b := a * 2 + 1, 0 above 100), called in a network of the
 // ladder Main with a on D0 and b on D1; the call site of the box.
 inline const QString kFb1Declarations =
     QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR");
 inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
     ProgramEditorFrame *fbFrame, ProgramEditorFrame *main, int network = 0,
-    const QString &body = QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"))
+    const QString &body = QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"),
+    const QString &declarations = kFb1Declarations)
 {
-    auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
-    EXPECT_TRUE(fb);
-    if (!fb)
+    if (!writeStBlock(fbFrame, declarations, body))
         return nullptr;
-    fb->varEditForm()->setDeclarationText(kFb1Declarations);
-    EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    fb->editForm()->setTextSilently(body);
     auto *contact = new LD_Element(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
     auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
