@@ -1,0 +1,146 @@
+// The build of one PLC through PLC_Project's own build: a ladder Main of 50
+// networks, 30 of them moves and 20 calling one ST function block each, the
+// blocks' IL joined and assembled into code words. No target is set; the
+// figure shows where a build of a small real project stands.
+#include "QtBenchMain.h"
+
+#include <app/BuildMessage.h>
+#include <app/Global.h>
+#include <app/PathHelpers.h>
+#include <frames/ProgramEditorFrame.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
+#include <ladder/ldeditsForm.h>
+#include <online/debug/tests/LadderNetworks.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/InstructionCatalogue.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/forms/StEditor.h>
+#include <variables/FBVarEditForm.h>
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kDeviceList = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
+constexpr int kNetworks = 50;
+constexpr int kStBlocks = 20;
+
+// About twenty lines of arithmetic and branches.
+QString blockBody()
+{
+    QStringList body{QStringLiteral("i := a;")};
+    for (int n = 0; n < 6; ++n)
+        body << QStringLiteral("IF i > 100 THEN") << QStringLiteral("    i := i - 7;") << QStringLiteral("ELSE")
+             << QStringLiteral("    i := i * 2 + %1;").arg(n) << QStringLiteral("END_IF;");
+    body << QStringLiteral("b := i;");
+    return body.join(QLatin1Char('\n'));
+}
+
+// The network calls `block` with a on D<200+2n> and b on D<201+2n>.
+bool callBlock(LDEditbaseForm *network, ProgramEditorFrame *block, int n)
+{
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = block->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("call%1").arg(n);
+    box->rebuildPorts(block->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = QStringLiteral("D%1").arg(200 + 2 * n + (pin->name == QLatin1String("a") ? 0 : 1));
+    return network->insertCell(contact) && network->insertCell(box);
+}
+
+struct BuiltProject
+{
+    BuiltProject()
+    {
+        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+        (void)InstructionCatalogue::load(kDeviceList, kDeviceList);
+        PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
+            return deviceDescriptionFile(family, type, kDeviceList);
+        });
+        PlcHostServices::setNotifier([](const QString &, const QString &) {});
+        registerLadderEditor();
+        registerStEditor();
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(box.filePath(QStringLiteral("Line")) + QLatin1Char('/'));
+        plc = project->addPlc(QStringLiteral("PLC1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    }
+    ~BuiltProject()
+    {
+        project.reset();
+        PlcHostServices::reset();
+        InstructionCatalogue::clear();
+    }
+
+    // False when an editor or a cell did not take what was written.
+    bool fill()
+    {
+        auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+        if (!ladder)
+            return false;
+        while (ladder->networkList().size() < kNetworks)
+            ladder->insertNetworkForm(ladder->newNetworkWidget(), ladder->networkList().size(), false);
+        const QString body = blockBody();
+        for (int n = 0; n < kStBlocks; ++n) {
+            ProgramEditorFrame *frame =
+                plc->getFBs()->newBlock(QStringLiteral("Block%1").arg(n), QString(), 1, QString());
+            auto *editor = frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr;
+            if (!editor)
+                return false;
+            editor->varEditForm()->setDeclarationText(QStringLiteral(
+                "VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR"));
+            if (!editor->varEditForm()->textForm()->parseDeclarations(true))
+                return false;
+            editor->editForm()->setTextSilently(body);
+            if (!callBlock(ladder->networkList().at(kNetworks - kStBlocks + n), frame, n))
+                return false;
+        }
+        for (int n = 0; n < kNetworks - kStBlocks; ++n) {
+            if (!fillNetwork(ladder, n, n))
+                return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir box;
+    std::unique_ptr<ProjectMag> project;
+    PLC_Project *plc = nullptr;
+};
+
+void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
+{
+    BuiltProject setup;
+    QStringList messages;
+    BuildMessageCapture capture(&messages, nullptr);
+    if (!setup.fill()) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        messages.clear();
+        const QString failure = setup.plc->convert();
+        if (!failure.isEmpty() || setup.plc->codeWords.isEmpty() || setup.plc->fbBlockNames.size() != kStBlocks) {
+            state.SkipWithError((failure + QLatin1Char('\n') + messages.join('\n')).toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(setup.plc->codeWords);
+    }
+    state.counters["code_words"] = double(setup.plc->codeWords.size() / 2);
+}
+
+BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
