@@ -45,16 +45,16 @@ QString milestone(const QByteArray &frame)
     return QString();
 }
 
-// A configuration frame whose device file the simulator does not know: its
-// answer does not stop the start.
+// A configuration frame whose download answers 130 (unchanged) or 128
+// (nothing to send): neither stops the start.
 class UnchangedConfig : public Framebase
 {
 public:
-    UnchangedConfig(PLC_Project *plc, int answer)
+    UnchangedConfig(PLC_Project *plc, const QString &name, int answer)
         : Framebase(plc)
         , m_answer(answer)
     {
-        setNameAndTitle(QStringLiteral("Unchanged"), QStringLiteral("Unchanged"));
+        setNameAndTitle(name, name);
         setFolderPath(plc->name);
     }
     bool isDownloadable() const override { return true; }
@@ -103,7 +103,8 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     SimProcessManager::instance()->setControlPort(control.port());
 
     PLC_Project *plc = addPlc(*project, "PLC_0");
-    plc->registerFrame(new UnchangedConfig(plc, 130));
+    plc->registerFrame(new UnchangedConfig(plc, QStringLiteral("Unchanged"), 130));
+    plc->registerFrame(new UnchangedConfig(plc, QStringLiteral("Empty"), 128));
     StandInMainWindow window(project.get());
     // The ladder Main moves 42 to D0 and calls the ST block Scale with a on D0
     // and b on D1; Scale calls an instance of the ST block Twice.

@@ -384,6 +384,9 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
         ASSERT_NE(plc->configuredLink(), nullptr);
         EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
         EXPECT_EQ(plc->configuredLink()->connectParams().first(), "10.0.0.9");
+        auto *ethernet = dynamic_cast<PLCEthConnect *>(plc->configuredLink());
+        ASSERT_NE(ethernet, nullptr);
+        EXPECT_EQ(ethernet->port(), 47890);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     plc->setConnection(2, {"/dev/ttyS3", "115200", "8", "E", "1"});
@@ -394,6 +397,9 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
         dialog.accept();
         EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
         EXPECT_EQ(plc->configuredLink()->connectParams().first(), "192.168.1.20");
+        auto *ethernet = dynamic_cast<PLCEthConnect *>(plc->configuredLink());
+        ASSERT_NE(ethernet, nullptr);
+        EXPECT_EQ(ethernet->port(), 47890);
     }
     {
         // Online, the link in use stays.
