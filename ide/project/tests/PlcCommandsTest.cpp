@@ -6,6 +6,7 @@
 #include <online/link/PLCEthConnect.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 
@@ -104,6 +105,55 @@ TEST_F(PlcCommands, AnUnconfirmedStateGivesOneAfterFourAttemptsWithoutPrompt)
     EXPECT_EQ(plc->runControl(1, &link), 1);
     EXPECT_EQ(prompts.prompts, 0);
     EXPECT_EQ(commandsOf(peer, kRunControl).size(), 4);
+}
+
+// A press on the tree's run/stop button: the button goes back to the state the
+// PLC reports when the PLC did not take the new one, and a failure is shown.
+TEST_F(PlcCommands, TheRunStopButtonKeepsOnlyAStateThePlcTook)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    StandInMainWindow host(project.get());
+    QTreeWidgetItem *node = plc->plcTreeItem();
+    ASSERT_NE(node, nullptr);
+    LinkTestPeer peer;
+    PLCEthConnect link("127.0.0.1", peer.port());
+    plc->activeLink = &link;
+    plc->setTreeOnline(true);
+    StopRunButton *button = ProjectTree::runStopButton(host.tree, node);
+    ASSERT_NE(button, nullptr);
+    plc->runVar->setValueBytes(QByteArray(1, '\0'));  // the PLC reports it is stopped
+
+    struct Case
+    {
+        const char *name;
+        bool confirmsState;
+        QStringList passwords;  // typed into the control password prompts
+        int prompts;
+        bool checked;           // the button afterwards
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"password prompt cancelled", true, {}, 1, false, {}},
+        {"state never confirmed", false, {"ctl"}, 1, false, {"Run/stop failed|" + PLCConnect::resultText(1)}},
+        {"taken", true, {}, 0, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.setHandler(guardedDevice(c.confirmsState));
+        PromptAnswers answers;
+        answers.passwords = c.passwords;
+        answers.closeOthers = true;
+        button->setChecked(true);
+        plc->onRunStopClicked(node, true);
+        EXPECT_EQ(answers.prompts, c.prompts);
+        EXPECT_EQ(button->isChecked(), c.checked);
+        EXPECT_EQ(answers.answerer.texts, c.boxes);
+    }
+    // The last run request carried the remembered password and the run state.
+    ASSERT_FALSE(peer.requests().isEmpty());
+    EXPECT_EQ(commandsOf(peer, kRunControl).last(), 1);
+    plc->setTreeOnline(false);
+    plc->activeLink = nullptr;
 }
 
 TEST_F(PlcCommands, ResetsAskToStopARunningPlcFirst)

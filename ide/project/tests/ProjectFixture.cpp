@@ -44,8 +44,11 @@ ProgramEditorFrame *ProjectFixture::addBlock(SubsManager *manager, const QString
 void PromptAnswers::answer(QWidget *modal)
 {
     auto *dialog = qobject_cast<unEncryptDlg *>(modal);
-    if (!dialog)
+    if (!dialog) {
+        if (closeOthers)
+            modal->close();
         return;
+    }
     ++prompts;
     if (passwords.isEmpty()) {
         dialog->reject();

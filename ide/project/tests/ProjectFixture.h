@@ -63,11 +63,13 @@ public:
 };
 
 // Answers each device password prompt with the next text of the list, the
-// remember box as given; cancels when the list is used up.
+// remember box as given; cancels when the list is used up. Other dialogs are
+// left alone unless closeOthers is set.
 struct PromptAnswers
 {
     QStringList passwords;
     bool remember = true;
+    bool closeOthers = false;
     int prompts = 0;
     ModalAnswerer answerer{[this](QWidget *modal) { answer(modal); }};
 
