@@ -80,11 +80,8 @@ void ProgramDownloader::startDownload()
     m_total = 0;
     m_current = 0;
     bool success = true;
-    for (int i = 0; i < m_plcRow->childCount(); ++i) {
-        if (m_abort) {
-            finish(success, QString());
-            return;
-        }
+    // After an abort the rows may be gone with their dialog: the flag comes first.
+    for (int i = 0; !m_abort && i < m_plcRow->childCount(); ++i) {
         QTreeWidgetItem *row = m_plcRow->child(i);
         if (!TransferTree::isChecked(row))
             continue;
@@ -150,6 +147,10 @@ void ProgramDownloader::startDownload()
             finish(success, QString());
             return;
         }
+    }
+    if (m_abort) {
+        finish(success, QString());
+        return;
     }
     if (m_plc->notifyDownloadComplete(m_link) != 0)
         success = false;

@@ -66,7 +66,8 @@ void ProgramUploader::start()
     emit Progress(m_plcRow, 0);
     m_total = 0;
     bool success = true;
-    for (int i = 0; i < m_plcRow->childCount() && !m_abort; ++i) {
+    // After an abort the rows may be gone with their dialog: the flag comes first.
+    for (int i = 0; !m_abort && i < m_plcRow->childCount(); ++i) {
         QTreeWidgetItem *row = m_plcRow->child(i);
         if (!TransferTree::isChecked(row))
             continue;

@@ -72,6 +72,8 @@ UploadDialog::UploadDialog(ProjectMag *project, QWidget *parent)
 
 UploadDialog::~UploadDialog()
 {
+    // A worker that outlives the wait must not read the rows of this dialog afterwards.
+    emit abortWorkers();
     for (QThread *thread : qAsConst(m_threads)) {
         disconnect(thread, nullptr, this, nullptr);
         releaseThread(thread);
@@ -191,6 +193,7 @@ void UploadDialog::on_pushButton_start_clicked()
         connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
         connect(m_stop, &QPushButton::clicked, worker, &ProgramUploader::abort, Qt::DirectConnection);
+        connect(this, &UploadDialog::abortWorkers, worker, &ProgramUploader::abort, Qt::DirectConnection);
         m_threads.insert(plc->name, thread);
         thread->start(QThread::InheritPriority);
         m_busy = true;

@@ -33,6 +33,10 @@ public slots:
     void showMessage(QTreeWidgetItem *item, int value);
     void reject() override;
 
+signals:
+    // Reaches every worker directly, also while the dialog is being destroyed.
+    void abortWorkers();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -25,24 +25,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <PrintQt.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 namespace {
 
 // A configuration frame with the device file "TCFG", or one the device refuses.
+// With a gate, its transfers in either direction wait until the gate opens.
 class ConfigFrame : public Framebase
 {
 public:
-    ConfigFrame(PLC_Project *plc, int answer)
+    ConfigFrame(PLC_Project *plc, int answer, const QString &name = QStringLiteral("TestConfig"))
         : Framebase(plc)
         , m_plc(plc)
         , m_answer(answer)
     {
-        setNameAndTitle(QStringLiteral("TestConfig"), QStringLiteral("Test configuration"));
+        setNameAndTitle(name, name == QLatin1String("TestConfig") ? QStringLiteral("Test configuration") : name);
         setFolderPath(plc->name);
     }
     bool isDownloadable() const override { return true; }
@@ -50,16 +58,34 @@ public:
     int downloadToDevice() override
     {
         ++downloads;
+        hold();
         if (m_answer != 0)
             return m_answer;
         return m_plc->activeLink->downloadFile(QStringLiteral("TCFG"), QByteArray("cfg1"), true, true,
                                                QByteArray(16, '\0'));
     }
+    int uploadFromDevice() override
+    {
+        ++uploads;
+        hold();
+        return m_answer;
+    }
     void reloadDeviceData() override { ++reloads; }
-    int downloads = 0;
+    std::atomic<int> downloads{0};
+    std::atomic<int> uploads{0};
     int reloads = 0;
+    QSemaphore *gate = nullptr;
+    std::atomic<bool> held{false};
 
 private:
+    void hold()
+    {
+        if (!gate)
+            return;
+        held = true;
+        gate->tryAcquire(1, 30000);
+    }
+
     PLC_Project *m_plc;
     int m_answer;
 };
@@ -352,6 +378,72 @@ TEST_F(TransferDialogs, HmiPackGoesToTheDeviceFileHmi)
     EXPECT_EQ(answerer.texts, QStringList({"HMI|Failed to prepare the HMI pack for download."}));
     EXPECT_FALSE(failing.finishedWithoutFailure());
     EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Pack1"));
+}
+
+// A dialog that goes while its worker is still inside a transfer, past the
+// waits: the thread outlives the dialog, the worker touches none of the
+// dialog's rows after the transfer (a read of a gone row shows under
+// valgrind), and both delete themselves.
+TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    struct Case
+    {
+        const char *name;
+        std::function<QDialog *(PLC_Project *)> open;  // started
+        std::function<int(const ConfigFrame &)> transfers;
+    };
+    const Case cases[] = {
+        {"download",
+         [](PLC_Project *plc) {
+             auto *dialog = new DownDialog(plc, 0);
+             dialog->on_pushButton_start_clicked();
+             return dialog;
+         },
+         [](const ConfigFrame &frame) { return frame.downloads.load(); }},
+        {"upload",
+         [](PLC_Project *plc) {
+             auto *dialog = new UploadDialog(plc, 0);
+             TransferTree::setChecked(dialog->tree(), dialog->tree()->topLevelItem(0)->child(0), false);
+             dialog->on_pushButton_start_clicked();
+             return dialog;
+         },
+         [](const ConfigFrame &frame) { return frame.uploads.load(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PLC_Project *plc = simulatedPlc(QStringLiteral("Held_") + c.name);
+        QSemaphore gate;
+        auto *held = new ConfigFrame(plc, 0, QStringLiteral("Held"));
+        held->gate = &gate;
+        plc->registerFrame(held);
+        auto *later = new ConfigFrame(plc, 0, QStringLiteral("Later"));
+        plc->registerFrame(later);
+        QPointer<QThread> thread;
+        {
+            ModalAnswerer answerer([](QWidget *modal) {
+                if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                    acceptOtherDeviceType(box, QMessageBox::No);
+            });
+            std::unique_ptr<QDialog> dialog(c.open(plc));
+            ASSERT_TRUE(waitUntil([&] { return held->held.load(); }));
+            const QList<QThread *> threads = dialog->findChildren<QThread *>();
+            ASSERT_EQ(threads.size(), 1);
+            thread = threads.first();
+        }
+        ASSERT_FALSE(thread.isNull());
+        EXPECT_TRUE(thread->isRunning());
+        EXPECT_EQ(thread->parent(), nullptr);
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return thread.isNull() || thread->isFinished(); })) << "the thread never ended";
+        // Outside an event loop the deferred deletions wait for a call of their own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(thread.isNull());
+        EXPECT_EQ(c.transfers(*held), 1);
+        EXPECT_EQ(c.transfers(*later), 0) << "the worker went on after its dialog had gone";
+        EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(plc->name));
+    }
 }
 
 TEST_F(TransferDialogs, UploadNeedsTheActiveLink)
