@@ -4,20 +4,16 @@
 
 #include <linkprotocol/LinkProtocol.h>
 
+#include "LoopbackFloor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 
 #include <memory>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,57 +72,84 @@ void BM_ReadRegisterRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_ReadRegisterRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The floor: a blocking server thread that reads each 16-byte request and writes a 14-byte
-// reply, with the same client.
+// The floor: a blocking server thread that answers each 16-byte request with
+// a 14-byte reply, with the same client.
 void BM_MinimalTcpRoundTrip(benchmark::State &state)
 {
     ensureApplication();
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        state.SkipWithError("no loopback listener");
-        return;
-    }
-    std::thread server([listener] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        if (peer < 0)
-            return;
-        const int one = 1;
-        ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char request[16];
-        char reply[14] = {};
-        for (;;) {
-            int got = 0;
-            while (got < int(sizeof request)) {
-                const ssize_t n = ::recv(peer, request + got, sizeof request - size_t(got), 0);
-                if (n <= 0) {
-                    ::close(peer);
-                    return;
-                }
-                got += int(n);
-            }
-            if (::send(peer, reply, sizeof reply, 0) != ssize_t(sizeof reply))
-                break;
-        }
-        ::close(peer);
-    });
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
-        if (socket.waitForConnected(3000))
-            exchange(state, socket, readRegisterFrame(), 14);
-        else
-            state.SkipWithError("no connection");
-        socket.abort();
-    }
-    ::shutdown(listener, SHUT_RDWR);
-    ::close(listener);
-    server.join();
+    const QByteArray reply(14, '\0');
+    LoopbackFloorServer floor([reply](const QByteArray &) { return reply; }, reply);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, floor.port());
+    if (floor.port() && socket.waitForConnected(3000))
+        exchange(state, socket, readRegisterFrame(), 14);
+    else
+        state.SkipWithError("no connection");
+    socket.abort();
 }
 BENCHMARK(BM_MinimalTcpRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Side by side in pairs, the order alternating: a read-register round trip
+// against the simulated PLC and one against the floor server, with the same
+// client and sizes. Argument: whether information messages are on (the
+// default category; each request logs one).
+void BM_ReadRegisterBesideFloor(benchmark::State &state)
+{
+    ensureApplication();
+    QLoggingCategory *log = QLoggingCategory::defaultCategory();
+    const bool infoWas = log->isInfoEnabled();
+    log->setEnabled(QtInfoMsg, state.range(0) != 0);
+    placeServers();
+    auto instance = std::make_unique<PLCInstance>(QStringLiteral("bench"));
+    const quint16 port = instance->allocateDataPort();
+    instance->start();
+    const QByteArray reply(14, '\0');
+    LoopbackFloorServer floor([reply](const QByteArray &) { return reply; }, reply);
+    placeClient();
+    QTcpSocket sim;
+    QTcpSocket plain;
+    for (QTcpSocket *s : {&sim, &plain})
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    sim.connectToHost(QHostAddress::LocalHost, port);
+    plain.connectToHost(QHostAddress::LocalHost, floor.port());
+    if (!port || !floor.port() || !sim.waitForConnected(3000) || !plain.waitForConnected(3000)) {
+        state.SkipWithError("no data port");
+        log->setEnabled(QtInfoMsg, infoWas);
+        return;
+    }
+    const QByteArray frame = readRegisterFrame();
+    std::vector<double> simNs;
+    std::vector<double> floorNs;
+    bool simFirst = true;
+    for (auto _ : state) {
+        qint64 a = 0;
+        qint64 b = 0;
+        if (simFirst) {
+            a = tcpRoundTrip(sim, frame, 14);
+            b = tcpRoundTrip(plain, frame, 14);
+        } else {
+            b = tcpRoundTrip(plain, frame, 14);
+            a = tcpRoundTrip(sim, frame, 14);
+        }
+        simFirst = !simFirst;
+        if (a < 0 || b < 0) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        simNs.push_back(double(a));
+        floorNs.push_back(double(b));
+    }
+    const double simMedian = percentile(simNs, 0.5);
+    const double floorMedian = percentile(floorNs, 0.5);
+    state.counters["sim_us"] = simMedian / 1000;
+    state.counters["floor_us"] = floorMedian / 1000;
+    state.counters["ratio_to_floor"] = floorMedian > 0 ? simMedian / floorMedian : 0;
+    sim.abort();
+    plain.abort();
+    instance.reset();
+    log->setEnabled(QtInfoMsg, infoWas);
+}
+BENCHMARK(BM_ReadRegisterBesideFloor)->ArgName("info_log")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "PLC_Var.h"
 
+#include <cstring>
+
 #include "OperandSyntax.h"
 #include "PLC.h"
 #include "TypeTable.h"
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <cstring>
 #include <thread>
 
 namespace K = PLC_TypeKind;
@@ -233,6 +236,16 @@ void PLC_Var::setValueBytesIfFits(const QByteArray &bytes)
     std::lock_guard<std::mutex> locker(m_lock);
     if (m_value.size() >= bytes.size())
         m_value.replace(0, bytes.size(), bytes);
+}
+
+bool PLC_Var::setValueBytesOfKind(quint16 kind, const char *bytes, int length)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    if (quint16(m_type.kind()) != kind || m_value.size() != length)
+        return false;
+    if (length > 0)
+        std::memcpy(m_value.data(), bytes, size_t(length));
+    return true;
 }
 
 void PLC_Var::setFirstValueByte(char byte)

@@ -105,6 +105,10 @@ public:
     void setValueBytes(const QByteArray &bytes);
     void setValueBytesIfFits(const QByteArray &bytes);
     void setFirstValueByte(char byte);
+    // A monitored value, under one lock: taken only when the variable's type
+    // kind, cut to the 16 bits the link carries, and its value size are the
+    // entry's. False when they are not.
+    bool setValueBytesOfKind(quint16 kind, const char *bytes, int length);
     void setValueBit(int bit, int number);
     QString valueText(qint32 format) const;
     QString valueHtml() const;

@@ -2,6 +2,7 @@
 
 #include "MessageStore.h"
 #include "OsLayer.h"
+#include "PlcLinkHandler.h"
 
 #include <app/FileBytes.h>
 
@@ -114,7 +115,7 @@ int PlcFileTransfer::dispatch(quint8 *command, quint32 count)
         if (failed)
             qWarning("PLC upper operation=%s status=failed\n", name);
         else
-            qInfo("PLC upper operation=%s status=ok\n", name);
+            logLinkOperationOk(name);
     } else if (failed) {
         qWarning("PLC upper operation=file-transfer-data status=failed command=0x%04X\n", sub);
     }

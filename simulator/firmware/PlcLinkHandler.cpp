@@ -13,6 +13,7 @@
 #include <linkprotocol/LinkRequestReader.h>
 #include <vm/core/VmContext.h>
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
 #include <QtDebug>
@@ -61,6 +62,12 @@ void setCurrentInstance(QObject *instance)
 const char *linkOperationName(quint16 command)
 {
     return controlCommandName(command);
+}
+
+void logLinkOperationOk(const char *name)
+{
+    if (QLoggingCategory::defaultCategory()->isInfoEnabled())
+        qInfo("PLC upper operation=%s status=ok\n", name);
 }
 
 PlcLinkHandler::PlcLinkHandler(VmContext &context)
@@ -148,7 +155,7 @@ int PlcLinkHandler::dispatch(quint8 *command, quint32 count)
         break;
     }
     if (length >= 0)
-        qInfo("PLC upper operation=%s status=ok\n", linkOperationName(code));
+        logLinkOperationOk(linkOperationName(code));
     else
         qWarning("PLC upper operation=%s status=failed\n", linkOperationName(code));
     return length;
@@ -882,7 +889,7 @@ int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
     }
     if (code != 0x11) {
         linkPutBe16(command, CmdUnknown);
-        qInfo("PLC upper operation=%s status=ok\n", "unknown");
+        logLinkOperationOk("unknown");
         return 2;
     }
     quint8 result = ResultAxisBadPayload;
@@ -909,6 +916,6 @@ int PlcAxisLinkHandler::dispatch(quint8 *command, quint32 count)
                                      : ResultAxisControlError;
         }
     }
-    qInfo("PLC upper operation=%s status=ok\n", "axis-monitor");
+    logLinkOperationOk("axis-monitor");
     return LinkReplyWriter::result(command, result);
 }

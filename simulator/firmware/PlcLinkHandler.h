@@ -83,6 +83,9 @@ private:
 };
 
 const char *linkOperationName(quint16 command);
+// The information line of a served request. The category is asked before the
+// line is formatted: with information messages off a request pays nothing for it.
+void logLinkOperationOk(const char *name);
 
 // Class 2: axis monitor and local-bus scan.
 class PlcAxisLinkHandler

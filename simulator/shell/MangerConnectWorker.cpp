@@ -11,7 +11,10 @@
 #include <peer/PsRuntime.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -26,6 +29,27 @@ QThread *g_connectionThread = nullptr;
 MangerConnectWorker *g_worker = nullptr;
 QHostAddress g_listenAddress(QHostAddress::LocalHost);
 quint16 g_silentUdpPort = kDefaultSilentUdpPort;
+
+// A reply goes straight to the socket when nothing is queued before it. Qt's
+// buffered write switches the write notifier on and then off again, and each
+// switch wakes the connection thread's event loop once more a request. What
+// the socket does not take at once (or an error) goes the buffered way.
+void sendReply(QTcpSocket *client, const char *data, int n)
+{
+    if (client->bytesToWrite() == 0 && client->state() == QAbstractSocket::ConnectedState) {
+        ssize_t sent;
+        do
+            sent = ::send(int(client->socketDescriptor()), data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (sent < 0 && errno == EINTR);
+        if (sent == n)
+            return;
+        if (sent > 0) {
+            data += sent;
+            n -= int(sent);
+        }
+    }
+    client->write(data, n);
+}
 
 LinkPortRecord *findRecord(int port)
 {
@@ -178,6 +202,7 @@ void MangerConnectWorker::onNewInstanceConnection()
         return;
     while (server->hasPendingConnections()) {
         QTcpSocket *client = server->nextPendingConnection();
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         record->clients.append(client);
         m_clients.insert(client, record);
         connect(client, &QTcpSocket::readyRead, this, &MangerConnectWorker::onInstanceTcpReadyRead);
@@ -198,9 +223,9 @@ void MangerConnectWorker::onInstanceTcpReadyRead()
     while (const int length = linkFrameExtract(buffer, m_tcpFrame.data())) {
         const int n = linkFrameDispatch(m_tcpFrame.data(), length, record->handlers, record->context.load());
         if (n != 0)
-            client->write(reinterpret_cast<const char *>(m_tcpFrame.data()), n);
+            sendReply(client, reinterpret_cast<const char *>(m_tcpFrame.data()), n);
     }
-    // Sent now rather than on the next pass of the event loop: one wake-up less a request.
+    // What had to be queued is sent now rather than on the next pass of the event loop.
     if (client->bytesToWrite() > 0)
         client->flush();
 }

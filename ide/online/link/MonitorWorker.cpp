@@ -228,6 +228,9 @@ bool MonitorWorker::parseBoolValues(QByteArray &data)
 bool MonitorWorker::parseWordValues(QByteArray &data)
 {
     int offset = 0;
+    // Entries come in the order of the request: the variable after the last
+    // one found is tried before the map is searched.
+    auto next = m_activeWords.begin();
     for (std::size_t e = 0; e < m_activeWords.size(); ++e) {
         if (data.size() - offset < WordEntryHeaderSize)
             return false;
@@ -237,10 +240,11 @@ bool MonitorWorker::parseWordValues(QByteArray &data)
         if (data.size() - offset - WordEntryHeaderSize < length)
             return false;
         // Entries that do not fit their variable come from another configuration: skip them.
-        const auto it = m_activeWords.find(index);
-        if (it != m_activeWords.end() && quint16(it->second->typeKind()) == kind
-            && it->second->valueSize() == length)
-            it->second->setValueBytes(data.mid(offset + WordEntryHeaderSize, length));
+        const auto it = next != m_activeWords.end() && next->first == index ? next : m_activeWords.find(index);
+        if (it != m_activeWords.end()) {
+            (void)it->second->setValueBytesOfKind(kind, data.constData() + offset + WordEntryHeaderSize, length);
+            next = std::next(it);
+        }
         offset += WordEntryHeaderSize + length;
     }
     data.remove(0, offset);

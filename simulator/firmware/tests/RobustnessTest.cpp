@@ -8,6 +8,8 @@
 
 #include <app/tests/FileFaults.h>
 
+#include <QLoggingCategory>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -30,7 +32,47 @@ QByteArray fixture(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QList<QPair<QtMsgType, QString>> g_logged;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    g_logged.append(qMakePair(type, text));
+}
+
 } // namespace
+
+// Each served request logs its operation at information level, a refused one
+// at warning level; with information messages off only the warnings remain.
+TEST_F(FirmwareTest, EachLinkOperationLogsItsOutcome)
+{
+    PlcLinkHandler link(*ctx);
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    auto dispatch = [&](const QByteArray &bytes) {
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        return link.dispatch(buffer.data(), quint32(bytes.size()));
+    };
+    const QByteArray readState = request(0x05, {});
+    const QByteArray badMonitor = request(0x10, be16(1)).left(7);
+    const QString ok = QStringLiteral("PLC upper operation=read-state status=ok\n");
+    const QString failed = QStringLiteral("PLC upper operation=configure-monitor status=failed\n");
+    QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    const bool infoWas = category->isInfoEnabled();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordMessage);
+    for (const bool info : {true, false}) {
+        SCOPED_TRACE(info ? "information on" : "information off");
+        category->setEnabled(QtInfoMsg, info);
+        g_logged.clear();
+        EXPECT_GT(dispatch(readState), 0);
+        EXPECT_LT(dispatch(badMonitor), 0);
+        QList<QPair<QtMsgType, QString>> expected;
+        if (info)
+            expected.append(qMakePair(QtInfoMsg, ok));
+        expected.append(qMakePair(QtWarningMsg, failed));
+        EXPECT_EQ(g_logged, expected);
+    }
+    qInstallMessageHandler(previous);
+    category->setEnabled(QtInfoMsg, infoWas);
+}
 
 // Every request cut at every length, and with every byte set to 0xFF, is
 // answered or refused; the writes it leaves are applied at the next step.

@@ -11,6 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 using namespace SimTest;
 
 namespace {
@@ -86,6 +92,56 @@ TEST(LinkPorts, PortsServeTheirOwnHandlersAndClientsApart)
     EXPECT_EQ(linkPortRegisterHandler(a, 2, &contextEcho), -1);
     EXPECT_EQ(second.send(frame(1, 7, "again")).payload, QByteArray("againB"));
     linkPortRelease(b);
+}
+
+// Replies a client reads late back up beyond the sockets' buffers (the client
+// here reads nothing until it has sent every request, 12 MB where the kernel
+// holds at most 4 MB): none is lost, cut or overtaken by a later one.
+TEST(LinkPorts, RepliesTheClientReadsLateArriveWholeAndInOrder)
+{
+    const int port = linkPortAllocate(0);
+    ASSERT_GT(port, 0);
+    static const char context[] = "C";
+    linkPortSetContext(port, const_cast<char *>(context));
+    ASSERT_EQ(linkPortRegisterHandler(port, 1, &contextEcho), 0);
+
+    QByteArray requests;
+    QByteArray expected;
+    for (int i = 0; i < 12000; ++i) {
+        QByteArray payload(1000, char('a' + i % 26));
+        payload.replace(0, 4, QByteArray::number(i, 16).rightJustified(4, '0'));
+        requests += frame(1, 7, payload);
+        expected += frame(1, 7, payload + context[0]);
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    const timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    for (int sent = 0; sent < requests.size();) {
+        const ssize_t n = ::send(fd, requests.constData() + sent, size_t(requests.size() - sent), MSG_NOSIGNAL);
+        ASSERT_GT(n, 0) << "the port stopped taking requests after " << sent << " bytes";
+        sent += int(n);
+    }
+    QByteArray received(expected.size(), '\0');
+    int got = 0;
+    while (got < received.size()) {
+        const ssize_t n = ::recv(fd, received.data() + got, size_t(received.size() - got), 0);
+        if (n <= 0)
+            break;
+        got += int(n);
+    }
+    ::close(fd);
+    linkPortRelease(port);
+    ASSERT_EQ(got, expected.size());
+    EXPECT_TRUE(received == expected);
 }
 
 TEST(LinkPorts, DataAndControlPortsListenOnLoopbackOnly)
