@@ -34,8 +34,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const quint32 id = ++m_nextId == 0 ? ++m_nextId : m_nextId;
-        m_timers[id] = Timer{Clock::now() + delay, callback, argument};
-        m_wake.notify_all();
+        const Clock::time_point due = Clock::now() + delay;
+        m_timers[id] = Timer{due, callback, argument};
+        // A timer due after the one the thread sleeps for is found when it
+        // wakes for that one: a re-armed watchdog wakes nobody.
+        if (due < m_sleepingUntil)
+            m_wake.notify_all();
         return id;
     }
 
@@ -80,12 +84,16 @@ private:
                     next = it;
             }
             if (next == m_timers.end()) {
+                m_sleepingUntil = Clock::time_point::max();
                 m_wake.wait(lock);
+                m_sleepingUntil = Clock::time_point::min();
                 continue;
             }
             const Clock::time_point due = next->second.due;
             if (due > Clock::now()) {
+                m_sleepingUntil = due;
                 m_wake.wait_until(lock, due);
+                m_sleepingUntil = Clock::time_point::min();
                 continue;
             }
             const Timer fired = next->second;
@@ -109,6 +117,9 @@ private:
     std::map<quint32, Timer> m_timers;
     quint32 m_nextId = 0;
     bool m_quit = false;
+    // What the thread sleeps until: the earliest due time it saw, max without
+    // a timer, min while it is awake (it looks at every timer before it sleeps).
+    Clock::time_point m_sleepingUntil = Clock::time_point::max();
     std::thread m_thread;
 };
 

@@ -7,6 +7,7 @@
 #include <firmware/ModuleImage.h>
 #include <firmware/OSThreadWrapper.h>
 #include <firmware/OperandText.h>
+#include <firmware/SoftwareTimers.h>
 #include <vm/program/SystemDeviceTables.h>
 
 #include <QDate>
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -77,6 +80,39 @@ TEST(OsLayer, MemoryAndTasks)
     EXPECT_EQ(task->objectName(), QStringLiteral("worker"));
     osTaskDelete(task);
     EXPECT_EQ(osTaskCreate("none", 3, 0, nullptr, nullptr), nullptr);
+}
+
+// The timer thread sleeps until the earliest timer and is woken only for an
+// earlier one: a timer started during a long wait still fires on time, a
+// re-armed one fires once at its new time, a stopped one never.
+TEST(SoftwareTimers, FireWhateverTheThreadSleepsFor)
+{
+    struct Fired {
+        std::atomic<int> count{0};
+        static void hit(void *self) { ++static_cast<Fired *>(self)->count; }
+    };
+    auto waitFor = [](const Fired &f, int count, int limitMs) {
+        for (int waited = 0; f.count.load() < count && waited < limitMs; waited += 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return f.count.load() >= count;
+    };
+    Fired late, early, rearmed, stopped;
+    quint32 lateId = 0;
+    quint32 id = 0;
+    ASSERT_EQ(osTimerStart(60000000, "late", &Fired::hit, &late, &lateId), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread now sleeps for the late one
+    ASSERT_EQ(osTimerStart(10000, "early", &Fired::hit, &early, &id), 0);
+    EXPECT_TRUE(waitFor(early, 1, 5000));
+
+    ASSERT_EQ(osTimerStart(30000, "rearmed", &Fired::hit, &stopped, &id), 0);
+    osTimerStop("rearmed", id);
+    ASSERT_EQ(osTimerStart(60000, "rearmed", &Fired::hit, &rearmed, &id), 0);
+    EXPECT_TRUE(waitFor(rearmed, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stopped.count.load(), 0);
+    EXPECT_EQ(rearmed.count.load(), 1);
+    EXPECT_EQ(late.count.load(), 0);
+    osTimerStop("late", lateId);
 }
 
 TEST(OsLayer, LocalTimeCountsSundayAsZero)
