@@ -202,6 +202,7 @@ void MangerConnectWorker::onNewInstanceConnection()
         return;
     while (server->hasPendingConnections()) {
         QTcpSocket *client = server->nextPendingConnection();
+        // Each reply is small and awaited by its client: none waits to be coalesced.
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         record->clients.append(client);
         m_clients.insert(client, record);
