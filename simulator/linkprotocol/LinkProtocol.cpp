@@ -75,11 +75,26 @@ const char *fileCommandName(quint16 command)
 
 } // namespace Link
 
+// The byte sum modulo 2^16, eight bytes at a time: four 16-bit lanes each add
+// two bytes per word, and a block of 128 words keeps every lane below 2^16.
 quint16 linkFrameCheckValue(const quint8 *data, int n)
 {
-    quint16 sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum = quint16(sum + data[i]);
+    constexpr quint64 evenBytes = 0x00FF00FF00FF00FFull;
+    quint32 sum = 0;
+    int i = 0;
+    while (n - i >= 8) {
+        const int end = i + 8 * qMin((n - i) / 8, 128);
+        quint64 lanes = 0;
+        for (; i < end; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            lanes += (word & evenBytes) + ((word >> 8) & evenBytes);
+        }
+        sum += quint32(lanes & 0xFFFF) + quint32((lanes >> 16) & 0xFFFF) + quint32((lanes >> 32) & 0xFFFF)
+               + quint32(lanes >> 48);
+    }
+    for (; i < n; ++i)
+        sum += data[i];
     return quint16(0u - sum);
 }
 

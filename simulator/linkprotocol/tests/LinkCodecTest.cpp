@@ -88,6 +88,30 @@ TEST_P(LinkCodec, BothEndsWriteAndReadTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Frames, LinkCodec, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The check is the two's complement of the byte sum modulo 2^16 for every
+// length and alignment, also where long runs of 0xFF fill the partial sums.
+TEST(LinkCodecCheck, IsTheNegatedByteSumForEveryLengthAndAlignment)
+{
+    std::vector<quint8> random(2100 + 8);
+    quint32 seed = 17;
+    for (quint8 &b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = quint8(seed >> 16);
+    }
+    const std::vector<quint8> ones(2100 + 8, 0xFF);
+    for (const std::vector<quint8> *bytes : {static_cast<const std::vector<quint8> *>(&random), &ones}) {
+        for (int offset = 0; offset < 8; ++offset) {
+            for (int n = 0; n <= 2100; n += n < 40 ? 1 : 37) {
+                quint16 sum = 0;
+                for (int i = 0; i < n; ++i)
+                    sum = quint16(sum + (*bytes)[size_t(offset + i)]);
+                ASSERT_EQ(linkFrameCheckValue(bytes->data() + offset, n), quint16(0u - sum))
+                    << "length " << n << ", offset " << offset;
+            }
+        }
+    }
+}
+
 TEST(LinkCodecLimits, BothEndsCutFramesAtTheOneLimit)
 {
     // Neither end takes a frame above kLinkFrameMax bytes.
