@@ -3,21 +3,39 @@
 // arithmetic, moves, comparisons and contacts. Each benchmark also runs the
 // same logic written as straight-line C++ over a byte array, in pairs with
 // the scan, and reports the ratio of the medians, and counts the heap
-// allocations of the scans.
+// allocations of the scans. A third shape is a program written in ST,
+// compiled and assembled by the real compiler and loaded with its program
+// configuration through the firmware, as a download leaves it.
+// The compiler's parser headers come before Qt's keyword macros.
+#include <st/tests/StCompileFixture.h>
+#include <st/ILLabelResolver.h>
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+
 #include <vm/core/Interpreter.h>
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
+#include <vm/tests/VmFixture.h>
+
+#include <firmware/ConfigLoader.h>
+#include <firmware/tests/FirmwareFixture.h>
 
 #include <quillon/codewords/CodeWords.h>
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,9 +276,268 @@ void BM_SetProgram(benchmark::State &state)
     PlcInstanceContext::setCurrent(nullptr);
 }
 
+
+// A small machine program in ST: a main program over global devices calling
+// instances of three function blocks (REAL ramps, a CASE sequencer with a
+// TON of its own, a FOR loop over DINT sums) and a TON of its own.
+const char *const kStGlobals =
+    "VAR_GLOBAL start : BOOL AT %X0; run : BOOL AT %M0; done : BOOL AT %M1; "
+    "speed : REAL AT %D0; target : REAL AT %D2; level : REAL AT %D4; "
+    "mode : INT AT %D10; stepNo : INT AT %D11; count : INT AT %D12; i : INT AT %D13; "
+    "total : DINT AT %D14; et : TIME AT %D16; samples : ARRAY[0..15] OF INT AT %D100; END_VAR";
+
+const char *const kStMain =
+    "r1(target := target, rate := 0.5, out => speed, atTarget => done);\n"
+    "r2(target := speed * 2.0, rate := 0.25, out => level);\n"
+    "seq(go := start, stepNo => stepNo, busy => run);\n"
+    "st1(n := count, sum => total);\n"
+    "t1(IN := run, PT := T#100ms, ET => et);\n"
+    "count := count + 1;\n"
+    "IF count > 100 THEN\n  count := 0;\n  mode := mode + 1;\nEND_IF;\n"
+    "CASE mode OF\n"
+    "  0: target := 10.0;\n"
+    "  1: target := 50.0;\n"
+    "  2: target := INT_TO_REAL(count) * 0.5;\n"
+    "ELSE\n  mode := 0;\nEND_CASE;\n"
+    "FOR i := 0 TO 15 DO\n  samples[i] := count + i;\nEND_FOR;\n";
+
+struct StBlock
+{
+    const char *name;
+    std::vector<std::tuple<QString, qint32, qint32>> variables;  // name, kind, type kind
+    const char *declarations;
+    const char *code;
+    std::vector<std::tuple<const char *, const char *, int>> instances;  // name, type, call number
+};
+
+// Declaration order is the order of the "Var" rows of kStProgCfg.
+const StBlock kStBlocks[] = {
+    {"Ramp", {{"target", 0, 14}, {"rate", 0, 14}, {"out", 1, 14}, {"atTarget", 1, 1}},
+     "VAR_INPUT target : REAL; rate : REAL; END_VAR VAR_OUTPUT out : REAL; atTarget : BOOL; END_VAR",
+     "IF out < target - rate THEN\n  out := out + rate;\nELSIF out > target + rate THEN\n  out := out - rate;\n"
+     "ELSE\n  out := target;\nEND_IF;\natTarget := out = target;\n",
+     {}},
+    {"Sequencer", {{"go", 0, 1}, {"stepNo", 1, 8}, {"busy", 1, 1}, {"ready", 3, 1}, {"dwell", 5, 128}},
+     "VAR_INPUT go : BOOL; END_VAR VAR_OUTPUT stepNo : INT; busy : BOOL; END_VAR VAR ready : BOOL; END_VAR",
+     "dwell(IN := go AND stepNo <> 0, PT := T#20ms, Q => ready);\n"
+     "CASE stepNo OF\n"
+     "  0: IF go THEN stepNo := 1; END_IF;\n"
+     "  1: IF ready THEN stepNo := 2; END_IF;\n"
+     "  2: stepNo := 3;\n"
+     "  3: IF NOT go THEN stepNo := 0; END_IF;\n"
+     "ELSE\n  stepNo := 0;\nEND_CASE;\n"
+     "busy := stepNo > 0;\n",
+     {{"dwell", "TON", 1}}},
+    {"Stats", {{"n", 0, 8}, {"sum", 1, 10}, {"mean", 1, 14}, {"i", 3, 8}, {"acc", 3, 10}},
+     "VAR_INPUT n : INT; END_VAR VAR_OUTPUT sum : DINT; mean : REAL; END_VAR VAR i : INT; acc : DINT; END_VAR",
+     "acc := 0;\nFOR i := 1 TO 10 DO\n  acc := acc + INT_TO_DINT(i * n);\nEND_FOR;\n"
+     "sum := acc;\nmean := DINT_TO_REAL(acc) / 10.0;\n",
+     {}},
+};
+
+const char *const kStProgCfg = R"(<?xml version="1.0"?>
+<ProgCfg>
+  <Config/>
+  <MAIN/>
+  <FBInstS Count="6">
+    <Inst Id="1" FB="true" Name="r1" Path="0,1"/>
+    <Inst Id="1" FB="true" Name="r2" Path="0,2"/>
+    <Inst Id="2" FB="true" Name="seq" Path="0,3"/>
+    <Inst Id="11" FB="true" Name="dwell" Path="0,3,1"/>
+    <Inst Id="3" FB="true" Name="st1" Path="0,4"/>
+    <Inst Id="11" FB="true" Name="t1" Path="0,5"/>
+  </FBInstS>
+  <FB Name="Ramp" Id="1">
+    <Var Name="target" Id="0" Nvm="false" Attr="0" Type="14" Len="32"/>
+    <Var Name="rate" Id="1" Nvm="false" Attr="0" Type="14" Len="32"/>
+    <Var Name="out" Id="2" Nvm="false" Attr="1" Type="14" Len="32"/>
+    <Var Name="atTarget" Id="3" Nvm="false" Attr="1" Type="1" Len="1"/>
+  </FB>
+  <FB Name="Sequencer" Id="2">
+    <Var Name="go" Id="0" Nvm="false" Attr="0" Type="1" Len="1"/>
+    <Var Name="stepNo" Id="1" Nvm="false" Attr="1" Type="8" Len="16"/>
+    <Var Name="busy" Id="2" Nvm="false" Attr="1" Type="1" Len="1"/>
+    <Var Name="ready" Id="3" Nvm="false" Attr="3" Type="1" Len="1"/>
+    <Var Name="dwell" Id="4" Nvm="false" Attr="5" Type="128" Len="0"/>
+  </FB>
+  <FB Name="Stats" Id="3">
+    <Var Name="n" Id="0" Nvm="false" Attr="0" Type="8" Len="16"/>
+    <Var Name="sum" Id="1" Nvm="false" Attr="1" Type="10" Len="32"/>
+    <Var Name="mean" Id="2" Nvm="false" Attr="1" Type="14" Len="32"/>
+    <Var Name="i" Id="3" Nvm="false" Attr="3" Type="8" Len="16"/>
+    <Var Name="acc" Id="4" Nvm="false" Attr="3" Type="10" Len="32"/>
+  </FB>
+  <FB Name="TON" Id="11">
+    <Var Name="IN" Id="0" Nvm="false" Attr="0" Type="1" Len="1"/>
+    <Var Name="PT" Id="1" Nvm="false" Attr="0" Type="32" Len="32"/>
+    <Var Name="Q" Id="2" Nvm="false" Attr="1" Type="1" Len="1"/>
+    <Var Name="ET" Id="3" Nvm="false" Attr="1" Type="32" Len="32"/>
+  </FB>
+</ProgCfg>
+)";
+
+void addStBlocks(ProjectMag &project)
+{
+    for (const StBlock &block : kStBlocks)
+        addUserBlock(project, QString::fromUtf8(block.name), 3, block.variables);
+}
+
+// The main program and the block bodies compiled, resolved and assembled as
+// the project build does; empty with the first error in `error`.
+QByteArray compileStProgram(QString *error)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    StCompile main(QString::fromUtf8(kStGlobals), plc.get());
+    addStBlocks(main.project);
+    main.instances = {instanceRecord("r1", "Ramp", true, 1, 1), instanceRecord("r2", "Ramp", true, 2, 1),
+                      instanceRecord("seq", "Sequencer", true, 3, 2), instanceRecord("st1", "Stats", true, 4, 3),
+                      instanceRecord("t1", "TON", true, 5)};
+    plc->resetTempAllocation();
+    if (!main.compile(QString::fromUtf8(kStMain))) {
+        *error = main.errors.join('\n');
+        return QByteArray();
+    }
+    QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND")};
+    int fb = 0;
+    for (const StBlock &block : kStBlocks) {
+        const QString name = QString::fromUtf8(block.name);
+        StCompile body(QString::fromUtf8(block.declarations), plc.get(), 3, QStringLiteral("PLC1/Blocks/") + name);
+        addStBlocks(body.project);
+        for (const auto &[instance, type, number] : block.instances)
+            body.instances.push_back(instanceRecord(instance, type, true, number));
+        plc->resetTempAllocation();
+        if (!body.compile(QString::fromUtf8(block.code))) {
+            *error = name + ": " + body.errors.join('\n');
+            return QByteArray();
+        }
+        il << QStringLiteral("FB%1@PLC1/Blocks/%2").arg(++fb).arg(name) << QStringLiteral("LD SM0") << body.ilText
+           << QStringLiteral("FBRET");
+    }
+    il << QStringLiteral("END");
+    QString resolved;
+    if (!ILLabelResolver::resolve(plc.get(), il.join('\r'), &resolved, error))
+        return QByteArray();
+    QByteArray bytes;
+    IL_compiled assembler(plc.get(), resolved, bytes, false);
+    if (!assembler.succeeded()) {
+        *error = assembler.errorText();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+// Counts the instructions a scan runs by the shape of their step: asked
+// before every instruction, as a breakpoint engine is.
+class ShapeCounter : public VmBreakpointHook
+{
+public:
+    explicit ShapeCounter(const VmContext &ctx) : m_ctx(ctx) { setActive(true); }
+    void checkPosition(quint32 position) override
+    {
+        const quint16 *p = m_ctx.programBegin + position;
+        const PredecodedStep *step = m_ctx.predecoded.stepAt(p);
+        const int shape = step ? step->shape : PredecodedStep::Decode;
+        ++counts[size_t(shape)];
+        ++total;
+        if (shape == PredecodedStep::Decode || shape == PredecodedStep::Dispatch)
+            ++slowWords[*p];
+    }
+    void checkStepOut(quint32) override {}
+
+    std::array<long, 64> counts{};
+    long total = 0;
+    std::map<quint16, long> slowWords;  // code words of Decode and Dispatch steps
+
+private:
+    const VmContext &m_ctx;
+};
+
+// The ST program loaded through the firmware (configuration first, code
+// after it, as after a download) and scanned with the clock moving 1 ms a
+// scan, so that the timers run.
+void BM_ScanStCompiled(benchmark::State &state)
+{
+    StCompile::loadCatalogue();
+    QString error;
+    const QByteArray code = compileStProgram(&error);
+    if (code.isEmpty()) {
+        state.SkipWithError(qPrintable("the ST program does not compile: " + error));
+        StCompile::clearCatalogue();
+        return;
+    }
+    QTemporaryDir root;
+    auto instance = std::make_unique<PlcInstanceContext>();
+    PlcInstanceContext::setCurrent(instance.get());
+    fsSetRoot(root.path().toUtf8().constData());
+    heapInit();
+    TestHost host;
+    {
+        VmContext ctx(*instance, &host);
+        ctx.predecode = state.range(0) != 0;
+        storeDeviceFile(root, "ProgCfg", QByteArray(kStProgCfg));
+        storeDeviceFile(root, "APP", code);
+        ConfigLoader loader(&ctx);
+        if (!loader.parsingProgramConfig() || !reloadProgram(ctx)) {
+            state.SkipWithError("the firmware refused the ST program");
+        } else {
+            ctx.state = PlcRun;
+            plcBitSet(Device::sm(0));
+            plcBitSet(CodeWord::BitBaseX);  // start
+            auto scanOnce = [&ctx, &host] {
+                ++host.nowMs;
+                vmRunScan(ctx, ctx.programBegin);
+                ctx.scanEndMs = host.nowMs;
+            };
+
+            auto counter = std::make_unique<ShapeCounter>(ctx);
+            ShapeCounter *shapes = counter.get();
+            ctx.breakpointEngine = std::move(counter);
+            for (int i = 0; i < 200; ++i)
+                scanOnce();
+            const double total = double(std::max(1L, shapes->total));
+            state.counters["instructions_per_scan"] = total / 200;
+            state.counters["decode_share"] = double(shapes->counts[PredecodedStep::Decode]) / total;
+            state.counters["dispatch_share"] = double(shapes->counts[PredecodedStep::Dispatch]) / total;
+            // VM_BENCH_SLOW_WORDS=1 lists the code words still decoded or
+            // dispatched, most run first: what to pre-decode next.
+            static bool listed = false;
+            if (qEnvironmentVariableIsSet("VM_BENCH_SLOW_WORDS") && !std::exchange(listed, true)) {
+                std::vector<std::pair<long, quint16>> slow;
+                for (const auto &[word, n] : shapes->slowWords)
+                    slow.push_back({n, word});
+                std::sort(slow.rbegin(), slow.rend());
+                for (const auto &[n, word] : slow)
+                    std::fprintf(stderr, "%04x %.1f per scan\n", word, double(n) / 200);
+            }
+            ctx.breakpointEngine.reset();
+
+            g_allocations = 0;
+            g_countAllocations = true;
+            for (auto _ : state) {
+                scanOnce();
+                benchmark::ClobberMemory();
+            }
+            g_countAllocations = false;
+            state.counters["allocations_per_scan"] =
+                double(g_allocations) / double(std::max<long>(1, state.iterations()));
+            state.counters["code_words"] = double(code.size() / 2);
+            if (!host.errors.empty())
+                state.SkipWithError(qPrintable(QStringLiteral("operation error %1 at step %2")
+                                                   .arg(host.errors[0].code)
+                                                   .arg(plcReadU16(Device::sdOffset(Device::SD_ErrorPosition)))));
+        }
+        releaseProgram(ctx);
+    }
+    heapRelease(instance->memory);
+    fsSetRoot(nullptr);
+    PlcInstanceContext::setCurrent(nullptr);
+    StCompile::clearCatalogue();
+}
+
 } // namespace
 
 // Argument 1: the program decoded once when set; 0: every word decoded as it runs.
 BENCHMARK(BM_ScanContactsAndCoils)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanArithmeticAndMoves)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);
