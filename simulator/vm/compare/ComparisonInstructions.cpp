@@ -20,14 +20,7 @@ bool realEqual(float a, float b)
 template <typename T>
 bool relationOf(quint16 word, T a, T b)
 {
-    switch ((word & 0xF) >> 1) {
-    case 0: return a < b;
-    case 1: return a > b;
-    case 2: return a != b;
-    case 3: return a <= b;
-    case 4: return a >= b;
-    default: return a == b;
-    }
+    return vmIntegerRelationHolds(word, a, b);
 }
 
 // The ordering relations of REAL are exact; the equality tests use the tolerance.

@@ -22,3 +22,18 @@ inline bool vmIntegerContactHolds(quint16 word, T a, T b)
     default: return a >= b;
     }
 }
+
+// Whether the relation of an integer compare to bit holds for a and b: the
+// low nibble of its code, < > <> <= >= = (the 32-bit forms odd).
+template <typename T>
+inline bool vmIntegerRelationHolds(quint16 word, T a, T b)
+{
+    switch ((word & 0xF) >> 1) {
+    case 0: return a < b;
+    case 1: return a > b;
+    case 2: return a != b;
+    case 3: return a <= b;
+    case 4: return a >= b;
+    default: return a == b;
+    }
+}

@@ -8,6 +8,8 @@
 #include <vm/logic/BasicLogic.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -48,6 +50,84 @@ qint32 wordOperand(const quint8 *memory, const PredecodedStep &s, int i)
 qint32 doubleOperand(const quint8 *memory, const PredecodedStep &s, int i)
 {
     return (s.bits >> i) & 1 ? s.operand[i] : qint32(readLe32(memory + s.operand[i]));
+}
+
+// A source of the relocating shapes: its constant, or the data word at its
+// offset relocated as the decode relocates it. False where the decode would
+// refuse the operand.
+template <typename T>
+inline bool relocatedSource(const VmContext &ctx, const quint8 *memory, const PredecodedStep &s, int i, T &v)
+{
+    if ((s.bits >> i) & 1) {
+        v = T(s.operand[i]);
+        return true;
+    }
+    const int at = vmDataOffset(ctx, s.operand[i]);
+    if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
+        return false;
+    std::memcpy(&v, memory + at, sizeof(T));
+    return true;
+}
+
+// The relocated destination word of a relocating shape with `extraWords`
+// more after it, or nullptr where the handler would refuse it.
+inline quint8 *relocatedDestination(const VmContext &ctx, quint8 *memory, const PredecodedStep &s, int width,
+                                    int extraWords)
+{
+    const int at = vmDataOffset(ctx, s.operand[2]);
+    if (at < 0 || at + width > Device::kImageSize || !vmDestinationFits(memory + at, extraWords))
+        return nullptr;
+    return memory + at;
+}
+
+// Multiply or divide of a relocating shape as the gated handler does them;
+// false hands the instruction back (a refused operand, a zero divisor).
+template <typename T, bool Multiply>
+bool multiplyOrDivide(VmContext &ctx, quint8 *memory, const PredecodedStep &s)
+{
+    using Wide = std::conditional_t<sizeof(T) == 2, qint32, qint64>;
+    T a = 0, b = 0;
+    if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+        return false;
+    constexpr int words = sizeof(T) / 2;
+    quint8 *d = relocatedDestination(ctx, memory, s, sizeof(T), Multiply ? 2 * words - 1 : words - 1);
+    if (!d)
+        return false;
+    const Wide x = a, y = b;
+    if (Multiply) {
+        if (words == 1)
+            (void)vmStoreWord32(ctx, d, quint32(x * y));
+        else
+            (void)vmStoreWord64(ctx, d, quint64(x * y));
+        return true;
+    }
+    if (y == 0)
+        return false;
+    if (words == 1)
+        (void)vmStoreWord16(ctx, d, quint16(x / y));
+    else
+        (void)vmStoreWord32(ctx, d, quint32(x / y));
+    return true;
+}
+
+// The result of a comparison contact combined as its page says; false hands
+// a load under a step section or master control back to the handler, which
+// combines it with their state.
+inline bool combineContact(VmContext &ctx, quint8 mode, bool c)
+{
+    switch (mode >> 4) {
+    case 0xD:
+        if (ctx.inStepSection || ctx.inMasterControl == 1)
+            return false;
+        vmPushResult(ctx, c);
+        return true;
+    case 0xE:
+        vmAndResult(ctx, c);
+        return true;
+    default:
+        vmOrResult(ctx, c);
+        return true;
+    }
 }
 
 // Runs an instruction of a pre-decoded shape as its handler would, leaving
@@ -116,22 +196,13 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         return shapeWords(Step::IncrementWord);
     case Step::CompareWord: {
         const qint16 a = qint16(wordOperand(memory, s, 0)), b = qint16(wordOperand(memory, s, 1));
-        const bool c = vmIntegerContactHolds(s.mode, a, b);
-        switch (s.mode >> 4) {
-        case 0xD:
-            // A load under a step section or master control combines with their state.
-            if (ctx.inStepSection || ctx.inMasterControl == 1)
-                return 0;
-            vmPushResult(ctx, c);
-            break;
-        case 0xE:
-            vmAndResult(ctx, c);
-            break;
-        default:
-            vmOrResult(ctx, c);
-            break;
-        }
-        return shapeWords(Step::CompareWord);
+        return combineContact(ctx, s.mode, vmIntegerContactHolds(s.mode, a, b)) ? shapeWords(Step::CompareWord) : 0;
+    }
+    case Step::CompareDouble: {
+        qint32 a = 0, b = 0;
+        if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+            return 0;
+        return combineContact(ctx, s.mode, vmIntegerContactHolds(s.mode, a, b)) ? s.words : 0;
     }
     case Step::AddDouble:
         if (acc & 1) {
@@ -153,6 +224,49 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         if (acc & 1)
             writeLe32(memory + s.operand[0], readLe32(memory + s.operand[0]) + 1);
         return s.mode;
+    case Step::JumpIfBit:
+        if (acc & 1) {
+            const quint16 bit = vmRelocateBit(ctx, quint16(s.operand[0]));
+            if (bool((memory[bit >> 3] >> (bit & 7)) & 1) == bool(s.mode)) {
+                // The skip counts from the end of the instruction; a target
+                // outside the program is the handler's error.
+                const qptrdiff target = (pc - ctx.programBegin) + s.words + s.operand[1];
+                if (target < 0 || target >= ctx.programEnd - ctx.programBegin)
+                    return 0;
+                return s.words + s.operand[1];
+            }
+        }
+        return s.words;
+    case Step::CompareToBit: {
+        if (!(acc & 1))
+            return s.words;
+        const quint16 bit = vmRelocateBit(ctx, quint16(s.operand[2]));
+        quint8 *word = memory + (bit >> 4) * 2;
+        if (!vmDestinationFits(word, 0))
+            return 0;
+        bool holds;
+        if (s.mode & 1) {
+            qint32 a = 0, b = 0;
+            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+                return 0;
+            holds = vmIntegerRelationHolds(s.mode, a, b);
+        } else {
+            qint16 a = 0, b = 0;
+            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+                return 0;
+            holds = vmIntegerRelationHolds(s.mode, a, b);
+        }
+        vmStoreBit(ctx, word, holds, bit & 15);
+        return s.words;
+    }
+    case Step::MultiplyWord:
+        return !(acc & 1) || multiplyOrDivide<qint16, true>(ctx, memory, s) ? s.words : 0;
+    case Step::DivideWord:
+        return !(acc & 1) || multiplyOrDivide<qint16, false>(ctx, memory, s) ? s.words : 0;
+    case Step::MultiplyDouble:
+        return !(acc & 1) || multiplyOrDivide<qint32, true>(ctx, memory, s) ? s.words : 0;
+    case Step::DivideDouble:
+        return !(acc & 1) || multiplyOrDivide<qint32, false>(ctx, memory, s) ? s.words : 0;
     }
     return 0;
 }

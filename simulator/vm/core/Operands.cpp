@@ -457,6 +457,11 @@ bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords)
     return true;
 }
 
+bool vmDestinationFits(const void *p, int extraWords)
+{
+    return p && destinationFits(p, extraWords);
+}
+
 bool vmCheckInside(VmContext &ctx, const void *p, int extraWords)
 {
     if (!p || !destinationFits(p, extraWords))

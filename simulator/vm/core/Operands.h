@@ -57,6 +57,8 @@ bool vmInInstanceMemory(const void *p, int bytes = 1);
 // Range check before a write of 1 + extraWords words at p; operand error on
 // failure (a null pointer fails silently).
 [[nodiscard]] bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords);
+// The range check of vmCheckDestination without its error.
+bool vmDestinationFits(const void *p, int extraWords);
 // Like vmCheckDestination, but every failure (also a null pointer) is an
 // operand error: for locations that must exist.
 [[nodiscard]] bool vmCheckInside(VmContext &ctx, const void *p, int extraWords);

@@ -126,13 +126,106 @@ bool decodeDouble(Step &s, const quint16 *p, int room)
     return ok;
 }
 
-// The 16-bit comparison contacts: LD, AND and OR pages, six relations each.
-bool isWordComparison(quint16 w)
+// The integer comparison contacts: LD, AND and OR pages, six relations
+// each, the 32-bit forms odd.
+bool isIntegerComparison(quint16 w)
 {
     const int page = w & 0xFFF0;
     const int relation = (w & 0xF) >> 1;
-    return (page == 0x01D0 || page == 0x01E0 || page == 0x01F0) && !(w & 1) && relation != 3 && relation <= 6;
+    return (page == 0x01D0 || page == 0x01E0 || page == 0x01F0) && relation != 3 && relation <= 6;
 }
+
+bool isWordComparison(quint16 w)
+{
+    return isIntegerComparison(w) && !(w & 1);
+}
+
+// An operand of the relocating shapes at p[at]: a constant (of 32 bits only
+// in a 32-bit form), or a D/SD word kept as its offset before relocation;
+// `at` moves past it.
+bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide)
+{
+    if (room - at < 2)
+        return false;
+    const quint16 kind = operandKind(p[at], p[at + 1]);
+    const quint16 value = operandValue(p[at], p[at + 1]);
+    if (kind == OperandKind::Const16) {
+        s.operand[i] = qint16(value);
+        s.bits |= quint8(1u << i);
+        at += 2;
+        return true;
+    }
+    if (kind == OperandKind::Const32 && wide) {
+        if (room - at < 4)
+            return false;
+        s.operand[i] = qint32(value | quint32(p[at + 2] & 0xFF) << 16 | quint32(p[at + 3] & 0xFF) << 24);
+        s.bits |= quint8(1u << i);
+        at += 4;
+        return true;
+    }
+    if (kind != OperandKind::DataWord)
+        return false;
+    s.operand[i] = value + Device::kDataBytes;
+    at += 2;
+    return true;
+}
+
+bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i)
+{
+    return room - at >= 2 && operandKind(p[at], p[at + 1]) == OperandKind::DataWord
+           && relocatingOperand(s, p, room, at, i, false);
+}
+
+// A bit operand, kept as its address before relocation.
+bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i)
+{
+    if (room - at < 2 || operandKind(p[at], p[at + 1]) != OperandKind::Bit)
+        return false;
+    s.operand[i] = operandValue(p[at], p[at + 1]);
+    at += 2;
+    return true;
+}
+
+bool isCompareToBit(quint16 w)
+{
+    return w >= 0x0400 && w <= 0x040B;
+}
+
+// JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
+// comparison contacts and the gated multiply and divide; false when an
+// operand is left to the run-time decode.
+bool decodeRelocating(Step &s, const quint16 *p, int room)
+{
+    const quint16 w = p[0];
+    const bool wide = w & 1;
+    int at = 1;
+    bool ok = false;
+    if (w == CodeWord::Jmp || w == CodeWord::Jmpn) {
+        s.shape = Step::JumpIfBit;
+        s.mode = w == CodeWord::Jmp;
+        ok = relocatingBit(s, p, room, at, 0) && room - at >= 2
+             && operandKind(p[at], p[at + 1]) == OperandKind::Const16
+             && relocatingOperand(s, p, room, at, 1, false);
+    } else if (isCompareToBit(w)) {
+        s.shape = Step::CompareToBit;
+        s.mode = quint8(w & 0xFF);
+        ok = relocatingOperand(s, p, room, at, 0, wide) && relocatingOperand(s, p, room, at, 1, wide)
+             && relocatingBit(s, p, room, at, 2);
+    } else if (isIntegerComparison(w) && wide) {
+        s.shape = Step::CompareDouble;
+        s.mode = quint8(w & 0xFF);
+        ok = relocatingOperand(s, p, room, at, 0, true) && relocatingOperand(s, p, room, at, 1, true);
+    } else if (w >= 0x003C && w <= 0x003F) {
+        s.shape = w < 0x003E ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)
+                             : (wide ? Step::DivideDouble : Step::DivideWord);
+        ok = relocatingOperand(s, p, room, at, 0, wide) && relocatingOperand(s, p, room, at, 1, wide)
+             && relocatingDestination(s, p, room, at, 2);
+    }
+    s.words = quint8(at);
+    return ok;
+}
+
+
 
 // The shape of the instruction at p, whose operands must end before `room`
 // words are used up.
@@ -185,10 +278,13 @@ Step decodeAt(const quint16 *p, int room)
             s.shape = Step::Decode;
         break;
     default:
-        if (isWordComparison(w) && room >= shapeWords(Step::CompareWord) && wordSource(s, p + 1, 0)
-            && wordSource(s, p + 3, 1)) {
-            s.shape = Step::CompareWord;
-            s.mode = quint8(w & 0xFF);
+        if (isWordComparison(w)) {
+            if (room >= shapeWords(Step::CompareWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1)) {
+                s.shape = Step::CompareWord;
+                s.mode = quint8(w & 0xFF);
+            }
+        } else if (!decodeRelocating(s, p, room)) {
+            s.shape = Step::Decode;
         }
         break;
     }

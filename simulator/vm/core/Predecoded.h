@@ -9,10 +9,14 @@ struct OpcodeEntry;
 
 // One code position of the current program as the loader decoded it once:
 // the shape the interpreter runs it in, with its operands resolved to image
-// offsets or constants. Only operands whose place is fixed by the code words
-// alone get a shape of their own; index registers, pointers, the relocated
-// SM/SD window, system devices with write rules and program variables stay
-// with the run-time decode, which checks them at every run as before.
+// offsets or constants. The first shapes take only operands whose place is
+// fixed by the code words alone. The relocating shapes (jumps, compare to
+// bit, multiply and divide) also take D/SD words and bits of the local
+// window: their operands keep the address as coded, relocated at every run
+// by the decode's own functions, and every bound check and write rule of
+// the handler runs on them; where one would fail, the instruction is handed
+// back to its handler. Index registers, pointers and program variables stay
+// with the run-time decode.
 struct PredecodedStep
 {
     enum Shape : quint8 {
@@ -35,6 +39,16 @@ struct PredecodedStep
         SubtractDouble, // `mode` is the instruction's code words (a 32-bit
         MoveDouble,     // constant takes four)
         IncrementDouble,
+        // The relocating shapes: data operands are image offsets before
+        // relocation, bits are addresses before relocation; `words` is the
+        // instruction's length.
+        JumpIfBit,      // JMP/JMPN on a bit: `mode` 1 jumps when on; operand[1] the skip
+        CompareToBit,   // compare to bit, 16 or 32 bits: `mode` the code word's low byte
+        CompareDouble,  // 32-bit comparison contacts: `mode` the code word's low byte
+        MultiplyWord,
+        DivideWord,
+        MultiplyDouble,
+        DivideDouble,
     };
 
     Shape shape = Decode;
@@ -42,6 +56,7 @@ struct PredecodedStep
     // Bit shapes: the bit's mask in its byte. Word shapes: bit i set when
     // operand i is a constant.
     quint8 bits = 0;
+    quint8 words = 0;
     qint32 operand[3] = {};  // image byte offsets, or constants
 };
 

@@ -2,6 +2,7 @@
 
 #include <vm/core/OpcodeTable.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@ using namespace Asm;
 
 namespace {
 
-constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, INC = 0x0040, MC = 0x000A, MCR = CodeWord::Mcr;
+constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, INC = 0x0040, MC = 0x000A, MCR = CodeWord::Mcr,
+                  JMP = CodeWord::Jmp, JMPN = CodeWord::Jmpn;
 
 // What the scans leave behind, for comparing the pre-decoded scan with the
 // run-time decode of the same program.
@@ -50,7 +52,13 @@ protected:
             plcWriteU16(Device::sdOffset(Device::SD_Z0 + z), 2);
         plcBitSet(SM(0));
         load(p);
+        // As inside a called block: the local window's SM/SD bits and words
+        // moved by `windowBase`.
+        ctx->localWindow.wordBase = windowBase;
+        ctx->localWindow.bitBase = windowBase;
         scan(3);
+        ctx->localWindow.wordBase = 0;
+        ctx->localWindow.bitBase = 0;
         Outcome o;
         o.image.assign(image, image + Device::kImageSize);
         o.edges.assign(ctx->edgeMemory.begin(), ctx->edgeMemory.end());
@@ -63,12 +71,18 @@ protected:
 
     void expectBothPathsAgree(const std::string &name, const Program &p)
     {
-        for (quint32 seed : {1u, 77u, 4242u}) {
-            const Outcome decoded = runFrom(p, seed, false);
-            const Outcome predecoded = runFrom(p, seed, true);
-            EXPECT_TRUE(predecoded == decoded) << name << ", seed " << seed;
+        for (quint16 base : {0, 7}) {
+            windowBase = base;
+            for (quint32 seed : {1u, 77u, 4242u}) {
+                const Outcome decoded = runFrom(p, seed, false);
+                const Outcome predecoded = runFrom(p, seed, true);
+                EXPECT_TRUE(predecoded == decoded) << name << ", window base " << base << ", seed " << seed;
+            }
         }
+        windowBase = 0;
     }
+
+    quint16 windowBase = 0;
 };
 
 // Every pre-decoded shape, beside the operands and states it leaves to the
@@ -106,6 +120,55 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
     };
     for (const auto &c : cases)
         expectBothPathsAgree(c.first, c.second);
+
+    // The 32-bit comparison contacts, also on the local window and with an
+    // operand outside the image.
+    for (quint16 page : {0x01D0, 0x01E0, 0x01F0}) {
+        for (quint16 relation : {0x1, 0x3, 0x5, 0x9, 0xB, 0xD}) {
+            const quint16 code = quint16(page | relation);
+            expectBothPathsAgree("comparison " + std::to_string(code),
+                                 Program{w({LD, X(0), code}), D(0), D(2), w({OUT, M(0), LD, X(1), code}), D(4),
+                                         k32(-70000), w({OUT, M(1), LDI, X(1), code}), SD(510), k(3),
+                                         w({OUT, M(2), LD, X(2), code}), k32(5), k32(5), w({OUT, M(3), LD, X(3), code}),
+                                         D(7999), op(OperandKind::DataWord, 0xFFFE), w({OUT, M(4), END})});
+        }
+    }
+
+    // Jumps, compare to bit, multiply and divide, also on the local window:
+    // skips forwards, of zero and out of the program, gated off; zero
+    // divisors, the quotients that overflow, destinations across a region
+    // end, outside the image and under a write rule.
+    host.protectedBits = {SM(300), SM(527)};
+    host.protectedWords = {11072 + 100, 11072 + 101};
+    expectBothPathsAgree("jumps on bits",
+                         Program{w({LD, SM(0), JMP}), B(M(5)), k(2), w({OUT, Y(0), JMPN}), B(SM(510)), k(2),
+                                 w({OUT, Y(1), JMP}), B(SM(0)), k(0), w({OUT, Y(2), LDI, SM(0), JMP}), B(SM(0)), k(2),
+                                 w({OUT, Y(3), LD, SM(0), JMPN}), B(M(6)), k(-1000), w({JMP}), dbit(0, 3), k(2),
+                                 w({OUT, Y(4), END})});
+    for (quint16 code = 0x0400; code <= 0x040B; ++code) {
+        const bool wide = code & 1;
+        expectBothPathsAgree("compare to bit " + std::to_string(code),
+                             Program{w({LD, X(0), code}), D(0), D(2), B(M(10)), w({LD, SM(0), code}), SD(510),
+                                     wide ? k32(-70000) : k(-3), B(SM(520)), w({code}), k(5), k(5), B(SM(300)),
+                                     w({code}), D(4), D(4), B(M(11)), w({code}), D(7999), k(1), B(Y(7)), w({code}),
+                                     op(OperandKind::DataWord, 0xFFFE), k(1), B(M(12)), w({END})});
+    }
+    constexpr quint16 MUL = 0x003C, DMUL = 0x003D, DIV = 0x003E, DDIV = 0x003F;
+    constexpr int kLastSd = (Device::kImageSize - Device::kSystemWordBytes) / 2 - 1;  // a product reaches past it
+    expectBothPathsAgree("multiply and divide",
+                         Program{w({LD, SM(0), MUL}), D(0), k(3), D(2), w({DIV}), D(4), D(5), D(6), w({DIV}), D(7),
+                                 k(0), D(8), w({DIV}), k(-32768), k(-1), D(9), w({MUL}), D(10), D(11), D(7999),
+                                 w({MUL}), SD(510), k(2), SD(520), w({DIV}), SD(512), k(7), SD(100), w({DMUL}), D(20),
+                                 k32(100000), D(22), w({DDIV}), D(26), k32(-7), SD(530), w({DDIV}),
+                                 k32(std::numeric_limits<qint32>::min()), k(-1), D(30), w({DDIV}), D(32), k(0), D(34),
+                                 w({DMUL}), D(36), D(38), SD(99), w({DMUL}), D(40), D(42), D(7997), w({MUL}),
+                                 op(OperandKind::DataWord, 0xFFFE), k(1), D(44), w({DIV}), k(1), k(1),
+                                 op(OperandKind::DataWord, 0xFFFE), w({LDI, SM(0), MUL}), D(0), D(1), D(46),
+                                 w({DDIV}), D(0), D(2), D(48), w({LD, SM(0), MUL}), D(0), k(2), SD(kLastSd),
+                                 w({DMUL}), D(0), k(2), SD(kLastSd - 2), w({DDIV}), D(0), k(2), SD(kLastSd),
+                                 w({END})});
+    host.protectedBits.clear();
+    host.protectedWords.clear();
 
     // The comparison contacts: every relation in its load, AND and OR forms.
     for (quint16 page : {0x01D0, 0x01E0, 0x01F0}) {
