@@ -1,11 +1,12 @@
 // One scan of generated programs on the PLC virtual machine, in ns per code
-// word: a 10,000-step program of contacts and coils, and a mixed program of
-// arithmetic, moves, comparisons and contacts. Each benchmark also runs the
-// same logic written as straight-line C++ over a byte array, in pairs with
-// the scan, and reports the ratio of the medians, and counts the heap
-// allocations of the scans. A third shape is a program written in ST,
-// compiled and assembled by the real compiler and loaded with its program
-// configuration through the firmware, as a download leaves it.
+// word: a 10,000-step program of contacts and coils, a mixed program of
+// arithmetic, moves, comparisons and contacts, and one of multiply, divide
+// and 32-bit comparison contacts. Each benchmark also runs the same logic
+// written as straight-line C++ over a byte array, in pairs with the scan,
+// and reports the ratio of the medians, and counts the heap allocations of
+// the scans. One more shape is a program written in ST, compiled and
+// assembled by the real compiler and loaded with its program configuration
+// through the firmware, as a download leaves it.
 // The compiler's parser headers come before Qt's keyword macros.
 #include <st/tests/StCompileFixture.h>
 #include <st/ILLabelResolver.h>
@@ -109,6 +110,44 @@ Words mixedProgram()
     return w;
 }
 
+void constant32(Words &w, qint32 v)
+{
+    operand(w, OperandKind::Const32, quint16(v));
+    w.push_back(quint16((quint32(v) >> 16) & 0xFF));
+    w.push_back(quint16((quint32(v) >> 24) & 0xFF));
+}
+
+// 600 rungs of 39 code words of multiply, divide and a 32-bit comparison
+// contact, each on its own 14 registers.
+constexpr quint16 LDD_LESS = 0x01D5;
+int productRegister(int i) { return (i * 14) % 7000; }
+
+Words productProgram()
+{
+    Words w;
+    for (int i = 0; i < 600; ++i) {
+        const int r = productRegister(i);
+        w.insert(w.end(), {LD, kSm0});
+        // code D K D
+        auto registerByConstant = [&w](quint16 code, int source, int k, int destination) {
+            w.push_back(code);
+            dReg(w, source);
+            constant(w, k);
+            dReg(w, destination);
+        };
+        registerByConstant(0x003C, r, 3, r + 4);       // MUL
+        registerByConstant(0x003E, r + 1, 7, r + 6);   // DIV
+        registerByConstant(0x003D, r + 2, 5, r + 8);   // DMUL
+        registerByConstant(0x003F, r + 12, 3, r + 2);  // DDIV
+        w.push_back(LDD_LESS);
+        dReg(w, r);
+        constant32(w, 100000);
+        w.insert(w.end(), {OUT, quint16(kM + i % 1000)});
+    }
+    w.push_back(END);
+    return w;
+}
+
 // The native side works on its own copy of the device image.
 struct NativeImage
 {
@@ -131,6 +170,14 @@ struct NativeImage
         const quint16 w = quint16(v);
         std::memcpy(&bytes[size_t(Device::dOffset(n))], &w, 2);
     }
+    qint32 d32(int n) const
+    {
+        qint32 v;
+        std::memcpy(&v, &bytes[size_t(Device::dOffset(n))], 4);
+        return v;
+    }
+    void setD32(int n, qint32 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 4); }
+    void setD64(int n, qint64 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 8); }
 };
 
 // basicProgram() as straight-line code: one rung per entry of addresses.
@@ -182,6 +229,21 @@ void nativeMixed(NativeImage &m, const std::vector<MixedRung> &rungs)
             m.setD(g.r + 2, m.d(g.r + 2) + 1);
         }
         m.setBit(g.m, m.d(g.r) < 1000 && !m.bit(g.x));
+    }
+}
+
+// productProgram() as straight-line code.
+void nativeProducts(NativeImage &m)
+{
+    for (int i = 0; i < 600; ++i) {
+        const int r = productRegister(i);
+        if (m.bit(kSm0)) {
+            m.setD32(r + 4, qint32(m.d(r)) * 3);
+            m.setD(r + 6, m.d(r + 1) / 7);
+            m.setD64(r + 8, qint64(m.d32(r + 2)) * 5);
+            m.setD32(r + 2, m.d32(r + 12) / 3);
+        }
+        m.setBit(kM + i % 1000, m.d32(r) < 100000);
     }
 }
 
@@ -257,6 +319,11 @@ void BM_ScanArithmeticAndMoves(benchmark::State &state)
 {
     const std::vector<MixedRung> rungs = mixedRungs();
     runScans(state, mixedProgram(), [&rungs](NativeImage &m) { nativeMixed(m, rungs); });
+}
+
+void BM_ScanMultiplyDivideAndDoubleCompares(benchmark::State &state)
+{
+    runScans(state, productProgram(), nativeProducts);
 }
 
 // The decode a download pays once: setting the 10,000-step program.
@@ -539,5 +606,6 @@ void BM_ScanStCompiled(benchmark::State &state)
 // Argument 1: the program decoded once when set; 0: every word decoded as it runs.
 BENCHMARK(BM_ScanContactsAndCoils)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanArithmeticAndMoves)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanMultiplyDivideAndDoubleCompares)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);

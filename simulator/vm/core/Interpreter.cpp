@@ -52,9 +52,15 @@ qint32 doubleOperand(const quint8 *memory, const PredecodedStep &s, int i)
     return (s.bits >> i) & 1 ? s.operand[i] : qint32(readLe32(memory + s.operand[i]));
 }
 
+// Whether operand i of a relocating shape is relocated and checked at run time.
+inline bool checked(const PredecodedStep &s, int i)
+{
+    return (s.bits >> (3 + i)) & 1;
+}
+
 // A source of the relocating shapes: its constant, or the data word at its
-// offset relocated as the decode relocates it. False where the decode would
-// refuse the operand.
+// offset, relocated as the decode relocates it where checked. False where
+// the decode would refuse the operand.
 template <typename T>
 inline bool relocatedSource(const VmContext &ctx, const quint8 *memory, const PredecodedStep &s, int i, T &v)
 {
@@ -62,22 +68,48 @@ inline bool relocatedSource(const VmContext &ctx, const quint8 *memory, const Pr
         v = T(s.operand[i]);
         return true;
     }
-    const int at = vmDataOffset(ctx, s.operand[i]);
-    if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
-        return false;
+    int at = s.operand[i];
+    if (checked(s, i)) {
+        at = vmDataOffset(ctx, at);
+        if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
+            return false;
+    }
     std::memcpy(&v, memory + at, sizeof(T));
     return true;
 }
 
-// The relocated destination word of a relocating shape with `extraWords`
-// more after it, or nullptr where the handler would refuse it.
+// The destination word of a relocating shape, `width` bytes as decoded and
+// `extraWords` more after it, or nullptr where the handler would refuse it.
 inline quint8 *relocatedDestination(const VmContext &ctx, quint8 *memory, const PredecodedStep &s, int width,
                                     int extraWords)
 {
+    if (!checked(s, 2))
+        return memory + s.operand[2];
     const int at = vmDataOffset(ctx, s.operand[2]);
     if (at < 0 || at + width > Device::kImageSize || !vmDestinationFits(memory + at, extraWords))
         return nullptr;
     return memory + at;
+}
+
+// Stores a result of 2, 4 or 8 bytes; a checked destination through the
+// handler's store, which keeps the write rules of the system words.
+template <typename V>
+inline void storeResult(VmContext &ctx, const PredecodedStep &s, quint8 *d, V value)
+{
+    if (!checked(s, 2)) {
+        if constexpr (sizeof(V) == 2)
+            writeLe16(d, value);
+        else if constexpr (sizeof(V) == 4)
+            writeLe32(d, value);
+        else
+            writeLe64(d, value);
+    } else if constexpr (sizeof(V) == 2) {
+        (void)vmStoreWord16(ctx, d, value);
+    } else if constexpr (sizeof(V) == 4) {
+        (void)vmStoreWord32(ctx, d, value);
+    } else {
+        (void)vmStoreWord64(ctx, d, value);
+    }
 }
 
 // Multiply or divide of a relocating shape as the gated handler does them;
@@ -86,6 +118,8 @@ template <typename T, bool Multiply>
 bool multiplyOrDivide(VmContext &ctx, quint8 *memory, const PredecodedStep &s)
 {
     using Wide = std::conditional_t<sizeof(T) == 2, qint32, qint64>;
+    using Bits = std::conditional_t<sizeof(T) == 2, quint16, quint32>;
+    using WideBits = std::conditional_t<sizeof(T) == 2, quint32, quint64>;
     T a = 0, b = 0;
     if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
         return false;
@@ -95,18 +129,12 @@ bool multiplyOrDivide(VmContext &ctx, quint8 *memory, const PredecodedStep &s)
         return false;
     const Wide x = a, y = b;
     if (Multiply) {
-        if (words == 1)
-            (void)vmStoreWord32(ctx, d, quint32(x * y));
-        else
-            (void)vmStoreWord64(ctx, d, quint64(x * y));
+        storeResult(ctx, s, d, WideBits(x * y));
         return true;
     }
     if (y == 0)
         return false;
-    if (words == 1)
-        (void)vmStoreWord16(ctx, d, quint16(x / y));
-    else
-        (void)vmStoreWord32(ctx, d, quint32(x / y));
+    storeResult(ctx, s, d, Bits(x / y));  // MIN / -1 wraps to MIN
     return true;
 }
 
@@ -226,7 +254,7 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         return s.mode;
     case Step::JumpIfBit:
         if (acc & 1) {
-            const quint16 bit = vmRelocateBit(ctx, quint16(s.operand[0]));
+            const quint16 bit = checked(s, 0) ? vmRelocateBit(ctx, quint16(s.operand[0])) : quint16(s.operand[0]);
             if (bool((memory[bit >> 3] >> (bit & 7)) & 1) == bool(s.mode)) {
                 // The skip counts from the end of the instruction; a target
                 // outside the program is the handler's error.
@@ -240,9 +268,9 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
     case Step::CompareToBit: {
         if (!(acc & 1))
             return s.words;
-        const quint16 bit = vmRelocateBit(ctx, quint16(s.operand[2]));
+        const quint16 bit = checked(s, 2) ? vmRelocateBit(ctx, quint16(s.operand[2])) : quint16(s.operand[2]);
         quint8 *word = memory + (bit >> 4) * 2;
-        if (!vmDestinationFits(word, 0))
+        if (checked(s, 2) && !vmDestinationFits(word, 0))
             return 0;
         bool holds;
         if (s.mode & 1) {
@@ -256,7 +284,12 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
                 return 0;
             holds = vmIntegerRelationHolds(s.mode, a, b);
         }
-        vmStoreBit(ctx, word, holds, bit & 15);
+        if (checked(s, 2))
+            vmStoreBit(ctx, word, holds, bit & 15);
+        else if (holds)
+            memory[bit >> 3] |= quint8(1u << (bit & 7));
+        else
+            memory[bit >> 3] &= quint8(~(1u << (bit & 7)));
         return s.words;
     }
     case Step::MultiplyWord:

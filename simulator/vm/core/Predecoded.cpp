@@ -140,10 +140,13 @@ bool isWordComparison(quint16 w)
     return isIntegerComparison(w) && !(w & 1);
 }
 
-// An operand of the relocating shapes at p[at]: a constant (of 32 bits only
-// in a 32-bit form), or a D/SD word kept as its offset before relocation;
-// `at` moves past it.
-bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide)
+// An operand of the relocating shapes at p[at], `bytes` wide where it is
+// read or written: a constant (of 32 bits only in a 32-bit form), or a D/SD
+// word. A D word whose bytes all lie below the system words is never
+// relocated, always inside the image and free of write rules: it keeps its
+// offset. Any other word keeps its offset before relocation and is marked
+// checked (bit 3 + i). `at` moves past the operand.
+bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide, int bytes)
 {
     if (room - at < 2)
         return false;
@@ -165,23 +168,33 @@ bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool
     }
     if (kind != OperandKind::DataWord)
         return false;
-    s.operand[i] = value + Device::kDataBytes;
+    const int raw = value + Device::kDataBytes;
+    if ((raw & ~1) + bytes <= Device::kSystemWordBytes) {
+        s.operand[i] = raw & ~1;
+    } else {
+        s.operand[i] = raw;
+        s.bits |= quint8(8u << i);
+    }
     at += 2;
     return true;
 }
 
-bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i)
+bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, int bytes)
 {
     return room - at >= 2 && operandKind(p[at], p[at + 1]) == OperandKind::DataWord
-           && relocatingOperand(s, p, room, at, i, false);
+           && relocatingOperand(s, p, room, at, i, false, bytes);
 }
 
-// A bit operand, kept as its address before relocation.
+// A bit operand, kept as its address before relocation; marked checked
+// (bit 3 + i) unless it is a bit below the system bits, which the window
+// never moves and no write rule guards.
 bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i)
 {
     if (room - at < 2 || operandKind(p[at], p[at + 1]) != OperandKind::Bit)
         return false;
     s.operand[i] = operandValue(p[at], p[at + 1]);
+    if (!plainOutputBit(quint16(s.operand[i])))
+        s.bits |= quint8(8u << i);
     at += 2;
     return true;
 }
@@ -200,26 +213,29 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     const bool wide = w & 1;
     int at = 1;
     bool ok = false;
+    const int bytes = wide ? 4 : 2;
     if (w == CodeWord::Jmp || w == CodeWord::Jmpn) {
         s.shape = Step::JumpIfBit;
         s.mode = w == CodeWord::Jmp;
         ok = relocatingBit(s, p, room, at, 0) && room - at >= 2
              && operandKind(p[at], p[at + 1]) == OperandKind::Const16
-             && relocatingOperand(s, p, room, at, 1, false);
+             && relocatingOperand(s, p, room, at, 1, false, 2);
     } else if (isCompareToBit(w)) {
         s.shape = Step::CompareToBit;
         s.mode = quint8(w & 0xFF);
-        ok = relocatingOperand(s, p, room, at, 0, wide) && relocatingOperand(s, p, room, at, 1, wide)
+        ok = relocatingOperand(s, p, room, at, 0, wide, bytes) && relocatingOperand(s, p, room, at, 1, wide, bytes)
              && relocatingBit(s, p, room, at, 2);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);
-        ok = relocatingOperand(s, p, room, at, 0, true) && relocatingOperand(s, p, room, at, 1, true);
+        ok = relocatingOperand(s, p, room, at, 0, true, 4) && relocatingOperand(s, p, room, at, 1, true, 4);
     } else if (w >= 0x003C && w <= 0x003F) {
-        s.shape = w < 0x003E ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)
-                             : (wide ? Step::DivideDouble : Step::DivideWord);
-        ok = relocatingOperand(s, p, room, at, 0, wide) && relocatingOperand(s, p, room, at, 1, wide)
-             && relocatingDestination(s, p, room, at, 2);
+        const bool multiply = w < 0x003E;
+        s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)
+                           : (wide ? Step::DivideDouble : Step::DivideWord);
+        // A product is twice as wide as its sources.
+        ok = relocatingOperand(s, p, room, at, 0, wide, bytes) && relocatingOperand(s, p, room, at, 1, wide, bytes)
+             && relocatingDestination(s, p, room, at, 2, multiply ? 2 * bytes : bytes);
     }
     s.words = quint8(at);
     return ok;

@@ -39,9 +39,9 @@ struct PredecodedStep
         SubtractDouble, // `mode` is the instruction's code words (a 32-bit
         MoveDouble,     // constant takes four)
         IncrementDouble,
-        // The relocating shapes: data operands are image offsets before
-        // relocation, bits are addresses before relocation; `words` is the
-        // instruction's length.
+        // The relocating shapes: a data operand is an image offset, a bit
+        // an address; where `bits` marks it checked (bit 3 + i), before
+        // relocation. `words` is the instruction's length.
         JumpIfBit,      // JMP/JMPN on a bit: `mode` 1 jumps when on; operand[1] the skip
         CompareToBit,   // compare to bit, 16 or 32 bits: `mode` the code word's low byte
         CompareDouble,  // 32-bit comparison contacts: `mode` the code word's low byte

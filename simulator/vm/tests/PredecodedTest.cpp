@@ -139,7 +139,7 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
     // divisors, the quotients that overflow, destinations across a region
     // end, outside the image and under a write rule.
     host.protectedBits = {SM(300), SM(527)};
-    host.protectedWords = {11072 + 100, 11072 + 101};
+    host.protectedWords = {11072, 11072 + 100, 11072 + 101};
     expectBothPathsAgree("jumps on bits",
                          Program{w({LD, SM(0), JMP}), B(M(5)), k(2), w({OUT, Y(0), JMPN}), B(SM(510)), k(2),
                                  w({OUT, Y(1), JMP}), B(SM(0)), k(0), w({OUT, Y(2), LDI, SM(0), JMP}), B(SM(0)), k(2),
