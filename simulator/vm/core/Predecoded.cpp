@@ -186,14 +186,15 @@ bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, 
 }
 
 // A bit operand, kept as its address before relocation; marked checked
-// (bit 3 + i) unless it is a bit below the system bits, which the window
-// never moves and no write rule guards.
-bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i)
+// (bit 3 + i) unless the window never moves it and, for a bit written, no
+// write rule guards it.
+bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i, bool written)
 {
     if (room - at < 2 || operandKind(p[at], p[at + 1]) != OperandKind::Bit)
         return false;
-    s.operand[i] = operandValue(p[at], p[at + 1]);
-    if (!plainOutputBit(quint16(s.operand[i])))
+    const quint16 bit = operandValue(p[at], p[at + 1]);
+    s.operand[i] = bit;
+    if (written ? !plainOutputBit(bit) : !fixedBit(bit))
         s.bits |= quint8(8u << i);
     at += 2;
     return true;
@@ -217,14 +218,14 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     if (w == CodeWord::Jmp || w == CodeWord::Jmpn) {
         s.shape = Step::JumpIfBit;
         s.mode = w == CodeWord::Jmp;
-        ok = relocatingBit(s, p, room, at, 0) && room - at >= 2
+        ok = relocatingBit(s, p, room, at, 0, false) && room - at >= 2
              && operandKind(p[at], p[at + 1]) == OperandKind::Const16
              && relocatingOperand(s, p, room, at, 1, false, 2);
     } else if (isCompareToBit(w)) {
         s.shape = Step::CompareToBit;
         s.mode = quint8(w & 0xFF);
         ok = relocatingOperand(s, p, room, at, 0, wide, bytes) && relocatingOperand(s, p, room, at, 1, wide, bytes)
-             && relocatingBit(s, p, room, at, 2);
+             && relocatingBit(s, p, room, at, 2, true);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);
@@ -240,8 +241,6 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     s.words = quint8(at);
     return ok;
 }
-
-
 
 // The shape of the instruction at p, whose operands must end before `room`
 // words are used up.
