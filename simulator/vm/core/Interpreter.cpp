@@ -292,6 +292,23 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             memory[bit >> 3] &= quint8(~(1u << (bit & 7)));
         return s.words;
     }
+    case Step::LoadAddress: {
+        if (!(acc & 1))
+            return s.words;
+        int base = s.operand[0];
+        if (checked(s, 0)) {
+            base = vmDataOffset(ctx, base);
+            if (base < 0 || base + 2 > Device::kImageSize)
+                return 0;
+        }
+        quint32 offset = 0;
+        quint8 *d = relocatedDestination(ctx, memory, s, 4, 1);
+        if (!relocatedSource(ctx, memory, s, 1, offset) || !d)
+            return 0;
+        // A pointer counts bits from the image's start.
+        storeResult(ctx, s, d, quint32(base) * 8 + offset);
+        return s.words;
+    }
     case Step::MultiplyWord:
         return !(acc & 1) || multiplyOrDivide<qint16, true>(ctx, memory, s) ? s.words : 0;
     case Step::DivideWord:

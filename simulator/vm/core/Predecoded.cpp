@@ -206,7 +206,7 @@ bool isCompareToBit(quint16 w)
 }
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
-// comparison contacts and the gated multiply and divide; false when an
+// comparison contacts, LEA and the gated multiply and divide; false when an
 // operand is left to the run-time decode.
 bool decodeRelocating(Step &s, const quint16 *p, int room)
 {
@@ -230,6 +230,18 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);
         ok = relocatingOperand(s, p, room, at, 0, true, 4) && relocatingOperand(s, p, room, at, 1, true, 4);
+    } else if (w == CodeWord::Lea) {
+        // The base needs its place only; a 16-bit offset counts unsigned.
+        s.shape = Step::LoadAddress;
+        ok = relocatingDestination(s, p, room, at, 0, 2);
+        if (ok && room - at >= 2 && operandKind(p[at], p[at + 1]) == OperandKind::Const16) {
+            s.operand[1] = operandValue(p[at], p[at + 1]);
+            s.bits |= 2;
+            at += 2;
+        } else {
+            ok = ok && relocatingDestination(s, p, room, at, 1, 4);
+        }
+        ok = ok && relocatingDestination(s, p, room, at, 2, 4);
     } else if (w >= 0x003C && w <= 0x003F) {
         const bool multiply = w < 0x003E;
         s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)

@@ -49,6 +49,7 @@ struct PredecodedStep
         DivideWord,
         MultiplyDouble,
         DivideDouble,
+        LoadAddress,    // LEA of a D/SD word, a 16-bit or D/SD offset, into a D/SD pair
     };
 
     Shape shape = Decode;

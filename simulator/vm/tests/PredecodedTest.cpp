@@ -167,6 +167,14 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                  w({DDIV}), D(0), D(2), D(48), w({LD, SM(0), MUL}), D(0), k(2), SD(kLastSd),
                                  w({DMUL}), D(0), k(2), SD(kLastSd - 2), w({DDIV}), D(0), k(2), SD(kLastSd),
                                  w({END})});
+    constexpr quint16 LEA = CodeWord::Lea;
+    expectBothPathsAgree("load address",
+                         Program{w({LD, SM(0), LEA}), D(100), k(5), D(200), w({LEA}), D(100), SD(510), SD(512),
+                                 w({LEA}), SD(100), D(0), D(7999), w({LEA}), D(0), k(-1), D(2), w({LEA}), D(0),
+                                 D(7999), SD(kLastSd), w({LEA}), op(OperandKind::DataWord, 0xFFFE), k(1), D(4),
+                                 w({LEA}), D(0), op(OperandKind::DataWord, 0xFFFE), D(6), w({LEA}), k(1), k(2), D(8),
+                                 w({LEA}), D(0), k32(70000), D(10), w({LEA}), SD(520), k(0), D(14),
+                                 w({LDI, SM(0), LEA}), D(0), k(1), D(12), w({END})});
     host.protectedBits.clear();
     host.protectedWords.clear();
 
