@@ -4,6 +4,7 @@
 #include "Operands.h"
 #include "Predecoded.h"
 #include "VariableOperands.h"
+#include <vm/block/BlockElements.h>
 #include <vm/compare/Comparisons.h>
 #include <vm/logic/BasicLogic.h>
 
@@ -307,6 +308,31 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             return 0;
         // A pointer counts bits from the image's start.
         storeResult(ctx, s, d, quint32(base) * 8 + offset);
+        return s.words;
+    }
+    case Step::ConvertInteger: {
+        if (!(acc & 1))
+            return s.words;
+        qint64 v = 0;
+        if (s.mode == IecKind::Int) {
+            qint16 x = 0;
+            if (!relocatedSource(ctx, memory, s, 0, x))
+                return 0;
+            v = x;
+        } else {
+            qint32 x = 0;
+            if (!relocatedSource(ctx, memory, s, 0, x))
+                return 0;
+            v = x;
+        }
+        const int to = s.operand[1];
+        quint8 *d = relocatedDestination(ctx, memory, s, to == IecKind::Int ? 2 : 4, to == IecKind::Int ? 0 : 1);
+        if (!d)
+            return 0;
+        if (to == IecKind::Int)
+            storeResult(ctx, s, d, quint16(v));
+        else
+            storeResult(ctx, s, d, to == IecKind::Real ? vmBitsOf(float(v)) : quint32(v));
         return s.words;
     }
     case Step::MultiplyWord:

@@ -1,6 +1,7 @@
 #include "Predecoded.h"
 
 #include "Interpreter.h"
+#include "Operands.h"
 #include "VmContext.h"
 
 #include <quillon/codewords/CodeWords.h>
@@ -206,8 +207,8 @@ bool isCompareToBit(quint16 w)
 }
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
-// comparison contacts, LEA and the gated multiply and divide; false when an
-// operand is left to the run-time decode.
+// comparison contacts, LEA, integer ANYTO and the gated multiply and
+// divide; false when an operand is left to the run-time decode.
 bool decodeRelocating(Step &s, const quint16 *p, int room)
 {
     const quint16 w = p[0];
@@ -242,6 +243,22 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
             ok = ok && relocatingDestination(s, p, room, at, 1, 4);
         }
         ok = ok && relocatingDestination(s, p, room, at, 2, 4);
+    } else if (w == CodeWord::AnyTo) {
+        // The kinds come first, as constants.
+        s.shape = Step::ConvertInteger;
+        const auto kindAt = [p, room](int i) {
+            if (room <= i + 1 || operandKind(p[i], p[i + 1]) != OperandKind::Const16)
+                return -1;
+            return int(operandValue(p[i], p[i + 1]));
+        };
+        const int from = kindAt(1), to = kindAt(3);
+        at = 5;
+        s.mode = quint8(from);
+        s.operand[1] = to;
+        ok = (from == IecKind::Int || from == IecKind::Dint)
+             && (to == IecKind::Int || to == IecKind::Dint || to == IecKind::Real)
+             && relocatingOperand(s, p, room, at, 0, from == IecKind::Dint, from == IecKind::Int ? 2 : 4)
+             && relocatingDestination(s, p, room, at, 2, to == IecKind::Int ? 2 : 4);
     } else if (w >= 0x003C && w <= 0x003F) {
         const bool multiply = w < 0x003E;
         s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)

@@ -50,6 +50,7 @@ struct PredecodedStep
         MultiplyDouble,
         DivideDouble,
         LoadAddress,    // LEA of a D/SD word, a 16-bit or D/SD offset, into a D/SD pair
+        ConvertInteger, // ANYTO from INT or DINT (`mode`) to INT, DINT or REAL (operand[1])
     };
 
     Shape shape = Decode;

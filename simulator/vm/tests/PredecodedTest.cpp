@@ -175,6 +175,18 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                  w({LEA}), D(0), op(OperandKind::DataWord, 0xFFFE), D(6), w({LEA}), k(1), k(2), D(8),
                                  w({LEA}), D(0), k32(70000), D(10), w({LEA}), SD(520), k(0), D(14),
                                  w({LDI, SM(0), LEA}), D(0), k(1), D(12), w({END})});
+    // ANYTO from INT and DINT; the other kinds are left to the run-time decode.
+    constexpr quint16 ANYTO = CodeWord::AnyTo;
+    constexpr int INT = IecKind::Int, DINT = IecKind::Dint, REAL = IecKind::Real;
+    expectBothPathsAgree("integer conversions",
+                         Program{w({LD, SM(0), ANYTO}), k(INT), k(REAL), D(0), D(2), w({ANYTO}), k(INT), k(DINT),
+                                 SD(510), SD(512), w({ANYTO}), k(DINT), k(REAL), D(4), D(6), w({ANYTO}), k(DINT),
+                                 k(INT), k32(70000), D(8), w({ANYTO}), k(INT), k(INT), k(-5), D(9), w({ANYTO}),
+                                 k(DINT), k(DINT), D(10), D(7999), w({ANYTO}), k(DINT), k(REAL), D(12), SD(kLastSd),
+                                 w({ANYTO}), k(INT), k(REAL), op(OperandKind::DataWord, 0xFFFE), D(14), w({ANYTO}),
+                                 k(REAL), k(INT), D(16), D(18), w({ANYTO}), k(INT), k(IecKind::Bool), D(20),
+                                 B(M(30)), w({ANYTO}), k(IecKind::Time), k(REAL), D(22), D(24),
+                                 w({LDI, SM(0), ANYTO}), k(INT), k(DINT), D(0), D(26), w({END})});
     host.protectedBits.clear();
     host.protectedWords.clear();
 
