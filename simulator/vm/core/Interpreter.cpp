@@ -335,6 +335,25 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             storeResult(ctx, s, d, to == IecKind::Real ? vmBitsOf(float(v)) : quint32(v));
         return s.words;
     }
+    case Step::TypedArithmetic:
+        if (!(acc & 1))
+            return s.words;
+        // Modulo the type's width the sum and product of the inputs' bits
+        // are those of the handler's unsigned 64-bit accumulation.
+        if (s.mode & 1) {
+            quint32 a = 0, b = 0;
+            quint8 *d = relocatedDestination(ctx, memory, s, 4, 1);
+            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+                return 0;
+            storeResult(ctx, s, d, quint32(s.mode & 2 ? a * b : a + b));
+        } else {
+            quint16 a = 0, b = 0;
+            quint8 *d = relocatedDestination(ctx, memory, s, 2, 0);
+            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+                return 0;
+            storeResult(ctx, s, d, quint16(s.mode & 2 ? quint32(a) * b : quint32(a) + b));
+        }
+        return s.words;
     case Step::MultiplyWord:
         return !(acc & 1) || multiplyOrDivide<qint16, true>(ctx, memory, s) ? s.words : 0;
     case Step::DivideWord:

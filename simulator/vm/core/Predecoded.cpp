@@ -207,8 +207,9 @@ bool isCompareToBit(quint16 w)
 }
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
-// comparison contacts, LEA, integer ANYTO and the gated multiply and
-// divide; false when an operand is left to the run-time decode.
+// comparison contacts, LEA, integer ANYTO, the gated multiply and divide,
+// and the typed two-input ADD and MUL; false when an operand is left to the
+// run-time decode.
 bool decodeRelocating(Step &s, const quint16 *p, int room)
 {
     const quint16 w = p[0];
@@ -259,6 +260,17 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
              && (to == IecKind::Int || to == IecKind::Dint || to == IecKind::Real)
              && relocatingOperand(s, p, room, at, 0, from == IecKind::Dint, from == IecKind::Int ? 2 : 4)
              && relocatingDestination(s, p, room, at, 2, to == IecKind::Int ? 2 : 4);
+    } else if (w == 0x9143 || w == 0x9144 || w == 0x9151 || w == 0x9152) {
+        // The typed functions of the ST compiler: an input count, then the
+        // inputs and OUT; only two inputs take this shape.
+        const bool dword = w == 0x9144 || w == 0x9152;
+        s.shape = Step::TypedArithmetic;
+        s.mode = quint8((dword ? 1 : 0) | (w >= 0x9151 ? 2 : 0));
+        at = 3;
+        const int width = dword ? 4 : 2;
+        ok = room >= 3 && operandKind(p[1], p[2]) == OperandKind::Const16 && operandValue(p[1], p[2]) == 2
+             && relocatingOperand(s, p, room, at, 0, dword, width) && relocatingOperand(s, p, room, at, 1, dword, width)
+             && relocatingDestination(s, p, room, at, 2, width);
     } else if (w >= 0x003C && w <= 0x003F) {
         const bool multiply = w < 0x003E;
         s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)

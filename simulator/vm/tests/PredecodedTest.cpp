@@ -187,6 +187,17 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                  k(REAL), k(INT), D(16), D(18), w({ANYTO}), k(INT), k(IecKind::Bool), D(20),
                                  B(M(30)), w({ANYTO}), k(IecKind::Time), k(REAL), D(22), D(24),
                                  w({LDI, SM(0), ANYTO}), k(INT), k(DINT), D(0), D(26), w({END})});
+    // The typed ADD and MUL of WORD and DWORD: two inputs, and three left to
+    // the run-time decode.
+    for (quint16 code : {0x9143, 0x9144, 0x9151, 0x9152}) {
+        const bool dword = code == 0x9144 || code == 0x9152;
+        expectBothPathsAgree("typed arithmetic " + std::to_string(code),
+                             Program{w({LD, SM(0), code}), k(2), D(0), dword ? k32(70000) : k(3), D(2), w({code}), k(2),
+                                     SD(510), D(6), SD(512), w({code}), k(2), k(-1), k(-1), D(8), w({code}), k(2),
+                                     D(10), D(12), D(7999), w({code}), k(2), D(0), D(2), SD(kLastSd), w({code}), k(3),
+                                     D(0), D(2), D(4), D(14), w({code}), k(2), op(OperandKind::DataWord, 0xFFFE), k(1),
+                                     D(16), w({LDI, SM(0), code}), k(2), D(0), D(2), D(18), w({END})});
+    }
     host.protectedBits.clear();
     host.protectedWords.clear();
 
