@@ -449,24 +449,43 @@ void addStBlocks(ProjectMag &project)
         addUserBlock(project, QString::fromUtf8(block.name), 3, block.variables);
 }
 
-// The main program and the block bodies compiled, resolved and assembled as
-// the project build does; empty with the first error in `error`.
-QByteArray compileStProgram(QString *error)
+// The same kind of work written over devices only, as small programs often
+// are: no blocks, every variable a global on D/M/X.
+const char *const kStDevicesMain =
+    "count := count + 1;\n"
+    "IF count > 100 THEN\n  count := 0;\nEND_IF;\n"
+    "total := 0;\n"
+    "FOR i := 0 TO 15 DO\n  stepNo := count * 3 + i;\n  total := total + INT_TO_DINT(stepNo);\n"
+    "  IF stepNo > 200 THEN\n    mode := mode + 1;\n  END_IF;\nEND_FOR;\n"
+    "level := INT_TO_REAL(count) * 0.5;\n"
+    "CASE mode OF\n  0: speed := 1.0;\n  1: speed := 2.0;\nELSE\n  mode := 0;\nEND_CASE;\n"
+    "done := total > 1000 AND start;\n";
+
+const char *const kStDevicesProgCfg = "<?xml version=\"1.0\"?>\n<ProgCfg>\n  <Config/>\n  <MAIN/>\n</ProgCfg>\n";
+
+// The main program, with the block bodies when `withBlocks`, compiled,
+// resolved and assembled as the project build does; empty with the first
+// error in `error`.
+QByteArray compileStProgram(const char *mainCode, bool withBlocks, QString *error)
 {
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
     StCompile main(QString::fromUtf8(kStGlobals), plc.get());
-    addStBlocks(main.project);
-    main.instances = {instanceRecord("r1", "Ramp", true, 1, 1), instanceRecord("r2", "Ramp", true, 2, 1),
-                      instanceRecord("seq", "Sequencer", true, 3, 2), instanceRecord("st1", "Stats", true, 4, 3),
-                      instanceRecord("t1", "TON", true, 5)};
+    if (withBlocks) {
+        addStBlocks(main.project);
+        main.instances = {instanceRecord("r1", "Ramp", true, 1, 1), instanceRecord("r2", "Ramp", true, 2, 1),
+                          instanceRecord("seq", "Sequencer", true, 3, 2), instanceRecord("st1", "Stats", true, 4, 3),
+                          instanceRecord("t1", "TON", true, 5)};
+    }
     plc->resetTempAllocation();
-    if (!main.compile(QString::fromUtf8(kStMain))) {
+    if (!main.compile(QString::fromUtf8(mainCode))) {
         *error = main.errors.join('\n');
         return QByteArray();
     }
     QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND")};
     int fb = 0;
     for (const StBlock &block : kStBlocks) {
+        if (!withBlocks)
+            break;
         const QString name = QString::fromUtf8(block.name);
         StCompile body(QString::fromUtf8(block.declarations), plc.get(), 3, QStringLiteral("PLC1/Blocks/") + name);
         addStBlocks(body.project);
@@ -522,11 +541,11 @@ private:
 // The ST program loaded through the firmware (configuration first, code
 // after it, as after a download) and scanned with the clock moving 1 ms a
 // scan, so that the timers run.
-void BM_ScanStCompiled(benchmark::State &state)
+void runStProgram(benchmark::State &state, const char *mainCode, bool withBlocks)
 {
     StCompile::loadCatalogue();
     QString error;
-    const QByteArray code = compileStProgram(&error);
+    const QByteArray code = compileStProgram(mainCode, withBlocks, &error);
     if (code.isEmpty()) {
         state.SkipWithError(qPrintable("the ST program does not compile: " + error));
         StCompile::clearCatalogue();
@@ -541,7 +560,7 @@ void BM_ScanStCompiled(benchmark::State &state)
     {
         VmContext ctx(*instance, &host);
         ctx.predecode = state.range(0) != 0;
-        storeDeviceFile(root, "ProgCfg", QByteArray(kStProgCfg));
+        storeDeviceFile(root, "ProgCfg", QByteArray(withBlocks ? kStProgCfg : kStDevicesProgCfg));
         storeDeviceFile(root, "APP", code);
         ConfigLoader loader(&ctx);
         if (!loader.parsingProgramConfig() || !reloadProgram(ctx)) {
@@ -601,6 +620,16 @@ void BM_ScanStCompiled(benchmark::State &state)
     StCompile::clearCatalogue();
 }
 
+void BM_ScanStCompiled(benchmark::State &state)
+{
+    runStProgram(state, kStMain, true);
+}
+
+void BM_ScanStOnDevices(benchmark::State &state)
+{
+    runStProgram(state, kStDevicesMain, false);
+}
+
 } // namespace
 
 // Argument 1: the program decoded once when set; 0: every word decoded as it runs.
@@ -608,4 +637,5 @@ BENCHMARK(BM_ScanContactsAndCoils)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanArithmeticAndMoves)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanMultiplyDivideAndDoubleCompares)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanStOnDevices)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);
