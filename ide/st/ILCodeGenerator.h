@@ -74,6 +74,11 @@ public:
     // result is false when the compile has failed.
     bool compileTree(antlr4::tree::ParseTree *root);
 
+    // The visit goes straight to the visit function of a node's rule, and the children's results
+    // are not aggregated (the last child's result stands, as in the base visitor).
+    antlrcpp::Any visit(antlr4::tree::ParseTree *tree) override;
+    antlrcpp::Any visitChildren(antlr4::tree::ParseTree *node) override;
+
     // Results, after the visit.
     QString ilText() const;
     std::map<int, std::vector<int>> lineMap() const { return ilLineMap; }

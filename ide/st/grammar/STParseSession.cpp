@@ -1,5 +1,7 @@
 #include "STParseSession.h"
 
+#include "StScanner.h"
+
 #include <vector>
 
 namespace {
@@ -94,11 +96,14 @@ public:
 STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener)
 {
     const QByteArray utf8 = text.toUtf8();
-    m_input = std::make_unique<antlr4::ANTLRInputStream>(std::string(utf8.constData(), size_t(utf8.size())));
-    m_lexer = std::make_unique<STLexer>(m_input.get());
-    m_lexer->removeErrorListeners();
+    const std::string characters(utf8.constData(), size_t(utf8.size()));
+    m_input = std::make_unique<antlr4::ANTLRInputStream>(characters);
+    auto lexer = std::make_unique<ScannedLexer>(m_input.get());
+    lexer->removeErrorListeners();
     if (listener)
-        m_lexer->addErrorListener(listener);
+        lexer->addErrorListener(listener);
+    lexer->scan(characters);
+    m_lexer = std::move(lexer);
     m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
     m_tokens->fill();
 

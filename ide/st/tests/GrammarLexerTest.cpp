@@ -1,9 +1,14 @@
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
+#include <st/grammar/StScanner.h>
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -144,3 +149,109 @@ TEST(LexerErrors, StrayCharactersReachTheCallersListener)
 }
 
 } // namespace
+
+namespace {
+
+// Every token field the parser, its error messages and the generator read, one line a token.
+std::vector<std::string> tokenLines(antlr4::CommonTokenStream &stream)
+{
+    stream.fill();
+    std::vector<std::string> lines;
+    for (antlr4::Token *t : stream.getTokens()) {
+        lines.push_back(std::to_string(t->getType()) + " ch" + std::to_string(t->getChannel()) + " "
+                        + std::to_string(t->getStartIndex()) + "-" + std::to_string(t->getStopIndex()) + " "
+                        + std::to_string(t->getLine()) + ":" + std::to_string(t->getCharPositionInLine()) + " #"
+                        + std::to_string(t->getTokenIndex()) + " [" + t->getText() + "]");
+    }
+    return lines;
+}
+
+std::vector<std::string> generatedLexerTokens(const std::string &text)
+{
+    antlr4::ANTLRInputStream input(text);
+    STLexer lexer(&input);
+    lexer.removeErrorListeners();
+    antlr4::CommonTokenStream stream(&lexer);
+    return tokenLines(stream);
+}
+
+std::vector<std::string> scannedTokens(const std::string &text, bool *scanned)
+{
+    antlr4::ANTLRInputStream input(text);
+    ScannedLexer lexer(&input);
+    lexer.removeErrorListeners();
+    *scanned = lexer.scan(text);
+    antlr4::CommonTokenStream stream(&lexer);
+    return tokenLines(stream);
+}
+
+} // namespace
+
+// The quick scan takes everyday text and leaves the rest to the generated lexer; the tokens are
+// the generated lexer's either way.
+TEST(LexerQuickScan, GivesTheGeneratedLexersTokens)
+{
+    const struct {
+        const char *text;
+        bool scanned;
+    } cases[] = {
+        {"a := b + 1 * c;\nIF a >= 10 THEN b := b - 1; ELSIF a <> 5 THEN b := 0; END_IF;", true},
+        {"FOR i := 9 TO 0 BY -1 DO\r\n  k[i] := i ** 2 / 3 MOD 4;\r\nEND_FOR;", true},
+        {"CASE c OF 0..9: d := INT_TO_DINT(c); ELSE d := 0; END_CASE; r := 1.5 * 0.25;", true},
+        {"x := (a < b) OR (c <> 2) AND NOT y XOR TRUE; p^.m := q => r; s := 'it''s'; w := \"w\";", true},
+        {"skip1:\n\tGOTO skip1; // to the end\n(* a (* b *) c *) a.b[1, 2] := 0;\n", true},
+        {"1. 1.a 0..1 0X1F 1_000 REF = ref= _x9 ", true},
+        {"", true},
+        {"\n\n  \t", true},
+        {"t := T#5s;", false},
+        {"h := 16#FF;", false},
+        {"r := 1E3;", false},
+        {"r := 1.5e-3;", false},
+        {"r := 1.E5;", false},
+        {"r := .5;", false},
+        {"h := 0x1F;", false},
+        {"s := 'a$'b';", false},
+        {"s := 'open", false},
+        {"(* open", false},
+        {"x AT %D0", false},
+        {"a ? b", false},
+        {"p REF= q;", false},
+        {"s := '\xc3\xa9';", false},
+        {"a\fb", false},
+        {"x := INT#5;", false},
+    };
+    for (const auto &c : cases) {
+        bool scanned = false;
+        EXPECT_EQ(scannedTokens(c.text, &scanned), generatedLexerTokens(c.text)) << c.text;
+        EXPECT_EQ(scanned, c.scanned) << c.text;
+    }
+}
+
+// Random runs of token fragments, glued with and without space: the two lexers never differ.
+TEST(LexerQuickScan, AgreesWithTheGeneratedLexerOnRandomText)
+{
+    const char *const fragments[] = {
+        "a", "IF", "if", "End_If", "INT_TO_REAL", "int_to_real2", "TRUE", "REF", "ref", "T", "_", "x1", "E",
+        "e5", "0", "1", "12", "007", "1.5", "1.", ".", "..", ".5", "x", "0x", "1e", ":", "=", ":=", "<", ">",
+        "<>", "<=", ">=", "=>", "*", "**", "/", "//c", "(", ")", "(*", "*)", "[", "]", "^", "+", "-", ";", ",",
+        "'s'", "'", "\"w\"", "\"", "$", "#", "%", "%D1", "?", "\n", "\r\n", "\t", " ",
+    };
+    const char *const glue[] = {"", " ", "\n", "\r\n", "\t"};
+    std::mt19937 random(17);
+    int scannedCount = 0;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int count = 1 + int(random() % 12);
+        for (int k = 0; k < count; ++k) {
+            text += fragments[random() % (sizeof fragments / sizeof *fragments)];
+            text += glue[random() % (sizeof glue / sizeof *glue)];
+        }
+        bool scanned = false;
+        const std::vector<std::string> quick = scannedTokens(text, &scanned);
+        ASSERT_EQ(quick, generatedLexerTokens(text)) << "text: [" << text << "]";
+        scannedCount += scanned ? 1 : 0;
+    }
+    // Both paths ran often.
+    EXPECT_GT(scannedCount, 300);
+    EXPECT_LT(scannedCount, 2700);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "STLexer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The compiler's lexer with a quick path: a plain ASCII text made only of the everyday tokens
+// (words, decimal numbers, operators and punctuation, strings without escapes, comments) is cut
+// into tokens by a direct scan; what the grammar's lexer would decide from further characters
+// (anything with '#', '%' or '$', exponents, hexadecimal forms, a leading dot before a digit,
+// unfinished strings or comments, characters no rule takes, non-ASCII text) sends the whole text
+// to the generated lexer instead. Either way the token stream sees the same tokens: type,
+// channel, text, indexes, line and column; a word's type is the generated lexer's own answer for
+// that word, asked once per word and thread.
+class ScannedLexer : public STLexer
+{
+public:
+    explicit ScannedLexer(antlr4::CharStream *input);
+
+    // Cuts text (the input's own characters) into tokens; false leaves everything to the
+    // generated lexer.
+    bool scan(const std::string &text);
+    bool scanned() const { return m_scanned; }
+
+    std::unique_ptr<antlr4::Token> nextToken() override;
+
+private:
+    std::vector<std::unique_ptr<antlr4::Token>> m_tokens;
+    size_t m_next = 0;
+    bool m_scanned = false;
+};

@@ -1,0 +1,84 @@
+#include "StTree.h"
+
+#include <InterpreterRuleContext.h>
+#include <Token.h>
+
+#include <typeinfo>
+#include <unordered_map>
+
+namespace sttree {
+
+namespace {
+
+// Neither a parser's rule context nor a terminal.
+constexpr std::ptrdiff_t kOther = -2;
+
+// What a node type is, found with dynamic casts the first time a thread meets the type. An
+// interpreter's context carries its rule per object and is never kept.
+std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
+{
+    thread_local std::unordered_map<const std::type_info *, std::ptrdiff_t> kinds;
+    const std::type_info *type = &typeid(*node);
+    const auto known = kinds.find(type);
+    if (known != kinds.end())
+        return known->second;
+    std::ptrdiff_t kind = kOther;
+    if (auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node))
+        kind = std::ptrdiff_t(rule->getRuleIndex());
+    else if (dynamic_cast<antlr4::tree::TerminalNode *>(node))
+        kind = kNotARule;
+    if (!dynamic_cast<antlr4::InterpreterRuleContext *>(node))
+        kinds.emplace(type, kind);
+    return kind;
+}
+
+} // namespace
+
+std::ptrdiff_t ruleIndex(antlr4::tree::ParseTree *node)
+{
+    const std::ptrdiff_t kind = node ? classify(node) : kNotARule;
+    return kind == kOther ? kNotARule : kind;
+}
+
+antlr4::ParserRuleContext *ruleChild(antlr4::ParserRuleContext *ctx, std::size_t rule, std::size_t i)
+{
+    std::size_t seen = 0;
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (classify(child) == std::ptrdiff_t(rule) && seen++ == i)
+            return static_cast<antlr4::ParserRuleContext *>(child);
+    }
+    return nullptr;
+}
+
+antlr4::tree::TerminalNode *tokenChild(antlr4::ParserRuleContext *ctx, std::size_t type, std::size_t i)
+{
+    std::size_t seen = 0;
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (classify(child) != kNotARule)
+            continue;
+        auto *terminal = static_cast<antlr4::tree::TerminalNode *>(child);
+        if (terminal->getSymbol()->getType() == type && seen++ == i)
+            return terminal;
+    }
+    return nullptr;
+}
+
+std::vector<antlr4::tree::TerminalNode *> tokenChildren(antlr4::ParserRuleContext *ctx, std::size_t type)
+{
+    std::vector<antlr4::tree::TerminalNode *> found;
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (classify(child) != kNotARule)
+            continue;
+        auto *terminal = static_cast<antlr4::tree::TerminalNode *>(child);
+        if (terminal->getSymbol()->getType() == type)
+            found.push_back(terminal);
+    }
+    return found;
+}
+
+antlr4::tree::TerminalNode *asTerminal(antlr4::tree::ParseTree *node)
+{
+    return node && classify(node) == kNotARule ? static_cast<antlr4::tree::TerminalNode *>(node) : nullptr;
+}
+
+} // namespace sttree

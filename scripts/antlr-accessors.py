@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Rewrites the child accessors of a parser the ANTLR tool generated for C++.
+
+The runtime's accessors find a child with two dynamic casts per child they pass; a compile
+calls them for nearly every node. The rewritten ones ask sttree (ide/st/grammar/StTree.h),
+which knows the kind of each node type after meeting it once, and return the same children.
+
+usage: antlr-accessors.py <Parser.cpp> <parser class>
+"""
+import re
+import sys
+
+
+def rule_name(context):
+    # STParser::PowerExprContext -> RulePowerExpr
+    base = context[:-len("Context")]
+    return "Rule" + base[0].upper() + base[1:]
+
+
+def main():
+    path, parser = sys.argv[1], sys.argv[2]
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    one = re.compile(r"return getRuleContext<%s::(\w+Context)>\((\w+)\);" % parser)
+    many = re.compile(r"return getRuleContexts<%s::(\w+Context)>\(\);" % parser)
+    token = re.compile(r"return getToken\((%s::\w+), (\w+)\);" % parser)
+    tokens = re.compile(r"return getTokens\((%s::\w+)\);" % parser)
+    text, n1 = one.subn(
+        lambda m: "return sttree::ruleChild<%s::%s>(this, %s::%s, %s);"
+        % (parser, m.group(1), parser, rule_name(m.group(1)), m.group(2)), text)
+    text, n2 = many.subn(
+        lambda m: "return sttree::ruleChildren<%s::%s>(this, %s::%s);"
+        % (parser, m.group(1), parser, rule_name(m.group(1))), text)
+    text, n3 = token.subn(lambda m: "return sttree::tokenChild(this, %s, %s);" % (m.group(1), m.group(2)), text)
+    text, n4 = tokens.subn(lambda m: "return sttree::tokenChildren(this, %s);" % m.group(1), text)
+    leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
+    if not (n1 and n3) or leftover:
+        sys.exit("%s: accessors not in the expected form (%d left)" % (path, len(leftover)))
+    anchor = '#include "%s.h"\n' % parser
+    if anchor not in text:
+        sys.exit("%s: no include of %s.h" % (path, parser))
+    text = text.replace(anchor, anchor + "#include <st/grammar/StTree.h>\n", 1)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
