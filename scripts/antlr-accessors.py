@@ -4,6 +4,8 @@
 The runtime's accessors find a child with two dynamic casts per child they pass; a compile
 calls them for nearly every node. The rewritten ones ask sttree (ide/st/grammar/StTree.h),
 which knows the kind of each node type after meeting it once, and return the same children.
+The rules' own code asks for the parser's simulator with a dynamic cast at every prediction;
+a parser's interpreter is always a parser simulator, so a static cast gives the same one.
 
 usage: antlr-accessors.py <Parser.cpp> <parser class>
 """
@@ -33,8 +35,10 @@ def main():
         % (parser, m.group(1), parser, rule_name(m.group(1))), text)
     text, n3 = token.subn(lambda m: "return sttree::tokenChild(this, %s, %s);" % (m.group(1), m.group(2)), text)
     text, n4 = tokens.subn(lambda m: "return sttree::tokenChildren(this, %s);" % m.group(1), text)
+    text, n5 = re.subn(r"getInterpreter<atn::ParserATNSimulator>\(\)",
+                       "static_cast<atn::ParserATNSimulator *>(_interpreter)", text)
     leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
-    if not (n1 and n3) or leftover:
+    if not (n1 and n3 and n5) or leftover:
         sys.exit("%s: accessors not in the expected form (%d left)" % (path, len(leftover)))
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:

@@ -9,6 +9,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
+#include <st/grammar/StTree.h>
 
 #include <cmath>
 
@@ -109,9 +110,9 @@ PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
     return PLC_VAR_PTR(view);
 }
 
-bool isOperatorRule(const antlr4::ParserRuleContext *rule)
+bool isOperatorRule(std::ptrdiff_t rule)
 {
-    switch (rule->getRuleIndex()) {
+    switch (rule) {
     case STParser::RuleExpression:
     case STParser::RuleLogicalAndExpr:
     case STParser::RuleEqualityExpr:
@@ -252,9 +253,8 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
 {
     std::vector<antlr4::ParserRuleContext *> chain;
     antlr4::tree::ParseTree *node = ctx;
-    while (auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node)) {
-        if (!isOperatorRule(rule))
-            break;
+    while (isOperatorRule(sttree::ruleIndex(node))) {
+        auto *rule = static_cast<antlr4::ParserRuleContext *>(node);
         if (rule->children.empty()) {
             node = nullptr;
         } else if (rule->children.size() == 3) {
@@ -328,7 +328,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     const PLC_VAR_PTR right = resultVariable(rightResult, stLine);
     if (!left || !right)
         return makeValueResult(nullptr);
-    auto *opToken = dynamic_cast<antlr4::tree::TerminalNode *>(ctx->children[1]);
+    antlr4::tree::TerminalNode *opToken = sttree::asTerminal(ctx->children[1]);
     const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
     if (isKind(left, PLC_TypeKind::Time) && isKind(right, PLC_TypeKind::Time)
         && (isComparison(op) || op == STParser::PLUS || op == STParser::MINUS))

@@ -83,6 +83,54 @@ bool closesChain(size_t type, size_t previous)
     }
 }
 
+// SLL prediction that follows the decision's DFA straight to its answer where the DFA already
+// knows the way; the first step it has not seen, a state with predicates and the end of input go
+// to the runtime's prediction, which starts the decision afresh. A known path answers what the
+// runtime's walk of the same states answers, without its per-call bookkeeping.
+class SllPredictor : public antlr4::atn::ParserATNSimulator
+{
+public:
+    using ParserATNSimulator::ParserATNSimulator;
+
+    size_t adaptivePredict(antlr4::TokenStream *input, size_t decision, antlr4::ParserRuleContext *outer) override
+    {
+        if (getPredictionMode() == antlr4::atn::PredictionMode::SLL) {
+            antlr4::dfa::DFA &dfa = decisionToDFA[decision];
+            antlr4::dfa::DFAState *state =
+                dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(parser->getPrecedence()) : dfa.s0;
+            for (ssize_t k = 1; state; ++k) {
+                const size_t t = input->LA(k);
+                if (t == antlr4::Token::EOF)
+                    break;
+                state = getExistingTargetState(state, t);
+                if (!state || state == ERROR.get())
+                    break;
+                if (state->isAcceptState) {
+                    if (state->predicates.empty())
+                        return state->prediction;
+                    break;
+                }
+            }
+        }
+        return ParserATNSimulator::adaptivePredict(input, decision, outer);
+    }
+};
+
+// The parser of a session: a rule context joins its parent without the runtime's dynamic cast,
+// since the parent of a context the parser made is always one of its rule contexts.
+class SessionParser : public STParser
+{
+public:
+    using STParser::STParser;
+
+protected:
+    void addContextToParseTree() override
+    {
+        if (_ctx->parent)
+            static_cast<antlr4::ParserRuleContext *>(_ctx->parent)->addChild(_ctx);
+    }
+};
+
 // Gives up at the first syntax error without reporting or counting it; the full parse that
 // follows reports it.
 class SilentBail : public antlr4::BailErrorStrategy
@@ -122,7 +170,12 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
         m_tokens->fill();
     }
 
-    m_parser = std::make_unique<STParser>(m_tokens.get());
+    m_parser = std::make_unique<SessionParser>(m_tokens.get());
+    // The parser deletes the interpreter it replaces and the one it holds at the end; the DFA and
+    // the context cache stay the grammar's shared ones.
+    auto *generated = m_parser->getInterpreter<antlr4::atn::ParserATNSimulator>();
+    m_parser->setInterpreter(new SllPredictor(m_parser.get(), generated->atn, generated->decisionToDFA,
+                                              generated->getSharedContextCache()));
     m_parser->removeErrorListeners();
     if (listener)
         m_parser->addErrorListener(listener);

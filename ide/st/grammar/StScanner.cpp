@@ -186,3 +186,13 @@ std::unique_ptr<antlr4::Token> ScannedLexer::nextToken()
         return std::move(m_tokens[m_next++]);
     return STLexer::nextToken();
 }
+
+size_t ScannedLexer::getLine() const
+{
+    return static_cast<antlr4::atn::LexerATNSimulator *>(_interpreter)->getLine();
+}
+
+size_t ScannedLexer::getCharPositionInLine()
+{
+    return static_cast<antlr4::atn::LexerATNSimulator *>(_interpreter)->getCharPositionInLine();
+}

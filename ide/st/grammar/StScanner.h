@@ -25,6 +25,10 @@ public:
     bool scanned() const { return m_scanned; }
 
     std::unique_ptr<antlr4::Token> nextToken() override;
+    // Every token made asks its source for the position; the generated lexer's simulator answers,
+    // reached without a dynamic cast.
+    size_t getLine() const override;
+    size_t getCharPositionInLine() override;
 
 private:
     std::vector<std::unique_ptr<antlr4::Token>> m_tokens;
