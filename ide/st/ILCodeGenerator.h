@@ -179,7 +179,8 @@ public:
 
     // Variable access and address code.
     PLC_VAR_PTR resolveVariable(STParser::VariableContext *ctx);
-    bool refuseForbiddenTarget(const PLC_VAR_PTR &destination, const QString &targetText, int stLine);
+    // The target's text is read only for the error.
+    bool refuseForbiddenTarget(const PLC_VAR_PTR &destination, antlr4::tree::ParseTree *target, int stLine);
     bool resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);

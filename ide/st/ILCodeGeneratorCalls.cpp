@@ -68,7 +68,7 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
             value = resolveVariable(argument->variable());
             if (!value) {
                 reportError(kError, tr("Variable resolution failed"), stLine);
-            } else if (refuseForbiddenTarget(value, QString::fromStdString(argument->variable()->getText()), stLine)) {
+            } else if (refuseForbiddenTarget(value, argument->variable(), stLine)) {
                 releaseTemps();
                 return false;
             }

@@ -132,7 +132,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
     const PLC_VAR_PTR destination = resolveVariable(ctx->variable());
-    if (!destination || refuseForbiddenTarget(destination, QString::fromStdString(ctx->variable()->getText()), line))
+    if (!destination || refuseForbiddenTarget(destination, ctx->variable(), line))
         return done;
     if (ctx->REF_ASSIGN()) {
         assignReference(destination, expression, line);
@@ -209,15 +209,17 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
 
 // A constant and an output of a block instance written from outside would compile to a store the
 // program never sees (the constant is a literal operand; the block overwrites its output).
-bool ILCodeGenerator::refuseForbiddenTarget(const PLC_VAR_PTR &destination, const QString &targetText, int stLine)
+bool ILCodeGenerator::refuseForbiddenTarget(const PLC_VAR_PTR &destination, antlr4::tree::ParseTree *target,
+                                            int stLine)
 {
+    auto targetText = [target] { return QString::fromStdString(target->getText()); };
     if (destination->kind() == PLC_VarKind::Constant) {
-        reportError(kError, tr("Assignment to the constant %1 is not allowed").arg(targetText), stLine);
+        reportError(kError, tr("Assignment to the constant %1 is not allowed").arg(targetText()), stLine);
         return true;
     }
     if (resolvedMemberKind == PLC_VarKind::Output) {
         reportError(kError,
-                    tr("Output %1 of a function block instance cannot be assigned outside the block").arg(targetText),
+                    tr("Output %1 of a function block instance cannot be assigned outside the block").arg(targetText()),
                     stLine);
         return true;
     }
@@ -655,7 +657,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         return done;
     const PLC_VAR_PTR control = resolveVariable(ctx->variable());
     if (!control || !ctx->expression(0) || !ctx->expression(1)
-        || refuseForbiddenTarget(control, QString::fromStdString(ctx->variable()->getText()), line))
+        || refuseForbiddenTarget(control, ctx->variable(), line))
         return done;
     const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
     PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));

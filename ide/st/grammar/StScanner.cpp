@@ -102,7 +102,9 @@ bool ScannedLexer::scan(const std::string &text)
         }
     };
     auto emitToken = [&](size_t type, size_t channel, size_t end) {
-        tokens.push_back(_factory->create({this, _input}, type, "", channel, i, end - 1, line, column));
+        // The text goes with the token: reading it back from the input converts it every time.
+        tokens.push_back(
+            _factory->create({this, _input}, type, text.substr(i, end - i), channel, i, end - 1, line, column));
         advance(end);
     };
     for (const char c : text) {
