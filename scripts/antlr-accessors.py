@@ -6,6 +6,8 @@ calls them for nearly every node. The rewritten ones ask sttree (ide/st/grammar/
 which knows the kind of each node type after meeting it once, and return the same children.
 The rules' own code asks for the parser's simulator with a dynamic cast at every prediction;
 a parser's interpreter is always a parser simulator, so a static cast gives the same one.
+Each rule leaves through antlrcpp::finally, which wraps its lambda in std::function twice;
+sttree::onExit runs the same lambda at the same moment, held by value.
 
 usage: antlr-accessors.py <Parser.cpp> <parser class>
 """
@@ -37,8 +39,9 @@ def main():
     text, n4 = tokens.subn(lambda m: "return sttree::tokenChildren(this, %s);" % m.group(1), text)
     text, n5 = re.subn(r"getInterpreter<atn::ParserATNSimulator>\(\)",
                        "static_cast<atn::ParserATNSimulator *>(_interpreter)", text)
+    text, n6 = re.subn(r"auto onExit = finally\(\[=\] \{", "auto onExit = sttree::onExit([=] {", text)
     leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
-    if not (n1 and n3 and n5) or leftover:
+    if not (n1 and n3 and n5 and n6) or leftover or "finally(" in text:
         sys.exit("%s: accessors not in the expected form (%d left)" % (path, len(leftover)))
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:

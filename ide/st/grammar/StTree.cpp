@@ -3,6 +3,7 @@
 #include <InterpreterRuleContext.h>
 #include <Token.h>
 
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -17,11 +18,22 @@ constexpr std::ptrdiff_t kOther = -2;
 // interpreter's context carries its rule per object and is never kept.
 std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
 {
+    struct Slot {
+        const std::type_info *type = nullptr;
+        std::ptrdiff_t kind = kOther;
+    };
+    // A few slots in front of the map: a walk meets the same few dozen types over and over.
+    thread_local Slot recent[64];
     thread_local std::unordered_map<const std::type_info *, std::ptrdiff_t> kinds;
     const std::type_info *type = &typeid(*node);
+    Slot &slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type)
+        return slot.kind;
     const auto known = kinds.find(type);
-    if (known != kinds.end())
+    if (known != kinds.end()) {
+        slot = {type, known->second};
         return known->second;
+    }
     std::ptrdiff_t kind = kOther;
     if (auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node))
         kind = std::ptrdiff_t(rule->getRuleIndex());

@@ -4,6 +4,7 @@
 #include <tree/TerminalNode.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // Questions about parse tree nodes that the generated accessors answer with two dynamic casts
@@ -46,5 +47,25 @@ std::vector<antlr4::tree::TerminalNode *> tokenChildren(antlr4::ParserRuleContex
 
 // A terminal or error node as such; null for a rule context.
 antlr4::tree::TerminalNode *asTerminal(antlr4::tree::ParseTree *node);
+
+// Runs f when it goes out of scope, as antlrcpp::finally does, without wrapping f in std::function.
+template <typename F>
+class OnExit
+{
+public:
+    explicit OnExit(F f) : m_f(std::move(f)) {}
+    ~OnExit() { m_f(); }
+    OnExit(const OnExit &) = delete;
+    OnExit &operator=(const OnExit &) = delete;
+
+private:
+    F m_f;
+};
+
+template <typename F>
+OnExit<F> onExit(F f)
+{
+    return OnExit<F>(std::move(f));
+}
 
 } // namespace sttree
