@@ -2,6 +2,7 @@
 
 #include "StScanner.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -102,7 +103,7 @@ public:
                 const size_t t = input->LA(k);
                 if (t == antlr4::Token::EOF)
                     break;
-                state = getExistingTargetState(state, t);
+                state = knownTarget(state, t);
                 if (!state || state == ERROR.get())
                     break;
                 if (state->isAcceptState) {
@@ -113,6 +114,27 @@ public:
             }
         }
         return ParserATNSimulator::adaptivePredict(input, decision, outer);
+    }
+
+private:
+    // The DFA's edge for t, from a small per-thread table in front of the DFA's locked map. The
+    // grammar's DFA lives as long as the program (nothing clears it) and an edge, once made,
+    // always leads to the same state, so a remembered edge stays right.
+    antlr4::dfa::DFAState *knownTarget(antlr4::dfa::DFAState *from, size_t t)
+    {
+        struct Edge {
+            antlr4::dfa::DFAState *from = nullptr;
+            size_t t = 0;
+            antlr4::dfa::DFAState *to = nullptr;
+        };
+        thread_local Edge edges[1024];
+        Edge &edge = edges[((reinterpret_cast<std::uintptr_t>(from) >> 4) ^ (t * 0x9E37u)) & 1023u];
+        if (edge.from == from && edge.t == t)
+            return edge.to;
+        antlr4::dfa::DFAState *to = getExistingTargetState(from, t);
+        if (to)
+            edge = {from, t, to};
+        return to;
     }
 };
 
