@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Rewrites the child accessors of a parser the ANTLR tool generated for C++.
+"""Tunes the C++ parser the ANTLR tool generated, keeping what every rule does and returns.
 
 The runtime's accessors find a child with two dynamic casts per child they pass; a compile
 calls them for nearly every node. The rewritten ones ask sttree (ide/st/grammar/StTree.h),
@@ -8,8 +8,11 @@ The rules' own code asks for the parser's simulator with a dynamic cast at every
 a parser's interpreter is always a parser simulator, so a static cast gives the same one.
 Each rule leaves through antlrcpp::finally, which wraps its lambda in std::function twice;
 sttree::onExit runs the same lambda at the same moment, held by value.
+A context's children vector grows from one place to two and four as the rule adds them; room
+for three from the start takes the same smallest heap block as room for one and saves the
+moves for the usual two or three children.
 
-usage: antlr-accessors.py <Parser.cpp> <parser class>
+usage: tune-antlr-parser.py <Parser.cpp> <parser class>
 """
 import re
 import sys
@@ -40,8 +43,10 @@ def main():
     text, n5 = re.subn(r"getInterpreter<atn::ParserATNSimulator>\(\)",
                        "static_cast<atn::ParserATNSimulator *>(_interpreter)", text)
     text, n6 = re.subn(r"auto onExit = finally\(\[=\] \{", "auto onExit = sttree::onExit([=] {", text)
+    text, n7 = re.subn(r"(  : ParserRuleContext\(parent, invokingState\) \{\n)\}",
+                       "\\1  children.reserve(3);\n}", text)
     leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
-    if not (n1 and n3 and n5 and n6) or leftover or "finally(" in text:
+    if not (n1 and n3 and n5 and n6 and n7) or leftover or "finally(" in text:
         sys.exit("%s: accessors not in the expected form (%d left)" % (path, len(leftover)))
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:
