@@ -8,6 +8,7 @@
 #include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
+#include <st/grammar/StTree.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <ladder/userFunInfo.h>
 #include <frames/userfunbase.h>
@@ -55,7 +56,7 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
     QString pathText;
     bool first = true;
     for (antlr4::tree::ParseTree *child : ctx->children) {
-        if (auto *terminal = dynamic_cast<antlr4::tree::TerminalNode *>(child)) {
+        if (antlr4::tree::TerminalNode *terminal = sttree::asTerminal(child)) {
             antlr4::Token *token = terminal->getSymbol();
             const QString text = QString::fromStdString(token->getText());
             const bool dereference = token->getType() == STParser::DEREF || text == QLatin1String("^");
@@ -75,8 +76,8 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
             first = false;
             if (!ok)
                 return nullptr;
-        } else if (auto *access = dynamic_cast<STParser::ArrayAccessContext *>(child)) {
-            if (!emitArrayIndex(access, path, pathText, ctx))
+        } else if (sttree::ruleIndex(child) == STParser::RuleArrayAccess) {
+            if (!emitArrayIndex(static_cast<STParser::ArrayAccessContext *>(child), path, pathText, ctx))
                 return nullptr;
         }
     }
