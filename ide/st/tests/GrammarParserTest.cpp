@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <thread>
 
 namespace {
@@ -313,3 +315,70 @@ TEST(TwoStageParseSession, LaterRulesContinueAfterTheFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A text through the generated lexer and parser alone, with full LL prediction: what a session
+// (quick scan, known-path prediction, two stages) must give back. A session reads every token
+// before it parses, so the lexer's errors come first here too.
+ParseOutcome plainParse(const std::string &text)
+{
+    STErrorListener listener("Main", 0);
+    antlr4::ANTLRInputStream input(text);
+    STLexer lexer(&input);
+    lexer.removeErrorListeners();
+    lexer.addErrorListener(&listener);
+    antlr4::CommonTokenStream tokens(&lexer);
+    tokens.fill();
+    STParser parser(&tokens);
+    parser.removeErrorListeners();
+    parser.addErrorListener(&listener);
+    STParser::CodeSectionStrictContext *tree = parser.codeSectionStrict();
+    return {listener.syntaxErrors, tree->toStringTree(&parser), parser.getNumberOfSyntaxErrors()};
+}
+
+ParseOutcome sessionParse(const std::string &text)
+{
+    STErrorListener listener("Main", 0);
+    STParseSession session(QString::fromStdString(text), &listener);
+    STParser::CodeSectionStrictContext *tree = session.parse(&STParser::codeSectionStrict);
+    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors()};
+}
+
+} // namespace
+
+// Runs of whole statements (good text) and of loose pieces (mostly bad text): a session gives
+// the tree and the errors of the plain generated parser.
+TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
+{
+    const char *const statements[] = {
+        "a := b + 2 * c;", "x := a > 1 AND NOT y OR (b < c);", "IF a > 10 THEN b := b - 1; ELSIF a = 5 THEN b := 0; END_IF;",
+        "FOR i := 9 TO 0 BY -1 DO k[i] := i ** 2; END_FOR;", "WHILE n > 0 DO n := n - 3; CONTINUE; END_WHILE;",
+        "REPEAT c := c + 1; UNTIL c >= 4 END_REPEAT;", "CASE a OF 1: b := 1; 2, 3: b := 2; 0..9: b := 3; ELSE b := 0; END_CASE;",
+        "r := INT_TO_REAL(a) * 1.5;", "a := MAX(a, b, c);", "skip: GOTO skip;", "m1(IN1 := 1, Q => q);", "p^.m := t#1s;",
+        "s := 'its'; (* note *)", "s := 'it$'s';", "RETURN;", "x := -a MOD 3 / b;", "x := 16#FF XOR 2#101;",
+    };
+    const char *const pieces[] = {
+        "a", "b", ":=", "1", "+", "-", "*", ";", "IF", "THEN", "ELSE", "END_IF", "(", ")", "FOR", "TO", "DO",
+        "END_FOR", ",", "MAX", "[", "]", "..", "CASE", "OF", ":", "END_CASE", "NOT", "AND", "<", "=", "'s'",
+        "T#1s", "1.5", "WHILE", "END_WHILE", "^", ".", "=>", "?", "//c\n",
+    };
+    std::mt19937 random(23);
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        const bool good = n % 2 == 0;
+        const int count = 1 + int(random() % (good ? 8 : 14));
+        for (int k = 0; k < count; ++k) {
+            text += good ? statements[random() % (sizeof statements / sizeof *statements)]
+                         : pieces[random() % (sizeof pieces / sizeof *pieces)];
+            text += random() % 3 == 0 ? "\n" : " ";
+        }
+        const ParseOutcome plain = plainParse(text);
+        const ParseOutcome session = sessionParse(text);
+        ASSERT_EQ(session.errors.join('\n').toStdString(), plain.errors.join('\n').toStdString()) << text;
+        ASSERT_EQ(session.tree, plain.tree) << text;
+        ASSERT_EQ(session.errorCount, plain.errorCount) << text;
+        if (good)
+            ASSERT_TRUE(plain.errors.isEmpty()) << text << "\n" << plain.errors.join('\n').toStdString();
+    }
+}
