@@ -7,12 +7,15 @@ which knows the kind of each node type after meeting it once, and return the sam
 The rules' own code asks for the parser's simulator with a dynamic cast at every prediction;
 a parser's interpreter is always a parser simulator, so a static cast gives the same one.
 Each rule leaves through antlrcpp::finally, which wraps its lambda in std::function twice;
-sttree::onExit runs the same lambda at the same moment, held by value.
+sttree::onExit runs the same lambda at the same moment, held by value. The lambda's
+Parser::exitRule() returns to the parent context through a dynamic cast; the parent of a
+context the parser made is always one of its rule contexts, so the steps of exitRule are
+written out with a static cast (runtime 4.9: stop token, exit listeners, state, parent).
 A context's children vector grows from one place to two and four as the rule adds them; room
 for three from the start takes the same smallest heap block as room for one and saves the
 moves for the usual two or three children.
 
-usage: tune-antlr-parser.py <Parser.cpp> <parser class>
+usage: tune-antlr-parser.py <Parser.cpp> <parser class> <runtime version>
 """
 import re
 import sys
@@ -25,7 +28,7 @@ def rule_name(context):
 
 
 def main():
-    path, parser = sys.argv[1], sys.argv[2]
+    path, parser, runtime = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(path, encoding="utf-8") as f:
         text = f.read()
     one = re.compile(r"return getRuleContext<%s::(\w+Context)>\((\w+)\);" % parser)
@@ -45,9 +48,25 @@ def main():
     text, n6 = re.subn(r"auto onExit = finally\(\[=\] \{", "auto onExit = sttree::onExit([=] {", text)
     text, n7 = re.subn(r"(  : ParserRuleContext\(parent, invokingState\) \{\n)\}",
                        "\\1  children.reserve(3);\n}", text)
+    exit_rule = ("  auto onExit = sttree::onExit([=] {\n"
+                 "    exitRule();\n"
+                 "  });\n")
+    leave = ("  auto onExit = sttree::onExit([=] {\n"
+             "    _ctx->stop = _input->LT(_matchedEOF ? 1 : -1);\n"
+             "    if (!_parseListeners.empty())\n"
+             "      triggerExitRuleEvent();\n"
+             "    setState(_ctx->invokingState);\n"
+             "    _ctx = static_cast<ParserRuleContext *>(_ctx->parent);\n"
+             "  });\n")
+    # Written out only for the runtime whose exitRule these steps are.
+    written_out = runtime.split(".")[:2] == ["4", "9"]
+    n8 = text.count(exit_rule) if written_out else 1
+    if written_out:
+        text = text.replace(exit_rule, leave)
     leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
-    if not (n1 and n3 and n5 and n6 and n7) or leftover or "finally(" in text:
-        sys.exit("%s: accessors not in the expected form (%d left)" % (path, len(leftover)))
+    untouched = leftover or "finally(" in text or (written_out and "exitRule()" in text)
+    if not (n1 and n3 and n5 and n6 and n7 and n8) or untouched:
+        sys.exit("%s: generated code not in the expected form" % path)
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:
         sys.exit("%s: no include of %s.h" % (path, parser))
