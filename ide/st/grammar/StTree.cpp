@@ -16,24 +16,12 @@ constexpr std::ptrdiff_t kOther = -2;
 
 // What a node type is, found with dynamic casts the first time a thread meets the type. An
 // interpreter's context carries its rule per object and is never kept.
-std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
+std::ptrdiff_t lookUpKind(antlr4::tree::ParseTree *node, const std::type_info *type)
 {
-    struct Slot {
-        const std::type_info *type = nullptr;
-        std::ptrdiff_t kind = kOther;
-    };
-    // A few slots in front of the map: a walk meets the same few dozen types over and over.
-    thread_local Slot recent[64];
     thread_local std::unordered_map<const std::type_info *, std::ptrdiff_t> kinds;
-    const std::type_info *type = &typeid(*node);
-    Slot &slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type == type)
-        return slot.kind;
     const auto known = kinds.find(type);
-    if (known != kinds.end()) {
-        slot = {type, known->second};
+    if (known != kinds.end())
         return known->second;
-    }
     std::ptrdiff_t kind = kOther;
     if (auto *rule = dynamic_cast<antlr4::ParserRuleContext *>(node))
         kind = std::ptrdiff_t(rule->getRuleIndex());
@@ -41,6 +29,25 @@ std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
         kind = kNotARule;
     if (!dynamic_cast<antlr4::InterpreterRuleContext *>(node))
         kinds.emplace(type, kind);
+    return kind;
+}
+
+// A few slots in front of the map: a walk meets the same few dozen types over and over. Plain
+// data, so the per-thread table needs no initialisation at each use.
+std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
+{
+    struct Slot {
+        const std::type_info *type;
+        std::ptrdiff_t kind;
+    };
+    thread_local Slot recent[64] = {};
+    const std::type_info *type = &typeid(*node);
+    Slot &slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type)
+        return slot.kind;
+    const std::ptrdiff_t kind = lookUpKind(node, type);
+    if (!dynamic_cast<antlr4::InterpreterRuleContext *>(node))
+        slot = {type, kind};
     return kind;
 }
 
