@@ -123,11 +123,11 @@ private:
     antlr4::dfa::DFAState *knownTarget(antlr4::dfa::DFAState *from, size_t t)
     {
         struct Edge {
-            antlr4::dfa::DFAState *from = nullptr;
-            size_t t = 0;
-            antlr4::dfa::DFAState *to = nullptr;
+            antlr4::dfa::DFAState *from;
+            size_t t;
+            antlr4::dfa::DFAState *to;
         };
-        thread_local Edge edges[1024];
+        thread_local Edge edges[1024] = {};
         Edge &edge = edges[((reinterpret_cast<std::uintptr_t>(from) >> 4) ^ (t * 0x9E37u)) & 1023u];
         if (edge.from == from && edge.t == t)
             return edge.to;
