@@ -56,7 +56,7 @@ size_t punctuation(const std::string &text, size_t i, size_t *length)
         return type;
     };
     switch (text[i]) {
-    case ':': return next == '=' ? two(STLexer::ASSIGN) : STLexer::COLON;
+    case ':': return next == '=' ? two(STLexer::ASSIGN) : size_t(STLexer::COLON);
     case ';': return STLexer::SEMI;
     case ',': return STLexer::COMMA;
     case '(': return STLexer::LPAREN;
@@ -64,18 +64,18 @@ size_t punctuation(const std::string &text, size_t i, size_t *length)
     case '[': return STLexer::LBRACK;
     case ']': return STLexer::RBRACK;
     case '^': return STLexer::DEREF;
-    case '=': return next == '>' ? two(STLexer::ARROW) : STLexer::EQ;
-    case '<': return next == '>' ? two(STLexer::NEQ) : next == '=' ? two(STLexer::LTE) : STLexer::LT;
-    case '>': return next == '=' ? two(STLexer::GTE) : STLexer::GT;
+    case '=': return next == '>' ? two(STLexer::ARROW) : size_t(STLexer::EQ);
+    case '<': return next == '>' ? two(STLexer::NEQ) : next == '=' ? two(STLexer::LTE) : size_t(STLexer::LT);
+    case '>': return next == '=' ? two(STLexer::GTE) : size_t(STLexer::GT);
     case '+': return STLexer::PLUS;
     case '-': return STLexer::MINUS;
-    case '*': return next == '*' ? two(STLexer::POWER) : STLexer::MUL;
+    case '*': return next == '*' ? two(STLexer::POWER) : size_t(STLexer::MUL);
     case '/': return STLexer::DIV;
     case '.':
         if (next == '.')
             return two(STLexer::DOTDOT);
         // ".5E3" is a REAL; ".5" a dot and a number: left to the generated lexer.
-        return isDigit(next) ? kNoToken : STLexer::DOT;
+        return isDigit(next) ? kNoToken : size_t(STLexer::DOT);
     default: return kNoToken;
     }
 }

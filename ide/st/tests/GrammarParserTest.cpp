@@ -378,7 +378,8 @@ TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
         ASSERT_EQ(session.errors.join('\n').toStdString(), plain.errors.join('\n').toStdString()) << text;
         ASSERT_EQ(session.tree, plain.tree) << text;
         ASSERT_EQ(session.errorCount, plain.errorCount) << text;
-        if (good)
+        if (good) {
             ASSERT_TRUE(plain.errors.isEmpty()) << text << "\n" << plain.errors.join('\n').toStdString();
+        }
     }
 }
