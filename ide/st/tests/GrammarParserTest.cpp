@@ -352,11 +352,23 @@ ParseOutcome sessionParse(const std::string &text)
 TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
 {
     const char *const statements[] = {
-        "a := b + 2 * c;", "x := a > 1 AND NOT y OR (b < c);", "IF a > 10 THEN b := b - 1; ELSIF a = 5 THEN b := 0; END_IF;",
-        "FOR i := 9 TO 0 BY -1 DO k[i] := i ** 2; END_FOR;", "WHILE n > 0 DO n := n - 3; CONTINUE; END_WHILE;",
-        "REPEAT c := c + 1; UNTIL c >= 4 END_REPEAT;", "CASE a OF 1: b := 1; 2, 3: b := 2; 0..9: b := 3; ELSE b := 0; END_CASE;",
-        "r := INT_TO_REAL(a) * 1.5;", "a := MAX(a, b, c);", "skip: GOTO skip;", "m1(IN1 := 1, Q => q);", "p^.m := t#1s;",
-        "s := 'its'; (* note *)", "s := 'it$'s';", "RETURN;", "x := -a MOD 3 / b;", "x := 16#FF XOR 2#101;",
+        "a := b + 2 * c;",
+        "x := a > 1 AND NOT y OR (b < c);",
+        "IF a > 10 THEN b := b - 1; ELSIF a = 5 THEN b := 0; END_IF;",
+        "FOR i := 9 TO 0 BY -1 DO k[i] := i ** 2; END_FOR;",
+        "WHILE n > 0 DO n := n - 3; CONTINUE; END_WHILE;",
+        "REPEAT c := c + 1; UNTIL c >= 4 END_REPEAT;",
+        "CASE a OF 1: b := 1; 2, 3: b := 2; 0..9: b := 3; ELSE b := 0; END_CASE;",
+        "r := INT_TO_REAL(a) * 1.5;",
+        "a := MAX(a, b, c);",
+        "skip: GOTO skip;",
+        "m1(IN1 := 1, Q => q);",
+        "p^.m := t#1s;",
+        "s := 'its'; (* note *)",
+        "s := 'it$'s';",
+        "RETURN;",
+        "x := -a MOD 3 / b;",
+        "x := 16#FF XOR 2#101;",
     };
     const char *const pieces[] = {
         "a", "b", ":=", "1", "+", "-", "*", ";", "IF", "THEN", "ELSE", "END_IF", "(", ")", "FOR", "TO", "DO",
