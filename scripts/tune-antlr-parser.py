@@ -15,8 +15,12 @@ A context's children vector grows from one place to two and four as the rule add
 for three from the start takes the same smallest heap block as room for one and saves the
 moves for the usual two or three children.
 
+It also writes <grammar>Dispatch.cpp beside the parser: visitByRule() sends a node to the
+visit function of its rule, as the node's accept() would, without casting the visitor.
+
 usage: tune-antlr-parser.py <Parser.cpp> <parser class> <runtime version>
 """
+import os
 import re
 import sys
 
@@ -73,6 +77,22 @@ def main():
     text = text.replace(anchor, anchor + "#include <st/grammar/StTree.h>\n", 1)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+    write_dispatch(os.path.dirname(path), parser)
+
+
+def write_dispatch(folder, parser):
+    grammar = parser[:-len("Parser")]
+    with open(os.path.join(folder, grammar + "Visitor.h"), encoding="utf-8") as f:
+        visits = re.findall(r"virtual antlrcpp::Any visit(\w+)\(%s::(\w+)Context \*" % parser, f.read())
+    if not visits or any(name != context for name, context in visits):
+        sys.exit("%sVisitor.h: visit functions not in the expected form" % grammar)
+    cases = "".join("    case %s::Rule%s:\n        return visitor.visit%s(static_cast<%s::%sContext *>(tree));\n"
+                    % (parser, name, name, parser, name) for name, _ in visits)
+    with open(os.path.join(folder, grammar + "Dispatch.cpp"), "w", encoding="utf-8") as f:
+        f.write('#include <st/grammar/StDispatch.h>\n#include <st/grammar/StTree.h>\n\n'
+                "antlrcpp::Any visitByRule(%sVisitor &visitor, antlr4::tree::ParseTree *tree)\n{\n"
+                "    switch (sttree::ruleIndex(tree)) {\n%s"
+                "    default:\n        return tree->accept(&visitor);\n    }\n}\n" % (grammar, cases))
 
 
 if __name__ == "__main__":
