@@ -170,6 +170,7 @@ void ldeditsForm::buildToolBars()
         {"actionFallingEdge", "failing.png", "FallingEdge", "", "", &ldeditsForm::on_actionFallingEdge_triggered},
         {"action_call", "add_call.png", "CALL", "Add Call Function", "", &ldeditsForm::on_action_call_triggered},
         {"actionAddUserFun", "FB.png", "AddUserFun", "Add FB", "", &ldeditsForm::on_actionAddUserFun_triggered},
+        {"actionailgn", "align.png", "ailgn", "Current page alignment", "", &ldeditsForm::on_actionailgn_triggered},
     };
     for (const CellAction &a : cellActions) {
         auto *action = new QAction(QIcon(QStringLiteral(":/ambrel/images/") + QLatin1String(a.icon)), tr(a.text), this);
@@ -203,6 +204,11 @@ void ldeditsForm::buildToolBars()
             n->ldScene()->setShowComments(state == Qt::Checked);
     });
     m_viewToolBar->addWidget(m_showNoteBox);
+    auto *networks = new QAction(QIcon(QStringLiteral(":/ambrel/images/fold-2.png")), QString(), this);
+    networks->setObjectName(QStringLiteral("actNetwork"));
+    networks->setToolTip(tr("ShowNetwork"));
+    connect(networks, &QAction::triggered, this, &ldeditsForm::on_actNetwork_triggered);
+    m_viewToolBar->addAction(networks);
     auto *refresh = new QAction(QIcon::hasThemeIcon(QStringLiteral("view-refresh"))
                                     ? QIcon::fromTheme(QStringLiteral("view-refresh"))
                                     : QIcon(QStringLiteral(":/ambrel/images/refresh.png")),

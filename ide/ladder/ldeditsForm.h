@@ -315,6 +315,9 @@ public slots:
     void on_actionReverser_triggered();
     void on_actionRisingEdge_triggered();
     void on_actionFallingEdge_triggered();
+    // Whether the whole page should be aligned like a network's own button is open: it does nothing.
+    void on_actionailgn_triggered() {}
+    void on_actNetwork_triggered() { showNetworkManager(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -9,6 +9,7 @@
 #include <ladder/SimpleCells.h>
 #include <ladder/CallBoxRules.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/networkselectCtrl.h>
 
 #include <app/Global.h>
 #include <app/Global_Param.h>
@@ -29,7 +30,10 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QUndoStack>
 
@@ -473,3 +477,67 @@ TEST_F(Editor, TheNetworkLabelDragsItsReferenceOnlyToAShownChat)
 }
 
 #include "EditorTest.moc"
+
+// Both tool bars hold their entries in the order of the editor's form, and
+// the two entries that place no cell do their own job: the network list pops
+// up with a row per network, the page alignment changes nothing.
+TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
+{
+    const QList<QWidget *> bars = editor->toolBars();
+    ASSERT_EQ(bars.size(), 2);
+    const auto entries = [](QWidget *widget) {
+        auto *bar = qobject_cast<QToolBar *>(widget);
+        QStringList names;
+        for (QAction *a : bar->actions()) {
+            if (QWidget *inside = bar->widgetForAction(a); inside && !qobject_cast<QToolButton *>(inside))
+                names << QString::fromLatin1(inside->metaObject()->className());
+            else
+                names << (a->objectName().isEmpty() ? a->text() : a->objectName());
+        }
+        return names;
+    };
+    EXPECT_EQ(entries(bars[0]),
+              QStringList({"Undo", "Redo", "actionchangLD", "actionaddcoil", "actionaddline", "actionaddfun",
+                           "actionaddvline", "actiondelerect", "actionLDI", "actionLDP", "actionLDF", "actionReverser",
+                           "actionRisingEdge", "actionFallingEdge", "action_call", "actionAddUserFun", "actionailgn"}));
+    EXPECT_EQ(entries(bars[1]), QStringList({"actionLabelEnable", "QCheckBox", "actNetwork", "actionRefresh",
+                                             "actionZoomIn", "QComboBox", "actionZoomOut"}));
+
+    const struct
+    {
+        const char *name;
+        const char *toolTip;
+    } tips[] = {{"actNetwork", "ShowNetwork"}, {"actionailgn", "Current page alignment"}};
+    for (const auto &t : tips) {
+        auto *action = editor->findChild<QAction *>(QLatin1String(t.name));
+        ASSERT_NE(action, nullptr) << t.name;
+        EXPECT_EQ(action->toolTip(), QLatin1String(t.toolTip)) << t.name;
+    }
+
+    frame->resize(900, 600);
+    frame->show();
+    editor->findChild<QAction *>(QStringLiteral("actNetwork"))->trigger();
+    auto *popup = editor->findChild<networkselectCtrl *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->windowFlags() & Qt::Popup);
+    EXPECT_EQ(popup->table()->rowCount(), 4);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
+    QDir().mkpath(folder);
+    for (QWidget *bar : bars)
+        bar->resize(bar->sizeHint());
+    ASSERT_TRUE(bars[0]->grab().save(folder + QStringLiteral("/edit-tool-bar.png")));
+    ASSERT_TRUE(bars[1]->grab().save(folder + QStringLiteral("/view-tool-bar.png")));
+    ASSERT_TRUE(popup->grab().save(folder + QStringLiteral("/network-list-popup.png")));
+    popup->close();
+    // Shown again, the same popup lists the networks of now.
+    editor->insertNetworks(1, true);
+    editor->findChild<QAction *>(QStringLiteral("actNetwork"))->trigger();
+    EXPECT_EQ(editor->findChildren<networkselectCtrl *>().size(), 1);
+    EXPECT_EQ(popup->table()->rowCount(), 5);
+    popup->close();
+
+    const int steps = editor->undoStack()->count();
+    editor->findChild<QAction *>(QStringLiteral("actionailgn"))->trigger();
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+}
