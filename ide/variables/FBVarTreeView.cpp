@@ -143,8 +143,10 @@ QMenu *FBVarTreeView::createContextMenu()
         else
             menu->addAction(tr("Add %1").arg(text), this, [this, kind] { fbModel()->addSection(kind); });
     }
-    if (QAction *goTo = createGoToTypeAction())
+    if (QAction *goTo = createGoToTypeAction()) {
+        goTo->setParent(menu);
         menu->addAction(goTo);
+    }
     if (m->panel() && m->panel()->isTextBasedEditor()) {
         menu->addSeparator();
         menu->addAction(tr("Toggle Edit Mode"), this, &FBVarTreeView::sigToggleEditMode);

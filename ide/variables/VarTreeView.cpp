@@ -8,7 +8,10 @@
 #include "VarTreeOps.h"
 #include "TypeStandardItem.h"
 
+#include <frames/FrameHost.h>
 #include <ladder/LadderCommands.h>
+#include <project/ProjectMag.h>
+#include <project/UserTypeFrame.h>
 #include <plcmodel/TypeTable.h>
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QToolTip>
 #include <QUndoStack>
 #include <algorithm>
@@ -304,8 +308,25 @@ void VarTreeView::addSelectionActions(QMenu *menu)
 
 QAction *VarTreeView::createGoToTypeAction()
 {
-    // The type definition frames are not part of the IDE yet, so no frame
-    // lists a type to go to.
+    VarTreeModel *m = varModel();
+    const QModelIndex current = currentIndex();
+    if (!m || !m->owner || !current.isValid())
+        return nullptr;
+    const QString name = PLC_DataType::innermostElementType(varTypeAt(m, current), true).toText();
+    ProjectMag *project = m->owner;
+    for (Framebase *form : {project->structForm, project->enumForm}) {
+        auto *types = qobject_cast<UserTypeFrame *>(form);
+        if (!types || !types->visibleTypeNames().contains(name))
+            continue;
+        auto *action = new QAction(tr("Go to type define"), this);
+        action->setData(name);
+        const QPointer<Framebase> target(types);
+        connect(action, &QAction::triggered, this, [project, target, name] {
+            if (FrameHost *host = target ? FrameHost::of(project->mainWindow) : nullptr)
+                host->activateFrame(target, name);
+        });
+        return action;
+    }
     return nullptr;
 }
 
@@ -341,8 +362,10 @@ QMenu *VarTreeView::createContextMenu()
                 refreshRowType(mm, row);
         });
     }
-    if (QAction *goTo = createGoToTypeAction())
+    if (QAction *goTo = createGoToTypeAction()) {
+        goTo->setParent(menu);
         menu->addAction(goTo);
+    }
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <frames/tests/Screenshot.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <st/forms/StEditDTUForm.h>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -619,4 +621,66 @@ TEST_F(UserTypeFrames, ReloadingTheTypesTakesTheStoredOnesBack)
     writeFile(temp.filePath("PRJ/Project.xml"), "<root><project_info/></root>");
     EXPECT_FALSE(project->reloadUserTypes());
     EXPECT_EQ(structs()->visibleTypeNames(), QStringList({"User_Type", "Point"}));
+}
+
+// "Go to type define" in a variable table's menu shows the frame that defines
+// the row's innermost type, with that type's tab current; built-in types and
+// names that are no visible tab offer no entry.
+TEST_F(UserTypeFrames, GoToTypeDefineShowsTheDefiningFrameAtTheTypesTab)
+{
+    struct Host : RecordingHost
+    {
+        void activateFrame(Framebase *frame, const QString &info) override
+        {
+            RecordingHost::activateFrame(frame, info);
+            infos.append(info);
+            frame->showFrame(info);
+        }
+        QStringList infos;
+    } host;
+    project->mainWindow = &host;
+    typeWithRows(structs(), "Point", {{"x", "INT"}});
+    typeWithRows(structs(), "Motor", {{"speed", "REAL"}});
+    typeWithRows(enums(), "Colour", {{"Red", "0"}, {"Green", "1"}});
+    ASSERT_TRUE(findTypeByName("Point").isValid());
+    ASSERT_TRUE(findTypeByName("Colour").isValid());
+
+    UserVarTreeView *view = userFrame->getCurrentVarTreeView();
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    const QList<PLC_DataType> types = {findTypeByName("Point"), PLC_DataType::arrayOf(findTypeByName("Colour"), 0, 3),
+                                       PLC_DataType(PLC_TypeKind::Int)};
+    for (int row = 0; row < types.size(); ++row) {
+        view->appendRow();
+        model->setData(cellIndexByHeader(model, model->index(row, 0), model->typeTitle), QVariant::fromValue(types[row]));
+    }
+    structs()->tabWidget()->setCurrentIndex(structs()->visibleTypeNames().indexOf("Motor"));
+
+    const struct
+    {
+        int row;
+        Framebase *frame;
+        const char *name;
+    } cases[] = {{0, structs(), "Point"}, {1, enums(), "Colour"}, {2, nullptr, ""}};
+    for (const auto &c : cases) {
+        view->setCurrentIndex(model->index(c.row, 0));
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QAction *goTo = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == "Go to type define")
+                goTo = a;
+        if (!c.frame) {
+            EXPECT_EQ(goTo, nullptr) << c.row;
+            continue;
+        }
+        ASSERT_NE(goTo, nullptr) << c.row;
+        EXPECT_EQ(goTo->parent(), menu.get());
+        goTo->trigger();
+        ASSERT_FALSE(host.activated.isEmpty()) << c.row;
+        EXPECT_EQ(host.activated.last(), c.frame) << c.row;
+        EXPECT_EQ(host.infos.last(), c.name) << c.row;
+        auto *frame = static_cast<UserTypeForm *>(c.frame);
+        EXPECT_EQ(frame->tabWidget()->tabText(frame->tabWidget()->currentIndex()), c.name) << c.row;
+    }
+    EXPECT_EQ(host.activated.size(), 2);
+    project->mainWindow = nullptr;
 }
