@@ -188,7 +188,9 @@ void ldeditsForm::buildToolBars()
 
     m_viewToolBar = new QToolBar(this);
     m_viewToolBar->setIconSize(QSize(24, 24));
-    m_labelAction = new QAction(QIcon(QStringLiteral(":/ambrel/images/label_on.png")), tr("LabelEnable"), this);
+    QIcon labelIcon(QStringLiteral(":/ambrel/images/label_on.png"));
+    labelIcon.addFile(QStringLiteral(":/ambrel/images/label_off.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_labelAction = new QAction(labelIcon, tr("LabelEnable"), this);
     m_labelAction->setObjectName(QStringLiteral("actionLabelEnable"));
     m_labelAction->setCheckable(true);
     m_labelAction->setToolTip(tr("Disable label show"));

@@ -540,4 +540,24 @@ TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
     const int steps = editor->undoStack()->count();
     editor->findChild<QAction *>(QStringLiteral("actionailgn"))->trigger();
     EXPECT_EQ(editor->undoStack()->count(), steps);
+
+    // The view entries, in a row: the zoom box and the network scales follow
+    // them, and the label entry hides the labels while it is checked.
+    const struct
+    {
+        const char *name;
+        const char *zoom;
+        bool labels;
+    } views[] = {{"actionZoomIn", "90%", true},     {"actionZoomIn", "80%", true},  {"actionZoomOut", "90%", true},
+                 {"actionRefresh", "100%", true},   {"actionZoomOut", "110%", true}, {"actionLabelEnable", "110%", false},
+                 {"actionLabelEnable", "110%", true}};
+    for (const auto &v : views) {
+        auto *action = editor->findChild<QAction *>(QLatin1String(v.name));
+        ASSERT_NE(action, nullptr) << v.name;
+        action->trigger();
+        EXPECT_EQ(editor->zoomBox()->currentText(), QLatin1String(v.zoom)) << v.name;
+        EXPECT_DOUBLE_EQ(net(1)->view()->transform().m11(), QString::fromLatin1(v.zoom).chopped(1).toDouble() / 100)
+            << v.name;
+        EXPECT_EQ(editor->labelsShown(), v.labels) << v.name;
+    }
 }
