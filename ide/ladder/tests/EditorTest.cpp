@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <ladder/Coil_Element.h>
+#include <ladder/CommentDialog.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
@@ -14,6 +15,7 @@
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <frames/EditorCreatorRegistry.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -36,6 +39,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUndoStack>
+
+#include <functional>
 
 namespace {
 
@@ -560,4 +565,69 @@ TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
             << v.name;
         EXPECT_EQ(editor->labelsShown(), v.labels) << v.name;
     }
+}
+
+// The header buttons of a network act on that network alone: fold, lock,
+// exclude from build, the note through its dialog, and the breakpoint button,
+// which an empty network refuses.
+TEST_F(Editor, HeaderButtonsActOnTheirOwnNetwork)
+{
+    frame->resize(900, 600);
+    frame->show();
+    QCoreApplication::processEvents();
+    LDEditbaseForm *n = net(2);
+    const auto button = [n](const char *name) {
+        auto *b = n->headerBar()->findChild<QPushButton *>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+
+    const struct
+    {
+        const char *button;
+        std::function<bool()> state;
+    } toggles[] = {
+        {"pushButton_newwork", [n] { return n->isFolded(); }},
+        {"pushButton_lock", [n] { return n->ldScene()->locked; }},
+        {"pushButton_unbuild", [n] { return n->ldScene()->unbuilt; }},
+    };
+    for (const auto &t : toggles) {
+        QPushButton *b = button(t.button);
+        ASSERT_NE(b, nullptr);
+        for (bool expected : {true, false}) {
+            b->click();
+            EXPECT_EQ(t.state(), expected) << t.button;
+            EXPECT_EQ(b->isChecked(), expected) << t.button;
+        }
+    }
+    button("pushButton_lock")->click();
+    EXPECT_EQ(n->view()->backgroundBrush().color(), QColor(230, 230, 230));
+    EXPECT_FALSE(net(1)->ldScene()->locked);
+    button("pushButton_lock")->click();
+    EXPECT_EQ(n->view()->backgroundBrush().color(), QColor(255, 255, 255));
+
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *dialog = qobject_cast<CommentDialog *>(modal)) {
+                dialog->setText(QStringLiteral("Pump start\nwhen the tank is low"));
+                dialog->accept();
+            }
+        });
+        button("pushButton")->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    EXPECT_EQ(n->note(), QStringLiteral("Pump start\nwhen the tank is low"));
+    EXPECT_EQ(button("pushButton")->text(), QStringLiteral("Pump start"));
+    EXPECT_EQ(net(1)->note(), QString());
+
+    QPushButton *breakpoint = button("ptn_breakpoint");
+    breakpoint->click();
+    EXPECT_FALSE(breakpoint->isChecked());
+    EXPECT_TRUE(editor->breakpointMap().isEmpty());
+    place(2, contact(0, 0, "X0"));
+    breakpoint->click();
+    EXPECT_TRUE(breakpoint->isChecked());
+    EXPECT_EQ(editor->breakpointMap().keys(), QStringList({"Network_2"}));
+    breakpoint->click();
+    EXPECT_TRUE(editor->breakpointMap().isEmpty());
 }
