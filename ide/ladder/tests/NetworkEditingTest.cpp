@@ -1003,3 +1003,77 @@ TEST_F(Editing, TypedCallOpensTheCallDialogAndCancelPlacesNothing)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(cells().isEmpty());
 }
+
+// Each cell entry of the edit tool bar, triggered through its action at the
+// cursor cell (1, 0): the dialog it asks (with its kind) and the cell it
+// places; the vertical line entries add and take the link below the cursor.
+TEST_F(EditingActions, EditToolBarEntriesPlaceTheirCells)
+{
+    QStringList asked;
+    LadderDialogs::setOperandRunner([&](LDScene *, const QString &kind, Element *, InstructionEntry *e) {
+        asked << kind;
+        if (lines.isEmpty())
+            return false;
+        *e = lines.takeFirst();
+        return true;
+    });
+    const struct
+    {
+        const char *action;
+        const char *answer;  // what the dialog accepts; empty when none opens
+        const char *kind;    // the operand dialog's kind; empty for the instruction dialog or none
+        int type;            // the one cell at (1, 0)
+    } cases[] = {
+        {"actionchangLD", "LD X0", "LD", LD_TYPE},
+        {"actionLDI", "LDI X0", "LDI", LDI_TYPE},
+        {"actionLDP", "LDP X0", "LDP", LDP_TYPE},
+        {"actionLDF", "LDF X0", "LDF", LDF_TYPE},
+        {"actionaddcoil", "OUT Y0", "COIL", COIL_TYPE},
+        {"actionaddfun", "MOV K1 D0", "", FB_TYPE},
+        {"actionaddline", "", "", LINE_TYPE},
+        {"actionReverser", "", "", INV_TYPE},
+        {"actionRisingEdge", "", "", MEP_TYPE},
+        {"actionFallingEdge", "", "", MEF_TYPE},
+    };
+    for (const auto &c : cases) {
+        editor->newProgram();
+        cursor(1, 0);
+        asked.clear();
+        presets.clear();
+        lines.clear();
+        if (*c.answer)
+            lines = {line(c.answer)};
+        auto *action = editor->findChild<QAction *>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        action->trigger();
+        ASSERT_EQ(sc()->elementList.size(), 1) << c.action;
+        EXPECT_EQ(sc()->elementList.first()->type, c.type) << c.action;
+        EXPECT_EQ(sc()->elementList.first()->col, 1) << c.action;
+        EXPECT_EQ(sc()->elementList.first()->row, 0) << c.action;
+        EXPECT_EQ(asked, *c.kind ? QStringList{QLatin1String(c.kind)} : QStringList()) << c.action;
+        EXPECT_EQ(presets, c.type == FB_TYPE ? QStringList{QString()} : QStringList()) << c.action;
+        EXPECT_TRUE(lines.isEmpty()) << c.action << " left its answer unread";
+    }
+
+    // The two call entries reach their call rules: none goes into column 0.
+    editor->newProgram();
+    cursor(0, 0);
+    {
+        ModalAnswerer answerer;
+        for (const char *name : {"action_call", "actionAddUserFun"})
+            editor->findChild<QAction *>(QLatin1String(name))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList({"Error|The first column cannot be add FB /FC",
+                                               "Error|The first column cannot be add FB /FC"}));
+    }
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+
+    editor->newProgram();
+    sc()->insertEmptyRows(1, 1);
+    putIn({contact(0, 0, "X0"), contact(0, 1, "X1")});
+    cursor(1, 0);
+    editor->findChild<QAction *>(QStringLiteral("actionaddvline"))->trigger();
+    EXPECT_TRUE(cells().contains(QStringLiteral("VLINE_TYPE@1,1"))) << cells().join(' ').toStdString();
+    cursor(1, 0);
+    editor->findChild<QAction *>(QStringLiteral("actiondelerect"))->trigger();
+    EXPECT_FALSE(cells().contains(QStringLiteral("VLINE_TYPE@1,1"))) << cells().join(' ').toStdString();
+}
