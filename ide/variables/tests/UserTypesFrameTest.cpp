@@ -674,6 +674,10 @@ TEST_F(UserTypeFrames, GoToTypeDefineShowsTheDefiningFrameAtTheTypesTab)
         }
         ASSERT_NE(goTo, nullptr) << c.row;
         EXPECT_EQ(goTo->parent(), menu.get());
+        if (c.row == 0) {
+            saveScreenshot(menu.get(), "screenshots", "user-variable-menu-go-to-type");
+            menu->hide();
+        }
         goTo->trigger();
         ASSERT_FALSE(host.activated.isEmpty()) << c.row;
         EXPECT_EQ(host.activated.last(), c.frame) << c.row;

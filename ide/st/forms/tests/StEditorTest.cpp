@@ -23,9 +23,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
 #include <QUndoStack>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -41,6 +43,20 @@ protected:
     }
 
     static void setBody(StEditor *editor, const QString &text) { editor->editForm()->setTextSilently(text); }
+
+    // A new block of the type shown in its active frame, its body text focused.
+    StEditor *openFocused(int programType, const QString &name)
+    {
+        StEditor *editor = env->addBlock(programType, name);
+        ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+        frame->resize(800, 600);
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        settle();
+        editor->editForm()->setFocus();
+        settle();
+        return editor;
+    }
 };
 
 TEST_F(StEditorTest, CompleteSourceOfEachPouKindAndItsLineOffset)
@@ -291,14 +307,7 @@ TEST_F(StEditorTest, SplitterFirstLayoutAndPanelToggle)
 
 TEST_F(StEditorTest, UndoAndRedoFollowTheFocus)
 {
-    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
-    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
-    frame->resize(800, 600);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    settle();
-    editor->editForm()->setFocus();
-    settle();
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
     QTest::keyClicks(editor->editForm(), QStringLiteral("x"));
     settle();
     ASSERT_TRUE(editor->undoAction()->isEnabled());
@@ -441,3 +450,50 @@ TEST_F(StEditorTest, BlocksSavedByTheirFrameReopenWithDeclarationsBodyReturnType
 }
 
 } // namespace
+
+// The tool bar's text entries act on the focused text through their actions:
+// Format Code indents the body, Comment and Uncomment take the selected
+// lines in and out of comments, each as one undo step.
+TEST_F(StEditorTest, ToolBarEntriesFormatAndCommentTheFocusedText)
+{
+    StEditor *editor = openFocused(1, QStringLiteral("Main"));
+    const QList<QWidget *> bars = editor->toolBars();
+    ASSERT_EQ(bars.size(), 1);
+    QStringList texts;
+    for (QAction *a : bars.first()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, QStringList({"Format Code", "Comment", "Uncomment", "Undo", "Redo"}));
+    const auto entry = [&](const QString &text) { return bars.first()->actions().at(texts.indexOf(text)); };
+
+    StEditForm *form = editor->editForm();
+    const QString body = QStringLiteral("IF a THEN\nb := 1;\nEND_IF;");
+    setBody(editor, body);
+    const struct
+    {
+        const char *entry;
+        bool selectAll;
+        std::function<bool(const QString &)> expected;
+    } steps[] = {
+        {"Format Code", false, [](const QString &t) { return t.split('\n').value(1) == QLatin1String("    b := 1;"); }},
+        {"Comment", true,
+         [](const QString &t) {
+             for (const QString &l : t.split('\n'))
+                 if (!l.trimmed().startsWith(QLatin1String("//")))
+                     return false;
+             return true;
+         }},
+        {"Uncomment", true, [](const QString &t) { return !t.contains(QLatin1String("//")) && t.contains("    b := 1;"); }},
+    };
+    for (const auto &s : steps) {
+        if (s.selectAll)
+            form->selectAll();
+        const QString before = form->toPlainText();
+        entry(QLatin1String(s.entry))->trigger();
+        const QString after = form->toPlainText();
+        EXPECT_TRUE(s.expected(after)) << s.entry << ": " << after.toStdString();
+        entry(QStringLiteral("Undo"))->trigger();
+        EXPECT_EQ(form->toPlainText(), before) << s.entry << " undoes in one step";
+        entry(QStringLiteral("Redo"))->trigger();
+        EXPECT_EQ(form->toPlainText(), after) << s.entry;
+    }
+}
