@@ -206,8 +206,16 @@ void ProjectTree::rebuild()
         setTreeItem(new QTreeWidgetItem(m_devices), device->treeCaption(), new treeItemData(2, {}, nullptr, m_project),
                     QStringLiteral(":/ambrel/images/module.png"));
     }
-    setTreeItem(new QTreeWidgetItem(m_root), tr("DTU"), new treeItemData(6, {}, nullptr, m_project),
-                QStringLiteral(":/ambrel/images/DTU.png"));
+    auto *types = new QTreeWidgetItem(m_root);
+    setTreeItem(types, tr("DTU"), new treeItemData(6, {}, nullptr, m_project), QStringLiteral(":/ambrel/images/DTU.png"));
+    const std::pair<Framebase *, const char *> typeNodes[] = {{m_project->structForm, "STRUCT.png"},
+                                                              {m_project->enumForm, "ENUM.png"}};
+    for (const auto &[frame, icon] : typeNodes) {
+        if (frame)
+            setTreeItem(new QTreeWidgetItem(types), frame->title(),
+                        new treeItemData(5, [this] { popup(createTypeMenu()); }, frame, m_project),
+                        QStringLiteral(":/ambrel/images/") + QLatin1String(icon));
+    }
     for (SubsManager *manager : {m_project->globalSubs, m_project->globalFBs, m_project->globalFCs,
                                  m_project->globalInterrupts})
         addBranch(manager);
@@ -600,6 +608,32 @@ QMenu *ProjectTree::createDevicesMenu()
     menu->setObjectName(QStringLiteral("blackmenu"));
     connect(menu->addAction(tr("Add Device")), &QAction::triggered, this, &ProjectTree::addNewDevice);
     return menu;
+}
+
+QMenu *ProjectTree::createTypeMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blackmenu"));
+    connect(menu->addAction(tr("Export to library")), &QAction::triggered, this, [this] {
+        if (m_project)
+            m_project->exportLibrary(currentItem());
+    });
+    menu->addSeparator();
+    const treeItemData *data = itemData(currentItem());
+    const QString path = data && data->frame ? data->frame->fullPath(true).trimmed() : QString();
+    QAction *ai = menu->addAction(tr("Add to Current AI"));
+    ai->setEnabled(!path.isEmpty() && m_project && m_project->mainWindow);
+    connect(ai, &QAction::triggered, this, &ProjectTree::addCurrentToAi);
+    return menu;
+}
+
+void ProjectTree::addCurrentToAi(bool)
+{
+    const treeItemData *data = itemData(currentItem());
+    const QString path = data && data->frame ? data->frame->fullPath(true).trimmed() : QString();
+    if (!path.isEmpty() && m_project && m_project->mainWindow)
+        QMetaObject::invokeMethod(m_project->mainWindow, "insertFramePathsToCurrentAi",
+                                  Q_ARG(QStringList, QStringList{path}));
 }
 
 void ProjectTree::addNewDevice(bool) { addDevice(2); }

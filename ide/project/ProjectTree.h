@@ -87,6 +87,8 @@ public:
     // The menus of the project and Devices nodes; the caller owns them.
     QMenu *createProjectMenu();
     QMenu *createDevicesMenu();
+    // The menu of the global STRUCT and ENUM nodes, for the current node.
+    QMenu *createTypeMenu();
     // The drag data of a node: "darg_project_tree" with the frame's full path.
     static QMimeData *dragData(const QTreeWidgetItem *item);
     // Moves the block named by a drag onto the node; false when refused.
@@ -110,6 +112,8 @@ public slots:
     void projectEncrypt(bool checked = false);
     void projectDecrypt(bool checked = false);
     void openProjectFolder(bool checked = false);
+    // Hands the current node's frame path to the main window's AI chat.
+    void addCurrentToAi(bool checked = false);
 
 protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

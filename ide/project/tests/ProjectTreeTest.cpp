@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include <frames/tests/ModalAnswerer.h>
 
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -18,6 +19,19 @@
 #include <QTest>
 
 namespace {
+
+// What the main window receives from the tree.
+class ChatWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool insertFramePathsToCurrentAi(const QStringList &paths)
+    {
+        received.append(paths);
+        return true;
+    }
+    QList<QStringList> received;
+};
 
 class ProjectTreeTest : public ProjectFixture
 {
@@ -280,3 +294,54 @@ TEST_F(ProjectTreeTest, RenamingAPlcNodeSetsItsLabel)
     EXPECT_EQ(plc->name, QStringLiteral("PLC_0"));
     EXPECT_FALSE(item->flags() & Qt::ItemIsEditable);
 }
+
+// The global type nodes under DTU open their frames and run their menu for the current node.
+TEST_F(ProjectTreeTest, TypeNodesExportToTheLibraryAndFeedTheAiChat)
+{
+    ProjectTree tree(project.get());
+    QTreeWidgetItem *dtu = tree.rootItem()->child(1);
+    ASSERT_EQ(dtu->text(0), QStringLiteral("DTU"));
+    ASSERT_EQ(dtu->childCount(), 2);
+    const Framebase *frames[] = {project->structForm, project->enumForm};
+    for (int i = 0; i < 2; ++i) {
+        const treeItemData *data = ProjectTree::itemData(dtu->child(i));
+        EXPECT_EQ(dtu->child(i)->text(0), frames[i]->title());
+        EXPECT_EQ(data->kind, 5);
+        EXPECT_EQ(data->frame, frames[i]);
+        EXPECT_TRUE(data->action);
+    }
+
+    auto trigger = [&](const QString &text) {
+        QMenu *menu = tree.createTypeMenu();
+        EXPECT_EQ(menu->objectName(), QStringLiteral("blackmenu"));
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text && action->isEnabled())
+                action->trigger();
+        }
+        delete menu;
+    };
+    tree.setCurrentItem(dtu->child(1));
+    EXPECT_EQ(menuTexts(tree.createTypeMenu()), (QStringList{"Export to library", "-", "Add to Current AI"}));
+    QMenu *menu = tree.createTypeMenu();
+    EXPECT_FALSE(menu->actions().last()->isEnabled()) << "no main window to take the path";
+    delete menu;
+
+    ChatWindow chat;
+    project->mainWindow = &chat;
+    QStringList seen;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        seen << QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    trigger("Export to library");
+    EXPECT_EQ(seen, QStringList{"ExportToLibDlg"});
+    trigger("Add to Current AI");
+    tree.setCurrentItem(dtu->child(0));
+    trigger("Add to Current AI");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat.received, (QList<QStringList>{{project->enumForm->fullPath(true)},
+                                                 {project->structForm->fullPath(true)}}));
+    project->mainWindow = nullptr;
+}
+
+#include "ProjectTreeTest.moc"
