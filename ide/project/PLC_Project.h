@@ -185,6 +185,8 @@ public:
     // The download dialog over the project's own link, which the dialog's rows then use;
     // true unless this PLC's program row failed.
     bool openDownloadDialog(int mode, bool hardwareRowsOnly, bool askStart);
+    // The download dialog for that one frame, over this PLC's own connection.
+    void openFrameDownloadDialog(Framebase *frame);
 
     // The download, upload and connection dialogs live in a library above
     // this one, which installs them here.
@@ -194,6 +196,8 @@ public:
         std::function<bool(PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart)> download;
         std::function<void(PLC_Project *plc, int mode)> upload;
         std::function<void(PLC_Project *plc)> connectionSettings;
+        // Runs the download dialog for that one frame of the PLC.
+        std::function<void(PLC_Project *plc, Framebase *frame)> downloadFrame;
     };
     static void setTransferDialogs(TransferDialogs dialogs);
     // The access protection dialog, installed the same way.

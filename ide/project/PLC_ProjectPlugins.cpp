@@ -125,7 +125,10 @@ QMenu *PLC_Project::createPluginNodeMenu(PluginFramebase *frame)
     QMenu *menu = ProjectTree::newTreeMenu();
     QPointer<PluginFramebase> guarded(frame);
     if (frame->isDownloadable())
-        connect(menu->addAction(tr("Download")), &QAction::triggered, this, [this] { openDownloadDialog(2, false, true); });
+        connect(menu->addAction(tr("Download")), &QAction::triggered, this, [this, guarded] {
+            if (guarded)
+                openFrameDownloadDialog(guarded);
+        });
     if (plugin->supportsScan() && plugin->connectCommand() != 255)
         connect(menu->addAction(tr("Scan Devices")), &QAction::triggered, this, [this, guarded] {
             if (guarded)

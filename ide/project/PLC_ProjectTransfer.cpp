@@ -98,6 +98,16 @@ bool PLC_Project::openDownloadDialog(int mode, bool hardwareRowsOnly, bool askSt
     return ok;
 }
 
+void PLC_Project::openFrameDownloadDialog(Framebase *frame)
+{
+    if (!frame || !transferDialogs().downloadFrame)
+        return;
+    PLCConnect *previous = activeLink;
+    activeLink = link;
+    transferDialogs().downloadFrame(this, frame);
+    activeLink = previous;
+}
+
 void PLC_Project::onPLCDown(bool)
 {
     openDownloadDialog(0, false, true);

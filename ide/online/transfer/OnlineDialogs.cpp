@@ -33,5 +33,9 @@ void installOnlineDialogs()
         ConnectSetDialog dialog(plc, ownerWindow(plc));
         dialog.exec();
     };
+    dialogs.downloadFrame = [](PLC_Project *plc, Framebase *frame) {
+        DownDialog dialog(frame, plc, ownerWindow(plc));
+        dialog.exec();
+    };
     PLC_Project::setTransferDialogs(std::move(dialogs));
 }

@@ -10,6 +10,9 @@
 #include <project/ProjectTree.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/tests/LinkTestPeer.h>
+#include <online/transfer/DownDialog.h>
+#include <online/transfer/OnlineDialogs.h>
+#include <online/transfer/TransferTree.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <QCoreApplication>
@@ -163,6 +166,50 @@ TEST_F(PluginFrames, TheNodeScansOverThePlcLinkAndDeletesItsFrame)
     EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
     EXPECT_EQ(ProjectTree::findItemOfFrame(window.tree, frame), nullptr);
     EXPECT_EQ(plugin.deleted, 1);
+}
+
+// "Download" of a plug-in node offers that one frame, not the PLC's other downloadable frames.
+TEST_F(PluginFrames, TheNodesDownloadOffersOnlyItsFrame)
+{
+    installOnlineDialogs();
+    PLC_Project *plc = addPlc(*project, "P");
+    StandInMainWindow window(project.get());
+    PluginFramebase *frame = plc->createPluginFrame("K", nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Framebase *hardware = plc->findSimpleFrame("Hardwareconfig");
+    ASSERT_NE(hardware, nullptr);
+    hardware->setDownloadable(true);
+    plc->setConnection(1, {"127.0.0.1"});
+    ASSERT_NE(plc->configuredLink(), nullptr);
+
+    QList<Framebase *> offered;
+    QStringList keys;
+    PLCConnect *linkWhileOpen = nullptr;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<DownDialog *>(modal)) {
+            linkWhileOpen = plc->activeLink;
+            QTreeWidgetItem *row = dialog->tree()->topLevelItem(0);
+            EXPECT_EQ(dialog->tree()->topLevelItemCount(), 1);
+            for (int i = 0; row && i < row->childCount(); ++i) {
+                if (auto *offeredFrame = row->child(i)->data(1, TransferTree::ObjectRole).value<Framebase *>())
+                    offered << offeredFrame;
+                else
+                    keys << row->child(i)->data(0, TransferTree::KeyRole).toString();
+            }
+        }
+        modal->close();
+    });
+    std::unique_ptr<QMenu> menu(plc->createPluginNodeMenu(frame));
+    for (QAction *action : menu->actions()) {
+        if (action->text() == "Download")
+            action->trigger();
+    }
+    EXPECT_EQ(answerer.dialogs, 1);
+    EXPECT_EQ(offered, QList<Framebase *>{frame});
+    EXPECT_EQ(keys, QStringList{"Stop PLC"});
+    EXPECT_EQ(linkWhileOpen, plc->configuredLink()) << "the dialog transfers over the PLC's own connection";
+    EXPECT_EQ(plc->activeLink, nullptr);
+    PLC_Project::setTransferDialogs({});
 }
 
 TEST_F(PluginFrames, CreationErrors)
