@@ -517,10 +517,12 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
                  QStringLiteral("Interrupt Conig cannot be created or written while monitoring is active"));
             return result;
         }
-        const bool had = plc->findFrameByFullPath(hardware->fullPath(true) + QStringLiteral("/Interrupt Conig")) != nullptr;
-        QObject *object = nullptr;
-        QMetaObject::invokeMethod(hardware, "newInterrupt", Qt::DirectConnection, Q_RETURN_ARG(QObject *, object));
-        auto *frame = qobject_cast<Framebase *>(object);
+        const QString interruptPath = hardware->fullPath(true) + QStringLiteral("/Interrupt Conig");
+        const bool had = plc->findFrameByFullPath(interruptPath) != nullptr;
+        // The slot returns the hardware library's own form type, which this library cannot name:
+        // the frame is looked up by its path instead.
+        QMetaObject::invokeMethod(hardware, "newInterrupt", Qt::DirectConnection);
+        Framebase *frame = plc->findFrameByFullPath(interruptPath);
         if (!frame) {
             fail(result, QStringLiteral("create_failed"), QStringLiteral("Failed to create Interrupt Conig"));
             return result;

@@ -9,9 +9,12 @@
 #include <hardware/rack/ShowModuleForm.h>
 #include <hardware/rack/SubModule.h>
 #include <hardware/tree/IOMap_Dialog.h>
+#include <hardware/tree/InterruptConfigForm.h>
 #include <hardware/tree/hardwaretree.h>
 #include <project/PLC_Project.h>
 #include <project/PlcInfoDialog.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectToolPaths.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <PrintQt.h>
@@ -150,6 +153,21 @@ TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
         entries << action->text();
     delete menu;
     EXPECT_EQ(entries.mid(0, 3), QStringList({"Scan", "Down load config", "Print config"}));
+}
+
+// The AI tools reach the real frame's interrupt form by its path.
+TEST_F(Frame, InterruptConfigIsCreatedByPath)
+{
+    AiCreateRequest request;
+    request.path = QStringLiteral("PLC1/Hardwareconfig/Interrupt Conig");
+    const AiCreateResult created = project->createByPath(request);
+    EXPECT_TRUE(created.ok) << created.message.toStdString();
+    EXPECT_TRUE(created.created);
+    EXPECT_EQ(created.path, request.path);
+    EXPECT_EQ(plc->findFrameByFullPath(request.path), static_cast<Framebase *>(frame->newInterrupt()));
+    const AiCreateResult again = project->createByPath(request);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.existed);
 }
 
 TEST_F(Frame, DoubleClicksFillTheFollowingSlots)
