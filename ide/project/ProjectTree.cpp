@@ -230,6 +230,7 @@ void ProjectTree::rebuild()
             setCurrentItem(item);
     }
     refreshAiChangeMarkers();
+    emit rebuilt();
 }
 
 void ProjectTree::refreshAiChangeMarkers()

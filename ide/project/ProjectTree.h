@@ -102,6 +102,8 @@ signals:
     void devicesChanged();
     // A frame node wants its frame shown.
     void frameActivationRequested(Framebase *frame);
+    // The nodes were built anew with their plain texts; the main window labels them again.
+    void rebuilt();
 
 public slots:
     void addNewDevice(bool checked = false);

@@ -642,6 +642,8 @@ void MainWindow::installProject(ProjectMag *project, bool opened)
     connect(m_projectTree, &ProjectTree::frameActivationRequested, this,
             [this](Framebase *frame) { activateFrame(frame); });
     connect(m_projectTree, &ProjectTree::devicesChanged, this, &MainWindow::refreshPlcStatus);
+    // Labels and remarks ("Show Label", renames, new devices) come from the frames' display names.
+    connect(m_projectTree, &ProjectTree::rebuilt, this, &MainWindow::refreshTreeTexts);
     m_treeDock->setWidget(m_projectTree);
     m_treeDock->setWindowTitle(ProjectTree::projectFolderName(project->folder));
     setProjectActionsEnabled(true);

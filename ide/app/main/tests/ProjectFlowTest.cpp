@@ -897,6 +897,53 @@ TEST_F(ProjectFlow, TreeTextsAndDockTitlesFollowTheFrames)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// "Show Label" of the PLC node and a manager's rebuild keep the main window's labels: remarks come and go
+// with the setting instead of falling back to the plain titles.
+TEST_F(ProjectFlow, ShowLabelAndRebuildsKeepTheFramesDisplayNames)
+{
+    registerTestEditors();
+    Global_Param &params = Global::instance()->params;
+    const QVariant savedRemark = params.value(QStringLiteral("NAME_REMARK"));
+    ASSERT_TRUE(params.setValue(QStringLiteral("NAME_REMARK"), false).ok());
+    MainWindow window;
+    createIn(window, QStringLiteral("Labels"));
+    PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                                QStringLiteral("QV110"), 0x110);
+    ProjectTree *tree = window.projectTreeOfProject();
+    tree->rebuild();
+    SubsManager *fbs = plc->getFBs();
+    Framebase *hardware = plc->findSimpleFrame(QStringLiteral("Hardwareconfig"));
+    ASSERT_TRUE(hardware);
+    hardware->setRemark(QStringLiteral("rack A"));
+    tree->rebuild();
+    auto hardwareText = [&] {
+        QTreeWidgetItem *item = ProjectTree::findItemOfFrame(tree, hardware);
+        return item ? item->text(0) : QStringLiteral("<no node>");
+    };
+    auto showLabel = [&] {
+        QMenu *menu = plc->createPlcNodeMenu();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QLatin1String("Show Label"))
+                action->trigger();
+        }
+        delete menu;
+    };
+    EXPECT_EQ(hardwareText(), hardware->title());
+    showLabel();
+    EXPECT_TRUE(params.value(QStringLiteral("NAME_REMARK")).toBool());
+    EXPECT_EQ(hardwareText(), hardware->title() + QStringLiteral("(rack A)"));
+    tree->resize(320, 360);
+    tree->expandAll();
+    saveScreenshot(*tree, QStringLiteral("tree-labels.png"));
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 0, QString()));
+    tree->rebuild();
+    EXPECT_EQ(hardwareText(), hardware->title() + QStringLiteral("(rack A)")) << "a rebuild keeps the labels";
+    showLabel();
+    EXPECT_EQ(hardwareText(), hardware->title());
+    EXPECT_TRUE(window.closeProject(false));
+    ASSERT_TRUE(params.setValue(QStringLiteral("NAME_REMARK"), savedRemark).ok());
+}
+
 #include "ProjectFlowTest.moc"
 
 TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
