@@ -549,7 +549,7 @@ void MainWindow::closeWelcomePage()
 void MainWindow::on_actionExportLib_triggered()
 {
     if (m_project)
-        m_project->exportLibrary(m_tree ? m_tree->currentItem() : nullptr);
+        m_project->exportLibrary(m_projectTree ? m_projectTree->currentItem() : nullptr);
 }
 
 void MainWindow::on_actionImportLib_triggered()

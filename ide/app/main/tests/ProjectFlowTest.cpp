@@ -15,6 +15,7 @@
 #include <online/link/PLCEthConnect.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
+#include <project/LibraryDialogs.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -894,6 +895,36 @@ TEST_F(ProjectFlow, TreeTextsAndDockTitlesFollowTheFrames)
     EXPECT_EQ(item->text(0), block->displayName());
     EXPECT_EQ(dock->windowTitle(), block->displayName() + QStringLiteral("[Globel]"));
     EXPECT_TRUE(childTexts(window.projectTreeOfProject()->devicesItem()).contains(QStringLiteral("Press")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The Project menu's Export Library preselects the blocks below the project tree's current node.
+TEST_F(ProjectFlow, ExportLibraryPreselectsTheTreesCurrentBlock)
+{
+    registerTestEditors();
+    MainWindow window;
+    createIn(window, QStringLiteral("Library"));
+    SubsManager *fbs = window.project()->globalFBs;
+    ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
+    ASSERT_TRUE(motor);
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 0, QString()));
+    ProjectTree *tree = window.projectTreeOfProject();
+    tree->flushRebuild();
+    tree->setCurrentItem(ProjectTree::findItemOfFrame(tree, motor));
+    ASSERT_TRUE(tree->currentItem());
+    QStringList checked;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<ExportToLibDlg *>(modal)) {
+            for (QTreeWidgetItem *item : dialog->tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+                if (item->childCount() == 0 && item->checkState(0) == Qt::Checked)
+                    checked << item->text(0);
+            }
+        }
+        modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionExportLib"))->trigger();
+    EXPECT_EQ(answerer.dialogs, 1);
+    EXPECT_EQ(checked, QStringList{"Motor"});
     EXPECT_TRUE(window.closeProject(false));
 }
 
