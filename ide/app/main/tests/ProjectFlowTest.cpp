@@ -66,6 +66,12 @@ protected:
         EXPECT_TRUE(window.createProject(path));
         return path;
     }
+    // A ladder function block of the open project's global manager.
+    static ProgramEditorFrame *addGlobalFb(MainWindow &window, const QString &name)
+    {
+        SubsManager *fbs = window.project()->globalFBs;
+        return fbs->newBlock(name, fbs->pathPrefix(), 0, QString());
+    }
 
 };
 
@@ -904,10 +910,8 @@ TEST_F(ProjectFlow, ExportLibraryPreselectsTheTreesCurrentBlock)
     registerTestEditors();
     MainWindow window;
     createIn(window, QStringLiteral("Library"));
-    SubsManager *fbs = window.project()->globalFBs;
-    ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
-    ASSERT_TRUE(motor);
-    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 0, QString()));
+    ProgramEditorFrame *motor = addGlobalFb(window, QStringLiteral("Motor"));
+    ASSERT_TRUE(motor && addGlobalFb(window, QStringLiteral("Pump")));
     ProjectTree *tree = window.projectTreeOfProject();
     tree->flushRebuild();
     tree->setCurrentItem(ProjectTree::findItemOfFrame(tree, motor));
