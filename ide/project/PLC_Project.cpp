@@ -9,14 +9,15 @@
 #include "FBVarMonitorForm.h"
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
+#include <app/ModernMessageBox.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
 #include <variables/DefineVar_Form.h>
 
 #include <QDomDocument>
-#include <QInputDialog>
 #include <QHash>
+#include <QPushButton>
 
 namespace {
 
@@ -63,12 +64,14 @@ ModbusNodeManager *PLC_Project::addModbus(bool master, bool open)
         manager = modbusFactoryRef()(this, master);
     if (!manager || open)
         return manager;
-    const QStringList kinds{QStringLiteral("MODBUS TCP"), QStringLiteral("MODBUS COM")};
-    bool ok = false;
-    const QString kind = QInputDialog::getItem(project ? project->mainWindow : nullptr, tr("Modbus"),
-                                               tr("Type"), kinds, 0, false, &ok);
-    if (ok)
-        manager->addNode(kind == kinds.first());
+    ModernMessageBox box(ModernMessageBox::Question, nullptr, tr("Modbus Type"),
+                         tr("Please select the Modbus type you want to use:"));
+    QPushButton *tcp = box.addButton(tr("MODBUS TCP"), QDialogButtonBox::ActionRole);
+    QPushButton *com = box.addButton(tr("MODBUS COM"), QDialogButtonBox::ActionRole);
+    box.addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == tcp || box.clickedButton() == com)
+        manager->addNode(box.clickedButton() == tcp);
     emit modbusAdded(master);
     return manager;
 }

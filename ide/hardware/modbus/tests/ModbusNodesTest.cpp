@@ -41,6 +41,38 @@ protected:
 
 };
 
+// The PLC node's add entries ask for the kind; Cancel leaves the branch without a node.
+TEST_F(ModbusNodes, PlcNodeEntriesAddTheBranchWithTheChosenKind)
+{
+    ProjectTree tree(project.get());
+    auto trigger = [&](const QString &text) {
+        QMenu *menu = plc->createPlcNodeMenu();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+        delete menu;
+    };
+    {
+        ModalAnswerer answerer(clickButton(QStringLiteral("MODBUS COM")));
+        trigger(QStringLiteral("Add modbus master"));
+        EXPECT_EQ(answerer.texts, QStringList{"Modbus Type|Please select the Modbus type you want to use:"});
+    }
+    {
+        ModalAnswerer answerer(clickButton(QStringLiteral("Cancel")));
+        trigger(QStringLiteral("Add modbus slave"));
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    auto *masters = static_cast<ModbusManager *>(plc->modbusManager(true));
+    auto *slaves = static_cast<ModbusManager *>(plc->modbusManager(false));
+    ASSERT_TRUE(masters && slaves);
+    EXPECT_NE(masters->node(2), nullptr) << "the COM master";
+    EXPECT_EQ(masters->node(0), nullptr);
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(slaves->node(kind), nullptr) << kind;
+    EXPECT_EQ(entries(plc->createPlcNodeMenu()).filter("modbus"), QStringList{}) << "one manager of each side";
+}
+
 TEST_F(ModbusNodes, MenusAndDeletion)
 {
     ModbusManager *masters = manager(true);
