@@ -214,6 +214,8 @@ public:
     PluginFramebase *createPluginFrame(const QString &key, QString *error = nullptr, bool *existed = nullptr);
     bool addPluginFrameByKey(const QString &key);
     bool removePluginFrame(Framebase *frame);
+    // The plug-in node's "Delete": removes the frame once the user confirms; false when nothing was removed.
+    bool deletePluginFrame(Framebase *frame);
     void bindPluginServices(Fieldbusplugins *plugin, QWidget *configWidget);
     // The plug-in node's menu (the caller owns it): "Download", "Scan Devices", the plug-in's own entries, "Delete".
     QMenu *createPluginNodeMenu(PluginFramebase *frame);

@@ -150,9 +150,20 @@ QMenu *PLC_Project::createPluginNodeMenu(PluginFramebase *frame)
         menu->addSeparator();
     connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this, guarded] {
         if (guarded)
-            removePluginFrame(guarded);
+            deletePluginFrame(guarded);
     });
     return menu;
+}
+
+bool PLC_Project::deletePluginFrame(Framebase *frame)
+{
+    if (!frame
+        || ModernMessageBox::question(project ? project->mainWindow : nullptr, tr("Confirm deletion"),
+                                      tr("Are you sure you want to delete the plugin node ?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+    return removePluginFrame(frame);
 }
 
 bool PLC_Project::scanPluginDevices(PluginFramebase *frame)

@@ -160,9 +160,17 @@ TEST_F(PluginFrames, TheNodeScansOverThePlcLinkAndDeletesItsFrame)
     plc->activeLink = nullptr;
     delete link;
 
-    // "Delete" removes the frame and its node.
-    std::unique_ptr<QMenu> menu(plc->createPluginNodeMenu(frame));
-    menu->actions().last()->trigger();
+    // "Delete" asks first; only Yes removes the frame and its node.
+    for (QDialogButtonBox::StandardButton answer : {QDialogButtonBox::No, QDialogButtonBox::Yes}) {
+        ModalAnswerer answerer(answerWith(answer));
+        std::unique_ptr<QMenu> menu(plc->createPluginNodeMenu(frame));
+        menu->actions().last()->trigger();
+        EXPECT_EQ(answerer.texts, QStringList{"Confirm deletion|Are you sure you want to delete the plugin node ?"});
+        if (answer == QDialogButtonBox::No) {
+            EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), frame);
+            EXPECT_EQ(plugin.deleted, 0);
+        }
+    }
     EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
     EXPECT_EQ(ProjectTree::findItemOfFrame(window.tree, frame), nullptr);
     EXPECT_EQ(plugin.deleted, 1);
