@@ -123,6 +123,9 @@ public:
     Q_INVOKABLE QObject *openEditorForScreen(const QString &screenId) const;
     QMenu *buildTreeMenu();
     QMenu *buildScreenMenu(const QString &screenId);
+    // 0 screens, 1 templates, 2 dialogs: the menu of a screen group in the project tree.
+    QMenu *buildScreenListMenu(int kind);
+    void screenListMenu(int kind);
     void moveScreen(const QString &screenId, int toIndex);
     int sameKindPosition(const QString &screenId, int *count) const;
 

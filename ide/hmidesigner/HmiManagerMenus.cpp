@@ -176,6 +176,30 @@ QMenu *HmiManagerFrame::buildScreenMenu(const QString &screenId)
     return menu;
 }
 
+QMenu *HmiManagerFrame::buildScreenListMenu(int kind)
+{
+    QMenu *menu = blackMenu(menuParent());
+    auto entry = [this, menu](const QString &text, void (HmiManagerFrame::*slot)()) {
+        connect(menu->addAction(text), &QAction::triggered, this, slot);
+    };
+    if (kind == 1) {
+        entry(tr("New template"), &HmiManagerFrame::newTemplateTriggered);
+    } else if (kind == 2) {
+        entry(tr("New dialog"), &HmiManagerFrame::newDialogTriggered);
+    } else {
+        entry(tr("New screen"), &HmiManagerFrame::newScreenTriggered);
+        entry(tr("Import screen"), &HmiManagerFrame::importScreenTriggered);
+    }
+    return menu;
+}
+
+void HmiManagerFrame::screenListMenu(int kind)
+{
+    QMenu *menu = buildScreenListMenu(kind);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
 void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
 {
     const QString kind = screenKind(screenId);

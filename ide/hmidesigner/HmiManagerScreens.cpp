@@ -1415,9 +1415,9 @@ void HmiManagerFrame::ensureFolderItems()
 {
     if (!treeItem || screensGroupItem)
         return;
-    screensGroupItem = makeFolderItem(tr("Screens"), [this] { newScreenTriggered(); });
-    templatesGroupItem = makeFolderItem(tr("Templates"), [this] { newTemplateTriggered(); });
-    dialogsGroupItem = makeFolderItem(tr("Dialogs"), [this] { newDialogTriggered(); });
+    screensGroupItem = makeFolderItem(tr("Screens"), [this] { screenListMenu(0); });
+    templatesGroupItem = makeFolderItem(tr("Templates"), [this] { screenListMenu(1); });
+    dialogsGroupItem = makeFolderItem(tr("Dialogs"), [this] { screenListMenu(2); });
     treeItem->insertChild(0, screensGroupItem);
     treeItem->insertChild(1, templatesGroupItem);
     treeItem->insertChild(2, dialogsGroupItem);

@@ -12,6 +12,7 @@
 
 #include <app/ModernMessageBox.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -102,6 +103,24 @@ QAction *entry(const QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+QStringList runPopupMenu(const std::function<void()> &open, const QString &choose)
+{
+    // Shared, so a timer that outlives a call that showed no menu writes nowhere harmful.
+    auto texts = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [texts, choose] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        *texts = entryTexts(menu);
+        QAction *chosen = choose.isEmpty() ? nullptr : entry(menu, choose);
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    open();
+    return *texts;
 }
 
 void pressOk(QDialog *dialog)

@@ -27,6 +27,9 @@ HmiElement testElement(const QString &id, const QString &type, int x, int y, int
 QStringList entryTexts(const QMenu *menu);
 // The menu's entry of that text; null when there is none.
 QAction *entry(const QMenu *menu, const QString &text);
+// Runs open, which shows a popup menu modally; returns that menu's entry
+// texts, triggers the entry choose (when given) while it is open, then closes it.
+QStringList runPopupMenu(const std::function<void()> &open, const QString &choose = QString());
 
 // Presses OK once the answering step has returned, so that a box the dialog
 // opens in turn is answered too; a dialog that stays open comes back as the next step.

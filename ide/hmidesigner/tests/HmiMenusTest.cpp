@@ -7,9 +7,12 @@
 
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+#include <project/TreeItemData.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -142,4 +145,41 @@ TEST_F(HmiMenusTest, MovingAScreenIsBoundedToItsKind)
         frame()->moveScreen(QLatin1String(c.screen), c.to);
         EXPECT_EQ(order(), c.expected) << c.screen << " to " << c.to;
     }
+}
+
+// A right-click on a screen group of the project tree offers what that group
+// can take; the entries run the frame's own commands.
+TEST_F(HmiMenusTest, TheScreenGroupsOfTheProjectTreeOfferTheirNewItems)
+{
+    QTreeWidget tree;
+    auto *root = new QTreeWidgetItem(&tree);
+    frame()->attachTreeItem(root);
+    ASSERT_GE(root->childCount(), 3);
+    const struct
+    {
+        int child;
+        const char *group;
+        QStringList entries;
+        const char *choose; // its dialog has the same title
+    } cases[] = {
+        {0, "Screens", {"New screen", "Import screen"}, "Import screen"},
+        {0, "Screens", {"New screen", "Import screen"}, "New screen"},
+        {1, "Templates", {"New template"}, "New template"},
+        {2, "Dialogs", {"New dialog"}, "New dialog"},
+    };
+    for (const auto &c : cases) {
+        QTreeWidgetItem *group = root->child(c.child);
+        EXPECT_EQ(group->text(0), QLatin1String(c.group));
+        const treeItemData *data = ProjectTree::itemData(group);
+        ASSERT_TRUE(data && data->action) << c.group;
+        QStringList titles;
+        ModalAnswerer answerer([&titles](QWidget *modal) {
+            titles.append(modal->windowTitle());
+            modal->close();
+        });
+        EXPECT_EQ(runPopupMenu(data->action, QLatin1String(c.choose)), c.entries) << c.group;
+        EXPECT_EQ(titles.value(0), QLatin1String(c.choose));
+    }
+    // Nothing was created by a right-click alone or by a cancelled dialog.
+    EXPECT_TRUE(frame()->screenIds().isEmpty());
 }
