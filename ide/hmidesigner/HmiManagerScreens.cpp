@@ -1168,7 +1168,7 @@ void HmiManagerFrame::showNavMenu(const QPoint &pos)
     down->setEnabled(item && row >= 0 && row < navTable->rowCount() - 1);
     connect(down, &QAction::triggered, this, [this] { moveNavRow(1); });
     menu.addSeparator();
-    menu.addAction(tr("Send to AI"));
+    connect(menu.addAction(tr("Send to AI")), &QAction::triggered, this, &HmiManagerFrame::sendCurrentTabToAi);
     menu.exec(navTable->viewport()->mapToGlobal(pos));
 }
 

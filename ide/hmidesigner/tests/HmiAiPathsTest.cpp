@@ -96,6 +96,17 @@ TEST_F(HmiAiPathsTest, PagesAndRowsGiveTheirPaths)
     EXPECT_EQ(answerer.texts, QStringList{"HMI|Select a row first."});
 }
 
+TEST_F(HmiAiPathsTest, TheNavigationMenuSendsItsPage)
+{
+    HmiManagerFrame *hmi = frame();
+    showPage(hmi, "nav");
+    const QStringList entries = runPopupMenu(
+        [hmi] { emit hmi->navTable->customContextMenuRequested(QPoint(4, 4)); }, QStringLiteral("Send to AI"));
+    EXPECT_EQ(entries, (QStringList{"Move up", "Move down", "-", "Send to AI"}));
+    ASSERT_EQ(window.received.size(), 1);
+    EXPECT_EQ(window.received.last(), QStringList{"PLC_1/HMI/nav"});
+}
+
 TEST_F(HmiAiPathsTest, AStandaloneDeviceRootsItsPathsAtItsName)
 {
     auto *device = new HmiDevice(project.get(), QStringLiteral("Panel1"), QString(), QString(), 1);
