@@ -1459,6 +1459,14 @@ QWidget *HmiScreenEditor::makeVarPickerRow(QComboBox *combo, QWidget *parent)
     QWidget *row = comboWithButtons(
         combo, parent, {{kBrowseIcon, tr("Browse")}, {kEditIcon, tr("Modify")}, {kNewIcon, tr("New")}}, &buttons);
     connect(buttons.at(0), &QToolButton::clicked, this, [this, combo] { browseBindingVariable(combo); });
+    connect(buttons.at(1), &QToolButton::clicked, this, [this, combo] {
+        // The committed binding wins over text still being typed.
+        QString tagId = combo->property("bindCommitted").toString().trimmed();
+        if (tagId.isEmpty())
+            tagId = combo->currentText().trimmed();
+        if (!tagId.isEmpty() && managerFrame)
+            managerFrame->editTagById(tagId);
+    });
     connect(buttons.at(2), &QToolButton::clicked, this, [this, combo] { createTagForBinding(combo); });
     return row;
 }

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QUndoStack>
@@ -335,6 +336,57 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
     emit bindRow()->lineEdit()->editingFinished();
     EXPECT_EQ(editor->undoStack()->count(), steps);
     EXPECT_EQ(frame()->store.tags.size(), 1);
+}
+
+// Modify on a binding row opens the tag the row is bound to.
+TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame()->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
+    auto bindRow = [editor] {
+        return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value"));
+    };
+    auto modify = [&bindRow] {
+        for (QToolButton *button : bindRow()->parentWidget()->findChildren<QToolButton *>()) {
+            if (button->toolTip() == QLatin1String("Modify"))
+                return button;
+        }
+        return static_cast<QToolButton *>(nullptr);
+    };
+    ASSERT_TRUE(bindRow() && modify());
+    HmiTag own;
+    own.id = QStringLiteral("Speed");
+    own.type = QStringLiteral("INT");
+    frame()->store.tags.append(own);
+    // What each press opens: the line edits of a dialog, or a message box's text.
+    auto press = [&modify] {
+        QStringList shown;
+        ModalAnswerer answerer([&shown](QWidget *modal) {
+            for (const QLineEdit *edit : modal->findChildren<QLineEdit *>())
+                shown.append(edit->text());
+            modal->close();
+        });
+        modify()->click();
+        return answerer.texts + shown;
+    };
+
+    // Nothing bound and nothing typed: nothing to open.
+    EXPECT_TRUE(press().isEmpty());
+    // Typed but not yet committed: the typed tag.
+    bindRow()->setCurrentText(QStringLiteral(" Speed "));
+    EXPECT_TRUE(press().contains(QStringLiteral("Speed")));
+    // A committed binding wins over what is typed after it; a PLC tag is edited in the PLC.
+    bindRow()->setCurrentText(QStringLiteral("Motor.speed"));
+    emit bindRow()->lineEdit()->editingFinished();
+    ASSERT_EQ(frame()->store.tags.size(), 2);
+    bindRow()->setCurrentText(QStringLiteral("Speed"));
+    const QStringList shown = press();
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("This variable is generated from the PLC variable table; edit it there.")))
+        << shown.first().toStdString();
+    EXPECT_EQ(frame()->store.tags.size(), 2);
 }
 
 TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)
