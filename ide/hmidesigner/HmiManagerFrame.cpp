@@ -135,7 +135,12 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     if (deviceAddressEdit)
         connect(deviceAddressEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     setUpListPages();
-    connect(tabs, &QTabWidget::currentChanged, this, [this] { hoverLabel->hide(); });
+    // The Used by column follows the screens, which change while the page is hidden.
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        hoverLabel->hide();
+        if (resourceTable && resourceTable->parentWidget() == tabs->currentWidget())
+            refreshResourcesPage();
+    });
     refreshLanguageCombos();
     refreshDefaultTemplateCombo();
     initManagerViews();

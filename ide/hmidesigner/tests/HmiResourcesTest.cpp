@@ -9,6 +9,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <tavrel/catalog/HmiCatalog.h>
+#include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QApplication>
@@ -455,4 +456,29 @@ TEST(HmiResourceFunctions, SignaturesSizesAndThePopupPlace)
     for (const auto &place : places)
         EXPECT_EQ(hmiHoverPopupPosition(place.mouse, QSize(300, 200), area), place.expected) << place.mouse.x();
     EXPECT_EQ(hmiHoverPopupPosition({950, 750}, QSize(300, 200), QRect()), QPoint(966, 766));
+}
+
+// The page lists who uses a resource as the screens are now, not as they
+// were when the page was last filled.
+TEST_F(HmiResourcesTest, ShowingThePageRefreshesWhoUsesAResource)
+{
+    HmiManagerFrame *f = frame();
+    f->writeResourceFile(QStringLiteral("resources/a.png"), pngOf(8, Qt::red));
+    HmiElement picture = testElement("img1", "Image", 0, 0);
+    picture.props.insert(QStringLiteral("src"), QStringLiteral("resources/a.png"));
+    HmiScreenEditor *editor = editorWith({picture});
+    f->refreshResourcesPage();
+    QTableWidget *table = f->resourceTable;
+    auto usedBy = [table] {
+        const int row = rowOf(table, QStringLiteral("resources/a.png"));
+        return row >= 0 && table->item(row, 4) ? table->item(row, 4)->text() : QStringLiteral("(missing)");
+    };
+    EXPECT_EQ(usedBy(), QStringLiteral("Main/img1"));
+    // The picture goes while another page is shown.
+    auto *tabs = f->findChild<QTabWidget *>();
+    tabs->setCurrentIndex(0);
+    editor->canvasView()->selectIds({QStringLiteral("img1")});
+    editor->deleteItem();
+    tabs->setCurrentWidget(table->parentWidget());
+    EXPECT_EQ(usedBy(), QString());
 }
