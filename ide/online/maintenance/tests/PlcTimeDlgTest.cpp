@@ -153,3 +153,34 @@ TEST_F(PlcTimeDlgTest, AFailedReadKeepsReadErrorUntilRetry)
     EXPECT_EQ(peer.commands(), QList<int>{0x40});
     link.close();
 }
+
+TEST_F(PlcTimeDlgTest, SelectionButtonsSettingAndCancel)
+{
+    PlcTimeDlg dialog(project.get());
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lstWidgetPlc"));
+    auto click = [&dialog](const char *name) { dialog.findChild<QPushButton *>(QLatin1String(name))->click(); };
+    auto ticks = [list] {
+        QString marks;
+        for (int row = 0; row < list->count(); ++row)
+            marks += list->item(row)->checkState() == Qt::Checked ? QLatin1Char('x') : QLatin1Char('-');
+        return marks;
+    };
+    list->item(1)->setCheckState(Qt::Checked);
+    click("btnSelectAll");
+    EXPECT_EQ(ticks(), QStringLiteral("xxx"));
+    click("btnRevertSelect");
+    EXPECT_EQ(ticks(), QStringLiteral("---"));
+    list->item(0)->setCheckState(Qt::Checked);
+    click("btnRevertSelect");
+    EXPECT_EQ(ticks(), QStringLiteral("-xx"));
+
+    // "Setting" over PLCs without a link writes nothing, says nothing and keeps the dialog; Cancel closes it.
+    ModalAnswerer answerer;
+    dialog.show();
+    click("btnApply");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    click("btnCancel");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+}
