@@ -14,7 +14,10 @@
 
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -186,6 +189,11 @@ TEST_F(PlcCommands, ResetsAskToStopARunningPlcFirst)
          {6}},
         {"cold, stopped, declined", false, {QMessageBox::No}, &PLC_Project::onPLCResetCold,
          {"Confirm reset cold?"}, {}, {}},
+        // Clearing the program asks only its own question, even while the PLC runs.
+        {"clear, running", true, {QMessageBox::Yes}, &PLC_Project::onPLCClean,
+         {"Confirm clear Device program code?"}, {}, {7}},
+        {"clear, declined", false, {QMessageBox::No}, &PLC_Project::onPLCClean,
+         {"Confirm clear Device program code?"}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +215,24 @@ TEST_F(PlcCommands, ResetsAskToStopARunningPlcFirst)
     }
     plc->online = false;
     plc->activeLink = nullptr;
+
+    // Offline, the node menu's "Clear Device" clears over the configured link.
+    peer.clearRequests();
+    QStringList titles;
+    ModalAnswerer yes([&titles](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
+            titles.append(box->windowTitle());
+            clickBoxButton(box, QMessageBox::Yes);
+        }
+    });
+    std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+    QAction *clear = nullptr;
+    for (QAction *action : menu->actions())
+        clear = action->text() == QLatin1String("Clear Device") ? action : clear;
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    EXPECT_EQ(titles, QStringList{"Confirm clear Device program code?"});
+    EXPECT_EQ(commandsOf(peer, kMemory), QList<int>{7});
 }
 
 TEST_F(PlcCommands, EmptyAccessSettingsSendOnlyTheApplyCommand)
