@@ -7,11 +7,15 @@
 #include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/FwUpgradeWorker.h>
 
+#include <frames/tests/ModalAnswerer.h>
+
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -121,7 +125,7 @@ TEST_F(FwUpgradeTest, PackagesLoadQuietlyFromThePathFieldAndLoudlyOnDownload)
     const QString bad = writePackage(QStringLiteral("bad.pkg"), QByteArray(255, '\0'));
     path->setText(bad);
     EXPECT_EQ(logText(dialog), QString());
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonDownload_clicked");
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDownload"))->click();
     EXPECT_EQ(logText(dialog), QStringLiteral("Package is too small (minimum 256 bytes).\n"));
 
     // A set-MAC package needs its MACNEXT.DAT beside it.
@@ -146,8 +150,29 @@ TEST_F(FwUpgradeTest, PackagesLoadQuietlyFromThePathFieldAndLoudlyOnDownload)
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
     list->item(0)->setCheckState(Qt::Unchecked);
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(true);
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonDownload_clicked");
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDownload"))->click();
     EXPECT_TRUE(logText(dialog).endsWith(QStringLiteral("No selectable target device with matching product ID.\n")));
+}
+
+TEST_F(FwUpgradeTest, BrowseLoadsTheChosenPackageAndClrEmptiesTheLog)
+{
+    FwUpgradeDialog dialog;
+    auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPath"));
+    const QString bad = writePackage(QStringLiteral("bad.pkg"), QByteArray(255, '\0'));
+    QStringList titles;
+    ModalAnswerer files([&](QWidget *modal) {
+        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            titles.append(chooser->windowTitle());
+            acceptFile(chooser, bad);
+        }
+    });
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonBrowse"))->click();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Select firmware package")});
+    EXPECT_EQ(path->text(), bad);
+    // Loaded once, loudly: the path field's quiet load did not run as well.
+    EXPECT_EQ(logText(dialog), QStringLiteral("Package is too small (minimum 256 bytes).\n"));
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonClr"))->click();
+    EXPECT_EQ(logText(dialog), QString());
 }
 
 TEST_F(FwUpgradeTest, ABatchWritesThePackageToEveryReachableController)
@@ -217,7 +242,7 @@ TEST_F(FwUpgradeTest, TheDialogRunsABatchOnItsWorkerThreadAndSumsItUp)
         }
     });
     answer.start(20);
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonDownload_clicked");
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDownload"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.isEmpty(); }, 60000));
     EXPECT_EQ(summary, QStringLiteral("Firmware Upgrade|Firmware download finished.\nSuccess: 1\nFailed: 0\n\nPlease "
                                       "power-cycle the successful device(s) so Boot can apply the package."));

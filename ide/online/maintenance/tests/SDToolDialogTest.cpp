@@ -151,6 +151,13 @@ TEST_F(SDToolDialogTest, WithoutADriveOrOptionsNothingIsWritten)
     EXPECT_EQ(messages([&] { click(dialog, "pushButton"); }),
               QStringList{QStringLiteral("Write SD|Please enable factory reset option first.")});
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("FIRMWARE.PKG"))));
+
+    // Close writes nothing either: it rejects the dialog.
+    dialog.show();
+    EXPECT_TRUE(messages([&] { click(dialog, "pushButton_2"); }, QString(), 0).isEmpty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("FIRMWARE.PKG"))));
 }
 
 TEST_F(SDToolDialogTest, ThePackageReplacesTheOneOnTheCard)
