@@ -158,7 +158,7 @@ QStringList runDownload(DownDialog &dialog, QMessageBox::StandardButton answer)
         }
     });
     dialog.show();
-    dialog.on_pushButton_start_clicked();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
     EXPECT_TRUE(waitUntil([&] { return dialog.hasFinished() && !dialog.isBusy(); }));
     return titles;
 }
@@ -176,7 +176,33 @@ protected:
         EXPECT_TRUE(plc->assemble(QStringLiteral("LD X0\rOUT Y0\rFEND\r\rEND\r")));
         return plc;
     }
+    // A simulated PLC with two configuration frames: "Held" waits inside its
+    // transfer until `gate` opens, "Later" comes after it.
+    struct HeldPlc
+    {
+        PLC_Project *plc;
+        ConfigFrame *held;
+        ConfigFrame *later;
+    };
+    HeldPlc heldPlc(const QString &name, QSemaphore *gate)
+    {
+        PLC_Project *plc = simulatedPlc(name);
+        auto *held = new ConfigFrame(plc, 0, QStringLiteral("Held"));
+        held->gate = gate;
+        plc->registerFrame(held);
+        auto *later = new ConfigFrame(plc, 0, QStringLiteral("Later"));
+        plc->registerFrame(later);
+        return {plc, held, later};
+    }
 };
+
+// An upload of the PLC's configuration frames alone.
+UploadDialog *frameUpload(PLC_Project *plc)
+{
+    auto *dialog = new UploadDialog(plc, 0);
+    TransferTree::setChecked(dialog->tree(), dialog->tree()->topLevelItem(0)->child(0), false);
+    return dialog;
+}
 
 TEST_F(TransferDialogs, RowsFollowTheMode)
 {
@@ -404,8 +430,7 @@ TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
          [](const ConfigFrame &frame) { return frame.downloads.load(); }},
         {"upload",
          [](PLC_Project *plc) {
-             auto *dialog = new UploadDialog(plc, 0);
-             TransferTree::setChecked(dialog->tree(), dialog->tree()->topLevelItem(0)->child(0), false);
+             UploadDialog *dialog = frameUpload(plc);
              dialog->on_pushButton_start_clicked();
              return dialog;
          },
@@ -413,13 +438,11 @@ TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PLC_Project *plc = simulatedPlc(QStringLiteral("Held_") + c.name);
         QSemaphore gate;
-        auto *held = new ConfigFrame(plc, 0, QStringLiteral("Held"));
-        held->gate = &gate;
-        plc->registerFrame(held);
-        auto *later = new ConfigFrame(plc, 0, QStringLiteral("Later"));
-        plc->registerFrame(later);
+        const HeldPlc frames = heldPlc(QStringLiteral("Held_") + c.name, &gate);
+        PLC_Project *plc = frames.plc;
+        ConfigFrame *held = frames.held;
+        ConfigFrame *later = frames.later;
         QPointer<QThread> thread;
         {
             ModalAnswerer answerer([](QWidget *modal) {
@@ -446,6 +469,49 @@ TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
     }
 }
 
+// Stop, pressed while a frame's transfer is under way, ends the walk before
+// the next row; the dialog leaves its busy state.
+TEST_F(TransferDialogs, StopEndsTheWalkBeforeTheNextRow)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    struct Case
+    {
+        const char *name;
+        std::function<QDialog *(PLC_Project *)> open;
+        std::function<bool(QDialog *)> busy;
+        std::function<int(const ConfigFrame &)> transfers;
+    };
+    const Case cases[] = {
+        {"download", [](PLC_Project *plc) { return new DownDialog(plc, 0); },
+         [](QDialog *d) { return static_cast<DownDialog *>(d)->isBusy(); },
+         [](const ConfigFrame &frame) { return frame.downloads.load(); }},
+        {"upload", [](PLC_Project *plc) { return frameUpload(plc); },
+         [](QDialog *d) { return static_cast<UploadDialog *>(d)->isBusy(); },
+         [](const ConfigFrame &frame) { return frame.uploads.load(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore gate;
+        const HeldPlc stopped = heldPlc(QStringLiteral("Stop_") + c.name, &gate);
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                acceptOtherDeviceType(box, QMessageBox::No);
+        });
+        std::unique_ptr<QDialog> dialog(c.open(stopped.plc));
+        dialog->show();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
+        ASSERT_TRUE(waitUntil([&] { return stopped.held->held.load(); }));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_stop"))->click();
+        gate.release();
+        EXPECT_TRUE(waitUntil([&] { return !c.busy(dialog.get()); }));
+        EXPECT_EQ(c.transfers(*stopped.held), 1);
+        EXPECT_EQ(c.transfers(*stopped.later), 0) << "the walk went on after Stop";
+        dialog.reset();
+        EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(stopped.plc->name));
+    }
+}
+
 TEST_F(TransferDialogs, UploadNeedsTheActiveLink)
 {
     PLC_Project *plc = addPlc(*project, "PLC1");
@@ -456,7 +522,7 @@ TEST_F(TransferDialogs, UploadNeedsTheActiveLink)
     EXPECT_EQ(row->child(0)->text(0), "Program");
     // A frame whose display path is only the PLC's name is listed by its title.
     EXPECT_EQ(row->child(1)->text(0), "Test configuration");
-    dialog.on_pushButton_start_clicked();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
     EXPECT_EQ(statusText(dialog.tree(), row), "Parameters not defined");
     EXPECT_FALSE(dialog.isBusy());
     dialog.show();
