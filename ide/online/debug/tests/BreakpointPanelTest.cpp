@@ -94,6 +94,10 @@ TEST(BreakpointPanel, RequestsNameThePlcThatMustAct)
     QSignalSpy removals(relay, &BreakpointEventHandler::removeSelectedBreakpoints);
     QSignalSpy changes(relay, &BreakpointEventHandler::changeEnabledSelectedBreakpoints);
     QSignalSpy enableAll(relay, &BreakpointEventHandler::enableAllBreakpoints);
+    QSignalSpy disableAll(relay, &BreakpointEventHandler::disableAllBreakpoints);
+    QSignalSpy removeAll(relay, &BreakpointEventHandler::removeAllBreakpoints);
+    QSignalSpy gotos(relay, &BreakpointEventHandler::gotoBreakpoint);
+    QSignalSpy steps(relay, &BreakpointEventHandler::gotoCodeByStep);
     const BreakpointEntry a1 = entry("PLC_A", "PLC_A/Main", 1);
     const BreakpointEntry a2 = entry("PLC_A", "PLC_A/Main", 2);
     const BreakpointEntry b1 = entry("PLC_B", "PLC_B/Main", 5);
@@ -134,6 +138,44 @@ TEST(BreakpointPanel, RequestsNameThePlcThatMustAct)
     panel.enableAllButton()->click();
     ASSERT_EQ(enableAll.count(), 1);
     EXPECT_EQ(enableAll.last().at(0).toString(), QString());
+
+    // Go to line names the current row's PLC and breakpoint.
+    const BreakpointEntry on = entry("PLC_A", "PLC_A/Main", 1);
+    const BreakpointEntry off = entry("PLC_A", "PLC_A/Main", 2, false);
+    publish("PLC_A/Main", {on, off});
+    QTreeWidgetItem *main = group(panel, "PLC_A/Main");
+    ASSERT_TRUE(main);
+    panel.tree()->clearSelection();
+    EXPECT_FALSE(panel.gotoButton()->isEnabled());
+    panel.tree()->setCurrentItem(main->child(1));
+    ASSERT_TRUE(panel.gotoButton()->isEnabled());
+    panel.gotoButton()->click();
+    ASSERT_EQ(gotos.count(), 1);
+    EXPECT_EQ(gotos.last().at(0).toString(), "PLC_A");
+    EXPECT_EQ(gotos.last().at(1).toInt(), off.id);
+
+    // Return in the step field asks like the Go to Step button.
+    panel.stepEdit()->setText("7");
+    QTest::keyClick(panel.stepEdit(), Qt::Key_Return);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.last().at(0).toString(), "PLC_A");
+    EXPECT_EQ(steps.last().at(1).toUInt(), 7u);
+
+    // Disable all unticks every row, reports the one that changed, then asks every manager.
+    changes.clear();
+    panel.disableAllButton()->click();
+    EXPECT_EQ(main->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(main->child(0)->data(0, BreakpointManagerForm::EnabledRole).toBool());
+    EXPECT_EQ(main->child(1)->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.last().at(1).value<std::set<int>>(), std::set<int>{on.id});
+    ASSERT_EQ(disableAll.count(), 1);
+    EXPECT_EQ(disableAll.last().at(0).toString(), QString());
+
+    panel.removeAllButton()->click();
+    EXPECT_EQ(panel.tree()->topLevelItemCount(), 0);
+    ASSERT_EQ(removeAll.count(), 1);
+    EXPECT_EQ(removeAll.last().at(0).toString(), QString());
 }
 
 TEST(BreakpointPanel, GoToStepChecksTheFieldAndNamesThePlcOfTheGroup)
