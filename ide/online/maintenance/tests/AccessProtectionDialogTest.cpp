@@ -12,9 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -56,6 +59,27 @@ template <typename T>
 T *child(QWidget &dialog, const char *name)
 {
     return dialog.findChild<T *>(QLatin1String(name));
+}
+
+// The button that sits beside `field` in its row of the form.
+QPushButton *buttonBeside(QLayout *layout, const QWidget *field)
+{
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        QLayout *inner = item->layout() ? item->layout() : item->widget() ? item->widget()->layout() : nullptr;
+        if (!inner)
+            continue;
+        if (inner->count() == 2 && inner->itemAt(0)->widget() == field)
+            return qobject_cast<QPushButton *>(inner->itemAt(1)->widget());
+        if (QPushButton *found = buttonBeside(inner, field))
+            return found;
+    }
+    return nullptr;
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
 }
 
 } // namespace
@@ -106,6 +130,33 @@ TEST_F(AccessProtectionTest, LevelsFieldsAndTheRecordTheyMake)
         EXPECT_EQ(record.mid(16, 16), c.writeSlot);
         EXPECT_EQ(record.mid(32, 16), c.readSlot);
         EXPECT_EQ(qFromLittleEndian<quint32>(record.constData() + 48), c.flags);
+    }
+}
+
+TEST_F(AccessProtectionTest, EyeButtonsShowTheirFieldOnlyWhileHeld)
+{
+    AccessProtectionDialog dialog(plc);
+    child<QComboBox>(dialog, "levelSelector")->setCurrentIndex(4);
+    child<QCheckBox>(dialog, "useWriteAsControl")->setChecked(false);
+    const QImage locked = iconImage(QIcon(QStringLiteral(":/ambrel/images/lock.png")));
+    const QImage unlocked = iconImage(QIcon(QStringLiteral(":/ambrel/images/unlock.png")));
+    ASSERT_FALSE(locked.isNull() || locked == unlocked);
+    const struct {
+        const char *field;
+        bool swapsIcon;
+    } cases[] = {{"readEdit", true}, {"writeEdit", false}, {"controlEdit", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        auto *field = child<QLineEdit>(dialog, c.field);
+        QPushButton *eye = buttonBeside(dialog.layout(), field);
+        ASSERT_NE(eye, nullptr);
+        ASSERT_TRUE(eye->isEnabled());
+        QTest::mousePress(eye, Qt::LeftButton);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(iconImage(eye->icon()), c.swapsIcon ? locked : unlocked);
+        QTest::mouseRelease(eye, Qt::LeftButton);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(iconImage(eye->icon()), unlocked);
     }
 }
 
