@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -549,10 +550,17 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
     }
     plc->setConnection(2, {"/dev/ttyS3", "115200", "8", "E", "1"});
     {
+        // Cancel keeps the serial link; OK replaces it.
+        PLCConnect *serial = plc->configuredLink();
+        ConnectSetDialog cancelled(plc);
+        cancelled.addressEdit()->setText("192.168.1.19");
+        cancelled.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(plc->configuredLink(), serial);
+        EXPECT_EQ(cancelled.result(), QDialog::Rejected);
         ConnectSetDialog dialog(plc);
         EXPECT_EQ(dialog.addressEdit()->text(), "/dev/ttyS3");
         dialog.addressEdit()->setText("192.168.1.20");
-        dialog.accept();
+        dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
         EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
         EXPECT_EQ(plc->configuredLink()->connectParams().first(), "192.168.1.20");
         auto *ethernet = dynamic_cast<PLCEthConnect *>(plc->configuredLink());
