@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,14 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     });
     auto *actions = qobject_cast<ActionSelectWidget *>(table->cellWidget(0, 7));
     ASSERT_TRUE(actions);
+    // A row action is picked from the arrow's popup list, then run by the action button.
     auto run = [&](int actionRow, int frameCount) {
-        actions->onListItemClicked(actions->actionList()->item(actionRow));
+        QListWidget *list = actions->actionList();
+        actions->findChild<QToolButton *>(QStringLiteral("arrowBtn"))->click();
+        EXPECT_TRUE(list->isVisible());
+        emit list->itemClicked(list->item(actionRow));
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(actions->actionButton()->text(), list->item(actionRow)->text());
         actions->actionButton()->click();
         frames = controller.frames(frameCount);
         QTest::qWait(200);  // the replies' boxes are shown from the event loop
