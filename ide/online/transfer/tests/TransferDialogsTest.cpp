@@ -239,7 +239,10 @@ TEST_F(TransferDialogs, RowsFollowTheMode)
     QListWidget *list = chooser->popupList();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "Download entire project");
+    chooser->findChild<QPushButton *>(QStringLiteral("projectZipDropBtn"))->click();
+    EXPECT_TRUE(list->isVisible());
     emit list->itemClicked(list->item(1));
+    EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(zip->data(0, TransferTree::ArchiveModeRole).toInt(), 1);
     EXPECT_EQ(chooser->label()->text(), "Project ZiP(entire project)");
     dialog.show();
