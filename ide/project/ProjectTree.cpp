@@ -133,10 +133,6 @@ ProjectTree::ProjectTree(ProjectMag *project, QWidget *parent) : QTreeWidget(par
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
-    if (m_project) {
-        for (SubsManager *manager : allBlockManagers(m_project))
-            connect(manager, &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
-    }
     connect(AiChangeSet::instance(), &AiChangeSet::changed, this, &ProjectTree::refreshAiChangeMarkers);
     rebuild();
 }
@@ -196,6 +192,9 @@ void ProjectTree::rebuild()
     setTreeItem(m_devices, tr("Devices"),
                 new treeItemData(6, [this] { popup(createDevicesMenu()); }, nullptr, m_project),
                 QStringLiteral(":/ambrel/images/device.png"));
+    // Every rebuild wires the managers, so a PLC the project gained since the last one is followed too.
+    for (SubsManager *manager : allBlockManagers(m_project))
+        connect(manager, &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild, Qt::UniqueConnection);
     for (PLC_Project *plc : m_project->plcs)
         plc->projectTreeAddPLC(this);
     for (HmiDevice *device : m_project->hmiDevices) {
@@ -669,10 +668,6 @@ void ProjectTree::addDevice(int mode)
         plc->link = dialog.createLink();
         plc->label = dialog.deviceLabel();
         plc->comment = dialog.deviceComment();
-        connect(plc->getSubPrograms(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
-        connect(plc->getFBs(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
-        connect(plc->getFCs(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
-        connect(plc->getInterrupts(), &SubsManager::blocksChanged, this, &ProjectTree::scheduleRebuild);
     }
     rebuild();
     emit devicesChanged();

@@ -134,6 +134,20 @@ TEST_F(ProjectTreeTest, ItemsFollowTheManagers)
     EXPECT_TRUE(settle([&] { return tree.branchOf(subs) && tree.branchOf(subs)->childCount() == 0; }));
 }
 
+// A PLC the project gains after the tree was built is followed like the ones it was built with.
+TEST_F(ProjectTreeTest, ItemsFollowTheManagersOfAPlcAddedLater)
+{
+    ProjectTree tree(project.get());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_1"));
+    tree.rebuild();
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Pump"));
+    ASSERT_TRUE(settle([&] { return ProjectTree::findItemOfFrame(&tree, block) != nullptr; }));
+    EXPECT_TRUE(ProjectTree::itemPath(ProjectTree::findItemOfFrame(&tree, block)).contains(QStringLiteral("/PLC_1/")));
+    tree.rebuild();  // wired again: still followed, once
+    plc->getFBs()->removeBlockOfFrame(block);
+    EXPECT_TRUE(settle([&] { return ProjectTree::findItemOfFrame(&tree, block) == nullptr; }));
+}
+
 TEST_F(ProjectTreeTest, AiChangeMarkersClearOnlyTheirOwnTooltip)
 {
     ProgramEditorFrame *changed = addBlock(project->globalFCs, QStringLiteral("Clamp"));
