@@ -202,7 +202,8 @@ void ProjectTree::rebuild()
             device->attachToTree(this, m_devices);
             continue;
         }
-        setTreeItem(new QTreeWidgetItem(m_devices), device->treeCaption(), new treeItemData(2, {}, nullptr, m_project),
+        device->treeItem = new QTreeWidgetItem(m_devices);
+        setTreeItem(device->treeItem, device->treeCaption(), new treeItemData(2, {}, nullptr, m_project),
                     QStringLiteral(":/ambrel/images/module.png"));
     }
     auto *types = new QTreeWidgetItem(m_root);

@@ -23,6 +23,7 @@
 #include <online/maintenance/SDToolDialog.h>
 #include <online/transfer/DownDialog.h>
 #include <online/transfer/UploadDialog.h>
+#include <project/HmiDevice.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -1434,8 +1435,14 @@ void MainWindow::refreshTreeTexts()
             if (QDockWidget *dock = m_inner->dockOfFrame(data->frame))
                 dock->setWindowTitle(frameDockTitle(data->frame));
         } else if (data->plc && item->parent() == m_projectTree->devicesItem()) {
-            item->setText(0, data->plc->name);
+            item->setText(0, data->plc->displayName());
         }
+    }
+    // HMI device nodes carry no device in their record; each device knows its own node.
+    const QList<QTreeWidgetItem *> items = ProjectTree::allItems(m_projectTree);
+    for (HmiDevice *device : m_project->hmiDevices) {
+        if (items.contains(device->treeItem))
+            device->refreshTreeCaption();
     }
 }
 

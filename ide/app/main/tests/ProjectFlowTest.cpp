@@ -14,6 +14,7 @@
 #include <online/device/ConnectDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/AddPlcDialog.h>
+#include <project/HmiDevice.h>
 #include <project/IdePlcServices.h>
 #include <project/LibraryDialogs.h>
 #include <project/NewProjectDialog.h>
@@ -944,6 +945,11 @@ TEST_F(ProjectFlow, ShowLabelAndRebuildsKeepTheFramesDisplayNames)
     createIn(window, QStringLiteral("Labels"));
     PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
                                                 QStringLiteral("QV110"), 0x110);
+    plc->label = QStringLiteral("Press");
+    auto *panel = new HmiDevice(window.project(), QStringLiteral("HMI_1"), QStringLiteral("QP"),
+                                QStringLiteral("QP700"), 0x700);
+    panel->label = QStringLiteral("Door");
+    window.project()->appendHmiDevice(panel);
     ProjectTree *tree = window.projectTreeOfProject();
     tree->rebuild();
     SubsManager *fbs = plc->getFBs();
@@ -955,6 +961,14 @@ TEST_F(ProjectFlow, ShowLabelAndRebuildsKeepTheFramesDisplayNames)
         QTreeWidgetItem *item = ProjectTree::findItemOfFrame(tree, hardware);
         return item ? item->text(0) : QStringLiteral("<no node>");
     };
+    // The device nodes, in the order Devices holds them: the PLC, then the HMI device.
+    auto deviceTexts = [&] {
+        QStringList texts;
+        for (int i = 0; tree->devicesItem() && i < tree->devicesItem()->childCount(); ++i)
+            texts.append(tree->devicesItem()->child(i)->text(0));
+        return texts;
+    };
+    EXPECT_EQ(deviceTexts(), QStringList({"PLC_0", "HMI_1"}));
     auto showLabel = [&] {
         QMenu *menu = plc->createPlcNodeMenu();
         for (QAction *action : menu->actions()) {
@@ -967,14 +981,23 @@ TEST_F(ProjectFlow, ShowLabelAndRebuildsKeepTheFramesDisplayNames)
     showLabel();
     EXPECT_TRUE(params.value(QStringLiteral("NAME_REMARK")).toBool());
     EXPECT_EQ(hardwareText(), hardware->title() + QStringLiteral("(rack A)"));
-    tree->resize(320, 360);
+    EXPECT_EQ(deviceTexts(), QStringList({"PLC_0(Press)", "HMI_1(Door)"})) << "the devices show their labels";
+    tree->setMinimumWidth(440);
+    tree->resize(440, 420);
     tree->expandAll();
     saveScreenshot(*tree, QStringLiteral("tree-labels.png"));
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 0, QString()));
     tree->rebuild();
     EXPECT_EQ(hardwareText(), hardware->title() + QStringLiteral("(rack A)")) << "a rebuild keeps the labels";
+    EXPECT_EQ(deviceTexts(), QStringList({"PLC_0(Press)", "HMI_1(Door)"}));
+    // Labels changed since the nodes were built show with the next relabel.
+    plc->label = QStringLiteral("Press 2");
+    panel->label = QStringLiteral("Gate");
+    window.refreshTreeTexts();
+    EXPECT_EQ(deviceTexts(), QStringList({"PLC_0(Press 2)", "HMI_1(Gate)"}));
     showLabel();
     EXPECT_EQ(hardwareText(), hardware->title());
+    EXPECT_EQ(deviceTexts(), QStringList({"PLC_0", "HMI_1"}));
     EXPECT_TRUE(window.closeProject(false));
     ASSERT_TRUE(params.setValue(QStringLiteral("NAME_REMARK"), savedRemark).ok());
 }
