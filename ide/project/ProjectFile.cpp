@@ -2,9 +2,11 @@
 
 #include "HmiDevice.h"
 #include "PLC_Project.h"
+#include "ProjectTree.h"
 #include "SubsManager.h"
 #include "UserTypeFrame.h"
 
+#include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <app/DomWriter.h>
@@ -103,6 +105,12 @@ PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
     plc->label = device.attribute(QStringLiteral("label"));
     QDomElement element = device;
     m_readProblems += plc->open(element);
+    // A PLC loaded into the open project (an uploaded configuration) gets its branch in the tree;
+    // later, as the load may run from a menu of the PLC it replaced.
+    FrameHost *host = FrameHost::of(mainWindow);
+    auto *tree = host ? qobject_cast<ProjectTree *>(host->deviceTree()) : nullptr;
+    if (tree && tree->project() == this)
+        tree->scheduleRebuild();
     return plc;
 }
 

@@ -40,6 +40,8 @@ public:
 
     ProjectMag *project() const { return m_project; }
     void rebuild();
+    // A rebuild from the event loop, so an action that changed the model never loses its own node while it runs.
+    void scheduleRebuild();
     // Runs a rebuild that a manager change has queued.
     void flushRebuild()
     {
@@ -130,7 +132,6 @@ private:
     void addBranch(SubsManager *manager);
     void forgetItems();
     void popup(QMenu *menu);
-    void scheduleRebuild();
     QWidget *dialogParent() const;
 
     ProjectMag *m_project = nullptr;

@@ -46,6 +46,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <app/BulidOutMessage.h>
+#include <app/FolderArchive.h>
 #include <frames/Framebase.h>
 #include <ladder/ldeditsForm.h>
 #include <QListWidget>
@@ -1000,6 +1001,46 @@ TEST_F(ProjectFlow, ShowLabelAndRebuildsKeepTheFramesDisplayNames)
     EXPECT_EQ(deviceTexts(), QStringList({"PLC_0", "HMI_1"}));
     EXPECT_TRUE(window.closeProject(false));
     ASSERT_TRUE(params.setValue(QStringLiteral("NAME_REMARK"), savedRemark).ok());
+}
+
+// A PLC configuration taken from an upload replaces the PLC of that name, in the tree too.
+TEST_F(ProjectFlow, AnUploadedConfigurationReplacesThePlcsNode)
+{
+    registerTestEditors();
+    MainWindow window;
+    createIn(window, QStringLiteral("Upload"));
+    PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"),
+                                                QStringLiteral("QV110"), 0x110);
+    ProjectTree *tree = window.projectTreeOfProject();
+    tree->rebuild();
+    QByteArray archive;
+    ASSERT_TRUE(plc->buildProjectArchive(archive));
+    QTemporaryDir upload;
+    QFile file(upload.filePath(QStringLiteral("upload.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+    const QString unpacked = upload.filePath(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    ASSERT_FALSE(extractArchiveFiles(file.fileName(), unpacked).isEmpty());
+    {
+        ModalAnswerer answerer(clickButton(QStringLiteral("Overwrite")));
+        window.project()->importPlcConfiguration(unpacked);
+    }
+    PLC_Project *imported = window.project()->findPlc(QStringLiteral("PLC_1"));
+    ASSERT_TRUE(imported);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QTreeWidgetItem *> nodes = ProjectTree::plcItems(tree);
+            return nodes.size() == 1 && ProjectTree::itemPlc(nodes.first()) == imported;
+        },
+        10000));
+    SubsManager *fbs = imported->getFBs();
+    ProgramEditorFrame *block = fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 0, QString());
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProjectTree::findItemOfFrame(tree, block) != nullptr; }, 10000))
+        << "the imported PLC's blocks are followed";
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 #include "ProjectFlowTest.moc"
