@@ -10,6 +10,7 @@
 #include "ValueText.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -70,14 +71,10 @@ QByteArray resized(const QByteArray &bytes, int size)
 }
 
 // Area letters and number of a device address; symbols and constants have none.
-void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qint32 *number)
+void readAddressParts(const QString &text, bool kn, QString *area, qint32 *number)
 {
-    area->clear();
-    *number = 0;
-    if (text.isEmpty() || typeKind == K::Const)
-        return;
     QString t = text;
-    if (typeKind == K::Kn)
+    if (kn)
         t = t.mid(2);
     if (isWordBitOperand(t))
         t = t.left(t.indexOf(QLatin1Char('.')));
@@ -86,6 +83,36 @@ void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qin
         *area = operandArea(t);
         *number = operandNumber(t);
     }
+}
+
+struct AddressParts
+{
+    QString area;
+    qint32 number = 0;
+};
+
+void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qint32 *number)
+{
+    area->clear();
+    *number = 0;
+    if (text.isEmpty() || typeKind == K::Const)
+        return;
+    // A compile sets the same few addresses on thousands of temporaries, and reading the
+    // operand shapes is the costly part; the parts depend on the text and the Kn form only.
+    // One table per thread, as variables are made on the monitor threads too.
+    constexpr int kMostRemembered = 4096;
+    thread_local QHash<QString, AddressParts> remembered[2];
+    QHash<QString, AddressParts> &table = remembered[typeKind == K::Kn ? 1 : 0];
+    const auto known = table.constFind(text);
+    if (known != table.constEnd()) {
+        *area = known->area;
+        *number = known->number;
+        return;
+    }
+    readAddressParts(text, typeKind == K::Kn, area, number);
+    if (table.size() >= kMostRemembered)
+        table.clear();
+    table.insert(text, AddressParts{*area, *number});
 }
 
 } // namespace

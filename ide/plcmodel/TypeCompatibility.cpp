@@ -102,16 +102,21 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
     }
     qint32 s = source.kind();
     qint32 d = target.kind();
-    PLC_DataType sourceRef = source;
-    PLC_DataType targetRef = target;
+    // Copied only through a reference: every argument of every overload comes here.
+    PLC_DataType sourceHeld;
+    PLC_DataType targetHeld;
+    const PLC_DataType *sourceRef = &source;
+    const PLC_DataType *targetRef = &target;
     for (int round = 0; round < 2; ++round) {
         if (s == K::Reference) {
-            sourceRef = sourceRef.referencedType();
-            s = sourceRef.kind();
+            sourceHeld = sourceRef->referencedType();
+            sourceRef = &sourceHeld;
+            s = sourceRef->kind();
         }
         if (d == K::Reference) {
-            targetRef = targetRef.referencedType();
-            d = targetRef.kind();
+            targetHeld = targetRef->referencedType();
+            targetRef = &targetHeld;
+            d = targetRef->kind();
         }
     }
     if (s == K::Enum)
@@ -127,10 +132,10 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
     };
     if (s != K::Const && !sourceOperand.isConstantLiteral()) {
         if (d == K::String && s == K::String) {
-            if (sourceRef.byteSize() <= targetRef.byteSize())
+            if (sourceRef->byteSize() <= targetRef->byteSize())
                 return 10;
             setText(reason, tr("Source STRING length %1 exceeds target STRING length %2")
-                                .arg(sourceRef.byteSize()).arg(targetRef.byteSize()));
+                                .arg(sourceRef->byteSize()).arg(targetRef->byteSize()));
             return 0;
         }
         const int r = checkImplicitIntegerConversion(s, d, reason);
@@ -146,10 +151,10 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
             return 0;
         }
         const int length = operand.mid(1, operand.size() - 2).toUtf8().size();
-        if (length <= targetRef.byteSize())
+        if (length <= targetRef->byteSize())
             return 10;
         setText(reason, tr("String constant length %1 exceeds target STRING length %2")
-                            .arg(length).arg(targetRef.byteSize()));
+                            .arg(length).arg(targetRef->byteSize()));
         return 0;
     }
     if (sourceOperand.isRealLiteral()) {

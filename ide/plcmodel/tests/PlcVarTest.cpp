@@ -50,13 +50,17 @@ TEST(PlcVar, AddressParts)
     const QList<std::tuple<qint32, const char *, const char *, qint32>> cases = {
         {K::Bool, "D10.3", "D", 10}, {K::Bool, "X10", "X", 8}, {K::Bool, "X17", "X", 15},
         {K::Int, "D100", "D", 100},  {K::Int, "Valve", "", 0}, {K::Int, "", "", 0},
-        {K::Kn, "K4M10", "M", 10},   {K::Int, "D10Z2", "D", 10}, {K::Int, "GVL::D7", "D", 7}};
-    for (const auto &c : cases) {
-        PLC_Var var(nullptr, QStringLiteral("v"), std::get<0>(c));
-        var.setAddress(QString::fromUtf8(std::get<1>(c)));
-        EXPECT_EQ(var.address(), QString::fromUtf8(std::get<1>(c)));
-        EXPECT_EQ(var.areaLetters(), QString::fromUtf8(std::get<2>(c))) << std::get<1>(c);
-        EXPECT_EQ(var.addressNumber(), std::get<3>(c)) << std::get<1>(c);
+        {K::Kn, "K4M10", "M", 10},   {K::Int, "D10Z2", "D", 10}, {K::Int, "GVL::D7", "D", 7},
+        {K::Int, "K4M10", "K", 10},  {K::Kn, "D100", "", 0},    {K::Const, "D100", "", 0}};
+    // Twice, so that the second round meets every text after it was seen under another type.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            PLC_Var var(nullptr, QStringLiteral("v"), std::get<0>(c));
+            var.setAddress(QString::fromUtf8(std::get<1>(c)));
+            EXPECT_EQ(var.address(), QString::fromUtf8(std::get<1>(c)));
+            EXPECT_EQ(var.areaLetters(), QString::fromUtf8(std::get<2>(c))) << std::get<1>(c) << round;
+            EXPECT_EQ(var.addressNumber(), std::get<3>(c)) << std::get<1>(c) << round;
+        }
     }
 }
 
