@@ -365,12 +365,30 @@ PLC_VAR_PTR ILCodeGenerator::emitStandardCallFormal(const QString &name, const S
 PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const PLCFun &working, const PinTypes *table,
                                                    const CallOperands &operands, bool noResult, int stLine)
 {
-    QString line = QStringLiteral("%1@(id:%2)").arg(working.name()).arg(working.code());
-    if (working.extensible())
-        line += QStringLiteral(" K%1").arg(int(operands.values.size()) - (noResult ? 1 : 0));
+    // Built by appending into one buffer: every catalogue call of a text comes through here. A name
+    // with a % goes through the placeholder form, which reads the name as a pattern too.
+    QString line;
+    if (working.name().contains(QLatin1Char('%'))) {
+        line = QStringLiteral("%1@(id:%2)").arg(working.name()).arg(working.code());
+    } else {
+        line.reserve(64);
+        line += working.name();
+        line += QLatin1String("@(id:");
+        line += QString::number(working.code());
+        line += QLatin1Char(')');
+    }
+    if (working.extensible()) {
+        line += QLatin1String(" K");
+        line += QString::number(int(operands.values.size()) - (noResult ? 1 : 0));
+    }
     for (size_t i = 0; i < operands.values.size(); ++i) {
         const PLC_VAR_PTR &value = operands.values[i];
-        line += value ? QLatin1Char(' ') + argumentOperand(value, operands.types[i], stLine) : QStringLiteral(" 0");
+        if (value) {
+            line += QLatin1Char(' ');
+            line += argumentOperand(value, operands.types[i], stLine);
+        } else {
+            line += QLatin1String(" 0");
+        }
     }
     PLC_VAR_PTR result;
     if (!noResult) {
@@ -381,7 +399,8 @@ PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const PLCFun &working, const 
             result = kind == PLC_TypeKind::Bool ? allocTempFlag(stLine) : allocTempOfKind(kind, stLine);
             if (!result)
                 return nullptr;
-            line += QLatin1Char(' ') + result->address();
+            line += QLatin1Char(' ');
+            line += result->address();
         }
     }
     emitLine(line, stLine);

@@ -35,9 +35,9 @@ PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, co
 {
     PLC_VAR_PTR temporary = newPlcVar(QString(), PLC_VarKind::Temp);
     temporary->setDataType(type);
-    temporary->setName(prefix == QLatin1String("SM") ? QStringLiteral("FLAG_%1").arg(number)
-                                                     : QStringLiteral("TEMP_%1").arg(number));
-    temporary->setAddress(prefix + QString::number(number));
+    const QString digits = QString::number(number);
+    temporary->setName((prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_")) + digits);
+    temporary->setAddress(prefix + digits);
     return temporary;
 }
 
