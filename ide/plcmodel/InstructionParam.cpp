@@ -22,8 +22,15 @@ QList<PLC_DataType> typesFromCatalogueText(const QString &text, bool dropInvalid
 
 InstructionParam::InstructionParam(const QString &name, const QString &rangeText, const QString &typeText,
                                    const QString &elementText, const QString &attribute)
+    : InstructionParam(name, rangeText, typesFromCatalogueText(typeText, false), elementText, attribute)
+{
+}
+
+InstructionParam::InstructionParam(const QString &name, const QString &rangeText,
+                                   const QList<PLC_DataType> &acceptedTypes, const QString &elementText,
+                                   const QString &attribute)
     : m_name(name.trimmed()), m_elementText(elementText.trimmed()),
-      m_attribute(varKindFromSectionName(attribute)), m_acceptedTypes(typesFromCatalogueText(typeText, false))
+      m_attribute(varKindFromSectionName(attribute)), m_acceptedTypes(acceptedTypes)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
     m_rangeText = rangeText;

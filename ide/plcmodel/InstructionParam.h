@@ -14,6 +14,9 @@ public:
     InstructionParam() = default;
     InstructionParam(const QString &name, const QString &rangeText, const QString &typeText,
                      const QString &elementText, const QString &attribute);
+    // With the accepted types already read from the type text.
+    InstructionParam(const QString &name, const QString &rangeText, const QList<PLC_DataType> &acceptedTypes,
+                     const QString &elementText, const QString &attribute);
 
     QString name() const { return m_name; }
     QString rangeText() const { return m_rangeText; }

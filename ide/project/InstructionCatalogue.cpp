@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -48,7 +49,26 @@ int decimalAttribute(const QDomElement &element, const char *name)
     return element.attribute(QLatin1String(name)).toInt();
 }
 
-void readOverloads(const QDomElement &definitionElement, PLCFun &definition)
+// The accepted types of each type text, read once per catalogue file: the same few texts recur on
+// hundreds of pins, and reading one searches the whole type table. The table does not change
+// while a file is read.
+class CatalogueTypeTexts
+{
+public:
+    const QList<PLC_DataType> &types(const QString &text, bool dropInvalid)
+    {
+        QHash<QString, QList<PLC_DataType>> &known = m_read[dropInvalid ? 1 : 0];
+        auto found = known.find(text);
+        if (found == known.end())
+            found = known.insert(text, typesFromCatalogueText(text, dropInvalid));
+        return *found;
+    }
+
+private:
+    QHash<QString, QList<PLC_DataType>> m_read[2];
+};
+
+void readOverloads(const QDomElement &definitionElement, PLCFun &definition, CatalogueTypeTexts &typeTexts)
 {
     const QDomElement overloads = definitionElement.firstChildElement(QStringLiteral("Overloads"));
     if (overloads.isNull())
@@ -66,7 +86,7 @@ void readOverloads(const QDomElement &definitionElement, PLCFun &definition)
                 complete = false;
                 break;
             }
-            const QList<PLC_DataType> types = typesFromCatalogueText(text, true);
+            const QList<PLC_DataType> types = typeTexts.types(text, true);
             anyType = anyType || !types.isEmpty();
             pinTypes.insert(pin.name(), types);
         }
@@ -166,6 +186,7 @@ void InstructionCatalogue::loadDeviceParams(const QDomElement &documentElement)
 // file must not turn into a nameless definition.
 void InstructionCatalogue::loadInstructionDefs(const QDomElement &api, quint32 family)
 {
+    CatalogueTypeTexts typeTexts;
     for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
         const QString groupName = group.attribute(QStringLiteral("name"));
         const bool shown = group.attribute(QStringLiteral("show"), QStringLiteral("1")).toInt() != 0;
@@ -191,10 +212,10 @@ void InstructionCatalogue::loadInstructionDefs(const QDomElement &api, quint32 f
                 const QString elementText = first.isElement() ? first.toElement().text().trimmed() : QString();
                 definition->addParam(InstructionParam(p.attribute(QStringLiteral("name")),
                                                       p.attribute(QStringLiteral("range")),
-                                                      p.attribute(QStringLiteral("type")), elementText,
-                                                      p.attribute(QStringLiteral("attribute"))));
+                                                      typeTexts.types(p.attribute(QStringLiteral("type")), false),
+                                                      elementText, p.attribute(QStringLiteral("attribute"))));
             }
-            readOverloads(fun, *definition);
+            readOverloads(fun, *definition, typeTexts);
             if (registerInstruction(definition.get(), family))
                 definition.release();  // the list owns it now
         }

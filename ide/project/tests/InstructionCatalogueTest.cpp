@@ -4,6 +4,7 @@
 #include <project/ProjectMag.h>
 #include <frames/userfunbase.h>
 
+#include <QDomDocument>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -143,6 +144,86 @@ TEST_F(Catalogue, InstalledCatalogueLoadsAndEveryEntryIsFoundByName)
     EXPECT_EQ(findInstruction("MOV", InstructionFamily::Instruction)->code(), 0x0028);
     EXPECT_EQ(findInstruction("ADD", InstructionFamily::Instruction)->code(), 0x0038);
     EXPECT_FALSE(deviceParamList().isEmpty());
+}
+
+namespace {
+
+bool sameTypes(const QList<PLC_DataType> &a, const QList<PLC_DataType> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!a.at(i).equals(b.at(i)) || a.at(i).isValid() != b.at(i).isValid())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A file reads each type text once; every pin and overload still has the types of its own text.
+TEST_F(Catalogue, InstalledPinAndOverloadTypesAreThoseOfTheirOwnTypeTexts)
+{
+    ASSERT_TRUE(InstructionCatalogue::load(installedEnglish, installedEnglish).isEmpty());
+    const struct
+    {
+        const char *file;
+        const char *api;
+        quint32 family;
+    } files[] = {{"FUN_List.xml", "PLC_API_FUN", InstructionFamily::Instruction},
+                 {"Functionblock.xml", "PLC_API_FB", InstructionFamily::FunctionBlock},
+                 {"Function.xml", "PLC_API_FC", InstructionFamily::Function}};
+    int pins = 0;
+    int overloads = 0;
+    for (const auto &f : files) {
+        QFile file(installedEnglish + '/' + f.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.file;
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(&file)) << f.file;
+        QMap<QString, const PLCFun *> firstByName;
+        for (const PLCFun *definition : instructionList(f.family)) {
+            if (!firstByName.contains(definition->name()))
+                firstByName.insert(definition->name(), definition);
+        }
+        QSet<QString> seen;
+        const QDomElement api = document.elementsByTagName(f.api).item(0).toElement();
+        for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+            for (QDomElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
+                const QString name = fun.attribute("name");
+                if (seen.contains(name) || !firstByName.contains(name))
+                    continue;
+                seen.insert(name);
+                const PLCFun *definition = firstByName.value(name);
+                const std::string where = f.file + std::string(" ") + name.toStdString();
+                int at = 0;
+                for (QDomElement p = fun.firstChildElement().firstChildElement(); !p.isNull();
+                     p = p.nextSiblingElement(), ++at) {
+                    ASSERT_LT(at, definition->paramCount()) << where;
+                    EXPECT_TRUE(sameTypes(definition->params().at(at).acceptedTypes(),
+                                          typesFromCatalogueText(p.attribute("type"), false)))
+                        << where << " pin " << at;
+                    ++pins;
+                }
+                EXPECT_EQ(at, definition->paramCount()) << where;
+                QMap<QString, QDomElement> overloadByName;
+                const QDomNodeList list = fun.firstChildElement("Overloads").elementsByTagName("Overload");
+                for (int i = list.size() - 1; i >= 0; --i)
+                    overloadByName.insert(list.item(i).toElement().attribute("name"), list.item(i).toElement());
+                for (const InstructionOverload &overload : definition->overloads()) {
+                    ASSERT_TRUE(overloadByName.contains(overload.name)) << where;
+                    for (const auto &pin : overload.pinTypes) {
+                        EXPECT_TRUE(sameTypes(pin.second, typesFromCatalogueText(
+                                                              overloadByName.value(overload.name).attribute(pin.first),
+                                                              true)))
+                            << where << " overload " << overload.name.toStdString();
+                    }
+                    ++overloads;
+                }
+            }
+        }
+    }
+    EXPECT_GT(pins, 1000);
+    EXPECT_GT(overloads, 100);
 }
 
 // A catalogue that is its own English one takes the English texts from the documents it read; a
