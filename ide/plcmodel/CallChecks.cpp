@@ -174,8 +174,10 @@ QString checkedOperandText(const PLC_VAR_PTR &variable, const InstructionParam &
     return pin.attribute() == PLC_VarKind::Output ? QString() : variable->address();
 }
 
-int scoreArgument(const PLC_VAR_PTR &variable, const SourceOperand &operand, const InstructionParam &pin,
-                  const QList<PLC_DataType> &acceptedTypes, bool allowConversions, QString *detail)
+// type is the variable's type, read once by a caller that scores one argument against many overloads.
+int scoreArgument(const PLC_VAR_PTR &variable, const PLC_DataType &type, const SourceOperand &operand,
+                  const InstructionParam &pin, const QList<PLC_DataType> &acceptedTypes, bool allowConversions,
+                  QString *detail)
 {
     if (detail)
         detail->clear();
@@ -184,7 +186,6 @@ int scoreArgument(const PLC_VAR_PTR &variable, const SourceOperand &operand, con
             *detail = tr("No variable is bound to pin '%1'.").arg(pin.name());
         return 0;
     }
-    const PLC_DataType type = variable->dataType();
     if (pin.attribute() == PLC_VarKind::InOut) {
         if (hasConstantValue(variable)) {
             if (detail)
@@ -221,6 +222,15 @@ int scoreArgument(const PLC_VAR_PTR &variable, const SourceOperand &operand, con
 
 // The source operands of positional arguments, one per argument; the pin of an argument is the
 // same under every overload.
+std::vector<PLC_DataType> argumentTypes(const std::vector<PLC_VAR_PTR> &arguments)
+{
+    std::vector<PLC_DataType> types;
+    types.reserve(arguments.size());
+    for (const PLC_VAR_PTR &argument : arguments)
+        types.push_back(argument ? argument->dataType() : PLC_DataType());
+    return types;
+}
+
 std::vector<SourceOperand> positionalOperands(const std::vector<PLC_VAR_PTR> &arguments,
                                               const std::vector<const InstructionParam *> &pins,
                                               bool allowConversions)
@@ -262,8 +272,9 @@ QList<PLC_DataType> allowedPinTypes(const QString &pinName, const InstructionOve
 int checkArgumentType(const PLC_VAR_PTR &variable, const InstructionParam &pin,
                       const QList<PLC_DataType> &acceptedTypes, bool allowConversions, QString *detail)
 {
-    return scoreArgument(variable, SourceOperand(checkedOperandText(variable, pin, allowConversions)), pin,
-                         acceptedTypes, allowConversions, detail);
+    return scoreArgument(variable, variable ? variable->dataType() : PLC_DataType(),
+                         SourceOperand(checkedOperandText(variable, pin, allowConversions)), pin, acceptedTypes,
+                         allowConversions, detail);
 }
 
 bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, const InstructionOverload *overload,
@@ -389,8 +400,9 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
                            const std::vector<const InstructionParam *> &pins,
-                           const std::vector<SourceOperand> &operands, const InstructionOverload *overload,
-                           bool allowConversions, int *score, QStringList *messages)
+                           const std::vector<SourceOperand> &operands, const std::vector<PLC_DataType> &types,
+                           const InstructionOverload *overload, bool allowConversions, int *score,
+                           QStringList *messages)
 {
     *score = 0;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -398,7 +410,7 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
             return false;
         const InstructionParam &pin = *pins[qMin(i, pins.size() - 1)];
         QString detail;
-        const int argumentScore = scoreArgument(arguments[i], operands[i], pin,
+        const int argumentScore = scoreArgument(arguments[i], types[i], operands[i], pin,
                                                 allowedPinTypes(pin.name(), overload, pin), allowConversions,
                                                 messages ? &detail : nullptr);
         if (argumentScore == 0) {
@@ -418,8 +430,8 @@ bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const P
 {
     const QList<InstructionParam> all = definition.inputParams();
     const std::vector<const InstructionParam *> pins = positionalPins(all);
-    return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions), nullptr,
-                          allowConversions, score, messages);
+    return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions),
+                          argumentTypes(arguments), nullptr, allowConversions, score, messages);
 }
 
 bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
@@ -443,10 +455,12 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
         return false;
     }
     const std::vector<SourceOperand> operands = positionalOperands(arguments, pins, allowConversions);
+    const std::vector<PLC_DataType> types = argumentTypes(arguments);
     return resolveCall(
         *definition,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
-            return walkPositional(arguments, *definition, pins, operands, overload, allowConversions, score, own);
+            return walkPositional(arguments, *definition, pins, operands, types, overload, allowConversions, score,
+                                  own);
         },
         [definition] { return tr("No matching overload found for positional call to %1.").arg(definition->name()); },
         resolved, messages);
