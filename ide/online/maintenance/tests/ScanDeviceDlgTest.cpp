@@ -77,10 +77,14 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     FakeController controller;
     ASSERT_TRUE(controller.ready);
     // Loopback stands in for two networks: the scan goes from both addresses to the controller.
+    // A port of the test's own: the scan's shared 8090 would also reach another test's socket
+    // bound there at the same time (the firmware upgrade binds it too).
+    EXPECT_EQ(DeviceScan::kLocalPort, 8090);
+    const quint16 localPort = freePort();
     ScanDeviceDlg dialog(nullptr,
                          {{QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.1"))},
                           {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))}},
-                         DeviceScan::kLocalPort, controller.port);
+                         localPort, controller.port);
     auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tablewidget"));
     auto *scanTime = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditScanTime"));
     auto *scan = dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
@@ -94,7 +98,7 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     scan->click();
     QList<QPair<int, QByteArray>> frames = controller.frames(2);
     ASSERT_EQ(frames.size(), 2);
-    EXPECT_EQ(frames[0].first, 8090);
+    EXPECT_EQ(frames[0].first, localPort);
     EXPECT_EQ(frames[0].second, QByteArray::fromHex("2210000100000000") + QByteArray(16, '\0') + QByteArray::fromHex("ffcd"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 2 && table->isEnabled(); }, 15000))
         << "one row per address the controller answered on, none for the broken answers";
