@@ -1442,14 +1442,8 @@ QWidget *HmiScreenEditor::makeScriptPickerRow(QComboBox *combo, QWidget *parent)
         if (managerFrame)
             managerFrame->editScriptById(combo->currentData().toString());
     });
-    connect(buttons.at(1), &QToolButton::clicked, this, [this, combo = QPointer<QComboBox>(combo)] {
-        const QString id = managerFrame ? managerFrame->createScript(QString()) : QString();
-        if (id.isEmpty() || !combo)
-            return;
-        if (combo->findData(id) < 0)
-            combo->addItem(id, id);
-        combo->setCurrentIndex(combo->findData(id));
-    });
+    connect(buttons.at(1), &QToolButton::clicked, this,
+            [this, combo = QPointer<QComboBox>(combo)] { createScriptForRow(combo); });
     return row;
 }
 
@@ -1485,16 +1479,8 @@ QWidget *HmiScreenEditor::makeIdPickerRow(QComboBox *combo, const QString &kind,
         else
             managerFrame->editRecipeById(id);
     });
-    connect(buttons.at(1), &QToolButton::clicked, this, [this, combo = QPointer<QComboBox>(combo), trend] {
-        if (!managerFrame)
-            return;
-        const QString id = trend ? managerFrame->createTrend(QString()) : managerFrame->createRecipe(QString());
-        if (id.isEmpty() || !combo)
-            return;
-        if (combo->findText(id, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            combo->addItem(id);
-        combo->setCurrentText(id);
-    });
+    connect(buttons.at(1), &QToolButton::clicked, this,
+            [this, combo = QPointer<QComboBox>(combo), kind] { createTrendOrRecipe(combo, kind); });
     return row;
 }
 
@@ -1907,6 +1893,45 @@ void HmiScreenEditor::createTagForBinding(QComboBox *combo)
     combo->setCurrentText(shown);
     combo->setProperty("bindCommitted", id);
     applyPropertyTree();
+    if (managerFrame)
+        managerFrame->rebuildEditorCanvases();
+}
+
+void HmiScreenEditor::createTrendOrRecipe(QComboBox *combo, const QString &kind)
+{
+    if (!combo || !managerFrame)
+        return;
+    QPointer<QComboBox> guard(combo);
+    const QString id = kind == QLatin1String("trend") ? managerFrame->createTrend(QString())
+                                                      : managerFrame->createRecipe(QString());
+    if (id.isEmpty() || !managerFrame)
+        return;
+    // The row may have gone while the dialog was open; the entry exists all the same.
+    if (guard) {
+        if (combo->findText(id, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            combo->addItem(id);
+        combo->setCurrentText(id);
+        applyPropertyTree();
+    }
+    // Every open screen editor lists and draws the new entry.
+    if (managerFrame)
+        managerFrame->rebuildEditorCanvases();
+}
+
+void HmiScreenEditor::createScriptForRow(QComboBox *combo)
+{
+    if (!combo || !managerFrame)
+        return;
+    QPointer<QComboBox> guard(combo);
+    const QString id = managerFrame->createScript(QString());
+    if (id.isEmpty() || !managerFrame)
+        return;
+    if (guard) {
+        if (combo->findData(id) < 0)
+            combo->addItem(id, id);
+        combo->setCurrentIndex(combo->findData(id));
+        applyPropertyTree();
+    }
     if (managerFrame)
         managerFrame->rebuildEditorCanvases();
 }

@@ -102,6 +102,9 @@ public:
     void commitBindingText(QComboBox *combo);
     void browseBindingVariable(QComboBox *combo);
     void createTagForBinding(QComboBox *combo);
+    // The New buttons of the trend, recipe (kind "trend" or "recipe") and script rows.
+    void createTrendOrRecipe(QComboBox *combo, const QString &kind);
+    void createScriptForRow(QComboBox *combo);
     const QHash<QString, QString> &previewValueTable() const { return previewValues; }
 
     // The editor's own preview, used while the canvas runs no session.

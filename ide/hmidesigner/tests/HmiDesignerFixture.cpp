@@ -9,6 +9,7 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
+#include <tavrel/scriptedit/HmiScriptEdit.h>
 
 #include <app/ModernMessageBox.h>
 
@@ -200,6 +201,21 @@ std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &t
             edit->setText(text);
         pressOk(dialog);
     };
+}
+
+QList<std::function<void(QDialog *)>> libraryScriptSteps(const QString &id, const QString &source)
+{
+    auto nameAndEdit = [id](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("scriptId"))->setText(id);
+        clickLater(dialog, QStringLiteral("Edit"));
+    };
+    auto typeSource = [source](QDialog *dialog) {
+        auto *editor = dialog->findChild<HmiScriptEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setSource(source);
+        pressOk(dialog);
+    };
+    return {nameAndEdit, typeSource, [](QDialog *dialog) { pressOk(dialog); }};
 }
 
 std::function<void(QDialog *)> fillAndAccept(const QList<QPair<QString, QString>> &fields)

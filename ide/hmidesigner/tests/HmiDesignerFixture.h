@@ -78,6 +78,10 @@ QStringList addFromSceneGallery(HmiManagerFrame *frame, const QString &file);
 // A step that types into the dialog's line edit of that name and presses OK.
 std::function<void(QDialog *)> typeAndAccept(const char *field, const QString &text);
 
+// The steps that create a library script: the library dialog names it and
+// opens the source editor, which takes the source; both are accepted.
+QList<std::function<void(QDialog *)>> libraryScriptSteps(const QString &id, const QString &source);
+
 // A project with one HMI-capable PLC whose HMI frame is the manager frame.
 class HmiDesignerFixture : public ::testing::Test
 {

@@ -7,7 +7,6 @@
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiScreenCapture.h>
-#include <tavrel/scriptedit/HmiScriptEdit.h>
 
 #include <platform/xlsx/tests/Openpyxl.h>
 #include <plcmodel/PLC_DataType.h>
@@ -532,17 +531,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
 
     // A library script and a task that runs it when Level changes.
     {
-        auto nameAndEdit = [](QDialog *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("scriptId"))->setText(QStringLiteral("lib1"));
-            clickLater(dialog, QStringLiteral("Edit"));
-        };
-        auto typeSource = [](QDialog *dialog) {
-            auto *editor = dialog->findChild<HmiScriptEdit *>();
-            ASSERT_NE(editor, nullptr);
-            editor->setSource(QStringLiteral("hmi.write(\"Speed\", 1);"));
-            pressOk(dialog);
-        };
-        DialogSteps steps({nameAndEdit, typeSource, [](QDialog *dialog) { pressOk(dialog); }});
+        DialogSteps steps(libraryScriptSteps(QStringLiteral("lib1"), QStringLiteral("hmi.write(\"Speed\", 1);")));
         EXPECT_EQ(f->createScript(QString()), QStringLiteral("lib1"));
     }
     {

@@ -478,3 +478,64 @@ TEST_F(HmiListsTest, ThePropertyTreeCreatesAndEditsTrends)
         EXPECT_EQ(steps.dialogs, 1);
     }
 }
+
+TEST_F(HmiListsTest, NewFromThePropertyTreeReachesTheOtherOpenEditors)
+{
+    HmiManagerFrame *f = frame();
+    const QVector<HmiElement> elements{testElement("tr1", "Trend", 10, 10, 300, 200),
+                                       testElement("rc1", "RecipePanel", 10, 220, 300, 160)};
+    HmiScreenEditor *main = editorWith(elements);
+    HmiDocument otherDocument = HmiDocument::makeEmpty(QStringLiteral("Other"), 640, 400);
+    otherDocument.elements = elements;
+    HmiScreenEditor *other = f->createScreenEditor(QStringLiteral("Other"), otherDocument, false);
+    ASSERT_NE(other, nullptr);
+
+    auto newButton = [](QComboBox *box) {
+        for (QToolButton *b : box->parentWidget()->findChildren<QToolButton *>())
+            if (b->toolTip() == QLatin1String("New"))
+                return b;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    struct Case {
+        const char *element; // selected in both editors; empty for the screen's own rows
+        const char *row;
+        QList<std::function<void(QDialog *)>> steps;
+        const char *id;
+        bool byData; // script rows carry the id as item data
+    };
+    const QList<Case> cases{
+        {"tr1", "prope_trendId", {[](QDialog *d) { pressOk(d); }}, "Trend", false},
+        {"rc1", "prope_recipeId", {fillAndAccept({})}, "Recipe", false},
+        {"", "screen_scriptid_onOpen", libraryScriptSteps(QStringLiteral("lib1"), QStringLiteral("var a = 1;")), "lib1",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        const QStringList selection = *c.element ? QStringList{QString::fromUtf8(c.element)} : QStringList();
+        main->canvasView()->selectIds(selection);
+        other->canvasView()->selectIds(selection);
+        QCoreApplication::processEvents();
+        const QString name = QString::fromUtf8(c.row);
+        const QString id = QString::fromUtf8(c.id);
+        auto lists = [&](QComboBox *box) {
+            return box && (c.byData ? box->findData(id) : box->findText(id, Qt::MatchExactly)) >= 0;
+        };
+        ASSERT_FALSE(lists(other->propertyTree()->findChild<QComboBox *>(name)));
+        auto *combo = main->propertyTree()->findChild<QComboBox *>(name);
+        ASSERT_NE(combo, nullptr);
+        {
+            DialogSteps steps(c.steps);
+            newButton(combo)->click();
+        }
+        QCoreApplication::processEvents();
+        combo = main->propertyTree()->findChild<QComboBox *>(name);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(c.byData ? combo->currentData().toString() : combo->currentText(), id) << "the new entry is chosen";
+        EXPECT_TRUE(lists(other->propertyTree()->findChild<QComboBox *>(name))) << "the other editor lists it";
+    }
+    EXPECT_EQ(main->currentDocument().elementById(QStringLiteral("tr1"))->propString(QStringLiteral("trendId")),
+              QStringLiteral("Trend"));
+    EXPECT_EQ(main->currentDocument().elementById(QStringLiteral("rc1"))->propString(QStringLiteral("recipeId")),
+              QStringLiteral("Recipe"));
+    EXPECT_EQ(main->currentDocument().scriptLibId(QStringLiteral("onOpen")), QStringLiteral("lib1"));
+}
