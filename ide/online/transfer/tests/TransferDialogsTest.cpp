@@ -464,9 +464,12 @@ TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
         EXPECT_EQ(thread->parent(), nullptr);
         gate.release();
         ASSERT_TRUE(waitUntil([&] { return thread.isNull() || thread->isFinished(); })) << "the thread never ended";
-        // Outside an event loop the deferred deletions wait for a call of their own.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(thread.isNull());
+        // The deletion is posted once the thread's end has reached this thread, and outside an
+        // event loop the deferred deletions wait for a call of their own.
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return thread.isNull();
+        })) << "the thread was not deleted";
         EXPECT_EQ(c.transfers(*held), 1);
         EXPECT_EQ(c.transfers(*later), 0) << "the worker went on after its dialog had gone";
         EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(plc->name));
