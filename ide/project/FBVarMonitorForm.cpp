@@ -125,7 +125,7 @@ PLC_Project *FBVarMonitorForm::project() const
 FrameHost *FBVarMonitorForm::frameHost() const
 {
     PLC_Project *plc = project();
-    return plc && plc->project ? FrameHost::of(plc->project->mainWindow) : nullptr;
+    return plc ? plc->frameHost() : nullptr;
 }
 
 IProgramEditor *FBVarMonitorForm::copyEditor() const

@@ -30,6 +30,7 @@ class PLC_PlCConnectService;
 class PluginFramebase;
 struct FieldbusMapAllocatedBinding;
 class Framebase;
+class FrameHost;
 class ILShowForm;
 class PLCConnect;
 class ProgramEditorFrame;
@@ -133,6 +134,8 @@ public:
     QThread *monitorThread() const { return m_monitorThread; }
     // The PLC node of the project tree, when the main window shows one.
     QTreeWidgetItem *plcTreeItem() const;
+    // The main window of the project, as the frames reach it; null without one.
+    FrameHost *frameHost() const;
 
     // Debugging: the breakpoint manager of this PLC, made by the installed factory (none without one).
     using DebuggerFactory = std::function<PlcDebugger *(PLC_Project *)>;

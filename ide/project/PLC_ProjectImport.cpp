@@ -107,7 +107,7 @@ QStringList csvProgramLines(const QByteArray &content)
 
 void PLC_Project::importTriggered()
 {
-    FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    FrameHost *host = frameHost();
     if (host)
         host->closeAllFrames();
     const QString file =

@@ -68,20 +68,15 @@ qint64 monotonicNs()
     return clock.nsecsElapsed() + 1;
 }
 
-FrameHost *hostOf(const PLC_Project *plc)
-{
-    return plc->project ? FrameHost::of(plc->project->mainWindow) : nullptr;
-}
-
 ProjectTree *treeOf(const PLC_Project *plc)
 {
-    FrameHost *host = hostOf(plc);
+    FrameHost *host = plc->frameHost();
     return host ? qobject_cast<ProjectTree *>(host->deviceTree()) : nullptr;
 }
 
 void refreshStatusLine(const PLC_Project *plc)
 {
-    if (FrameHost *host = hostOf(plc))
+    if (FrameHost *host = plc->frameHost())
         host->refreshPlcStatus();
 }
 
@@ -238,6 +233,11 @@ void PLC_Project::onPLCResetCold(bool)
 }
 
 // ---- Online session ----------------------------------------------------------
+
+FrameHost *PLC_Project::frameHost() const
+{
+    return project ? FrameHost::of(project->mainWindow) : nullptr;
+}
 
 QTreeWidgetItem *PLC_Project::plcTreeItem() const
 {
@@ -426,7 +426,7 @@ void PLC_Project::timerEvent(QTimerEvent *event)
     const qint64 now = m_monitorClock ? m_monitorClock() : monotonicNs();
     QList<Framebase *> refreshed;
     if (m_lastRebuildNs != 0 && now - m_lastRebuildNs < kRebuildIntervalNs) {
-        if (FrameHost *host = hostOf(this))
+        if (FrameHost *host = frameHost())
             refreshed = host->openFrames();
     } else {
         refreshed = rebuildMonitorRequest();
@@ -444,7 +444,7 @@ QList<Framebase *> PLC_Project::rebuildMonitorRequest()
 {
     if (!activeLink)
         return {};
-    FrameHost *host = hostOf(this);
+    FrameHost *host = frameHost();
     const QList<Framebase *> open = host ? host->openFrames() : QList<Framebase *>();
     std::vector<PLC_VAR_PTR> vars;
     const auto add = [&vars](const PLC_VAR_PTR &var) {

@@ -56,7 +56,7 @@ void PLC_Project::setTransferDialogs(TransferDialogs dialogs)
 
 bool PLC_Project::runBuild()
 {
-    FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    FrameHost *host = frameHost();
     if (host)
         host->beginBuild();
     const bool built = convert().isEmpty();

@@ -243,7 +243,7 @@ void PLC_Project::onDeleteMain(bool)
                != QMessageBox::Yes)
         return;
     m_mainFrame->resetContent();
-    if (FrameHost *host = FrameHost::of(window))
+    if (FrameHost *host = frameHost())
         host->activateFrame(m_mainFrame);
 }
 
@@ -329,7 +329,7 @@ QMenu *PLC_Project::createFbMonitorMenu()
     connect(menu->addAction(tr("Go to code")), &QAction::triggered, this, [this, currentMonitor] {
         FBVarMonitorForm *monitor = currentMonitor();
         const QString path = monitor ? monitor->pouPath() : QString();
-        FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+        FrameHost *host = frameHost();
         if (Framebase *code = path.isEmpty() || !host ? nullptr : project->findFrameByFullPath(path))
             host->activateFrame(code);
     });
@@ -349,7 +349,7 @@ void PLC_Project::removeFbMonitorFrame(QTreeWidgetItem *item)
         return;
     unregisterFrame(monitor);
     monitor->releaseResources();
-    if (FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr)
+    if (FrameHost *host = frameHost())
         host->closeFrame(monitor);
     // A node without a parent stays where it is. The node's record runs the
     // menu that may have called this, so it is deleted after the menu is done.
