@@ -235,7 +235,8 @@ TEST_F(HmiUsersTest, TheLoginGateOfTheSimulationNeedsAUserWithASecret)
     QByteArray users;
     ASSERT_TRUE(zip.readEntry(zip.findEntry(QStringLiteral("users.json")), users));
     EXPECT_TRUE(users.contains("pinHash")) << users.constData();
-    EXPECT_FALSE(users.contains("1234")) << users.constData();
+    // As a whole value: the salted hash may hold the four digits by chance.
+    EXPECT_FALSE(users.contains("\"1234\"")) << users.constData();
     for (int i = 0; i < zip.entryCount(); ++i) {
         QByteArray data;
         if (zip.entryName(i).endsWith(QLatin1String(".json")) && zip.readEntry(i, data))
