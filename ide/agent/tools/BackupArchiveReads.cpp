@@ -114,6 +114,16 @@ QString cellValue(const QDomElement &row, const char *tag)
     return row.firstChildElement(QLatin1String(tag)).attribute(QStringLiteral("value")).trimmed();
 }
 
+// The first child of that tag whose attribute equals the value, ignoring case.
+QDomElement childNamed(const QDomElement &parent, const QString &tag, const QString &attribute, const QString &value)
+{
+    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag)) {
+        if (child.attribute(attribute).compare(value, Qt::CaseInsensitive) == 0)
+            return child;
+    }
+    return QDomElement();
+}
+
 } // namespace
 
 QString normalizeToolPath(const QString &path)
@@ -265,12 +275,8 @@ bool readUserVarRowsFromProjectXml(const QDomDocument &document, const QString &
         return fail(code, nullptr, QStringLiteral("user_var_tab_required"));
 
     const QString plcName = parts.at(0).trimmed();
-    QDomElement device;
-    const QDomElement devices = document.documentElement().firstChildElement(QStringLiteral("devices"));
-    for (QDomElement d = devices.firstChildElement(QStringLiteral("device")); !d.isNull() && device.isNull();
-         d = d.nextSiblingElement(QStringLiteral("device")))
-        if (d.attribute(QStringLiteral("name")).compare(plcName, Qt::CaseInsensitive) == 0)
-            device = d;
+    const QDomElement device = childNamed(document.documentElement().firstChildElement(QStringLiteral("devices")),
+                                          QStringLiteral("device"), QStringLiteral("name"), plcName);
     if (device.isNull())
         return fail(code, nullptr, QStringLiteral("backup_plc_not_found"));
     // The workspace frame is stored under "<PLC>/User variable"; the PLC part
@@ -284,11 +290,8 @@ bool readUserVarRowsFromProjectXml(const QDomDocument &document, const QString &
     }
     if (workspace.isNull())
         return fail(code, nullptr, QStringLiteral("backup_user_var_workspace_missing"));
-    QDomElement tab;
-    for (QDomElement t = workspace.firstChildElement(QStringLiteral("user_var_tab")); !t.isNull() && tab.isNull();
-         t = t.nextSiblingElement(QStringLiteral("user_var_tab")))
-        if (t.attribute(QStringLiteral("tab_name")).compare(table, Qt::CaseInsensitive) == 0)
-            tab = t;
+    const QDomElement tab =
+        childNamed(workspace, QStringLiteral("user_var_tab"), QStringLiteral("tab_name"), table);
     if (tab.isNull())
         return fail(code, nullptr, QStringLiteral("backup_user_var_tab_missing"));
     const QDomElement list = tab.firstChildElement(QStringLiteral("Var_formForm"));
