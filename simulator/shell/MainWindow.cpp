@@ -194,7 +194,10 @@ void MainWindow::setMaximizedState(bool maximized)
         showNormal();
     centralWidget()->layout()->setContentsMargins(0, 0, 0, 0);
     for (QWidget *w : {m_surface, m_titleBar}) {
-        w->setProperty("maximized", maximized);
+        // "maximized" is QWidget's read-only isMaximized(): a dynamic property of
+        // that name is refused. On a child widget the window state only feeds
+        // that property, which the style sheet rules read.
+        w->setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
         w->style()->unpolish(w);
         w->style()->polish(w);
     }

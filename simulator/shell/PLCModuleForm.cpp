@@ -114,9 +114,12 @@ PLCModuleForm::PLCModuleForm(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 4; ++i) {
         m_monitorActions[i] = m_menu->addAction(tr(kMonitors[i].entry));
         m_monitorActions[i]->setVisible(false);
-        connect(m_monitorActions[i], &QAction::triggered, this, [this, i] { openMonitor(i); });
     }
     menuButton->setMenu(m_menu);
+    connect(m_monitorActions[0], &QAction::triggered, this, &PLCModuleForm::onOpenModbusTcpMaster);
+    connect(m_monitorActions[1], &QAction::triggered, this, &PLCModuleForm::onOpenModbusTcpSlave);
+    connect(m_monitorActions[2], &QAction::triggered, this, &PLCModuleForm::onOpenModbusRtuMaster);
+    connect(m_monitorActions[3], &QAction::triggered, this, &PLCModuleForm::onOpenModbusRtuSlave);
     connect(m_diagnosisAction, &QAction::triggered, this, &PLCModuleForm::onOpenDiagnosis);
     connect(m_comPortAction, &QAction::triggered, this, &PLCModuleForm::onOpenComPortMap);
     setLamp(m_runLamp, kLampOff);

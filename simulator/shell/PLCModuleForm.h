@@ -41,6 +41,10 @@ public slots:
     void updateModbusMenu(quint32 configBits);
     void onOpenDiagnosis();
     void onOpenComPortMap();
+    void onOpenModbusTcpMaster() { openMonitor(0); }
+    void onOpenModbusTcpSlave() { openMonitor(1); }
+    void onOpenModbusRtuMaster() { openMonitor(2); }
+    void onOpenModbusRtuSlave() { openMonitor(3); }
 
 private:
     void openMonitor(int index);

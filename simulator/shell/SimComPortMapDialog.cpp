@@ -19,6 +19,11 @@ SimComPortMapDialog::SimComPortMapDialog(PLCInstance *instance, const QStringLis
     auto *hint = new QLabel(tr("将工程里的 PLC 逻辑口（如 com0）映射到本机 Windows COM。未映射时不创建 RTU 线程。默认 9600 8N1。"),
                             this);
     hint->setWordWrap(true);
+    // A wrapped label does not make its window taller: reserve the height of
+    // its lines at the dialog's width, or the hint is cut off.
+    const QMargins outer = layout()->contentsMargins(), inner = contentLayout()->contentsMargins();
+    hint->setMinimumHeight(
+        hint->heightForWidth(width() - outer.left() - outer.right() - inner.left() - inner.right()));
     contentLayout()->addWidget(hint);
     auto *form = new QFormLayout;
     for (const QString &port : qAsConst(m_logicalPorts)) {
