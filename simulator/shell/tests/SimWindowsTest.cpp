@@ -115,6 +115,9 @@ TEST(SimMainWindowTest, TitleBarButtonsAndTrayEntries)
     window.addInstancePanel(QStringLiteral("PLC2"), &b);
     window.show();
     saveScreenshot(&window, QLatin1String(kShots), QStringLiteral("main-window"));
+    auto *icon = window.findChild<QLabel *>(QStringLiteral("titleIcon"));
+    ASSERT_TRUE(icon && icon->pixmap());
+    EXPECT_FALSE(icon->pixmap()->isNull());
     auto *surface = window.findChild<QWidget *>(QStringLiteral("windowSurface"));
     auto *grip = window.findChild<QSizeGrip *>();
     auto *maxButton = window.findChild<QToolButton *>(QStringLiteral("maxButton"));
@@ -225,6 +228,17 @@ TEST(SimMainWindowTest, PanelButtonsRunStopAndPauseTheInstance)
         })) << step.button;
         EXPECT_TRUE(lampStyle(panel, "label_5").contains(QLatin1String("rgb(100, 100, 100)"))) << step.button;
     }
+
+    // An error bit with its code in SD lights the ERROR lamp and names the code.
+    auto *errorLamp = panel->findChild<QLabel *>(QStringLiteral("label_5"));
+    LinkClient link(&s.plc);
+    ASSERT_EQ(link.writeRegister(8, 22144 + 2 * 61, Bytes::of({12, 0}), 2), 2);
+    ASSERT_EQ(link.writeRegister(1, 12352 + 61, QByteArray(1, '\1'), 1), 2);
+    EXPECT_TRUE(waitUntil([&] { return errorLamp->toolTip() == QStringLiteral("Error Code: 12"); }));
+    EXPECT_TRUE(errorLamp->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+    ASSERT_EQ(link.writeRegister(1, 12352 + 61, QByteArray(1, '\0'), 1), 2);
+    EXPECT_TRUE(waitUntil([&] { return errorLamp->toolTip().isEmpty(); }));
+    EXPECT_TRUE(errorLamp->styleSheet().contains(QLatin1String("rgb(100, 100, 100)")));
     s.plc.shutdown();
 }
 
@@ -310,7 +324,7 @@ TEST(SimModbusMonitorWindowTest, ShowsTheTrafficOfARealSlaveWhileOpen)
     EXPECT_TRUE(form->view()->toPlainText().isEmpty());
     EXPECT_TRUE(s.plc.takeModbusMonitorText(17, 0, true).isEmpty());
 
-    form->close();
+    form->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(openWindows<SimModbusMonitorForm>().isEmpty());
     EXPECT_EQ(s.plc.modules()->tcpSlave()->monitorFlag(), 0);
