@@ -116,8 +116,8 @@ TEST(SimMainWindowTest, TitleBarButtonsAndTrayEntries)
     window.show();
     saveScreenshot(&window, QLatin1String(kShots), QStringLiteral("main-window"));
     auto *icon = window.findChild<QLabel *>(QStringLiteral("titleIcon"));
-    ASSERT_TRUE(icon && icon->pixmap());
-    EXPECT_FALSE(icon->pixmap()->isNull());
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
     auto *surface = window.findChild<QWidget *>(QStringLiteral("windowSurface"));
     auto *grip = window.findChild<QSizeGrip *>();
     auto *maxButton = window.findChild<QToolButton *>(QStringLiteral("maxButton"));
@@ -357,9 +357,11 @@ TEST(SimInstanceWindowsTest, ButtonsOfTheDiagnosisAndMapWindows)
         auto *map = new SimComPortMapDialog(&plc, {QStringLiteral("com0")});
         map->show();
         QCoreApplication::processEvents();
-        for (QLabel *label : map->findChildren<QLabel *>())  // the hint shows all its lines
-            if (label->wordWrap())
+        for (QLabel *label : map->findChildren<QLabel *>()) {  // the hint shows all its lines
+            if (label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            }
+        }
         QComboBox *combo = map->comboFor(QStringLiteral("com0"));
         comPortMapStore(QStringLiteral("PLC8"), QStringLiteral("com0"), QStringLiteral("COM42"));
         buttonNamed(map, QStringLiteral("刷新本机 COM"))->click();
