@@ -130,6 +130,29 @@ TEST(SimTrayTest, ServerModeShowsTheTrayMenuAndItsExitEndsTheProgram)
     const QString item = watcher->items.first();
     EXPECT_FALSE(sim.log().contains("No system tray available"));
 
+    // The item's tool tip: (icon name, icon pixmaps, title, text).
+    QDBusMessage getTip = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+    getTip.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+    const QDBusMessage tipReply = connection.call(getTip, QDBus::Block, 5000);
+    ASSERT_EQ(tipReply.type(), QDBusMessage::ReplyMessage) << qPrintable(tipReply.errorMessage());
+    const QDBusArgument tip = tipReply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString iconName, title;
+    tip.beginStructure();
+    tip >> iconName;
+    tip.beginArray();
+    while (!tip.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        tip.beginStructure();
+        tip >> width >> height >> pixels;
+        tip.endStructure();
+    }
+    tip.endArray();
+    tip >> title;
+    EXPECT_EQ(title, QStringLiteral("Quorvantis PLC Sim"));
+
     auto menuCall = [&](const QString &method, const QVariantList &arguments) {
         QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
                                                            QStringLiteral("com.canonical.dbusmenu"), method);
