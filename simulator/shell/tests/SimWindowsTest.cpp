@@ -10,6 +10,7 @@
 #include <frames/tests/Screenshot.h>
 #include <modbus/ModbusContext.h>
 #include <modbus/ModbusSlave.h>
+#include <modbus/tests/ModbusPeers.h>
 #include <firmware/MessageStore.h>
 #include <shell/ComPortMap.h>
 #include <shell/InstanceModules.h>
@@ -35,6 +36,7 @@
 #include <QSettings>
 #include <QSizeGrip>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -337,7 +339,8 @@ TEST(SimModbusMonitorWindowTest, ShowsTheTrafficOfARealSlaveWhileOpen)
 // dialog stores only on OK, and a dialog moves only by its title bar.
 TEST(SimInstanceWindowsTest, ButtonsOfTheDiagnosisAndMapWindows)
 {
-    QSettings(QStringLiteral("Quorvantis"), QStringLiteral("VIRUvu")).remove(QStringLiteral("ComPortMap/PLC8"));
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     PLCInstance plc(QStringLiteral("PLC8"));
     QPointer<SimDiagnosisDialog> dialog = new SimDiagnosisDialog(&plc);
     SimDiagnosisDialog &diagnosis = *dialog;
@@ -373,7 +376,6 @@ TEST(SimInstanceWindowsTest, ButtonsOfTheDiagnosisAndMapWindows)
         EXPECT_FALSE(alive);
         EXPECT_EQ(comPortMapLookup(QStringLiteral("PLC8"), QStringLiteral("com0")), answer.stored);
     }
-    comPortMapStore(QStringLiteral("PLC8"), QStringLiteral("com0"), QString());
 
     diagnosis.move(200, 200);
     diagnosis.show();
@@ -397,4 +399,56 @@ TEST(SimInstanceWindowsTest, ButtonsOfTheDiagnosisAndMapWindows)
     diagnosis.findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
+}
+
+// OK in the map dialog that the panel opens applies the map to the running
+// PLC: its serial slave starts on the mapped port and answers a real master.
+TEST(SimInstanceWindowsTest, MapDialogOkStartsTheSerialSlaveOnTheMappedPort)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    PLCInstance plc(QStringLiteral("PLC_R"));
+    plc.start();
+    LinkClient link(&plc);
+    using namespace Code;
+    ASSERT_EQ(link.download("0:/APP", program({LD, 12352, OUT, Y(0), END})).back(), 0);
+    ASSERT_EQ(link.download("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>").back(), 0);
+    ASSERT_EQ(link.download("ProgCfg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<ProgCfg><Config><MBSLAVE/></Config><MAIN/></ProgCfg>")
+                  .back(),
+              0);
+    ASSERT_EQ(link.clear(0x0010), 0);
+    MainWindow window;
+    window.addInstancePanel(plc.name(), &plc);
+    PLCModuleForm *panel = window.panels().value(0);
+    ASSERT_TRUE(waitUntil([&] { return panel->comPortAction()->isVisible(); }));
+    EXPECT_TRUE(panel->monitorAction(3)->isVisible());
+    EXPECT_FALSE(plc.modules()->rtuSlave()->taskRunning());  // unmapped: no slave yet
+
+    // The pty is no port of this machine's list: a stored choice stays selectable.
+    const QString pty = normalizeComPortName(QFileInfo(pair.a).canonicalFilePath());
+    comPortMapStore(plc.name(), QStringLiteral("com1"), pty);
+    panel->comPortAction()->trigger();
+    const QList<SimComPortMapDialog *> dialogs = openWindows<SimComPortMapDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    QComboBox *combo = dialogs.first()->comboFor(QStringLiteral("com1"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), pty);
+    dialogs.first()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return plc.modules()->rtuSlave()->taskRunning(); }));
+
+    ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
+    ASSERT_EQ(mb_connect(master), 0);
+    mb_set_slave(master, 3);
+    mb_set_response_timeout(master, 1, 0);
+    EXPECT_EQ(mb_write_register(master, 41, 9), 1);
+    quint16 value = 0;
+    EXPECT_EQ(mb_read_holding_registers(master, 41, 1, &value), 1);
+    EXPECT_EQ(value, 9);
+    mb_close(master);
+    mb_free(master);
+    closeAll();
+    plc.shutdown();
 }
