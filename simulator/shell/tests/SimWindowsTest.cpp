@@ -125,6 +125,15 @@ TEST(SimMainWindowTest, TitleBarButtonsAndTrayEntries)
     auto *maxButton = window.findChild<QToolButton *>(QStringLiteral("maxButton"));
     ASSERT_TRUE(surface && grip && maxButton);
 
+    // Resizing the window lays the panels out again: side by side when wide,
+    // one under the other when narrow.
+    const QList<PLCModuleForm *> &panels = window.panels();
+    for (const auto &[width, sideBySide] : {std::pair{500, false}, std::pair{1600, true}, std::pair{694, true}}) {
+        window.resize(width, 506);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panels.at(0)->y() == panels.at(1)->y(), sideBySide) << width;
+    }
+
     // Maximised, the surface loses its rounded corners: the title bar's blue
     // reaches the window's corner, which is transparent in the normal state.
     auto corner = [&window] { return window.grab().toImage().pixelColor(1, 1); };
