@@ -12,9 +12,17 @@
 namespace {
 QString tr(const char *text) { return QCoreApplication::translate("EipConfigWidget", text); }
 
-void deleteIfOffScene(EipDeviceItem *d)
+// One device can be held by several commands: deleted, undone and deleted again, it sits in the old command
+// that the new push discards and in the new one, so only the last holder may delete it.
+void hold(EipDeviceItem *d)
 {
-    if (d && !d->scene())
+    if (d)
+        ++d->undoHolders;
+}
+
+void release(EipDeviceItem *d)
+{
+    if (d && --d->undoHolders <= 0 && !d->scene())
         delete d;
 }
 
@@ -31,9 +39,10 @@ AddDeviceCommand::AddDeviceCommand(EipConfigWidget *widget, EipDeviceItem *devic
     : QUndoCommand(tr("Add Device")), m_widget(widget), m_device(device), m_scene(scene), m_before(std::move(before)),
       m_after(std::move(after))
 {
+    hold(device);
 }
 
-AddDeviceCommand::~AddDeviceCommand() { deleteIfOffScene(m_device); }
+AddDeviceCommand::~AddDeviceCommand() { release(m_device); }
 
 void AddDeviceCommand::redo()
 {
@@ -81,14 +90,16 @@ DeleteDeviceCommand::DeleteDeviceCommand(EipConfigWidget *widget, const QList<Ei
                                          QGraphicsScene *scene, QList<DevicePlacement> before)
     : QUndoCommand(tr("Delete Device(s)")), m_widget(widget), m_scene(scene), m_before(std::move(before))
 {
-    for (EipDeviceItem *d : devices)
+    for (EipDeviceItem *d : devices) {
         m_devices.append(d);
+        hold(d);
+    }
 }
 
 DeleteDeviceCommand::~DeleteDeviceCommand()
 {
     for (const QPointer<EipDeviceItem> &d : m_devices)
-        deleteIfOffScene(d);
+        release(d);
 }
 
 void DeleteDeviceCommand::redo()
@@ -138,14 +149,16 @@ DeleteBusLaneCommand::DeleteBusLaneCommand(EipConfigWidget *widget, LayoutState 
                                            const QList<EipDeviceItem *> &removed, const QString &text)
     : QUndoCommand(text), m_widget(widget), m_before(std::move(before)), m_after(std::move(after))
 {
-    for (EipDeviceItem *d : removed)
+    for (EipDeviceItem *d : removed) {
         m_removed.append(d);
+        hold(d);
+    }
 }
 
 DeleteBusLaneCommand::~DeleteBusLaneCommand()
 {
     for (EipDeviceItem *d : live())
-        deleteIfOffScene(d);
+        release(d);
 }
 
 QList<EipDeviceItem *> DeleteBusLaneCommand::live() const

@@ -58,6 +58,8 @@ public:
     bool aiDragStarted = false;
     bool connectorsHidden = false;
     bool modifierClick = false;
+    // Undo commands that keep this device for putting it back; the last one to go deletes it when it is off the scene.
+    int undoHolders = 0;
     EipConnectionParameters connectionParameters;
     EipElectronicKeying keying;
     EipElectronicKeying defaultKeying;

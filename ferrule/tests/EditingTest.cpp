@@ -255,6 +255,41 @@ TEST_F(Editing, UndoKeepsTheObjectsAndTheLimit)
     EXPECT_EQ(stack()->count(), 100);
 }
 
+// Deleting, undoing and deleting again hands the same device from the discarded command to the new one.
+TEST_F(Editing, ADeviceDeletedAgainAfterAnUndoComesBackWithTheNextUndo)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(EipDeviceItem *)> remove;
+    } cases[] = {
+        {"delete devices", [this](EipDeviceItem *d) { widget->deleteSelectedDevices({d}); }},
+        {"delete the lane", [this](EipDeviceItem *) { widget->deleteBusLane(0, false); }},
+    };
+    for (const auto &again : cases) {
+        for (const auto &first : cases) {
+            SCOPED_TRACE(std::string(first.what) + ", then " + again.what);
+            widget = std::make_unique<EipConfigWidget>();
+            QPointer<EipDeviceItem> d = drop("kept");
+            d->userConnections.append(EipConnection());
+            first.remove(d);
+            stack()->undo();
+            again.remove(d);
+            ASSERT_TRUE(d) << "the device outlives the discarded command";
+            EXPECT_FALSE(d->scene());
+            stack()->undo();
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->scene(), widget->scene);
+            EXPECT_EQ(d->userConnections.size(), 1);
+            stack()->redo();
+            stack()->undo();
+            stack()->undo();  // the add
+            drop("other");
+            EXPECT_FALSE(d) << "gone once no command can bring it back";
+        }
+    }
+}
+
 TEST_F(Editing, PageEditsAreUndoneOnTheirPage)
 {
     EipDeviceItem *d = drop("a");
