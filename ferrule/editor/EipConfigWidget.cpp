@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -738,9 +739,6 @@ void EipConfigWidget::updateActionStates()
             a->setEnabled(deviceSelected);
     if (pasteAction)
         pasteAction->setEnabled(clipboardFull);
-    // The device tool is reached only for couplers the tool knows; none is listed yet.
-    if (configToolAction)
-        configToolAction->setEnabled(false);
 }
 
 void EipConfigWidget::onSceneSelectionChanged()
@@ -882,6 +880,28 @@ void EipConfigWidget::updateDeviceTabTitle(EipDeviceItem *device)
             return;
         }
     }
+}
+
+bool EipConfigWidget::event(QEvent *event)
+{
+    // The IDE's window has a Delete entry of its own on the same key; two shortcuts on one key cancel
+    // each other, so the key is taken before the shortcut map sees it. Text fields inside the editor
+    // claim the key themselves before it gets here.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Delete)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void EipConfigWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Delete)) {
+        onDelete();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 static QLineEdit *lineEditOf(QWidget *w)

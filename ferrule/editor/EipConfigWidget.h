@@ -257,6 +257,10 @@ public slots:
     void onRootTabChanged(int index);
     void onRootTabCloseRequested(int index);
 
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void setupToolBar();
     void setupDevicePages();

@@ -1,3 +1,5 @@
+#include "EipTestCanvas.h"
+
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 
@@ -32,13 +34,7 @@ public:
     void SetUp() override { widget = std::make_unique<EipConfigWidget>(); }
     EipDeviceItem *add(int lane, int slot, const QString &name = "dev")
     {
-        auto *d = new EipDeviceItem(name, "192.168.0.10");
-        widget->scene->addItem(d);
-        widget->attachDeviceItem(d);
-        widget->placeDevice(d, lane, slot);
-        widget->normalizeLanes();
-        widget->layoutBus();
-        return d;
+        return eiptest::placeOnCanvas(widget.get(), name, "192.168.0.10", lane, slot);
     }
     QPair<int, int> target(qreal x, qreal y, EipDeviceItem *except = nullptr)
     {
@@ -222,10 +218,10 @@ TEST_F(Canvas, WidgetAfterConstruction)
     EXPECT_EQ(widget->busRightX, 1000.0);
     EXPECT_EQ(widget->zoomBox->currentText(), "100%");
     for (QAction *a : {widget->undoAction, widget->redoAction, widget->copyAction, widget->cutAction,
-                       widget->deleteAction, widget->pasteAction, widget->configToolAction})
+                       widget->deleteAction, widget->pasteAction})
         EXPECT_FALSE(a->isEnabled()) << qPrintable(a->text());
     for (QAction *a : {widget->refreshAction, widget->importEdsAction, widget->uninstallEdsAction,
-                       widget->zoomInAction, widget->zoomOutAction})
+                       widget->configToolAction, widget->zoomInAction, widget->zoomOutAction})
         EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
     EXPECT_TRUE(widget->rootTabs->tabBar()->isHidden());
     EXPECT_TRUE(widget->pageArea->isHidden());

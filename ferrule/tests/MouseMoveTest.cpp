@@ -1,3 +1,5 @@
+#include "EipTestCanvas.h"
+
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 
@@ -68,14 +70,7 @@ protected:
 
     EipDeviceItem *add(int id, int lane, int slot)
     {
-        auto *d = new EipDeviceItem(QStringLiteral("dev%1").arg(id), "10.0.0.1");
-        d->uniqueId = id;
-        widget->scene->addItem(d);
-        widget->attachDeviceItem(d);
-        widget->placeDevice(d, lane, slot);
-        widget->normalizeLanes();
-        widget->layoutBus();
-        return d;
+        return eiptest::placeOnCanvas(widget.get(), QStringLiteral("dev%1").arg(id), "10.0.0.1", lane, slot, id);
     }
     QPoint screenPointOf(EipDeviceItem *d) const
     {
