@@ -173,6 +173,45 @@ TEST_F(EipDataSetPage, CommasAndForeignRowsAreRefused)
     EXPECT_EQ(other->userConnections.at(0).o2tAssembly->Name, "q");
 }
 
+TEST_F(EipDataSetPage, AddTakesTheChosenParameterAndCancelAddsNothing)
+{
+    {
+        ModalAnswerer none;
+        button(true, EipConnectionPage::DataSetAdd)->click();
+        EXPECT_EQ(none.dialogs, 0) << "a device without EDS parameters offers none";
+    }
+    EipEdsParam speed;
+    speed.Name = QStringLiteral("Speed");
+    speed.DataType = QStringLiteral("0xC8");
+    speed.HelpString = QStringLiteral("Set point");
+    device->edsParams["param1"] = speed;
+    const struct
+    {
+        bool output;
+        QDialogButtonBox::StandardButton answer;
+        QStringList rows;
+    } cases[] = {
+        {true, QDialogButtonBox::Cancel, {"a INT 16", "b INT 16"}},
+        {false, QDialogButtonBox::Cancel,
+         {"x BOOL 1", "y BOOL 1", "z BOOL 1", "InputParam_1 BYTE 5 Auto-generated padding"}},
+        {true, QDialogButtonBox::Ok, {"a INT 16", "b INT 16", "Speed UDINT 32 Set point"}},
+        {false, QDialogButtonBox::Ok,
+         {"x BOOL 1", "y BOOL 1", "z BOOL 1", "InputParam_1 BYTE 5 Auto-generated padding", "Speed UDINT 32 Set point"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.output ? "output " : "input ") + (c.answer == QDialogButtonBox::Ok ? "OK" : "Cancel"));
+        const int steps = widget->undoStack->count();
+        ModalAnswerer answerer(answerWith(c.answer));
+        button(c.output, EipConnectionPage::DataSetAdd)->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+        EXPECT_EQ(rowsOf(c.output ? out() : in()), c.rows);
+        EXPECT_EQ(widget->undoStack->count(), steps + (c.answer == QDialogButtonBox::Ok ? 1 : 0));
+    }
+    EXPECT_EQ(connection().o2tAssembly->Name, "a,b,Speed");
+    EXPECT_EQ(connection().o2tSize, 8);
+    EXPECT_EQ(connection().t2oAssembly->Name, "x,y,z,InputParam_1,Speed");
+}
+
 TEST_F(EipDataSetPage, ASizeEditPadsTheDataSetInOneUndoStep)
 {
     const int steps = widget->undoStack->count();
