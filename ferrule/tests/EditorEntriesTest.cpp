@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,7 +37,7 @@
 
 namespace {
 
-class Toolbar : public ::testing::Test
+class EditorEntries : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -73,12 +74,25 @@ protected:
         EXPECT_TRUE(b->isEnabled()) << qPrintable(text);
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // The canvas's context menu at a scene point, as a right click there opens it.
+    QStringList canvasMenuAt(const QPointF &scenePos, const QString &choose = QString())
+    {
+        widget->view->ensureVisible(QRectF(scenePos, QSizeF(1, 1)), 0, 0);
+        const QPoint at = widget->view->mapFromScene(scenePos);
+        return eiptest::answerMenu(
+            [&] {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(widget->view->viewport(), &event);
+            },
+            choose);
+    }
+    QPointF onLane(int lane) const { return QPointF(800, widget->laneY(lane)); }
     QTemporaryDir temp;
     QString app;
     std::unique_ptr<EipConfigWidget> widget;
 };
 
-TEST_F(Toolbar, EveryButtonRunsItsOperation)
+TEST_F(EditorEntries, ToolBarButtons)
 {
     widget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
@@ -189,7 +203,7 @@ TEST_F(Toolbar, EveryButtonRunsItsOperation)
     saveScreenshot(widget.get(), "ferrule", "config-widget-toolbar");
 }
 
-TEST_F(Toolbar, KeysWorkInsideAWindowWithItsOwnDeleteEntry)
+TEST_F(EditorEntries, KeysInsideAWindowWithItsOwnDeleteEntry)
 {
     QMainWindow window;
     int windowDeletes = 0;
@@ -229,6 +243,102 @@ TEST_F(Toolbar, KeysWorkInsideAWindowWithItsOwnDeleteEntry)
     EXPECT_EQ(widget->filterEdit->text(), "bc");
     EXPECT_EQ(gone->scene(), widget->scene);
     EXPECT_EQ(windowDeletes, 0);
+}
+
+TEST_F(EditorEntries, LaneAndEmptyCanvasMenus)
+{
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    const QPointF below(700, 2000);  // under every lane: empty canvas
+    EXPECT_EQ(canvasMenuAt(below), QStringList{"(no menu)"}) << "nothing to paste: no menu";
+
+    EipDeviceItem *a = add(0, 0, "A");
+    add(0, 1, "B");
+    EipDeviceItem *c = add(1, 0, "C");
+    ASSERT_EQ(widget->lanes.size(), 3) << "an empty lane at the bottom";
+    auto names = [this](int lane) {
+        QStringList list;
+        for (EipDeviceItem *d : widget->devicesOnLane(lane))
+            list.append(d->name);
+        return list.join(' ');
+    };
+    const QStringList used{"Delete Line (Keep Devices)", "Delete Line (Remove Devices)", "Collapse All", "Expand All"};
+    const QStringList empty{"Delete Line", "Collapse All", "Expand All"};
+    struct Case
+    {
+        int lane;
+        const char *choose;
+        QStringList entries;
+        const char *undoText;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {1, "Collapse All", used, "Collapse All",
+         [&] { EXPECT_TRUE(widget->isLaneCollapsed(0) && widget->isLaneCollapsed(1)); }},
+        {1, "Expand All", used, "Expand All",
+         [&] { EXPECT_FALSE(widget->isLaneCollapsed(0) || widget->isLaneCollapsed(1)); }},
+        {2, "Delete Line", empty, "Delete Line", [&] { EXPECT_EQ(widget->lanes.size(), 3); }},
+        {1, "Delete Line (Keep Devices)", used, "Delete Line (Keep Devices)",
+         [&] {
+             EXPECT_EQ(names(0), "A B C");
+             widget->undoStack->undo();
+             EXPECT_EQ(names(1), "C");
+         }},
+        {1, "Delete Line (Remove Devices)", used, "Delete Line (Remove Devices)",
+         [&] {
+             EXPECT_EQ(c->scene(), nullptr);
+             EXPECT_EQ(names(0), "A B");
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.choose);
+        EXPECT_EQ(canvasMenuAt(onLane(k.lane), k.choose), k.entries);
+        EXPECT_EQ(widget->undoStack->undoText(), k.undoText);
+        k.check();
+    }
+    ASSERT_EQ(widget->lanes.size(), 2);
+
+    // With something copied, lanes and the empty canvas offer Paste.
+    widget->scene->clearSelection();
+    a->setSelected(true);
+    widget->onCopy();
+    EXPECT_EQ(canvasMenuAt(onLane(1), "Paste"), QStringList({"Paste", "Delete Line", "Collapse All", "Expand All"}));
+    EXPECT_EQ(names(1), "A");
+    EXPECT_EQ(canvasMenuAt(below, "Paste"), QStringList{"Paste"});
+    EXPECT_EQ(widget->allDeviceItems().size(), 4);
+    EXPECT_EQ(widget->undoStack->undoText(), "Add Device");
+}
+
+TEST_F(EditorEntries, LibraryTreeMenuUninstallsAfterTheQuestion)
+{
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    const QString installed = app + "/plugins/EtherNetIP_EDS/Acme/pump_V2_1.eds";
+    ASSERT_TRUE(widget->importEdsFile(QStringLiteral(FERRULE_FIXTURES "/pump.eds")));
+    ASSERT_TRUE(QFileInfo::exists(installed));
+    auto menuOver = [this](const QString &text, const QString &choose = QString()) {
+        const QList<QTreeWidgetItem *> items = widget->deviceTree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.isEmpty())
+            return QStringList{"(no item)"};
+        widget->deviceTree->scrollToItem(items.first());
+        const QPoint at = widget->deviceTree->visualItemRect(items.first()).center();
+        return eiptest::answerMenu([&] { emit widget->deviceTree->customContextMenuRequested(at); }, choose);
+    };
+    EXPECT_EQ(menuOver("Third Party"), QStringList{"(no menu)"});
+    EXPECT_EQ(menuOver("Generic EtherNet/IP device"), QStringList{"(no menu)"});
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        EXPECT_EQ(menuOver("Pump", "Uninstall"), QStringList{"Uninstall"});
+        EXPECT_EQ(no.texts, QStringList{"Uninstall|Uninstall device \"Pump\"?"});
+    }
+    EXPECT_TRUE(QFileInfo::exists(installed)) << "No keeps it";
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        menuOver("Acme", "Uninstall");
+        EXPECT_EQ(yes.texts, QStringList{"Uninstall|Uninstall vendor \"Acme\" and all imported EDS under it?"});
+    }
+    EXPECT_FALSE(QFileInfo::exists(app + "/plugins/EtherNetIP_EDS/Acme"));
+    EXPECT_EQ(menuOver("Acme"), QStringList{"(no item)"});
 }
 
 } // namespace
