@@ -21,6 +21,7 @@
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,6 +340,45 @@ TEST_F(EditorEntries, LibraryTreeMenuUninstallsAfterTheQuestion)
     }
     EXPECT_FALSE(QFileInfo::exists(app + "/plugins/EtherNetIP_EDS/Acme"));
     EXPECT_EQ(menuOver("Acme"), QStringList{"(no item)"});
+}
+
+// The canvas's own gestures with the real mouse: double clicks on a lane and a device, a drag of the bus end.
+TEST_F(EditorEntries, DoubleClicksAndTheBusEndUnderTheMouse)
+{
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    EipDeviceItem *d = add(0, 0, "D");
+    QWidget *viewport = widget->view->viewport();
+    auto at = [this](const QPointF &scenePos) { return widget->view->mapFromScene(scenePos); };
+    // What a real double click delivers: press, release, double click, release.
+    auto doubleClick = [viewport](const QPoint &p) {
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, p);
+    };
+
+    doubleClick(at(onLane(0)));
+    EXPECT_TRUE(widget->isLaneCollapsed(0));
+    EXPECT_EQ(widget->undoStack->undoText(), "Collapse Line");
+    doubleClick(at(onLane(0)));
+    EXPECT_FALSE(widget->isLaneCollapsed(0));
+    EXPECT_EQ(widget->undoStack->undoText(), "Expand Line");
+
+    doubleClick(at(d->sceneBoundingRect().center()));
+    EXPECT_TRUE(d->isSelected());
+    EXPECT_TRUE(widget->pageArea->isVisible()) << "the device's pages open";
+
+    ASSERT_FALSE(widget->busEndHandles.isEmpty());
+    const double right = widget->busRightX;
+    const QPoint grip = at(widget->busEndHandles.first()->scenePos());
+    const QPoint further = grip + QPoint(200, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, further, viewport->mapToGlobal(further), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, further);
+    EXPECT_NEAR(widget->busRightX, right + 200 / widget->view->transform().m11(), 1.0);
 }
 
 } // namespace
