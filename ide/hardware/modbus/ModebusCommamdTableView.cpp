@@ -34,6 +34,7 @@ using namespace ModbusColumn;
 namespace {
 
 const char kIndexProperty[] = "_CTRL_MODEL_INDEX_PROPERTY";
+const char kPeriodEditorProperty[] = "modbusPeriodEditor";
 
 QStringList headerLabels()
 {
@@ -427,6 +428,8 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         ValivdLineEdit *period = lineEditor(new ImproveIntValidator(0, 65535));
         period->setToolTip(QStringLiteral("0-65535"));
         checked(period);
+        period->setProperty(kPeriodEditorProperty, true);
+        period->installEventFilter(this);
         ValivdLineEdit *none = lineEditor(nullptr);
         none->setReadOnly(true);
         connect(none, &QLineEdit::editingFinished, this, [this, none] { syncRowToModel(rowOf(none)); });
@@ -1102,6 +1105,18 @@ void ModebusCommamdTableView::showContextMenu(const QPoint &pos)
     QMenu *menu = createContextMenu();
     menu->exec(viewport()->mapToGlobal(pos));
     menu->deleteLater();
+}
+
+bool ModebusCommamdTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->property(kPeriodEditorProperty).toBool()) {
+        const QModelIndex cell = watched->property(kIndexProperty).value<QPersistentModelIndex>();
+        if (cell.isValid()) {
+            clearSelection();
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void ModebusCommamdTableView::keyPressEvent(QKeyEvent *event)

@@ -118,6 +118,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The period editor of a trigger condition selects its row when it takes the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void insertRowItems(int row);

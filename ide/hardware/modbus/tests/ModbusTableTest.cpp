@@ -19,6 +19,11 @@
 #include <QStandardItemModel>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <frames/tests/Screenshot.h>
 
 #include <app/HorizontalTabWidget.h>
 
@@ -489,3 +494,149 @@ TEST_F(ModbusTable, RowsReserveTheirRegistersInTheMapService)
 }
 
 } // namespace
+
+namespace {
+
+// Opens the table's own row menu at a cell, picks the entry of that text and
+// returns the entries as "text:enabled".
+QStringList pickRowMenuEntry(ModebusCommamdTableView *table, int row, const QString &entry)
+{
+    QStringList seen;
+    QTimer::singleShot(0, [&seen, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            seen << (action->isSeparator() ? QStringLiteral("-")
+                                           : action->text() + (action->isEnabled() ? ":on" : ":off"));
+            if (action->text() == entry)
+                chosen = action;
+        }
+        if (chosen && chosen->isEnabled())
+            menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+        if (menu->isVisible())
+            menu->close();
+    });
+    const QRect cell = table->visualRect(table->model()->index(row, No));
+    emit table->customContextMenuRequested(cell.center());
+    return seen;
+}
+
+QPushButton *toolButton(ModbusConfig *f, const char *name)
+{
+    return f->findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+TEST_F(ModbusTable, ToolBarButtonsAndRowMenuEntriesActOnTheTable)
+{
+    ModbusConfig *f = frame(true);
+    f->resize(980, 648);
+    f->show();
+    ModebusCommamdTableView *table = f->commandTable();
+    auto rows = [table] { return table->model()->rowCount(); };
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(toolButton(f, "btnUndo")->isEnabled());
+    edit(table, 0, Timeout, "700");
+
+    toolButton(f, "btnNew")->click();
+    ASSERT_EQ(rows(), 2);
+    EXPECT_TRUE(toolButton(f, "btnUndo")->isEnabled());
+    EXPECT_EQ(text(table, 1, Timeout), "500") << "a new row holds the defaults";
+    table->setCurrentIndex(table->model()->index(0, 0));
+    toolButton(f, "btnInsert")->click();
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(text(table, 0, Timeout), "500") << "inserted before the current row";
+    EXPECT_EQ(text(table, 1, Timeout), "700");
+    table->setCurrentIndex(table->model()->index(1, 0));
+    toolButton(f, "btnDel")->click();
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(text(table, 1, Timeout), "500");
+    toolButton(f, "btnUndo")->click();
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(text(table, 1, Timeout), "700");
+    EXPECT_TRUE(toolButton(f, "btnRedo")->isEnabled());
+    toolButton(f, "btnRedo")->click();
+    EXPECT_EQ(rows(), 2);
+    EXPECT_FALSE(toolButton(f, "btnRedo")->isEnabled());
+
+    QPushButton *collapse = toolButton(f, "btnCollapse");
+    collapse->click();
+    EXPECT_TRUE(collapse->isChecked());
+    EXPECT_FALSE(table->isColumnHidden(Port));
+    collapse->click();
+    EXPECT_FALSE(collapse->isChecked());
+    EXPECT_TRUE(table->isColumnHidden(Port));
+
+    edit(table, 0, SlaveRegister, "500");
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonHex"))->click();
+    EXPECT_EQ(text(table, 0, SlaveRegister), "H1F4");
+    f->findChild<QRadioButton *>(QStringLiteral("radioButtonDec"))->click();
+    EXPECT_EQ(text(table, 0, SlaveRegister), "500");
+
+    // Export and import go through their file dialogs.
+    const QString sheet = temp.filePath(QStringLiteral("commands.xlsx"));
+    QStringList titles;
+    {
+        ModalAnswerer files([&](QWidget *modal) {
+            if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                titles << chooser->windowTitle();
+                acceptFile(chooser, sheet);
+            }
+        });
+        toolButton(f, "btnExport")->click();
+        ASSERT_TRUE(QFileInfo::exists(sheet));
+        toolButton(f, "btnNew")->click();
+        ASSERT_EQ(rows(), 3);
+        toolButton(f, "btnImport")->click();
+    }
+    EXPECT_EQ(titles, QStringList({"Export file", "Import file"}));
+    ASSERT_EQ(rows(), 2) << "the import replaced the table";
+    EXPECT_EQ(text(table, 0, SlaveRegister), "500");
+    toolButton(f, "btnUndo")->click();
+    EXPECT_EQ(rows(), 3) << "one undo step takes the import back";
+
+    // The row menu runs the entry that is picked, at the row under the cursor.
+    table->setCurrentIndex(QModelIndex());
+    EXPECT_EQ(pickRowMenuEntry(table, 0, "Add Row"),
+              QStringList({"Add Row:on", "Insert Row:on", "Delete Row(Delete):off", "-", "Copy Row(Ctrl+C):off",
+                           "Paste Row(Ctrl+V):off"}));
+    EXPECT_EQ(rows(), 4);
+    table->setCurrentIndex(table->model()->index(3, 0));
+    edit(table, 3, Timeout, "900");
+    pickRowMenuEntry(table, 3, "Copy Row(Ctrl+C)");
+    const QStringList entries = pickRowMenuEntry(table, 3, "Paste Row(Ctrl+V)");
+    EXPECT_TRUE(entries.contains("Paste Row(Ctrl+V):on"));
+    ASSERT_EQ(rows(), 5);
+    EXPECT_EQ(text(table, 4, Timeout), "900");
+    pickRowMenuEntry(table, 4, "Delete Row(Delete)");
+    EXPECT_EQ(rows(), 4);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    pickRowMenuEntry(table, 0, "Insert Row");
+    EXPECT_EQ(rows(), 5);
+
+    // Typing a trigger period makes that row the current one, so the row
+    // buttons act on the command being edited.
+    collapse->click();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    auto *period = qobject_cast<QWidget *>(table->triggerStack(2)->widget(0));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitFor([period] { return period->isVisible(); }, 2000));
+    QTest::mouseClick(period, Qt::LeftButton);
+    ASSERT_TRUE(period->hasFocus());
+    EXPECT_EQ(table->currentIndex().row(), 2);
+    EXPECT_EQ(table->currentIndex().column(), TriggerCondition);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(2, QModelIndex()));
+    saveScreenshot(f, "modbus", "master-frame");
+
+    // The tool bar is only for the command page.
+    f->tabs()->setCurrentIndex(1);
+    EXPECT_FALSE(toolButton(f, "btnNew")->isEnabled());
+    f->tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(toolButton(f, "btnNew")->isEnabled());
+}
