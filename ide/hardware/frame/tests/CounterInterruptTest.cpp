@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QGraphicsLineItem>
 #include <QGridLayout>
@@ -157,6 +158,34 @@ TEST_F(Counter, UndoClipboardRenameAndBlock)
     EXPECT_TRUE(body.startsWith("<p>Name: Hsc1</p><p>Channel: 1</p>")) << body.toStdString();
     EXPECT_TRUE(body.contains("<h4>Function</h4>"));
     EXPECT_EQ(first->parameterBlock().size(), 23);
+}
+
+// The bar's four buttons, clicked as the user does.
+TEST_F(Counter, BarButtonsRunUndoRedoCopyAndPaste)
+{
+    HSCForm *first = newCounter();
+    HSCForm *second = newCounter();
+    ASSERT_TRUE(first && second);
+    auto button = [](HSCForm *form, const char *name) { return form->findChild<QPushButton *>(QLatin1String(name)); };
+    for (const char *name : {"btnHighPulseUndo", "btnHighPulseRedo", "btnCopy", "btnPaste"})
+        ASSERT_NE(button(first, name), nullptr) << name;
+    choose(first->page()->type_of_counting, 1);
+    ASSERT_TRUE(button(first, "btnHighPulseUndo")->isEnabled());
+    button(first, "btnHighPulseUndo")->click();
+    EXPECT_EQ(HSPluseBaseForm::comboValue(first->page()->type_of_counting), 0);
+    EXPECT_FALSE(button(first, "btnHighPulseUndo")->isEnabled());
+    ASSERT_TRUE(button(first, "btnHighPulseRedo")->isEnabled());
+    button(first, "btnHighPulseRedo")->click();
+    EXPECT_EQ(HSPluseBaseForm::comboValue(first->page()->type_of_counting), 1);
+
+    QApplication::clipboard()->clear();
+    button(first, "btnCopy")->click();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("HSCForm"));
+    second->onActive(true);
+    ASSERT_TRUE(button(second, "btnPaste")->isEnabled());
+    button(second, "btnPaste")->click();
+    EXPECT_EQ(HSPluseBaseForm::comboValue(second->page()->type_of_counting), 1);
+    EXPECT_TRUE(button(second, "btnHighPulseUndo")->isEnabled()) << "the paste is one undo step";
 }
 
 // Without its group a counter frame has no page; nothing it does may reach one.

@@ -270,4 +270,48 @@ TEST_F(ModbusMonitor, TheSimulatedPlcRefusesTheTraceChannelQuietly)
     EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(plc->name));
 }
 
+// The bar's buttons reach their handlers by name: a click is what the user does.
+TEST_F(ModbusMonitor, BarButtonsActThroughTheirClicks)
+{
+    modbusMonitorForm form;
+    form.show();
+    auto button = [&form](const char *name) { return form.findChild<QPushButton *>(QLatin1String(name)); };
+    {
+        ModalAnswerer answerer;
+        button("btnSendToAi")->click();
+        EXPECT_EQ(answerer.texts,
+                  QStringList{"Send to AI|No Modbus trace lines yet. Connect the monitor and generate traffic first."});
+    }
+    form.onRealDataReceived("Slot=1: Tx 01#");
+    ASSERT_EQ(lines(&form).size(), 1);
+
+    QPushButton *pause = button("btnStopRefresh");
+    pause->click();
+    EXPECT_EQ(pause->text(), "Resume refresh");
+    form.onRealDataReceived("Slot=1: Rx 02#");
+    EXPECT_EQ(lines(&form).size(), 1) << "paused: kept in the history only";
+    EXPECT_EQ(form.history().size(), 2);
+    pause->click();
+    EXPECT_EQ(pause->text(), "Stop refresh");
+    form.onRealDataReceived("Slot=1: Rx 03#");
+    EXPECT_EQ(lines(&form).size(), 2);
+
+    // Cancelling the export dialog writes nothing and says nothing.
+    {
+        int choosers = 0;
+        ModalAnswerer answerer([&](QWidget *w) {
+            choosers += qobject_cast<QFileDialog *>(w) != nullptr;
+            w->close();
+        });
+        button("btnExport")->click();
+        EXPECT_EQ(choosers, 1);
+        EXPECT_TRUE(answerer.texts.isEmpty());
+    }
+
+    button("btnClear")->click();
+    EXPECT_TRUE(lines(&form).isEmpty());
+    EXPECT_TRUE(form.history().isEmpty());
+    EXPECT_TRUE(form.pendingBytes().isEmpty());
+}
+
 } // namespace

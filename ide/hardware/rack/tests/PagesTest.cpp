@@ -210,6 +210,50 @@ TEST(GeneralPage, ApplyToOtherChannelsNeedsAnotherChannel)
     EXPECT_EQ(contextMenuActionsEnabled(two), QList<bool>({true, true}));
 }
 
+// A left click on a box's apply icon opens the apply dialog for that box's channel.
+TEST(GeneralPage, ApplyIconOpensTheDialogForItsChannel)
+{
+    MenuParameterPtr number = makeParameter("N", "Unsigned8", 3, 3);
+    auto shown = page("General", group(3, {number}));
+    shown->show();
+    const QList<QLabel *> icons = shown->findChildren<QLabel *>("channelApplyIcon");
+    ASSERT_EQ(icons.size(), 3);
+    struct Case
+    {
+        int box;
+        Qt::MouseButton button;
+        QString label; // empty: no dialog
+    };
+    const Case cases[] = {
+        {1, Qt::LeftButton, "Select channels and parameters to update from channel 2:"},
+        {2, Qt::LeftButton, "Select channels and parameters to update from channel 3:"},
+        {1, Qt::RightButton, ""},
+    };
+    for (const Case &c : cases) {
+        QString seen;
+        QTimer answer; // goes with the case, fired or not
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [&seen] {
+            if (auto *dialog = qobject_cast<ApplyChannelParamsDialog *>(QApplication::activeModalWidget())) {
+                for (QLabel *label : dialog->findChildren<QLabel *>())
+                    if (label->text().startsWith("Select channels"))
+                        seen = label->text();
+                dialog->reject();
+            }
+        });
+        answer.start(0);
+        QLabel *icon = icons.at(c.box);
+        const QPoint centre = icon->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, icon->mapToGlobal(centre), c.button, c.button, Qt::NoModifier);
+        QApplication::sendEvent(icon, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, icon->mapToGlobal(centre), c.button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(icon, &release);
+        QApplication::processEvents();
+        EXPECT_EQ(seen, c.label) << c.box << " " << c.button;
+    }
+}
+
 QStringList treeTexts(const QTreeWidget *tree)
 {
     QStringList texts;
