@@ -253,8 +253,10 @@ HSPulseDebugForm::HSPulseDebugForm(PLC_Project *project, menubase *paramGroup, Q
     connect(findChild<QPushButton *>(QStringLiteral("pushButtonClearPosCurve")), &QPushButton::clicked, this, [this] {
         if (!m_plot)
             return;
-        m_plot->clearHistory(true);
-        resetCurveState();
+        // A declined clear keeps the curve going: a reset would plot the next
+        // samples from 0 over it and clear it unasked at the next start.
+        if (m_plot->clearHistory(true))
+            resetCurveState();
     });
     setUnit(m_pulseForm && !m_pulseForm->unitText().isEmpty() ? m_pulseForm->unitText() : QStringLiteral("hz"));
     m_modeIndex = m_mode->currentIndex();

@@ -261,13 +261,13 @@ void MultiCurvesPlot::setCurveOnRightAxis(int idx, bool right)
         m_rightAxis.insert(idx, right);
 }
 
-void MultiCurvesPlot::clearHistory(bool confirm)
+bool MultiCurvesPlot::clearHistory(bool confirm)
 {
     if (confirm
         && ModernMessageBox::information(this, tr("Please confirm again"), tr("Are you sure you want to clear all data?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
-        return;
+        return false;
     for (int i = 0; i < graphCount(); ++i)
         graph(i)->data()->clear();
     for (auto &history : m_histories)
@@ -276,6 +276,7 @@ void MultiCurvesPlot::clearHistory(bool confirm)
     for (quint16 idx : qAsConst(m_shown))
         updateLegendValue(idx);
     replotSoon();
+    return true;
 }
 
 void MultiCurvesPlot::clearAllData()

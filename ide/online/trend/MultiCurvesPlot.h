@@ -63,7 +63,8 @@ public:
     static QColor paletteColor(int index);
 
     void appendSample(int curveIdx, double key, double value, bool replot);
-    void clearHistory(bool confirm);
+    // False when the user declined the confirmation and nothing was cleared.
+    bool clearHistory(bool confirm);
     void setCurveColor(int idx, const QColor &colour);
     void setCurveOnRightAxis(int idx, bool right);
     void setRightAxisEnabled(bool on);

@@ -1,6 +1,8 @@
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <hardware/axisdebug/AxisLeadScrewSlider.h>
 #include <hardware/axisdebug/HSPulseDebugForm.h>
+#include <hardware/axisdebug/UserVarInitValuePickDialog.h>
 #include <hardware/frame/tests/SpecialFunctionsFixture.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
@@ -32,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <memory>
@@ -420,6 +423,64 @@ TEST_F(AxisDebugPage, CurvesContinueForFiveMinutes)
         EXPECT_EQ(page->plot()->history(0).size(), c.keptSamples) << c.sinceLastSample;
         page->onMonitorData(record(0, 0));
     }
+}
+
+TEST_F(AxisDebugPage, GoHomeClearAndPicksThroughTheirButtons)
+{
+    {
+        ModalAnswerer idle;
+        child<QPushButton>("pushButtonGoHome")->click();
+        EXPECT_EQ(idle.texts, QStringList({"Warning|Please connect before using control commands."}));
+    }
+    connectPage();
+    child<QPushButton>("pushButtonGoHome")->click();
+    auto sent = axisCommands();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).payload.left(2), hex("0105")) << "start, home";
+    EXPECT_TRUE(page->isRunning());
+    EXPECT_FALSE(child<QPushButton>("pushButtonGoHome")->isEnabled()) << "no second start while running";
+    page->onMonitorData(record(0, 1, {{1, 10}, {2, 20}}));
+    page->onMonitorData(record(0, 0));
+    ASSERT_EQ(page->plot()->history(0).size(), 2);
+
+    // Clear asks first. No keeps the curve, its time and its continuation:
+    // the next start must not clear it unasked.
+    QPushButton *clear = child<QPushButton>("pushButtonClearPosCurve");
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        clear->click();
+        EXPECT_EQ(no.texts, QStringList({"Please confirm again|Are you sure you want to clear all data?"}));
+    }
+    EXPECT_EQ(page->plot()->history(0).size(), 2);
+    child<QPushButton>("pushButtonStart")->click();
+    page->onMonitorData(record(0, 1, {{3, 30}}));
+    const QVector<MultiCurvesPlot::Sample> kept = page->plot()->history(0);
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_GT(kept.at(2).key, kept.at(1).key) << "the curve goes on in time";
+    saveScreenshot(page, "axisdebug", "debug-page-curve-kept");
+    page->onMonitorData(record(0, 0));
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        clear->click();
+    }
+    EXPECT_TRUE(page->plot()->history(0).isEmpty());
+
+    // The pick buttons open the pick dialog of their kind.
+    QStringList titles;
+    {
+        ModalAnswerer picks([&titles](QWidget *modal) {
+            if (qobject_cast<UserVarInitValuePickDialog *>(modal))
+                titles << modal->windowTitle();
+            modal->close();
+        });
+        child<QToolButton>("toolButtonSetPosToUserVar")->click();
+        child<QToolButton>("toolButtonSetSpeedToUserVar")->click();
+    }
+    EXPECT_EQ(titles, QStringList({"Set Position to user variable Init Value", "Set Speed to user variable Init Value"}));
+    HSPulseDebugForm alone(nullptr, nullptr, nullptr);
+    ModalAnswerer noProject;
+    alone.findChild<QToolButton *>(QStringLiteral("toolButtonSetPosToUserVar"))->click();
+    EXPECT_EQ(noProject.texts, QStringList({"Warning|PLC project is null."}));
 }
 
 TEST_F(AxisDebugPage, UnitsFollowTheFrame)
