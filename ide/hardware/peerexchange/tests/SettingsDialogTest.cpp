@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -193,4 +194,44 @@ TEST_F(SettingsDialog, MasterAndRootKey)
     PeerExchangeSettingsDialog without(nullptr);
     without.accept();
     EXPECT_EQ(without.result(), QDialog::Rejected);
+}
+
+// The dialog's own buttons, clicked: the advanced switch, OK through the
+// button box (stores the edited copy), Cancel (stores nothing).
+TEST_F(SettingsDialog, ButtonsOfTheDialog)
+{
+    auto button = [](QDialog &d, const QString &text) {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text().remove('&') == text)
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    {
+        PeerExchangeSettingsDialog dialog(&view);
+        dialog.show();
+        QPushButton *advanced = button(dialog, "Advanced network options");
+        ASSERT_NE(advanced, nullptr);
+        QCheckBox *tag = dialog.findChild<QCheckBox *>();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_FALSE(tag->isVisible());
+        advanced->click();
+        EXPECT_TRUE(tag->isVisible());
+        // The offscreen screen caps the adjusted height; a desktop one does not.
+        dialog.resize(1120, dialog.sizeHint().height());
+        saveScreenshot(&dialog, "peerexchange", "settings-dialog-advanced");
+        advanced->click();
+        EXPECT_FALSE(tag->isVisible());
+
+        spin(dialog, 0, Column::ColumnBeats)->setValue(7);
+        button(dialog, "Cancel")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(stored, 0);
+    }
+    PeerExchangeSettingsDialog dialog(&view);
+    dialog.show();
+    spin(dialog, 0, Column::ColumnBeats)->setValue(7);
+    button(dialog, "OK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(stored, 1);
+    EXPECT_EQ(settings.stations.value(0).syncBeats, 7);
 }
