@@ -71,6 +71,13 @@ FrameHost *hostOf(PLC_Project *plc)
 
 void Hardwareconfig::attachTreeItem(QTreeWidgetItem *item)
 {
+    // A tree rebuild deletes the old node with its group and interrupt nodes
+    // before it hands over the new one: those pointers are stale, never reused.
+    if (item != hardwareItem) {
+        pulseGroupItem = nullptr;
+        counterGroupItem = nullptr;
+        interruptItem = nullptr;
+    }
     hardwareItem = item;
     if (!item)
         return;
@@ -659,9 +666,11 @@ void addLabelEntries(QMenu *menu, PLC_Project *plc, Hardwareconfig *owner)
     if (remarks)
         show->setIcon(QIcon(QStringLiteral(":/ambrel/images/tick.png")));
     if (remarks) {
+        // The tree's own rename edits the frame's remark; a plain editItem would
+        // refuse the read-only node.
         menu->addAction(QObject::tr("Modify Label"), owner, [tree] {
-            if (tree && tree->currentItem())
-                tree->editItem(tree->currentItem(), 0);
+            if (tree)
+                tree->startRename();
         });
     }
 }

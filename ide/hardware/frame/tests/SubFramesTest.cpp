@@ -15,15 +15,18 @@
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
 
+#include <app/Global.h>
 #include <app/ModernMessageBox.h>
 
 #include <PrintQt.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -389,6 +392,91 @@ TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)
     deleteItem(nullptr, &Hardwareconfig::createInterruptItemMenu, {QDialogButtonBox::Yes});
     EXPECT_EQ(frame->interruptFrame(), nullptr);
     frame->setMenuItem(nullptr);
+}
+
+// Every rebuild of the project tree (a label, a new block, Show Label) replaces the
+// hardware node; the axis, counter and interrupt nodes come back under the new one.
+TEST_F(SubFrames, ProjectTreeRebuildsKeepTheSubFrameNodes)
+{
+    ProjectTree projectTree(project.get());
+    HSPulseForm *axis = newAxis();
+    ASSERT_NE(axis, nullptr);
+    ASSERT_NE(newCounter(), nullptr);
+    ASSERT_NE(frame->newInterrupt(), nullptr);
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        SCOPED_TRACE(rebuild);
+        projectTree.rebuild();
+        ASSERT_NE(frame->hardwareItem, nullptr);
+        EXPECT_EQ(frame->hardwareItem->treeWidget(), &projectTree);
+        EXPECT_EQ(childTexts(frame->hardwareItem),
+                  QStringList({"High Pulse Output", "High Pulse Input", "Interrupt configuration"}));
+        EXPECT_EQ(childTexts(frame->pulseGroupItem), QStringList({"Axis1"}));
+        EXPECT_EQ(childTexts(frame->counterGroupItem), QStringList({"Hsc1"}));
+        EXPECT_NE(itemOf(frame->pulseGroupItem, axis), nullptr);
+    }
+}
+
+// The label entries of the axis and counter nodes work on the project tree the user sees.
+TEST_F(SubFrames, LabelEntriesOfTheAxisAndCounterNodesEditTheirRemarks)
+{
+    Global_Param &params = Global::instance()->params;
+    const QString savedPath = params.filePath();
+    const QVariant savedRemark = params.value(QStringLiteral("NAME_REMARK"));
+    params.setFilePath(temp.filePath("global_params.xml"));
+    ASSERT_TRUE(params.setValue(QStringLiteral("NAME_REMARK"), true).ok());
+    struct TreeHost : RecordingHost
+    {
+        QTreeWidget *deviceTree() const override { return tree; }
+        QTreeWidget *tree = nullptr;
+    } host;
+    QWidget *savedWindow = project->mainWindow;
+    project->mainWindow = &host;
+    {
+        ProjectTree projectTree(project.get());
+        host.tree = &projectTree;
+        projectTree.show();
+        Framebase *axis = newAxis();
+        Framebase *counter = newCounter();
+        ASSERT_TRUE(axis && counter);
+        axis->setRemark(QStringLiteral("Feed"));
+        counter->setRemark(QStringLiteral("Encoder"));
+        const struct
+        {
+            Framebase *frame;
+            QTreeWidgetItem *Hardwareconfig::*group;
+            QMenu *(Hardwareconfig::*menu)();
+            const char *typed;
+        } cases[] = {{axis, &Hardwareconfig::pulseGroupItem, &Hardwareconfig::createPulseItemMenu, "Spindle"},
+                     {counter, &Hardwareconfig::counterGroupItem, &Hardwareconfig::createCounterItemMenu, "Wheel"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            QApplication::processEvents(); // the rebuild the last label queued
+            const QString before = c.frame->remark();
+            QTreeWidgetItem *item = itemOf(frame->*c.group, c.frame);
+            ASSERT_NE(item, nullptr);
+            ASSERT_EQ(item->treeWidget(), &projectTree);
+            projectTree.setCurrentItem(item);
+            frame->setMenuItem(item);
+            trigger((frame->*c.menu)(), "Modify Label");
+            auto *editor = projectTree.findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr) << "the entry opens the node's editor";
+            EXPECT_EQ(editor->text(), before) << "on the remark, not the name";
+            editor->setText(QString::fromLatin1(c.typed));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(c.frame->remark(), QString::fromLatin1(c.typed));
+        }
+        frame->setMenuItem(itemOf(frame->pulseGroupItem, axis));
+        trigger(frame->createPulseItemMenu(), "Show Label");
+        EXPECT_FALSE(params.value(QStringLiteral("NAME_REMARK")).toBool());
+        EXPECT_FALSE(texts(frame->createPulseItemMenu()).contains("Modify Label"));
+        frame->setMenuItem(nullptr);
+        host.tree = nullptr;
+    }
+    project->mainWindow = savedWindow;
+    (void)params.setValue(QStringLiteral("NAME_REMARK"), savedRemark);
+    params.setFilePath(savedPath);
 }
 
 } // namespace
