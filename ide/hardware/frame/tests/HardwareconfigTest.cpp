@@ -23,11 +23,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -153,6 +158,114 @@ TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
         entries << action->text();
     delete menu;
     EXPECT_EQ(entries.mid(0, 3), QStringList({"Scan", "Down load config", "Print config"}));
+}
+
+// Presses on the rack widgets themselves, the popup menus they open and the
+// keys that follow, as the user works; the entries' slots are not called directly.
+TEST_F(Frame, PressesOnTheRackOpenMenusWhoseEntriesEditIt)
+{
+    QApplication::setActiveWindow(frame);
+    // Presses the frame of a slot; a right press picks `choose` from the menu it opens.
+    const auto press = [this](int slot, Qt::MouseButton button, const QString &choose = QString()) {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions()) {
+                    entries << action->text();
+                    if (action->text() == choose)
+                        menu->setActiveAction(action);
+                }
+                if (menu->activeAction())
+                    QTest::keyClick(menu, Qt::Key_Return);
+                else
+                    menu->close();
+            }
+        });
+        ModuleFrame *target = rack->frameAtSlot(slot);
+        EXPECT_NE(target, nullptr) << slot;
+        if (target)
+            QTest::mousePress(target, button, Qt::NoModifier, target->rect().center());
+        QApplication::processEvents();
+        return entries;
+    };
+    const auto key = [](QKeySequence::StandardKey standard) {
+        const QKeySequence sequence(standard);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+    };
+
+    press(1, Qt::LeftButton);
+    ASSERT_EQ(frame->currentSlot(), rack->frameAtSlot(1));
+    EXPECT_TRUE(frame->currentSlot()->isSelected());
+    QTreeWidget *catalog = frame->hardwareTree()->catalogTree();
+    frame->hardwareTree()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->hardwareTree()));
+    QTreeWidgetItem *entry = catalog->findItems("QV-16DI", Qt::MatchExactly).value(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(catalog->visualItemRect(entry).isValid());
+    // A real double click: the first click, then the press the system reports as a double click.
+    QTest::mouseClick(catalog->viewport(), Qt::LeftButton, Qt::NoModifier, catalog->visualItemRect(entry).center());
+    QTest::mouseDClick(catalog->viewport(), Qt::LeftButton, Qt::NoModifier, catalog->visualItemRect(entry).center());
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1"}));
+    EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(2)) << "the next slot is ready for the next module";
+
+    EXPECT_EQ(press(1, Qt::RightButton, "Copy"), QStringList({"Copy", "Del", "Default configuration", "Module Info"}));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("hardware/submodule").startsWith("QV-16DI#"));
+    EXPECT_EQ(press(2, Qt::RightButton, "Paste"), QStringList({"Paste"}));
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1", "QV-16DI@2"}));
+    {
+        QString shown;
+        ModalAnswerer info([&shown](QWidget *modal) {
+            shown = modal->windowTitle() + "|" + modal->findChild<QLabel *>("label_Name")->text();
+            modal->close();
+        });
+        press(2, Qt::RightButton, "Module Info");
+        EXPECT_EQ(shown, QStringLiteral("Module info|QV-16DI"));
+    }
+    EXPECT_EQ(press(0, Qt::RightButton), QStringList({"Default configuration"}));
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        press(2, Qt::RightButton, "Del");
+        EXPECT_EQ(yes.texts.size(), 1);
+    }
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1"}));
+
+    // The keys follow a press on the rack even when the focus was elsewhere, as in
+    // the project tree from which the frame was opened.
+    frame->hardwareTree()->hide();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    row->addWidget(elsewhere);
+    row->addWidget(frame);
+    const struct GiveBack
+    {
+        QWidget *frame;
+        ~GiveBack() { frame->setParent(nullptr); } // the project deletes its frames
+    } giveBack{frame};
+    window.resize(1300, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    elsewhere->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    press(1, Qt::LeftButton);
+    ASSERT_EQ(frame->currentSlot(), rack->frameAtSlot(1));
+    QApplication::clipboard()->clear();
+    key(QKeySequence::Copy);
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("hardware/submodule"));
+    press(3, Qt::LeftButton);
+    key(QKeySequence::Paste);
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1", "QV-16DI@3"}));
+    press(3, Qt::LeftButton);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        key(QKeySequence::Delete);
+        EXPECT_EQ(yes.texts.size(), 1);
+    }
+    EXPECT_EQ(slotNames(), QStringList({"QV-16DI@1"}));
 }
 
 // The AI tools reach the real frame's interrupt form by its path.
