@@ -214,6 +214,52 @@ TEST_F(InitValueDialog, MatchesAreWalkedBothWays)
     EXPECT_EQ(dialog.matchLabel()->text(), "3 of 3");
 }
 
+// The check buttons act on the rows the filters leave visible; hidden checks stay.
+TEST_F(InitValueDialog, CheckButtonsWorkOnTheVisibleRows)
+{
+    setCurrentTabPage(frame->getTab(), tabB);
+    UserVarInitValuePickDialog dialog(plc, "12", 0, {}, nullptr);
+    ASSERT_EQ(dialog.currentTabName(), "TabB");
+    const QString more = initValue(tabB, 1);
+    ASSERT_TRUE(check(dialog, "MORE"));
+    dialog.typeCombo()->setCurrentIndex(dialog.typeCombo()->findData("INT"));
+    ASSERT_EQ(visibleNames(dialog), QStringList({"OTHER", "LAST"}));
+    const auto checkedSummary = [&] { return dialog.selectedLabel()->text() + " " + dialog.selectionField()->text(); };
+    const struct
+    {
+        const char *button;
+        const char *summary;
+    } steps[] = {
+        {"Select All", "Selected (3): "},
+        {"Invert Selection", "Selected (1): MORE"},
+        {"Invert Selection", "Selected (3): "},
+        {"Clear", "Selected (0): "},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.button);
+        QPushButton *button = nullptr;
+        for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
+            if (candidate->text() == QLatin1String(step.button))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        button->click();
+        const QString summary = checkedSummary();
+        EXPECT_TRUE(summary.startsWith(step.summary)) << summary.toStdString();
+    }
+    dialog.button("Select All")->click();
+    dialog.typeCombo()->setCurrentIndex(0);
+    dialog.button("Set")->click();
+    dialog.button("Close")->click();
+    EXPECT_EQ(QStringList({initValue(tabB, 0), initValue(tabB, 1), initValue(tabB, 2)}), QStringList({"12", more, "12"}))
+        << "MORE was cleared and stayed hidden from Select All";
+    QStringList paths;
+    for (const InitVarCheckEntry &entry : dialog.resultChecks())
+        paths << entry.path;
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({"LAST", "OTHER"}));
+}
+
 TEST_F(InitValueDialog, SetChecksEveryTypeAndWritesAllOrNothing)
 {
     UserVarInitValuePickDialog dialog(plc, "  40000 ", 1, {}, nullptr);
