@@ -20,7 +20,9 @@
 
 #include <PrintQt.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -391,6 +393,71 @@ TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)
     EXPECT_EQ(frame->interruptFrame(), interrupts);
     deleteItem(nullptr, &Hardwareconfig::createInterruptItemMenu, {QDialogButtonBox::Yes});
     EXPECT_EQ(frame->interruptFrame(), nullptr);
+    frame->setMenuItem(nullptr);
+}
+
+// The entries of the axis and counter nodes and of their groups, triggered as the user picks them.
+TEST_F(SubFrames, NodeEntriesCopyPastePrintAndAddFrames)
+{
+    HSPulseForm *axis = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_TRUE(axis && counter);
+    axis->unitBox()->setCurrentText("mm");
+    axis->commitChange(false);
+    QApplication::clipboard()->clear();
+
+    const struct
+    {
+        Framebase *frame;
+        QTreeWidgetItem *Hardwareconfig::*group;
+        QMenu *(Hardwareconfig::*itemMenu)();
+        QMenu *(Hardwareconfig::*groupMenu)();
+        const char *mime;
+        QString printTitle;
+        QStringList groupEntries; // with the copy on the clipboard
+    } cases[] = {
+        {axis, &Hardwareconfig::pulseGroupItem, &Hardwareconfig::createPulseItemMenu, &Hardwareconfig::createPulseGroupMenu,
+         "HSPulseForm", axis->printTitle(), {"New high speed pulse output config", "Paste", "-", "Batch Delete"}},
+        {counter, &Hardwareconfig::counterGroupItem, &Hardwareconfig::createCounterItemMenu,
+         &Hardwareconfig::createCounterGroupMenu, "HSCForm", counter->printTitle(),
+         {"New high speed pulse input config", "Paste"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mime);
+        frame->setMenuItem(itemOf(frame->*c.group, c.frame));
+        EXPECT_FALSE(texts((frame->*c.itemMenu)()).contains("Paste")) << "nothing copied yet";
+        trigger((frame->*c.itemMenu)(), "Copy");
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(c.mime));
+        EXPECT_EQ(texts((frame->*c.itemMenu)()).mid(0, 4), QStringList({"Delete", "Print", "Copy", "Paste"}));
+        EXPECT_EQ(texts((frame->*c.groupMenu)()), c.groupEntries);
+
+        QString previewed;
+        {
+            ModalAnswerer preview([&previewed](QWidget *modal) {
+                previewed = modal->windowTitle();
+                modal->close();
+            });
+            trigger((frame->*c.itemMenu)(), "Print");
+        }
+        EXPECT_EQ(previewed, c.printTitle);
+
+        // Paste from the node's menu, then from the group's menu, then new default ones up to the limit;
+        // at the limit the adding entries are gone.
+        const int limit = frame->cpuModule()->findMenu(c.frame == axis ? "Pulse_config" : "pulsecount_config")->data->channelCount;
+        ASSERT_GE(limit, 2);
+        trigger((frame->*c.itemMenu)(), "Paste");
+        if (limit > 2)
+            trigger((frame->*c.groupMenu)(), "Paste");
+        while (childTexts(frame->*c.group).size() < limit)
+            trigger((frame->*c.groupMenu)(), c.groupEntries.first());
+        EXPECT_EQ(childTexts(frame->*c.group).size(), limit);
+        EXPECT_FALSE(texts((frame->*c.itemMenu)()).contains("Paste"));
+        EXPECT_EQ(texts((frame->*c.groupMenu)()), c.frame == axis ? QStringList({"Batch Delete"}) : QStringList());
+    }
+    QStringList units;
+    for (HSPulseForm *each : frame->axisFrames())
+        units << each->name() + ":" + each->unitText();
+    EXPECT_EQ(units, QStringList({"Axis1:mm", "Axis2:mm", "Axis3:mm", "Axis4:hz"}));
     frame->setMenuItem(nullptr);
 }
 
