@@ -458,6 +458,17 @@ TEST_F(SubFrames, NodeEntriesCopyPastePrintAndAddFrames)
     for (HSPulseForm *each : frame->axisFrames())
         units << each->name() + ":" + each->unitText();
     EXPECT_EQ(units, QStringList({"Axis1:mm", "Axis2:mm", "Axis3:mm", "Axis4:hz"}));
+
+    ASSERT_NE(frame->newInterrupt(), nullptr);
+    QString previewed;
+    {
+        ModalAnswerer preview([&previewed](QWidget *modal) {
+            previewed = modal->windowTitle();
+            modal->close();
+        });
+        trigger(frame->createInterruptItemMenu(), "Print");
+    }
+    EXPECT_EQ(previewed, QStringLiteral("Interrupt configuration"));
     frame->setMenuItem(nullptr);
 }
 

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -269,6 +271,46 @@ TEST_F(MapDialog, EntriesAreCheckedOneByOne)
     bitDialog.findChild<QObject *>("pushButton_clr")->metaObject()->invokeMethod(bitDialog.findChild<QObject *>("pushButton_clr"), "click");
     EXPECT_EQ(bits->ioVariables.first()->mapList, QStringList(QVector<QString>(8).toList())) << "Clean Map clears the mapping";
     EXPECT_TRUE(bitDialog.close());
+}
+
+// A double click on a slot row opens the dialog for its module; its two buttons are clicked as the user does.
+TEST_F(MapDialog, SlotRowDoubleClickOpensItAndItsButtonsWork)
+{
+    SubModule *bits = install("In1", 1);
+    tree->resize(400, 500);
+    tree->setCurrentTab(1);
+    tree->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    QTreeWidget *map = tree->ioMapTree();
+    const auto doubleClick = [map](QTreeWidgetItem *item) {
+        const QPoint at = map->visualItemRect(item).center();
+        QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    QStringList seen;
+    {
+        ModalAnswerer answerer([&seen](QWidget *modal) {
+            auto *dialog = qobject_cast<IOMap_Dialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            auto *more = dialog->findChild<QToolButton *>("toolButton");
+            more->click();
+            seen << QStringLiteral("%1 rows, width %2, variables %3")
+                        .arg(dialog->mapTable()->rowCount())
+                        .arg(dialog->width())
+                        .arg(dialog->varTable()->isVisible() ? "shown" : "hidden");
+            more->click();
+            seen << QStringLiteral("width %1").arg(dialog->width());
+            dialog->close();
+        });
+        doubleClick(tree->slotRow(2)); // empty slot: nothing opens
+        doubleClick(tree->slotRow(1));
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    EXPECT_EQ(seen, QStringList({"8 rows, width 500, variables shown", "width 250"}));
+    EXPECT_EQ(bits->ioVariables.first()->mapList.size(), 8);
 }
 
 TEST_F(MapDialog, WindowAndHeader)
