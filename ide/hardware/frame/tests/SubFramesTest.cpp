@@ -492,6 +492,13 @@ TEST_F(SubFrames, ProjectTreeRebuildsKeepTheSubFrameNodes)
         EXPECT_EQ(childTexts(frame->counterGroupItem), QStringList({"Hsc1"}));
         EXPECT_NE(itemOf(frame->pulseGroupItem, axis), nullptr);
     }
+    if (const char *folder = getenv("QUORVANTIS_SCREENSHOTS")) {
+        projectTree.resize(320, 420);
+        projectTree.expandAll();
+        projectTree.show();
+        QApplication::processEvents();
+        projectTree.grab().save(QString::fromLocal8Bit(folder) + "/project-tree-hardware-rebuilt.png");
+    }
 }
 
 // The label entries of the axis and counter nodes work on the project tree the user sees.
