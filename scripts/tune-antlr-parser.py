@@ -15,6 +15,10 @@ A context's children vector grows from one place to two and four as the rule add
 for three from the start takes the same smallest heap block as room for one and saves the
 moves for the usual two or three children.
 
+Rule contexts are made through sttree::createNode (ide/st/grammar/StArena.h): in the parser's
+node arena when a subclass gives it one, through the runtime's tracker otherwise; the header
+gets the protected member _nodeArena (null) for it.
+
 It also writes <grammar>Dispatch.cpp beside the parser: visitByRule() sends a node to the
 visit function of its rule, as the node's accept() would, without casting the visitor.
 
@@ -67,17 +71,32 @@ def main():
     n8 = text.count(exit_rule) if written_out else 1
     if written_out:
         text = text.replace(exit_rule, leave)
-    leftover = re.findall(r"getRuleContexts?<|getTokens?\(", text)
+    text, n9 = re.subn(r"_tracker\.createInstance<(\w+Context)>\(",
+                       "sttree::createNode<\\1>(_tracker, _nodeArena, ", text)
+    leftover = re.findall(r"getRuleContexts?<|getTokens?\(|_tracker\.createInstance", text)
     untouched = leftover or "finally(" in text or (written_out and "exitRule()" in text)
-    if not (n1 and n3 and n5 and n6 and n7 and n8) or untouched:
+    if not (n1 and n3 and n5 and n6 and n7 and n8 and n9) or untouched:
         sys.exit("%s: generated code not in the expected form" % path)
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:
         sys.exit("%s: no include of %s.h" % (path, parser))
-    text = text.replace(anchor, anchor + "#include <st/grammar/StTree.h>\n", 1)
+    text = text.replace(anchor, anchor + "#include <st/grammar/StArena.h>\n#include <st/grammar/StTree.h>\n", 1)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+    add_arena_member(os.path.join(os.path.dirname(path), parser + ".h"), parser)
     write_dispatch(os.path.dirname(path), parser)
+
+
+def add_arena_member(header, parser):
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    opening = "class  %s : public antlr4::Parser {\npublic:\n" % parser
+    if text.count(opening) != 1 or "_nodeArena" in text:
+        sys.exit("%s: class %s not in the expected form" % (header, parser))
+    text = text.replace(opening, "namespace sttree {\nclass NodeArena;\n}\n\nclass  %s : public antlr4::Parser {\n"
+                        "protected:\n  sttree::NodeArena *_nodeArena = nullptr;\n\npublic:\n" % parser, 1)
+    with open(header, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def write_dispatch(folder, parser):

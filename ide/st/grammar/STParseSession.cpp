@@ -138,12 +138,83 @@ private:
     }
 };
 
+// The token stream of a session. The parser asks for the current token and the one before it at
+// nearly every rule it enters and leaves; where the answer is plain (the current token, or a
+// previous token on the stream's channel right before it) it comes straight from the buffer,
+// otherwise from the runtime's walk. Tokens get their index without the runtime's dynamic cast.
+class SessionTokenStream : public antlr4::CommonTokenStream
+{
+public:
+    using CommonTokenStream::CommonTokenStream;
+
+    antlr4::Token *LT(ssize_t k) override
+    {
+        // A current index inside the buffer means the stream is set up (setting up fetches it).
+        if (_p < _tokens.size()) {
+            if (k == 1)
+                return _tokens[_p].get();
+            if (k == -1 && _p > 0) {
+                antlr4::Token *previous = _tokens[_p - 1].get();
+                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
+                    return previous;
+            }
+        }
+        return CommonTokenStream::LT(k);
+    }
+
+    void reserve(size_t tokens) { _tokens.reserve(tokens); }
+
+protected:
+    size_t fetch(size_t n) override
+    {
+        if (_fetchedEOF)
+            return 0;
+        size_t i = 0;
+        while (i < n) {
+            std::unique_ptr<antlr4::Token> token = _tokenSource->nextToken();
+            if (antlr4::WritableToken *writable = ScannedLexer::writable(token.get()))
+                writable->setTokenIndex(_tokens.size());
+            _tokens.push_back(std::move(token));
+            ++i;
+            if (_tokens.back()->getType() == antlr4::Token::EOF) {
+                _fetchedEOF = true;
+                break;
+            }
+        }
+        return i;
+    }
+};
+
 // The parser of a session: a rule context joins its parent without the runtime's dynamic cast,
-// since the parent of a context the parser made is always one of its rule contexts.
+// since the parent of a context the parser made is always one of its rule contexts. Contexts and
+// terminal nodes live in the parser's node arena and go with the parser, as the runtime's tracker
+// would delete them.
 class SessionParser : public STParser
 {
 public:
-    using STParser::STParser;
+    explicit SessionParser(antlr4::TokenStream *input) : STParser(input) { _nodeArena = &m_nodes; }
+
+    // The runtime's consume, with the terminal node made in the arena.
+    antlr4::Token *consume() override
+    {
+        antlr4::Token *token = getCurrentToken();
+        if (token->getType() != antlr4::Token::EOF)
+            getInputStream()->consume();
+        if (_buildParseTrees || !_parseListeners.empty()) {
+            if (_errHandler->inErrorRecoveryMode(this)) {
+                antlr4::tree::ErrorNode *node = createErrorNode(token);
+                _ctx->addChild(node);
+                for (antlr4::tree::ParseTreeListener *listener : _parseListeners)
+                    listener->visitErrorNode(node);
+            } else {
+                antlr4::tree::TerminalNode *node = m_nodes.make<antlr4::tree::TerminalNodeImpl>(token);
+                _ctx->addChild(node);
+                for (antlr4::tree::ParseTreeListener *listener : _parseListeners)
+                    listener->visitTerminal(node);
+            }
+        }
+        return token;
+    }
 
 protected:
     void addContextToParseTree() override
@@ -151,6 +222,9 @@ protected:
         if (_ctx->parent)
             static_cast<antlr4::ParserRuleContext *>(_ctx->parent)->addChild(_ctx);
     }
+
+private:
+    sttree::NodeArena m_nodes;
 };
 
 // Gives up at the first syntax error without reporting or counting it; the full parse that
@@ -173,8 +247,11 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
     if (listener)
         lexer->addErrorListener(listener);
     lexer->scan(characters);
+    auto tokens = std::make_unique<SessionTokenStream>(lexer.get());
+    if (lexer->scanned())
+        tokens->reserve(lexer->scannedTokens() + 1);
     m_lexer = std::move(lexer);
-    m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
+    m_tokens = std::move(tokens);
     m_tokens->fill();
 
     if (antlr4::Token *deep = tooDeepToken()) {

@@ -3,9 +3,22 @@
 #include <ANTLRInputStream.h>
 #include <CommonTokenFactory.h>
 
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
+
+// A token of the quick scan, in the lexer's memory; deleting it (as its token stream does) only
+// runs the destructor.
+class ScannedToken : public antlr4::CommonToken
+{
+public:
+    using CommonToken::CommonToken;
+
+    static void *operator new(size_t size, sttree::Arena &memory) { return memory.allocate(size, alignof(ScannedToken)); }
+    static void operator delete(void *, sttree::Arena &) noexcept {}
+    static void operator delete(void *) noexcept {}
+};
 
 constexpr size_t kNoToken = antlr4::Token::INVALID_TYPE;
 
@@ -101,10 +114,20 @@ bool ScannedLexer::scan(const std::string &text)
             }
         }
     };
+    // Made as the default factory makes them; another factory is asked itself.
+    const bool ownTokens = _factory == antlr4::CommonTokenFactory::DEFAULT.get();
     auto emitToken = [&](size_t type, size_t channel, size_t end) {
         // The text goes with the token: reading it back from the input converts it every time.
-        tokens.push_back(
-            _factory->create({this, _input}, type, text.substr(i, end - i), channel, i, end - 1, line, column));
+        if (ownTokens) {
+            auto *token = new (m_memory) ScannedToken({this, _input}, type, channel, i, end - 1);
+            token->setLine(line);
+            token->setCharPositionInLine(column);
+            token->setText(text.substr(i, end - i));
+            tokens.emplace_back(token);
+        } else {
+            tokens.push_back(
+                _factory->create({this, _input}, type, text.substr(i, end - i), channel, i, end - 1, line, column));
+        }
         advance(end);
     };
     for (const char c : text) {
@@ -197,4 +220,14 @@ size_t ScannedLexer::getLine() const
 size_t ScannedLexer::getCharPositionInLine()
 {
     return static_cast<antlr4::atn::LexerATNSimulator *>(_interpreter)->getCharPositionInLine();
+}
+
+antlr4::WritableToken *ScannedLexer::writable(antlr4::Token *token)
+{
+    if (!token)
+        return nullptr;
+    const std::type_info &type = typeid(*token);
+    if (type == typeid(ScannedToken) || type == typeid(antlr4::CommonToken))
+        return static_cast<antlr4::CommonToken *>(token);
+    return dynamic_cast<antlr4::WritableToken *>(token);
 }

@@ -251,6 +251,7 @@ struct ParseOutcome {
     QStringList errors;
     std::string tree;
     size_t errorCount = 0;
+    std::string spans;
 };
 
 // One text through an entry rule, with full LL prediction alone or through the two-stage parse.
@@ -321,6 +322,21 @@ namespace {
 // A text through the generated lexer and parser alone, with full LL prediction: what a session
 // (quick scan, known-path prediction, two stages) must give back. A session reads every token
 // before it parses, so the lexer's errors come first here too.
+// Every rule context of the tree in order, with the indexes of its first and last token: the tree
+// text alone does not show where a rule ends.
+std::string spansOf(antlr4::tree::ParseTree *node)
+{
+    auto *context = dynamic_cast<antlr4::ParserRuleContext *>(node);
+    if (!context)
+        return {};
+    auto index = [](antlr4::Token *token) { return token ? std::to_string(token->getTokenIndex()) : "-"; };
+    std::string spans = std::to_string(context->getRuleIndex()) + ":" + index(context->getStart()) + "-"
+                        + index(context->getStop()) + " ";
+    for (antlr4::tree::ParseTree *child : context->children)
+        spans += spansOf(child);
+    return spans;
+}
+
 ParseOutcome plainParse(const std::string &text)
 {
     STErrorListener listener("Main", 0);
@@ -334,7 +350,7 @@ ParseOutcome plainParse(const std::string &text)
     parser.removeErrorListeners();
     parser.addErrorListener(&listener);
     STParser::CodeSectionStrictContext *tree = parser.codeSectionStrict();
-    return {listener.syntaxErrors, tree->toStringTree(&parser), parser.getNumberOfSyntaxErrors()};
+    return {listener.syntaxErrors, tree->toStringTree(&parser), parser.getNumberOfSyntaxErrors(), spansOf(tree)};
 }
 
 ParseOutcome sessionParse(const std::string &text)
@@ -342,13 +358,15 @@ ParseOutcome sessionParse(const std::string &text)
     STErrorListener listener("Main", 0);
     STParseSession session(QString::fromStdString(text), &listener);
     STParser::CodeSectionStrictContext *tree = session.parse(&STParser::codeSectionStrict);
-    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors()};
+    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors(),
+            spansOf(tree)};
 }
 
 } // namespace
 
-// Runs of whole statements (good text) and of loose pieces (mostly bad text): a session gives
-// the tree and the errors of the plain generated parser.
+// Runs of whole statements (good text) and of loose pieces (mostly bad text), now and then with a
+// comment between them: a session gives the tree (each rule with its first and last token) and
+// the errors of the plain generated parser.
 TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
 {
     const char *const statements[] = {
@@ -383,13 +401,15 @@ TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
         for (int k = 0; k < count; ++k) {
             text += good ? statements[random() % (sizeof statements / sizeof *statements)]
                          : pieces[random() % (sizeof pieces / sizeof *pieces)];
-            text += random() % 3 == 0 ? "\n" : " ";
+            const unsigned gap = random() % 6;
+            text += gap == 0 ? " (* c *) " : gap < 3 ? "\n" : " ";
         }
         const ParseOutcome plain = plainParse(text);
         const ParseOutcome session = sessionParse(text);
         ASSERT_EQ(session.errors.join('\n').toStdString(), plain.errors.join('\n').toStdString()) << text;
         ASSERT_EQ(session.tree, plain.tree) << text;
         ASSERT_EQ(session.errorCount, plain.errorCount) << text;
+        ASSERT_EQ(session.spans, plain.spans) << text;
         if (good) {
             ASSERT_TRUE(plain.errors.isEmpty()) << text << "\n" << plain.errors.join('\n').toStdString();
         }
