@@ -2,6 +2,7 @@
 
 #include "StScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,37 @@ bool closesChain(size_t type, size_t previous)
         return false;
     }
 }
+
+// The text of a session as the lexer reads it: code points for the input stream, and UTF-8 bytes
+// for the quick scan. A plain ASCII text is both already; anything else goes through UTF-8 as the
+// runtime's own loading does (which also drops a byte order mark).
+class SessionInputStream : public antlr4::ANTLRInputStream
+{
+public:
+    SessionInputStream(const QString &text, std::string *bytes)
+    {
+        const QChar *characters = text.constData();
+        const size_t size = size_t(text.size());
+        size_t ascii = 0;
+        while (ascii < size && characters[ascii].unicode() < 0x80)
+            ++ascii;
+        if (ascii == size) {
+            bytes->resize(size);
+            _data.resize(size);
+            for (size_t i = 0; i < size; ++i) {
+                (*bytes)[i] = char(characters[i].unicode());
+                _data[i] = char32_t(characters[i].unicode());
+            }
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            bytes->assign(utf8.constData(), size_t(utf8.size()));
+            load(*bytes);
+        }
+    }
+
+    // Where the runtime steps forward one character at a time, and ends at the same place.
+    void seek(size_t index) override { p = index <= p ? index : std::min(index, _data.size()); }
+};
 
 // SLL prediction that follows the decision's DFA straight to its answer where the DFA already
 // knows the way; the first step it has not seen, a state with predicates and the end of input go
@@ -239,9 +271,8 @@ public:
 
 STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const std::string characters(utf8.constData(), size_t(utf8.size()));
-    m_input = std::make_unique<antlr4::ANTLRInputStream>(characters);
+    std::string characters;
+    m_input = std::make_unique<SessionInputStream>(text, &characters);
     auto lexer = std::make_unique<ScannedLexer>(m_input.get());
     lexer->removeErrorListeners();
     if (listener)

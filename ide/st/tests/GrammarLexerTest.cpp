@@ -256,3 +256,21 @@ TEST(LexerQuickScan, AgreesWithTheGeneratedLexerOnRandomText)
     EXPECT_GT(scannedCount, 300);
     EXPECT_LT(scannedCount, 2700);
 }
+
+// A session reads its text as the generated lexer reads the text's UTF-8: plain ASCII, other
+// characters (also beyond the basic plane), and a byte order mark, which the runtime drops.
+TEST(SessionTokens, AreThoseOfTheTextsUtf8)
+{
+    const char *const texts[] = {
+        "a := b + 1; // plain",
+        "s := '\xc3\xa9t\xc3\xa9'; x := 1;",
+        "(* \xe6\xb8\xa9\xe5\xba\xa6 \xf0\x9f\x94\xa5 *) y := x;\r\nz := 'a$'b';",
+        "\xef\xbb\xbf" "a := 1;",
+        "\xef\xbb\xbf",
+        "x := \xc3\xa9;",
+    };
+    for (const char *text : texts) {
+        STParseSession session(QString::fromUtf8(text));
+        EXPECT_EQ(tokenLines(session.tokens()), generatedLexerTokens(text)) << text;
+    }
+}
