@@ -13,7 +13,8 @@ context the parser made is always one of its rule contexts, so the steps of exit
 written out with a static cast (runtime 4.9: stop token, exit listeners, state, parent).
 A context's children vector grows from one place to two and four as the rule adds them; room
 for three from the start takes the same smallest heap block as room for one and saves the
-moves for the usual two or three children.
+moves for the usual two or three children. sttree::takeChildrenRoom gives that room, from a
+vector an earlier parse on the thread left behind where there is one.
 
 Rule contexts are made through sttree::createNode (ide/st/grammar/StArena.h): in the parser's
 node arena when a subclass gives it one, through the runtime's tracker otherwise; the header
@@ -55,7 +56,7 @@ def main():
                        "static_cast<atn::ParserATNSimulator *>(_interpreter)", text)
     text, n6 = re.subn(r"auto onExit = finally\(\[=\] \{", "auto onExit = sttree::onExit([=] {", text)
     text, n7 = re.subn(r"(  : ParserRuleContext\(parent, invokingState\) \{\n)\}",
-                       "\\1  children.reserve(3);\n}", text)
+                       "\\1  sttree::takeChildrenRoom(children);\n}", text)
     exit_rule = ("  auto onExit = sttree::onExit([=] {\n"
                  "    exitRule();\n"
                  "  });\n")

@@ -66,6 +66,15 @@ private:
     std::vector<antlr4::tree::ParseTree *> m_nodes;
 };
 
+// Room for a new rule context's children: a children vector left by a context of an earlier parse
+// on this thread, emptied, or else a new one with room for three (the same smallest heap block as
+// one). Every context has children, and a heap block each made up much of the parse's allocations.
+void takeChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children);
+
+// Keeps the room of a node's children vector for a later parse on this thread (up to a bound), as
+// the node goes; the vector is left empty.
+void giveChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children);
+
 // The generated parser's way to make a rule context: in the parser's node arena when it has one,
 // otherwise through its tracker as the runtime does.
 template <typename T, typename Tracker, typename... Args>

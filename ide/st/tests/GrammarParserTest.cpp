@@ -247,6 +247,21 @@ TEST(ParserLimits, TooDeepNestingIsRejected)
 
 namespace {
 
+// Every rule context of the tree in order, with the indexes of its first and last token: the tree
+// text alone does not show where a rule ends.
+std::string spansOf(antlr4::tree::ParseTree *node)
+{
+    auto *context = dynamic_cast<antlr4::ParserRuleContext *>(node);
+    if (!context)
+        return {};
+    auto index = [](antlr4::Token *token) { return token ? std::to_string(token->getTokenIndex()) : "-"; };
+    std::string spans = std::to_string(context->getRuleIndex()) + ":" + index(context->getStart()) + "-"
+                        + index(context->getStop()) + " ";
+    for (antlr4::tree::ParseTree *child : context->children)
+        spans += spansOf(child);
+    return spans;
+}
+
 struct ParseOutcome {
     QStringList errors;
     std::string tree;
@@ -261,7 +276,8 @@ ParseOutcome outcomeOf(const QString &text, Context *(STParser::*rule)(), bool t
     STErrorListener listener("Main", 0);
     STParseSession session(text, &listener);
     Context *tree = twoStage ? session.parse(rule) : (session.parser().*rule)();
-    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors()};
+    return {listener.syntaxErrors, tree->toStringTree(&session.parser()), session.parser().getNumberOfSyntaxErrors(),
+            spansOf(tree)};
 }
 
 class TwoStageParse : public ::testing::TestWithParam<const char *> {};
@@ -276,12 +292,14 @@ TEST_P(TwoStageParse, GivesTheFullParsesTreeAndErrors)
     EXPECT_EQ(twoStage.errors, full.errors);
     EXPECT_EQ(twoStage.tree, full.tree);
     EXPECT_EQ(twoStage.errorCount, full.errorCount);
+    EXPECT_EQ(twoStage.spans, full.spans);
 
     const QString program = "PROGRAM Main VAR a, b : INT; END_VAR\n" + text + "\nEND_PROGRAM";
     const ParseOutcome fullProgram = outcomeOf(program, &STParser::program, false);
     const ParseOutcome twoStageProgram = outcomeOf(program, &STParser::program, true);
     EXPECT_EQ(twoStageProgram.errors, fullProgram.errors);
     EXPECT_EQ(twoStageProgram.tree, fullProgram.tree);
+    EXPECT_EQ(twoStageProgram.spans, fullProgram.spans);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parser, TwoStageParse, ::testing::Values(
@@ -322,21 +340,6 @@ namespace {
 // A text through the generated lexer and parser alone, with full LL prediction: what a session
 // (quick scan, known-path prediction, two stages) must give back. A session reads every token
 // before it parses, so the lexer's errors come first here too.
-// Every rule context of the tree in order, with the indexes of its first and last token: the tree
-// text alone does not show where a rule ends.
-std::string spansOf(antlr4::tree::ParseTree *node)
-{
-    auto *context = dynamic_cast<antlr4::ParserRuleContext *>(node);
-    if (!context)
-        return {};
-    auto index = [](antlr4::Token *token) { return token ? std::to_string(token->getTokenIndex()) : "-"; };
-    std::string spans = std::to_string(context->getRuleIndex()) + ":" + index(context->getStart()) + "-"
-                        + index(context->getStop()) + " ";
-    for (antlr4::tree::ParseTree *child : context->children)
-        spans += spansOf(child);
-    return spans;
-}
-
 ParseOutcome plainParse(const std::string &text)
 {
     STErrorListener listener("Main", 0);
@@ -414,4 +417,44 @@ TEST(SessionParse, GivesThePlainParsersTreeAndErrors)
             ASSERT_TRUE(plain.errors.isEmpty()) << text << "\n" << plain.errors.join('\n').toStdString();
         }
     }
+}
+
+// Sessions on several threads at once, some of them ended on another thread than the one that
+// made them: every tree is the one a single thread gives.
+TEST(SessionParse, ThreadsParseSideBySide)
+{
+    std::vector<std::string> texts;
+    for (int n = 0; n < 40; ++n) {
+        std::string text;
+        for (int k = 0; k <= n % 7; ++k)
+            text += "IF a > " + std::to_string(n + k) + " THEN b := b * (c + " + std::to_string(k) + "); END_IF;\n";
+        texts.push_back(text + (n % 5 == 0 ? "x := ;" : ""));
+    }
+    std::vector<ParseOutcome> expected;
+    for (const std::string &text : texts)
+        expected.push_back(sessionParse(text));
+
+    std::vector<std::unique_ptr<STParseSession>> madeHere(4);
+    for (auto &session : madeHere) {
+        session = std::make_unique<STParseSession>(QString::fromStdString(texts.front()));
+        session->parse(&STParser::codeSectionStrict);
+    }
+    std::vector<int> mismatches(madeHere.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < madeHere.size(); ++t) {
+        threads.emplace_back([&, t] {
+            madeHere[t].reset();
+            for (int round = 0; round < 5; ++round) {
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    const ParseOutcome outcome = sessionParse(texts[i]);
+                    if (outcome.tree != expected[i].tree || outcome.spans != expected[i].spans
+                        || outcome.errors != expected[i].errors)
+                        ++mismatches[t];
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(madeHere.size(), 0));
 }
