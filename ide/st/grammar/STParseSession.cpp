@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -141,6 +142,9 @@ public:
                 if (state->isAcceptState) {
                     if (state->predicates.empty())
                         return state->prediction;
+                    const size_t alt = onePredicatedAlt(*state, outer);
+                    if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER)
+                        return alt;
                     break;
                 }
             }
@@ -149,6 +153,30 @@ public:
     }
 
 private:
+    // The one alternative whose predicates hold at an accept state, where every predicate is a
+    // precedence predicate (which only compares with the parser's precedence): what the runtime's
+    // evaluation of all of them gives. No alternative, several (which the runtime reports as an
+    // ambiguity) or another kind of predicate: INVALID_ALT_NUMBER, and the runtime decides.
+    size_t onePredicatedAlt(const antlr4::dfa::DFAState &state, antlr4::ParserRuleContext *outer)
+    {
+        size_t chosen = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+        for (antlr4::dfa::DFAState::PredPrediction *prediction : state.predicates) {
+            antlr4::atn::SemanticContext *predicate = prediction->pred.get();
+            bool holds = predicate == antlr4::atn::SemanticContext::NONE.get();
+            if (!holds) {
+                if (typeid(*predicate) != typeid(antlr4::atn::SemanticContext::PrecedencePredicate))
+                    return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+                holds = predicate->eval(parser, outer);
+            }
+            if (!holds)
+                continue;
+            if (chosen != antlr4::atn::ATN::INVALID_ALT_NUMBER && chosen != size_t(prediction->alt))
+                return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+            chosen = size_t(prediction->alt);
+        }
+        return chosen;
+    }
+
     // The DFA's edge for t, from a small per-thread table in front of the DFA's locked map. The
     // grammar's DFA lives as long as the program (nothing clears it) and an edge, once made,
     // always leads to the same state, so a remembered edge stays right.
