@@ -117,6 +117,94 @@ public:
     void seek(size_t index) override { p = index <= p ? index : std::min(index, _data.size()); }
 };
 
+// The token stream of a session. The parser asks for the current token and the one before it at
+// nearly every rule it enters and leaves; where the answer is plain (the current token, or a
+// previous token on the stream's channel right before it) it comes straight from the buffer,
+// otherwise from the runtime's walk. Tokens get their index without the runtime's dynamic cast.
+class SessionTokenStream : public antlr4::CommonTokenStream
+{
+public:
+    using CommonTokenStream::CommonTokenStream;
+
+    antlr4::Token *LT(ssize_t k) override
+    {
+        // A current index inside the buffer means the stream is set up (setting up fetches it).
+        if (_p < _tokens.size()) {
+            if (k == 1)
+                return _tokens[_p].get();
+            if (k == -1 && _p > 0) {
+                antlr4::Token *previous = _tokens[_p - 1].get();
+                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
+                    return previous;
+            } else if (k > 1 && _fetchedEOF) {
+                return _tokens[aheadIndex(size_t(k))].get();
+            }
+        }
+        return CommonTokenStream::LT(k);
+    }
+
+    // LA(k) for k >= 1, without the calls through the stream's interface where the buffer holds
+    // every token.
+    size_t typeAhead(size_t k)
+    {
+        if (_p < _tokens.size() && _fetchedEOF)
+            return _tokens[k == 1 ? _p : aheadIndex(k)]->getType();
+        return LA(ssize_t(k));
+    }
+
+    // The runtime's consume where the next token is on the channel (or the end of file): the
+    // current index moves to it.
+    void consume() override
+    {
+        if (_fetchedEOF && _p + 1 < _tokens.size()) {
+            antlr4::Token *next = _tokens[_p + 1].get();
+            if (next->getChannel() == channel || next->getType() == antlr4::Token::EOF) {
+                ++_p;
+                return;
+            }
+        }
+        CommonTokenStream::consume();
+    }
+
+    void reserve(size_t tokens) { _tokens.reserve(tokens); }
+
+protected:
+    size_t fetch(size_t n) override
+    {
+        if (_fetchedEOF)
+            return 0;
+        size_t i = 0;
+        while (i < n) {
+            std::unique_ptr<antlr4::Token> token = _tokenSource->nextToken();
+            if (antlr4::WritableToken *writable = ScannedLexer::writable(token.get()))
+                writable->setTokenIndex(_tokens.size());
+            _tokens.push_back(std::move(token));
+            ++i;
+            if (_tokens.back()->getType() == antlr4::Token::EOF) {
+                _fetchedEOF = true;
+                break;
+            }
+        }
+        return i;
+    }
+
+private:
+    // The index LT(k) answers once every token is buffered: k - 1 steps to the next token on the
+    // channel, stopping at the end of file, which is on every channel.
+    size_t aheadIndex(size_t k) const
+    {
+        size_t i = _p;
+        const size_t size = _tokens.size();
+        for (size_t n = 1; n < k && i + 1 < size; ++n) {
+            ++i;
+            while (_tokens[i]->getChannel() != channel && _tokens[i]->getType() != antlr4::Token::EOF)
+                ++i;
+        }
+        return i;
+    }
+};
+
+
 // SLL prediction that follows the decision's DFA straight to its answer where the DFA already
 // knows the way; the first step it has not seen, a state with predicates and the end of input go
 // to the runtime's prediction, which starts the decision afresh. A known path answers what the
@@ -126,6 +214,9 @@ class SllPredictor : public antlr4::atn::ParserATNSimulator
 public:
     using ParserATNSimulator::ParserATNSimulator;
 
+    // The session's own stream, whose lookahead is read from its buffer.
+    void setSessionTokens(SessionTokenStream *tokens) { m_tokens = tokens; }
+
     size_t adaptivePredict(antlr4::TokenStream *input, size_t decision, antlr4::ParserRuleContext *outer) override
     {
         if (getPredictionMode() == antlr4::atn::PredictionMode::SLL) {
@@ -133,7 +224,7 @@ public:
             antlr4::dfa::DFAState *state =
                 dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(parser->getPrecedence()) : dfa.s0;
             for (ssize_t k = 1; state; ++k) {
-                const size_t t = input->LA(k);
+                const size_t t = input == m_tokens ? m_tokens->typeAhead(size_t(k)) : input->LA(k);
                 if (t == antlr4::Token::EOF)
                     break;
                 state = knownTarget(state, t);
@@ -196,53 +287,8 @@ private:
             edge = {from, t, to};
         return to;
     }
-};
 
-// The token stream of a session. The parser asks for the current token and the one before it at
-// nearly every rule it enters and leaves; where the answer is plain (the current token, or a
-// previous token on the stream's channel right before it) it comes straight from the buffer,
-// otherwise from the runtime's walk. Tokens get their index without the runtime's dynamic cast.
-class SessionTokenStream : public antlr4::CommonTokenStream
-{
-public:
-    using CommonTokenStream::CommonTokenStream;
-
-    antlr4::Token *LT(ssize_t k) override
-    {
-        // A current index inside the buffer means the stream is set up (setting up fetches it).
-        if (_p < _tokens.size()) {
-            if (k == 1)
-                return _tokens[_p].get();
-            if (k == -1 && _p > 0) {
-                antlr4::Token *previous = _tokens[_p - 1].get();
-                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
-                    return previous;
-            }
-        }
-        return CommonTokenStream::LT(k);
-    }
-
-    void reserve(size_t tokens) { _tokens.reserve(tokens); }
-
-protected:
-    size_t fetch(size_t n) override
-    {
-        if (_fetchedEOF)
-            return 0;
-        size_t i = 0;
-        while (i < n) {
-            std::unique_ptr<antlr4::Token> token = _tokenSource->nextToken();
-            if (antlr4::WritableToken *writable = ScannedLexer::writable(token.get()))
-                writable->setTokenIndex(_tokens.size());
-            _tokens.push_back(std::move(token));
-            ++i;
-            if (_tokens.back()->getType() == antlr4::Token::EOF) {
-                _fetchedEOF = true;
-                break;
-            }
-        }
-        return i;
-    }
+    SessionTokenStream *m_tokens = nullptr;
 };
 
 // The parser of a session: a rule context joins its parent without the runtime's dynamic cast,
@@ -309,6 +355,7 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
     auto tokens = std::make_unique<SessionTokenStream>(lexer.get());
     if (lexer->scanned())
         tokens->reserve(lexer->scannedTokens() + 1);
+    SessionTokenStream *sessionTokens = tokens.get();
     m_lexer = std::move(lexer);
     m_tokens = std::move(tokens);
     m_tokens->fill();
@@ -321,6 +368,7 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
                                   nullptr);
         }
         m_tokens.reset();
+        sessionTokens = nullptr;
         m_input = std::make_unique<antlr4::ANTLRInputStream>(std::string());
         m_lexer = std::make_unique<STLexer>(m_input.get());
         m_lexer->removeErrorListeners();
@@ -332,8 +380,10 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
     // The parser deletes the interpreter it replaces and the one it holds at the end; the DFA and
     // the context cache stay the grammar's shared ones.
     auto *generated = m_parser->getInterpreter<antlr4::atn::ParserATNSimulator>();
-    m_parser->setInterpreter(new SllPredictor(m_parser.get(), generated->atn, generated->decisionToDFA,
-                                              generated->getSharedContextCache()));
+    auto *predictor = new SllPredictor(m_parser.get(), generated->atn, generated->decisionToDFA,
+                                       generated->getSharedContextCache());
+    predictor->setSessionTokens(sessionTokens);
+    m_parser->setInterpreter(predictor);
     m_parser->removeErrorListeners();
     if (listener)
         m_parser->addErrorListener(listener);
