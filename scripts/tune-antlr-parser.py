@@ -11,14 +11,10 @@ sttree::onExit runs the same lambda at the same moment, held by value. The lambd
 Parser::exitRule() returns to the parent context through a dynamic cast; the parent of a
 context the parser made is always one of its rule contexts, so the steps of exitRule are
 written out with a static cast (runtime 4.9: stop token, exit listeners, state, parent).
-A context's children vector grows from one place to two and four as the rule adds them; room
-for three from the start takes the same smallest heap block as room for one and saves the
-moves for the usual two or three children. sttree::takeChildrenRoom gives that room, from a
-vector an earlier parse on the thread left behind where there is one.
 
 Rule contexts are made through sttree::createNode (ide/st/grammar/StArena.h): in the parser's
-node arena when a subclass gives it one, through the runtime's tracker otherwise; the header
-gets the protected member _nodeArena (null) for it.
+node arena when a subclass gives it one, through the runtime's tracker otherwise, and with room
+for three children from the start; the header gets the protected member _nodeArena (null) for it.
 
 It also writes <grammar>Dispatch.cpp beside the parser: visitByRule() sends a node to the
 visit function of its rule, as the node's accept() would, without casting the visitor.
@@ -55,8 +51,6 @@ def main():
     text, n5 = re.subn(r"getInterpreter<atn::ParserATNSimulator>\(\)",
                        "static_cast<atn::ParserATNSimulator *>(_interpreter)", text)
     text, n6 = re.subn(r"auto onExit = finally\(\[=\] \{", "auto onExit = sttree::onExit([=] {", text)
-    text, n7 = re.subn(r"(  : ParserRuleContext\(parent, invokingState\) \{\n)\}",
-                       "\\1  sttree::takeChildrenRoom(children);\n}", text)
     exit_rule = ("  auto onExit = sttree::onExit([=] {\n"
                  "    exitRule();\n"
                  "  });\n")
@@ -76,7 +70,7 @@ def main():
                        "sttree::createNode<\\1>(_tracker, _nodeArena, ", text)
     leftover = re.findall(r"getRuleContexts?<|getTokens?\(|_tracker\.createInstance", text)
     untouched = leftover or "finally(" in text or (written_out and "exitRule()" in text)
-    if not (n1 and n3 and n5 and n6 and n7 and n8 and n9) or untouched:
+    if not (n1 and n3 and n5 and n6 and n8 and n9) or untouched:
         sys.exit("%s: generated code not in the expected form" % path)
     anchor = '#include "%s.h"\n' % parser
     if anchor not in text:

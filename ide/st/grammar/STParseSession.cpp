@@ -129,18 +129,9 @@ public:
     antlr4::Token *LT(ssize_t k) override
     {
         // A current index inside the buffer means the stream is set up (setting up fetches it).
-        if (_p < _tokens.size()) {
-            if (k == 1)
-                return _tokens[_p].get();
-            if (k == -1 && _p > 0) {
-                antlr4::Token *previous = _tokens[_p - 1].get();
-                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
-                    return previous;
-            } else if (k > 1 && _fetchedEOF) {
-                return _tokens[aheadIndex(size_t(k))].get();
-            }
-        }
-        return CommonTokenStream::LT(k);
+        if (k == 1 && _p < _tokens.size())
+            return _tokens[_p].get();
+        return otherLT(k);
     }
 
     // LA(k) for k >= 1, without the calls through the stream's interface where the buffer holds
@@ -189,6 +180,22 @@ protected:
     }
 
 private:
+    // LT(k) for every k but the current token's, kept out of line so that the current token's
+    // answer is a few instructions.
+    [[gnu::noinline]] antlr4::Token *otherLT(ssize_t k)
+    {
+        if (_p < _tokens.size()) {
+            if (k == -1 && _p > 0) {
+                antlr4::Token *previous = _tokens[_p - 1].get();
+                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
+                    return previous;
+            } else if (k > 1 && _fetchedEOF) {
+                return _tokens[aheadIndex(size_t(k))].get();
+            }
+        }
+        return CommonTokenStream::LT(k);
+    }
+
     // The index LT(k) answers once every token is buffered: k - 1 steps to the next token on the
     // channel, stopping at the end of file, which is on every channel.
     size_t aheadIndex(size_t k) const

@@ -17,37 +17,16 @@ constexpr std::size_t kLargestBlock = 64 * 1024;
 constexpr std::size_t kSpareVectors = 8192;
 constexpr std::size_t kLargestSpare = 8;
 
-// The spare vectors of this thread. A session may still end while the thread's objects are being
-// destroyed; the flag, which needs no destruction, says when the spares are gone.
+// The spare vectors of this thread, between the arenas that use them. An arena may still end
+// while the thread's objects are being destroyed; the flag, which needs no destruction, says when
+// the spares are gone.
 thread_local bool tSparesGone = false;
 struct Spares {
     std::vector<std::vector<antlr4::tree::ParseTree *>> vectors;
     ~Spares() { tSparesGone = true; }
 };
 thread_local Spares tSpares;
-}
-
-void takeChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children)
-{
-    if (!tSparesGone && !tSpares.vectors.empty()) {
-        children = std::move(tSpares.vectors.back());
-        tSpares.vectors.pop_back();
-        return;
-    }
-    children.reserve(3);
-}
-
-void giveChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children)
-{
-    const std::size_t room = children.capacity();
-    if (room < 3 || room > kLargestSpare || tSparesGone)
-        return;
-    std::vector<std::vector<antlr4::tree::ParseTree *>> &spares = tSpares.vectors;
-    if (spares.size() >= kSpareVectors)
-        return;
-    children.clear();
-    spares.push_back(std::move(children));
-}
+} // namespace
 
 void Arena::grow(std::size_t atLeast)
 {
@@ -58,11 +37,34 @@ void Arena::grow(std::size_t atLeast)
     m_used = 0;
 }
 
+NodeArena::NodeArena()
+{
+    if (!tSparesGone)
+        m_spares.swap(tSpares.vectors);
+}
+
 NodeArena::~NodeArena()
 {
+    m_spares.reserve(std::min(kSpareVectors, m_spares.size() + m_nodes.size()));
     for (antlr4::tree::ParseTree *node : m_nodes) {
-        giveChildrenRoom(node->children);
+        std::vector<antlr4::tree::ParseTree *> &children = node->children;
+        const std::size_t room = children.capacity();
+        if (room >= 3 && room <= kLargestSpare && m_spares.size() < kSpareVectors) {
+            children.clear();
+            m_spares.push_back(std::move(children));
+        }
         node->~ParseTree();
+    }
+    if (tSparesGone)
+        return;
+    // Another arena of this thread may have given some back meanwhile: the thread keeps the larger
+    // set, topped up from the other.
+    std::vector<std::vector<antlr4::tree::ParseTree *>> &kept = tSpares.vectors;
+    if (kept.size() < m_spares.size())
+        kept.swap(m_spares);
+    while (!m_spares.empty() && kept.size() < kSpareVectors) {
+        kept.push_back(std::move(m_spares.back()));
+        m_spares.pop_back();
     }
 }
 

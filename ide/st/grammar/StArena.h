@@ -45,10 +45,15 @@ private:
 // Parse tree nodes in an arena. Each node's destructor runs when the arena goes (as the parser's
 // tracker would delete it), so whatever a node owns itself, such as its children vector, is
 // released as before. Nodes must not be deleted one by one.
+//
+// Every rule context has children, and a heap block for each made up much of a parse's
+// allocations. The arena starts with the children vectors that earlier parses on its thread left
+// behind (emptied), owns them while it lives, and gives the room of its own nodes' vectors back to
+// the thread it ends on (up to a bound).
 class NodeArena
 {
 public:
-    NodeArena() = default;
+    NodeArena();
     ~NodeArena();
     NodeArena(const NodeArena &) = delete;
     NodeArena &operator=(const NodeArena &) = delete;
@@ -61,28 +66,38 @@ public:
         return node;
     }
 
+    // Room for a new context's children: a spare vector, or else a new one with room for three
+    // (the same smallest heap block as one).
+    void makeRoom(std::vector<antlr4::tree::ParseTree *> &children)
+    {
+        if (m_spares.empty()) {
+            children.reserve(3);
+            return;
+        }
+        children = std::move(m_spares.back());
+        m_spares.pop_back();
+    }
+
 private:
     Arena m_memory;
     std::vector<antlr4::tree::ParseTree *> m_nodes;
+    std::vector<std::vector<antlr4::tree::ParseTree *>> m_spares;
 };
 
-// Room for a new rule context's children: a children vector left by a context of an earlier parse
-// on this thread, emptied, or else a new one with room for three (the same smallest heap block as
-// one). Every context has children, and a heap block each made up much of the parse's allocations.
-void takeChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children);
-
-// Keeps the room of a node's children vector for a later parse on this thread (up to a bound), as
-// the node goes; the vector is left empty.
-void giveChildrenRoom(std::vector<antlr4::tree::ParseTree *> &children);
-
 // The generated parser's way to make a rule context: in the parser's node arena when it has one,
-// otherwise through its tracker as the runtime does.
+// otherwise through its tracker as the runtime does. A context starts with room for three
+// children; growing from one place to two and four cost moves for the usual two or three.
 template <typename T, typename Tracker, typename... Args>
 T *createNode(Tracker &tracker, NodeArena *arena, Args &&...args)
 {
-    if (arena)
-        return arena->make<T>(std::forward<Args>(args)...);
-    return tracker.template createInstance<T>(std::forward<Args>(args)...);
+    if (arena) {
+        T *node = arena->make<T>(std::forward<Args>(args)...);
+        arena->makeRoom(node->children);
+        return node;
+    }
+    T *node = tracker.template createInstance<T>(std::forward<Args>(args)...);
+    node->children.reserve(3);
+    return node;
 }
 
 } // namespace sttree
