@@ -13,7 +13,20 @@ namespace {
 class ScannedToken : public antlr4::CommonToken
 {
 public:
-    using CommonToken::CommonToken;
+    // What the default factory makes of these fields, without asking the lexer for the position
+    // it is then given anyway.
+    ScannedToken(antlr4::TokenSource *lexer, antlr4::CharStream *input, size_t type, size_t channel, size_t start,
+                 size_t stop, size_t line, size_t column, const std::string &text)
+        : CommonToken(type)
+    {
+        _source = {lexer, input};
+        _channel = channel;
+        _start = start;
+        _stop = stop;
+        _line = line;
+        _charPositionInLine = column;
+        _text.assign(text, start, stop + 1 - start);
+    }
 
     static void *operator new(size_t size, sttree::Arena &memory) { return memory.allocate(size, alignof(ScannedToken)); }
     static void operator delete(void *, sttree::Arena &) noexcept {}
@@ -100,6 +113,7 @@ ScannedLexer::ScannedLexer(antlr4::CharStream *input) : STLexer(input) {}
 bool ScannedLexer::scan(const std::string &text)
 {
     std::vector<std::unique_ptr<antlr4::Token>> tokens;
+    tokens.reserve(text.size() / 4 + 16);
     size_t line = 1;
     size_t column = 0;
     size_t i = 0;
@@ -119,11 +133,7 @@ bool ScannedLexer::scan(const std::string &text)
     auto emitToken = [&](size_t type, size_t channel, size_t end) {
         // The text goes with the token: reading it back from the input converts it every time.
         if (ownTokens) {
-            auto *token = new (m_memory) ScannedToken({this, _input}, type, channel, i, end - 1);
-            token->setLine(line);
-            token->setCharPositionInLine(column);
-            token->setText(text.substr(i, end - i));
-            tokens.emplace_back(token);
+            tokens.emplace_back(new (m_memory) ScannedToken(this, _input, type, channel, i, end - 1, line, column, text));
         } else {
             tokens.push_back(
                 _factory->create({this, _input}, type, text.substr(i, end - i), channel, i, end - 1, line, column));
