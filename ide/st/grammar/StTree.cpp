@@ -34,21 +34,28 @@ std::ptrdiff_t lookUpKind(antlr4::tree::ParseTree *node, const std::type_info *t
 
 // A few slots in front of the map: a walk meets the same few dozen types over and over. Plain
 // data, so the per-thread table needs no initialisation at each use.
-std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
+struct Slot {
+    const std::type_info *type;
+    std::ptrdiff_t kind;
+};
+thread_local Slot tRecent[64] = {};
+
+// A slot's miss, out of line: the hit is a few instructions where it is asked.
+[[gnu::noinline]] std::ptrdiff_t classifyMiss(antlr4::tree::ParseTree *node, const std::type_info *type, Slot &slot)
 {
-    struct Slot {
-        const std::type_info *type;
-        std::ptrdiff_t kind;
-    };
-    thread_local Slot recent[64] = {};
-    const std::type_info *type = &typeid(*node);
-    Slot &slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type == type)
-        return slot.kind;
     const std::ptrdiff_t kind = lookUpKind(node, type);
     if (!dynamic_cast<antlr4::InterpreterRuleContext *>(node))
         slot = {type, kind};
     return kind;
+}
+
+inline std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
+{
+    const std::type_info *type = &typeid(*node);
+    Slot &slot = tRecent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type)
+        return slot.kind;
+    return classifyMiss(node, type, slot);
 }
 
 } // namespace
