@@ -131,6 +131,9 @@ public:
         // A current index inside the buffer means the stream is set up (setting up fetches it).
         if (k == 1 && _p < _tokens.size())
             return _tokens[_p].get();
+        // The token before, where it is on the channel (at _p 0 the index wraps past the buffer).
+        if (k == -1 && _p - 1 < m_onChannel.size() && m_onChannel[_p - 1])
+            return _tokens[_p - 1].get();
         return otherLT(k);
     }
 
@@ -147,17 +150,24 @@ public:
     // current index moves to it.
     void consume() override
     {
-        if (_fetchedEOF && _p + 1 < _tokens.size()) {
-            antlr4::Token *next = _tokens[_p + 1].get();
-            if (next->getChannel() == channel || next->getType() == antlr4::Token::EOF) {
-                ++_p;
-                return;
-            }
+        if (_fetchedEOF && _p + 1 < _tokens.size() && m_onChannel[_p + 1]) {
+            ++_p;
+            return;
         }
         CommonTokenStream::consume();
     }
 
-    void reserve(size_t tokens) { _tokens.reserve(tokens); }
+    void setTokenSource(antlr4::TokenSource *tokenSource) override
+    {
+        CommonTokenStream::setTokenSource(tokenSource);
+        m_onChannel.clear();
+    }
+
+    void reserve(size_t tokens)
+    {
+        _tokens.reserve(tokens);
+        m_onChannel.reserve(tokens);
+    }
 
 protected:
     size_t fetch(size_t n) override
@@ -169,9 +179,11 @@ protected:
             std::unique_ptr<antlr4::Token> token = _tokenSource->nextToken();
             if (antlr4::WritableToken *writable = ScannedLexer::writable(token.get()))
                 writable->setTokenIndex(_tokens.size());
+            const bool end = token->getType() == antlr4::Token::EOF;
+            m_onChannel.push_back(end || token->getChannel() == channel);
             _tokens.push_back(std::move(token));
             ++i;
-            if (_tokens.back()->getType() == antlr4::Token::EOF) {
+            if (end) {
                 _fetchedEOF = true;
                 break;
             }
@@ -184,15 +196,8 @@ private:
     // answer is a few instructions.
     [[gnu::noinline]] antlr4::Token *otherLT(ssize_t k)
     {
-        if (_p < _tokens.size()) {
-            if (k == -1 && _p > 0) {
-                antlr4::Token *previous = _tokens[_p - 1].get();
-                if (previous->getType() == antlr4::Token::EOF || previous->getChannel() == channel)
-                    return previous;
-            } else if (k > 1 && _fetchedEOF) {
-                return _tokens[aheadIndex(size_t(k))].get();
-            }
-        }
+        if (k > 1 && _p < _tokens.size() && _fetchedEOF)
+            return _tokens[aheadIndex(size_t(k))].get();
         return CommonTokenStream::LT(k);
     }
 
@@ -204,11 +209,14 @@ private:
         const size_t size = _tokens.size();
         for (size_t n = 1; n < k && i + 1 < size; ++n) {
             ++i;
-            while (_tokens[i]->getChannel() != channel && _tokens[i]->getType() != antlr4::Token::EOF)
+            while (!m_onChannel[i])
                 ++i;
         }
         return i;
     }
+
+    // Per buffered token: on the stream's channel, or the end of file (which is on every channel).
+    std::vector<unsigned char> m_onChannel;
 };
 
 
