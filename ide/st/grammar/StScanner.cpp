@@ -219,7 +219,26 @@ std::unique_ptr<antlr4::Token> ScannedLexer::nextToken()
 {
     if (m_next < m_tokens.size())
         return std::move(m_tokens[m_next++]);
+    if (m_scanned && !hitEOF)
+        return endOfFile();
     return STLexer::nextToken();
+}
+
+// The generated lexer's first token at the end of a scanned text: its simulator matches the end of
+// file without consuming anything, and the lexer emits it from where the scan stopped. Its DFA
+// never keeps an edge for the end of file, so it would work that edge out again for every text.
+std::unique_ptr<antlr4::Token> ScannedLexer::endOfFile()
+{
+    token.reset();
+    channel = antlr4::Token::DEFAULT_CHANNEL;
+    tokenStartCharIndex = _input->index();
+    tokenStartCharPositionInLine = getCharPositionInLine();
+    tokenStartLine = getLine();
+    _text.clear();
+    hitEOF = true;
+    type = antlr4::Token::EOF;
+    emit();
+    return std::move(token);
 }
 
 size_t ScannedLexer::getLine() const

@@ -40,6 +40,8 @@ public:
     static antlr4::WritableToken *writable(antlr4::Token *token);
 
 private:
+    std::unique_ptr<antlr4::Token> endOfFile();
+
     sttree::Arena m_memory;  // before m_tokens: its tokens live here
     std::vector<std::unique_ptr<antlr4::Token>> m_tokens;
     size_t m_next = 0;
