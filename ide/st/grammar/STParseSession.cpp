@@ -118,9 +118,10 @@ public:
 };
 
 // The token stream of a session. The parser asks for the current token and the one before it at
-// nearly every rule it enters and leaves; where the answer is plain (the current token, or a
-// previous token on the stream's channel right before it) it comes straight from the buffer,
-// otherwise from the runtime's walk. Tokens get their index without the runtime's dynamic cast.
+// nearly every rule it enters and leaves, and the predictor for the tokens ahead; where the answer
+// is plain (the current token, a previous token on the stream's channel right before it, tokens
+// ahead once the buffer holds the end of file) it comes straight from the buffer, otherwise from
+// the runtime's walk. Tokens get their index without the runtime's dynamic cast.
 class SessionTokenStream : public antlr4::CommonTokenStream
 {
 public:
@@ -218,7 +219,6 @@ private:
     // Per buffered token: on the stream's channel, or the end of file (which is on every channel).
     std::vector<unsigned char> m_onChannel;
 };
-
 
 // SLL prediction that follows the decision's DFA straight to its answer where the DFA already
 // knows the way; the first step it has not seen, a state with predicates and the end of input go

@@ -219,7 +219,8 @@ std::unique_ptr<antlr4::Token> ScannedLexer::nextToken()
 {
     if (m_next < m_tokens.size())
         return std::move(m_tokens[m_next++]);
-    if (m_scanned && !hitEOF)
+    // The scan leaves the input at its end; a lexer reset since reads the text again itself.
+    if (m_scanned && !hitEOF && _input->index() >= _input->size())
         return endOfFile();
     return STLexer::nextToken();
 }

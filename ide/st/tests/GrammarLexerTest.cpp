@@ -227,6 +227,23 @@ TEST(LexerQuickScan, GivesTheGeneratedLexersTokens)
     }
 }
 
+// A reset lexer reads its input from the start again, as the generated lexer does.
+TEST(LexerQuickScan, ReadsTheTextAgainAfterAReset)
+{
+    const std::string text = "a := b + 1;\nc := a;";
+    antlr4::ANTLRInputStream input(text);
+    ScannedLexer lexer(&input);
+    lexer.removeErrorListeners();
+    ASSERT_TRUE(lexer.scan(text));
+    {
+        antlr4::CommonTokenStream first(&lexer);
+        first.fill();
+    }
+    lexer.reset();
+    antlr4::CommonTokenStream again(&lexer);
+    EXPECT_EQ(tokenLines(again), generatedLexerTokens(text));
+}
+
 // Random runs of token fragments, glued with and without space: the two lexers never differ.
 TEST(LexerQuickScan, AgreesWithTheGeneratedLexerOnRandomText)
 {
