@@ -176,6 +176,8 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
     const QHash<QString, FixedEntry> &handlers = fixedHandlers();
     m_areaCache.clear();
     m_operandCache.clear();
+    m_lineCache.clear();
+    m_lineWords.clear();
     m_lineNumber = 0;
     for (int from = 0, next = 0; next <= il.size(); from = next) {
         int to = il.indexOf(QLatin1Char('\r'), from);
@@ -224,10 +226,22 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             }
             continue;
         }
+        // An instruction's words depend only on its line and the target, and a program repeats
+        // most of its lines: a line assembled without an error gives its words again.
+        const auto known = m_lineCache.constFind(line);
+        if (known != m_lineCache.constEnd()) {
+            const auto first = m_lineWords.begin() + std::ptrdiff_t(known->from);
+            m_words.insert(m_words.end(), first, first + std::ptrdiff_t(known->count));
+            endOfInstruction(known->mnemonic, before);
+            if (recordLines)
+                generatedLines.push_back(line);
+            continue;
+        }
         m_tokens.count = splitILTokens(line, m_tokens.pool);
         if (m_tokens.isEmpty())
             continue;
         const QString mnemonic = m_tokens.first();
+        const int errors = m_errors.size();
         bool reached = true;
         const auto handler = handlers.find(mnemonic);
         if (handler != handlers.end()) {
@@ -251,13 +265,12 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             reached = false;
             fail(tr("Unknown instruction %1").arg(mnemonic));
         }
-        if (m_words.size() > before && mnemonic != QLatin1String("END") && !m_endSeen) {
-            m_block->end = int(m_words.size());
-            if (m_network)
-                m_network->end = int(m_words.size()) - m_block->start;
-            if (mnemonic == m_endMarker)
-                m_endSeen = true;
+        if (reached && m_errors.size() == errors) {
+            const int count = int(m_words.size() - before);
+            m_lineCache.insert(line, CachedLine{int(m_lineWords.size()), count, mnemonic});
+            m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
+        endOfInstruction(mnemonic, before);
         if (recordLines && reached)
             generatedLines.push_back(line);
     }
@@ -272,9 +285,23 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
     }
     m_words.clear();
     m_tokens.clear();
+    m_lineCache.clear();
+    m_lineWords.clear();
     m_block = nullptr;
     m_network = nullptr;
     return 1;
+}
+
+// An instruction that gave words extends its block and network up to the block's end marker.
+void IL_compiled::endOfInstruction(const QString &mnemonic, std::size_t wordsBefore)
+{
+    if (m_words.size() > wordsBefore && mnemonic != QLatin1String("END") && !m_endSeen) {
+        m_block->end = int(m_words.size());
+        if (m_network)
+            m_network->end = int(m_words.size()) - m_block->start;
+        if (mnemonic == m_endMarker)
+            m_endSeen = true;
+    }
 }
 
 bool IL_compiled::headerLine(const QString &line)

@@ -60,6 +60,7 @@ private:
     int compiled(QString il, QByteArray &out, std::vector<int> *lineStarts);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
+    void endOfInstruction(const QString &mnemonic, std::size_t wordsBefore);
 
     // Handlers of the fixed mnemonics, each with the rows of its mnemonic.
     static const QHash<QString, FixedEntry> &fixedHandlers();
@@ -171,4 +172,13 @@ private:
     std::vector<std::pair<const char *, const struct DeviceArea *>> m_areaCache;
     QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
     QHash<OperandKey, std::vector<int>> m_operandCache;
+    // Lines that assembled without an error: their words in m_lineWords, and the mnemonic.
+    struct CachedLine
+    {
+        int from;
+        int count;
+        QString mnemonic;
+    };
+    QHash<QString, CachedLine> m_lineCache;
+    std::vector<int> m_lineWords;
 };

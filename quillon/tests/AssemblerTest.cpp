@@ -194,6 +194,26 @@ TEST(Assembler, RecordsLinesThatReachAHandlerOrTheCatalogue)
     EXPECT_EQ(il.errors().size(), 2);
 }
 
+// A line read again in another block extends that block as the first reading did, stops at that
+// block's end marker, and is recorded again. (The next header closes a block after all its words.)
+TEST(Assembler, RepeatedLinesCountInTheirOwnBlock)
+{
+    QByteArray out;
+    IL_compiled il(nullptr,
+                   QStringLiteral("LD X0\rOUT Y0\rFEND\rFB1@a\rLD X0\rOUT Y0\rFBRET\rLD X0\r"
+                                  "FB2@b\rLD X0\rOUT Y0\rFBRET\rLD X0\rEND"),
+                   out, true);
+    ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
+    const stepmap &a = il.getStepMap().at(QStringLiteral("a"));
+    const stepmap &b = il.getStepMap().at(QStringLiteral("b"));
+    const int ld = 2;
+    EXPECT_EQ(a.end - a.start, b.end - b.start + ld);
+    EXPECT_EQ(b.start - a.end, 1);
+    EXPECT_EQ(int(wordsOf(out).size()), b.end + ld + 1) << "the LD after b's FBRET is not b's";
+    EXPECT_EQ(il.getStepMap().at(QStringLiteral("Main")).end, a.start - 1);
+    EXPECT_EQ(il.getGenerateCode().size(), 12u);
+}
+
 // Every device of the installed model ends where its device description says: the first
 // number past the end is refused as a bit and as a word operand, with the line.
 TEST(AssemblerOnTheInstalledModel, RefusesTheFirstNumberPastEveryDevice)
