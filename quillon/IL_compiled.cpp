@@ -189,6 +189,20 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             lineStarts->push_back(int(m_words.size()));
         if (to == from)
             continue;
+        // An instruction's words depend only on its line and the target, and a program repeats
+        // most of its lines: a line that assembled without an error gives its words again. Only
+        // lines already in their simplified form are kept, so the text as written is the key.
+        const QStringView written(il.constData() + from, to - from);
+        const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(written);
+        if (known != m_lineCache.constEnd()) {
+            const std::size_t before = m_words.size();
+            const auto first = m_lineWords.begin() + std::ptrdiff_t(known->from);
+            m_words.insert(m_words.end(), first, first + std::ptrdiff_t(known->count));
+            endOfInstruction(known->mnemonic, before);
+            if (recordLines)
+                generatedLines.push_back(written.toString());
+            continue;
+        }
         m_line.resize(to - from);
         std::copy(il.constData() + from, il.constData() + to, m_line.data());
         const QString &raw = m_line;
@@ -226,17 +240,6 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             }
             continue;
         }
-        // An instruction's words depend only on its line and the target, and a program repeats
-        // most of its lines: a line assembled without an error gives its words again.
-        const auto known = m_lineCache.constFind(line);
-        if (known != m_lineCache.constEnd()) {
-            const auto first = m_lineWords.begin() + std::ptrdiff_t(known->from);
-            m_words.insert(m_words.end(), first, first + std::ptrdiff_t(known->count));
-            endOfInstruction(known->mnemonic, before);
-            if (recordLines)
-                generatedLines.push_back(line);
-            continue;
-        }
         m_tokens.count = splitILTokens(line, m_tokens.pool);
         if (m_tokens.isEmpty())
             continue;
@@ -265,9 +268,9 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             reached = false;
             fail(tr("Unknown instruction %1").arg(mnemonic));
         }
-        if (reached && m_errors.size() == errors) {
+        if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
-            m_lineCache.insert(line, CachedLine{int(m_lineWords.size()), count, mnemonic});
+            m_lineCache.insert(written, CachedLine{int(m_lineWords.size()), count, mnemonic});
             m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
         endOfInstruction(mnemonic, before);

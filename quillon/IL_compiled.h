@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVector>
 
@@ -172,13 +173,14 @@ private:
     std::vector<std::pair<const char *, const struct DeviceArea *>> m_areaCache;
     QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
     QHash<OperandKey, std::vector<int>> m_operandCache;
-    // Lines that assembled without an error: their words in m_lineWords, and the mnemonic.
+    // Lines that assembled without an error, as views of the text being assembled: their words
+    // in m_lineWords, and the mnemonic. Cleared before that text goes.
     struct CachedLine
     {
         int from;
         int count;
         QString mnemonic;
     };
-    QHash<QString, CachedLine> m_lineCache;
+    QHash<QStringView, CachedLine> m_lineCache;
     std::vector<int> m_lineWords;
 };

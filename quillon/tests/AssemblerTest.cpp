@@ -195,13 +195,14 @@ TEST(Assembler, RecordsLinesThatReachAHandlerOrTheCatalogue)
 }
 
 // A line read again in another block extends that block as the first reading did, stops at that
-// block's end marker, and is recorded again. (The next header closes a block after all its words.)
+// block's end marker, and is recorded again, simplified. (The next header closes a block after all
+// its words.)
 TEST(Assembler, RepeatedLinesCountInTheirOwnBlock)
 {
     QByteArray out;
     IL_compiled il(nullptr,
                    QStringLiteral("LD X0\rOUT Y0\rFEND\rFB1@a\rLD X0\rOUT Y0\rFBRET\rLD X0\r"
-                                  "FB2@b\rLD X0\rOUT Y0\rFBRET\rLD X0\rEND"),
+                                  "FB2@b\rLD X0\rOUT  Y0\rFBRET\rLD X0\rEND"),
                    out, true);
     ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
     const stepmap &a = il.getStepMap().at(QStringLiteral("a"));
@@ -211,7 +212,10 @@ TEST(Assembler, RepeatedLinesCountInTheirOwnBlock)
     EXPECT_EQ(b.start - a.end, 1);
     EXPECT_EQ(int(wordsOf(out).size()), b.end + ld + 1) << "the LD after b's FBRET is not b's";
     EXPECT_EQ(il.getStepMap().at(QStringLiteral("Main")).end, a.start - 1);
-    EXPECT_EQ(il.getGenerateCode().size(), 12u);
+    const std::list<QString> recorded = il.getGenerateCode();
+    ASSERT_EQ(recorded.size(), 12u);
+    EXPECT_EQ(*std::next(recorded.begin(), 8), QStringLiteral("OUT Y0"));
+    EXPECT_EQ(recorded.back(), QStringLiteral("END"));
 }
 
 // Every device of the installed model ends where its device description says: the first
