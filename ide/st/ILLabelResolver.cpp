@@ -5,46 +5,124 @@
 #include <quillon/IL_compiled.h>
 
 #include <QHash>
-#include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
 namespace {
 
-bool isLabelLine(const QStringRef &line)
-{
-    return line.size() > 1 && line.endsWith(QLatin1Char(':')) && !line.contains(QLatin1Char(' '));
-}
-
 // The mnemonics whose operands end with a distance in code words.
-const QStringList &jumpMnemonics()
+const std::vector<QString> &jumpMnemonics()
 {
-    static const QStringList names = [] {
-        QStringList l;
+    static const std::vector<QString> names = [] {
+        std::vector<QString> l;
         for (const CodeWord::FixedInstruction &row : CodeWord::kFixedInstructions) {
             if (row.form == CodeWord::OperandForm::Jump)
-                l << QString::fromLatin1(row.mnemonic);
+                l.push_back(QString::fromLatin1(row.mnemonic));
         }
         return l;
     }();
     return names;
 }
 
-bool isJumpLine(const QStringRef &line)
+bool isJumpMnemonic(QStringView word)
 {
     for (const QString &name : jumpMnemonics()) {
-        if (line.startsWith(name))
+        if (word == name)
             return true;
     }
     return false;
 }
 
+bool startsWithJumpMnemonic(QStringView line)
+{
+    if (line.isEmpty())
+        return false;
+    // Most lines are told apart by their first character, without a call.
+    for (const QString &name : jumpMnemonics()) {
+        if (line.front() == name.front() && line.startsWith(name))
+            return true;
+    }
+    return false;
+}
+
+bool isLabelLine(QStringView line)
+{
+    if (line.size() < 2 || line.back() != QLatin1Char(':'))
+        return false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+QStringView trimmed(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from].isSpace())
+        ++from;
+    while (to > from && text[to - 1].isSpace())
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The words of a line split at spaces, as long as there are at most `most` of them.
+int splitWords(QStringView line, QStringView *words, int most)
+{
+    int count = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        if (line[at] == QLatin1Char(' ')) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < line.size() && line[end] != QLatin1Char(' '))
+            ++end;
+        if (count == most)
+            return most + 1;
+        words[count++] = line.mid(at, end - at);
+        at = end;
+    }
+    return count;
+}
+
 struct Jump
 {
-    QString label;
-    QString prefix;  // mnemonic and condition; the resolved line once the distance is known
+    QStringView label;
+    QStringView mnemonic;
+    QStringView condition;
     int endLine;     // the line after the jump in the marked text
+    int distance = 0;
 };
+
+void appendView(QString &text, QStringView view)
+{
+    text.append(view.data(), int(view.size()));
+}
+
+// "mnemonic condition K<distance>", the jump's line as the assembler reads it.
+void appendJump(QString &text, const Jump &jump, int distance)
+{
+    appendView(text, jump.mnemonic);
+    text += QLatin1Char(' ');
+    appendView(text, jump.condition);
+    // Written by hand: a formatted print costs more than the rest of the line.
+    QChar digits[16];
+    QChar *end = digits + 16;
+    QChar *at = end;
+    unsigned magnitude = distance < 0 ? 0u - unsigned(distance) : unsigned(distance);
+    do {
+        *--at = QLatin1Char(char('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (distance < 0)
+        *--at = QLatin1Char('-');
+    *--at = QLatin1Char('K');
+    *--at = QLatin1Char(' ');
+    text.append(at, int(end - at));
+}
 
 // A jump ends with its distance in two constant words, low byte first; measured with K0.
 bool putDistance(QByteArray &code, int jumpEnd, int distance)
@@ -76,10 +154,9 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
     QString marked;
     marked.reserve(il.size() + il.size() / 4);
     int markedLines = 0;
-    auto mark = [&](const auto &text) {
+    auto newLine = [&] {
         if (markedLines++ > 0)
             marked += QLatin1Char('\r');
-        marked += text;
     };
     // The output lines: a piece of the text, or (with a negative start) the jump of that index.
     struct OutputLine
@@ -88,37 +165,40 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         int length;
     };
     std::vector<OutputLine> output;
-    QHash<QString, int> labels;  // label -> its line in the marked text
+    QHash<QStringView, int> labels;  // label -> its line in the marked text
+    labels.reserve(il.size() / 64);
     std::vector<Jump> jumps;
+    const QStringView text(il);
     for (int from = 0, next = 0; next <= il.size(); from = next) {
         int to = il.indexOf(QLatin1Char('\r'), from);
         if (to < 0)
             to = il.size();
         next = to + 1;
-        const QStringRef raw = il.midRef(from, to - from);
-        const QStringRef line = raw.trimmed();
+        const QStringView raw = text.mid(from, to - from);
+        const QStringView line = trimmed(raw);
         if (isLabelLine(line)) {
-            const QString label = line.left(line.size() - 1).toString();
+            const QStringView label = line.chopped(1);
             if (labels.contains(label)) {
-                *error = tr("Label %1 is placed twice").arg(label);
+                *error = tr("Label %1 is placed twice").arg(label.toString());
                 return false;
             }
             labels.insert(label, markedLines);
-            mark(QString());
+            newLine();
             continue;
         }
         // Only a jump line is split into its words.
-        const QVector<QStringRef> parts =
-            isJumpLine(line) ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QVector<QStringRef>();
-        if (parts.size() == 3 && jumpMnemonics().contains(parts[0].toString())
-            && !isDecimalConstant(parts[2].toString())) {
+        QStringView parts[3];
+        if (startsWithJumpMnemonic(line) && splitWords(line, parts, 3) == 3 && isJumpMnemonic(parts[0])
+            && !isDecimalConstant(QString::fromRawData(parts[2].data(), int(parts[2].size())))) {
             output.push_back({-1 - int(jumps.size()), 0});
-            jumps.push_back({parts[2].toString(), parts[0].toString() + QLatin1Char(' ') + parts[1], markedLines + 1});
-            mark(jumps.back().prefix + QLatin1String(" K0"));
-            mark(QString());
+            jumps.push_back({parts[2], parts[0], parts[1], markedLines + 1});
+            newLine();
+            appendJump(marked, jumps.back(), 0);
+            newLine();
             continue;
         }
-        mark(raw);
+        newLine();
+        appendView(marked, raw);
         output.push_back({from, to - from});
     }
 
@@ -136,34 +216,34 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
     auto placeOf = [&](int markedLine) {
         return markedLine >= 0 && std::size_t(markedLine) < lineStarts.size() ? lineStarts[std::size_t(markedLine)] : 0;
     };
-    for (size_t i = 0; i < jumps.size(); ++i) {
-        const Jump &jump = jumps[i];
+    for (Jump &jump : jumps) {
         const auto label = labels.constFind(jump.label);
         if (label == labels.constEnd()) {
-            *error = tr("Jump to label %1, which is not placed").arg(jump.label);
+            *error = tr("Jump to label %1, which is not placed").arg(jump.label.toString());
             return false;
         }
         const int jumpEnd = placeOf(jump.endLine);
-        const int distance = placeOf(label.value()) - jumpEnd;
-        if (distance < -32768 || distance > 32767) {
-            *error = tr("Jump to label %1 is too far").arg(jump.label);
+        jump.distance = placeOf(label.value()) - jumpEnd;
+        if (jump.distance < -32768 || jump.distance > 32767) {
+            *error = tr("Jump to label %1 is too far").arg(jump.label.toString());
             return false;
         }
-        jumps[i].prefix += QLatin1String(" K") + QString::number(distance);
-        patched = patched && putDistance(code, jumpEnd, distance);
+        patched = patched && putDistance(code, jumpEnd, jump.distance);
     }
-    QString text;
-    text.reserve(il.size());
+    QString result;
+    result.reserve(il.size());
     for (std::size_t i = 0; i < output.size(); ++i) {
         if (i > 0)
-            text += QLatin1Char('\r');
+            result += QLatin1Char('\r');
         const OutputLine &line = output[i];
-        if (line.start < 0)
-            text += jumps[std::size_t(-1 - line.start)].prefix;
-        else
-            text += il.midRef(line.start, line.length);
+        if (line.start < 0) {
+            const Jump &jump = jumps[std::size_t(-1 - line.start)];
+            appendJump(result, jump, jump.distance);
+        } else {
+            appendView(result, text.mid(line.start, line.length));
+        }
     }
-    *resolved = text;
+    *resolved = result;
     if (!wantCode)
         return true;
     if (patched) {

@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Il, LabelResolution, ::testing::Values(
                 "LD X0\nOUT Y0\nJMPN X1 K-7\nEND"},
     ResolveCase{"inside_a_block", "LD X0\nFEND\nFB1@PLC1/Fb\nJMP SM0 Back\nBack:\nFBRET\nEND",
                 "LD X0\nFEND\nFB1@PLC1/Fb\nJMP SM0 K0\nFBRET\nEND"},
+    ResolveCase{"spaced_lines", "LD X0\n  JMP   X1  L1 \nOUT Y0\n  L1:\nEND", "LD X0\nJMP X1 K2\nOUT Y0\nEND"},
     ResolveCase{"counts_already_written_stay", "LD X0\nJMP X1 K2\nEND", "LD X0\nJMP X1 K2\nEND"},
     ResolveCase{"label_not_placed", "LD X0\nJMP X1 Nowhere\nEND", "Jump to label Nowhere, which is not placed"},
     ResolveCase{"label_placed_twice", "L:\nLD X0\nL:\nEND", "Label L is placed twice"},
