@@ -60,6 +60,22 @@ int callCode(const PLCFun *entry, const QString &mnemonic)
     return entry->code() + (pulseForm ? PulseFlag : 0);
 }
 
+// The number of a "name@(id:n)" mnemonic, which names one overload of the entry.
+bool overloadIdOf(const QString &mnemonic, int *id)
+{
+    const int n = mnemonic.size();
+    if (n < 8 || mnemonic.at(n - 1) != QLatin1Char(')'))
+        return false;
+    int digits = n - 1;
+    while (digits > 0 && mnemonic.at(digits - 1) >= QLatin1Char('0') && mnemonic.at(digits - 1) <= QLatin1Char('9'))
+        --digits;
+    const int open = digits - 5;
+    if (digits == n - 1 || open < 1 || mnemonic.midRef(open, 5) != QLatin1String("@(id:"))
+        return false;
+    *id = mnemonic.midRef(digits, n - 1 - digits).toInt();
+    return true;
+}
+
 int firstKind(const QList<PLC_DataType> &types)
 {
     return types.isEmpty() ? -1 : types.first().kind();
@@ -802,10 +818,9 @@ void IL_compiled::catalogueCall(const PLCFun *entry, bool functionBlock, std::ve
 {
     const QString &mnemonic = m_tokens.first();
     const InstructionOverload *overload = nullptr;
-    static const QRegularExpression byId(QStringLiteral("^.+@\\(id:(\\d+)\\)$"));
-    const QRegularExpressionMatch m = byId.match(mnemonic);
-    if (m.hasMatch())
-        overload = entry->overloadById(m.captured(1).toInt());
+    int id = 0;
+    if (overloadIdOf(mnemonic, &id))
+        overload = entry->overloadById(id);
     words.push_back(overload ? overload->code : entry->code());
 
     int first = 1;
