@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -88,6 +89,16 @@ int splitWords(QStringView line, QStringView *words, int most)
     return count;
 }
 
+// Whether a jump's last word may be a distance already. A decimal constant starts with K, a sign
+// or a digit, or carries a scope; only those words need the full test.
+bool maybeDecimalConstant(QStringView word)
+{
+    const QChar c = word.isEmpty() ? QChar() : word.front();
+    const bool possible = c == QLatin1Char('K') || c == QLatin1Char('+') || c == QLatin1Char('-')
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || word.contains(QLatin1Char(':'));
+    return possible && isDecimalConstant(QString::fromRawData(word.data(), int(word.size())));
+}
+
 struct Jump
 {
     QStringView label;
@@ -105,23 +116,30 @@ void appendView(QString &text, QStringView view)
 // "mnemonic condition K<distance>", the jump's line as the assembler reads it.
 void appendJump(QString &text, const Jump &jump, int distance)
 {
-    appendView(text, jump.mnemonic);
-    text += QLatin1Char(' ');
-    appendView(text, jump.condition);
-    // Written by hand: a formatted print costs more than the rest of the line.
+    // Written by hand into the text, grown once: a formatted print or three appends cost more
+    // than the rest of the line.
     QChar digits[16];
-    QChar *end = digits + 16;
-    QChar *at = end;
+    QChar *const digitsEnd = digits + 16;
+    QChar *first = digitsEnd;
     unsigned magnitude = distance < 0 ? 0u - unsigned(distance) : unsigned(distance);
     do {
-        *--at = QLatin1Char(char('0' + magnitude % 10));
+        *--first = QLatin1Char(char('0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude > 0);
     if (distance < 0)
-        *--at = QLatin1Char('-');
-    *--at = QLatin1Char('K');
-    *--at = QLatin1Char(' ');
-    text.append(at, int(end - at));
+        *--first = QLatin1Char('-');
+    *--first = QLatin1Char('K');
+    *--first = QLatin1Char(' ');
+    const int mnemonic = int(jump.mnemonic.size());
+    const int condition = int(jump.condition.size());
+    const int distanceText = int(digitsEnd - first);
+    const int at = text.size();
+    text.resize(at + mnemonic + 1 + condition + distanceText);
+    QChar *out = text.data() + at;
+    out = std::copy(jump.mnemonic.begin(), jump.mnemonic.end(), out);
+    *out++ = QLatin1Char(' ');
+    out = std::copy(jump.condition.begin(), jump.condition.end(), out);
+    std::copy(first, digitsEnd, out);
 }
 
 // A jump ends with its distance in two constant words, low byte first; measured with K0.
@@ -178,18 +196,21 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         const QStringView line = trimmed(raw);
         if (isLabelLine(line)) {
             const QStringView label = line.chopped(1);
-            if (labels.contains(label)) {
+            // One lookup: a label seen before leaves the count as it was.
+            const int known = labels.size();
+            int &place = labels[label];
+            if (labels.size() == known) {
                 *error = tr("Label %1 is placed twice").arg(label.toString());
                 return false;
             }
-            labels.insert(label, markedLines);
+            place = markedLines;
             newLine();
             continue;
         }
         // Only a jump line is split into its words.
         QStringView parts[3];
         if (startsWithJumpMnemonic(line) && splitWords(line, parts, 3) == 3 && isJumpMnemonic(parts[0])
-            && !isDecimalConstant(QString::fromRawData(parts[2].data(), int(parts[2].size())))) {
+            && !maybeDecimalConstant(parts[2])) {
             output.push_back({-1 - int(jumps.size()), 0});
             jumps.push_back({parts[2], parts[0], parts[1], markedLines + 1});
             newLine();
