@@ -115,6 +115,24 @@ bool isTimeLiteral(const QString &text)
 
 bool isConstant(const QString &text)
 {
+    // Without a scope, each of the three forms shows in the first character: K, a sign or a digit,
+    // H, or T. Most operands are told apart by it.
+    bool scoped = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(':')) {
+            scoped = true;
+            break;
+        }
+    }
+    if (!scoped) {
+        switch (text.isEmpty() ? 0 : text.front().unicode()) {
+        case 'K': case '+': case '-': case 'H': case 'h': case 'T': case 't':
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            break;
+        default:
+            return false;
+        }
+    }
     return ILSyntax::isDecimalConstant(text) || ILSyntax::isHexConstant(text) || ILSyntax::isTimeLiteral(text);
 }
 

@@ -212,8 +212,9 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
         const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(written);
         if (known != m_lineCache.constEnd()) {
             const std::size_t before = m_words.size();
-            const auto first = m_lineWords.begin() + std::ptrdiff_t(known->from);
-            m_words.insert(m_words.end(), first, first + std::ptrdiff_t(known->count));
+            const int *first = m_lineWords.data() + known->from;
+            for (int i = 0; i < known->count; ++i)
+                m_words.push_back(first[i]);
             endOfInstruction(known->mnemonic, before);
             if (recordLines)
                 generatedLines.push_back(written.toString());
@@ -314,11 +315,13 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
 // An instruction that gave words extends its block and network up to the block's end marker.
 void IL_compiled::endOfInstruction(const QString &mnemonic, std::size_t wordsBefore)
 {
-    if (m_words.size() > wordsBefore && mnemonic != QLatin1String("END") && !m_endSeen) {
+    // The lengths first: few mnemonics are as long as END or the marker.
+    const bool end = mnemonic.size() == 3 && mnemonic == QLatin1String("END");
+    if (m_words.size() > wordsBefore && !end && !m_endSeen) {
         m_block->end = int(m_words.size());
         if (m_network)
             m_network->end = int(m_words.size()) - m_block->start;
-        if (mnemonic == m_endMarker)
+        if (mnemonic.size() == m_endMarker.size() && mnemonic == m_endMarker)
             m_endSeen = true;
     }
 }
