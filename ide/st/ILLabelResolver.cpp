@@ -94,8 +94,10 @@ int splitWords(QStringView line, QStringView *words, int most)
 bool maybeDecimalConstant(QStringView word)
 {
     const QChar c = word.isEmpty() ? QChar() : word.front();
-    const bool possible = c == QLatin1Char('K') || c == QLatin1Char('+') || c == QLatin1Char('-')
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || word.contains(QLatin1Char(':'));
+    bool possible = c == QLatin1Char('K') || c == QLatin1Char('+') || c == QLatin1Char('-')
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    for (qsizetype i = 0; !possible && i < word.size(); ++i)
+        possible = word[i] == QLatin1Char(':');
     return possible && isDecimalConstant(QString::fromRawData(word.data(), int(word.size())));
 }
 
