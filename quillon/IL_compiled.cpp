@@ -209,7 +209,7 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
         // most of its lines: a line that assembled without an error gives its words again. Only
         // lines already in their simplified form are kept, so the text as written is the key.
         const QStringView written(il.constData() + from, to - from);
-        const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(written);
+        const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(ILTextKey{written});
         if (known != m_lineCache.constEnd()) {
             const std::size_t before = m_words.size();
             const int *first = m_lineWords.data() + known->from;
@@ -287,7 +287,7 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
         }
         if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
-            m_lineCache.insert(written, CachedLine{int(m_lineWords.size()), count, mnemonic});
+            m_lineCache.insert(ILTextKey{written}, CachedLine{int(m_lineWords.size()), count, mnemonic});
             m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
         endOfInstruction(mnemonic, before);

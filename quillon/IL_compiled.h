@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ILTextKey.h"
 #include "QuillonExport.h"
 #include <plcmodel/stepmap.h>
 
@@ -8,7 +9,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 #include <QStringList>
 #include <QVector>
 
@@ -181,6 +181,6 @@ private:
         int count;
         QString mnemonic;
     };
-    QHash<QStringView, CachedLine> m_lineCache;
+    QHash<ILTextKey, CachedLine> m_lineCache;
     std::vector<int> m_lineWords;
 };

@@ -2,6 +2,7 @@
 
 #include <quillon/codewords/FixedInstructions.h>
 #include <plcmodel/ConstantSyntax.h>
+#include <quillon/ILTextKey.h>
 #include <quillon/IL_compiled.h>
 
 #include <QHash>
@@ -185,7 +186,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         int length;
     };
     std::vector<OutputLine> output;
-    QHash<QStringView, int> labels;  // label -> its line in the marked text
+    QHash<ILTextKey, int> labels;  // label -> its line in the marked text
     labels.reserve(il.size() / 64);
     std::vector<Jump> jumps;
     const QStringView text(il);
@@ -200,7 +201,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             const QStringView label = line.chopped(1);
             // One lookup: a label seen before leaves the count as it was.
             const int known = labels.size();
-            int &place = labels[label];
+            int &place = labels[ILTextKey{label}];
             if (labels.size() == known) {
                 *error = tr("Label %1 is placed twice").arg(label.toString());
                 return false;
@@ -240,7 +241,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         return markedLine >= 0 && std::size_t(markedLine) < lineStarts.size() ? lineStarts[std::size_t(markedLine)] : 0;
     };
     for (Jump &jump : jumps) {
-        const auto label = labels.constFind(jump.label);
+        const auto label = labels.constFind(ILTextKey{jump.label});
         if (label == labels.constEnd()) {
             *error = tr("Jump to label %1, which is not placed").arg(jump.label.toString());
             return false;
