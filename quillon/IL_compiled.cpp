@@ -175,7 +175,43 @@ QString IL_compiled::errorText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+IL_compiled::IL_compiled(PLC *plc, const std::vector<QStringView> &lines, QByteArray &out, bool recordLines,
+                         std::vector<int> *lineStarts)
+    : recordLines(recordLines)
+    , plc(plc)
+{
+    std::size_t next = 0;
+    assembleLines(
+        [&](QStringView *line) {
+            if (next == lines.size())
+                return false;
+            *line = lines[next++];
+            return true;
+        },
+        out, lineStarts);
+}
+
 int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineStarts)
+{
+    int from = 0;
+    assembleLines(
+        [&](QStringView *line) {
+            if (from > il.size())
+                return false;
+            int to = il.indexOf(QLatin1Char('\r'), from);
+            if (to < 0)
+                to = il.size();
+            *line = QStringView(il.constData() + from, to - from);
+            from = to + 1;
+            return true;
+        },
+        out, lineStarts);
+    return 1;
+}
+
+// The lines' views stay valid for the whole pass: the line cache keeps them.
+template<typename NextLine>
+void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<int> *lineStarts)
 {
     out.clear();
     m_errors.clear();
@@ -195,20 +231,16 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
     m_lineCache.clear();
     m_lineWords.clear();
     m_lineNumber = 0;
-    for (int from = 0, next = 0; next <= il.size(); from = next) {
-        int to = il.indexOf(QLatin1Char('\r'), from);
-        if (to < 0)
-            to = il.size();
-        next = to + 1;
+    QStringView written;
+    while (nextLine(&written)) {
         ++m_lineNumber;
         if (lineStarts)
             lineStarts->push_back(int(m_words.size()));
-        if (to == from)
+        if (written.isEmpty())
             continue;
         // An instruction's words depend only on its line and the target, and a program repeats
         // most of its lines: a line that assembled without an error gives its words again. Only
         // lines already in their simplified form are kept, so the text as written is the key.
-        const QStringView written(il.constData() + from, to - from);
         const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(ILTextKey{written});
         if (known != m_lineCache.constEnd()) {
             const std::size_t before = m_words.size();
@@ -220,8 +252,8 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
                 generatedLines.push_back(written.toString());
             continue;
         }
-        m_line.resize(to - from);
-        std::copy(il.constData() + from, il.constData() + to, m_line.data());
+        m_line.resize(int(written.size()));
+        std::copy(written.begin(), written.end(), m_line.data());
         const QString &raw = m_line;
         if (raw.startsWith(QLatin1String("/*")) && raw.endsWith(QLatin1String("*/"))) {
             // The text up to the first "*/", without its stars.
@@ -309,7 +341,6 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
     m_lineWords.clear();
     m_block = nullptr;
     m_network = nullptr;
-    return 1;
 }
 
 // An instruction that gave words extends its block and network up to the block's end marker.

@@ -38,6 +38,9 @@ public:
     IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines);
     // As above; lineStarts receives, for each line of the text, the number of code words before it.
     IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, std::vector<int> *lineStarts);
+    // As above, with the text given as its lines, which must stay valid during the construction.
+    IL_compiled(PLC *plc, const std::vector<QStringView> &lines, QByteArray &out, bool recordLines,
+                std::vector<int> *lineStarts);
     ~IL_compiled();
     IL_compiled(const IL_compiled &) = default;
     IL_compiled(IL_compiled &&) = default;
@@ -59,6 +62,8 @@ private:
     using Handler = void (IL_compiled::*)(const FixedEntry &entry, std::vector<int> &words);
 
     int compiled(QString il, QByteArray &out, std::vector<int> *lineStarts);
+    template<typename NextLine>
+    void assembleLines(NextLine nextLine, QByteArray &out, std::vector<int> *lineStarts);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
     void endOfInstruction(const QString &mnemonic, std::size_t wordsBefore);

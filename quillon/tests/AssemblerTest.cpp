@@ -218,6 +218,29 @@ TEST(Assembler, RepeatedLinesCountInTheirOwnBlock)
     EXPECT_EQ(recorded.back(), QStringLiteral("END"));
 }
 
+// A program given as its lines assembles as its text does: words, blocks, line starts and errors
+// with their line numbers.
+TEST(Assembler, LinesAssembleAsTheirText)
+{
+    TestCatalogue catalogue;
+    for (const QString &program :
+         {QStringLiteral("LD X0\r\rOUT Y0\rFEND\rFB1@a\r  LD  X0\rOUT Y0\rFBRET\rEND"),
+          QStringLiteral("LD X0\rMOV K1 D99999\r\rFROB D0\rMOV K1 D99999\rEND")}) {
+        QByteArray fromText;
+        std::vector<int> textStarts;
+        const IL_compiled text(catalogue.plc(), program, fromText, false, &textStarts);
+        const QStringList split = program.split(QLatin1Char('\r'));
+        std::vector<QStringView> lines(split.begin(), split.end());
+        QByteArray fromLines;
+        std::vector<int> lineStarts;
+        const IL_compiled viewed(catalogue.plc(), lines, fromLines, false, &lineStarts);
+        EXPECT_EQ(fromLines, fromText);
+        EXPECT_EQ(lineStarts, textStarts);
+        EXPECT_EQ(viewed.errorText(), text.errorText());
+        EXPECT_EQ(viewed.getStepMap().size(), text.getStepMap().size());
+    }
+}
+
 // Every device of the installed model ends where its device description says: the first
 // number past the end is refused as a bit and as a word operand, with the line.
 TEST(AssemblerOnTheInstalledModel, RefusesTheFirstNumberPastEveryDevice)
