@@ -108,6 +108,7 @@ struct Jump
     QStringView mnemonic;
     QStringView condition;
     int endLine;     // the line after the jump in the marked text
+    int textAt;      // where its measured line starts in the jumps' text
     int distance = 0;
 };
 
@@ -168,17 +169,13 @@ bool putDistance(QByteArray &code, int jumpEnd, int distance)
 
 bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QString *error, QByteArray *wantCode)
 {
-    // The lines are read in place: the marked text and the output are each built as one string.
-    // A label's line and the line after each jump stay in the marked text as empty lines, so that
-    // its line numbers are those the resolver always gave the assembler; the assembler tells the
-    // code words before each line.
-    QString marked;
-    marked.reserve(il.size() + il.size() / 4);
-    int markedLines = 0;
-    auto newLine = [&] {
-        if (markedLines++ > 0)
-            marked += QLatin1Char('\r');
-    };
+    // The lines are read in place. The assembler measures them with a label's line and the line
+    // after each jump left empty, so that their numbers are those the resolver always gave it; it
+    // tells the code words before each line. The jumps' lines, measured with K0, are written into
+    // one text of their own, and viewed once it is complete.
+    std::vector<QStringView> marked;
+    marked.reserve(std::size_t(il.size() / 16));
+    QString jumpLines;
     // The output lines: a piece of the text, or (with a negative start) the jump of that index.
     struct OutputLine
     {
@@ -186,6 +183,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         int length;
     };
     std::vector<OutputLine> output;
+    output.reserve(std::size_t(il.size() / 16));
     QHash<ILTextKey, int> labels;  // label -> its line in the marked text
     labels.reserve(il.size() / 64);
     std::vector<Jump> jumps;
@@ -206,8 +204,8 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
                 *error = tr("Label %1 is placed twice").arg(label.toString());
                 return false;
             }
-            place = markedLines;
-            newLine();
+            place = int(marked.size());
+            marked.emplace_back();
             continue;
         }
         // Only a jump line is split into its words.
@@ -215,22 +213,24 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         if (startsWithJumpMnemonic(line) && splitWords(line, parts, 3) == 3 && isJumpMnemonic(parts[0])
             && !maybeDecimalConstant(parts[2])) {
             output.push_back({-1 - int(jumps.size()), 0});
-            jumps.push_back({parts[2], parts[0], parts[1], markedLines + 1});
-            newLine();
-            appendJump(marked, jumps.back(), 0);
-            newLine();
+            jumps.push_back({parts[2], parts[0], parts[1], int(marked.size()) + 1, jumpLines.size()});
+            appendJump(jumpLines, jumps.back(), 0);
+            marked.emplace_back();
+            marked.emplace_back();
             continue;
         }
-        newLine();
-        appendView(marked, raw);
+        marked.push_back(raw);
         output.push_back({from, to - from});
+    }
+    for (std::size_t i = 0; i < jumps.size(); ++i) {
+        const int end = i + 1 < jumps.size() ? jumps[i + 1].textAt : jumpLines.size();
+        marked[std::size_t(jumps[i].endLine - 1)] = QStringView(jumpLines).mid(jumps[i].textAt, end - jumps[i].textAt);
     }
 
     QByteArray code;
     std::vector<int> lineStarts;
-    lineStarts.reserve(std::size_t(markedLines));
+    lineStarts.reserve(marked.size());
     const IL_compiled measure(plc, marked, code, false, &lineStarts);
-    marked.clear();
     if (!measure.succeeded()) {
         *error = measure.errorText();
         return false;
