@@ -241,8 +241,8 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         // An instruction's words depend only on its line and the target, and a program repeats
         // most of its lines: a line that assembled without an error gives its words again. Only
         // lines already in their simplified form are kept, so the text as written is the key.
-        const auto known = m_lineCache.isEmpty() ? m_lineCache.constEnd() : m_lineCache.constFind(ILTextKey{written});
-        if (known != m_lineCache.constEnd()) {
+        const CachedLine *known = m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written);
+        if (known) {
             const std::size_t before = m_words.size();
             const int *first = m_lineWords.data() + known->from;
             for (int i = 0; i < known->count; ++i)
@@ -319,7 +319,8 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         }
         if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
-            m_lineCache.insert(ILTextKey{written}, CachedLine{int(m_lineWords.size()), count, mnemonic});
+            bool added = false;
+            m_lineCache.insert(written, &added) = CachedLine{int(m_lineWords.size()), count, mnemonic};
             m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
         endOfInstruction(mnemonic, before);

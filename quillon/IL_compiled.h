@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ILTextKey.h"
+#include "ILTextTable.h"
 #include "QuillonExport.h"
 #include <plcmodel/stepmap.h>
 
@@ -182,10 +182,10 @@ private:
     // in m_lineWords, and the mnemonic. Cleared before that text goes.
     struct CachedLine
     {
-        int from;
-        int count;
+        int from = 0;
+        int count = 0;
         QString mnemonic;
     };
-    QHash<ILTextKey, CachedLine> m_lineCache;
+    ILTextTable<CachedLine> m_lineCache;
     std::vector<int> m_lineWords;
 };

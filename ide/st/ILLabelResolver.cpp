@@ -2,10 +2,9 @@
 
 #include <quillon/codewords/FixedInstructions.h>
 #include <plcmodel/ConstantSyntax.h>
-#include <quillon/ILTextKey.h>
+#include <quillon/ILTextTable.h>
 #include <quillon/IL_compiled.h>
 
-#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -184,8 +183,7 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
     };
     std::vector<OutputLine> output;
     output.reserve(std::size_t(il.size() / 16));
-    QHash<ILTextKey, int> labels;  // label -> its line in the marked text
-    labels.reserve(il.size() / 64);
+    ILTextTable<int> labels(std::size_t(il.size() / 64));  // label -> its line in the marked text
     std::vector<Jump> jumps;
     const QStringView text(il);
     for (int from = 0, next = 0; next <= il.size(); from = next) {
@@ -197,10 +195,9 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         const QStringView line = trimmed(raw);
         if (isLabelLine(line)) {
             const QStringView label = line.chopped(1);
-            // One lookup: a label seen before leaves the count as it was.
-            const int known = labels.size();
-            int &place = labels[ILTextKey{label}];
-            if (labels.size() == known) {
+            bool added = false;
+            int &place = labels.insert(label, &added);
+            if (!added) {
                 *error = tr("Label %1 is placed twice").arg(label.toString());
                 return false;
             }
@@ -241,13 +238,13 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         return markedLine >= 0 && std::size_t(markedLine) < lineStarts.size() ? lineStarts[std::size_t(markedLine)] : 0;
     };
     for (Jump &jump : jumps) {
-        const auto label = labels.constFind(ILTextKey{jump.label});
-        if (label == labels.constEnd()) {
+        const int *label = labels.find(jump.label);
+        if (!label) {
             *error = tr("Jump to label %1, which is not placed").arg(jump.label.toString());
             return false;
         }
         const int jumpEnd = placeOf(jump.endLine);
-        jump.distance = placeOf(label.value()) - jumpEnd;
+        jump.distance = placeOf(*label) - jumpEnd;
         if (jump.distance < -32768 || jump.distance > 32767) {
             *error = tr("Jump to label %1 is too far").arg(jump.label.toString());
             return false;
