@@ -111,38 +111,49 @@ struct Jump
     int distance = 0;
 };
 
-void appendView(QString &text, QStringView view)
+// "mnemonic condition K<distance>", the jump's line as the assembler reads it.
+// The text of a distance, " K<distance>", written by hand backwards into a buffer: a formatted
+// print costs more than the rest of the line.
+struct DistanceText
 {
-    text.append(view.data(), int(view.size()));
+    explicit DistanceText(int distance)
+    {
+        unsigned magnitude = distance < 0 ? 0u - unsigned(distance) : unsigned(distance);
+        do {
+            *--first = QLatin1Char(char('0' + magnitude % 10));
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (distance < 0)
+            *--first = QLatin1Char('-');
+        *--first = QLatin1Char('K');
+        *--first = QLatin1Char(' ');
+    }
+    int size() const { return int(chars + sizeof chars / sizeof *chars - first); }
+
+    QChar chars[16];
+    QChar *first = chars + sizeof chars / sizeof *chars;
+};
+
+int jumpLength(const Jump &jump, const DistanceText &distance)
+{
+    return int(jump.mnemonic.size()) + 1 + int(jump.condition.size()) + distance.size();
 }
 
-// "mnemonic condition K<distance>", the jump's line as the assembler reads it.
-void appendJump(QString &text, const Jump &jump, int distance)
+// "mnemonic condition K<distance>", the jump's line as the assembler reads it; the end of it.
+QChar *writeJump(QChar *out, const Jump &jump, const DistanceText &distance)
 {
-    // Written by hand into the text, grown once: a formatted print or three appends cost more
-    // than the rest of the line.
-    QChar digits[16];
-    QChar *const digitsEnd = digits + 16;
-    QChar *first = digitsEnd;
-    unsigned magnitude = distance < 0 ? 0u - unsigned(distance) : unsigned(distance);
-    do {
-        *--first = QLatin1Char(char('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (distance < 0)
-        *--first = QLatin1Char('-');
-    *--first = QLatin1Char('K');
-    *--first = QLatin1Char(' ');
-    const int mnemonic = int(jump.mnemonic.size());
-    const int condition = int(jump.condition.size());
-    const int distanceText = int(digitsEnd - first);
-    const int at = text.size();
-    text.resize(at + mnemonic + 1 + condition + distanceText);
-    QChar *out = text.data() + at;
     out = std::copy(jump.mnemonic.begin(), jump.mnemonic.end(), out);
     *out++ = QLatin1Char(' ');
     out = std::copy(jump.condition.begin(), jump.condition.end(), out);
-    std::copy(first, digitsEnd, out);
+    return std::copy(distance.first, distance.first + distance.size(), out);
+}
+
+void appendJump(QString &text, const Jump &jump, int distance)
+{
+    const DistanceText written(distance);
+    const int at = text.size();
+    text.resize(at + jumpLength(jump, written));
+    writeJump(text.data() + at, jump, written);
 }
 
 // A jump ends with its distance in two constant words, low byte first; measured with K0.
@@ -217,7 +228,11 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
             continue;
         }
         marked.push_back(raw);
-        output.push_back({from, to - from});
+        // Lines kept one after the other are copied as one piece, with their line breaks.
+        if (!output.empty() && output.back().start >= 0 && output.back().start + output.back().length + 1 == from)
+            output.back().length = to - output.back().start;
+        else
+            output.push_back({from, to - from});
     }
     for (std::size_t i = 0; i < jumps.size(); ++i) {
         const int end = i + 1 < jumps.size() ? jumps[i + 1].textAt : jumpLines.size();
@@ -251,19 +266,27 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         }
         patched = patched && putDistance(code, jumpEnd, jump.distance);
     }
-    QString result;
-    result.reserve(il.size());
+    // The output in one piece: its length first, then each line copied in.
+    int length = output.empty() ? 0 : int(output.size()) - 1;
+    for (const OutputLine &line : output) {
+        length += line.start < 0 ? jumpLength(jumps[std::size_t(-1 - line.start)],
+                                              DistanceText(jumps[std::size_t(-1 - line.start)].distance))
+                                 : line.length;
+    }
+    QString result(length, Qt::Uninitialized);
+    QChar *out = result.data();
     for (std::size_t i = 0; i < output.size(); ++i) {
         if (i > 0)
-            result += QLatin1Char('\r');
+            *out++ = QLatin1Char('\r');
         const OutputLine &line = output[i];
         if (line.start < 0) {
             const Jump &jump = jumps[std::size_t(-1 - line.start)];
-            appendJump(result, jump, jump.distance);
+            out = writeJump(out, jump, DistanceText(jump.distance));
         } else {
-            appendView(result, text.mid(line.start, line.length));
+            out = std::copy(il.constData() + line.start, il.constData() + line.start + line.length, out);
         }
     }
+    Q_ASSERT(out == result.constData() + result.size());
     *resolved = result;
     if (!wantCode)
         return true;
