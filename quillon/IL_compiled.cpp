@@ -347,8 +347,9 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
 // An instruction that gave words extends its block and network up to the block's end marker.
 void IL_compiled::endOfInstruction(const QString &mnemonic, std::size_t wordsBefore)
 {
-    // The lengths first: few mnemonics are as long as END or the marker.
-    const bool end = mnemonic.size() == 3 && mnemonic == QLatin1String("END");
+    // Compared by hand and by length first: this runs for every line.
+    const bool end = mnemonic.size() == 3 && mnemonic.at(0) == QLatin1Char('E') && mnemonic.at(1) == QLatin1Char('N')
+        && mnemonic.at(2) == QLatin1Char('D');
     if (m_words.size() > wordsBefore && !end && !m_endSeen) {
         m_block->end = int(m_words.size());
         if (m_network)
