@@ -89,15 +89,20 @@ int splitWords(QStringView line, QStringView *words, int most)
     return count;
 }
 
-// Whether a jump's last word may be a distance already. A decimal constant starts with K, a sign
-// or a digit, or carries a scope; only those words need the full test.
+// Whether a jump's last word may be a distance already. A decimal constant is an optional K and
+// sign and digits, after its scope if it has one: read from the end, what comes before that is the
+// start of the word or the scope's colon. Only such words need the full test.
 bool maybeDecimalConstant(QStringView word)
 {
-    const QChar c = word.isEmpty() ? QChar() : word.front();
-    bool possible = c == QLatin1Char('K') || c == QLatin1Char('+') || c == QLatin1Char('-')
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    for (qsizetype i = 0; !possible && i < word.size(); ++i)
-        possible = word[i] == QLatin1Char(':');
+    qsizetype at = word.size();
+    const bool lineBreak = at > 0 && word[at - 1] == QLatin1Char('\n');   // the full test lets one end it
+    while (!lineBreak && at > 0 && word[at - 1] >= QLatin1Char('0') && word[at - 1] <= QLatin1Char('9'))
+        --at;
+    if (at > 0 && (word[at - 1] == QLatin1Char('+') || word[at - 1] == QLatin1Char('-')))
+        --at;
+    if (at > 0 && word[at - 1] == QLatin1Char('K'))
+        --at;
+    const bool possible = lineBreak || at == 0 || word[at - 1] == QLatin1Char(':');
     return possible && isDecimalConstant(QString::fromRawData(word.data(), int(word.size())));
 }
 
