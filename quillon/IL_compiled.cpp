@@ -52,6 +52,14 @@ QString simplifiedLine(const QString &raw)
     return simple ? raw : raw.simplified();
 }
 
+// "/*" at the start and "*/" at the end, compared by hand: this runs for every line.
+bool isCommentLine(const QString &text)
+{
+    const int n = text.size();
+    return n >= 2 && text.at(0) == QLatin1Char('/') && text.at(1) == QLatin1Char('*')
+        && text.at(n - 2) == QLatin1Char('*') && text.at(n - 1) == QLatin1Char('/');
+}
+
 // The entry's code, with the pulse bit when the mnemonic is its pulse form.
 int callCode(const PLCFun *entry, const QString &mnemonic)
 {
@@ -255,15 +263,22 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         m_line.resize(int(written.size()));
         std::copy(written.begin(), written.end(), m_line.data());
         const QString &raw = m_line;
-        if (raw.startsWith(QLatin1String("/*")) && raw.endsWith(QLatin1String("*/"))) {
+        if (isCommentLine(raw)) {
             // The text up to the first "*/", without its stars.
-            const int close = raw.indexOf(QLatin1String("*/"), 2);
-            m_scratch.resize(0);
+            int close = -1;
+            for (int i = 2; close < 0 && i + 1 < raw.size(); ++i) {
+                if (raw.at(i) == QLatin1Char('*') && raw.at(i + 1) == QLatin1Char('/'))
+                    close = i;
+            }
+            m_scratch.resize(std::max(close - 2, 0));
+            QChar *kept = m_scratch.data();
             for (int i = 2; i < close; ++i) {
                 if (raw.at(i) != QLatin1Char('*'))
-                    m_scratch.append(raw.at(i));
+                    *kept++ = raw.at(i);
             }
-            const int at = m_scratch.indexOf(QLatin1String("Network_"));
+            m_scratch.resize(int(kept - m_scratch.constData()));
+            static const QString networkMark = QStringLiteral("Network_");
+            const int at = m_scratch.indexOf(networkMark);
             if (at >= 0) {
                 const QString name = m_scratch.mid(at).trimmed();
                 stepmap &net = m_block->networks[name];
@@ -277,7 +292,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         if (line.isEmpty())
             continue;
         // An indented comment only separates; it names no network.
-        if (line.startsWith(QLatin1String("/*")) && line.endsWith(QLatin1String("*/")))
+        if (isCommentLine(line))
             continue;
         const std::size_t before = m_words.size();
         if (headerLine(line)) {
@@ -368,9 +383,12 @@ bool IL_compiled::headerLine(const QString &line)
         QRegularExpression(QStringLiteral("^FC([0-9]{1,3})(?:@(.*))?$")),
     };
     // Only P{n}, I{n}, FB{n} and FC{n} can be headers.
-    const int digitAt = line.startsWith(QLatin1String("FB")) || line.startsWith(QLatin1String("FC")) ? 2
-        : line.startsWith(QLatin1Char('P')) || line.startsWith(QLatin1Char('I'))                   ? 1
-                                                                                                   : 0;
+    // Read by hand: this runs for every line.
+    const QChar first = line.isEmpty() ? QChar() : line.at(0);
+    const QChar second = line.size() > 1 ? line.at(1) : QChar();
+    const int digitAt = first == QLatin1Char('F') && (second == QLatin1Char('B') || second == QLatin1Char('C')) ? 2
+        : first == QLatin1Char('P') || first == QLatin1Char('I')                                            ? 1
+                                                                                                             : 0;
     if (digitAt == 0 || digitAt >= line.size() || !line.at(digitAt).isDigit())
         return false;
     int form = -1;

@@ -182,6 +182,23 @@ TEST(Assembler, StepMapHoldsBlocksAndNetworks)
     EXPECT_EQ(int(wordsOf(out).size()), 24);
 }
 
+// A comment names a network by the text after "Network_" up to its first "*/", stars left out;
+// other comments, and a name past the first "*/", name none.
+TEST(Assembler, CommentsNameNetworksUpToTheirFirstClose)
+{
+    const QString program = QStringLiteral(
+        "/*/\r/**/\rLD X0\r/* Net*work_A */\rOUT Y0\r/*x*/ Network_B*/\rLD X1\r/**Network_C*/\rEND");
+    QByteArray out;
+    IL_compiled il(nullptr, program, out, false);
+    ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
+    const auto &networks = il.getStepMap().at(QStringLiteral("Main")).networks;
+    std::vector<std::string> names;
+    for (const auto &network : networks)
+        names.push_back(network.first.toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Network_A", "Network_C"}));
+    EXPECT_EQ(networks.at(QStringLiteral("Network_A")).start, 2);
+}
+
 TEST(Assembler, RecordsLinesThatReachAHandlerOrTheCatalogue)
 {
     TestCatalogue catalogue;
