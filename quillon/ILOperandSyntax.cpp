@@ -38,6 +38,16 @@ bool digitsOnly(const QString &text, int from, int maxDigits, int base = 10)
     return true;
 }
 
+// A colon, which a scope qualifier needs; searched by hand, as operands are short.
+bool hasScopeMark(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(':'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QStringList splitILTokens(const QString &line)
@@ -77,6 +87,15 @@ bool readNumber(const QString &text, int from, int maxDigits, int base, qint64 *
 
 bool isBitDeviceOperand(const QString &text)
 {
+    // Without a scope a bit device starts with S, X, Y or M: most operands are told apart by it.
+    if (!hasScopeMark(text)) {
+        switch (text.isEmpty() ? 0 : text.front().unicode()) {
+        case 'S': case 'X': case 'Y': case 'M':
+            break;
+        default:
+            return false;
+        }
+    }
     return isBitOperand(text);
 }
 
@@ -117,14 +136,7 @@ bool isConstant(const QString &text)
 {
     // Without a scope, each of the three forms shows in the first character: K, a sign or a digit,
     // H, or T. Most operands are told apart by it.
-    bool scoped = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char(':')) {
-            scoped = true;
-            break;
-        }
-    }
-    if (!scoped) {
+    if (!hasScopeMark(text)) {
         switch (text.isEmpty() ? 0 : text.front().unicode()) {
         case 'K': case '+': case '-': case 'H': case 'h': case 'T': case 't':
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"interrupt_128", isInterruptNumber, "I128", false},
                       SyntaxCase{"scoped_bit_device", isBitDeviceOperand, "GVL::M10", true},
                       SyntaxCase{"octal_only", isBitDeviceOperand, "X8", false},
+                      SyntaxCase{"special_relay", isBitDeviceOperand, "SM12", true},
+                      SyntaxCase{"register_is_no_bit", isBitDeviceOperand, "D0", false},
+                      SyntaxCase{"scoped_register_is_no_bit", isBitDeviceOperand, "GVL::D0", false},
                       SyntaxCase{"string_with_inner_quote", isStringLiteral, "'a\"b'", false},
                       SyntaxCase{"offset_with_bit", isOffsetOperand, "#3[10].2", true}),
     [](const ::testing::TestParamInfo<SyntaxCase> &info) { return std::string(info.param.name); });
