@@ -48,6 +48,29 @@ bool hasScopeMark(const QString &text)
     return false;
 }
 
+// An unscoped decimal constant written plainly: an optional K and sign, then at most 18 digits and
+// nothing else. Such a text is a decimal constant, and its value is read at once.
+bool plainDecimal(const QString &text, qint64 *value)
+{
+    const int n = text.size();
+    int at = n > 0 && text.at(0) == QLatin1Char('K') ? 1 : 0;
+    const bool negative = at < n && text.at(at) == QLatin1Char('-');
+    if (at < n && (negative || text.at(at) == QLatin1Char('+')))
+        ++at;
+    const int digits = n - at;
+    if (digits < 1 || digits > 18)
+        return false;
+    qint64 v = 0;
+    for (; at < n; ++at) {
+        const ushort u = text.at(at).unicode();
+        if (u < '0' || u > '9')
+            return false;
+        v = v * 10 + (u - '0');
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
 } // namespace
 
 QStringList splitILTokens(const QString &line)
@@ -137,6 +160,9 @@ bool isConstant(const QString &text)
     // Without a scope, each of the three forms shows in the first character: K, a sign or a digit,
     // H, or T. Most operands are told apart by it.
     if (!hasScopeMark(text)) {
+        qint64 value = 0;
+        if (plainDecimal(text, &value))
+            return true;
         switch (text.isEmpty() ? 0 : text.front().unicode()) {
         case 'K': case '+': case '-': case 'H': case 'h': case 'T': case 't':
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
@@ -272,6 +298,8 @@ bool timeLiteralToMs(const QString &text, quint32 *ms)
 
 bool constantValue(const QString &text, qint64 *value)
 {
+    if (!hasScopeMark(text) && plainDecimal(text, value))
+        return true;
     bool ok = false;
     if (ILSyntax::isDecimalConstant(text)) {
         if (!text.contains(QLatin1Char(':'))) {

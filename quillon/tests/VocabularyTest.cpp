@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"constant_register", isConstant, "D0", false},
                       SyntaxCase{"constant_timer", isConstant, "T0", false},
                       SyntaxCase{"constant_empty", isConstant, "", false},
+                      SyntaxCase{"constant_sign_only", isConstant, "K-", false},
+                      SyntaxCase{"constant_nineteen_digits", isConstant, "1234567890123456789", true},
                       SyntaxCase{"real_with_point", isRealConstant, "0.25", true},
                       SyntaxCase{"data_bit_is_no_real", isRealConstant, "D10.1", false},
                       SyntaxCase{"v_indexed", isVIndexedOperand, "D100V3", true},
@@ -109,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"string_with_inner_quote", isStringLiteral, "'a\"b'", false},
                       SyntaxCase{"offset_with_bit", isOffsetOperand, "#3[10].2", true}),
     [](const ::testing::TestParamInfo<SyntaxCase> &info) { return std::string(info.param.name); });
+
+// Decimal values up to the 64-bit limit, with K and a sign; beyond it, none.
+TEST(OperandSyntax, DecimalConstantValues)
+{
+    const struct
+    {
+        const char *text;
+        bool ok;
+        qint64 value;
+    } cases[] = {{"K-5", true, -5}, {"+7", true, 7}, {"K0", true, 0}, {"123456789012345678", true, 123456789012345678LL},
+                 {"K-9223372036854775807", true, -9223372036854775807LL}, {"99999999999999999999", false, 0},
+                 {"K", false, 0}, {"5K", false, 0}};
+    for (const auto &c : cases) {
+        qint64 value = 0;
+        EXPECT_EQ(constantValue(QString::fromLatin1(c.text), &value), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+}
 
 TEST(OperandSyntax, TokensKeepQuotesAndBrackets)
 {
