@@ -230,7 +230,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     main = stepmap{QStringLiteral("Main"), 0, 0, {}};
     m_block = &main;
     m_network = nullptr;
-    m_endMarker = QStringLiteral("FEND");
+    m_endMark = Mark::Fend;
     m_endSeen = false;
 
     const QHash<QString, FixedEntry> &handlers = fixedHandlers();
@@ -255,7 +255,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
             const int *first = m_lineWords.data() + known->from;
             for (int i = 0; i < known->count; ++i)
                 m_words.push_back(first[i]);
-            endOfInstruction(known->mnemonic, before);
+            endOfInstruction(known->mark, before);
             if (recordLines)
                 generatedLines.push_back(written.toString());
             continue;
@@ -335,10 +335,10 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
             bool added = false;
-            m_lineCache.insert(written, &added) = CachedLine{int(m_lineWords.size()), count, mnemonic};
+            m_lineCache.insert(written, &added) = CachedLine{int(m_lineWords.size()), count, markOf(mnemonic)};
             m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
-        endOfInstruction(mnemonic, before);
+        endOfInstruction(markOf(mnemonic), before);
         if (recordLines && reached)
             generatedLines.push_back(line);
     }
@@ -359,17 +359,32 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     m_network = nullptr;
 }
 
-// An instruction that gave words extends its block and network up to the block's end marker.
-void IL_compiled::endOfInstruction(const QString &mnemonic, std::size_t wordsBefore)
+// END, or one of the blocks' end markers, told by hand: this runs for every line.
+IL_compiled::Mark IL_compiled::markOf(const QString &mnemonic)
 {
-    // Compared by hand and by length first: this runs for every line.
-    const bool end = mnemonic.size() == 3 && mnemonic.at(0) == QLatin1Char('E') && mnemonic.at(1) == QLatin1Char('N')
-        && mnemonic.at(2) == QLatin1Char('D');
-    if (m_words.size() > wordsBefore && !end && !m_endSeen) {
+    switch (mnemonic.size()) {
+    case 3:
+        return mnemonic == QLatin1String("END") ? Mark::End : Mark::None;
+    case 4:
+        return mnemonic == QLatin1String("FEND") ? Mark::Fend
+            : mnemonic == QLatin1String("SRET")  ? Mark::Sret
+            : mnemonic == QLatin1String("IRET")  ? Mark::Iret
+                                                 : Mark::None;
+    case 5:
+        return mnemonic == QLatin1String("FBRET") ? Mark::Fbret : Mark::None;
+    default:
+        return Mark::None;
+    }
+}
+
+// An instruction that gave words extends its block and network up to the block's end marker.
+void IL_compiled::endOfInstruction(Mark mark, std::size_t wordsBefore)
+{
+    if (m_words.size() > wordsBefore && mark != Mark::End && !m_endSeen) {
         m_block->end = int(m_words.size());
         if (m_network)
             m_network->end = int(m_words.size()) - m_block->start;
-        if (mnemonic.size() == m_endMarker.size() && mnemonic == m_endMarker)
+        if (mark != Mark::None && mark == m_endMark)
             m_endSeen = true;
     }
 }
@@ -465,7 +480,7 @@ void IL_compiled::beginBlock(const QString &name, const QString &marker, const Q
         m_block = &block;
     }
     m_network = nullptr;
-    m_endMarker = marker;
+    m_endMark = markOf(marker);
     m_endSeen = false;
 }
 

@@ -66,7 +66,10 @@ private:
     void assembleLines(NextLine nextLine, QByteArray &out, std::vector<int> *lineStarts);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
-    void endOfInstruction(const QString &mnemonic, std::size_t wordsBefore);
+    // END and the blocks' end markers.
+    enum class Mark : quint8 { None, End, Fend, Sret, Iret, Fbret };
+    static Mark markOf(const QString &mnemonic);
+    void endOfInstruction(Mark mark, std::size_t wordsBefore);
 
     // Handlers of the fixed mnemonics, each with the rows of its mnemonic.
     static const QHash<QString, FixedEntry> &fixedHandlers();
@@ -171,7 +174,7 @@ private:
     stepmap *m_block = nullptr;
     stepmap m_rejectedBlock;         // takes the code of a refused duplicate block
     stepmap *m_network = nullptr;
-    QString m_endMarker;
+    Mark m_endMark = Mark::Fend;
     bool m_endSeen = false;
     std::vector<bool> m_labelUsed;
     std::array<QHash<QString, const PLCFun *>, 8> m_lookupCache;   // by family set
@@ -179,12 +182,12 @@ private:
     QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
     QHash<OperandKey, std::vector<int>> m_operandCache;
     // Lines that assembled without an error, as views of the text being assembled: their words
-    // in m_lineWords, and the mnemonic. Cleared before that text goes.
+    // in m_lineWords, and what their mnemonic marks. Cleared before that text goes.
     struct CachedLine
     {
         int from = 0;
         int count = 0;
-        QString mnemonic;
+        Mark mark = Mark::None;
     };
     ILTextTable<CachedLine> m_lineCache;
     std::vector<int> m_lineWords;
