@@ -116,7 +116,6 @@ struct Jump
     int distance = 0;
 };
 
-// "mnemonic condition K<distance>", the jump's line as the assembler reads it.
 // The text of a distance, " K<distance>", written by hand backwards into a buffer: a formatted
 // print costs more than the rest of the line.
 struct DistanceText
@@ -125,18 +124,21 @@ struct DistanceText
     {
         unsigned magnitude = distance < 0 ? 0u - unsigned(distance) : unsigned(distance);
         do {
-            *--first = QLatin1Char(char('0' + magnitude % 10));
+            chars[--first] = QLatin1Char(char('0' + magnitude % 10));
             magnitude /= 10;
         } while (magnitude > 0);
         if (distance < 0)
-            *--first = QLatin1Char('-');
-        *--first = QLatin1Char('K');
-        *--first = QLatin1Char(' ');
+            chars[--first] = QLatin1Char('-');
+        chars[--first] = QLatin1Char('K');
+        chars[--first] = QLatin1Char(' ');
     }
-    int size() const { return int(chars + sizeof chars / sizeof *chars - first); }
+    int size() const { return Capacity - first; }
+    const QChar *begin() const { return chars + first; }
+    const QChar *end() const { return chars + Capacity; }
 
-    QChar chars[16];
-    QChar *first = chars + sizeof chars / sizeof *chars;
+    static constexpr int Capacity = 16;
+    QChar chars[Capacity];
+    int first = Capacity;
 };
 
 int jumpLength(const Jump &jump, const DistanceText &distance)
@@ -150,7 +152,7 @@ QChar *writeJump(QChar *out, const Jump &jump, const DistanceText &distance)
     out = std::copy(jump.mnemonic.begin(), jump.mnemonic.end(), out);
     *out++ = QLatin1Char(' ');
     out = std::copy(jump.condition.begin(), jump.condition.end(), out);
-    return std::copy(distance.first, distance.first + distance.size(), out);
+    return std::copy(distance.begin(), distance.end(), out);
 }
 
 void appendJump(QString &text, const Jump &jump, int distance)
