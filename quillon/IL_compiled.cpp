@@ -52,7 +52,7 @@ QString simplifiedLine(const QString &raw)
     return simple ? raw : raw.simplified();
 }
 
-// "/*" at the start and "*/" at the end, compared by hand: this runs for every line.
+// "/*" at the start and "*/" at the end, compared by hand: every new line is tested.
 bool isCommentLine(const QString &text)
 {
     const int n = text.size();
@@ -359,7 +359,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     m_network = nullptr;
 }
 
-// END, or one of the blocks' end markers, told by hand: this runs for every line.
+// END, or one of the blocks' end markers; told apart by length first.
 IL_compiled::Mark IL_compiled::markOf(const QString &mnemonic)
 {
     switch (mnemonic.size()) {
@@ -398,7 +398,7 @@ bool IL_compiled::headerLine(const QString &line)
         QRegularExpression(QStringLiteral("^FC([0-9]{1,3})(?:@(.*))?$")),
     };
     // Only P{n}, I{n}, FB{n} and FC{n} can be headers.
-    // Read by hand: this runs for every line.
+    // Read by hand: every new line is tested.
     const QChar first = line.isEmpty() ? QChar() : line.at(0);
     const QChar second = line.size() > 1 ? line.at(1) : QChar();
     const int digitAt = first == QLatin1Char('F') && (second == QLatin1Char('B') || second == QLatin1Char('C')) ? 2
