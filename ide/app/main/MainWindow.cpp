@@ -790,22 +790,29 @@ bool MainWindow::closeProject(bool ask)
 {
     if (!m_project)
         return true;
+    // A project that stays open keeps its automatic backups.
+    const bool backupsRunning = m_autoBackupTimer->isActive();
     m_autoBackupTimer->stop();
+    const auto stayOpen = [this, backupsRunning] {
+        if (backupsRunning)
+            m_autoBackupTimer->start();
+        return false;
+    };
     if (ask) {
         if (projectUnchanged()) {
             if (ModernMessageBox::question(nullptr, tr("Project Close"),
                                            tr("Do you need to close the current project?"),
                                            QMessageBox::Yes | QMessageBox::No)
                 == QMessageBox::No)
-                return false;
+                return stayOpen();
         } else {
             const QMessageBox::StandardButton answer = ModernMessageBox::question(
                 this, tr("Project Close"), tr("Do you need to save the current changes and close project?"),
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)
-                return false;
+                return stayOpen();
             if (answer == QMessageBox::Yes && !m_project->saveProject())
-                return false;  // the project model said why; nothing is lost
+                return stayOpen();  // the project model said why; nothing is lost
         }
     }
     m_history.clear();
