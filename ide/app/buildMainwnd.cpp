@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -118,9 +118,9 @@ buildMainwnd::buildMainwnd(QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &buildMainwnd::on_treeWidget_itemDoubleClicked);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &buildMainwnd::onTreeWidgetContextMenu);
     connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex) { onSectionResized(logicalIndex); });
-    auto *copy = new QShortcut(QKeySequence::Copy, m_tree);
-    copy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, &buildMainwnd::copySelectedBuildInfo);
+    // The copy key is taken before shortcuts are matched: the main window's
+    // Copy action holds the same key, and two matching shortcuts both stay silent.
+    m_tree->installEventFilter(this);
 
     setButtonTexts(tr("Waring: %1"), tr("Info: %1"));
 }
@@ -255,6 +255,18 @@ void buildMainwnd::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int)
     m_tree->clearSelection();
     m_tree->setCurrentItem(item);
     emit showPathFarme(item->data(RouteColumn, Qt::UserRole).toString(), item->text(InfoColumn));
+}
+
+bool buildMainwnd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            copySelectedBuildInfo();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void buildMainwnd::showEvent(QShowEvent *event)

@@ -45,6 +45,7 @@ public slots:
     void copySelectedBuildInfo();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

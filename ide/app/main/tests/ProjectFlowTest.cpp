@@ -46,6 +46,11 @@
 #include <QToolBar>
 #include <QTimer>
 #include <app/BulidOutMessage.h>
+#include <app/BuildDockWidget.h>
+#include <app/LocalHelpLauncher.h>
+#include <app/buildMainwnd.h>
+#include <QApplication>
+#include <QClipboard>
 #include <app/FolderArchive.h>
 #include <frames/Framebase.h>
 #include <ladder/ldeditsForm.h>
@@ -1043,7 +1048,6 @@ TEST_F(ProjectFlow, AnUploadedConfigurationReplacesThePlcsNode)
     EXPECT_TRUE(window.closeProject(false));
 }
 
-#include "ProjectFlowTest.moc"
 
 TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
 {
@@ -1097,3 +1101,244 @@ TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
     EXPECT_FALSE(window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer")));
     EXPECT_FALSE(window.isAiChatVisible());
 }
+
+// Closing compares a fresh save with the project folder: the answer decides
+// whether the change is written, dropped, or the project stays open.
+TEST_F(ProjectFlow, CloseQuestionSavesDiscardsOrKeepsTheProject)
+{
+    const QString asked = QStringLiteral("Project Close|Do you need to close the current project?");
+    const QString askedToSave = QStringLiteral("Project Close|Do you need to save the current changes and close project?");
+    const struct
+    {
+        const char *name;
+        bool changed;
+        QDialogButtonBox::StandardButton answer;
+        bool closes;
+        const char *storedComment;  // the description a later open finds
+    } cases[] = {
+        {"unchanged, No keeps it open", false, QDialogButtonBox::No, false, "kept"},
+        {"unchanged, Yes closes", false, QDialogButtonBox::Yes, true, "kept"},
+        {"changed, Yes saves", true, QDialogButtonBox::Yes, true, "edited"},
+        {"changed, No drops the change", true, QDialogButtonBox::No, true, "kept"},
+        {"changed, Cancel keeps it open", true, QDialogButtonBox::Cancel, false, "kept"},
+    };
+    ASSERT_TRUE(Global::instance()->params.setValue(QStringLiteral("AUTO_BACKUP_ENABLED"), true).ok());
+    MainWindow window;
+    window.show();
+    const QString path = createIn(window, QStringLiteral("Closing"));
+    window.project()->comment = QStringLiteral("kept");
+    ASSERT_TRUE(window.project()->saveProject());
+    bool reopened = false;
+    for (const auto &c : cases) {
+        ASSERT_EQ(window.project()->comment, QStringLiteral("kept")) << c.name;
+        if (c.changed)
+            window.project()->comment = QStringLiteral("edited");
+        // A created project has no backup timer yet; a reopened one has.
+        const bool backups = window.autoBackupTimer()->isActive();
+        EXPECT_EQ(backups, reopened) << c.name;
+        {
+            ModalAnswerer answerer(answerWith(c.answer));
+            EXPECT_EQ(window.closeProject(true), c.closes) << c.name;
+            EXPECT_EQ(answerer.texts, QStringList{c.changed ? askedToSave : asked}) << c.name;
+        }
+        EXPECT_EQ(window.project() == nullptr, c.closes) << c.name;
+        if (window.project()) {
+            EXPECT_EQ(window.autoBackupTimer()->isActive(), backups) << c.name << ": backups go on while it stays open";
+            window.project()->comment = QStringLiteral("kept");
+            continue;
+        }
+        ASSERT_TRUE(window.openProject(path)) << c.name;
+        reopened = true;
+        EXPECT_EQ(window.project()->comment, QString::fromLatin1(c.storedComment)) << c.name;
+        if (window.project()->comment != QStringLiteral("kept")) {
+            window.project()->comment = QStringLiteral("kept");
+            ASSERT_TRUE(window.project()->saveProject());
+        }
+    }
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+    EXPECT_TRUE(window.closeProject(true));
+}
+
+namespace {
+
+void clickItem(QListWidget *list, QListWidgetItem *item)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
+
+QListWidgetItem *itemWithText(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+// The welcome page's entries and the File menu's recent projects, clicked as a user does.
+TEST_F(ProjectFlow, WelcomeEntriesAndRecentProjectsOpenWhatTheyName)
+{
+    MainWindow window;
+    window.resize(1100, 650);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // "Open Project..." asks for the folder; cancelling opens nothing.
+    QStringList titles;
+    {
+        ModalAnswerer answerer([&titles](QWidget *modal) {
+            titles.append(modal->windowTitle());
+            modal->close();
+        });
+        QListWidget *basic = window.welcomePage()->basicList();
+        clickItem(basic, itemWithText(basic, QStringLiteral("Open Project...")));
+    }
+    EXPECT_EQ(titles, QStringList{"Open Project Directory"});
+    EXPECT_FALSE(window.project());
+
+    // "New Project..." runs the project dialog and creates what it names.
+    {
+        ModalAnswerer answerer([this](QWidget *modal) {
+            acceptProjectDialog(modal, box.path(), QStringLiteral("From Welcome"));
+        });
+        QListWidget *basic = window.welcomePage()->basicList();
+        QListWidgetItem *entry = itemWithText(basic, QStringLiteral("New Project..."));
+        clickItem(basic, entry);
+        EXPECT_FALSE(entry->isSelected());
+    }
+    const QString path = folder(QStringLiteral("From Welcome"));
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, path);
+    EXPECT_TRUE(window.closeProject(false));
+
+    // The File menu's recent entry opens its folder.
+    ASSERT_TRUE(window.recentProjectsMenu());
+    const QList<QAction *> recent = window.recentProjectsMenu()->actions();
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent.first()->text(), QStringLiteral("1 ") + path);
+    recent.first()->trigger();
+    for (int i = 0; i < 50 && !window.project(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, path);
+    EXPECT_TRUE(window.closeProject(false));
+
+    // The welcome page built after the close lists it, and a click on it opens it.
+    ASSERT_TRUE(window.welcomePage());
+    QCoreApplication::processEvents();
+    QListWidget *recentList = window.welcomePage()->recentList();
+    ASSERT_EQ(recentList->count(), 1);
+    saveScreenshot(window, QStringLiteral("welcome-page-recent.png"));
+    clickItem(recentList, recentList->item(0));
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, path);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A build message double-clicked in the build output opens the frame it names;
+// the tool bar's filter and clear buttons and the copy key act on the same tree.
+TEST_F(ProjectFlow, BuildOutputLeadsToTheMessagesFrame)
+{
+    registerLadderEditor();
+    MainWindow window;
+    window.resize(1100, 700);
+    window.show();
+    createIn(window, QStringLiteral("Messages"));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc && plc->mainFrame());
+    ProgramEditorFrame *fb = addGlobalFb(window, QStringLiteral("Pump"));
+    ASSERT_TRUE(fb);
+    emit BulidOutMessage::instance()->sendShowBuildInfo(QStringLiteral("PLC_0"), plc->mainFrame()->fullPath(true),
+                                                         QStringLiteral("Error: missing operand"));
+    emit BulidOutMessage::instance()->sendShowBuildInfo(QStringLiteral("Global"), fb->fullPath(true),
+                                                         QStringLiteral("Warning: unused variable"));
+    auto *build = window.findChild<BuildDockWidget *>(QStringLiteral("dockWidgetBuild"));
+    ASSERT_TRUE(build);
+    ASSERT_TRUE(build->isVisible());
+    buildMainwnd *output = build->mainWnd();
+    QTreeWidget *tree = output->treeWidget();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QCoreApplication::processEvents();
+    saveScreenshot(*build, QStringLiteral("build-output.png"));
+
+    // A click, then the double click as the window system delivers it (no second press).
+    const auto doubleClick = [tree](QTreeWidgetItem *item) {
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &twice);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(tree->topLevelItem(1)->child(0));
+    EXPECT_EQ(window.currentFrame(), fb);
+    doubleClick(tree->topLevelItem(0)->child(0));
+    EXPECT_EQ(window.currentFrame(), plc->mainFrame());
+    doubleClick(tree->topLevelItem(1));  // a PLC row names no frame
+    EXPECT_EQ(window.currentFrame(), plc->mainFrame());
+
+    // The copy key of the tree copies the selected message.
+    tree->clearSelection();
+    tree->topLevelItem(1)->child(0)->setSelected(true);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QApplication::setActiveWindow(&window);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), fb->fullPath(true) + QStringLiteral("\tWarning: unused variable"));
+
+    QTest::mouseClick(output->warningFilterButton(), Qt::LeftButton);
+    EXPECT_TRUE(tree->topLevelItem(1)->child(0)->isHidden());
+    EXPECT_FALSE(tree->topLevelItem(0)->child(0)->isHidden());
+    QTest::mouseClick(output->warningFilterButton(), Qt::LeftButton);
+    EXPECT_FALSE(tree->topLevelItem(1)->child(0)->isHidden());
+    QTest::mouseClick(output->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(output->errorFilterButton()->text(), QStringLiteral("Error: 0"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The Help menu opens the installed manuals of the chosen language and names a missing one.
+TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
+{
+    const QString root = box.filePath(QStringLiteral("documentation"));
+    const QString home = root + QStringLiteral("/ENG/Software_Manual/Home_Page.html");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home).path()));
+    {
+        QFile page(home);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>Manual</body></html>");
+    }
+    LocalHelpLauncher::setDocumentationRoot(root);
+    GlobalParamItem *language = Global::instance()->params.item(QStringLiteral("LANGUAGE"));
+    const QVariant savedLanguage = language->value;
+    language->value = 0;
+
+    MainWindow window;
+    UrlRecorder opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "record");
+    QStringList texts;
+    const auto trigger = [&](const char *name) {
+        ModalAnswerer answerer;
+        window.findChild<QAction *>(QLatin1String(name))->trigger();
+        texts += answerer.texts;
+    };
+    trigger("ActionHelp");
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(home)});
+    EXPECT_TRUE(texts.isEmpty());
+
+    trigger("ActionHardwareHelp");
+    EXPECT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Help|Failed to open help documentation:\n") + root
+                                 + QStringLiteral("/ENG/Hardware_Manual/Home_Page.html")});
+
+    language->value = 1;
+    texts.clear();
+    trigger("ActionHelp");
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Help|Failed to open help documentation:\n") + root
+                                 + QStringLiteral("/CN/Software_Manual/Home_Page.html")});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    language->value = savedLanguage;
+    LocalHelpLauncher::setDocumentationRoot(QString());
+}
+
+#include "ProjectFlowTest.moc"
