@@ -209,6 +209,9 @@ QMenu *InnerMainFarme::createDockMenu(QDockWidget *dock)
             if (other != dock)
                 other->close();
         }
+        // The welcome page goes too; the main window shows it again when no frame is left.
+        if (m_fixedDock && m_fixedDock != dock)
+            m_fixedDock->hide();
     });
     menu->addSeparator();
     QDockWidget *ticked = m_currentDock ? m_currentDock : dock;

@@ -23,6 +23,12 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -321,6 +327,106 @@ TEST(MainWindow, DockTabsFindTheLongestTitleAndSpareTheWelcomeTab)
         texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     delete menu;
     EXPECT_EQ(texts, QStringList({"Float", "Close others", "-", "Motor", "Motor_Fast", "ab"}));
+}
+
+namespace {
+
+QTabBar *docksTabBar(InnerMainFarme &inner)
+{
+    for (QTabBar *bar : inner.findChildren<QTabBar *>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == QLatin1String("Welcome"))
+                return bar;
+        }
+    }
+    return nullptr;
+}
+
+int tabIndex(QTabBar *bar, const QString &text)
+{
+    for (int i = 0; bar && i < bar->count(); ++i) {
+        if (bar->tabText(i) == text)
+            return i;
+    }
+    return -1;
+}
+
+// The texts of the popup menu the call opens; the menu is closed unchosen.
+QStringList popupTexts(const std::function<void()> &open)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *entry : menu->actions())
+                texts.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            menu->close();
+        }
+    });
+    open();
+    return texts;
+}
+
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *entry : menu->actions()) {
+        if (entry->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The close buttons and menus of the frame tabs act on the dock they name.
+TEST(MainWindow, DockTabButtonsAndMenusActOnTheirDocks)
+{
+    InnerMainFarme inner;
+    inner.resize(900, 500);
+    QLabel welcome(QStringLiteral("welcome"));
+    QDockWidget *welcomeDock = inner.addFixedDock(&welcome, QStringLiteral("Welcome"));
+    QLabel a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c"));
+    QDockWidget *da = inner.addFrameDock(&a, QStringLiteral("Alpha"));
+    QDockWidget *db = inner.addFrameDock(&b, QStringLiteral("Beta"));
+    QDockWidget *dc = inner.addFrameDock(&c, QStringLiteral("Gamma"));
+    inner.show();
+    QCoreApplication::processEvents();
+    QTabBar *bar = docksTabBar(inner);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(inner.frameDocks(), QList<QDockWidget *>({da, db, dc}));
+    saveScreenshot(inner, QStringLiteral("frame-dock-tabs.png"));
+
+    // The tab bar's menu belongs to the dock under the pointer, its title bar's only to the top 25 pixels.
+    const QPoint betaTab = bar->tabRect(tabIndex(bar, QStringLiteral("Beta"))).center();
+    EXPECT_EQ(popupTexts([&] { emit bar->customContextMenuRequested(betaTab); }),
+              QStringList({"Float", "Close others", "-", "Alpha", "Beta", "Gamma"}));
+    EXPECT_TRUE(popupTexts([&] { emit bar->customContextMenuRequested(QPoint(-5, -5)); }).isEmpty());
+    EXPECT_TRUE(popupTexts([&] { emit dc->customContextMenuRequested(QPoint(60, 40)); }).isEmpty());
+
+    // The close button of a tab closes its dock and keeps the frame.
+    QWidget *closeBeta = bar->tabButton(tabIndex(bar, QStringLiteral("Beta")), QTabBar::RightSide);
+    ASSERT_TRUE(closeBeta);
+    QTest::mouseClick(closeBeta, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inner.hasFrameDock(&b));
+    EXPECT_EQ(inner.frameDocks(), QList<QDockWidget *>({da, dc}));
+
+    // A dock entry brings its dock to the front; Float floats the menu's dock.
+    std::unique_ptr<QMenu> menu(inner.createDockMenu(dc));
+    menuEntry(menu.get(), QStringLiteral("Alpha"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner.currentDock(), da);
+    EXPECT_FALSE(menuEntry(menu.get(), QStringLiteral("Alpha"))->icon().isNull());
+    menuEntry(menu.get(), QStringLiteral("Float"))->trigger();
+    EXPECT_TRUE(dc->isFloating());
+    EXPECT_FALSE(da->isFloating());
+
+    // Close others leaves the menu's dock alone, the welcome page included.
+    menu.reset(inner.createDockMenu(dc));
+    menuEntry(menu.get(), QStringLiteral("Close others"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner.frameDocks(), QList<QDockWidget *>({dc}));
+    EXPECT_TRUE(welcomeDock->isHidden());
+    EXPECT_EQ(a.parent(), nullptr) << "the closed frame survives its dock";
 }
 
 TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
