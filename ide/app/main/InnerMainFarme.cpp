@@ -209,7 +209,7 @@ QMenu *InnerMainFarme::createDockMenu(QDockWidget *dock)
             if (other != dock)
                 other->close();
         }
-        // The welcome page goes too; the main window shows it again when no frame is left.
+        // The welcome page goes too, until the main window shows it again.
         if (m_fixedDock && m_fixedDock != dock)
             m_fixedDock->hide();
     });

@@ -1063,6 +1063,7 @@ void MainWindow::endBuild()
     }
     if (m_buildDock) {
         m_buildDock->show();
+        m_buildDock->mainWnd()->applySeverityFilter();
         if (m_buildDock->isVisible())
             m_buildDock->raise();
     }

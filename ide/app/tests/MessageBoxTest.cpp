@@ -87,6 +87,19 @@ TEST(ModernMessageBox, StaticReturnsClickedOrCancellingButton)
               QMessageBox::Yes);
     whenModal([](ModernMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(ModernMessageBox::critical(nullptr, "Prompt", "Failed", QMessageBox::Ok), QMessageBox::Ok);
+    // Return answers with the default button, wherever the focus is in the box.
+    for (const bool focusOnText : {false, true}) {
+        whenModal([focusOnText](ModernMessageBox *box) {
+            QWidget *target = focusOnText ? static_cast<QWidget *>(box->findChild<QTextBrowser *>()) : box;
+            if (focusOnText)
+                target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        EXPECT_EQ(ModernMessageBox::question(nullptr, "Prompt", "Overwrite?", QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No),
+                  QMessageBox::No)
+            << focusOnText;
+    }
 }
 
 TEST(ModernMessageBox, CustomButtons)

@@ -400,6 +400,7 @@ TEST(MainWindow, DockTabButtonsAndMenusActOnTheirDocks)
     EXPECT_EQ(popupTexts([&] { emit bar->customContextMenuRequested(betaTab); }),
               QStringList({"Float", "Close others", "-", "Alpha", "Beta", "Gamma"}));
     EXPECT_TRUE(popupTexts([&] { emit bar->customContextMenuRequested(QPoint(-5, -5)); }).isEmpty());
+    EXPECT_EQ(popupTexts([&] { emit dc->customContextMenuRequested(QPoint(60, 10)); }).size(), 6);
     EXPECT_TRUE(popupTexts([&] { emit dc->customContextMenuRequested(QPoint(60, 40)); }).isEmpty());
 
     // The close button of a tab closes its dock and keeps the frame.

@@ -1341,4 +1341,26 @@ TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
     LocalHelpLauncher::setDocumentationRoot(QString());
 }
 
+// "Save project before build" decides whether Compile writes the project first.
+TEST_F(ProjectFlow, CompileSavesTheProjectFirstOnlyWhenTheSettingSaysSo)
+{
+    Global_Param &params = Global::instance()->params;
+    const QVariant saved = params.value(QStringLiteral("SAVE_ON_BUILD"));
+    MainWindow window;
+    const QString path = createIn(window, QStringLiteral("Save On Build"));
+    window.project()->comment = QStringLiteral("first");
+    ASSERT_TRUE(window.project()->saveProject());
+    for (const bool saveFirst : {false, true}) {
+        ASSERT_TRUE(params.setValue(QStringLiteral("SAVE_ON_BUILD"), saveFirst).ok());
+        window.project()->comment = QStringLiteral("compiled");
+        window.findChild<QAction *>(QStringLiteral("actionChangle"))->trigger();
+        ASSERT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(window.openProject(path));
+        EXPECT_EQ(window.project()->comment, saveFirst ? QStringLiteral("compiled") : QStringLiteral("first"))
+            << saveFirst;
+    }
+    (void)params.setValue(QStringLiteral("SAVE_ON_BUILD"), saved);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 #include "ProjectFlowTest.moc"
