@@ -364,7 +364,7 @@ ParamFileResult Global_Param::save() const
     for (const GlobalParamItem *entry : m_items) {
         QDomElement element = doc.createElement(QStringLiteral("Parameter"));
         element.setAttribute(QStringLiteral("name"), entry->key);
-        writeValue(doc, element, entry->value);
+        writeValue(doc, element, m_storedForRestart.value(entry->key, entry->value));
         root.appendChild(element);
     }
 
@@ -386,6 +386,17 @@ ParamFileResult Global_Param::setValue(const QString &key, const QVariant &value
         return {ParamFileResult::WriteFailed, tr("There is no setting named %1.").arg(key)};
     entry->value = value;
     return save();
+}
+
+void Global_Param::keepStoredUntilRestart(const QString &key, const QVariant &value)
+{
+    const GlobalParamItem *entry = m_items.value(key);
+    if (!entry)
+        return;
+    if (value == entry->value)
+        m_storedForRestart.remove(key);
+    else
+        m_storedForRestart.insert(key, value);
 }
 
 bool Global_Param::operator==(const Global_Param &other) const

@@ -28,7 +28,12 @@ public:
     // setting/global_params.xml under the application folder.
     static QString defaultFilePath();
     QString filePath() const { return m_filePath; }
-    void setFilePath(const QString &filePath) { m_filePath = filePath; }
+    // Values kept for a restart belong to the file they were stored in.
+    void setFilePath(const QString &filePath)
+    {
+        m_filePath = filePath;
+        m_storedForRestart.clear();
+    }
 
     const QMap<QString, GlobalParamItem *> &items() const { return m_items; }
     GlobalParamItem *item(const QString &key) const { return m_items.value(key); }
@@ -43,6 +48,11 @@ public:
     ParamFileResult save() const;
     // Sets one value and saves the whole table at once.
     ParamFileResult setValue(const QString &key, const QVariant &value);
+    // A value the settings dialog stored for a parameter that takes effect
+    // only after a restart: the table keeps its own value, and every later
+    // save writes this one, so the next start still finds it. A value equal
+    // to the table's own drops the kept one.
+    void keepStoredUntilRestart(const QString &key, const QVariant &value);
 
     bool operator==(const Global_Param &other) const;
     bool operator!=(const Global_Param &other) const { return !(*this == other); }
@@ -54,6 +64,7 @@ private:
     void buildTable();
 
     QMap<QString, GlobalParamItem *> m_items;
+    QMap<QString, QVariant> m_storedForRestart;
     QString m_filePath;
     int m_nextOrder = 0;
 };

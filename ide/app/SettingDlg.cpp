@@ -119,9 +119,12 @@ void SettingDlg::on_btnApply_clicked()
         GlobalParamItem *liveEntry = live.item(entry->key);
         if (!liveEntry)
             continue;
-        if (!entry->needRestart)
+        if (!entry->needRestart) {
             liveEntry->value = entry->value;
-        else if (entry->value != liveEntry->value)
+            continue;
+        }
+        live.keepStoredUntilRestart(entry->key, entry->value);
+        if (entry->value != liveEntry->value)
             restartDue = true;
     }
     if (restartDue)

@@ -2,8 +2,6 @@
 
 #include <app/ModernMessageBox.h>
 
-#include <QMessageBox>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -38,8 +36,6 @@ void ModalAnswerer::poll()
         if (auto *browser = box->findChild<QTextBrowser *>())
             text = browser->toPlainText();
         texts.append(box->windowTitle() + QLatin1Char('|') + text);
-    } else if (auto *platformBox = qobject_cast<QMessageBox *>(modal)) {
-        texts.append(platformBox->windowTitle() + QLatin1Char('|') + platformBox->text());
     }
     if (m_handler)
         m_handler(modal);

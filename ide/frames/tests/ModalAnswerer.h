@@ -20,7 +20,7 @@ public:
     explicit ModalAnswerer(std::function<void(QWidget *)> handler = {});
     ~ModalAnswerer() override;
 
-    QStringList texts;  // "title|text" of each message box seen, styled or the platform's
+    QStringList texts;  // "title|text" of each message box seen
     int dialogs = 0;
 
 private:

@@ -33,6 +33,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -1318,9 +1319,13 @@ TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "record");
     QStringList texts;
     const auto trigger = [&](const char *name) {
-        ModalAnswerer answerer;
+        // The launcher warns in the platform's message box.
+        ModalAnswerer answerer([&texts](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                texts.append(box->windowTitle() + QLatin1Char('|') + box->text());
+            modal->close();
+        });
         window.findChild<QAction *>(QLatin1String(name))->trigger();
-        texts += answerer.texts;
     };
     trigger("ActionHelp");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(home)});

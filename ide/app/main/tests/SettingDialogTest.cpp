@@ -156,10 +156,16 @@ TEST_F(SettingDialog, ApplyPassesLiveValuesAndPromptsOnlyForRestartBoundChanges)
     EXPECT_EQ(live("LANGUAGE"), language);
     click(dialog, "btnApply");
     EXPECT_EQ(answerer.texts, QStringList({kRestartPrompt, kRestartPrompt})) << "the live value still differs";
+    // Any later save of the live table (a project opened, a recent entry) keeps the stored choice.
+    ASSERT_TRUE(Global::instance()->params.setValue(QStringLiteral("HIS_PROJECT"), QStringList{"/work/p/"}).ok());
+    EXPECT_EQ(stored("LANGUAGE"), 1 - language);
+    EXPECT_EQ(live("LANGUAGE"), language);
 
     languages->setCurrentIndex(language);
     click(dialog, "btnApply");
     EXPECT_EQ(answerer.texts.size(), 2) << "back at the live value: no prompt";
+    EXPECT_EQ(stored("LANGUAGE"), language);
+    ASSERT_TRUE(Global::instance()->params.setValue(QStringLiteral("HIS_PROJECT"), QStringList()).ok());
     EXPECT_EQ(stored("LANGUAGE"), language);
 }
 
