@@ -1233,6 +1233,20 @@ TEST_F(ProjectFlow, WelcomeEntriesAndRecentProjectsOpenWhatTheyName)
     ASSERT_TRUE(window.project());
     EXPECT_EQ(window.project()->folder, path);
     EXPECT_TRUE(window.closeProject(false));
+
+    // A recent project removed meanwhile is still listed; opening it says so and leaves the page as it was.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    QCoreApplication::processEvents();
+    recentList = window.welcomePage()->recentList();
+    ASSERT_EQ(recentList->count(), 1);
+    {
+        ModalAnswerer answerer;
+        clickItem(recentList, recentList->item(0));
+        EXPECT_EQ(answerer.texts, QStringList{"Error|open file fail"});
+    }
+    EXPECT_FALSE(window.project());
+    ASSERT_TRUE(window.welcomeDock());
+    EXPECT_TRUE(window.welcomeDock()->isVisible());
 }
 
 // A build message double-clicked in the build output opens the frame it names;
