@@ -1273,7 +1273,7 @@ TEST_F(ProjectFlow, BuildOutputLeadsToTheMessagesFrame)
     buildMainwnd *output = build->mainWnd();
     QTreeWidget *tree = output->treeWidget();
     ASSERT_EQ(tree->topLevelItemCount(), 2);
-    QCoreApplication::processEvents();
+    QTest::qWait(150);  // the columns are fitted 100 ms after the first show
     saveScreenshot(*build, QStringLiteral("build-output.png"));
 
     // A click, then the double click as the window system delivers it (no second press).
