@@ -57,6 +57,10 @@ public slots:
 signals:
     void currentDockChanged(QDockWidget *previous, QDockWidget *current);
 
+public:
+    // None: a dock of this window is hidden only by closing it, which keeps the list of frame docks right.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -351,18 +352,27 @@ int tabIndex(QTabBar *bar, const QString &text)
     return -1;
 }
 
-// The texts of the popup menu the call opens; the menu is closed unchosen.
+// The texts of the popup menu the call opens, run or merely shown; the menu is closed unchosen.
 QStringList popupTexts(const std::function<void()> &open)
 {
     QStringList texts;
-    QTimer::singleShot(0, [&texts] {
+    bool looked = false;
+    const auto look = [&texts, &looked] {
+        if (looked)
+            return;
+        looked = true;
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             for (QAction *entry : menu->actions())
                 texts.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
             menu->close();
         }
-    });
+    };
+    QTimer inside;  // for a menu that runs its own loop
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, look);
+    inside.start(0);
     open();
+    look();
     return texts;
 }
 
@@ -401,6 +411,15 @@ TEST(MainWindow, DockTabButtonsAndMenusActOnTheirDocks)
               QStringList({"Float", "Close others", "-", "Alpha", "Beta", "Gamma"}));
     EXPECT_TRUE(popupTexts([&] { emit bar->customContextMenuRequested(QPoint(-5, -5)); }).isEmpty());
     EXPECT_EQ(popupTexts([&] { emit dc->customContextMenuRequested(QPoint(60, 10)); }).size(), 6);
+    // The welcome page's title bar has no menu: in particular not the window's list of docks to hide.
+    welcomeDock->raise();
+    QCoreApplication::processEvents();
+    const QPoint welcomeTitle(40, 8);
+    EXPECT_TRUE(popupTexts([&] {
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, welcomeTitle,
+                                            welcomeDock->mapToGlobal(welcomeTitle));
+                    QApplication::sendEvent(welcomeDock, &event);
+                }).isEmpty());
     EXPECT_TRUE(popupTexts([&] { emit dc->customContextMenuRequested(QPoint(60, 40)); }).isEmpty());
 
     // The close button of a tab closes its dock and keeps the frame.
