@@ -104,6 +104,9 @@ QDockWidget *InnerMainFarme::addFrameDock(QWidget *frame, const QString &title)
     dock->show();
     dock->raise();
     setCurrentDock(dock);
+    // A dock dragged elsewhere floats on the way and may land in a new tab group.
+    connect(dock, &QDockWidget::topLevelChanged, this, &InnerMainFarme::scheduleDockTabSetup);
+    connect(dock, &QDockWidget::dockLocationChanged, this, &InnerMainFarme::scheduleDockTabSetup);
     connect(dock, &QWidget::customContextMenuRequested, this, [this, dock](const QPoint &pos) {
         // Only the title bar, not its float and close buttons.
         if (pos.y() < 0 || pos.y() > 25)

@@ -449,6 +449,45 @@ TEST(MainWindow, DockTabButtonsAndMenusActOnTheirDocks)
     EXPECT_EQ(a.parent(), nullptr) << "the closed frame survives its dock";
 }
 
+// A tab group the user makes by dragging docks (each drag floats the dock on the way)
+// gets its close buttons and menu as well.
+TEST(MainWindow, ANewTabGroupGetsItsCloseButtons)
+{
+    InnerMainFarme inner;
+    inner.resize(900, 500);
+    QLabel a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c")), d(QStringLiteral("d"));
+    QDockWidget *da = inner.addFrameDock(&a, QStringLiteral("Alpha"));
+    inner.addFrameDock(&b, QStringLiteral("Beta"));
+    QDockWidget *dc = inner.addFrameDock(&c, QStringLiteral("Gamma"));
+    QDockWidget *dd = inner.addFrameDock(&d, QStringLiteral("Delta"));
+    inner.show();
+    QCoreApplication::processEvents();
+    // Gamma dragged to the bottom area, then Delta onto Gamma: each drag floats the dock on the way.
+    for (QDockWidget *moved : {dc, dd}) {
+        moved->setFloating(true);
+        QCoreApplication::processEvents();
+        inner.addDockWidget(Qt::BottomDockWidgetArea, moved);
+        if (moved == dd)
+            inner.tabifyDockWidget(dc, dd);
+        moved->setFloating(false);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QTabBar *second = nullptr;
+    for (QTabBar *bar : inner.findChildren<QTabBar *>()) {
+        if (bar->isVisible() && tabIndex(bar, QStringLiteral("Delta")) >= 0 && tabIndex(bar, QStringLiteral("Alpha")) < 0)
+            second = bar;
+    }
+    ASSERT_TRUE(second) << "Gamma and Delta form a group of their own";
+    EXPECT_EQ(second->contextMenuPolicy(), Qt::CustomContextMenu);
+    QWidget *closeDelta = second->tabButton(tabIndex(second, QStringLiteral("Delta")), QTabBar::RightSide);
+    ASSERT_TRUE(closeDelta);
+    QTest::mouseClick(closeDelta, Qt::LeftButton);
+    EXPECT_FALSE(inner.hasFrameDock(&d));
+}
+
 TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
 {
     QMainWindow window;
