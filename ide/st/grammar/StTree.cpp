@@ -32,30 +32,43 @@ std::ptrdiff_t lookUpKind(antlr4::tree::ParseTree *node, const std::type_info *t
     return kind;
 }
 
-// A few slots in front of the map: a walk meets the same few dozen types over and over. Plain
-// data, so the per-thread table needs no initialisation at each use.
+// An open-addressed table in front of the map: a walk meets the same few dozen types over and
+// over, and a type once placed is never pushed out, so its hit does not depend on where the
+// linker put the type's information. Plain data, so the per-thread table needs no
+// initialisation at each use.
 struct Slot {
     const std::type_info *type;
     std::ptrdiff_t kind;
 };
-thread_local Slot tRecent[64] = {};
+constexpr std::size_t kSlots = 512;  // well above the node types of both grammars
+thread_local Slot tKinds[kSlots] = {};
 
-// A slot's miss, out of line: the hit is a few instructions where it is asked.
-[[gnu::noinline]] std::ptrdiff_t classifyMiss(antlr4::tree::ParseTree *node, const std::type_info *type, Slot &slot)
+std::size_t firstSlot(const std::type_info *type)
+{
+    return std::size_t((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 55) & (kSlots - 1);
+}
+
+// A miss, out of line: the hit is a few instructions where it is asked. A full table only
+// leaves the type to the map.
+[[gnu::noinline]] std::ptrdiff_t classifyMiss(antlr4::tree::ParseTree *node, const std::type_info *type, Slot *free)
 {
     const std::ptrdiff_t kind = lookUpKind(node, type);
-    if (!dynamic_cast<antlr4::InterpreterRuleContext *>(node))
-        slot = {type, kind};
+    if (free && !dynamic_cast<antlr4::InterpreterRuleContext *>(node))
+        *free = {type, kind};
     return kind;
 }
 
 inline std::ptrdiff_t classify(antlr4::tree::ParseTree *node)
 {
     const std::type_info *type = &typeid(*node);
-    Slot &slot = tRecent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (slot.type == type)
-        return slot.kind;
-    return classifyMiss(node, type, slot);
+    for (std::size_t i = firstSlot(type), probes = 0; probes < kSlots; i = (i + 1) & (kSlots - 1), ++probes) {
+        Slot &slot = tKinds[i];
+        if (slot.type == type)
+            return slot.kind;
+        if (!slot.type)
+            return classifyMiss(node, type, &slot);
+    }
+    return classifyMiss(node, type, nullptr);
 }
 
 } // namespace
