@@ -1,5 +1,7 @@
 #include "InstructionCatalogue.h"
 
+#include "CatalogueXml.h"
+
 #include <plcmodel/PLCFun.h>
 #include <app/PathHelpers.h>
 #include <plcmodel/TypeText.h>
@@ -31,11 +33,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("InstructionCatalogue", text);
 }
 
-QDomElement firstElementNamed(const QDomDocument &document, const QString &tag)
-{
-    return document.elementsByTagName(tag).item(0).toElement();
-}
-
 // The catalogue stores no search text field of its own on a definition, so
 // the texts live beside the definition lists and go with them.
 QHash<const PLCFun *, QString> &searchTexts()
@@ -44,9 +41,9 @@ QHash<const PLCFun *, QString> &searchTexts()
     return texts;
 }
 
-int decimalAttribute(const QDomElement &element, const char *name)
+int decimalAttribute(const CatalogueXmlElement &element, const char *name)
 {
-    return element.attribute(QLatin1String(name)).toInt();
+    return element.attributeRef(QLatin1String(name)).toInt();
 }
 
 // The accepted types of each type text, read once per catalogue file: the same few texts recur on
@@ -68,15 +65,13 @@ private:
     QHash<QString, QList<PLC_DataType>> m_read[2];
 };
 
-void readOverloads(const QDomElement &definitionElement, PLCFun &definition, CatalogueTypeTexts &typeTexts)
+void readOverloads(const CatalogueXmlElement &definitionElement, PLCFun &definition, CatalogueTypeTexts &typeTexts)
 {
-    const QDomElement overloads = definitionElement.firstChildElement(QStringLiteral("Overloads"));
+    const CatalogueXmlElement overloads = definitionElement.firstChildElement(QLatin1String("Overloads"));
     if (overloads.isNull())
         return;
     const QList<InstructionParam> pins = definition.inputParams();
-    const QDomNodeList list = overloads.elementsByTagName(QStringLiteral("Overload"));
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement overload = list.item(i).toElement();
+    for (const CatalogueXmlElement &overload : overloads.descendantsNamed(QLatin1String("Overload"))) {
         QMap<QString, QList<PLC_DataType>> pinTypes;
         bool complete = true;
         bool anyType = false;
@@ -91,8 +86,8 @@ void readOverloads(const QDomElement &definitionElement, PLCFun &definition, Cat
             pinTypes.insert(pin.name(), types);
         }
         if (complete && anyType) {
-            definition.addOverload(overload.attribute(QStringLiteral("name")),
-                                   quint16(overload.attribute(QStringLiteral("code")).toUInt(nullptr, 16)),
+            definition.addOverload(overload.attribute(QLatin1String("name")),
+                                   quint16(overload.attributeRef(QLatin1String("code")).toUInt(nullptr, 16)),
                                    pinTypes);
         }
     }
@@ -133,14 +128,14 @@ QStringList InstructionCatalogue::load(const QString &folder, const QString &eng
     for (const FileSpec &spec : catalogueFiles) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(spec.file);
         QString error;
-        const std::unique_ptr<QDomDocument> document = loadXmlDocument(path, &error);
+        const std::unique_ptr<CatalogueXmlDocument> document = CatalogueXmlDocument::load(path, &error);
         if (!document) {
             problems.append(tr("Instruction catalogue: %1").arg(error));
             continue;
         }
         if (spec.family == InstructionFamily::Instruction)
             loadDeviceParams(document->documentElement());
-        const QDomElement api = firstElementNamed(*document, QLatin1String(spec.apiElement));
+        const CatalogueXmlElement api = document->firstElementNamed(QLatin1String(spec.apiElement));
         if (api.isNull()) {
             problems.append(tr("Instruction catalogue: %1 has no element %2")
                                 .arg(QDir::toNativeSeparators(path), QLatin1String(spec.apiElement)));
@@ -168,15 +163,18 @@ void InstructionCatalogue::clear()
     clearDeviceParams();
 }
 
-void InstructionCatalogue::loadDeviceParams(const QDomElement &documentElement)
+void InstructionCatalogue::loadDeviceParams(const CatalogueXmlElement &documentElement)
 {
-    QDomElement device = documentElement.tagName() == QLatin1String("PLC_DEVICE")
-                             ? documentElement
-                             : documentElement.elementsByTagName(QStringLiteral("PLC_DEVICE")).item(0).toElement();
-    for (QDomElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const QLatin1String tag("PLC_DEVICE");
+    CatalogueXmlElement device = documentElement;
+    if (!documentElement.hasTagName(tag)) {
+        const std::vector<CatalogueXmlElement> found = documentElement.descendantsNamed(tag);
+        device = found.empty() ? CatalogueXmlElement() : found.front();
+    }
+    for (CatalogueXmlElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         auto *param = new DeviceParam;
         param->name = e.tagName();
-        param->type = e.attribute(QStringLiteral("type"));
+        param->type = e.attribute(QLatin1String("type"));
         param->value = e.text().trimmed().toInt();
         addDeviceParam(param);
     }
@@ -184,36 +182,36 @@ void InstructionCatalogue::loadDeviceParams(const QDomElement &documentElement)
 
 // Only elements count as groups, definitions and parameters: a comment in the
 // file must not turn into a nameless definition.
-void InstructionCatalogue::loadInstructionDefs(const QDomElement &api, quint32 family)
+void InstructionCatalogue::loadInstructionDefs(const CatalogueXmlElement &api, quint32 family)
 {
     CatalogueTypeTexts typeTexts;
-    for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        const QString groupName = group.attribute(QStringLiteral("name"));
-        const bool shown = group.attribute(QStringLiteral("show"), QStringLiteral("1")).toInt() != 0;
-        for (QDomElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
+    for (CatalogueXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        const QString groupName = group.attribute(QLatin1String("name"));
+        const QStringRef show = group.attributeRef(QLatin1String("show"));
+        const bool shown = show.isNull() || show.toInt() != 0;
+        for (CatalogueXmlElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
             auto definition = std::make_unique<PLCFun>(
-                groupName, fun.attribute(QStringLiteral("name")),
-                quint16(fun.attribute(QStringLiteral("code")).toUInt(nullptr, 16)),
+                groupName, fun.attribute(QLatin1String("name")),
+                quint16(fun.attributeRef(QLatin1String("code")).toUInt(nullptr, 16)),
                 decimalAttribute(fun, "S_num"), family, shown);
             definition->setStep(decimalAttribute(fun, "step"));
             definition->setPulse(decimalAttribute(fun, "P") != 0);
-            definition->setExtensible(
-                fun.attribute(QStringLiteral("extensible"), QStringLiteral("false")).compare(
-                    QLatin1String("true"), Qt::CaseInsensitive) == 0);
-            const QString st = fun.attribute(QStringLiteral("ST"));
+            definition->setExtensible(fun.attributeRef(QLatin1String("extensible"))
+                                          .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            const QString st = fun.attribute(QLatin1String("ST"));
             if (!st.isEmpty())
                 definition->setStText(st);
-            definition->setComment(fun.firstChildElement(QStringLiteral("Comment")).text());
-            definition->setNotes(fun.firstChildElement(QStringLiteral("Notes")).text());
+            definition->setComment(fun.firstChildElement(QLatin1String("Comment")).text());
+            definition->setNotes(fun.firstChildElement(QLatin1String("Notes")).text());
 
-            const QDomElement container = fun.firstChildElement();
-            for (QDomElement p = container.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
-                const QDomNode first = p.firstChild();
-                const QString elementText = first.isElement() ? first.toElement().text().trimmed() : QString();
-                definition->addParam(InstructionParam(p.attribute(QStringLiteral("name")),
-                                                      p.attribute(QStringLiteral("range")),
-                                                      typeTexts.types(p.attribute(QStringLiteral("type")), false),
-                                                      elementText, p.attribute(QStringLiteral("attribute"))));
+            const CatalogueXmlElement container = fun.firstChildElement();
+            for (CatalogueXmlElement p = container.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+                const QString elementText =
+                    p.firstChildIsElement() ? p.firstChildElement().text().trimmed() : QString();
+                definition->addParam(InstructionParam(p.attribute(QLatin1String("name")),
+                                                      p.attribute(QLatin1String("range")),
+                                                      typeTexts.types(p.attribute(QLatin1String("type")), false),
+                                                      elementText, p.attribute(QLatin1String("attribute"))));
             }
             readOverloads(fun, *definition, typeTexts);
             if (registerInstruction(definition.get(), family))
@@ -250,21 +248,22 @@ QString englishDeviceListDir(const QString &applicationFolder)
 
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement)
 {
-    const std::unique_ptr<QDomDocument> document = loadXmlDocument(path);
-    return document ? instructionTexts(firstElementNamed(*document, apiElement)) : InstructionTexts();
+    const std::unique_ptr<CatalogueXmlDocument> document = CatalogueXmlDocument::load(path);
+    const QByteArray tag = apiElement.toLatin1();
+    return document ? instructionTexts(document->firstElementNamed(QLatin1String(tag))) : InstructionTexts();
 }
 
-InstructionTexts instructionTexts(const QDomElement &api)
+InstructionTexts instructionTexts(const CatalogueXmlElement &api)
 {
     InstructionTexts texts;
-    for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        for (QDomElement fun = group.firstChildElement(QStringLiteral("FUN")); !fun.isNull();
-             fun = fun.nextSiblingElement(QStringLiteral("FUN"))) {
-            const QString name = fun.attribute(QStringLiteral("name")).trimmed();
+    for (CatalogueXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        for (CatalogueXmlElement fun = group.firstChildElement(QLatin1String("FUN")); !fun.isNull();
+             fun = fun.nextSiblingElement(QLatin1String("FUN"))) {
+            const QString name = fun.attribute(QLatin1String("name")).trimmed();
             if (name.isEmpty())
                 continue;
-            texts.insert(name, {fun.firstChildElement(QStringLiteral("Comment")).text().trimmed(),
-                                fun.firstChildElement(QStringLiteral("Notes")).text().trimmed()});
+            texts.insert(name, {fun.firstChildElement(QLatin1String("Comment")).text().trimmed(),
+                                fun.firstChildElement(QLatin1String("Notes")).text().trimmed()});
         }
     }
     return texts;

@@ -9,7 +9,7 @@
 
 class PLCFun;
 class QDomDocument;
-class QDomElement;
+class CatalogueXmlElement;
 
 // The installation's instruction catalogue: three XML files of the device
 // list folder that become the process-wide definition lists and device
@@ -28,8 +28,8 @@ public:
     // Empties the definition lists, the device parameters and the search texts.
     static void clear();
 
-    static void loadDeviceParams(const QDomElement &documentElement);
-    static void loadInstructionDefs(const QDomElement &api, quint32 family);
+    static void loadDeviceParams(const CatalogueXmlElement &documentElement);
+    static void loadInstructionDefs(const CatalogueXmlElement &api, quint32 family);
     // Families in skipFamilies keep the texts they have.
     static void loadEnglishSearchTexts(const QString &englishFolder, quint32 skipFamilies = 0);
 
@@ -47,7 +47,7 @@ std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *erro
 // FUN_List.xml first; Devicelist/Eng when neither does.
 QString englishDeviceListDir(const QString &applicationFolder);
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement);
-InstructionTexts instructionTexts(const QDomElement &api);
+InstructionTexts instructionTexts(const CatalogueXmlElement &api);
 void applyInstructionTexts(quint32 family, const InstructionTexts &texts);
 void setInstructionSearchText(const PLCFun *definition, const QString &englishComment,
                               const QString &englishNotes);

@@ -17,6 +17,16 @@ namespace {
 const QString fixtures = QStringLiteral(QUORVANTIS_TEST_DATA_DIR);
 const QString installedEnglish = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
 
+// The three files of a catalogue folder, with their API element and family.
+const struct
+{
+    const char *file;
+    const char *api;
+    quint32 family;
+} files[] = {{"FUN_List.xml", "PLC_API_FUN", InstructionFamily::Instruction},
+             {"Functionblock.xml", "PLC_API_FB", InstructionFamily::FunctionBlock},
+             {"Function.xml", "PLC_API_FC", InstructionFamily::Function}};
+
 class Catalogue : public ::testing::Test
 {
 protected:
@@ -165,14 +175,6 @@ bool sameTypes(const QList<PLC_DataType> &a, const QList<PLC_DataType> &b)
 TEST_F(Catalogue, InstalledPinAndOverloadTypesAreThoseOfTheirOwnTypeTexts)
 {
     ASSERT_TRUE(InstructionCatalogue::load(installedEnglish, installedEnglish).isEmpty());
-    const struct
-    {
-        const char *file;
-        const char *api;
-        quint32 family;
-    } files[] = {{"FUN_List.xml", "PLC_API_FUN", InstructionFamily::Instruction},
-                 {"Functionblock.xml", "PLC_API_FB", InstructionFamily::FunctionBlock},
-                 {"Function.xml", "PLC_API_FC", InstructionFamily::Function}};
     int pins = 0;
     int overloads = 0;
     for (const auto &f : files) {
@@ -280,4 +282,118 @@ TEST_F(Catalogue, CatalogueBlocksAreMadeOnceWithOneVariablePerParameter)
     // ANY_NUM is no type of this system: that parameter's variable has none.
     EXPECT_FALSE(add->variables().front()->dataType().isValid());
     EXPECT_TRUE(add->variables().at(1)->dataType().isValid());
+}
+
+namespace {
+
+// The definitions of one catalogue file as a plain DOM walk reads them, each field taken the way the
+// catalogue takes it.
+std::vector<std::unique_ptr<PLCFun>> definitionsReadByDom(const QString &path, const char *api, quint32 family)
+{
+    std::vector<std::unique_ptr<PLCFun>> read;
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return read;
+    const QDomElement root = document.elementsByTagName(api).item(0).toElement();
+    for (QDomElement group = root.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        for (QDomElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
+            auto definition = std::make_unique<PLCFun>(
+                group.attribute("name"), fun.attribute("name"), quint16(fun.attribute("code").toUInt(nullptr, 16)),
+                fun.attribute("S_num").toInt(), family, group.attribute("show", "1").toInt() != 0);
+            definition->setStep(fun.attribute("step").toInt());
+            definition->setPulse(fun.attribute("P").toInt() != 0);
+            definition->setExtensible(fun.attribute("extensible", "false").compare("true", Qt::CaseInsensitive) == 0);
+            if (!fun.attribute("ST").isEmpty())
+                definition->setStText(fun.attribute("ST"));
+            definition->setComment(fun.firstChildElement("Comment").text());
+            definition->setNotes(fun.firstChildElement("Notes").text());
+            for (QDomElement p = fun.firstChildElement().firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+                const QDomNode first = p.firstChild();
+                definition->addParam(InstructionParam(p.attribute("name"), p.attribute("range"), p.attribute("type"),
+                                                      first.isElement() ? first.toElement().text().trimmed() : QString(),
+                                                      p.attribute("attribute")));
+            }
+            const QDomNodeList overloads = fun.firstChildElement("Overloads").elementsByTagName("Overload");
+            for (int i = 0; i < overloads.size(); ++i) {
+                const QDomElement overload = overloads.item(i).toElement();
+                QMap<QString, QList<PLC_DataType>> pinTypes;
+                bool complete = true;
+                bool anyType = false;
+                for (const InstructionParam &pin : definition->inputParams()) {
+                    const QString text = overload.attribute(pin.name());
+                    complete = complete && !text.isEmpty();
+                    pinTypes.insert(pin.name(), typesFromCatalogueText(text, true));
+                    anyType = anyType || !pinTypes.value(pin.name()).isEmpty();
+                }
+                if (complete && anyType)
+                    definition->addOverload(overload.attribute("name"), quint16(overload.attribute("code").toUInt(nullptr, 16)),
+                                            pinTypes);
+            }
+            read.push_back(std::move(definition));
+        }
+    }
+    return read;
+}
+
+QStringList fields(const PLCFun &d)
+{
+    QStringList lines = {QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                             .arg(d.groupName(), d.name())
+                             .arg(d.visible())
+                             .arg(d.code())
+                             .arg(d.sNum())
+                             .arg(d.step())
+                             .arg(d.pulse())
+                             .arg(d.extensible())
+                             .arg(d.family()),
+                         "st " + d.stText(), "comment " + d.comment(), "notes " + d.notes()};
+    for (const InstructionParam &p : d.params()) {
+        lines << QStringLiteral("param %1|%2|%3|%4|%5")
+                     .arg(p.name(), p.rangeText(), p.elementText())
+                     .arg(p.attribute())
+                     .arg(p.acceptedTypes().size());
+    }
+    for (const InstructionOverload &o : d.overloads()) {
+        QString pins;
+        for (const auto &pin : o.pinTypes)
+            pins += QStringLiteral(" %1:%2").arg(pin.first).arg(pin.second.size());
+        lines << QStringLiteral("overload %1|%2%3").arg(o.name).arg(o.code).arg(pins);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Every field of every definition, of the installed catalogue and of the small one with comments and
+// default elements, is what a plain DOM walk of the files reads; and so are the device parameters.
+TEST_F(Catalogue, DefinitionsHoldWhatADomWalkOfTheirFilesReads)
+{
+    for (const QString &folder : {installedEnglish, fixtures + "/catalogue"}) {
+        InstructionCatalogue::clear();
+        ASSERT_TRUE(InstructionCatalogue::load(folder, folder).isEmpty()) << folder.toStdString();
+        int definitions = 0;
+        for (const auto &f : files) {
+            const auto expected = definitionsReadByDom(folder + '/' + f.file, f.api, f.family);
+            const QList<PLCFun *> loaded = instructionList(f.family);
+            ASSERT_EQ(loaded.size(), int(expected.size())) << f.file;
+            for (int i = 0; i < loaded.size(); ++i)
+                EXPECT_EQ(fields(*loaded.at(i)), fields(*expected.at(size_t(i)))) << f.file << " " << i;
+            definitions += loaded.size();
+        }
+        EXPECT_GT(definitions, 2) << folder.toStdString();
+
+        QFile file(folder + "/FUN_List.xml");
+        QDomDocument document;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly) && document.setContent(&file));
+        QStringList expectedParams;
+        const QDomElement device = document.elementsByTagName("PLC_DEVICE").item(0).toElement();
+        for (QDomElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            expectedParams << e.tagName() + '|' + e.attribute("type") + '|' + QString::number(e.text().trimmed().toInt());
+        QStringList params;
+        for (const DeviceParam *param : deviceParamList())
+            params << param->name + '|' + param->type + '|' + QString::number(param->value);
+        EXPECT_EQ(params, expectedParams);
+        EXPECT_FALSE(params.isEmpty());
+    }
 }
