@@ -5,9 +5,33 @@
 #include "PLC_Var.h"
 #include "TypeText.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace K = PLC_TypeKind;
+
+namespace {
+
+// The white space a range text loses: ASCII tab, line feed, vertical tab, form feed, carriage
+// return and space.
+bool isRangeSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13);
+}
+
+QString withoutRangeSpaces(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isRangeSpace))
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text) {
+        if (!isRangeSpace(c))
+            kept.append(c);
+    }
+    return kept;
+}
+
+} // namespace
 
 QList<PLC_DataType> typesFromCatalogueText(const QString &text, bool dropInvalid)
 {
@@ -32,11 +56,18 @@ InstructionParam::InstructionParam(const QString &name, const QString &rangeText
     : m_name(name.trimmed()), m_elementText(elementText.trimmed()),
       m_attribute(varKindFromSectionName(attribute)), m_acceptedTypes(acceptedTypes)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    m_rangeText = rangeText;
-    m_rangeText.remove(whiteSpace);
-    if (!m_rangeText.isEmpty())
-        m_rangeTokens = m_rangeText.split(QLatin1Char(','));
+    // The catalogue gives the same range text to pin after pin: the last one read on this thread is
+    // kept with its tokens, which the copies then share.
+    thread_local QString lastText;
+    thread_local QString lastRange;
+    thread_local QStringList lastTokens;
+    if (rangeText != lastText || rangeText.isNull() != lastText.isNull()) {
+        lastText = rangeText;
+        lastRange = withoutRangeSpaces(rangeText);
+        lastTokens = lastRange.isEmpty() ? QStringList() : lastRange.split(QLatin1Char(','));
+    }
+    m_rangeText = lastRange;
+    m_rangeTokens = lastTokens;
 }
 
 bool InstructionParam::hasToken(const char *token) const

@@ -3,6 +3,8 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_Var.h>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,3 +180,33 @@ TEST(ComparisonMnemonics, SymbolsOfContacts)
 }
 
 } // namespace
+
+// A range text loses exactly the white space a regular expression's \s matches; the same text given
+// pin after pin, or another in between, reads the same each time.
+TEST(InstructionParamRange, LosesAsciiWhiteSpaceAndSplitsAtCommas)
+{
+    const QString texts[] = {QStringLiteral("K, H ,D"),
+                             QStringLiteral("\tK\n,\vH\f,\rD "),
+                             QString::fromUtf8("K\u00a0,H\u2003"),
+                             QStringLiteral("K,,D,"),
+                             QStringLiteral(" "),
+                             QStringLiteral(""),
+                             QString()};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &text : texts) {
+            for (int again = 0; again < 2; ++again) {
+                const InstructionParam pin(QStringLiteral("S"), text, QStringLiteral("INT"), QString(),
+                                           QStringLiteral("input"));
+                const QString expected = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
+                EXPECT_EQ(pin.rangeText(), expected) << text.toStdString();
+                EXPECT_EQ(pin.rangeText().isNull(), expected.isNull()) << text.toStdString();
+                EXPECT_EQ(pin.rangeTokens(), expected.isEmpty() ? QStringList() : expected.split(QLatin1Char(',')))
+                    << text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(InstructionParam(QStringLiteral("S"), QStringLiteral(" K , D "), QStringLiteral("INT"), QString(),
+                               QStringLiteral("input"))
+                  .rangeTokens(),
+              QStringList({QStringLiteral("K"), QStringLiteral("D")}));
+}
