@@ -1,13 +1,13 @@
 #include "PLC.h"
 
+#include "DeviceListXml.h"
 #include "OperandSyntax.h"
 #include "PLCFun.h"
 #include "PlcHostServices.h"
 #include "TypeTable.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -16,11 +16,10 @@ namespace {
 
 // A decimal attribute of the description; text that is not a number reads
 // as 0, a missing attribute keeps the current value.
-int decimalAttribute(const QDomElement &element, const QString &name, int current)
+int decimalAttribute(const DeviceListXmlElement &element, const char *name, int current)
 {
-    if (!element.hasAttribute(name))
-        return current;
-    return element.attribute(name).toInt();
+    const QStringRef value = element.attributeRef(QLatin1String(name));
+    return value.isNull() ? current : value.toInt();
 }
 
 bool parseBoolText(const QString &text)
@@ -29,11 +28,9 @@ bool parseBoolText(const QString &text)
     return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
 }
 
-QDomElement firstDescendant(const QDomElement &root, const QString &tag)
+DeviceListXmlElement firstDescendant(const DeviceListXmlElement &root, const char *tag)
 {
-    if (root.isNull())
-        return QDomElement();
-    return root.elementsByTagName(tag).item(0).toElement();
+    return root.firstDescendantNamed(QLatin1String(tag));
 }
 
 } // namespace
@@ -80,14 +77,13 @@ PLC_VAR_PTR PLC::makeVar(const QString &varName, const PLC_DataType &varType)
     return std::make_shared<PLC_Var>(this, varName, varType);
 }
 
-bool PLC::readDescription(QDomDocument &document) const
+std::unique_ptr<DeviceListXmlDocument> PLC::readDescription() const
 {
-    QFile file(PlcHostServices::descriptionFile(family, type));
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
+    std::unique_ptr<DeviceListXmlDocument> document =
+        DeviceListXmlDocument::load(PlcHostServices::descriptionFile(family, type));
+    if (!document)
         PlcHostServices::notify(tr("Open failed"), tr("PLC file missing or error"));
-        return false;
-    }
-    return true;
+    return document;
 }
 
 void PLC::loadDeviceDescription()
@@ -99,45 +95,45 @@ void PLC::loadDeviceDescription()
     functionBlocks.clear();
     functions.clear();
 
-    QDomDocument document;
-    if (!readDescription(document))
+    const std::unique_ptr<DeviceListXmlDocument> document = readDescription();
+    if (!document)
         return;
-    const QDomElement root = document.documentElement();
+    const DeviceListXmlElement root = document->documentElement();
 
-    const QDomElement device = firstDescendant(root, QStringLiteral("PLC_DEVICE"));
+    const DeviceListXmlElement device = firstDescendant(root, "PLC_DEVICE");
     if (!device.isNull())
         readDeviceResources(device);
 
-    const QDomElement inqr = firstDescendant(root, QStringLiteral("InqrRange"));
+    const DeviceListXmlElement inqr = firstDescendant(root, "InqrRange");
     if (!inqr.isNull()) {
-        stopId = decimalAttribute(inqr, QStringLiteral("StopID"), stopId);
-        runId = decimalAttribute(inqr, QStringLiteral("RunID"), runId);
-        beginId = decimalAttribute(inqr, QStringLiteral("BeginID"), beginId);
-        maxId = decimalAttribute(inqr, QStringLiteral("MaxID"), maxId);
+        stopId = decimalAttribute(inqr, "StopID", stopId);
+        runId = decimalAttribute(inqr, "RunID", runId);
+        beginId = decimalAttribute(inqr, "BeginID", beginId);
+        maxId = decimalAttribute(inqr, "MaxID", maxId);
     }
 
     mainWordCursor = mainFlagCursor = mainStart;
     intWordCursor = intFlagCursor = intStart;
 
-    loadApiList(root, QStringLiteral("PLC_API_FUN"), InstructionFamily::Instruction, instructions);
-    loadApiList(root, QStringLiteral("PLC_API_FB"), InstructionFamily::FunctionBlock, functionBlocks);
-    loadApiList(root, QStringLiteral("PLC_API_FC"), InstructionFamily::Function, functions);
+    loadApiList(root, "PLC_API_FUN", InstructionFamily::Instruction, instructions);
+    loadApiList(root, "PLC_API_FB", InstructionFamily::FunctionBlock, functionBlocks);
+    loadApiList(root, "PLC_API_FC", InstructionFamily::Function, functions);
 
-    const QDomElement protocolList = firstDescendant(root, QStringLiteral("Protocols"));
-    for (QDomElement e = protocolList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const DeviceListXmlElement protocolList = firstDescendant(root, "Protocols");
+    for (DeviceListXmlElement e = protocolList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         DeviceProtocol p;
         p.name = e.tagName().trimmed();
-        p.master = parseBoolText(e.attribute(QStringLiteral("master")));
-        p.slave = parseBoolText(e.attribute(QStringLiteral("slave")));
+        p.master = parseBoolText(e.attribute(QLatin1String("master")));
+        p.slave = parseBoolText(e.attribute(QLatin1String("slave")));
         protocols.append(p);
     }
 
-    const QDomElement hardwareList = firstDescendant(root, QStringLiteral("Hardware"));
-    for (QDomElement e = hardwareList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const DeviceListXmlElement hardwareList = firstDescendant(root, "Hardware");
+    for (DeviceListXmlElement e = hardwareList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         DeviceHardware h;
         h.kind = e.tagName().trimmed();
-        h.channels = e.attribute(QStringLiteral("channels")).trimmed().toInt();
-        for (const QString &part : e.attribute(QStringLiteral("ranges")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        h.channels = e.attribute(QLatin1String("channels")).trimmed().toInt();
+        for (const QString &part : e.attribute(QLatin1String("ranges")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString range = part.trimmed();
             if (!range.isEmpty())
                 h.ranges.append(range);
@@ -145,58 +141,62 @@ void PLC::loadDeviceDescription()
         hardware.append(h);
     }
 
-    const QDomElement hmi = firstDescendant(root, QStringLiteral("HMI"));
+    const DeviceListXmlElement hmi = firstDescendant(root, "HMI");
     if (!hmi.isNull()) {
-        supportsHmi = !hmi.hasAttribute(QStringLiteral("Support"))
-                      || parseBoolText(hmi.attribute(QStringLiteral("Support")));
+        const QStringRef support = hmi.attributeRef(QLatin1String("Support"));
+        supportsHmi = support.isNull() || parseBoolText(support.toString());
     } else {
-        supportsHmi = !firstDescendant(root, QStringLiteral("HMI_DEVICE")).isNull();
+        supportsHmi = !firstDescendant(root, "HMI_DEVICE").isNull();
     }
 }
 
-void PLC::readDeviceResources(const QDomElement &device)
+void PLC::readDeviceResources(const DeviceListXmlElement &device)
 {
-    for (QDomElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (DeviceListXmlElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("TempRegRange")) {
-            mainStart = decimalAttribute(e, QStringLiteral("MainStart"), mainStart);
-            mainEnd = decimalAttribute(e, QStringLiteral("MainEnd"), mainEnd);
-            intStart = decimalAttribute(e, QStringLiteral("IntStart"), intStart);
-            intEnd = decimalAttribute(e, QStringLiteral("IntEnd"), intEnd);
+            mainStart = decimalAttribute(e, "MainStart", mainStart);
+            mainEnd = decimalAttribute(e, "MainEnd", mainEnd);
+            intStart = decimalAttribute(e, "IntStart", intStart);
+            intEnd = decimalAttribute(e, "IntEnd", intEnd);
         } else if (tag == QLatin1String("MapAutoAllocate")) {
-            mapXStart = limitedMapStart(decimalAttribute(e, QStringLiteral("XStart"), mapXStart), QStringLiteral("X"));
-            mapYStart = limitedMapStart(decimalAttribute(e, QStringLiteral("YStart"), mapYStart), QStringLiteral("Y"));
-            mapMStart = limitedMapStart(decimalAttribute(e, QStringLiteral("MStart"), mapMStart), QStringLiteral("M"));
-            mapDStart = limitedMapStart(decimalAttribute(e, QStringLiteral("DStart"), mapDStart), QStringLiteral("D"));
+            mapXStart = limitedMapStart(decimalAttribute(e, "XStart", mapXStart), QStringLiteral("X"));
+            mapYStart = limitedMapStart(decimalAttribute(e, "YStart", mapYStart), QStringLiteral("Y"));
+            mapMStart = limitedMapStart(decimalAttribute(e, "MStart", mapMStart), QStringLiteral("M"));
+            mapDStart = limitedMapStart(decimalAttribute(e, "DStart", mapDStart), QStringLiteral("D"));
         } else {
             auto *a = new DeviceArea;
             a->name = tag;
-            a->typeText = e.attribute(QStringLiteral("type"));
-            a->length = e.attribute(QStringLiteral("Length")).toInt();
-            for (QDomElement s = e.firstChildElement(QStringLiteral("start_address")); !s.isNull();
-                 s = s.nextSiblingElement(QStringLiteral("start_address"))) {
+            a->typeText = e.attribute(QLatin1String("type"));
+            a->length = e.attributeRef(QLatin1String("Length")).toInt();
+            const QLatin1String startAddress("start_address");
+            for (DeviceListXmlElement s = e.firstChildElement(startAddress); !s.isNull();
+                 s = s.nextSiblingElement(startAddress)) {
                 bool ok = false;
                 const int value = s.text().trimmed().toInt(&ok, 0);  // C notation: 0x.., 0.. octal
                 if (ok)
-                    a->startAddresses[s.attribute(QStringLiteral("name"))] = value;
+                    a->startAddresses[s.attribute(QLatin1String("name"))] = value;
             }
             areas.push_back(a);
         }
     }
 }
 
-void PLC::loadApiList(const QDomElement &root, const QString &tag, int familyFlag,
-                      std::list<PLCFun *> &list)
+void PLC::loadApiList(const DeviceListXmlElement &root, const char *tag, int familyFlag, std::list<PLCFun *> &list)
 {
-    const QDomElement api = firstDescendant(root, tag);
-    const QList<PLCFun *> catalogue = ::instructionList(familyFlag);
-    for (QDomElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        for (QDomElement item = group.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-            const QString itemName = item.attribute(QStringLiteral("name"));
-            const auto it = std::find_if(catalogue.begin(), catalogue.end(),
-                                         [&](const PLCFun *def) { return def->name() == itemName; });
-            if (it != catalogue.end())
-                list.push_back(*it);
+    const DeviceListXmlElement api = firstDescendant(root, tag);
+    if (api.isNull())
+        return;
+    // The first catalogue definition of each name.
+    QHash<QString, PLCFun *> firstByName;
+    for (PLCFun *def : ::instructionList(familyFlag)) {
+        if (!firstByName.contains(def->name()))
+            firstByName.insert(def->name(), def);
+    }
+    for (DeviceListXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        for (DeviceListXmlElement item = group.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+            if (PLCFun *def = firstByName.value(item.attribute(QLatin1String("name"))))
+                list.push_back(def);
         }
     }
 }
@@ -229,21 +229,19 @@ void PLC::setDeviceType(const QString &newType)
 QList<SerialPortSpec> PLC::serialPorts() const
 {
     QList<SerialPortSpec> ports;
-    QDomDocument document;
-    if (!readDescription(document))
+    const std::unique_ptr<DeviceListXmlDocument> document = readDescription();
+    if (!document)
         return ports;
-    const QDomElement connect = firstDescendant(document.documentElement(), QStringLiteral("Connect"));
+    const DeviceListXmlElement connect = firstDescendant(document->documentElement(), "Connect");
     if (connect.isNull())
         return ports;
-    const QDomNodeList coms = connect.elementsByTagName(QStringLiteral("COM"));
-    for (int i = 0; i < coms.size(); ++i) {
-        const QDomElement com = coms.item(i).toElement();
+    for (const DeviceListXmlElement &com : connect.descendantsNamed(QLatin1String("COM"))) {
         SerialPortSpec spec;
-        spec.name = com.attribute(QStringLiteral("name"));
-        spec.baudRates = com.attribute(QStringLiteral("baud_rate")).split(QLatin1Char(','));
-        spec.dataBits = com.attribute(QStringLiteral("data_bits")).split(QLatin1Char(','));
-        spec.stopBits = com.attribute(QStringLiteral("stop_bits")).split(QLatin1Char(','));
-        spec.parities = com.attribute(QStringLiteral("Parity_bits")).split(QLatin1Char(','));
+        spec.name = com.attribute(QLatin1String("name"));
+        spec.baudRates = com.attribute(QLatin1String("baud_rate")).split(QLatin1Char(','));
+        spec.dataBits = com.attribute(QLatin1String("data_bits")).split(QLatin1Char(','));
+        spec.stopBits = com.attribute(QLatin1String("stop_bits")).split(QLatin1Char(','));
+        spec.parities = com.attribute(QLatin1String("Parity_bits")).split(QLatin1Char(','));
         ports.append(spec);
     }
     return ports;

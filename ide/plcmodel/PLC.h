@@ -18,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 struct BlockCall;
@@ -26,8 +27,8 @@ class PLCConnect;
 class PLCFun;
 class PLC_Project;
 class ProjectMag;
-class QDomDocument;
-class QDomElement;
+class DeviceListXmlDocument;
+class DeviceListXmlElement;
 
 // One target controller of a project: what its device description says about
 // it, its system and global variables, and the per-build state of a
@@ -196,10 +197,9 @@ public:
 
 private:
     void loadDeviceDescription();
-    bool readDescription(QDomDocument &document) const;
-    void readDeviceResources(const QDomElement &device);
-    void loadApiList(const QDomElement &root, const QString &tag, int family,
-                     std::list<PLCFun *> &list);
+    std::unique_ptr<DeviceListXmlDocument> readDescription() const;
+    void readDeviceResources(const DeviceListXmlElement &device);
+    void loadApiList(const DeviceListXmlElement &root, const char *tag, int family, std::list<PLCFun *> &list);
     bool isProjectPlc(const QString &scope) const;
     bool checkOperandType(const PLC_DataType &type, const InstructionParam &param, QStringList &messages) const;
     bool contactOperandFits(const QString &operand, const std::vector<PLC_VAR_PTR> &blockVars,

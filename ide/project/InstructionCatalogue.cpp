@@ -1,6 +1,6 @@
 #include "InstructionCatalogue.h"
 
-#include "CatalogueXml.h"
+#include <plcmodel/DeviceListXml.h>
 
 #include <plcmodel/PLCFun.h>
 #include <app/PathHelpers.h>
@@ -41,7 +41,7 @@ QHash<const PLCFun *, QString> &searchTexts()
     return texts;
 }
 
-int decimalAttribute(const CatalogueXmlElement &element, const char *name)
+int decimalAttribute(const DeviceListXmlElement &element, const char *name)
 {
     return element.attributeRef(QLatin1String(name)).toInt();
 }
@@ -65,13 +65,13 @@ private:
     QHash<QString, QList<PLC_DataType>> m_read[2];
 };
 
-void readOverloads(const CatalogueXmlElement &definitionElement, PLCFun &definition, CatalogueTypeTexts &typeTexts)
+void readOverloads(const DeviceListXmlElement &definitionElement, PLCFun &definition, CatalogueTypeTexts &typeTexts)
 {
-    const CatalogueXmlElement overloads = definitionElement.firstChildElement(QLatin1String("Overloads"));
+    const DeviceListXmlElement overloads = definitionElement.firstChildElement(QLatin1String("Overloads"));
     if (overloads.isNull())
         return;
     const QList<InstructionParam> pins = definition.inputParams();
-    for (const CatalogueXmlElement &overload : overloads.descendantsNamed(QLatin1String("Overload"))) {
+    for (const DeviceListXmlElement &overload : overloads.descendantsNamed(QLatin1String("Overload"))) {
         QMap<QString, QList<PLC_DataType>> pinTypes;
         bool complete = true;
         bool anyType = false;
@@ -95,29 +95,6 @@ void readOverloads(const CatalogueXmlElement &definitionElement, PLCFun &definit
 
 } // namespace
 
-std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return nullptr;
-    }
-    auto document = std::make_unique<QDomDocument>();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document->setContent(&file, &message, &line, &column)) {
-        if (error)
-            *error = tr("%1 is not well-formed XML: %2 (line %3, column %4)")
-                         .arg(QDir::toNativeSeparators(path), message)
-                         .arg(line)
-                         .arg(column);
-        return nullptr;
-    }
-    return document;
-}
-
 QStringList InstructionCatalogue::load(const QString &folder, const QString &englishFolder)
 {
     QStringList problems;
@@ -128,14 +105,14 @@ QStringList InstructionCatalogue::load(const QString &folder, const QString &eng
     for (const FileSpec &spec : catalogueFiles) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(spec.file);
         QString error;
-        const std::unique_ptr<CatalogueXmlDocument> document = CatalogueXmlDocument::load(path, &error);
+        const std::unique_ptr<DeviceListXmlDocument> document = DeviceListXmlDocument::load(path, &error);
         if (!document) {
             problems.append(tr("Instruction catalogue: %1").arg(error));
             continue;
         }
         if (spec.family == InstructionFamily::Instruction)
             loadDeviceParams(document->documentElement());
-        const CatalogueXmlElement api = document->firstElementNamed(QLatin1String(spec.apiElement));
+        const DeviceListXmlElement api = document->firstElementNamed(QLatin1String(spec.apiElement));
         if (api.isNull()) {
             problems.append(tr("Instruction catalogue: %1 has no element %2")
                                 .arg(QDir::toNativeSeparators(path), QLatin1String(spec.apiElement)));
@@ -163,15 +140,12 @@ void InstructionCatalogue::clear()
     clearDeviceParams();
 }
 
-void InstructionCatalogue::loadDeviceParams(const CatalogueXmlElement &documentElement)
+void InstructionCatalogue::loadDeviceParams(const DeviceListXmlElement &documentElement)
 {
     const QLatin1String tag("PLC_DEVICE");
-    CatalogueXmlElement device = documentElement;
-    if (!documentElement.hasTagName(tag)) {
-        const std::vector<CatalogueXmlElement> found = documentElement.descendantsNamed(tag);
-        device = found.empty() ? CatalogueXmlElement() : found.front();
-    }
-    for (CatalogueXmlElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const DeviceListXmlElement device =
+        documentElement.hasTagName(tag) ? documentElement : documentElement.firstDescendantNamed(tag);
+    for (DeviceListXmlElement e = device.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         auto *param = new DeviceParam;
         param->name = e.tagName();
         param->type = e.attribute(QLatin1String("type"));
@@ -182,14 +156,14 @@ void InstructionCatalogue::loadDeviceParams(const CatalogueXmlElement &documentE
 
 // Only elements count as groups, definitions and parameters: a comment in the
 // file must not turn into a nameless definition.
-void InstructionCatalogue::loadInstructionDefs(const CatalogueXmlElement &api, quint32 family)
+void InstructionCatalogue::loadInstructionDefs(const DeviceListXmlElement &api, quint32 family)
 {
     CatalogueTypeTexts typeTexts;
-    for (CatalogueXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+    for (DeviceListXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
         const QString groupName = group.attribute(QLatin1String("name"));
         const QStringRef show = group.attributeRef(QLatin1String("show"));
         const bool shown = show.isNull() || show.toInt() != 0;
-        for (CatalogueXmlElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
+        for (DeviceListXmlElement fun = group.firstChildElement(); !fun.isNull(); fun = fun.nextSiblingElement()) {
             auto definition = std::make_unique<PLCFun>(
                 groupName, fun.attribute(QLatin1String("name")),
                 quint16(fun.attributeRef(QLatin1String("code")).toUInt(nullptr, 16)),
@@ -204,8 +178,8 @@ void InstructionCatalogue::loadInstructionDefs(const CatalogueXmlElement &api, q
             definition->setComment(fun.firstChildElement(QLatin1String("Comment")).text());
             definition->setNotes(fun.firstChildElement(QLatin1String("Notes")).text());
 
-            const CatalogueXmlElement container = fun.firstChildElement();
-            for (CatalogueXmlElement p = container.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+            const DeviceListXmlElement container = fun.firstChildElement();
+            for (DeviceListXmlElement p = container.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
                 const QString elementText =
                     p.firstChildIsElement() ? p.firstChildElement().text().trimmed() : QString();
                 definition->addParam(InstructionParam(p.attribute(QLatin1String("name")),
@@ -248,16 +222,16 @@ QString englishDeviceListDir(const QString &applicationFolder)
 
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement)
 {
-    const std::unique_ptr<CatalogueXmlDocument> document = CatalogueXmlDocument::load(path);
+    const std::unique_ptr<DeviceListXmlDocument> document = DeviceListXmlDocument::load(path);
     const QByteArray tag = apiElement.toLatin1();
     return document ? instructionTexts(document->firstElementNamed(QLatin1String(tag))) : InstructionTexts();
 }
 
-InstructionTexts instructionTexts(const CatalogueXmlElement &api)
+InstructionTexts instructionTexts(const DeviceListXmlElement &api)
 {
     InstructionTexts texts;
-    for (CatalogueXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        for (CatalogueXmlElement fun = group.firstChildElement(QLatin1String("FUN")); !fun.isNull();
+    for (DeviceListXmlElement group = api.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        for (DeviceListXmlElement fun = group.firstChildElement(QLatin1String("FUN")); !fun.isNull();
              fun = fun.nextSiblingElement(QLatin1String("FUN"))) {
             const QString name = fun.attribute(QLatin1String("name")).trimmed();
             if (name.isEmpty())

@@ -8,8 +8,7 @@
 #include <memory>
 
 class PLCFun;
-class QDomDocument;
-class CatalogueXmlElement;
+class DeviceListXmlElement;
 
 // The installation's instruction catalogue: three XML files of the device
 // list folder that become the process-wide definition lists and device
@@ -28,8 +27,8 @@ public:
     // Empties the definition lists, the device parameters and the search texts.
     static void clear();
 
-    static void loadDeviceParams(const CatalogueXmlElement &documentElement);
-    static void loadInstructionDefs(const CatalogueXmlElement &api, quint32 family);
+    static void loadDeviceParams(const DeviceListXmlElement &documentElement);
+    static void loadInstructionDefs(const DeviceListXmlElement &api, quint32 family);
     // Families in skipFamilies keep the texts they have.
     static void loadEnglishSearchTexts(const QString &englishFolder, quint32 skipFamilies = 0);
 
@@ -40,14 +39,11 @@ public:
 
 using InstructionTexts = QHash<QString, QPair<QString, QString>>;  // name -> (comment, notes)
 
-// Null, with the reason in *error when given, when the file cannot be opened
-// or is not well-formed.
-std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *error = nullptr);
 // The application folder's Devicelist/Eng or Devicelist/ENG, whichever holds
 // FUN_List.xml first; Devicelist/Eng when neither does.
 QString englishDeviceListDir(const QString &applicationFolder);
 InstructionTexts readInstructionTexts(const QString &path, const QString &apiElement);
-InstructionTexts instructionTexts(const CatalogueXmlElement &api);
+InstructionTexts instructionTexts(const DeviceListXmlElement &api);
 void applyInstructionTexts(quint32 family, const InstructionTexts &texts);
 void setInstructionSearchText(const PLCFun *definition, const QString &englishComment,
                               const QString &englishNotes);

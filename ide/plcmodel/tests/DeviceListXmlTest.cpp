@@ -1,7 +1,7 @@
-#include <project/CatalogueXml.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/DeviceListXml.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@ const QString installedList = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Device
 
 // What the catalogue asks of an element, against QDom's answer for the same element, through the
 // whole subtree.
-void expectSameAsDom(const QDomElement &dom, const CatalogueXmlElement &element, const std::string &where)
+void expectSameAsDom(const QDomElement &dom, const DeviceListXmlElement &element, const std::string &where)
 {
     ASSERT_EQ(element.isNull(), dom.isNull()) << where;
     if (dom.isNull())
@@ -37,7 +37,7 @@ void expectSameAsDom(const QDomElement &dom, const CatalogueXmlElement &element,
     EXPECT_EQ(int(element.descendantsNamed(QLatin1String("b")).size()), descendants.size()) << here;
 
     QDomElement domChild = dom.firstChildElement();
-    CatalogueXmlElement child = element.firstChildElement();
+    DeviceListXmlElement child = element.firstChildElement();
     for (; !domChild.isNull(); domChild = domChild.nextSiblingElement(), child = child.nextSiblingElement())
         expectSameAsDom(domChild, child, here);
     EXPECT_TRUE(child.isNull()) << here << ": more child elements than QDom has";
@@ -53,7 +53,7 @@ struct Read
 {
     bool domAccepts = false;
     QString domError;
-    std::unique_ptr<CatalogueXmlDocument> plain;
+    std::unique_ptr<DeviceListXmlDocument> plain;
 };
 
 // Both readers on the bytes, and the plain tree (when it reads them) compared with QDom's.
@@ -64,12 +64,12 @@ Read readBoth(const QByteArray &bytes, const std::string &where)
     int line = 0;
     int column = 0;
     read.domAccepts = dom.setContent(bytes, &read.domError, &line, &column);
-    read.plain = CatalogueXmlDocument::readPlain(bytes);
+    read.plain = DeviceListXmlDocument::readPlain(bytes);
     if (!read.domAccepts) {
         EXPECT_EQ(read.plain, nullptr) << where << ": the plain reader takes what the DOM parser rejects";
         return read;
     }
-    const std::unique_ptr<CatalogueXmlDocument> converted = CatalogueXmlDocument::fromDom(dom);
+    const std::unique_ptr<DeviceListXmlDocument> converted = DeviceListXmlDocument::fromDom(dom);
     expectSameAsDom(dom.documentElement(), converted->documentElement(), where + " (from the DOM)");
     if (read.plain) {
         expectSameAsDom(dom.documentElement(), read.plain->documentElement(), where + " (plain)");
@@ -82,28 +82,27 @@ Read readBoth(const QByteArray &bytes, const std::string &where)
 
 } // namespace
 
-// The installed files are read by the plain reader, into the tree the DOM parser gives.
-TEST(CatalogueXml, InstalledFilesReadPlainIntoTheDomTree)
+// The installed files of the device list folder (catalogues, device descriptions, module
+// parameters) are read by the plain reader, into the tree the DOM parser gives.
+TEST(DeviceListXml, InstalledFilesReadPlainIntoTheDomTree)
 {
     int files = 0;
-    for (const char *language : {"Eng", "CN"}) {
-        for (const char *name : {"FUN_List.xml", "Functionblock.xml", "Function.xml", "Devicelist.xml"}) {
-            QFile file(installedList + '/' + language + '/' + name);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const std::string where = std::string(language) + "/" + name;
-            const Read read = readBoth(file.readAll(), where);
-            EXPECT_TRUE(read.domAccepts) << where;
-            EXPECT_NE(read.plain, nullptr) << where;
-            ++files;
-        }
+    QDirIterator it(installedList, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const std::string where = file.fileName().toStdString();
+        const Read read = readBoth(file.readAll(), where);
+        EXPECT_TRUE(read.domAccepts) << where;
+        EXPECT_NE(read.plain, nullptr) << where;
+        ++files;
     }
-    EXPECT_GE(files, 6);
+    EXPECT_GE(files, 10);
 }
 
 // Small files with the constructs XML allows: each is read by the plain reader as the DOM parser
 // reads it, or left to the DOM parser; a file the DOM parser rejects is never taken.
-TEST(CatalogueXml, CraftedFilesReadAsTheDomParserReadsThem)
+TEST(DeviceListXml, CraftedFilesReadAsTheDomParserReadsThem)
 {
     const struct
     {
@@ -161,7 +160,7 @@ TEST(CatalogueXml, CraftedFilesReadAsTheDomParserReadsThem)
 
 // A file the plain reader leaves to the DOM parser reads the same through load(), and one that is
 // not well-formed keeps the DOM parser's error text.
-TEST(CatalogueXml, LoadGivesTheDomParsersTreeAndErrors)
+TEST(DeviceListXml, LoadGivesTheDomParsersTreeAndErrors)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -184,7 +183,7 @@ TEST(CatalogueXml, LoadGivesTheDomParsersTreeAndErrors)
         file.write(c.xml);
         file.close();
         QString error;
-        const std::unique_ptr<CatalogueXmlDocument> document = CatalogueXmlDocument::load(path, &error);
+        const std::unique_ptr<DeviceListXmlDocument> document = DeviceListXmlDocument::load(path, &error);
         QString domError;
         const std::unique_ptr<QDomDocument> dom = loadXmlDocument(path, &domError);
         EXPECT_EQ(document != nullptr, c.wellFormed) << c.xml;
@@ -196,7 +195,7 @@ TEST(CatalogueXml, LoadGivesTheDomParsersTreeAndErrors)
             EXPECT_TRUE(error.contains(QStringLiteral("is not well-formed XML"))) << error.toStdString();
     }
     QString error;
-    EXPECT_EQ(CatalogueXmlDocument::load(dir.filePath(QStringLiteral("absent.xml")), &error), nullptr);
+    EXPECT_EQ(DeviceListXmlDocument::load(dir.filePath(QStringLiteral("absent.xml")), &error), nullptr);
     QString domError;
     EXPECT_EQ(loadXmlDocument(dir.filePath(QStringLiteral("absent.xml")), &domError), nullptr);
     EXPECT_EQ(error, domError);

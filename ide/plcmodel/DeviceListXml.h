@@ -7,15 +7,18 @@
 #include <memory>
 #include <vector>
 
-class CatalogueXmlDocument;
+class DeviceListXmlDocument;
 class QByteArray;
 class QDomDocument;
 
-// An element of a catalogue file, with what QDomElement gives the catalogue's reading of it.
-class CatalogueXmlElement
+// Null, with the reason in *error when given, when the file cannot be opened or is not well-formed.
+std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *error = nullptr);
+
+// An element of a device list file, with what QDomElement gives the readers of those files.
+class DeviceListXmlElement
 {
 public:
-    CatalogueXmlElement() = default;
+    DeviceListXmlElement() = default;
 
     bool isNull() const { return !m_document; }
     QString tagName() const;
@@ -30,45 +33,47 @@ public:
     // Whether the element's first child node (comments included) is an element.
     bool firstChildIsElement() const;
 
-    CatalogueXmlElement firstChildElement() const;
-    CatalogueXmlElement firstChildElement(QLatin1String tag) const;
-    CatalogueXmlElement nextSiblingElement() const;
-    CatalogueXmlElement nextSiblingElement(QLatin1String tag) const;
-    // The descendants with the tag, in document order.
-    std::vector<CatalogueXmlElement> descendantsNamed(QLatin1String tag) const;
+    DeviceListXmlElement firstChildElement() const;
+    DeviceListXmlElement firstChildElement(QLatin1String tag) const;
+    DeviceListXmlElement nextSiblingElement() const;
+    DeviceListXmlElement nextSiblingElement(QLatin1String tag) const;
+    // The descendants with the tag, in document order, and the first of them.
+    std::vector<DeviceListXmlElement> descendantsNamed(QLatin1String tag) const;
+    DeviceListXmlElement firstDescendantNamed(QLatin1String tag) const;
 
     // The same tag, attributes (in any order), child nodes and texts: how the tests compare readers.
-    bool sameTree(const CatalogueXmlElement &other, QString *difference) const;
+    bool sameTree(const DeviceListXmlElement &other, QString *difference) const;
 
 private:
-    friend class CatalogueXmlDocument;
-    CatalogueXmlElement(const CatalogueXmlDocument *document, int node) : m_document(document), m_node(node) {}
+    friend class DeviceListXmlDocument;
+    DeviceListXmlElement(const DeviceListXmlDocument *document, int node) : m_document(document), m_node(node) {}
 
-    const CatalogueXmlDocument *m_document = nullptr;
+    const DeviceListXmlDocument *m_document = nullptr;
     int m_node = -1;
 };
 
-// One catalogue file read into a compact tree. Plain files are read by a reader of its own; files
-// with anything else (a document type, character or other entity references, CDATA, processing
-// instructions, another encoding, tabs or carriage returns) and files that are not well-formed go
-// through the DOM parser, so what is read and every error text are the DOM parser's.
-class CatalogueXmlDocument
+// One file of the device list folder (the instruction catalogue, a device description) read into a
+// compact tree. Plain files are read by a reader of its own; files with anything else (a document
+// type, character or other entity references, CDATA, processing instructions, another encoding,
+// tabs or carriage returns) and files that are not well-formed go through the DOM parser, so what is
+// read and every error text are the DOM parser's.
+class DeviceListXmlDocument
 {
 public:
     // Null, with the reason in *error when given, when the file cannot be opened or is not
     // well-formed.
-    static std::unique_ptr<CatalogueXmlDocument> load(const QString &path, QString *error = nullptr);
+    static std::unique_ptr<DeviceListXmlDocument> load(const QString &path, QString *error = nullptr);
     // The plain reader alone: null for bytes it leaves to the DOM parser.
-    static std::unique_ptr<CatalogueXmlDocument> readPlain(const QByteArray &bytes);
-    static std::unique_ptr<CatalogueXmlDocument> fromDom(const QDomDocument &document);
+    static std::unique_ptr<DeviceListXmlDocument> readPlain(const QByteArray &bytes);
+    static std::unique_ptr<DeviceListXmlDocument> fromDom(const QDomDocument &document);
 
-    CatalogueXmlElement documentElement() const;
+    DeviceListXmlElement documentElement() const;
     // The first element with the tag in document order, the document element included.
-    CatalogueXmlElement firstElementNamed(QLatin1String tag) const;
+    DeviceListXmlElement firstElementNamed(QLatin1String tag) const;
 
 private:
-    friend class CatalogueXmlElement;
-    friend class PlainCatalogueReader;
+    friend class DeviceListXmlElement;
+    friend class PlainXmlReader;
 
     enum class Kind : quint8 { Element, Text, Other };
     // A piece of m_text.

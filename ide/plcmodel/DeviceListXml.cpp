@@ -1,10 +1,12 @@
-#include "CatalogueXml.h"
-
-#include "InstructionCatalogue.h"
+#include "DeviceListXml.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+
+#include <cstring>
 
 namespace {
 
@@ -26,7 +28,22 @@ bool plainBytes(const QByteArray &bytes)
     const auto *end = p + bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return false;
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 high = 0x8080808080808080ULL;
+    const uchar *bytewise = p;  // below it, one byte at a time
     while (p < end) {
+        // Eight plain ASCII bytes at a time: no high bit, no byte below 0x20, none 0x7F.
+        if (p >= bytewise && end - p >= 8) {
+            quint64 word;
+            memcpy(&word, p, 8);
+            const quint64 low = (word - ones * 0x20) & ~word & high;
+            const quint64 del = ((word ^ (ones * 0x7F)) - ones) & ~(word ^ (ones * 0x7F)) & high;
+            if (!(word & high) && !low && !del) {
+                p += 8;
+                continue;
+            }
+            bytewise = p + 8;
+        }
         const uchar c = *p;
         if (c < 0x80) {
             if ((c < 0x20 && c != '\n') || c == 0x7F)
@@ -75,13 +92,39 @@ bool allSpace(QStringView text)
 
 } // namespace
 
-// A strict reader of the plain form of XML the catalogue files have. It gives up (and the DOM parser
+std::unique_ptr<QDomDocument> loadXmlDocument(const QString &path, QString *error)
+{
+    // The texts belong to the catalogue, whose translations hold them.
+    const auto tr = [](const char *text) { return QCoreApplication::translate("InstructionCatalogue", text); };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return nullptr;
+    }
+    auto document = std::make_unique<QDomDocument>();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(&file, &message, &line, &column)) {
+        if (error)
+            *error = tr("%1 is not well-formed XML: %2 (line %3, column %4)")
+                         .arg(QDir::toNativeSeparators(path), message)
+                         .arg(line)
+                         .arg(column);
+        return nullptr;
+    }
+    return document;
+}
+
+// A strict reader of the plain form of XML the device list files have. It gives up (and the DOM parser
 // reads the file) on anything outside that form, so it never accepts a file the DOM parser rejects
 // and never reads one differently.
-class PlainCatalogueReader
+class PlainXmlReader
 {
 public:
-    explicit PlainCatalogueReader(CatalogueXmlDocument &document, const QString &source)
+    explicit PlainXmlReader(DeviceListXmlDocument &document, const QString &source)
         : m_document(document), m_p(reinterpret_cast<const ushort *>(source.constData())), m_begin(m_p),
           m_end(m_p + source.size())
     {
@@ -101,8 +144,8 @@ public:
     }
 
 private:
-    using Kind = CatalogueXmlDocument::Kind;
-    using Span = CatalogueXmlDocument::Span;
+    using Kind = DeviceListXmlDocument::Kind;
+    using Span = DeviceListXmlDocument::Span;
 
     bool startsWith(const char *text) const
     {
@@ -245,39 +288,48 @@ private:
         }
         return false;
     }
-    // A run of characters up to the stop character, with its references resolved.
+    // A run of characters up to the stop character ('<' for text, the quote for an attribute
+    // value), with its references resolved.
     bool characters(ushort stop, Span *out)
     {
+        const bool text = stop == '<';
         const ushort *from = m_p;
+        const ushort *run = m_p;  // start of what is not yet in decoded
         QString decoded;
         bool references = false;
-        while (m_p < m_end && *m_p != stop) {
-            const ushort c = *m_p;
-            if (c == '&') {
-                if (!references) {
-                    decoded = QString(reinterpret_cast<const QChar *>(from), int(m_p - from));
-                    references = true;
-                }
+        for (;;) {
+            // Up to the next character that needs a look: a reference; in text a '>' (of "]]>"); in a
+            // value '<' (an error) or a line feed (which XML would normalise).
+            if (text) {
+                while (m_p < m_end && *m_p != '<' && *m_p != '&' && *m_p != '>')
+                    ++m_p;
+            } else {
+                while (m_p < m_end && *m_p != stop && *m_p != '&' && *m_p != '<' && *m_p != '\n')
+                    ++m_p;
+            }
+            if (m_p == m_end || *m_p == stop)
+                break;
+            if (*m_p == '&') {
+                decoded.append(reinterpret_cast<const QChar *>(run), int(m_p - run));
+                references = true;
                 if (!reference(&decoded))
                     return false;
+                run = m_p;
                 continue;
             }
-            if (stop == '<' && c == '>' && m_p - from >= 2 && m_p[-1] == ']' && m_p[-2] == ']')
-                return false;  // "]]>" in text
-            if (stop != '<' && (c == '<' || c == '\n'))
-                return false;  // an attribute value: '<' is an error, a line feed would be normalised
-            if (references)
-                decoded.append(QChar(c));
-            ++m_p;
+            if (!text || (m_p - from >= 2 && m_p[-1] == ']' && m_p[-2] == ']'))
+                return false;
+            ++m_p;  // a '>' in text
         }
         if (!references) {
             *out = span(from, m_p);
             return true;
         }
+        decoded.append(reinterpret_cast<const QChar *>(run), int(m_p - run));
         // Decoded texts go after the file's own text.
-        QString &text = m_document.m_text;
-        *out = {text.size(), decoded.size()};
-        text.append(decoded);
+        QString &all = m_document.m_text;
+        *out = {all.size(), decoded.size()};
+        all.append(decoded);
         return true;
     }
 
@@ -304,7 +356,7 @@ private:
                     open.push_back(node);
                 return true;
             }
-            CatalogueXmlDocument::Attribute attribute;
+            DeviceListXmlDocument::Attribute attribute;
             if (!gap || !name(&attribute.name))
                 return false;
             spaces();
@@ -375,14 +427,14 @@ private:
         return true;
     }
 
-    CatalogueXmlDocument &m_document;
+    DeviceListXmlDocument &m_document;
     const ushort *m_p;
     const ushort *const m_begin;
     const ushort *const m_end;
     std::vector<int> m_lastChild;
 };
 
-int CatalogueXmlDocument::addNode(Kind kind, Span value, int parent, std::vector<int> &lastChild)
+int DeviceListXmlDocument::addNode(Kind kind, Span value, int parent, std::vector<int> &lastChild)
 {
     const int node = int(m_nodes.size());
     Node added;
@@ -402,25 +454,25 @@ int CatalogueXmlDocument::addNode(Kind kind, Span value, int parent, std::vector
     return node;
 }
 
-std::unique_ptr<CatalogueXmlDocument> CatalogueXmlDocument::readPlain(const QByteArray &bytes)
+std::unique_ptr<DeviceListXmlDocument> DeviceListXmlDocument::readPlain(const QByteArray &bytes)
 {
     if (!plainBytes(bytes))
         return nullptr;
-    auto document = std::unique_ptr<CatalogueXmlDocument>(new CatalogueXmlDocument);
+    auto document = std::unique_ptr<DeviceListXmlDocument>(new DeviceListXmlDocument);
     const QString source = QString::fromUtf8(bytes);
     document->m_text = source;
     // About one node per 40 bytes in the catalogue files.
     document->m_nodes.reserve(size_t(bytes.size() / 40));
     document->m_attributes.reserve(size_t(bytes.size() / 30));
-    PlainCatalogueReader reader(*document, source);
+    PlainXmlReader reader(*document, source);
     if (!reader.read())
         return nullptr;
     return document;
 }
 
-std::unique_ptr<CatalogueXmlDocument> CatalogueXmlDocument::fromDom(const QDomDocument &dom)
+std::unique_ptr<DeviceListXmlDocument> DeviceListXmlDocument::fromDom(const QDomDocument &dom)
 {
-    auto document = std::unique_ptr<CatalogueXmlDocument>(new CatalogueXmlDocument);
+    auto document = std::unique_ptr<DeviceListXmlDocument>(new DeviceListXmlDocument);
     std::vector<int> lastChild;
     auto append = [&document](const QString &text) {
         const Span added{document->m_text.size(), text.size()};
@@ -474,7 +526,7 @@ std::unique_ptr<CatalogueXmlDocument> CatalogueXmlDocument::fromDom(const QDomDo
     return document;
 }
 
-std::unique_ptr<CatalogueXmlDocument> CatalogueXmlDocument::load(const QString &path, QString *error)
+std::unique_ptr<DeviceListXmlDocument> DeviceListXmlDocument::load(const QString &path, QString *error)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -485,22 +537,22 @@ std::unique_ptr<CatalogueXmlDocument> CatalogueXmlDocument::load(const QString &
     return dom ? fromDom(*dom) : nullptr;
 }
 
-CatalogueXmlElement CatalogueXmlDocument::documentElement() const
+DeviceListXmlElement DeviceListXmlDocument::documentElement() const
 {
-    return m_root < 0 ? CatalogueXmlElement() : CatalogueXmlElement(this, m_root);
+    return m_root < 0 ? DeviceListXmlElement() : DeviceListXmlElement(this, m_root);
 }
 
-CatalogueXmlElement CatalogueXmlDocument::firstElementNamed(QLatin1String tag) const
+DeviceListXmlElement DeviceListXmlDocument::firstElementNamed(QLatin1String tag) const
 {
     for (size_t i = 0; i < m_nodes.size(); ++i) {
         if (m_nodes[i].kind == Kind::Element && view(m_nodes[i].value) == tag)
-            return CatalogueXmlElement(this, int(i));
+            return DeviceListXmlElement(this, int(i));
     }
-    return CatalogueXmlElement();
+    return DeviceListXmlElement();
 }
 
 template<typename Name>
-const CatalogueXmlDocument::Attribute *CatalogueXmlDocument::findAttribute(int node, Name name) const
+const DeviceListXmlDocument::Attribute *DeviceListXmlDocument::findAttribute(int node, Name name) const
 {
     const Node &entry = m_nodes[size_t(node)];
     for (int i = entry.firstAttribute; i < entry.firstAttribute + entry.attributeCount; ++i) {
@@ -511,7 +563,7 @@ const CatalogueXmlDocument::Attribute *CatalogueXmlDocument::findAttribute(int n
 }
 
 // The element at or after node among its siblings, with the tag unless the tag is empty.
-int CatalogueXmlDocument::nextElement(int node, QLatin1String tag) const
+int DeviceListXmlDocument::nextElement(int node, QLatin1String tag) const
 {
     for (; node >= 0; node = m_nodes[size_t(node)].nextSibling) {
         const Node &entry = m_nodes[size_t(node)];
@@ -521,41 +573,41 @@ int CatalogueXmlDocument::nextElement(int node, QLatin1String tag) const
     return -1;
 }
 
-QString CatalogueXmlElement::tagName() const
+QString DeviceListXmlElement::tagName() const
 {
     return m_document ? m_document->string(m_document->m_nodes[size_t(m_node)].value) : QString();
 }
 
-bool CatalogueXmlElement::hasTagName(QLatin1String tag) const
+bool DeviceListXmlElement::hasTagName(QLatin1String tag) const
 {
     return m_document && m_document->view(m_document->m_nodes[size_t(m_node)].value) == tag;
 }
 
-QString CatalogueXmlElement::attribute(QLatin1String name, const QString &defaultValue) const
+QString DeviceListXmlElement::attribute(QLatin1String name, const QString &defaultValue) const
 {
     if (!m_document)
         return defaultValue;
-    const CatalogueXmlDocument::Attribute *found = m_document->findAttribute(m_node, name);
+    const DeviceListXmlDocument::Attribute *found = m_document->findAttribute(m_node, name);
     return found ? m_document->string(found->value) : defaultValue;
 }
 
-QString CatalogueXmlElement::attribute(const QString &name) const
+QString DeviceListXmlElement::attribute(const QString &name) const
 {
     if (!m_document)
         return QString();
-    const CatalogueXmlDocument::Attribute *found = m_document->findAttribute(m_node, QStringView(name));
+    const DeviceListXmlDocument::Attribute *found = m_document->findAttribute(m_node, QStringView(name));
     return found ? m_document->string(found->value) : QString();
 }
 
-QStringRef CatalogueXmlElement::attributeRef(QLatin1String name) const
+QStringRef DeviceListXmlElement::attributeRef(QLatin1String name) const
 {
     if (!m_document)
         return QStringRef();
-    const CatalogueXmlDocument::Attribute *found = m_document->findAttribute(m_node, name);
+    const DeviceListXmlDocument::Attribute *found = m_document->findAttribute(m_node, name);
     return found ? QStringRef(&m_document->m_text, found->value.start, found->value.length) : QStringRef();
 }
 
-QString CatalogueXmlElement::text() const
+QString DeviceListXmlElement::text() const
 {
     if (!m_document)
         return QString();
@@ -564,60 +616,72 @@ QString CatalogueXmlElement::text() const
     QString text;
     const auto &nodes = m_document->m_nodes;
     for (int i = m_node + 1; i < nodes[size_t(m_node)].end; ++i) {
-        if (nodes[size_t(i)].kind == CatalogueXmlDocument::Kind::Text)
+        if (nodes[size_t(i)].kind == DeviceListXmlDocument::Kind::Text)
             text.append(m_document->view(nodes[size_t(i)].value));
     }
     return text;
 }
 
-bool CatalogueXmlElement::firstChildIsElement() const
+bool DeviceListXmlElement::firstChildIsElement() const
 {
     if (!m_document)
         return false;
     const int child = m_document->m_nodes[size_t(m_node)].firstChild;
-    return child >= 0 && m_document->m_nodes[size_t(child)].kind == CatalogueXmlDocument::Kind::Element;
+    return child >= 0 && m_document->m_nodes[size_t(child)].kind == DeviceListXmlDocument::Kind::Element;
 }
 
-CatalogueXmlElement CatalogueXmlElement::firstChildElement() const
+DeviceListXmlElement DeviceListXmlElement::firstChildElement() const
 {
     return firstChildElement(QLatin1String());
 }
 
-CatalogueXmlElement CatalogueXmlElement::firstChildElement(QLatin1String tag) const
+DeviceListXmlElement DeviceListXmlElement::firstChildElement(QLatin1String tag) const
 {
     if (!m_document)
-        return CatalogueXmlElement();
+        return DeviceListXmlElement();
     const int found = m_document->nextElement(m_document->m_nodes[size_t(m_node)].firstChild, tag);
-    return found < 0 ? CatalogueXmlElement() : CatalogueXmlElement(m_document, found);
+    return found < 0 ? DeviceListXmlElement() : DeviceListXmlElement(m_document, found);
 }
 
-CatalogueXmlElement CatalogueXmlElement::nextSiblingElement() const
+DeviceListXmlElement DeviceListXmlElement::nextSiblingElement() const
 {
     return nextSiblingElement(QLatin1String());
 }
 
-CatalogueXmlElement CatalogueXmlElement::nextSiblingElement(QLatin1String tag) const
+DeviceListXmlElement DeviceListXmlElement::nextSiblingElement(QLatin1String tag) const
 {
     if (!m_document)
-        return CatalogueXmlElement();
+        return DeviceListXmlElement();
     const int found = m_document->nextElement(m_document->m_nodes[size_t(m_node)].nextSibling, tag);
-    return found < 0 ? CatalogueXmlElement() : CatalogueXmlElement(m_document, found);
+    return found < 0 ? DeviceListXmlElement() : DeviceListXmlElement(m_document, found);
 }
 
-std::vector<CatalogueXmlElement> CatalogueXmlElement::descendantsNamed(QLatin1String tag) const
+std::vector<DeviceListXmlElement> DeviceListXmlElement::descendantsNamed(QLatin1String tag) const
 {
-    std::vector<CatalogueXmlElement> found;
+    std::vector<DeviceListXmlElement> found;
     if (!m_document)
         return found;
     const auto &nodes = m_document->m_nodes;
     for (int i = m_node + 1; i < nodes[size_t(m_node)].end; ++i) {
-        if (nodes[size_t(i)].kind == CatalogueXmlDocument::Kind::Element && m_document->view(nodes[size_t(i)].value) == tag)
-            found.push_back(CatalogueXmlElement(m_document, i));
+        if (nodes[size_t(i)].kind == DeviceListXmlDocument::Kind::Element && m_document->view(nodes[size_t(i)].value) == tag)
+            found.push_back(DeviceListXmlElement(m_document, i));
     }
     return found;
 }
 
-bool CatalogueXmlElement::sameTree(const CatalogueXmlElement &other, QString *difference) const
+DeviceListXmlElement DeviceListXmlElement::firstDescendantNamed(QLatin1String tag) const
+{
+    if (!m_document)
+        return DeviceListXmlElement();
+    const auto &nodes = m_document->m_nodes;
+    for (int i = m_node + 1; i < nodes[size_t(m_node)].end; ++i) {
+        if (nodes[size_t(i)].kind == DeviceListXmlDocument::Kind::Element && m_document->view(nodes[size_t(i)].value) == tag)
+            return DeviceListXmlElement(m_document, i);
+    }
+    return DeviceListXmlElement();
+}
+
+bool DeviceListXmlElement::sameTree(const DeviceListXmlElement &other, QString *difference) const
 {
     auto differ = [difference](const QString &what) {
         if (difference)
@@ -649,11 +713,11 @@ bool CatalogueXmlElement::sameTree(const CatalogueXmlElement &other, QString *di
         const auto &entryB = b.m_nodes[size_t(childB)];
         if (entryA.kind != entryB.kind)
             return differ(QStringLiteral("%1: kind of a child node").arg(where));
-        if (entryA.kind == CatalogueXmlDocument::Kind::Text && a.view(entryA.value) != b.view(entryB.value))
+        if (entryA.kind == DeviceListXmlDocument::Kind::Text && a.view(entryA.value) != b.view(entryB.value))
             return differ(QStringLiteral("%1: text \"%2\" against \"%3\"")
                               .arg(where, a.string(entryA.value), b.string(entryB.value)));
-        if (entryA.kind == CatalogueXmlDocument::Kind::Element
-            && !CatalogueXmlElement(&a, childA).sameTree(CatalogueXmlElement(&b, childB), difference))
+        if (entryA.kind == DeviceListXmlDocument::Kind::Element
+            && !DeviceListXmlElement(&a, childA).sameTree(DeviceListXmlElement(&b, childB), difference))
             return false;
     }
     if (childA >= 0 || childB >= 0)
