@@ -5,6 +5,8 @@
 #include "PLC_Var.h"
 #include "TypeText.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace K = PLC_TypeKind;
@@ -56,18 +58,26 @@ InstructionParam::InstructionParam(const QString &name, const QString &rangeText
     : m_name(name.trimmed()), m_elementText(elementText.trimmed()),
       m_attribute(varKindFromSectionName(attribute)), m_acceptedTypes(acceptedTypes)
 {
-    // The catalogue gives the same range text to pin after pin: the last one read on this thread is
-    // kept with its tokens, which the copies then share.
-    thread_local QString lastText;
-    thread_local QString lastRange;
-    thread_local QStringList lastTokens;
-    if (rangeText != lastText || rangeText.isNull() != lastText.isNull()) {
-        lastText = rangeText;
-        lastRange = withoutRangeSpaces(rangeText);
-        lastTokens = lastRange.isEmpty() ? QStringList() : lastRange.split(QLatin1Char(','));
+    // A catalogue gives a few dozen range texts to its hundreds of pins: each text read on this
+    // thread is kept with its tokens, which the pins then share. A null text is no key of its own
+    // (it reads as the empty one but stays null), so it is not kept.
+    struct Range
+    {
+        QString text;
+        QStringList tokens;
+    };
+    thread_local QHash<QString, Range> read;
+    if (rangeText.isNull())
+        return;
+    auto found = read.constFind(rangeText);
+    if (found == read.constEnd()) {
+        if (read.size() >= 256)  // texts of other sources must not pile up
+            read.clear();
+        const QString text = withoutRangeSpaces(rangeText);
+        found = read.insert(rangeText, {text, text.isEmpty() ? QStringList() : text.split(QLatin1Char(','))});
     }
-    m_rangeText = lastRange;
-    m_rangeTokens = lastTokens;
+    m_rangeText = found->text;
+    m_rangeTokens = found->tokens;
 }
 
 bool InstructionParam::hasToken(const char *token) const
