@@ -461,7 +461,7 @@ std::unique_ptr<DeviceListXmlDocument> DeviceListXmlDocument::readPlain(const QB
     auto document = std::unique_ptr<DeviceListXmlDocument>(new DeviceListXmlDocument);
     const QString source = QString::fromUtf8(bytes);
     document->m_text = source;
-    // About one node per 40 bytes in the catalogue files.
+    // About one node per 40 bytes in the device list files.
     document->m_nodes.reserve(size_t(bytes.size() / 40));
     document->m_attributes.reserve(size_t(bytes.size() / 30));
     PlainXmlReader reader(*document, source);

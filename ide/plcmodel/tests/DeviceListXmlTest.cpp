@@ -12,8 +12,8 @@ namespace {
 
 const QString installedList = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist");
 
-// What the catalogue asks of an element, against QDom's answer for the same element, through the
-// whole subtree.
+// What the readers of device list files ask of an element, against QDom's answer for the same
+// element, through the whole subtree.
 void expectSameAsDom(const QDomElement &dom, const DeviceListXmlElement &element, const std::string &where)
 {
     ASSERT_EQ(element.isNull(), dom.isNull()) << where;
