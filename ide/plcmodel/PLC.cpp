@@ -6,7 +6,6 @@
 #include "PlcHostServices.h"
 #include "TypeTable.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 

@@ -1,15 +1,12 @@
 #include "InstructionCatalogue.h"
 
 #include <plcmodel/DeviceListXml.h>
-
 #include <plcmodel/PLCFun.h>
 #include <app/PathHelpers.h>
 #include <plcmodel/TypeText.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
