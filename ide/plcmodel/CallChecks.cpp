@@ -102,9 +102,10 @@ Pins splitPins(const PLCFun &definition)
 }
 
 // The resolved copy: the winner's code, its types on the pins, and it alone.
-void resolveDefinition(const PLCFun &definition, const InstructionOverload *winner, PLCFun *resolved)
+void resolveDefinition(const ResolvedCall &call, PLCFun *resolved)
 {
-    *resolved = definition;
+    *resolved = *call.definition;
+    const InstructionOverload *winner = call.overload;
     if (!winner)
         return;
     resolved->setCode(winner->code);
@@ -112,13 +113,15 @@ void resolveDefinition(const PLCFun &definition, const InstructionOverload *winn
     resolved->setOverloads({*winner});
 }
 
-// Runs the check once per overload (or once without one), keeps the best
-// strictly higher score, and on success fills the resolved copy.
+// Runs the check once per overload (or once without one) and keeps the best strictly higher
+// score. No argument scores above an exact match, so an overload that matches every argument
+// exactly can't be beaten by a later one: the search stops there.
 // The checks run without messages first: most calls match, and the texts of the
 // overloads that lose are costly and thrown away. Only a call that fails is checked
 // again, collecting them.
 template <typename Check, typename Fallback>
-bool resolveCall(const PLCFun &definition, Check check, Fallback fallback, PLCFun *resolved, QStringList *messages)
+bool resolveCall(const PLCFun &definition, int perfect, Check check, Fallback fallback, ResolvedCall *resolved,
+                 QStringList *messages)
 {
     const InstructionOverload *winner = nullptr;
     bool ok = false;
@@ -132,13 +135,15 @@ bool resolveCall(const PLCFun &definition, Check check, Fallback fallback, PLCFu
             if (check(&overload, &score, nullptr) && score > best) {
                 best = score;
                 winner = &overload;
+                if (best >= perfect)
+                    break;
             }
         }
         ok = best >= 0;
     }
     if (ok) {
         if (resolved)
-            resolveDefinition(definition, winner, resolved);
+            *resolved = ResolvedCall{&definition, winner};
         return true;
     }
     if (!messages)
@@ -160,6 +165,19 @@ bool resolveCall(const PLCFun &definition, Check check, Fallback fallback, PLCFu
         collected.append(fallback());
     *messages = collected;
     return false;
+}
+
+// The types a pin takes under an overload, read in place: every argument of every overload asks.
+const QList<PLC_DataType> &pinTypesOf(const QString &pinName, const InstructionOverload *overload,
+                                      const InstructionParam &pin)
+{
+    if (overload) {
+        for (const auto &entry : overload->pinTypes) {
+            if (entry.first == pinName)
+                return entry.second;
+        }
+    }
+    return pin.acceptedTypes();
 }
 
 // The operand text an argument's type check reads.
@@ -260,13 +278,7 @@ QString callContextText(const QString &definitionName)
 QList<PLC_DataType> allowedPinTypes(const QString &pinName, const InstructionOverload *overload,
                                     const InstructionParam &pin)
 {
-    if (overload) {
-        for (const auto &entry : overload->pinTypes) {
-            if (entry.first == pinName)
-                return entry.second;
-        }
-    }
-    return pin.acceptedTypes();
+    return pinTypesOf(pinName, overload, pin);
 }
 
 int checkArgumentType(const PLC_VAR_PTR &variable, const InstructionParam &pin,
@@ -312,7 +324,7 @@ bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, cons
         inputUsed[index] = true;
         const InstructionParam &pin = pins.inputs.at(index);
         QString detail;
-        const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
+        const int argumentScore = checkArgumentType(argument.variable, pin, pinTypesOf(pin.name(), overload, pin),
                                                     true, messages ? &detail : nullptr);
         if (argumentScore == 0) {
             const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
@@ -357,7 +369,7 @@ bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, cons
         outputUsed[index] = true;
         const InstructionParam &pin = pins.outputs.at(index);
         QString detail;
-        const int argumentScore = checkArgumentType(argument.variable, pin, allowedPinTypes(pin.name(), overload, pin),
+        const int argumentScore = checkArgumentType(argument.variable, pin, pinTypesOf(pin.name(), overload, pin),
                                                     true, messages ? &detail : nullptr);
         if (argumentScore == 0) {
             const QString name = argument.pinName.isEmpty() ? pin.name() : argument.pinName;
@@ -372,8 +384,8 @@ bool checkFormalArguments(const FormalCall &call, const PLCFun &definition, cons
     return true;
 }
 
-bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs,
-                     const QList<CallArgument> &outputs, PLCFun *resolved, QStringList *messages)
+bool resolveFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs, const QList<CallArgument> &outputs,
+                       ResolvedCall *resolved, QStringList *messages)
 {
     if (!definition)
         return false;
@@ -381,7 +393,7 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
         messages->clear();
     const FormalCall call{inputs, outputs};
     const bool ok = resolveCall(
-        *definition,
+        *definition, CompatibilityScore::Exact * (inputs.size() + outputs.size()),
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
             return checkFormalArguments(call, *definition, overload, score, own);
         },
@@ -393,6 +405,17 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
         if (argument.variable)
             argument.variable->setKind(PLC_VarKind::Output);
     }
+    return true;
+}
+
+bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs,
+                     const QList<CallArgument> &outputs, PLCFun *resolved, QStringList *messages)
+{
+    ResolvedCall call;
+    if (!resolveFormalCall(definition, inputs, outputs, &call, messages))
+        return false;
+    if (resolved)
+        resolveDefinition(call, resolved);
     return true;
 }
 
@@ -411,7 +434,7 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
         const InstructionParam &pin = *pins[qMin(i, pins.size() - 1)];
         QString detail;
         const int argumentScore = scoreArgument(arguments[i], types[i], operands[i], pin,
-                                                allowedPinTypes(pin.name(), overload, pin), allowConversions,
+                                                pinTypesOf(pin.name(), overload, pin), allowConversions,
                                                 messages ? &detail : nullptr);
         if (argumentScore == 0) {
             if (messages) {
@@ -428,20 +451,20 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
 bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
                               bool allowConversions, int *score, QStringList *messages)
 {
-    const QList<InstructionParam> all = definition.inputParams();
+    const QList<InstructionParam> &all = definition.inputParams();
     const std::vector<const InstructionParam *> pins = positionalPins(all);
     return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions),
                           argumentTypes(arguments), nullptr, allowConversions, score, messages);
 }
 
-bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
-                         bool allowConversions, QStringList *messages)
+bool resolvePositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments,
+                           ResolvedCall *resolved, bool allowConversions, QStringList *messages)
 {
     if (!definition)
         return false;
     if (messages)
         messages->clear();
-    const QList<InstructionParam> all = definition->inputParams();
+    const QList<InstructionParam> &all = definition->inputParams();
     const std::vector<const InstructionParam *> pins = positionalPins(all);
     const int p = int(pins.size());
     const int n = int(arguments.size());
@@ -457,11 +480,22 @@ bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR
     const std::vector<SourceOperand> operands = positionalOperands(arguments, pins, allowConversions);
     const std::vector<PLC_DataType> types = argumentTypes(arguments);
     return resolveCall(
-        *definition,
+        *definition, CompatibilityScore::Exact * n,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
             return walkPositional(arguments, *definition, pins, operands, types, overload, allowConversions, score,
                                   own);
         },
         [definition] { return tr("No matching overload found for positional call to %1.").arg(definition->name()); },
         resolved, messages);
+}
+
+bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,
+                         bool allowConversions, QStringList *messages)
+{
+    ResolvedCall call;
+    if (!resolvePositionalCall(definition, arguments, &call, allowConversions, messages))
+        return false;
+    if (resolved)
+        resolveDefinition(call, resolved);
+    return true;
 }

@@ -23,6 +23,23 @@ struct FormalCall
     QList<CallArgument> outputs;
 };
 
+// The overload a call resolved to, read in place: the definition's pins under the winner's
+// types. Valid while the definition lives.
+struct ResolvedCall
+{
+    const PLCFun *definition = nullptr;
+    const InstructionOverload *overload = nullptr;  // null when the definition has none
+
+    quint16 code() const { return overload ? overload->code : definition->code(); }
+    // The winner's pin types; null without overloads.
+    const PinTypes *pinTypes() const { return overload ? &overload->pinTypes : nullptr; }
+};
+
+bool resolveFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs, const QList<CallArgument> &outputs,
+                       ResolvedCall *resolved, QStringList *messages);
+bool resolvePositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments,
+                           ResolvedCall *resolved, bool allowConversions, QStringList *messages);
+// As above, filling a copy of the definition that carries the winner alone.
 bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs,
                      const QList<CallArgument> &outputs, PLCFun *resolved, QStringList *messages);
 bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,

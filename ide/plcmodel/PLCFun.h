@@ -66,7 +66,7 @@ public:
     // empty texts and attribute 255, never an exception.
     InstructionParam param(int index) const;
     QList<PLC_DataType> paramTypes(int index) const;
-    QList<InstructionParam> inputParams() const { return m_pins; }
+    const QList<InstructionParam> &inputParams() const { return m_pins; }
     int inputParamCount() const { return m_pins.size(); }
 
     const QList<InstructionOverload> &overloads() const { return m_overloads; }

@@ -247,15 +247,15 @@ private:
     bool bindCatalogueOutput(const PinTypes *table, const InstructionParam &parameter, const PLC_VAR_PTR &target,
                              CallOperands &operands, std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks,
                              int stLine);
-    bool bindExtraInputs(const PLCFun &working, const PinTypes *table, const std::vector<PLC_VAR_PTR> &args,
+    bool bindExtraInputs(const ResolvedCall &call, const PinTypes *table, const std::vector<PLC_VAR_PTR> &args,
                          size_t next, CallOperands &operands, int stLine);
     bool bindPositionalCatalogueCall(const PLCFun &definition, const std::vector<PLC_VAR_PTR> &args,
-                                     bool functionBlock, PLCFun &working, CallOperands &operands, int stLine);
+                                     bool functionBlock, ResolvedCall &call, CallOperands &operands, int stLine);
     bool bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
                                 const StNamedArguments &outputs, bool functionBlock, int resultOutput,
-                                PLCFun &working, CallOperands &operands,
+                                ResolvedCall &call, CallOperands &operands,
                                 std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks, int stLine);
-    PLC_VAR_PTR emitCatalogueCallLine(const PLCFun &working, const PinTypes *table, const CallOperands &operands,
+    PLC_VAR_PTR emitCatalogueCallLine(const ResolvedCall &call, const CallOperands &operands,
                                       bool noResult, int stLine);
     userfunbase *findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous);
     TempFrameMark takeFrameMark() const;
@@ -267,7 +267,7 @@ private:
     void reportCallTargetNotFound(const QString &name, bool isInstance, int stLine);
     userfunbase *startUserFbCall(const QString &name, int stLine, bool *handled, std::shared_ptr<userFunInfo> &record);
     const PLCFun *systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record, bool *handled);
-    void emitSystemFbLine(const PLCFun &working, const std::shared_ptr<userFunInfo> &record,
+    void emitSystemFbLine(const ResolvedCall &call, const std::shared_ptr<userFunInfo> &record,
                           const CallOperands &operands, int stLine);
 
     int statementLineOf(antlr4::Token *token) const;

@@ -186,13 +186,13 @@ bool ILCodeGenerator::bindCatalogueOutput(const PinTypes *table, const Instructi
     return true;
 }
 
-bool ILCodeGenerator::bindExtraInputs(const PLCFun &working, const PinTypes *table,
+bool ILCodeGenerator::bindExtraInputs(const ResolvedCall &call, const PinTypes *table,
                                       const std::vector<PLC_VAR_PTR> &args, size_t next, CallOperands &operands,
                                       int stLine)
 {
-    if (!working.extensible() || next >= args.size())
+    if (!call.definition->extensible() || next >= args.size())
         return true;
-    const QList<InstructionParam> parameters = working.inputParams();
+    const QList<InstructionParam> &parameters = call.definition->inputParams();
     const InstructionParam *target = nullptr;
     for (const InstructionParam &parameter : parameters) {
         if (parameter.attribute() == kInput)
@@ -213,18 +213,19 @@ bool ILCodeGenerator::bindExtraInputs(const PLCFun &working, const PinTypes *tab
 // block's outputs take the operand 0 and its inputs report a failed conversion; a function's
 // outputs take no operand (the result stands for the last one).
 bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, const std::vector<PLC_VAR_PTR> &args,
-                                                  bool functionBlock, PLCFun &working, CallOperands &operands,
+                                                  bool functionBlock, ResolvedCall &call, CallOperands &operands,
                                                   int stLine)
 {
     QStringList errors;
-    if (!matchPositionalCall(&definition, args, &working, true, &errors)) {
+    if (!resolvePositionalCall(&definition, args, &call, true, &errors)) {
         for (const QString &error : qAsConst(errors))
             reportError(kError, error, stLine);
         return false;
     }
-    const PinTypes *table = callTypeTable(working);
+    // The winner's table decides every pin that it names; the others keep the definition's types.
+    const PinTypes *table = call.pinTypes();
     size_t next = 0;
-    for (const InstructionParam &parameter : working.inputParams()) {
+    for (const InstructionParam &parameter : definition.inputParams()) {
         if (parameter.attribute() == kInput) {
             if (next < args.size()) {
                 const PLC_VAR_PTR argument = args[next++];
@@ -255,24 +256,24 @@ bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, cons
             appendArgument(operands.values, operands.types, nullptr, resolveParameterType(table, parameter));
         }
     }
-    return bindExtraInputs(working, table, args, next, operands, stLine);
+    return bindExtraInputs(call, table, args, next, operands, stLine);
 }
 
 // The same for a named call: arguments by their exact parameter names; the output at
 // resultOutput (-1: none) takes an operand only when it is bound.
 bool ILCodeGenerator::bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
                                              const StNamedArguments &outputs, bool functionBlock, int resultOutput,
-                                             PLCFun &working, CallOperands &operands,
+                                             ResolvedCall &call, CallOperands &operands,
                                              std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> &writeBacks, int stLine)
 {
     QStringList errors;
-    if (!matchFormalCall(&definition, callArgumentList(inputs), callArgumentList(outputs), &working, &errors)) {
+    if (!resolveFormalCall(&definition, callArgumentList(inputs), callArgumentList(outputs), &call, &errors)) {
         for (const QString &error : qAsConst(errors))
             reportError(kError, error, stLine);
         return false;
     }
-    const PinTypes *table = callTypeTable(working);
-    const QList<InstructionParam> parameters = working.inputParams();
+    const PinTypes *table = call.pinTypes();
+    const QList<InstructionParam> &parameters = definition.inputParams();
     for (int i = 0; i < parameters.size(); ++i) {
         const InstructionParam &parameter = parameters.at(i);
         if (parameter.attribute() == kInput) {
@@ -320,12 +321,11 @@ PLC_VAR_PTR ILCodeGenerator::emitStandardCall(const QString &name, const std::ve
     if (!definition)
         return nullptr;
     *handled = true;
-    PLCFun working(*definition);
+    ResolvedCall call;
     CallOperands operands;
-    if (!bindPositionalCatalogueCall(*definition, args, false, working, operands, stLine))
+    if (!bindPositionalCatalogueCall(*definition, args, false, call, operands, stLine))
         return nullptr;
-    const PinTypes *table = callTypeTable(working);
-    return emitCatalogueCallLine(working, table, operands, noResult, stLine);
+    return emitCatalogueCallLine(call, operands, noResult, stLine);
 }
 
 PLC_VAR_PTR ILCodeGenerator::emitStandardCallFormal(const QString &name, const StNamedArguments &inputs,
@@ -341,43 +341,44 @@ PLC_VAR_PTR ILCodeGenerator::emitStandardCallFormal(const QString &name, const S
     *handled = true;
     int resultOutput = -1;
     if (!noResult) {
-        const QList<InstructionParam> parameters = definition->inputParams();
+        const QList<InstructionParam> &parameters = definition->inputParams();
         for (int i = 0; i < parameters.size(); ++i) {
             if (parameters.at(i).attribute() == kOutput)
                 resultOutput = i;
         }
     }
-    PLCFun working(*definition);
+    ResolvedCall call;
     CallOperands operands;
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    if (!bindNamedCatalogueCall(*definition, inputs, outputs, false, resultOutput, working, operands, writeBacks,
-                                stLine))
+    if (!bindNamedCatalogueCall(*definition, inputs, outputs, false, resultOutput, call, operands, writeBacks, stLine))
         return nullptr;
-    const PinTypes *table = callTypeTable(working);
-    const PLC_VAR_PTR result = emitCatalogueCallLine(working, table, operands, noResult, stLine);
-    if (!result && !noResult && callResultTypeKind(working.inputParams(), table) != PLC_TypeKind::Invalid)
+    const PLC_VAR_PTR result = emitCatalogueCallLine(call, operands, noResult, stLine);
+    if (!result && !noResult
+        && callResultTypeKind(definition->inputParams(), call.pinTypes()) != PLC_TypeKind::Invalid)
         return nullptr;
     for (const auto &pair : writeBacks)
         (void)emitAssign(pair.first, pair.second, stLine);
     return result;
 }
 
-PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const PLCFun &working, const PinTypes *table,
-                                                   const CallOperands &operands, bool noResult, int stLine)
+PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const ResolvedCall &call, const CallOperands &operands,
+                                                   bool noResult, int stLine)
 {
     // Built by appending into one buffer: every catalogue call of a text comes through here. A name
     // with a % goes through the placeholder form, which reads the name as a pattern too.
+    const PLCFun &definition = *call.definition;
+    const PinTypes *table = call.pinTypes();
     QString line;
-    if (working.name().contains(QLatin1Char('%'))) {
-        line = QStringLiteral("%1@(id:%2)").arg(working.name()).arg(working.code());
+    if (definition.name().contains(QLatin1Char('%'))) {
+        line = QStringLiteral("%1@(id:%2)").arg(definition.name()).arg(call.code());
     } else {
         line.reserve(64);
-        line += working.name();
+        line += definition.name();
         line += QLatin1String("@(id:");
-        line += QString::number(working.code());
+        line += QString::number(call.code());
         line += QLatin1Char(')');
     }
-    if (working.extensible()) {
+    if (definition.extensible()) {
         line += QLatin1String(" K");
         line += QString::number(int(operands.values.size()) - (noResult ? 1 : 0));
     }
@@ -392,7 +393,7 @@ PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const PLCFun &working, const 
     }
     PLC_VAR_PTR result;
     if (!noResult) {
-        const qint32 kind = callResultTypeKind(working.inputParams(), table);
+        const qint32 kind = callResultTypeKind(definition.inputParams(), table);
         if (kind == PLC_TypeKind::Invalid) {
             line += QStringLiteral(" 0");
         } else {

@@ -268,11 +268,11 @@ const PLCFun *ILCodeGenerator::systemFbDefinition(const QString &name, std::shar
     return definition;
 }
 
-void ILCodeGenerator::emitSystemFbLine(const PLCFun &working, const std::shared_ptr<userFunInfo> &record,
+void ILCodeGenerator::emitSystemFbLine(const ResolvedCall &call, const std::shared_ptr<userFunInfo> &record,
                                        const CallOperands &operands, int stLine)
 {
     QString line =
-        QStringLiteral("%1@(id:%2) K%3").arg(working.name()).arg(working.code()).arg(instanceNumber(record));
+        QStringLiteral("%1@(id:%2) K%3").arg(call.definition->name()).arg(call.code()).arg(instanceNumber(record));
     for (size_t i = 0; i < operands.values.size(); ++i) {
         const PLC_VAR_PTR &value = operands.values[i];
         line += value ? QLatin1Char(' ') + argumentOperand(value, operands.types[i], stLine) : QStringLiteral(" 0");
@@ -287,12 +287,12 @@ void ILCodeGenerator::emitSystemFbCallFormal(const QString &name, const StNamedA
     const PLCFun *definition = systemFbDefinition(name, record, handled);
     if (!definition)
         return;
-    PLCFun working(*definition);
+    ResolvedCall call;
     CallOperands operands;
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    if (!bindNamedCatalogueCall(*definition, inputs, outputs, true, -1, working, operands, writeBacks, stLine))
+    if (!bindNamedCatalogueCall(*definition, inputs, outputs, true, -1, call, operands, writeBacks, stLine))
         return;
-    emitSystemFbLine(working, record, operands, stLine);
+    emitSystemFbLine(call, record, operands, stLine);
     for (const auto &pair : writeBacks)
         (void)emitAssign(pair.first, pair.second, stLine);
 }
@@ -304,9 +304,9 @@ void ILCodeGenerator::emitSystemFbCall(const QString &name, const std::vector<PL
     const PLCFun *definition = systemFbDefinition(name, record, handled);
     if (!definition)
         return;
-    PLCFun working(*definition);
+    ResolvedCall call;
     CallOperands operands;
-    if (!bindPositionalCatalogueCall(*definition, args, true, working, operands, stLine))
+    if (!bindPositionalCatalogueCall(*definition, args, true, call, operands, stLine))
         return;
-    emitSystemFbLine(working, record, operands, stLine);
+    emitSystemFbLine(call, record, operands, stLine);
 }

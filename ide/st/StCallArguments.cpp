@@ -1,13 +1,5 @@
 #include "StCallArguments.h"
 
-const PinTypes *callTypeTable(const PLCFun &working)
-{
-    if (working.overloads().isEmpty())
-        return nullptr;
-    const InstructionOverload *overload = working.overloadById(working.code());
-    return overload ? &overload->pinTypes : nullptr;
-}
-
 QList<CallArgument> callArgumentList(const StNamedArguments &named)
 {
     QList<CallArgument> list;

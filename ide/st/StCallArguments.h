@@ -43,8 +43,6 @@ struct FormalCallBinding
     qint32 lastOutputKind = PLC_TypeKind::Invalid;
 };
 
-// The pin types of the overload a call resolved to; null for a definition without overloads.
-const PinTypes *callTypeTable(const PLCFun &working);
 QList<CallArgument> callArgumentList(const StNamedArguments &named);
 // The value of the first argument named exactly so; null when there is none.
 const PLC_VAR_PTR *findNamedArgument(const StNamedArguments &named, const QString &name);

@@ -161,6 +161,22 @@ TEST(PositionalCall, OverloadResolution)
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("[Overload 257] Input parameter 'IN1' type mismatch")));
     EXPECT_TRUE(messages.at(2).startsWith(QStringLiteral("[Overload 259] ")));
+
+    // Read in place: the winner is the definition's own overload.
+    ResolvedCall call;
+    ASSERT_TRUE(resolvePositionalCall(&def, {variable("a", K::Int), variable("b", K::Int)}, &call, true, nullptr));
+    EXPECT_EQ(call.definition, &def);
+    EXPECT_EQ(call.overload, &def.overloads().at(1));
+    EXPECT_EQ(call.code(), 0x102);
+    EXPECT_EQ(call.pinTypes(), &def.overloads().at(1).pinTypes);
+    // A promoted argument leaves no overload exact, and the best promoted one wins.
+    ASSERT_TRUE(resolvePositionalCall(&def, {variable("a", K::Int), variable("b", K::Dint)}, &call, true, nullptr));
+    EXPECT_EQ(call.code(), 0x101);
+    const PLCFun plain = makeDefinition();
+    ASSERT_TRUE(resolvePositionalCall(&plain, {variable("a", K::Int), variable("b", K::Int)}, &call, true, nullptr));
+    EXPECT_EQ(call.overload, nullptr);
+    EXPECT_EQ(call.code(), 0x38);
+    EXPECT_EQ(call.pinTypes(), nullptr);
 }
 
 } // namespace
