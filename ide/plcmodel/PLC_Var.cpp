@@ -64,10 +64,15 @@ QByteArray ownCopy(const QByteArray &bytes)
 
 QByteArray resized(const QByteArray &bytes, int size)
 {
-    QByteArray result = bytes.left(size);
-    if (result.size() < size)
-        result.append(size - result.size(), '\0');
-    return result;
+    if (bytes.size() == size)
+        return bytes;
+    if (size > bytes.size()) {
+        QByteArray result(size, '\0');
+        if (!bytes.isEmpty())
+            std::memcpy(result.data(), bytes.constData(), size_t(bytes.size()));
+        return result;
+    }
+    return bytes.left(size);
 }
 
 // Area letters and number of a device address; symbols and constants have none.
@@ -218,8 +223,10 @@ void PLC_Var::setDataType(const PLC_DataType &type)
 {
     std::lock_guard<std::mutex> locker(m_lock);
     m_type = type;
+    // Both are mostly the same zero bytes: sized once, they stay shared until one is written.
+    const bool same = m_initialValue.isNull() == m_value.isNull() && m_initialValue == m_value;
     m_value = resized(m_value, type.byteSize());
-    m_initialValue = resized(m_initialValue, type.byteSize());
+    m_initialValue = same ? m_value : resized(m_initialValue, type.byteSize());
 }
 
 void PLC_Var::setTypeKind(qint32 kind)

@@ -4,6 +4,7 @@
 #include "ValueLiteral.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QStringList>
 
 namespace K = PLC_TypeKind;
@@ -314,10 +315,34 @@ QString buildAnyToConversion(const PLC_DataType &source, const PLC_DataType &tar
     return QStringLiteral("ANYTO %1 %2 %3 %4").arg(from).arg(to).arg(sourceOperand, targetOperand);
 }
 
-bool isConstantLiteral(const QString &text)
+namespace {
+
+bool testConstantLiteral(const QString &text)
 {
     return isDecimalConstant(text) || isTypedConstant(text) || isHexConstant(text) || isOctalConstant(text)
            || isBinaryConstant(text) || isRealLiteral(text) || isTimeLiteral(text) || isStringLiteral(text);
+}
+
+} // namespace
+
+bool isConstantLiteral(const QString &text)
+{
+    // The type checks of a compile ask about the same few operand texts thousands of times, and
+    // the eight tests cost far more than a lookup. The answer depends on the text alone, except
+    // for a typed constant, whose enum type is looked up: texts with a '#' are always tested.
+    // One table per thread, as variables are checked on the monitor threads too.
+    if (text.contains(QLatin1Char('#')))
+        return testConstantLiteral(text);
+    constexpr int kMostRemembered = 4096;
+    thread_local QHash<QString, bool> remembered;
+    const auto known = remembered.constFind(text);
+    if (known != remembered.constEnd())
+        return *known;
+    const bool constant = testConstantLiteral(text);
+    if (remembered.size() >= kMostRemembered)
+        remembered.clear();
+    remembered.insert(text, constant);
+    return constant;
 }
 
 bool isConstantOperand(const PLC_VAR_PTR &variable, const QString &text)

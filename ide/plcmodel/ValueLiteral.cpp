@@ -109,10 +109,31 @@ double parseRealText(const QString &text, bool *ok)
     return value;
 }
 
+// A sign and up to 18 decimal digits, the most common literal by far, read without a copy of
+// the text. Anything else is left to the full reading.
+bool readPlainDecimal(const QString &text, qint64 *value)
+{
+    const int size = text.size();
+    int at = size > 0 && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) ? 1 : 0;
+    if (at == size || size - at > 18)
+        return false;
+    qint64 read = 0;
+    for (int i = at; i < size; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return false;
+        read = read * 10 + (c - '0');
+    }
+    *value = text.at(0) == QLatin1Char('-') ? -read : read;
+    return true;
+}
+
 } // namespace
 
 bool parseIntegerLiteral(const QString &text, qint64 *value)
 {
+    if (readPlainDecimal(text, value))
+        return true;
     QString t = text.trimmed().toUpper();
     if (t.isEmpty())
         return false;

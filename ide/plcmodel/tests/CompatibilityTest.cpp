@@ -133,4 +133,21 @@ TEST(Conversion, ConstantOperands)
     EXPECT_FALSE(isConstantLiteral(QStringLiteral("Motor")));
 }
 
+// Answers are remembered per text; a typed constant follows its enum type as it is now.
+TEST(Conversion, ConstantLiteralAnswersStayThoseOfTheirText)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (const char *literal : {"5", "-7", "K5", "1.5", "T#1s", "'s'", "16#F"})
+            EXPECT_TRUE(isConstantLiteral(QString::fromUtf8(literal))) << literal << " round " << round;
+        for (const char *text : {"D100", "SD500", "Motor", "", "5 5"})
+            EXPECT_FALSE(isConstantLiteral(QString::fromUtf8(text))) << text << " round " << round;
+    }
+    const QString typed = QStringLiteral("Mode#On");
+    EXPECT_FALSE(isConstantLiteral(typed));
+    ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType(QStringLiteral("Mode"), {{QStringLiteral("On"), 1}})));
+    EXPECT_TRUE(isConstantLiteral(typed));
+    removeUserTypes();
+    EXPECT_FALSE(isConstantLiteral(typed));
+}
+
 } // namespace

@@ -23,13 +23,16 @@ TEST(IntegerLiteral, BasesPrefixesAndFailures)
 {
     const QList<QPair<const char *, qint64>> good = {
         {"h1f", 31}, {"-H10", -16}, {"K-5", -5}, {"B101", 5}, {"16#FF", 255}, {"WORD#16#FF", 255},
-        {"8#17", 15}, {"2#1010_1010", 170}, {"1_000", 1000}, {"-TRUE", 1}, {" false ", 0}};
+        {"8#17", 15}, {"2#1010_1010", 170}, {"1_000", 1000}, {"-TRUE", 1}, {" false ", 0},
+        {"+7", 7}, {"-0", 0}, {" 12 ", 12}, {"123456789012345678", 123456789012345678},
+        {"-1234567890123456789", -1234567890123456789}};
     for (const auto &c : good) {
         qint64 value = -99;
         EXPECT_TRUE(parseIntegerLiteral(QString::fromUtf8(c.first), &value)) << c.first;
         EXPECT_EQ(value, c.second) << c.first;
     }
-    for (const char *bad : {"0x10", "", "2#102", "H0x10", "K 5", "K+-5", "99999999999999999999", "H"}) {
+    for (const char *bad : {"0x10", "", "2#102", "H0x10", "K 5", "K+-5", "99999999999999999999", "H", "-", "+", "12a",
+                            "5 5", "\xd9\xa3"}) {
         qint64 value = 0;
         EXPECT_FALSE(parseIntegerLiteral(QString::fromUtf8(bad), &value)) << bad;
     }
