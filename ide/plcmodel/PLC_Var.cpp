@@ -144,6 +144,11 @@ PLC_Var::PLC_Var(const QString &name, qint32 varKind)
     m_kind = varKind;
 }
 
+PLC_Var::PLC_Var(const QString &name, qint32 varKind, const PLC_DataType &type)
+    : m_name(name), m_kind(varKind), m_type(type), m_value(type.byteSize(), '\0'), m_initialValue(m_value)
+{
+}
+
 PLC_Var::PLC_Var(const PLC_Var &other)
     : QObject(), m_owner(other.m_owner), m_ownerName(other.m_ownerName)
 {

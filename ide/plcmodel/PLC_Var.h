@@ -47,6 +47,8 @@ public:
     PLC_Var(PLC *owner, const QString &name, qint32 typeKind);
     explicit PLC_Var(const QString &name);
     PLC_Var(const QString &name, qint32 varKind);
+    // The same as made by name and kind and then given the type, in one step.
+    PLC_Var(const QString &name, qint32 varKind, const PLC_DataType &type);
     PLC_Var(const PLC_Var &other);
     ~PLC_Var() override;
 

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
+
 namespace K = PLC_TypeKind;
 
 namespace {
@@ -103,20 +105,21 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
     }
     qint32 s = source.kind();
     qint32 d = target.kind();
-    // Copied only through a reference: every argument of every overload comes here.
-    PLC_DataType sourceHeld;
-    PLC_DataType targetHeld;
+    // Copied only through a reference, and made only then: every argument of every overload
+    // comes here.
+    std::optional<PLC_DataType> sourceHeld;
+    std::optional<PLC_DataType> targetHeld;
     const PLC_DataType *sourceRef = &source;
     const PLC_DataType *targetRef = &target;
     for (int round = 0; round < 2; ++round) {
         if (s == K::Reference) {
             sourceHeld = sourceRef->referencedType();
-            sourceRef = &sourceHeld;
+            sourceRef = &*sourceHeld;
             s = sourceRef->kind();
         }
         if (d == K::Reference) {
             targetHeld = targetRef->referencedType();
-            targetRef = &targetHeld;
+            targetRef = &*targetHeld;
             d = targetRef->kind();
         }
     }

@@ -51,6 +51,10 @@ TypeTable::TypeTable()
                                      enumeratedNames(QStringLiteral("GROUP"), 255)));
     m_types.insert(4096, timerStruct());
     m_types.insert(4098, counterStruct());
+    for (const PLC_DataType &type : qAsConst(m_types)) {
+        if (!m_builtInByKind.contains(type.kind()))
+            m_builtInByKind.insert(type.kind(), type);
+    }
 }
 
 TypeTable &TypeTable::instance()
@@ -104,6 +108,10 @@ PLC_DataType TypeTable::findTypeByName(const QString &text) const
 
 PLC_DataType TypeTable::typeForKind(qint32 kind) const
 {
+    // Built-in ids come before user ids, so a built-in type of the kind is the first one.
+    const auto builtIn = m_builtInByKind.constFind(kind);
+    if (builtIn != m_builtInByKind.constEnd())
+        return *builtIn;
     return findFirst([kind](const PLC_DataType &type) { return type.kind() == kind; });
 }
 

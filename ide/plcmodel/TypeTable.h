@@ -2,6 +2,7 @@
 
 #include "PLC_DataType.h"
 
+#include <QHash>
 #include <QMap>
 #include <QReadWriteLock>
 #include <QStringList>
@@ -37,6 +38,9 @@ private:
     TypeTable();
     mutable QReadWriteLock m_lock;
     QMap<qint32, PLC_DataType> m_types;
+    // The first built-in type of each kind. Built-in entries never change after construction, so
+    // this is read without the lock; kinds without one are looked for among the user types.
+    QHash<qint32, PLC_DataType> m_builtInByKind;
 };
 
 TypeTable &typeTable();

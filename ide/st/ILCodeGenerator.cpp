@@ -81,7 +81,16 @@ void ILCodeGenerator::emitLine(const QString &line, int stLine)
 
 QString ILCodeGenerator::newLabel()
 {
-    return QStringLiteral("%1_labels@%2").arg(pouPath).arg(labelCounter++);
+    // Appended: every branch of a text takes labels. A path with a % goes through the placeholder
+    // form, whose second arg() reads placeholders inside the path too.
+    if (pouPath.contains(QLatin1Char('%')))
+        return QStringLiteral("%1_labels@%2").arg(pouPath).arg(labelCounter++);
+    QString label;
+    label.reserve(pouPath.size() + 20);
+    label += pouPath;
+    label += QLatin1String("_labels@");
+    label += QString::number(labelCounter++);
+    return label;
 }
 
 void ILCodeGenerator::reportError(const QString &kind, const QString &message, int stLine)
@@ -230,6 +239,11 @@ PLC_VAR_PTR valueOfResult(const antlrcpp::Any &result)
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind)
 {
     return std::make_shared<PLC_Var>(name, varKind);
+}
+
+PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type)
+{
+    return std::make_shared<PLC_Var>(name, varKind, type);
 }
 
 QString commentOnLine(const std::vector<antlr4::Token *> &tokens, int line)

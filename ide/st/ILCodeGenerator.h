@@ -316,6 +316,7 @@ private:
 antlrcpp::Any makeValueResult(PLC_VAR_PTR value);
 PLC_VAR_PTR valueOfResult(const antlrcpp::Any &result);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind);
+PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type);
 
 // Comments of declarations, from the hidden channel of the token stream.
 QString commentOnLine(const std::vector<antlr4::Token *> &tokens, int line);

@@ -232,9 +232,17 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     }
     operand = localOperand(path.base, operand, path.indirect);
 
-    PLC_VAR_PTR result = newPlcVar(pathText, path.base->kind());
-    result->setAddress(operand);
-    result->setDataType(path.type);
+    // The address is read as that of a variable without a type, which only a Kn or constant
+    // type would read otherwise: those take the address first.
+    PLC_VAR_PTR result;
+    if (path.type.kind() == PLC_TypeKind::Kn || path.type.kind() == PLC_TypeKind::Const) {
+        result = newPlcVar(pathText, path.base->kind());
+        result->setAddress(operand);
+        result->setDataType(path.type);
+    } else {
+        result = newPlcVar(pathText, path.base->kind(), path.type);
+        result->setAddress(operand);
+    }
     result->setNvm(path.base->nvm());
     result->setId(path.base->id());
     result->setComment(path.base->comment());

@@ -28,16 +28,17 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         reportError(QStringLiteral("Error"), tr("Null constant context"), 0);
         return makeValueResult(nullptr);
     }
-    PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant);
     // A literal is one token: its text is read without the rule's concatenation of its children.
     const QString text = QString::fromStdString(ctx->children.size() == 1 ? ctx->children.front()->getText()
                                                                           : ctx->getText());
     qint64 value = 0;
     bool ok = false;
 
+    // None of these kinds reads an address differently from a variable without a type, so the
+    // constant is made with its type and then given the address.
     auto typed = [&](const QString &address, qint32 kind) {
+        PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant, typeForKind(kind));
         constant->setAddress(address);
-        constant->setTypeKind(kind);
         return makeValueResult(constant);
     };
 
@@ -91,6 +92,7 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL()) {
         PLC_DataType type = typeForKind(PLC_TypeKind::String);
         type.setByteSize(quotedByteSize(text));
+        PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant);
         constant->setAddress(text);
         constant->setDataType(type);
         return makeValueResult(constant);

@@ -238,15 +238,21 @@ bool ILCodeGenerator::retargetLastLine(const QString &move, const PLC_VAR_PTR &s
     const QString last = ilLines.last().trimmed();
     if (last.isEmpty() || last.endsWith(QLatin1Char(':')))
         return false;
-    QStringList parts = last.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() <= 2)
+    // Read in place: the words of the line are those between blanks, and the line is rebuilt
+    // only when it is retargeted.
+    const int lastBlank = last.lastIndexOf(QLatin1Char(' '));
+    int words = 0;
+    for (int i = 0; i < last.size(); ++i)
+        words += last.at(i) != QLatin1Char(' ') && (i == 0 || last.at(i - 1) == QLatin1Char(' '));
+    if (words <= 2)
         return false;
     // The cheap tests first: the catalogue lookup below is a scan.
-    if (parts.last() != from)
+    if (last.midRef(lastBlank + 1) != from)
         return false;
     if (!source->name().startsWith(QLatin1String("TEMP_")) && !from.startsWith(QLatin1String("SD")))
         return false;
-    const QString mnemonic = parts.first().toUpper().section(QLatin1Char('@'), 0, 0);
+    const QStringRef firstWord = last.leftRef(last.indexOf(QLatin1Char(' ')));
+    const QString mnemonic = firstWord.left(firstWord.indexOf(QLatin1Char('@'))).toString().toUpper();
     static const QStringList flowWords = {QStringLiteral("RET"), QStringLiteral("FBRET"), QStringLiteral("EXIT"),
                                           QStringLiteral("CALL")};
     if (mnemonic.startsWith(QLatin1String("JMP")) || mnemonic.startsWith(QLatin1String("CJ"))
@@ -254,16 +260,21 @@ bool ILCodeGenerator::retargetLastLine(const QString &move, const PLC_VAR_PTR &s
         return false;
     if (const PLCFun *definition =
             findInstruction(mnemonic, InstructionFamily::FunctionBlock | InstructionFamily::Function)) {
-        const int position = parts.size() - 2 - (definition->extensible() ? 1 : 0);
-        const QList<InstructionParam> inputs = definition->inputParams();
+        const int position = words - 2 - (definition->extensible() ? 1 : 0);
+        const QList<InstructionParam> &inputs = definition->inputParams();
         if (position < 0 || position >= definition->inputParamCount() || position >= inputs.size())
             return false;
         const qint32 attribute = inputs.at(position).attribute();
         if (attribute != 1 && attribute != 7)
             return false;
     }
-    parts.last() = to;
-    ilLines.last() = parts.join(QLatin1Char(' '));
+    if (last.contains(QLatin1String("  "))) {
+        QStringList parts = last.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        parts.last() = to;
+        ilLines.last() = parts.join(QLatin1Char(' '));
+    } else {
+        ilLines.last() = last.left(lastBlank + 1) + to;
+    }
     return true;
 }
 

@@ -33,10 +33,10 @@ const QHash<qint32, QString> &moveMnemonicTable()
 
 PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const
 {
-    PLC_VAR_PTR temporary = newPlcVar(QString(), PLC_VarKind::Temp);
-    temporary->setDataType(type);
     const QString digits = QString::number(number);
-    temporary->setName((prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_")) + digits);
+    PLC_VAR_PTR temporary = newPlcVar(
+        (prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_")) + digits,
+        PLC_VarKind::Temp, type);
     temporary->setAddress(prefix + digits);
     return temporary;
 }

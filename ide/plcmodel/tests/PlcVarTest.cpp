@@ -45,6 +45,32 @@ TEST(PlcVar, DefaultsAndTypedValues)
     EXPECT_TRUE(constant.areaLetters().isEmpty());
 }
 
+// Made with its type in one step or given it afterwards, the variable is the same; the value
+// and the initial value start as the same bytes but are written apart.
+TEST(PlcVar, MadeWithItsTypeOrGivenItAfterwards)
+{
+    const QList<PLC_DataType> types = {typeForKind(K::Int), typeForKind(K::Bool), typeForKind(K::String),
+                                       typeForKind(K::Const), PLC_DataType::invalid(),
+                                       PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..4] OF DINT"))};
+    for (const PLC_DataType &type : types) {
+        PLC_Var later(QStringLiteral("t"), PLC_VarKind::Temp);
+        later.setDataType(type);
+        PLC_Var once(QStringLiteral("t"), PLC_VarKind::Temp, type);
+        EXPECT_TRUE(once == later) << type.toText().toStdString();
+        EXPECT_EQ(once.kind(), PLC_VarKind::Temp);
+        EXPECT_EQ(once.valueBytes(), QByteArray(qMax(0, type.byteSize()), '\0')) << type.toText().toStdString();
+        EXPECT_EQ(once.initialValueBytes().isNull(), later.initialValueBytes().isNull()) << type.toText().toStdString();
+        for (PLC_Var *var : {&once, &later}) {
+            if (var->valueSize() == 0)
+                continue;
+            var->setValueBytes(QByteArray(var->valueSize(), '\x5a'));
+            EXPECT_EQ(var->initialValueBytes(), QByteArray(var->valueSize(), '\0')) << type.toText().toStdString();
+            var->setDataType(typeForKind(K::Dint));
+            EXPECT_EQ(var->initialValueBytes(), QByteArray(4, '\0')) << type.toText().toStdString();
+        }
+    }
+}
+
 TEST(PlcVar, AddressParts)
 {
     const QList<std::tuple<qint32, const char *, const char *, qint32>> cases = {

@@ -53,7 +53,16 @@ TEST(TypeTable, UserTypesRegisterOnceAndAreRemoved)
     EXPECT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType(QStringLiteral("Mode"), {{QStringLiteral("On"), 1}})));
     EXPECT_EQ(typeIdOf(findTypeByName(QStringLiteral("mode"))), 0x8002);
     EXPECT_EQ(PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..1] OF Motor")).bitSize(), 32);
+    // A kind that a built-in type has finds the built-in; another finds the first user type.
+    EXPECT_EQ(typeForKind(K::Struct).toText(), QStringLiteral("T_32Bit"));
+    EXPECT_EQ(typeForKind(K::Enum).toText(), QStringLiteral("AXIS_REF"));
+    const PLC_DataType bytes = PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..3] OF BYTE"));
+    ASSERT_EQ(bytes.kind(), K::Array);
+    EXPECT_EQ(typeForKind(K::Array).kind(), K::Invalid);
+    EXPECT_TRUE(PLC_DataType::registerInTypeTable(bytes));
+    EXPECT_TRUE(typeForKind(K::Array).equals(bytes));
     removeUserTypes();
+    EXPECT_EQ(typeForKind(K::Array).kind(), K::Invalid);
     EXPECT_EQ(typeTable().size(), 31);
     EXPECT_EQ(findTypeByName(QStringLiteral("Motor")).kind(), K::Invalid);
 }

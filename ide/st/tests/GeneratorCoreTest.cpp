@@ -34,6 +34,10 @@ TEST(GeneratorCore, LinesMapToTheirSourceLinesAndLabelsCarryThePath)
     EXPECT_EQ(generator.lineMap(), expected);
     EXPECT_EQ(generator.newLabel(), "PLC1/Programs/Main_labels@0");
     EXPECT_EQ(generator.newLabel(), "PLC1/Programs/Main_labels@1");
+    // A path that holds a placeholder keeps the labels it has always had: the counter fills it.
+    ILCodeGenerator percent(nullptr, nullptr, "PLC1/Programs/Rate%1", 0, true);
+    EXPECT_EQ(percent.newLabel(), "PLC1/Programs/Rate0_labels@%2");
+    EXPECT_EQ(percent.newLabel(), "PLC1/Programs/Rate1_labels@%2");
 }
 
 TEST(GeneratorCore, ErrorsAndWarningsReachTheRightPlaces)
