@@ -11,6 +11,8 @@
 #include "TypeMemberRecord.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -239,7 +241,7 @@ private:
     PLCFun *findCatalogueDefinition(const QString &name, quint32 family) const;
     // Definitions already looked up by family and name: the PLC's lists stay as they are while
     // one text compiles, and a call site's lookup is a scan.
-    mutable std::map<std::pair<quint32, QString>, PLCFun *> catalogueDefinitions;
+    mutable QHash<QPair<quint32, QString>, PLCFun *> catalogueDefinitions;
     PLC_VAR_PTR bindCatalogueInput(const PinTypes *table, const InstructionParam &parameter,
                                    const PLC_VAR_PTR &argument, CallOperands &operands, int stLine);
     bool bindCatalogueDefault(const PinTypes *table, const InstructionParam &parameter, const QString &missingMessage,

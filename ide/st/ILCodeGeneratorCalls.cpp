@@ -29,12 +29,12 @@ constexpr qint32 kInOut = 2;
 
 PLCFun *ILCodeGenerator::findCatalogueDefinition(const QString &name, quint32 family) const
 {
-    const auto key = std::make_pair(family, name);
-    const auto known = catalogueDefinitions.find(key);
-    if (known != catalogueDefinitions.end())
-        return known->second;
+    const QPair<quint32, QString> key(family, name);
+    const auto known = catalogueDefinitions.constFind(key);
+    if (known != catalogueDefinitions.constEnd())
+        return *known;
     PLCFun *definition = plc ? plc->findBlockInstruction(name, int(family)) : findInstruction(name, family);
-    catalogueDefinitions.emplace(key, definition);
+    catalogueDefinitions.insert(key, definition);
     return definition;
 }
 
@@ -224,6 +224,9 @@ bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, cons
     }
     // The winner's table decides every pin that it names; the others keep the definition's types.
     const PinTypes *table = call.pinTypes();
+    const size_t most = size_t(definition.inputParams().size()) + args.size();
+    operands.values.reserve(most);
+    operands.types.reserve(most);
     size_t next = 0;
     for (const InstructionParam &parameter : definition.inputParams()) {
         if (parameter.attribute() == kInput) {

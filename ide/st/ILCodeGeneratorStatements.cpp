@@ -470,7 +470,7 @@ bool ILCodeGenerator::emitCaseTest(const char *name, const CaseDispatch &dispatc
                     line);
         return false;
     }
-    emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), target), line);
+    emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);
     return true;
 }
 
@@ -652,7 +652,7 @@ bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, con
         reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
         return false;
     }
-    emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), target), line);
+    emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);
     return true;
 }
 

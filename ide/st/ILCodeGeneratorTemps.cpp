@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kNoPlcTempStart = 812;
@@ -33,11 +35,20 @@ const QHash<qint32, QString> &moveMnemonicTable()
 
 PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const
 {
-    const QString digits = QString::number(number);
-    PLC_VAR_PTR temporary = newPlcVar(
-        (prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_")) + digits,
-        PLC_VarKind::Temp, type);
-    temporary->setAddress(prefix + digits);
+    // Every operator and call result takes one: the name and the address are written straight
+    // into their own buffers.
+    char digits[16];
+    const QLatin1String numberText(digits, std::snprintf(digits, sizeof digits, "%d", number));
+    QString name;
+    name.reserve(5 + numberText.size());
+    name += prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_");
+    name += numberText;
+    QString address;
+    address.reserve(prefix.size() + numberText.size());
+    address += prefix;
+    address += numberText;
+    PLC_VAR_PTR temporary = newPlcVar(name, PLC_VarKind::Temp, type);
+    temporary->setAddress(address);
     return temporary;
 }
 
@@ -123,8 +134,8 @@ QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VA
                         stLine);
             return QString();
         }
-        return QStringLiteral("%1 %2").arg(value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST "),
-                                           operandText(destination, stLine));
+        // "SET " or "RST ", a blank, the operand: the blank doubled as it always was.
+        return (value != 0 ? QLatin1String("SET  ") : QLatin1String("RST  ")) + operandText(destination, stLine);
     }
 
     QString reason;
@@ -141,7 +152,15 @@ QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VA
             return QString();
         }
         const QString from = operandText(source, stLine);
-        return QStringLiteral("%1 %2 %3").arg(mnemonic.value(), from, operandText(destination, stLine));
+        const QString to = operandText(destination, stLine);
+        QString line;
+        line.reserve(mnemonic.value().size() + from.size() + to.size() + 2);
+        line += mnemonic.value();
+        line += QLatin1Char(' ');
+        line += from;
+        line += QLatin1Char(' ');
+        line += to;
+        return line;
     }
 
     reportError(QStringLiteral("warning"), reason, stLine);
