@@ -89,7 +89,7 @@ QString ILCodeGenerator::newLabel()
     label.reserve(pouPath.size() + 20);
     label += pouPath;
     label += QLatin1String("_labels@");
-    label += QString::number(labelCounter++);
+    appendDecimal(label, labelCounter++);
     return label;
 }
 
@@ -244,6 +244,21 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind)
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type)
 {
     return std::make_shared<PLC_Var>(name, varKind, type);
+}
+
+void appendDecimal(QString &text, qint64 number)
+{
+    char digits[24];
+    char *at = digits + sizeof digits;
+    // Negated as unsigned, so that the lowest number has its digits too.
+    quint64 rest = number < 0 ? 0 - quint64(number) : quint64(number);
+    do {
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0)
+        *--at = '-';
+    text += QLatin1String(at, int(digits + sizeof digits - at));
 }
 
 QString commentOnLine(const std::vector<antlr4::Token *> &tokens, int line)

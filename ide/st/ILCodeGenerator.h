@@ -319,6 +319,9 @@ antlrcpp::Any makeValueResult(PLC_VAR_PTR value);
 PLC_VAR_PTR valueOfResult(const antlrcpp::Any &result);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type);
+// The number in decimal at the end of the text, without a text of its own: IL lines are built
+// by the ten thousand.
+void appendDecimal(QString &text, qint64 number);
 
 // Comments of declarations, from the hidden channel of the token stream.
 QString commentOnLine(const std::vector<antlr4::Token *> &tokens, int line);

@@ -378,12 +378,12 @@ PLC_VAR_PTR ILCodeGenerator::emitCatalogueCallLine(const ResolvedCall &call, con
         line.reserve(64);
         line += definition.name();
         line += QLatin1String("@(id:");
-        line += QString::number(call.code());
+        appendDecimal(line, call.code());
         line += QLatin1Char(')');
     }
     if (definition.extensible()) {
         line += QLatin1String(" K");
-        line += QString::number(int(operands.values.size()) - (noResult ? 1 : 0));
+        appendDecimal(line, int(operands.values.size()) - (noResult ? 1 : 0));
     }
     for (size_t i = 0; i < operands.values.size(); ++i) {
         const PLC_VAR_PTR &value = operands.values[i];

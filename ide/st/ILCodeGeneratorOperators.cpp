@@ -286,7 +286,7 @@ PLC_VAR_PTR ILCodeGenerator::intoDeadOperand(const PLC_VAR_PTR &left, const PLC_
     auto temporaryNumber = [](const PLC_VAR_PTR &v, const QString &prefix) {
         const QString address = v ? v->address() : QString();
         bool ok = false;
-        const int number = address.startsWith(prefix) ? address.mid(prefix.size()).toInt(&ok) : -1;
+        const int number = address.startsWith(prefix) ? address.midRef(prefix.size()).toInt(&ok) : -1;
         return ok && v->kind() == PLC_VarKind::Temp ? number : -1;
     };
     const bool flag = result->typeKind() == PLC_TypeKind::Bool;
@@ -296,16 +296,29 @@ PLC_VAR_PTR ILCodeGenerator::intoDeadOperand(const PLC_VAR_PTR &left, const PLC_
     if (from < 0 || to < (flag ? flags : words) || left->dataType().wordCount() != result->dataType().wordCount()
         || (flag != (left->typeKind() == PLC_TypeKind::Bool)) || ilLines.size() <= lines)
         return result;
-    // Only the last line may write the result, and it must write it as its last operand.
-    QStringList parts = ilLines.last().split(QLatin1Char(' '));
-    if (parts.last() != result->address())
+    // Only the last line may write the result, and it must write it as its last operand. The
+    // lines are read word by word in place: the words are what lies between single blanks.
+    const QString target = result->address();
+    const QString &last = ilLines.last();
+    const int lastBlank = last.lastIndexOf(QLatin1Char(' '));
+    if (last.midRef(lastBlank + 1) != target)
         return result;
+    const auto hasWord = [&target](const QString &line) {
+        for (int start = 0;;) {
+            const int blank = line.indexOf(QLatin1Char(' '), start);
+            const int end = blank < 0 ? line.size() : blank;
+            if (line.midRef(start, end - start) == target)
+                return true;
+            if (blank < 0)
+                return false;
+            start = blank + 1;
+        }
+    };
     for (int i = lines; i + 1 < ilLines.size(); ++i) {
-        if (ilLines.at(i).split(QLatin1Char(' ')).contains(result->address()))
+        if (hasWord(ilLines.at(i)))
             return result;
     }
-    parts.last() = left->address();
-    ilLines.last() = parts.join(QLatin1Char(' '));
+    ilLines.last() = last.left(lastBlank + 1) + left->address();
     if (plc) {
         plc->rewindTemps(words, flags);
     } else {

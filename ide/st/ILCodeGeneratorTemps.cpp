@@ -10,8 +10,6 @@
 
 #include <QHash>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kNoPlcTempStart = 812;
@@ -37,16 +35,14 @@ PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, co
 {
     // Every operator and call result takes one: the name and the address are written straight
     // into their own buffers.
-    char digits[16];
-    const QLatin1String numberText(digits, std::snprintf(digits, sizeof digits, "%d", number));
     QString name;
-    name.reserve(5 + numberText.size());
+    name.reserve(16);
     name += prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_");
-    name += numberText;
+    appendDecimal(name, number);
     QString address;
-    address.reserve(prefix.size() + numberText.size());
+    address.reserve(prefix.size() + 11);
     address += prefix;
-    address += numberText;
+    appendDecimal(address, number);
     PLC_VAR_PTR temporary = newPlcVar(name, PLC_VarKind::Temp, type);
     temporary->setAddress(address);
     return temporary;

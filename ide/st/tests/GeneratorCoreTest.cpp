@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QSignalSpy>
 
 namespace {
@@ -38,6 +40,17 @@ TEST(GeneratorCore, LinesMapToTheirSourceLinesAndLabelsCarryThePath)
     ILCodeGenerator percent(nullptr, nullptr, "PLC1/Programs/Rate%1", 0, true);
     EXPECT_EQ(percent.newLabel(), "PLC1/Programs/Rate0_labels@%2");
     EXPECT_EQ(percent.newLabel(), "PLC1/Programs/Rate1_labels@%2");
+}
+
+TEST(GeneratorCore, DecimalsAppendAsTheirNumberText)
+{
+    for (const qint64 number : {qint64(0), qint64(7), qint64(-7), qint64(10), qint64(2147483647),
+                                qint64(-2147483648LL), std::numeric_limits<qint64>::max(),
+                                std::numeric_limits<qint64>::min()}) {
+        QString text = QStringLiteral("K");
+        appendDecimal(text, number);
+        EXPECT_EQ(text, QStringLiteral("K") + QString::number(number));
+    }
 }
 
 TEST(GeneratorCore, ErrorsAndWarningsReachTheRightPlaces)
