@@ -3,6 +3,7 @@
 #include "TypeCompatibility.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 namespace K = PLC_TypeKind;
 
@@ -76,12 +77,16 @@ struct Pins
     QList<InstructionParam> outputs;
 };
 
+// Per call, on the stack: a call has a few pins and arguments.
+using PinPointers = QVarLengthArray<const InstructionParam *, 8>;
+using ArgumentTypes = QVarLengthArray<PLC_DataType, 4>;
+
 // The pins a positional call binds, in order: those that are no outputs. They point into the
 // definition's own pin list, which the caller keeps.
-std::vector<const InstructionParam *> positionalPins(const QList<InstructionParam> &pins)
+PinPointers positionalPins(const QList<InstructionParam> &pins)
 {
-    std::vector<const InstructionParam *> inputs;
-    inputs.reserve(std::size_t(pins.size()));
+    PinPointers inputs;
+    inputs.reserve(pins.size());
     for (const InstructionParam &pin : pins) {
         if (pin.attribute() != PLC_VarKind::Output)
             inputs.push_back(&pin);
@@ -240,17 +245,17 @@ int scoreArgument(const PLC_VAR_PTR &variable, const PLC_DataType &type, const S
 
 // The source operands of positional arguments, one per argument; the pin of an argument is the
 // same under every overload.
-std::vector<PLC_DataType> argumentTypes(const std::vector<PLC_VAR_PTR> &arguments)
+ArgumentTypes argumentTypes(const std::vector<PLC_VAR_PTR> &arguments)
 {
-    std::vector<PLC_DataType> types;
-    types.reserve(arguments.size());
+    ArgumentTypes types;
+    types.reserve(int(arguments.size()));
     for (const PLC_VAR_PTR &argument : arguments)
         types.push_back(argument ? argument->dataType() : PLC_DataType());
     return types;
 }
 
 std::vector<SourceOperand> positionalOperands(const std::vector<PLC_VAR_PTR> &arguments,
-                                              const std::vector<const InstructionParam *> &pins,
+                                              const PinPointers &pins,
                                               bool allowConversions)
 {
     std::vector<SourceOperand> operands;
@@ -258,7 +263,8 @@ std::vector<SourceOperand> positionalOperands(const std::vector<PLC_VAR_PTR> &ar
         return operands;
     operands.reserve(arguments.size());
     for (size_t i = 0; i < arguments.size(); ++i)
-        operands.emplace_back(checkedOperandText(arguments[i], *pins[qMin(i, pins.size() - 1)], allowConversions));
+        operands.emplace_back(
+            checkedOperandText(arguments[i], *pins[int(qMin(i, size_t(pins.size() - 1)))], allowConversions));
     return operands;
 }
 
@@ -422,8 +428,8 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
 // Walks positional arguments against the input pins under one overload (or
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
-                           const std::vector<const InstructionParam *> &pins,
-                           const std::vector<SourceOperand> &operands, const std::vector<PLC_DataType> &types,
+                           const PinPointers &pins, const std::vector<SourceOperand> &operands,
+                           const ArgumentTypes &types,
                            const InstructionOverload *overload, bool allowConversions, int *score,
                            QStringList *messages)
 {
@@ -431,7 +437,7 @@ static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCF
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (pins.empty())
             return false;
-        const InstructionParam &pin = *pins[qMin(i, pins.size() - 1)];
+        const InstructionParam &pin = *pins[int(qMin(i, size_t(pins.size() - 1)))];
         QString detail;
         const int argumentScore = scoreArgument(arguments[i], types[i], operands[i], pin,
                                                 pinTypesOf(pin.name(), overload, pin), allowConversions,
@@ -452,7 +458,7 @@ bool checkPositionalArguments(const std::vector<PLC_VAR_PTR> &arguments, const P
                               bool allowConversions, int *score, QStringList *messages)
 {
     const QList<InstructionParam> &all = definition.inputParams();
-    const std::vector<const InstructionParam *> pins = positionalPins(all);
+    const PinPointers pins = positionalPins(all);
     return walkPositional(arguments, definition, pins, positionalOperands(arguments, pins, allowConversions),
                           argumentTypes(arguments), nullptr, allowConversions, score, messages);
 }
@@ -465,7 +471,7 @@ bool resolvePositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_P
     if (messages)
         messages->clear();
     const QList<InstructionParam> &all = definition->inputParams();
-    const std::vector<const InstructionParam *> pins = positionalPins(all);
+    const PinPointers pins = positionalPins(all);
     const int p = int(pins.size());
     const int n = int(arguments.size());
     const bool extensible = definition->extensible() && p > 0;
@@ -478,7 +484,7 @@ bool resolvePositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_P
         return false;
     }
     const std::vector<SourceOperand> operands = positionalOperands(arguments, pins, allowConversions);
-    const std::vector<PLC_DataType> types = argumentTypes(arguments);
+    const ArgumentTypes types = argumentTypes(arguments);
     return resolveCall(
         *definition, CompatibilityScore::Exact * n,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {

@@ -4,17 +4,15 @@
 #include "TypeCompatibility.h"
 #include "ValueLiteral.h"
 
-bool SourceOperand::isConstantLiteral() const
+bool SourceOperand::testConstantLiteral() const
 {
-    if (!m_constant)
-        m_constant = ::isConstantLiteral(m_text);
+    m_constant = ::isConstantLiteral(m_text);
     return *m_constant;
 }
 
-bool SourceOperand::isRealLiteral() const
+bool SourceOperand::testRealLiteral() const
 {
-    if (!m_real)
-        m_real = ::isRealLiteral(m_text);
+    m_real = ::isRealLiteral(m_text);
     return *m_real;
 }
 

@@ -13,12 +13,16 @@ public:
     explicit SourceOperand(const QString &text) : m_text(text) {}
 
     const QString &text() const { return m_text; }
-    bool isConstantLiteral() const;
-    bool isRealLiteral() const;
+    // Asked many times for one text: answered in place once known.
+    bool isConstantLiteral() const { return m_constant ? *m_constant : testConstantLiteral(); }
+    bool isRealLiteral() const { return m_real ? *m_real : testRealLiteral(); }
     // The integer the text spells, as parseIntegerLiteral reads it.
     bool integerValue(qint64 *value) const;
 
 private:
+    bool testConstantLiteral() const;
+    bool testRealLiteral() const;
+
     QString m_text;
     mutable std::optional<bool> m_constant;
     mutable std::optional<bool> m_real;

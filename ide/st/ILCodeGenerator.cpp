@@ -76,7 +76,11 @@ void ILCodeGenerator::emitLine(const QString &line, int stLine)
 {
     ilLines.append(line);
     ++ilLineCount;
-    ilLineMap[stLine].push_back(ilLineCount);
+    if (!lastLineEntries || stLine != lastMappedLine) {
+        lastLineEntries = &ilLineMap[stLine];
+        lastMappedLine = stLine;
+    }
+    lastLineEntries->push_back(ilLineCount);
 }
 
 QString ILCodeGenerator::newLabel()

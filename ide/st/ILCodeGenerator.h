@@ -297,6 +297,10 @@ private:
     std::vector<QString> exitLabels;
     std::vector<QString> continueLabels;
     std::map<int, std::vector<int>> ilLineMap;
+    // The entry of the source line written last: lines come in runs of one source line. Entries
+    // of the map are never removed, so the pointer stays good.
+    std::vector<int> *lastLineEntries = nullptr;
+    int lastMappedLine = 0;
     int ilLineCount = 0;
     int labelCounter = 0;
     int variableCounter = 0;
