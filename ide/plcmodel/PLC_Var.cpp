@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -62,10 +63,27 @@ QByteArray ownCopy(const QByteArray &bytes)
     return QByteArray(bytes.constData(), bytes.size());
 }
 
+// Zero bytes of a size. The common sizes share one array each: most variables are made and
+// dropped without ever holding a value of their own, and a write makes the copy (the count of
+// a shared array is atomic, so this holds across threads too).
+QByteArray zeroBytes(int size)
+{
+    constexpr int kShared = 8;
+    static const std::array<QByteArray, kShared + 1> shared = [] {
+        std::array<QByteArray, kShared + 1> arrays;
+        for (int i = 0; i <= kShared; ++i)
+            arrays[size_t(i)] = QByteArray(i, '\0');
+        return arrays;
+    }();
+    return size >= 0 && size <= kShared ? shared[size_t(size)] : QByteArray(size, '\0');
+}
+
 QByteArray resized(const QByteArray &bytes, int size)
 {
     if (bytes.size() == size)
         return bytes;
+    if (bytes.isEmpty() && size > 0)
+        return zeroBytes(size);
     if (size > bytes.size()) {
         QByteArray result(size, '\0');
         if (!bytes.isEmpty())
@@ -145,7 +163,7 @@ PLC_Var::PLC_Var(const QString &name, qint32 varKind)
 }
 
 PLC_Var::PLC_Var(const QString &name, qint32 varKind, const PLC_DataType &type)
-    : m_name(name), m_kind(varKind), m_type(type), m_value(type.byteSize(), '\0'), m_initialValue(m_value)
+    : m_name(name), m_kind(varKind), m_type(type), m_value(zeroBytes(type.byteSize())), m_initialValue(m_value)
 {
 }
 
@@ -163,7 +181,7 @@ void PLC_Var::init(const QString &name, const PLC_DataType &type)
     std::lock_guard<std::mutex> locker(m_lock);
     m_type = type;
     if (type.kind() != K::Const) {
-        m_value = QByteArray(type.byteSize(), '\0');
+        m_value = zeroBytes(type.byteSize());
         m_initialValue = m_value;
     }
 }

@@ -69,6 +69,17 @@ TEST(PlcVar, MadeWithItsTypeOrGivenItAfterwards)
             EXPECT_EQ(var->initialValueBytes(), QByteArray(4, '\0')) << type.toText().toStdString();
         }
     }
+    // Fresh variables of one size start from the same zero bytes; a write reaches one alone.
+    PLC_Var first(QStringLiteral("a"), PLC_VarKind::Temp, typeForKind(K::Dint));
+    PLC_Var second(QStringLiteral("b"), PLC_VarKind::Temp, typeForKind(K::Dint));
+    PLC_Var third(nullptr, QStringLiteral("c"), K::Dint);
+    first.setValueBytes(QByteArray::fromHex("01020304"));
+    second.setFirstValueByte('\x7f');
+    third.setValueBit(1, 3);
+    EXPECT_EQ(first.valueBytes(), QByteArray::fromHex("01020304"));
+    EXPECT_EQ(second.valueBytes(), QByteArray::fromHex("7f000000"));
+    EXPECT_EQ(third.valueBytes(), QByteArray::fromHex("08000000"));
+    EXPECT_EQ(PLC_Var(QStringLiteral("d"), PLC_VarKind::Temp, typeForKind(K::Dint)).valueBytes(), QByteArray(4, '\0'));
 }
 
 TEST(PlcVar, AddressParts)
