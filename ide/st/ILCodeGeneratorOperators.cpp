@@ -271,8 +271,12 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
         const int lines = ilLines.size();
         const PLC_VAR_PTR left = value.is<PLC_VAR_PTR>() ? value.as<PLC_VAR_PTR>() : nullptr;
         value = combineOperands(*it, value);
-        if (const PLC_VAR_PTR result = value.is<PLC_VAR_PTR>() ? value.as<PLC_VAR_PTR>() : nullptr)
-            value = makeValueResult(intoDeadOperand(left, result, words, flags, lines));
+        if (const PLC_VAR_PTR result = value.is<PLC_VAR_PTR>() ? value.as<PLC_VAR_PTR>() : nullptr) {
+            // Mostly the result stays where it is, and the value already holds it.
+            PLC_VAR_PTR placed = intoDeadOperand(left, result, words, flags, lines);
+            if (placed != result)
+                value = makeValueResult(std::move(placed));
+        }
     }
     return value;
 }

@@ -44,21 +44,34 @@ std::pair<bool, PLC_DataType> matchParameterType(const PinTypes *table, const In
     return {false, candidates.first()};
 }
 
+namespace {
+
+// The kind resolveParameterType's type has, read in place: every catalogue call asks.
+qint32 parameterTypeKind(const PinTypes *table, const InstructionParam &parameter)
+{
+    const QList<PLC_DataType> *entry = tableEntry(table, parameter.name());
+    if (entry && !entry->isEmpty())
+        return entry->first().kind();
+    if (!parameter.acceptedTypes().isEmpty())
+        return parameter.acceptedTypes().first().kind();
+    return PLC_TypeKind::Invalid;
+}
+
+} // namespace
+
 qint32 callResultTypeKind(const QList<InstructionParam> &parameters, const PinTypes *table)
 {
     for (const InstructionParam &parameter : parameters) {
         if (parameter.attribute() != kAttributeReturn)
             continue;
-        const PLC_DataType type = resolveParameterType(table, parameter);
-        if (type.isValid())
-            return type.kind();
+        if (const qint32 kind = parameterTypeKind(table, parameter); kind != PLC_TypeKind::Invalid)
+            return kind;
     }
     for (auto it = parameters.crbegin(); it != parameters.crend(); ++it) {
         if (it->attribute() != kAttributeOutput)
             continue;
-        const PLC_DataType type = resolveParameterType(table, *it);
-        if (type.isValid())
-            return type.kind();
+        if (const qint32 kind = parameterTypeKind(table, *it); kind != PLC_TypeKind::Invalid)
+            return kind;
     }
     return PLC_TypeKind::Invalid;
 }
