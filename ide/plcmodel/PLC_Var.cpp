@@ -163,7 +163,8 @@ PLC_Var::PLC_Var(const QString &name, qint32 varKind)
 }
 
 PLC_Var::PLC_Var(const QString &name, qint32 varKind, const PLC_DataType &type)
-    : m_name(name), m_kind(varKind), m_type(type), m_value(zeroBytes(type.byteSize())), m_initialValue(m_value)
+    : m_name(name), m_kind(varKind), m_type(type), m_typeKind(type.kind()), m_value(zeroBytes(type.byteSize())),
+      m_initialValue(m_value)
 {
 }
 
@@ -180,6 +181,7 @@ void PLC_Var::init(const QString &name, const PLC_DataType &type)
     m_name = name;
     std::lock_guard<std::mutex> locker(m_lock);
     m_type = type;
+    m_typeKind = m_type.kind();
     if (type.kind() != K::Const) {
         m_value = zeroBytes(type.byteSize());
         m_initialValue = m_value;
@@ -200,6 +202,7 @@ PLC_Var &PLC_Var::operator=(const PLC_Var &other)
     m_address = other.m_address;
     deriveAddressParts(m_address, m_type.kind(), &m_areaLetters, &m_addressNumber);
     m_type = other.m_type;
+    m_typeKind = m_type.kind();
     m_nvm = other.m_nvm;
     m_externalAccess = other.m_externalAccess;
     m_isPeer = other.m_isPeer;
@@ -238,14 +241,14 @@ PLC_DataType PLC_Var::dataType() const
 
 qint32 PLC_Var::typeKind() const
 {
-    std::lock_guard<std::mutex> locker(m_lock);
-    return m_type.kind();
+    return m_typeKind;
 }
 
 void PLC_Var::setDataType(const PLC_DataType &type)
 {
     std::lock_guard<std::mutex> locker(m_lock);
     m_type = type;
+    m_typeKind = m_type.kind();
     // Both are mostly the same zero bytes: sized once, they stay shared until one is written.
     const bool same = m_initialValue.isNull() == m_value.isNull() && m_initialValue == m_value;
     m_value = resized(m_value, type.byteSize());

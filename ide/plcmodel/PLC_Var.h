@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -152,6 +153,9 @@ private:
     PLC *m_owner = nullptr;
     QString m_ownerName;
     PLC_DataType m_type;
+    // The kind of m_type, stored with it under the lock and read without it: the compiler asks
+    // for it at every operand, and one kind is always whole.
+    std::atomic<qint32> m_typeKind{PLC_TypeKind::Bool};
     QByteArray m_value;
     mutable std::mutex m_lock;
     QByteArray m_initialValue;

@@ -58,6 +58,12 @@ TEST(PlcVar, MadeWithItsTypeOrGivenItAfterwards)
         PLC_Var once(QStringLiteral("t"), PLC_VarKind::Temp, type);
         EXPECT_TRUE(once == later) << type.toText().toStdString();
         EXPECT_EQ(once.kind(), PLC_VarKind::Temp);
+        EXPECT_EQ(once.typeKind(), type.kind());
+        EXPECT_EQ(later.typeKind(), type.kind());
+        PLC_Var assigned(QStringLiteral("x"));
+        assigned = once;
+        EXPECT_EQ(assigned.typeKind(), type.kind());
+        EXPECT_EQ(PLC_Var(once).typeKind(), type.kind());
         EXPECT_EQ(once.valueBytes(), QByteArray(qMax(0, type.byteSize()), '\0')) << type.toText().toStdString();
         EXPECT_EQ(once.initialValueBytes().isNull(), later.initialValueBytes().isNull()) << type.toText().toStdString();
         for (PLC_Var *var : {&once, &later}) {
