@@ -79,6 +79,9 @@ void ILCodeGenerator::emitLine(const QString &line, int stLine)
     if (!lastLineEntries || stLine != lastMappedLine) {
         lastLineEntries = &ilLineMap[stLine];
         lastMappedLine = stLine;
+        // A source line mostly gives a few IL lines: room for them at once.
+        if (lastLineEntries->empty())
+            lastLineEntries->reserve(4);
     }
     lastLineEntries->push_back(ilLineCount);
 }
