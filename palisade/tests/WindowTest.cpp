@@ -385,6 +385,55 @@ TEST_F(Window, DiagnosticsFollowF8AndFocusLossReleasesButtons)
     EXPECT_TRUE(bridge->heldMomentary().isEmpty());
 }
 
+// The panel's search field and its two buttons reach the audit trail, and each hit shows its four texts.
+TEST_F(Window, DiagnosticsSearchTheAuditTrail)
+{
+    open();
+    show(QStringLiteral("Main"), {});
+    QTest::keyClick(window, Qt::Key_F8);
+    ASSERT_TRUE(find(QStringLiteral("diagPanel"))->isVisible());
+    QQuickItem *field = find(QStringLiteral("diagSearch"));
+    ASSERT_TRUE(field);
+    tap(centreOf(field));
+    for (char c : {'p', 'u', 'm', 'p'})
+        QTest::keyClick(window, c);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("pump"));
+
+    auto lastAudit = [this]() {
+        Hmi::DataQuery last;
+        for (const QList<QVariant> &args : *queries) {
+            const auto q = args.at(0).value<Hmi::DataQuery>();
+            if (q.type == Hmi::QueryAudit)
+                last = q;
+        }
+        return last;
+    };
+    struct Press { const char *button; const char *action; };
+    for (const Press &p : {Press{"diagSearchErrors", "script_error"}, Press{"diagSearchAll", ""}}) {
+        queries->clear();
+        tap(centreOf(find(QLatin1String(p.button))));
+        const Hmi::DataQuery q = lastAudit();
+        EXPECT_EQ(q.type, Hmi::QueryAudit) << p.button;
+        EXPECT_EQ(q.params.value(QStringLiteral("action")).toString(), QLatin1String(p.action)) << p.button;
+        EXPECT_EQ(q.params.value(QStringLiteral("q")).toString(), QStringLiteral("pump")) << p.button;
+        EXPECT_EQ(q.params.value(QStringLiteral("limit")).toInt(), 80) << p.button;
+    }
+
+    Hmi::DataQueryResult answer;
+    answer.requestId = lastAudit().requestId;
+    answer.type = Hmi::QueryAudit;
+    answer.channel = QStringLiteral("local");
+    answer.result = QVariantList{QVariantMap{{QStringLiteral("action"), QStringLiteral("script_error")},
+                                             {QStringLiteral("target"), QStringLiteral("btnPump")},
+                                             {QStringLiteral("detail"), QStringLiteral("E_TIMEOUT")},
+                                             {QStringLiteral("source"), QStringLiteral("click")}}};
+    bridge->onDataQueryFinished(answer);
+    QQuickItem *hit = nullptr;
+    ASSERT_TRUE(waitFor([&]() { return (hit = find(QStringLiteral("diagHit0"))) != nullptr; }));
+    EXPECT_EQ(hit->property("text").toString(), QStringLiteral("script_error  btnPump  E_TIMEOUT  click"));
+    grab(QStringLiteral("diagnostics"));
+}
+
 TEST_F(Window, WidgetsSendTheirValues)
 {
     openPanel();

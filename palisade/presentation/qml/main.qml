@@ -174,9 +174,29 @@ Window {
                           .arg(d.plcWriteQueueDepth || 0).arg(d.plcWriteDropped || 0).arg(d.taskRunCount || 0)
                           .arg(d.taskSkippedCount || 0).arg(d.lastScriptError ? d.lastScriptError : qsTr("(无)"))
                 }
+                Row {
+                    spacing: 8
+                    Rectangle {
+                        width: 260; height: 28; color: "#0F172A"; radius: 4
+                        TextInput {
+                            id: auditSearch
+                            objectName: "diagSearch"
+                            anchors.fill: parent; anchors.margins: 6
+                            color: "white"; font.pixelSize: 13; clip: true
+                            Keys.onReturnPressed: bridge.searchAudit("script_error", text)
+                        }
+                    }
+                    PadKey { objectName: "diagSearchErrors"; label: qsTr("检索"); width: 80; height: 28; onClicked: bridge.searchAudit("script_error", auditSearch.text) }
+                    PadKey { objectName: "diagSearchAll"; label: qsTr("全部"); width: 80; height: 28; onClicked: bridge.searchAudit("", auditSearch.text) }
+                }
                 Repeater {
                     model: bridge.auditHits
-                    Text { width: parent.width; elide: Text.ElideRight; color: "#FCA5A5"; font.pixelSize: 12; text: modelData.target + "  " + modelData.detail }
+                    Text {
+                        objectName: "diagHit" + index
+                        width: parent.width; elide: Text.ElideRight; color: "#FCA5A5"; font.pixelSize: 12
+                        text: [modelData.action, modelData.target, modelData.detail, modelData.source]
+                              .map(function(v) { return v === undefined || v === null ? "" : String(v) }).join("  ")
+                    }
                 }
             }
         }
