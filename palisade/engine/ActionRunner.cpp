@@ -62,7 +62,7 @@ bool ActionRunner::runEventList(const QString &ch, const Element &element, const
     for (const Action &action : element.actions) {
         if (eventOr(action.event, "click") != ev)
             continue;
-        if (action.cmd == QLatin1String("momentary") && ev != QLatin1String("click"))
+        if (action.cmd == QLatin1String("momentary") && (ev != QLatin1String("click") || skipMomentary))
             continue;
         const bool r = runAction(ch, action, &element);
         any = any || r;

@@ -36,6 +36,9 @@ struct ActionRunner
     QString actionScreen;
     QString channel;
     QString currentEvent;
+    // Set for a click that follows a press and release of the same element:
+    // those already wrote its momentary tags, and the click must not turn them on again.
+    bool skipMomentary = false;
 
     bool runEventList(const QString &channel, const Element &element, const QString &event);
     bool runAction(const QString &channel, const Action &action, const Element *element);

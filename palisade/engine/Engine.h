@@ -373,6 +373,8 @@ private:
         QString elementId;
     };
     QHash<QString, QHash<QString, MomentaryHold>> m_momentaryHolds;
+    // Elements let go by a momentary release whose click has not come yet: channel, screen and element id.
+    QSet<QString> m_momentaryReleased;
     QHash<QString, TableInputState> m_tableStates;
     Session m_session;
     UiEventQueue m_uiEvents;

@@ -29,6 +29,11 @@ bool isNavigationCmd(const QString &cmd)
            || cmd == QLatin1String("closePopup");
 }
 
+QString releaseKey(const QString &channel, const QString &screenId, const QString &elementId)
+{
+    return channel + QLatin1Char('\n') + screenId + QLatin1Char('\n') + elementId;
+}
+
 QString actionEvent(const Action &action)
 {
     const QString t = action.event.trimmed();
@@ -157,7 +162,9 @@ bool Engine::click(const QString &channel, const QString &screenId, const QStrin
     };
     if (!element.actions.isEmpty()) {
         m_actions.actionScreen = screenId;
+        m_actions.skipMomentary = m_momentaryReleased.remove(releaseKey(channel, screenId, elementId));
         bool result = m_actions.runEventList(channel, element, QStringLiteral("click"));
+        m_actions.skipMomentary = false;
         if (result && element.type == QLatin1String("RadioButton"))
             radioGroupSelect(screenId, element);
         if (isChoiceList(element.type)) {
@@ -512,7 +519,13 @@ bool Engine::momentary(const QString &channel, const QString &screenId, const QS
     m_actions.actionScreen = screenId;
     bool result = false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QString &tag : momentaryTags(element)) {
+    const QStringList tags = momentaryTags(element);
+    // The screens send a click after every release; it must not write the tags true again.
+    if (press)
+        m_momentaryReleased.remove(releaseKey(channel, screenId, elementId));
+    else if (!tags.isEmpty())
+        m_momentaryReleased.insert(releaseKey(channel, screenId, elementId));
+    for (const QString &tag : tags) {
         if (press) {
             m_momentaryHolds[tag][channel] = MomentaryHold{now, screenId, elementId};
             result = m_actions.write(tag, true) || result;

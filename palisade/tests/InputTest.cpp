@@ -186,6 +186,24 @@ TEST_F(Input, TextScansAndSlides)
     EXPECT_FALSE(send(Hmi::UiNudge, "slider", 0));
 }
 
+// The screens send press, release and then a click: the click must not turn
+// the output on again. A click alone still writes it as its action says.
+TEST_F(Input, AClickAfterAMomentaryReleaseLeavesTheOutputOff)
+{
+    start();
+    for (const char *channel : {"local", "net-1"}) {
+        EXPECT_TRUE(send(Hmi::UiMomentary, "jog", true, channel)) << channel;
+        EXPECT_TRUE(tag("HMI_Motor").toBool()) << channel;
+        EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, channel)) << channel;
+        send(Hmi::UiClick, "jog", QVariant(), channel);
+        EXPECT_FALSE(tag("HMI_Motor").toBool()) << channel;
+    }
+    // A release on another channel does not swallow this channel's click.
+    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, "net-1"));
+    EXPECT_TRUE(click("jog"));
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+}
+
 TEST_F(Input, MomentaryHoldsAcrossChannelsAndTheWatchdog)
 {
     start();
