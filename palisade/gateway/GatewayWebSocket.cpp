@@ -220,6 +220,12 @@ void NetGateway::onTags(const QStringList &ids)
     startFlushTimer();
 }
 
+void NetGateway::markChannelDirty(const QString &channel)
+{
+    dirtyChannels.insert(channel);
+    startFlushTimer();
+}
+
 void NetGateway::markAllDirty()
 {
     allDirty = true;
@@ -242,6 +248,8 @@ void NetGateway::onScreen(const QString &channel, const QString &screenId)
     channelTags.remove(channel);
     if (greeted(channel))
         sendToChannel(channel, QJsonObject{{t("t"), t("nav")}, {t("screenId"), screenId}});
+    // The new view comes at the next flush: without one a screen whose tags do not change would never arrive.
+    markChannelDirty(channel);
 }
 
 void NetGateway::onPopup(const QString &channel, const QString &popupId)
@@ -249,6 +257,7 @@ void NetGateway::onPopup(const QString &channel, const QString &popupId)
     channelTags.remove(channel);
     if (greeted(channel))
         sendToChannel(channel, QJsonObject{{t("t"), t("popup")}, {t("popupId"), popupId}});
+    markChannelDirty(channel);
 }
 
 void NetGateway::onWriteFailed(const QString &tagId, const QString &, const QString &message, bool offline)
@@ -303,10 +312,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
         return;
     pendingSnapshots.remove(snapshot.requestId);
     const QString &channel = snapshot.channel;
-    if (resnapshotChannels.remove(channel)) {
-        dirtyChannels.insert(channel);
-        startFlushTimer();
-    }
+    if (resnapshotChannels.remove(channel))
+        markChannelDirty(channel);
     const bool hello = helloPending.remove(snapshot.requestId);
     if (!snapshot.packOk)
         return;

@@ -136,6 +136,7 @@ private:
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
+    void markChannelDirty(const QString &channel);
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello);
     QString patchText(const ViewSnapshot &snapshot) const;

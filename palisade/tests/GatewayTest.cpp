@@ -667,6 +667,33 @@ asyncio.run(main(sys.argv[1]))
     EXPECT_EQ(result.value(QStringLiteral("foreign")).toString(), QStringLiteral("refused"));
 }
 
+// A page or popup whose tags never change still reaches the browser after the
+// navigation message, and a closed popup leaves the patch.
+TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)
+{
+    start();
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    const auto layers = [&]() {
+        QStringList out;
+        for (const QJsonValue &e : client.last("patch").value(QStringLiteral("elements")).toArray())
+            out << e.toObject().value(QStringLiteral("layer")).toString() + QLatin1Char(':') + e.toObject().value(QStringLiteral("id")).toString();
+        return out.join(QLatin1Char(' '));
+    };
+    client.send(R"({"t":"goto","screenId":"Second"})");
+    ASSERT_TRUE(client.waitCount("nav", 1));
+    EXPECT_TRUE(waitFor([&]() { return client.last("patch").value(QStringLiteral("screenId")) == QStringLiteral("Second"); }))
+        << layers().toStdString();
+    client.send(R"({"t":"popup","screenId":"Pop"})");
+    ASSERT_TRUE(client.waitCount("popup", 1));
+    EXPECT_EQ(client.last("popup").value(QStringLiteral("popupId")).toString(), QStringLiteral("Pop"));
+    EXPECT_TRUE(waitFor([&]() { return layers() == QStringLiteral("page:b popup:ok"); })) << layers().toStdString();
+    client.send(R"({"t":"closepopup"})");
+    ASSERT_TRUE(client.waitCount("popup", 2));
+    EXPECT_TRUE(waitFor([&]() { return layers() == QStringLiteral("page:b"); })) << layers().toStdString();
+}
+
 TEST_F(Gateway, WebSocketMessagesBecomeEvents)
 {
     start();
