@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -164,21 +165,31 @@ bool browserAvailable(QString *why)
     return why->isEmpty();
 }
 
-} // namespace
-
-TEST(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
+// A browser, a pymodbus server and the ports of a runtime for one road.
+class WebRoad : public ::testing::Test
 {
-    QString why;
-    if (!browserAvailable(&why))
-        GTEST_SKIP() << why.toStdString();
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!browserAvailable(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     PythonModbusServer plc;
-    ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
-    ASSERT_EQ(plc.command("set 0 1234"), "ok");
     const QString pack = dir.filePath(QStringLiteral("pack"));
     const quint16 httpPort = freeLoopbackPort();
     const quint16 wsPort = freeLoopbackPort();
+};
+
+} // namespace
+
+TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
     if (HasFatalFailure())
         return;
@@ -215,6 +226,71 @@ TEST(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
     const QJsonObject t1 = itemOf(httpGet(httpPort, "/api/tags"), "T1");
     EXPECT_EQ(t1.value(QStringLiteral("v")).toInt(), 4321);
     EXPECT_EQ(t1.value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
+}
+
+// The buttons of the page: one marked confirm asks first, a held one stays
+// pressed in the PLC past the engine's hold watchdog, and a popup's button
+// and its dimmed background act on the popup.
+TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
+{
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"},)"
+              R"({"screenId":"P","file":"screens/P.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"go","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"Go","confirm":true},)"
+              R"("actions":[{"cmd":"write","var":"SP","value":7}]},)"
+              R"({"id":"jog","type":"Button","x":20,"y":80,"w":120,"h":40,"props":{"text":"Jog"},)"
+              R"("actions":[{"cmd":"momentary","var":"JOG"}]},)"
+              R"({"id":"pop","type":"Button","x":20,"y":140,"w":120,"h":40,"props":{"text":"Pop"},)"
+              R"("actions":[{"cmd":"openPopup","screenId":"P"}]}]})");
+    writeFile(pack + QStringLiteral("/screens/P.json"),
+              R"({"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)"
+              R"({"id":"set","type":"Button","x":300,"y":20,"w":120,"h":40,"props":{"text":"Set"},)"
+              R"("actions":[{"cmd":"write","var":"SP","value":9}]}]})");
+    writeFile(pack + QStringLiteral("/tags.json"),
+              R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
+              R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"},)"
+              R"({"id":"JOG","type":"INT","connectionId":"plc","rw":"rw"}]})");
+    writeFile(pack + QStringLiteral("/connections.json"),
+              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
+                             R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[{"tag":"T1","address":"4x0","rw":"r"},)"
+                             R"({"tag":"SP","address":"4x10","rw":"rw"},{"tag":"JOG","address":"4x20","rw":"rw"}]}]})")
+                  .arg(plc.port)
+                  .toUtf8());
+
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort));
+    ASSERT_EQ(page.command("wait go Go 60000", 70000), "ok");
+    const auto reg = [&](int address) { return plc.registers(address, 1).value(0, -1); };
+
+    // Confirm: refused, nothing is written; accepted, the write runs.
+    EXPECT_EQ(page.command("click go dismiss", 30000), "dialog 确定执行？");
+    QTest::qWait(1000);
+    EXPECT_EQ(reg(10), 0);
+    EXPECT_EQ(page.command("click go accept", 30000), "dialog 确定执行？");
+    EXPECT_TRUE(waitFor([&] { return reg(10) == 7; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
+
+    // A held button stays on past the hold watchdog and goes off when let go.
+    ASSERT_EQ(page.command("down jog", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return reg(20) == 1; }, 20000)) << logLines(dir, "JOG|ui ").toStdString();
+    QTest::qWait(2500);
+    EXPECT_EQ(reg(20), 1) << logLines(dir, "JOG|watchdog").toStdString();
+    ASSERT_EQ(page.command("up", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return reg(20) == 0; }, 20000));
+
+    // The popup's own button writes; its dimmed background closes it.
+    EXPECT_EQ(page.command("click pop accept", 30000), "nodialog");
+    ASSERT_EQ(page.command("wait set Set 30000", 40000), "ok") << logLines(dir, "popup|P|ui ").toStdString();
+    EXPECT_EQ(page.command("click set accept", 30000), "nodialog");
+    EXPECT_TRUE(waitFor([&] { return reg(10) == 9; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
+    QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
+    EXPECT_EQ(page.command("shot /tmp/palisade-window/web-popup.png", 30000), "ok");
+    ASSERT_EQ(page.command("dim", 30000), "ok");
+    EXPECT_EQ(page.command("gone set 30000", 40000), "ok");
 }
 
 // The real window on an X server: palisade with its local display under Xvfb

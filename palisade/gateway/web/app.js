@@ -8,10 +8,61 @@
   var socket = null;
   var toastTimer = 0;
   var editing = null;
+  var popupId = '';
+  var held = {};
+  var heartbeat = 0;
+  var dim = null;
 
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN)
       socket.send(JSON.stringify(message));
+  }
+
+  // A held button is pressed towards the engine until it is let go; the
+  // heartbeat keeps the engine's hold watchdog from releasing it meanwhile.
+  function press(id) {
+    if (held[id]) return;
+    held[id] = true;
+    send({ t: 'momentary', elementId: id, phase: 'press' });
+    if (!heartbeat) {
+      heartbeat = setInterval(function () {
+        Object.keys(held).forEach(function (key) { send({ t: 'jogHeartbeat', elementId: key }); });
+      }, 300);
+    }
+  }
+
+  function release(id) {
+    if (!held[id]) return;
+    delete held[id];
+    send({ t: 'momentary', elementId: id, phase: 'release' });
+    if (Object.keys(held).length === 0) {
+      clearInterval(heartbeat);
+      heartbeat = 0;
+    }
+  }
+
+  function releaseAll() { Object.keys(held).forEach(release); }
+
+  // The runtime runs a click as confirmed: an element marked confirm is asked about here.
+  function clickElement(e) {
+    if (e.confirm === true && !window.confirm('确定执行？')) return;
+    var message = { t: 'action', event: 'click', elementId: e.id };
+    if (e.layer === 'popup' && popupId) message.screenId = popupId;
+    send(message);
+  }
+
+  function showDim(on) {
+    if (!on) {
+      if (dim) dim.hidden = true;
+      return;
+    }
+    if (!dim) {
+      dim = document.createElement('div');
+      dim.id = 'popup-dim';
+      dim.addEventListener('click', function () { send({ t: 'closepopup' }); });
+      screenBox.appendChild(dim);
+    }
+    dim.hidden = false;
   }
 
   function showToast(text) {
@@ -29,8 +80,10 @@
   }
 
   function render(elements) {
-    var seen = {};
+    var seen = { 'popup-dim': true };
+    var current = {};
     elements.forEach(function (e) {
+      current[e.id] = e;
       var key = 'el-' + e.id;
       seen[key] = true;
       var node = document.getElementById(key);
@@ -52,10 +105,17 @@
           });
           node.appendChild(input);
         } else if (isButton) {
-          node.addEventListener('click', function () { send({ t: 'action', event: 'click', elementId: e.id }); });
+          // The latest payload decides: confirm and layer may change while the page is open.
+          var id = e.id;
+          node.addEventListener('pointerdown', function () { press(id); });
+          ['pointerup', 'pointerleave', 'pointercancel'].forEach(function (name) {
+            node.addEventListener(name, function () { release(id); });
+          });
+          node.addEventListener('click', function () { if (node.payload) clickElement(node.payload); });
         }
         screenBox.appendChild(node);
       }
+      node.payload = e;
       node.className = 'el' + (isButton ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
       node.style.left = (Number(e.x) || 0) + 'px';
       node.style.top = (Number(e.y) || 0) + 'px';
@@ -77,19 +137,26 @@
     Array.prototype.slice.call(screenBox.children).forEach(function (node) {
       if (!seen[node.id]) screenBox.removeChild(node);
     });
+    Object.keys(held).forEach(function (id) { if (!current[id]) release(id); });
+    showDim(elements.some(function (e) { return e.layer === 'popup'; }));
   }
 
   function onMessage(event) {
     var m;
     try { m = JSON.parse(event.data); } catch (err) { return; }
     if (m.t === 'hello') {
+      popupId = m.popupId || '';
       statusLine.textContent = m.session + ' · ' + m.writePolicy;
+    } else if (m.t === 'popup') {
+      popupId = m.popupId || '';
     } else if (m.t === 'patch') {
       render(m.elements || []);
     } else if (m.t === 'toast') {
       showToast(m.offline ? 'Communication offline' : m.text);
     } else if (m.t === 'nav' || m.t === 'reload') {
+      releaseAll();
       screenBox.textContent = '';
+      dim = null;
     }
   }
 
@@ -98,10 +165,15 @@
     socket.onmessage = onMessage;
     socket.onopen = function () { statusLine.textContent = 'connected'; };
     socket.onclose = function () {
+      held = {};
+      clearInterval(heartbeat);
+      heartbeat = 0;
       statusLine.textContent = 'disconnected';
       setTimeout(function () { connect(wsPort); }, 2000);
     };
   }
+
+  window.addEventListener('blur', releaseAll);
 
   fetch('/api/health').then(function (r) { return r.json(); }).then(function (health) {
     screenBox.style.width = (health.deviceWidth || 800) + 'px';

@@ -7,6 +7,12 @@
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
 //   enter <elementId> <text>               types into the element's input and presses Enter: "ok"
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   click <elementId> <accept|dismiss>     clicks the element, answering a dialog it opens:
+//                                          "dialog <message>" or "nodialog"
+//   down <elementId> / up                  presses the mouse on the element, lets it go: "ok"
+//   gone <elementId> <ms>                  "ok" once the element is no longer on the page, else "fail"
+//   shot <file>                            saves a screenshot of the page: "ok"
+//   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
 //   quit
 'use strict';
 const path = require('path');
@@ -79,6 +85,39 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         await page.$eval(selector, (input) => { input.value = ''; });
         await page.type(selector, parts[2]);
         await page.keyboard.press('Enter');
+        console.log('ok');
+      } else if (parts[0] === 'click') {
+        const selector = '#el-' + parts[1];
+        await page.waitForSelector(selector, { timeout: 60000 });
+        let message = null;
+        const onDialog = (dialog) => {
+          message = dialog.message();
+          (parts[2] === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
+        };
+        page.on('dialog', onDialog);
+        await page.click(selector);
+        await until(async () => message !== null, 500);
+        page.off('dialog', onDialog);
+        console.log(message === null ? 'nodialog' : 'dialog ' + message);
+      } else if (parts[0] === 'down') {
+        const node = await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
+        const box = await node.boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        console.log('ok');
+      } else if (parts[0] === 'up') {
+        await page.mouse.up();
+        console.log('ok');
+      } else if (parts[0] === 'gone') {
+        const ok = await until(() => page.evaluate((key) => !document.getElementById('el-' + key), parts[1]), Number(parts[2]));
+        console.log(ok ? 'ok' : 'fail');
+      } else if (parts[0] === 'shot') {
+        await page.screenshot({ path: parts[1] });
+        console.log('ok');
+      } else if (parts[0] === 'dim') {
+        const node = await page.waitForSelector('#popup-dim', { visible: true, timeout: 60000 });
+        const box = await node.boundingBox();
+        await page.mouse.click(box.x + 4, box.y + 4);
         console.log('ok');
       } else if (parts[0] === 'toast') {
         const text = await until(() => page.evaluate(() => {
