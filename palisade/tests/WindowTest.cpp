@@ -357,6 +357,152 @@ TEST_F(Window, NumericTextAndLoginPads)
     grab(QStringLiteral("numpad"));
 }
 
+// The visible key of a pad or overlay with this label, under an item.
+static QQuickItem *keyOf(QQuickItem *root, const QString &label)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->property("label").toString() == label)
+            return child;
+        if (QQuickItem *hit = child->isVisible() ? keyOf(child, label) : nullptr)
+            return hit;
+    }
+    return nullptr;
+}
+
+// What an operator reaches by tapping: the pads' own keys, the confirmation
+// dialog, the toast, the About box, the HUD's value field and the capture input.
+TEST_F(Window, PadsAndOverlaysAnswerTheirKeys)
+{
+    Hmi::RuntimeConfig config;
+    config.debugHud = true;
+    open(config);
+    Hmi::ViewSnapshot s;
+    s.requestId = ++sequence;
+    s.channel = QStringLiteral("local");
+    s.packOk = true;
+    s.screen = QVariantMap{{QStringLiteral("screenId"), QStringLiteral("Main")}, {QStringLiteral("width"), 800},
+                           {QStringLiteral("height"), 480},
+                           {QStringLiteral("elements"),
+                            QVariantList{item("num", "Numeric", 10, 10, 100, 40, {{QStringLiteral("value"), 5}, {QStringLiteral("decimals"), 0}}),
+                                         item("str", "StringInput", 10, 60, 100, 40),
+                                         item("scan", "StringInput", 10, 110, 100, 40, {{QStringLiteral("captureMode"), QStringLiteral("armed")}}),
+                                         item("go", "Button", 10, 160, 100, 40, {{QStringLiteral("confirm"), true}})}}};
+    s.tags = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("Speed")}, {QStringLiteral("v"), 3}}};
+    bridge->onViewSnapshot(s);
+    QQuickItem *root = window->contentItem();
+    const auto tapKeys = [&](std::initializer_list<const char *> labels) {
+        for (const char *label : labels) {
+            QQuickItem *key = keyOf(root, QString::fromUtf8(label));
+            ASSERT_TRUE(key) << label;
+            tap(centreOf(key));
+        }
+    };
+
+    // Numeric pad: the value comes filled in; backspace, digits and OK enter it; cancel sends nothing.
+    tap(centreOf(find(QStringLiteral("host_num"))));
+    QQuickItem *numpad = find(QStringLiteral("numpad"));
+    ASSERT_TRUE(numpad->isVisible());
+    EXPECT_EQ(find(QStringLiteral("numpadDisplay"))->property("text").toString(), QStringLiteral("5"));
+    takeEvents();
+    tapKeys({"\u232B", "4", "2", ".", "5", "确定"});
+    EXPECT_FALSE(numpad->isVisible());
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("enter:num:42.5"));
+    tap(centreOf(find(QStringLiteral("host_num"))));
+    takeEvents();
+    tapKeys({"9", "取消"});
+    EXPECT_FALSE(numpad->isVisible());
+    EXPECT_EQ(describe(takeEvents()), QString());
+
+    // Text pad: capitals first, the case key, the blank, and Enter of the keypad accepts.
+    tap(centreOf(find(QStringLiteral("host_str"))));
+    QQuickItem *textPad = find(QStringLiteral("textPad"));
+    ASSERT_TRUE(textPad->isVisible());
+    takeEvents();
+    tapKeys({"A", "ABC", "b", "空格", "7"});
+    EXPECT_EQ(textPad->property("buffer").toString(), QStringLiteral("Ab 7"));
+    find(QStringLiteral("textPadField"))->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Enter);
+    EXPECT_FALSE(textPad->isVisible());
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("enter:str:Ab 7"));
+
+    // Capture: an armed field takes typed lines; Escape ends it.
+    tap(centreOf(find(QStringLiteral("host_scan"))));
+    ASSERT_EQ(bridge->captureElementId(), QStringLiteral("scan"));
+    takeEvents();
+    for (char c : {'X', '1'})
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(describe(takeEvents()), QStringLiteral("enter:scan:X1"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(bridge->captureElementId(), QString());
+
+    // Confirmation: cancel sends nothing, OK sends the confirmed click.
+    struct Answer { const char *key; const char *events; };
+    for (const Answer &a : {Answer{"取消", ""}, Answer{"确定", "click:go"}}) {
+        tap(centreOf(find(QStringLiteral("host_go"))));
+        ASSERT_TRUE(find(QStringLiteral("confirmDialog"))->isVisible()) << a.key;
+        if (QString::fromUtf8(a.key) == QStringLiteral("确定"))
+            grab(QStringLiteral("confirm"));
+        takeEvents();
+        tapKeys({a.key});
+        EXPECT_FALSE(find(QStringLiteral("confirmDialog"))->isVisible()) << a.key;
+        const QList<UiEvent> sent = takeEvents();
+        EXPECT_EQ(describe(sent), QLatin1String(a.events)) << a.key;
+        if (!sent.isEmpty()) {
+            EXPECT_TRUE(sent.first().confirmed);
+        }
+    }
+
+    // The toast of an offline write retries when tapped.
+    bridge->onWriteFailed(QStringLiteral("Speed"), QStringLiteral("connection offline"));
+    QQuickItem *toast = find(QStringLiteral("toast"));
+    ASSERT_TRUE(toast->isVisible());
+    EXPECT_EQ(find(QStringLiteral("toastLine"))->property("text").toString(), QStringLiteral("Communication offline"));
+    grab(QStringLiteral("toast"));
+    takeEvents();
+    tap(centreOf(toast));
+    const QList<UiEvent> retry = takeEvents();
+    ASSERT_EQ(retry.size(), 1);
+    EXPECT_EQ(retry.first().type, Hmi::UiRetryWrite);
+
+    // The HUD's value field sets the tag: a number as a number, other text as "true" or false.
+    QQuickItem *hud = find(QStringLiteral("hud"));
+    ASSERT_TRUE(hud->isVisible());
+    QQuickItem *field = nullptr;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *it) {
+        for (QQuickItem *child : it->childItems()) {
+            if (!field && child->inherits("QQuickTextInput"))
+                field = child;
+            look(child);
+        }
+    };
+    look(hud);
+    ASSERT_TRUE(field);
+    struct HudCase { const char *typed; QVariant sent; };
+    for (const HudCase &c : {HudCase{"12.5", 12.5}, HudCase{"true", true}, HudCase{"on", false}}) {
+        field->setProperty("text", QLatin1String(c.typed));
+        field->forceActiveFocus();
+        takeEvents();
+        QTest::keyClick(window, Qt::Key_Return);
+        const QList<UiEvent> sent = takeEvents();
+        ASSERT_EQ(sent.size(), 1) << c.typed;
+        EXPECT_EQ(sent.first().type, Hmi::UiSetTag) << c.typed;
+        EXPECT_EQ(sent.first().elementId, QStringLiteral("Speed")) << c.typed;
+        EXPECT_EQ(sent.first().value, c.sent) << c.typed;
+    }
+
+    // About: OK closes it, so does a tap beside the box.
+    QQuickItem *about = find(QStringLiteral("about"));
+    bridge->showAbout();
+    ASSERT_TRUE(about->isVisible());
+    grab(QStringLiteral("about"));
+    tapKeys({"OK"});
+    EXPECT_FALSE(about->isVisible());
+    bridge->showAbout();
+    tap(QPointF(5, 5));
+    EXPECT_FALSE(about->isVisible());
+}
+
 TEST_F(Window, DiagnosticsFollowF8AndFocusLossReleasesButtons)
 {
     open();

@@ -142,6 +142,7 @@ Rectangle {
                         onTextEdited: { pad.secret = pad.filtered(text); text = Qt.binding(function() { return pad.secret }) }
                         Keys.onEscapePressed: pad.keyboardOpen = false
                         Keys.onReturnPressed: pad.submit()
+                        Keys.onEnterPressed: pad.submit()
                     }
                 }
                 KeyRows {

@@ -55,6 +55,7 @@ Rectangle {
                 text: pad.buffer
                 onTextEdited: { var f = pad.filtered(text); pad.buffer = f; text = Qt.binding(function() { return pad.buffer }) }
                 Keys.onReturnPressed: pad.accepted(pad.elementId, pad.buffer)
+                Keys.onEnterPressed: pad.accepted(pad.elementId, pad.buffer)
                 Keys.onEscapePressed: pad.cancelled()
             }
         }
