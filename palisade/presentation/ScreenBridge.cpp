@@ -248,9 +248,10 @@ void ScreenBridge::onViewSnapshot(const ViewSnapshot &snapshot)
             m_loginUsers = users;
 
             m_inactivitySec = qMax(0, seconds);
+            // Setting the interval restarts a running timer: only a changed time-out may do that.
             if (m_inactivitySec < 1)
                 m_inactivityTimer.stop();
-            else
+            else if (m_inactivityTimer.interval() != m_inactivitySec * 1000)
                 m_inactivityTimer.setInterval(m_inactivitySec * 1000);
             if (!m_loggedIn)
                 m_inactivityTimer.stop();

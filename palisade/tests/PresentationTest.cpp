@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using Hmi::ElementModel;
@@ -309,6 +311,50 @@ TEST_F(Bridge, ToastsOfflineStateAndTheLoginConfigurationNotice)
     bridge->onUiEventFinished(QStringLiteral("local"), 2, Hmi::UiReloadFrom, false, QVariant(), QString());
     EXPECT_TRUE(bridge->hasError());
     EXPECT_EQ(bridge->errorText(), QStringLiteral("无法加载画面包"));
+}
+
+// The idle logout counts from the operator's last action: snapshots that keep
+// arriving on a live screen do not restart it, a touch does.
+TEST_F(Bridge, InactivityLogsOutWhileSnapshotsKeepComing)
+{
+    make();
+    const QJsonObject session{{QStringLiteral("loggedIn"), true}, {QStringLiteral("userName"), QStringLiteral("op")},
+                              {QStringLiteral("inactivityTimeoutSec"), 1}};
+    quint64 id = 1;
+    bridge->onViewSnapshot(snapshot(id, QStringLiteral("Main"), six(), {}, session));
+    // A live view: every snapshot changes one row.
+    const auto next = [&]() {
+        ++id;
+        return snapshot(id, QStringLiteral("Main"), six(int(id % 2), {0}), {}, session);
+    };
+    const auto logouts = [&]() {
+        int n = 0;
+        for (const UiEvent &e : takeEvents())
+            n += e.type == Hmi::UiLogout ? 1 : 0;
+        return n;
+    };
+    // Touched halfway: still logged in after the first second.
+    QElapsedTimer clock;
+    clock.start();
+    bool touched = false;
+    int seen = 0;
+    while (clock.elapsed() < 1300) {
+        QTest::qWait(100);
+        bridge->onViewSnapshot(next());
+        if (!touched && clock.elapsed() >= 600) {
+            bridge->touch();
+            touched = true;
+        }
+        seen += logouts();
+    }
+    EXPECT_EQ(seen, 0);
+    // Then nothing but snapshots: the logout comes.
+    ASSERT_TRUE(waitFor([&]() {
+        bridge->onViewSnapshot(next());
+        QTest::qWait(100);
+        return (seen += logouts()) > 0;
+    }, 5000));
+    EXPECT_EQ(seen, 1);
 }
 
 TEST_F(Bridge, HeldMomentaryButtonsBeatAndAreReleasedOnAScreenChange)
