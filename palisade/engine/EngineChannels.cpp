@@ -211,6 +211,12 @@ void Engine::closeChannel(const QString &channel)
         return;
     m_currentChannel = channel;
     releaseMomentaryHolds(channel, QString(), QStringLiteral("disconnect"));
+    for (auto it = m_momentaryReleased.begin(); it != m_momentaryReleased.end();) {
+        if (it->startsWith(channel + QLatin1Char('\n')))
+            it = m_momentaryReleased.erase(it);
+        else
+            ++it;
+    }
     closeAllPopups(channel);
     const QString cur = m_navigator.currentScreen(channel);
     if (!cur.isEmpty())
