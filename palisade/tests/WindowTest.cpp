@@ -2,6 +2,8 @@
 
 #include <palisade/presentation/RuntimeQmlTypes.h>
 #include <palisade/presentation/ScreenBridge.h>
+#include <palisade/engine/Engine.h>
+#include <palisade/shell/DataThread.h>
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,30 @@ bool near(const QColor &a, const QColor &b, int tolerance = 24)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
            && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The visible key of a pad or overlay with this label, under an item.
+QQuickItem *keyOf(QQuickItem *root, const QString &label)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->property("label").toString() == label)
+            return child;
+        if (QQuickItem *hit = child->isVisible() ? keyOf(child, label) : nullptr)
+            return hit;
+    }
+    return nullptr;
+}
+
+// Whether an item or one below it shows this text.
+bool showsText(QQuickItem *root, const QString &text)
+{
+    if (root->property("text").toString() == text)
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (showsText(child, text))
+            return true;
+    }
+    return false;
 }
 
 // A point of an element's box, in fractions of its size, that must or must not show a colour.
@@ -357,18 +383,6 @@ TEST_F(Window, NumericTextAndLoginPads)
     grab(QStringLiteral("numpad"));
 }
 
-// The visible key of a pad or overlay with this label, under an item.
-static QQuickItem *keyOf(QQuickItem *root, const QString &label)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->isVisible() && child->property("label").toString() == label)
-            return child;
-        if (QQuickItem *hit = child->isVisible() ? keyOf(child, label) : nullptr)
-            return hit;
-    }
-    return nullptr;
-}
-
 // What an operator reaches by tapping: the pads' own keys, the confirmation
 // dialog, the toast, the About box, the HUD's value field and the capture input.
 TEST_F(Window, PadsAndOverlaysAnswerTheirKeys)
@@ -638,15 +652,7 @@ TEST_F(Window, WidgetsSendTheirValues)
     const QPointF hexCentre = centreOf(find(QStringLiteral("host_hex")));
     EXPECT_EQ(image.pixelColor(hexCentre.toPoint()), QColor(QStringLiteral("#22C55E")));
     EXPECT_NE(image.pixelColor((find(QStringLiteral("host_hex"))->mapToScene(QPointF(3, 3))).toPoint()), QColor(QStringLiteral("#22C55E")));
-    QQuickItem *odd = find(QStringLiteral("host_odd"));
-    bool named = false;
-    std::function<void(QQuickItem *)> scan = [&](QQuickItem *it) {
-        named = named || it->property("text").toString() == QLatin1String("Mystery");
-        for (QQuickItem *child : it->childItems())
-            scan(child);
-    };
-    scan(odd);
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(showsText(find(QStringLiteral("host_odd")), QStringLiteral("Mystery")));
 }
 
 TEST(RuntimeUiText, EveryFixedTextOfTheScreensIsListed)
@@ -1523,4 +1529,95 @@ TEST_F(Window, RecipeReportAndLoginPanels)
     }
     EXPECT_EQ(inHost("lp", "loginPanelUser")->property("text").toString(), QStringLiteral("Not logged in"));
     EXPECT_EQ(inHost("lp2", "loginPanelUser")->property("text").toString(), QStringLiteral("User: Anna"));
+}
+
+// The window on a real engine thread: a held button is on while held and off
+// once let go, a confirm button writes after 确定, and a numeric entry typed on
+// the pad's keys lands in its tag and shows on the screen.
+TEST(RuntimeWindow, ItsButtonsAndPadsOperateARealEngine)
+{
+    const QString tags = QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"},)"
+                                        R"({"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})");
+    const QString screen =
+        QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                       R"({"id":"jog","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Jog"},)"
+                       R"("actions":[{"cmd":"momentary","var":"HMI_Motor"}]},)"
+                       R"({"id":"sure","type":"Button","x":20,"y":90,"w":120,"h":50,"props":{"text":"Set 6","confirm":true},)"
+                       R"("actions":[{"cmd":"write","var":"HMI_A","value":6}]},)"
+                       R"({"id":"num","type":"Numeric","x":20,"y":160,"w":120,"h":50,"props":{"min":0,"max":100,"decimals":0},)"
+                       R"("bindings":[{"prop":"value","var":"HMI_A"}]}]})");
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("Main")}, {tags, screen});
+    Hmi::RuntimeConfig config;
+    config.deviceWidth = 800;
+    config.deviceHeight = 480;
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
+        << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    const auto tag = [&](const char *id) {
+        QVariant v;
+        QMetaObject::invokeMethod(engine, [&]() { v = engine->readTag(QLatin1String(id)).value; }, Qt::BlockingQueuedConnection);
+        return v;
+    };
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    ScreenBridge bridge(engine, config, true, QString(), false);
+    Hmi::registerRuntimeQmlTypes();
+    {
+        QQmlApplicationEngine qml;
+        qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
+        qml.load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
+        ASSERT_FALSE(qml.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        const auto item = [&](const QString &name) {
+            std::function<QQuickItem *(QQuickItem *)> findIn = [&](QQuickItem *root) -> QQuickItem * {
+                for (QQuickItem *child : root->childItems()) {
+                    if (child->objectName() == name && child->isVisible())
+                        return child;
+                    if (QQuickItem *hit = findIn(child))
+                        return hit;
+                }
+                return nullptr;
+            };
+            return findIn(window->contentItem());
+        };
+        const auto centre = [&](QQuickItem *it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); };
+        const auto tapKey = [&](const char *label) {
+            QQuickItem *key = keyOf(window->contentItem(), QString::fromUtf8(label));
+            ASSERT_TRUE(key) << label;
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(key));
+        };
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_num")) != nullptr; }));
+
+        QQuickItem *jog = item(QStringLiteral("host_jog"));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre(jog));
+        EXPECT_TRUE(waitFor([&]() { return tag("HMI_Motor").toBool(); }));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre(jog));
+        EXPECT_TRUE(waitFor([&]() { return !tag("HMI_Motor").toBool(); }));
+        QTest::qWait(300);
+        EXPECT_FALSE(tag("HMI_Motor").toBool());
+
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(item(QStringLiteral("host_sure"))));
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+        EXPECT_EQ(tag("HMI_A").toInt(), 0);
+        tapKey("确定");
+        EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 6; }));
+
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(item(QStringLiteral("host_num"))));
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("numpad")) != nullptr; }));
+        for (const char *key : {"\u232B", "4", "2", "确定"})
+            tapKey(key);
+        EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 42; }));
+        EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_num")), QStringLiteral("42")); }));
+        QSharedPointer<QQuickItemGrabResult> grabbed = window->contentItem()->grabToImage();
+        bool ready = false;
+        QObject::connect(grabbed.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
+        waitFor([&ready]() { return ready; });
+        QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
+        grabbed->image().save(QStringLiteral("/tmp/palisade-window/real-engine.png"));
+    }
+    thread.stop();
 }
