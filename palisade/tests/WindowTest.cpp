@@ -5,6 +5,8 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/shell/DataThread.h>
 
+#include <hmi-schema/HmiSecretHash.h>
+
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -70,6 +72,19 @@ bool showsText(QQuickItem *root, const QString &text)
     return false;
 }
 
+// The runtime window of main.qml on a bridge, shown; null when it does not come up.
+QQuickWindow *loadMainQml(ScreenBridge *bridge, std::unique_ptr<QQmlApplicationEngine> *qml)
+{
+    Hmi::registerRuntimeQmlTypes();
+    *qml = std::make_unique<QQmlApplicationEngine>();
+    (*qml)->rootContext()->setContextProperty(QStringLiteral("bridge"), bridge);
+    (*qml)->load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
+    if ((*qml)->rootObjects().isEmpty())
+        return nullptr;
+    auto *window = qobject_cast<QQuickWindow *>((*qml)->rootObjects().first());
+    return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
 // A point of an element's box, in fractions of its size, that must or must not show a colour.
 struct PixelCheck
 {
@@ -90,14 +105,8 @@ protected:
         bridge = std::make_unique<ScreenBridge>(&engine, config, ready, error, noProject);
         events = std::make_unique<QSignalSpy>(bridge.get(), &ScreenBridge::uiEventRequested);
         queries = std::make_unique<QSignalSpy>(bridge.get(), &ScreenBridge::dataQueryRequested);
-        Hmi::registerRuntimeQmlTypes();
-        qml = std::make_unique<QQmlApplicationEngine>();
-        qml->rootContext()->setContextProperty(QStringLiteral("bridge"), bridge.get());
-        qml->load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
-        ASSERT_FALSE(qml->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
+        window = loadMainQml(bridge.get(), &qml);
         ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     // The window of an 800 x 480 panel.
     void openPanel()
@@ -1531,93 +1540,153 @@ TEST_F(Window, RecipeReportAndLoginPanels)
     EXPECT_EQ(inHost("lp2", "loginPanelUser")->property("text").toString(), QStringLiteral("User: Anna"));
 }
 
-// The window on a real engine thread: a held button is on while held and off
-// once let go, a confirm button writes after 确定, and a numeric entry typed on
-// the pad's keys lands in its tag and shows on the screen.
-TEST(RuntimeWindow, ItsButtonsAndPadsOperateARealEngine)
+// The window on a real engine thread with a pack of its own.
+class RuntimeWindow : public ::testing::Test
 {
-    const QString tags = QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"},)"
-                                        R"({"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})");
-    const QString screen =
-        QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
-                       R"({"id":"jog","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Jog"},)"
-                       R"("actions":[{"cmd":"momentary","var":"HMI_Motor"}]},)"
-                       R"({"id":"sure","type":"Button","x":20,"y":90,"w":120,"h":50,"props":{"text":"Set 6","confirm":true},)"
-                       R"("actions":[{"cmd":"write","var":"HMI_A","value":6}]},)"
-                       R"({"id":"num","type":"Numeric","x":20,"y":160,"w":120,"h":50,"props":{"min":0,"max":100,"decimals":0},)"
-                       R"("bindings":[{"prop":"value","var":"HMI_A"}]}]})");
-    LogSandbox box;
-    const QString pack = box.path(QStringLiteral("pack"));
-    writePack(pack, {QStringLiteral("Main")}, {tags, screen});
-    Hmi::RuntimeConfig config;
-    config.deviceWidth = 800;
-    config.deviceHeight = 480;
-    Hmi::DataThread thread;
-    QString error;
-    ASSERT_TRUE(thread.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
-        << error.toStdString();
-    Hmi::Engine *engine = thread.engine();
-    const auto tag = [&](const char *id) {
+protected:
+    void open(const QStringList &files, const QString &runtimeJson = QStringLiteral("{}"))
+    {
+        const QString pack = box.path(QStringLiteral("pack"));
+        writePack(pack, {QStringLiteral("Main")}, files + QStringList{QStringLiteral("runtime.json=") + runtimeJson});
+        Hmi::RuntimeConfig config;
+        Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
+        config.deviceWidth = 800;
+        config.deviceHeight = 480;
+        QString error;
+        ASSERT_TRUE(thread.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
+            << error.toStdString();
+        engine = thread.engine();
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        bridge = std::make_unique<ScreenBridge>(engine, config, true, QString(), false);
+        window = loadMainQml(bridge.get(), &qml);
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override
+    {
+        qml.reset();
+        bridge.reset();
+        thread.stop();
+    }
+    QVariant tag(const char *id)
+    {
         QVariant v;
         QMetaObject::invokeMethod(engine, [&]() { v = engine->readTag(QLatin1String(id)).value; }, Qt::BlockingQueuedConnection);
         return v;
-    };
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    ScreenBridge bridge(engine, config, true, QString(), false);
-    Hmi::registerRuntimeQmlTypes();
+    }
+    // The visible item of that name.
+    QQuickItem *item(const QString &name) const
     {
-        QQmlApplicationEngine qml;
-        qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
-        qml.load(QUrl(QStringLiteral("qrc:/hmi/qml/main.qml")));
-        ASSERT_FALSE(qml.rootObjects().isEmpty());
-        auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
-        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
-        const auto item = [&](const QString &name) {
-            std::function<QQuickItem *(QQuickItem *)> findIn = [&](QQuickItem *root) -> QQuickItem * {
-                for (QQuickItem *child : root->childItems()) {
-                    if (child->objectName() == name && child->isVisible())
-                        return child;
-                    if (QQuickItem *hit = findIn(child))
-                        return hit;
-                }
-                return nullptr;
-            };
-            return findIn(window->contentItem());
+        std::function<QQuickItem *(QQuickItem *)> findIn = [&](QQuickItem *root) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (child->objectName() == name)
+                    return child;
+                if (QQuickItem *hit = findIn(child))
+                    return hit;
+            }
+            return nullptr;
         };
-        const auto centre = [&](QQuickItem *it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); };
-        const auto tapKey = [&](const char *label) {
+        return findIn(window->contentItem());
+    }
+    static QPoint centre(QQuickItem *it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+    void tapItem(const QString &name)
+    {
+        QQuickItem *it = item(name);
+        ASSERT_TRUE(it) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(it));
+    }
+    void tapKeys(std::initializer_list<const char *> labels)
+    {
+        for (const char *label : labels) {
             QQuickItem *key = keyOf(window->contentItem(), QString::fromUtf8(label));
             ASSERT_TRUE(key) << label;
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(key));
-        };
-        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_num")) != nullptr; }));
-
-        QQuickItem *jog = item(QStringLiteral("host_jog"));
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre(jog));
-        EXPECT_TRUE(waitFor([&]() { return tag("HMI_Motor").toBool(); }));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre(jog));
-        EXPECT_TRUE(waitFor([&]() { return !tag("HMI_Motor").toBool(); }));
-        QTest::qWait(300);
-        EXPECT_FALSE(tag("HMI_Motor").toBool());
-
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(item(QStringLiteral("host_sure"))));
-        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
-        EXPECT_EQ(tag("HMI_A").toInt(), 0);
-        tapKey("确定");
-        EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 6; }));
-
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(item(QStringLiteral("host_num"))));
-        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("numpad")) != nullptr; }));
-        for (const char *key : {"\u232B", "4", "2", "确定"})
-            tapKey(key);
-        EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 42; }));
-        EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_num")), QStringLiteral("42")); }));
+        }
+    }
+    void save(const QString &name)
+    {
         QSharedPointer<QQuickItemGrabResult> grabbed = window->contentItem()->grabToImage();
         bool ready = false;
         QObject::connect(grabbed.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
         waitFor([&ready]() { return ready; });
         QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
-        grabbed->image().save(QStringLiteral("/tmp/palisade-window/real-engine.png"));
+        grabbed->image().save(QStringLiteral("/tmp/palisade-window/%1.png").arg(name));
     }
-    thread.stop();
+
+    LogSandbox box;
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = nullptr;
+    std::unique_ptr<ScreenBridge> bridge;
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    QQuickWindow *window = nullptr;
+};
+
+// A held button is on while held and off once let go, a confirm button writes
+// after 确定, and a numeric entry typed on the pad's keys lands in its tag and
+// shows on the screen.
+TEST_F(RuntimeWindow, ItsButtonsAndPadsOperateTheEngine)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"},)"
+                         R"({"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"jog","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Jog"},)"
+                         R"("actions":[{"cmd":"momentary","var":"HMI_Motor"}]},)"
+                         R"({"id":"sure","type":"Button","x":20,"y":90,"w":120,"h":50,"props":{"text":"Set 6","confirm":true},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_A","value":6}]},)"
+                         R"({"id":"num","type":"Numeric","x":20,"y":160,"w":120,"h":50,"props":{"min":0,"max":100,"decimals":0},)"
+                         R"("bindings":[{"prop":"value","var":"HMI_A"}]}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_num")) != nullptr; }));
+
+    const QPoint jog = centre(item(QStringLiteral("host_jog")));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, jog);
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_Motor").toBool(); }));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, jog);
+    EXPECT_TRUE(waitFor([&]() { return !tag("HMI_Motor").toBool(); }));
+    QTest::qWait(300);
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+
+    tapItem(QStringLiteral("host_sure"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+    EXPECT_EQ(tag("HMI_A").toInt(), 0);
+    tapKeys({"确定"});
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 6; }));
+
+    tapItem(QStringLiteral("host_num"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("numpad")) != nullptr; }));
+    tapKeys({"\u232B", "4", "2", "确定"});
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 42; }));
+    EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_num")), QStringLiteral("42")); }));
+    save(QStringLiteral("real-engine"));
+}
+
+// A required login: a wrong PIN shows the engine's reason on the pad, the
+// right one takes the pad away and the login panel names the user; tapping
+// the panel logs out and the pad comes back.
+TEST_F(RuntimeWindow, TheLoginPadLogsInAndThePanelLogsOut)
+{
+    open({QStringLiteral(R"(users.json={"users":[{"id":"op","name":"Operator","level":3,"pinHash":"%1"}]})")
+              .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"who","type":"LoginPanel","x":20,"y":20,"w":240,"h":80}]})")},
+         QStringLiteral(R"({"security":{"requireLogin":true}})"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) != nullptr; }));
+    tapKeys({"9", "9", "9", "9", "登录"});
+    EXPECT_TRUE(waitFor([&]() { return !bridge->loginError().isEmpty(); }));
+    EXPECT_TRUE(showsText(item(QStringLiteral("loginPad")), bridge->loginError())) << bridge->loginError().toStdString();
+    save(QStringLiteral("login-refused"));
+    EXPECT_TRUE(item(QStringLiteral("loginPad")) != nullptr);
+
+    tapKeys({"1", "2", "3", "4", "登录"});
+    EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) == nullptr; }));
+    EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_who")), QStringLiteral("User: Operator")); }));
+    save(QStringLiteral("logged-in"));
+
+    tapItem(QStringLiteral("host_who"));
+    EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) != nullptr; }));
+    EXPECT_EQ(bridge->userName(), QString());
 }
