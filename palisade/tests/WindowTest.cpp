@@ -1544,10 +1544,11 @@ TEST_F(Window, RecipeReportAndLoginPanels)
 class RuntimeWindow : public ::testing::Test
 {
 protected:
-    void open(const QStringList &files, const QString &runtimeJson = QStringLiteral("{}"))
+    void open(const QStringList &files, const QString &runtimeJson = QStringLiteral("{}"),
+              const QStringList &screens = {QStringLiteral("Main")})
     {
         const QString pack = box.path(QStringLiteral("pack"));
-        writePack(pack, {QStringLiteral("Main")}, files + QStringList{QStringLiteral("runtime.json=") + runtimeJson});
+        writePack(pack, screens, files + QStringList{QStringLiteral("runtime.json=") + runtimeJson});
         Hmi::RuntimeConfig config;
         Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
         config.deviceWidth = 800;
@@ -1689,4 +1690,38 @@ TEST_F(RuntimeWindow, TheLoginPadLogsInAndThePanelLogsOut)
     tapItem(QStringLiteral("host_who"));
     EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) != nullptr; }));
     EXPECT_EQ(bridge->userName(), QString());
+}
+
+// A popup opened by a button: its own button writes, the page below takes no
+// tap while it is open, and a tap on the dimmed page closes it.
+TEST_F(RuntimeWindow, PopupsTakeTheirOwnTapsAndCloseOnTheDimmedPage)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"pop","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Open"},)"
+                         R"("actions":[{"cmd":"openPopup","screenId":"P"}]},)"
+                         R"({"id":"below","type":"Button","x":20,"y":400,"w":120,"h":50,"props":{"text":"Below"},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_A","value":1}]}]})"),
+          QStringLiteral(R"(screens/P.json={"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)"
+                         R"({"id":"set","type":"Button","x":90,"y":75,"w":120,"h":50,"props":{"text":"Set 9"},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_A","value":9}]}]})")},
+         QStringLiteral("{}"), {QStringLiteral("Main"), QStringLiteral("P")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_pop")) != nullptr; }));
+    tapItem(QStringLiteral("host_pop"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_set")) != nullptr; }));
+    EXPECT_EQ(bridge->popupScreenId(), QStringLiteral("P"));
+    save(QStringLiteral("popup"));
+    tapItem(QStringLiteral("host_set"));
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 9; }));
+
+    // The page's own button lies under the dimmed area: the tap closes the popup and writes nothing.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(80, 425));
+    EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("popupDim")) == nullptr; }));
+    EXPECT_EQ(bridge->popupScreenId(), QString());
+    QTest::qWait(200);
+    EXPECT_EQ(tag("HMI_A").toInt(), 9);
+    tapItem(QStringLiteral("host_below"));
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 1; }));
 }
