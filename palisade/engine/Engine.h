@@ -324,6 +324,9 @@ private:
     bool stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value);
     bool tableInput(const QString &screenId, const Element &element, const QVariant &value);
     static QStringList momentaryTags(const Element &element);
+    // Whether a write of the element's actions targets a tag marked confirm; with clickOnly, only
+    // the writes a click runs (a momentary press cannot wait for an answer).
+    bool writesConfirmTag(const Element &element, bool clickOnly) const;
     bool releaseHold(const QString &channel, const QString &tag);
     static bool inputValuesDiffer(const QVariant &a, const QVariant &b);
     void addScriptStats(QJsonObject &info) const;

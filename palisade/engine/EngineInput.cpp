@@ -121,6 +121,19 @@ bool Engine::runElementEvent(const QString &channel, const QString &screenId, co
     return result;
 }
 
+bool Engine::writesConfirmTag(const Element &element, bool clickOnly) const
+{
+    static const QStringList writing = {QStringLiteral("write"), QStringLiteral("toggle"), QStringLiteral("add"),
+                                        QStringLiteral("sub"), QStringLiteral("momentary")};
+    for (const Action &action : element.actions) {
+        if (action.var.isEmpty() || !writing.contains(action.cmd) || !tagDefOf(m_tagDefs, action.var).confirmWrite)
+            continue;
+        if (!clickOnly || (action.cmd != QLatin1String("momentary") && actionEvent(action) == QLatin1String("click")))
+            return true;
+    }
+    return false;
+}
+
 bool Engine::click(const QString &channel, const QString &screenId, const QString &elementId, bool confirmed)
 {
     if (!onEngineThread("Engine::click"))
@@ -139,14 +152,8 @@ bool Engine::click(const QString &channel, const QString &screenId, const QStrin
         return false;
     if (toBool(element.props.value(QStringLiteral("confirm"))) && !confirmed)
         return false;
-    if (!confirmed) {
-        static const QStringList writing = {QStringLiteral("write"), QStringLiteral("toggle"), QStringLiteral("add"),
-                                            QStringLiteral("sub"), QStringLiteral("momentary")};
-        for (const Action &action : element.actions) {
-            if (!action.var.isEmpty() && writing.contains(action.cmd) && tagDefOf(m_tagDefs, action.var).confirmWrite)
-                return false;
-        }
-    }
+    if (!confirmed && writesConfirmTag(element, false))
+        return false;
     bool navOnly = !element.actions.isEmpty();
     for (const Action &action : element.actions)
         navOnly = navOnly && isNavigationCmd(action.cmd);

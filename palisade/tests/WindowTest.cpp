@@ -1629,14 +1629,17 @@ protected:
 TEST_F(RuntimeWindow, ItsButtonsAndPadsOperateTheEngine)
 {
     open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"},)"
-                         R"({"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})"),
+                         R"({"id":"HMI_Motor","type":"BOOL","kind":"internal"},)"
+                         R"({"id":"HMI_Valve","type":"BOOL","kind":"internal","confirmWrite":true}]})"),
           QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
                          R"({"id":"jog","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Jog"},)"
                          R"("actions":[{"cmd":"momentary","var":"HMI_Motor"}]},)"
                          R"({"id":"sure","type":"Button","x":20,"y":90,"w":120,"h":50,"props":{"text":"Set 6","confirm":true},)"
                          R"("actions":[{"cmd":"write","var":"HMI_A","value":6}]},)"
                          R"({"id":"num","type":"Numeric","x":20,"y":160,"w":120,"h":50,"props":{"min":0,"max":100,"decimals":0},)"
-                         R"("bindings":[{"prop":"value","var":"HMI_A"}]}]})")});
+                         R"("bindings":[{"prop":"value","var":"HMI_A"}]},)"
+                         R"({"id":"valve","type":"Button","x":20,"y":230,"w":120,"h":50,"props":{"text":"Open valve"},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_Valve","value":true}]}]})")});
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_num")) != nullptr; }));
@@ -1661,6 +1664,17 @@ TEST_F(RuntimeWindow, ItsButtonsAndPadsOperateTheEngine)
     EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 42; }));
     EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_num")), QStringLiteral("42")); }));
     save(QStringLiteral("real-engine"));
+
+    // A button writing a tag marked confirm asks too: cancelled it writes nothing.
+    tapItem(QStringLiteral("host_valve"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+    tapKeys({"取消"});
+    QTest::qWait(200);
+    EXPECT_FALSE(tag("HMI_Valve").toBool());
+    tapItem(QStringLiteral("host_valve"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+    tapKeys({"确定"});
+    EXPECT_TRUE(waitFor([&]() { return tag("HMI_Valve").toBool(); }));
 }
 
 // A required login: a wrong PIN shows the engine's reason on the pad, the
