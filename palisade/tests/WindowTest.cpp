@@ -1739,3 +1739,34 @@ TEST_F(RuntimeWindow, PopupsTakeTheirOwnTapsAndCloseOnTheDimmedPage)
     tapItem(QStringLiteral("host_below"));
     EXPECT_TRUE(waitFor([&]() { return tag("HMI_A").toInt() == 1; }));
 }
+
+// An alarm raised in the engine shows in the banner and the table; tapping its
+// row acknowledges it in the engine.
+TEST_F(RuntimeWindow, AnAlarmRowIsAcknowledgedByATap)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Hot","type":"BOOL","kind":"internal"}]})"),
+          QStringLiteral(R"(alarms.json={"alarms":[{"id":"hot","var":"HMI_Hot","message":"Oven too hot","severity":"alarm"}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"banner","type":"AlarmBanner","x":0,"y":0,"w":800,"h":40},)"
+                         R"({"id":"list","type":"AlarmTable","x":0,"y":60,"w":800,"h":300}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_list")) != nullptr; }));
+    QMetaObject::invokeMethod(engine, [&]() {
+        engine->setCurrentChannel(QStringLiteral("local"));
+        engine->validatedWrite(QStringLiteral("HMI_Hot"), true);
+    }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_banner")), QStringLiteral("Oven too hot")); }));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("tableRow0")) != nullptr; }));
+    save(QStringLiteral("alarm-table"));
+    const auto state = [&]() {
+        QString s;
+        QMetaObject::invokeMethod(engine, [&]() {
+            s = engine->alarms().active.isEmpty() ? QString() : engine->alarms().active.first().state;
+        }, Qt::BlockingQueuedConnection);
+        return s;
+    };
+    EXPECT_EQ(state(), QStringLiteral("active"));
+    tapItem(QStringLiteral("tableRow0"));
+    EXPECT_TRUE(waitFor([&]() { return state() == QStringLiteral("acked"); })) << state().toStdString();
+}
