@@ -1770,3 +1770,29 @@ TEST_F(RuntimeWindow, AnAlarmRowIsAcknowledgedByATap)
     tapItem(QStringLiteral("tableRow0"));
     EXPECT_TRUE(waitFor([&]() { return state() == QStringLiteral("acked"); })) << state().toStdString();
 }
+
+// The recipe panel of a real pack: a tapped recipe loads into its tags with
+// the toast "Recipe loaded."; a refused one shows the engine's reason.
+TEST_F(RuntimeWindow, TheRecipePanelLoadsWhatIsTapped)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sugar","type":"INT","kind":"internal"},)"
+                         R"({"id":"HMI_Fixed","type":"INT","kind":"internal","rw":"r"}]})"),
+          QStringLiteral(R"(recipes.json={"currentRecipeId":"first","recipes":[)"
+                         R"({"id":"first","name":"First","params":[{"var":"HMI_Sugar","value":1}]},)"
+                         R"({"id":"mix_a","name":"Mix A","params":[{"var":"HMI_Sugar","value":7}]},)"
+                         R"({"id":"locked","name":"Locked","params":[{"var":"HMI_Fixed","value":3}]}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"rp","type":"RecipePanel","x":20,"y":20,"w":300,"h":220}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("panelRow1")) != nullptr; }));
+    struct Row { const char *row; int sugar; const char *toast; };
+    for (const Row &r : {Row{"panelRow1", 7, "Recipe loaded."}, Row{"panelRow2", 7, "Recipe operation failed: tag is read-only"}}) {
+        tapItem(QLatin1String(r.row));
+        tapItem(QStringLiteral("recipeLoad"));
+        EXPECT_TRUE(waitFor([&]() { return bridge->toastText() == QLatin1String(r.toast); })) << bridge->toastText().toStdString();
+        EXPECT_EQ(tag("HMI_Sugar").toInt(), r.sugar) << r.row;
+        save(QLatin1String("recipe-") + QLatin1String(r.row));
+        bridge->dismissToast();
+    }
+}
