@@ -1796,3 +1796,44 @@ TEST_F(RuntimeWindow, TheRecipePanelLoadsWhatIsTapped)
         bridge->dismissToast();
     }
 }
+
+// Navigation as an operator meets it: a menu entry and a back button change
+// the shown screen; a screen above the operator's level stays closed.
+TEST_F(RuntimeWindow, MenusAndButtonsNavigate)
+{
+    const QString menu = QStringLiteral(R"({"id":"menu","type":"MenuBar","x":0,"y":0,"w":600,"h":40,)"
+                                        R"("props":{"items":"Home=Main,Second,Locked=High"}})");
+    open({QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})").arg(menu),
+          QStringLiteral(R"(screens/Second.json={"screenId":"Second","width":800,"height":480,"elements":[%1,)"
+                         R"({"id":"back","type":"BackButton","x":20,"y":100,"w":120,"h":50,"props":{"text":"Back"},)"
+                         R"("actions":[{"cmd":"prevScreen"}]}]})").arg(menu),
+          QStringLiteral(R"(screens/High.json={"screenId":"High","minLevel":3,"elements":[]})")},
+         QStringLiteral("{}"), {QStringLiteral("Main"), QStringLiteral("Second"), QStringLiteral("High")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return bridge->screenId() == QStringLiteral("Main") && item(QStringLiteral("host_menu")); }));
+    const auto tapEntry = [&](const QString &label) {
+        QQuickItem *menuItem = item(QStringLiteral("host_menu"));
+        std::function<QQuickItem *(QQuickItem *)> entry = [&](QQuickItem *root) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (child->objectName() == QStringLiteral("menuEntry") && showsText(child, label))
+                    return child;
+                if (QQuickItem *hit = entry(child))
+                    return hit;
+            }
+            return nullptr;
+        };
+        QQuickItem *hit = menuItem ? entry(menuItem) : nullptr;
+        ASSERT_TRUE(hit) << label.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(hit));
+    };
+    tapEntry(QStringLiteral("Second"));
+    EXPECT_TRUE(waitFor([&]() { return bridge->screenId() == QStringLiteral("Second"); }));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_back")) != nullptr; }));
+    save(QStringLiteral("menu-second"));
+    tapEntry(QStringLiteral("Locked"));
+    QTest::qWait(300);
+    EXPECT_EQ(bridge->screenId(), QStringLiteral("Second"));
+    tapItem(QStringLiteral("host_back"));
+    EXPECT_TRUE(waitFor([&]() { return bridge->screenId() == QStringLiteral("Main"); }));
+}
