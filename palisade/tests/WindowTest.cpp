@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QJsonDocument>
@@ -1836,4 +1837,24 @@ TEST_F(RuntimeWindow, MenusAndButtonsNavigate)
     EXPECT_EQ(bridge->screenId(), QStringLiteral("Second"));
     tapItem(QStringLiteral("host_back"));
     EXPECT_TRUE(waitFor([&]() { return bridge->screenId() == QStringLiteral("Main"); }));
+}
+
+// The report panel lists the pack's reports; a tap exports one into the
+// pack's export folder and names the file in the toast.
+TEST_F(RuntimeWindow, TheReportPanelExportsWhatIsTapped)
+{
+    open({QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"rep","type":"ReportPanel","x":20,"y":20,"w":300,"h":200}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("panelRow1")) != nullptr; }));
+    EXPECT_TRUE(showsText(item(QStringLiteral("panelRow0")), QStringLiteral("Alarms")));
+    EXPECT_TRUE(showsText(item(QStringLiteral("panelRow1")), QStringLiteral("Audit")));
+    tapItem(QStringLiteral("panelRow1"));
+    ASSERT_TRUE(waitFor([&]() { return bridge->toastText().startsWith(QStringLiteral("Exported: ")); }))
+        << bridge->toastText().toStdString();
+    save(QStringLiteral("report-panel"));
+    const QString path = bridge->toastText().mid(int(qstrlen("Exported: ")));
+    EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    EXPECT_TRUE(path.contains(QStringLiteral("/data/export/"))) << path.toStdString();
 }
