@@ -1707,6 +1707,26 @@ TEST_F(RuntimeWindow, TheLoginPadLogsInAndThePanelLogsOut)
     EXPECT_EQ(bridge->userName(), QString());
 }
 
+// Without a required login the panel opens the pad on a tap and 取消 closes it again.
+TEST_F(RuntimeWindow, TheLoginPanelOpensAPadThatCanBeCancelled)
+{
+    open({QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+              .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"who","type":"LoginPanel","x":20,"y":20,"w":240,"h":80}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return showsText(item(QStringLiteral("host_who")), QStringLiteral("Not logged in")); }));
+    EXPECT_EQ(item(QStringLiteral("loginPad")), nullptr);
+    tapItem(QStringLiteral("host_who"));
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) != nullptr; }));
+    // The user without a name is offered by its id.
+    EXPECT_NE(keyOf(item(QStringLiteral("loginPad")), QStringLiteral("op")), nullptr);
+    tapKeys({"取消"});
+    EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) == nullptr; }));
+    EXPECT_FALSE(bridge->needLogin());
+}
+
 // A popup opened by a button: its own button writes, the page below takes no
 // tap while it is open, and a tap on the dimmed page closes it.
 TEST_F(RuntimeWindow, PopupsTakeTheirOwnTapsAndCloseOnTheDimmedPage)
