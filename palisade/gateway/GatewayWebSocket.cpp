@@ -152,23 +152,25 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const QJsonObject m = doc.object();
     const QString kind = m.value(t("t")).toString();
     const QString current = channelScreens.value(channel);
+    // Input into a popup names the popup: the engine finds an element only on the screen it is given.
+    const QString target = m.contains(t("screenId")) ? m.value(t("screenId")).toString() : current;
     UiEvent e;
     e.channel = channel;
     if (kind == QLatin1String("action")) {
         const QString name = m.value(t("event")).toString();
         e.type = name == QLatin1String("slide") ? UiSlide : name == QLatin1String("nudge") ? UiNudge : UiClick;
-        e.screenId = m.contains(t("screenId")) ? m.value(t("screenId")).toString() : current;
+        e.screenId = target;
         e.elementId = m.value(t("elementId")).toString();
         e.value = m.value(t("value")).toVariant();
         e.confirmed = true;
     } else if (kind == QLatin1String("momentary")) {
         e.type = UiMomentary;
-        e.screenId = current;
+        e.screenId = target;
         e.elementId = m.value(t("elementId")).toString();
         e.value = m.value(t("phase")).toString() == QLatin1String("press");
     } else if (kind == QLatin1String("jogHeartbeat")) {
         e.type = UiJog;
-        e.screenId = current;
+        e.screenId = target;
         e.elementId = m.value(t("elementId")).toString();
     } else if (kind == QLatin1String("goto")) {
         e.type = UiGoto;
@@ -185,7 +187,7 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         e.type = UiRetryWrite;
     } else if (kind == QLatin1String("enter")) {
         e.type = UiEnter;
-        e.screenId = current;
+        e.screenId = target;
         e.elementId = m.value(t("elementId")).toString();
         e.value = m.value(t("value")).toVariant();
     } else {

@@ -723,6 +723,10 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         {R"({"t":"closepopup"})", Hmi::UiPopupClose, "", "", QVariant(), false},
         {R"({"t":"retry"})", Hmi::UiRetryWrite, "", "", QVariant(), false},
         {R"({"t":"enter","elementId":"num","value":"12"})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), false},
+        // Input inside a popup names the popup's screen.
+        {R"({"t":"enter","elementId":"sp","value":3,"screenId":"Pop"})", Hmi::UiEnter, "Pop", "sp", 3.0, false},
+        {R"({"t":"momentary","elementId":"m","phase":"press","screenId":"Pop"})", Hmi::UiMomentary, "Pop", "m", true, false},
+        {R"({"t":"jogHeartbeat","elementId":"m","screenId":"Pop"})", Hmi::UiJog, "Pop", "m", QVariant(), false},
     };
     for (const Case &c : cases) {
         client.send("not json");

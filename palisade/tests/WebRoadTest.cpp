@@ -229,8 +229,8 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
 }
 
 // The buttons of the page: one marked confirm asks first, a held one stays
-// pressed in the PLC past the engine's hold watchdog, and a popup's button
-// and its dimmed background act on the popup.
+// pressed in the PLC past the engine's hold watchdog, and a popup's button,
+// its entry and its dimmed background act on the popup.
 TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
 {
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
@@ -248,15 +248,19 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     writeFile(pack + QStringLiteral("/screens/P.json"),
               R"({"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)"
               R"({"id":"set","type":"Button","x":300,"y":20,"w":120,"h":40,"props":{"text":"Set"},)"
-              R"("actions":[{"cmd":"write","var":"SP","value":9}]}]})");
+              R"("actions":[{"cmd":"write","var":"SP","value":9}]},)"
+              R"({"id":"psp","type":"Numeric","x":300,"y":80,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
+              R"("bindings":[{"prop":"value","var":"SP2"}]}]})");
     writeFile(pack + QStringLiteral("/tags.json"),
               R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
               R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"},)"
-              R"({"id":"JOG","type":"INT","connectionId":"plc","rw":"rw"}]})");
+              R"({"id":"JOG","type":"INT","connectionId":"plc","rw":"rw"},)"
+              R"({"id":"SP2","type":"INT","connectionId":"plc","rw":"rw"}]})");
     writeFile(pack + QStringLiteral("/connections.json"),
               QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
                              R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[{"tag":"T1","address":"4x0","rw":"r"},)"
-                             R"({"tag":"SP","address":"4x10","rw":"rw"},{"tag":"JOG","address":"4x20","rw":"rw"}]}]})")
+                             R"({"tag":"SP","address":"4x10","rw":"rw"},{"tag":"JOG","address":"4x20","rw":"rw"},)"
+                             R"({"tag":"SP2","address":"4x30","rw":"rw"}]}]})")
                   .arg(plc.port)
                   .toUtf8());
 
@@ -287,6 +291,8 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     ASSERT_EQ(page.command("wait set Set 30000", 40000), "ok") << logLines(dir, "popup|P|ui ").toStdString();
     EXPECT_EQ(page.command("click set accept", 30000), "nodialog");
     EXPECT_TRUE(waitFor([&] { return reg(10) == 9; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
+    ASSERT_EQ(page.command("enter psp 5", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return reg(30) == 5; }, 20000)) << logLines(dir, "SP2|ui ").toStdString();
     QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
     EXPECT_EQ(page.command("shot /tmp/palisade-window/web-popup.png", 30000), "ok");
     ASSERT_EQ(page.command("dim", 30000), "ok");

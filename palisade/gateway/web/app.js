@@ -18,23 +18,33 @@
       socket.send(JSON.stringify(message));
   }
 
+  // Input into a popup names the popup's screen; the page's own elements go to the current screen.
+  function onScreenOf(e, message) {
+    if (e.layer === 'popup' && popupId) message.screenId = popupId;
+    return message;
+  }
+
   // A held button is pressed towards the engine until it is let go; the
   // heartbeat keeps the engine's hold watchdog from releasing it meanwhile.
-  function press(id) {
+  function press(e) {
+    var id = e.id;
     if (held[id]) return;
-    held[id] = true;
-    send({ t: 'momentary', elementId: id, phase: 'press' });
+    held[id] = onScreenOf(e, {});
+    send(onScreenOf(e, { t: 'momentary', elementId: id, phase: 'press' }));
     if (!heartbeat) {
       heartbeat = setInterval(function () {
-        Object.keys(held).forEach(function (key) { send({ t: 'jogHeartbeat', elementId: key }); });
+        Object.keys(held).forEach(function (key) {
+          send(Object.assign({ t: 'jogHeartbeat', elementId: key }, held[key]));
+        });
       }, 300);
     }
   }
 
   function release(id) {
     if (!held[id]) return;
+    var where = held[id];
     delete held[id];
-    send({ t: 'momentary', elementId: id, phase: 'release' });
+    send(Object.assign({ t: 'momentary', elementId: id, phase: 'release' }, where));
     if (Object.keys(held).length === 0) {
       clearInterval(heartbeat);
       heartbeat = 0;
@@ -46,9 +56,7 @@
   // The runtime runs a click as confirmed: an element marked confirm is asked about here.
   function clickElement(e) {
     if (e.confirm === true && !window.confirm('确定执行？')) return;
-    var message = { t: 'action', event: 'click', elementId: e.id };
-    if (e.layer === 'popup' && popupId) message.screenId = popupId;
-    send(message);
+    send(onScreenOf(e, { t: 'action', event: 'click', elementId: e.id }));
   }
 
   function showDim(on) {
@@ -100,14 +108,14 @@
             if (ev.key !== 'Enter') return;
             var text = input.value.trim();
             var number = Number(text);
-            send({ t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number });
+            send(onScreenOf(node.payload || e, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
             input.blur();
           });
           node.appendChild(input);
         } else if (isButton) {
           // The latest payload decides: confirm and layer may change while the page is open.
           var id = e.id;
-          node.addEventListener('pointerdown', function () { press(id); });
+          node.addEventListener('pointerdown', function () { if (node.payload) press(node.payload); });
           ['pointerup', 'pointerleave', 'pointercancel'].forEach(function (name) {
             node.addEventListener(name, function () { release(id); });
           });
