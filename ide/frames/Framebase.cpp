@@ -13,6 +13,16 @@ Framebase::Framebase(PLC *ownerPlc, QWidget *parent)
 
 Framebase::~Framebase() = default;
 
+PLC *Framebase::ownerPlc() const
+{
+    return m_ownerPlc.data();
+}
+
+void Framebase::setOwnerPlc(PLC *plc)
+{
+    m_ownerPlc = plc;
+}
+
 QString Framebase::collapsePath(const QString &path)
 {
     QString text = path;

@@ -6,6 +6,7 @@
 #include <plcmodel/PLC_Var.h>
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QString>
 #include <QWidget>
@@ -88,10 +89,10 @@ public:
     virtual AiFrameDeleteResult aiDeleteFrame(ProjectMag *project);
     virtual AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context);
 
-    PLC *ownerPlc() const { return m_ownerPlc; }
+    PLC *ownerPlc() const;
     // The owning PLC as the IDE's project PLC; null for global frames.
     PLC_Project *ownerProject() const;
-    void setOwnerPlc(PLC *plc) { m_ownerPlc = plc; }
+    void setOwnerPlc(PLC *plc);
 
     QList<QWidget *> toolBars() const { return m_toolBars; }
     void setToolBars(const QList<QWidget *> &bars) { m_toolBars = bars; }
@@ -117,7 +118,8 @@ protected:
 private:
     QString m_kindText;
     bool m_downloadable = false;
-    PLC *m_ownerPlc = nullptr;
+    // Reads as none once the PLC is gone: a frame can be deleted later than its PLC.
+    QPointer<PLC> m_ownerPlc;
     bool m_storedAsWorkspaceFrame = true;
     bool m_isPluginFrame = false;
     QString m_frameTitle;

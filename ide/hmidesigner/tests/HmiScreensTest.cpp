@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -129,6 +131,24 @@ TEST_F(HmiScreensTest, DeletingATemplateClearsItsReferencesAndMovesTheStartupScr
     EXPECT_TRUE(f->deleteScreen("Main"));
     EXPECT_TRUE(f->store.index.startupScreenId.isEmpty());
     EXPECT_TRUE(f->deleteScreen("Nowhere"));
+}
+
+// A deleted screen's editor goes with the next pass of deferred deletions, which can come after
+// the project has been closed: by then the editor must not reach its PLC.
+TEST_F(HmiScreensTest, AnEditorDeletedAfterItsProjectNoLongerReachesItsPlc)
+{
+    HmiManagerFrame *f = frame();
+    addScreen(QStringLiteral("Main"));
+    QPointer<HmiScreenEditor> editor = f->openEditors().value("Main");
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->ownerPlc(), static_cast<PLC *>(plc));
+    EXPECT_TRUE(f->deleteScreen("Main"));
+    ASSERT_FALSE(editor.isNull()) << "the editor is deleted later";
+    project.reset();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->ownerPlc(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
 }
 
 TEST_F(HmiScreensTest, RenameMovesEveryReference)
