@@ -1977,9 +1977,20 @@ void HmiScreenEditor::editListField(QLineEdit *field, const QString &defaultName
 
 void HmiScreenEditor::editStateTable(QLineEdit *field)
 {
-    editListField(field, QStringLiteral("prop_states"), [this](QString *text) {
-        return hmiEditStateTableDialog(this, text, theme, HmiImagePickContext());
-    });
+    // The pickers write into the dialog's own cell; the tree stays as it is until the dialog is accepted.
+    const auto quietly = [this](void (HmiScreenEditor::*pick)(QLineEdit *)) {
+        return [this, pick](QLineEdit *cell) {
+            const bool wasSyncing = syncing;
+            syncing = true;
+            (this->*pick)(cell);
+            syncing = wasSyncing;
+        };
+    };
+    HmiImagePickContext images;
+    images.browse = quietly(&HmiScreenEditor::browseImageFile);
+    images.project = quietly(&HmiScreenEditor::pickProjectImage);
+    editListField(field, QStringLiteral("prop_states"),
+                  [this, &images](QString *text) { return hmiEditStateTableDialog(this, text, theme, images); });
 }
 
 void HmiScreenEditor::editColorRanges(QLineEdit *field)
@@ -2072,6 +2083,10 @@ void HmiScreenEditor::editChartSeries(QLineEdit *field)
                 frame->attachVarCompleter(combo);
         };
         context.browse = [frame](const QString &need) { return frame ? frame->browsePlcVariable(need) : QString(); };
+        context.edit = [frame](const QString &name) {
+            if (frame)
+                frame->editTagById(name);
+        };
         context.create = [frame, &tagCreated]() {
             const QString created = frame ? frame->createTag(QString()) : QString();
             if (!created.isEmpty())

@@ -389,6 +389,53 @@ TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
     EXPECT_EQ(frame()->store.tags.size(), 2);
 }
 
+// The series dialog's Modify button opens the tag its row names; a blank row opens nothing.
+TEST_F(HmiBindingsTest, ModifyInTheChartSeriesDialogEditsTheRowsTag)
+{
+    HmiTag own;
+    own.id = QStringLiteral("Speed");
+    own.type = QStringLiteral("INT");
+    frame()->store.tags.append(own);
+    HmiScreenEditor *editor = editorWith({testElement(QStringLiteral("chart1"), QStringLiteral("Chart"), 10, 10, 300, 200)});
+    editor->canvasView()->selectIds({QStringLiteral("chart1")});
+    editor->rebuildPropertyTree();
+    auto *series = editor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_series"));
+    ASSERT_NE(series, nullptr);
+    series->setText(QStringLiteral("A=Speed,B=20"));
+    QToolButton *edit = nullptr;
+    for (QToolButton *button : series->parentWidget()->findChildren<QToolButton *>())
+        edit = button->toolTip() == QLatin1String("Edit") ? button : edit;
+    ASSERT_NE(edit, nullptr);
+
+    // The line edits of each dialog that Modify on a row opens.
+    QList<QStringList> opened;
+    DialogSteps steps({[&](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        table->cellWidget(1, 1)->findChild<QComboBox *>()->setCurrentText(QStringLiteral("  "));
+        for (int row : {1, 0}) {
+            QStringList shown;
+            // The tag editor opens inside this step: an answerer of its own takes it.
+            ModalAnswerer tagDialog([&shown, dialog](QWidget *modal) {
+                if (modal == dialog)
+                    return;
+                for (const QLineEdit *line : modal->findChildren<QLineEdit *>())
+                    shown << line->text();
+                modal->close();
+            });
+            table->cellWidget(row, 1)->findChild<QToolButton *>(QStringLiteral("edit"))->click();
+            opened << shown;
+        }
+        dialog->reject();
+    }});
+    edit->click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened.at(0).isEmpty()) << opened.at(0).join('|').toStdString();
+    EXPECT_TRUE(opened.at(1).contains(QStringLiteral("Speed"))) << opened.at(1).join('|').toStdString();
+    EXPECT_EQ(steps.dialogs, 1);
+}
+
 TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)
 {
     HmiManagerFrame *f = frame();

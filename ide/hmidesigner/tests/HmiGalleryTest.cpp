@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -418,6 +419,70 @@ TEST_F(HmiGalleryTest, PickersCopyAGalleryPictureOnceAndTheEditorStoresIt)
         EXPECT_TRUE(f->pickSceneSvg(nullptr, pump).isEmpty());
         EXPECT_EQ(steps.dialogs, 1);
     }
+}
+
+// The image buttons of the state table dialog fill their row's cell; the tree takes the table on OK only.
+TEST_F(HmiGalleryTest, TheStateTableImageButtonsFillTheirRow)
+{
+    HmiManagerFrame *f = frame();
+    QImage dot(4, 4, QImage::Format_ARGB32);
+    dot.fill(Qt::red);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("lamp on.png"));
+    ASSERT_TRUE(dot.save(picture));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f->writeResourceFile(QStringLiteral("resources/pump.png"), file.readAll()));
+
+    HmiScreenEditor *editor = editorWith({testElement(QStringLiteral("lamp1"), QStringLiteral("Lamp"), 10, 10, 40, 40)});
+    editor->canvasView()->selectIds({QStringLiteral("lamp1")});
+    editor->rebuildPropertyTree();
+    auto *states = editor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_states"));
+    ASSERT_NE(states, nullptr);
+    QToolButton *edit = nullptr;
+    for (QToolButton *button : states->parentWidget()->findChildren<QToolButton *>())
+        edit = button->toolTip() == QLatin1String("Edit") ? button : edit;
+    ASSERT_NE(edit, nullptr);
+    const auto lampStates = [editor] {
+        return editor->currentDocument().elementById(QStringLiteral("lamp1"))->propString(QStringLiteral("states"));
+    };
+
+    QStringList cells;
+    QString statesDuringDialog = QStringLiteral("unread");
+    DialogSteps steps({[&](QDialog *dialog) {
+                           auto *table = dialog->findChild<QTableWidget *>();
+                           ASSERT_NE(table, nullptr);
+                           ASSERT_EQ(table->rowCount(), 2);
+                           // The pickers open inside this step: an answerer of their own takes them.
+                           const auto press = [table, dialog](int row, const char *name,
+                                                              const std::function<void(QDialog *)> &pick) {
+                               int picked = 0;
+                               ModalAnswerer picker([&](QWidget *modal) {
+                                   if (modal != dialog && qobject_cast<QDialog *>(modal)) {
+                                       ++picked;
+                                       pick(static_cast<QDialog *>(modal));
+                                   }
+                               });
+                               table->cellWidget(row, 2)->findChild<QToolButton *>(QLatin1String(name))->click();
+                               EXPECT_EQ(picked, 1) << name;
+                           };
+                           press(0, "project",
+                                 pickOnTab(0, "projectList", QStringLiteral("resources/pump.png"), nullptr, nullptr));
+                           press(1, "browse", chooseFile(picture));
+                           for (int row = 0; row < 2; ++row)
+                               cells << table->cellWidget(row, 2)->findChild<QLineEdit *>()->text();
+                           statesDuringDialog = lampStates();
+                           const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+                           if (!shots.isEmpty())
+                               dialog->grab().save(shots + QStringLiteral("/hmi-state-table.png"));
+                           pressOk(dialog);
+                       }});
+    edit->click();
+    EXPECT_EQ(steps.dialogs, 1);
+    EXPECT_EQ(cells, QStringList({"resources/pump.png", "resources/lamp_on.png"}));
+    EXPECT_EQ(statesDuringDialog, QString());
+    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/lamp_on.png")));
+    EXPECT_EQ(lampStates(), QStringLiteral("0=#525252,resources/pump.png,;1=#22C55E,resources/lamp_on.png,"));
 }
 
 TEST_F(HmiGalleryTest, TheScreensPageShowsItsTilesAtTheSharedZoom)
