@@ -40,6 +40,22 @@
 
 namespace K = PLC_TypeKind;
 
+namespace {
+
+// The tool button of a variable row (Browse, Modify, New) by its tool tip.
+QToolButton *rowTool(const QComboBox *row, const char *tip)
+{
+    if (!row)
+        return nullptr;
+    for (QToolButton *button : row->parentWidget()->findChildren<QToolButton *>()) {
+        if (button->toolTip() == QLatin1String(tip))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 class HmiBindingsTest : public HmiDesignerFixture
 {
 protected:
@@ -348,13 +364,7 @@ TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
     auto bindRow = [editor] {
         return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value"));
     };
-    auto modify = [&bindRow] {
-        for (QToolButton *button : bindRow()->parentWidget()->findChildren<QToolButton *>()) {
-            if (button->toolTip() == QLatin1String("Modify"))
-                return button;
-        }
-        return static_cast<QToolButton *>(nullptr);
-    };
+    auto modify = [&bindRow] { return rowTool(bindRow(), "Modify"); };
     ASSERT_TRUE(bindRow() && modify());
     HmiTag own;
     own.id = QStringLiteral("Speed");
@@ -434,6 +444,84 @@ TEST_F(HmiBindingsTest, ModifyInTheChartSeriesDialogEditsTheRowsTag)
     EXPECT_TRUE(opened.at(0).isEmpty()) << opened.at(0).join('|').toStdString();
     EXPECT_TRUE(opened.at(1).contains(QStringLiteral("Speed"))) << opened.at(1).join('|').toStdString();
     EXPECT_EQ(steps.dialogs, 1);
+}
+
+// Browse on a binding row lists the PLC's bindable variables for the row's
+// need, filters them, and binds the row only to a row still shown.
+TEST_F(HmiBindingsTest, BrowseOnABindingRowPicksAShownPlcVariable)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame()->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
+    const QString id = editor->canvasView()->selectedIds().value(0);
+    auto bindRow = [editor] {
+        return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value"));
+    };
+    auto browse = [&bindRow] { return rowTool(bindRow(), "Browse"); };
+    ASSERT_TRUE(bindRow() && browse());
+    auto rowOf = [](QTreeWidget *tree, const QString &path) -> QTreeWidgetItem * {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == path)
+                return tree->topLevelItem(i);
+        return nullptr;
+    };
+
+    QStringList listed;
+    QString title;
+    {
+        // Filtered down to the speed member, OK with the hidden Level current binds nothing.
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            auto *tree = modal->findChild<QTreeWidget *>();
+            auto *filter = modal->findChild<QLineEdit *>();
+            if (!dialog || !tree || !filter) {
+                modal->close();
+                return;
+            }
+            title = modal->windowTitle();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                listed.append(tree->topLevelItem(i)->text(0));
+            filter->setText(QStringLiteral(" SPEED "));
+            tree->setCurrentItem(rowOf(tree, QStringLiteral("Level")));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        browse()->click();
+    }
+    EXPECT_EQ(title, QStringLiteral("Browse PLC variables"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Level")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Motor.speed")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Motor.run"))) << "a BOOL does not fit a numeric binding";
+    EXPECT_FALSE(listed.contains(QStringLiteral("SmokeAlarm"))) << "names of system areas are left out";
+    EXPECT_LE(listed.size(), 4000);
+    EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
+
+    QStringList shown;
+    {
+        // A double click on a shown row binds it at once.
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *tree = modal->findChild<QTreeWidget *>();
+            auto *filter = modal->findChild<QLineEdit *>();
+            if (!tree || !filter) {
+                modal->close();
+                return;
+            }
+            filter->setText(QStringLiteral("d10"));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                if (!tree->topLevelItem(i)->isHidden())
+                    shown.append(tree->topLevelItem(i)->text(0));
+            QTreeWidgetItem *level = rowOf(tree, QStringLiteral("Level"));
+            tree->setCurrentItem(level);
+            emit tree->itemDoubleClicked(level, 0);
+        });
+        browse()->click();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Level"))) << "the address column is searched too";
+    const HmiElement *element = editor->currentDocument().elementById(id);
+    ASSERT_EQ(element->bindings.size(), 1);
+    EXPECT_EQ(element->bindings.first().var, QStringLiteral("Level"));
+    EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Level"));
 }
 
 TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)

@@ -5,7 +5,12 @@
 
 #include <tavrel/model/HmiBindingResolve.h>
 
+#include <app/ModernMessageBox.h>
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QTabBar>
 
 namespace {
@@ -137,4 +142,103 @@ TEST_F(HmiListPagesTest, AlarmsUsersAndLocalesShowWhatTheStoreHolds)
     EXPECT_TRUE(f->store.locales.languages.contains(f->store.locales.defaultLang));
     EXPECT_EQ(f->localeTable->horizontalHeaderItem(0)->text(), QStringLiteral("Key"));
     EXPECT_EQ(f->localeTable->rowCount(), 1);
+}
+
+namespace {
+
+// What a page button brought up: "title|text" of a message box, else the
+// window title of the dialog (each dialog is cancelled).
+QStringList clickAndRecord(QWidget *page, const QString &text)
+{
+    QPushButton *button = nullptr;
+    for (QPushButton *candidate : page->findChildren<QPushButton *>())
+        if (candidate->text() == text)
+            button = candidate;
+    if (!button)
+        return {QStringLiteral("<no button>")};
+    QStringList seen;
+    ModalAnswerer answerer([&seen](QWidget *modal) {
+        if (!qobject_cast<ModernMessageBox *>(modal))
+            seen.append(modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    button->click();
+    QCoreApplication::processEvents();
+    for (const QString &box : answerer.texts)
+        seen.append(box);
+    return seen;
+}
+
+} // namespace
+
+TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDialog)
+{
+    HmiManagerFrame *f = frame();
+    f->store.locales.languages = QStringList{QStringLiteral("en")};
+    f->refreshLocalesPage();
+    struct Case {
+        QTableWidget *table;
+        const char *button;
+        QStringList seen;
+    };
+    const QString hmi = QStringLiteral("HMI|");
+    const QList<Case> cases = {
+        {f->alarmTable, "Add", {"Alarm"}},
+        {f->alarmTable, "Edit", {hmi + "Select an alarm first."}},
+        {f->alarmTable, "Delete", {hmi + "Select an alarm first."}},
+        {f->alarmTable, "Export", {"Export Alarms"}},
+        {f->alarmTable, "Import", {"Import Alarms"}},
+        {f->alarmTable, "Print", {"HMI Alarms"}},
+        {f->recipeTable, "Add", {"Recipe"}},
+        {f->recipeTable, "Edit", {hmi + "Select a recipe first."}},
+        {f->recipeTable, "Delete", {hmi + "Select a recipe first."}},
+        {f->trendTable, "Add", {"Trend"}},
+        {f->trendTable, "Edit", {hmi + "Select a trend first."}},
+        {f->trendTable, "Delete", {hmi + "Select a trend first."}},
+        {f->userTable, "Add", {"User"}},
+        {f->userTable, "Edit", {hmi + "Select a user first."}},
+        {f->userTable, "Delete", {hmi + "Select a user first."}},
+        {f->userTable, "Export", {"Export Users"}},
+        {f->userTable, "Import", {"Import Users"}},
+        {f->userTable, "Print", {"HMI Users"}},
+        {f->tagTable, "Add", {"Tag"}},
+        {f->tagTable, "Edit", {hmi + "Select a tag first."}},
+        {f->tagTable, "Delete", {hmi + "Select a tag first."}},
+        {f->tagTable, "Clean unreferenced", {hmi + "There are no automatic variables to clean."}},
+        {f->tagTable, "Export", {"Export Tags"}},
+        {f->tagTable, "Import", {"Import Tags"}},
+        {f->tagTable, "Print", {"HMI Tags"}},
+        {f->scriptTable, "Add", {"Script library"}},
+        {f->scriptTable, "Edit", {hmi + "Select a script first."}},
+        {f->scriptTable, "Delete", {hmi + "Select a script first."}},
+        {f->taskTable, "Add", {"Global task"}},
+        {f->taskTable, "Edit", {hmi + "Select a task first."}},
+        {f->taskTable, "Delete", {hmi + "Select a task first."}},
+        {f->connectionTable, "Add", {"Connection"}},
+        {f->connectionTable, "Edit", {hmi + "Select a connection first."}},
+        {f->connectionTable, "Delete", {hmi + "Select a connection first."}},
+        {f->localeTable, "Add", {"Locale string"}},
+        {f->localeTable, "Edit", {hmi + "Select a locale key first."}},
+        {f->localeTable, "Delete", {hmi + "Select a locale key first."}},
+        {f->localeTable, "Add language", {"Add language"}},
+        {f->localeTable, "Remove language", {hmi + "Keep at least one language."}},
+        {f->localeTable, "Export", {"Export Locales"}},
+        {f->localeTable, "Import", {"Import Locales"}},
+        {f->localeTable, "Print", {"HMI Locales"}},
+        {f->resourceTable, "Import", {"Import resource"}},
+        {f->resourceTable, "Add from gallery", {"Add from gallery"}},
+        {f->resourceTable, "Delete", {hmi + "Select a resource first."}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.table, nullptr) << c.button;
+        c.table->setCurrentCell(-1, -1);
+        EXPECT_EQ(clickAndRecord(c.table->parentWidget(), QString::fromLatin1(c.button)), c.seen)
+            << c.table->objectName().toStdString() << " / " << c.button;
+    }
+    EXPECT_TRUE(f->store.alarms.isEmpty() && f->store.recipes.isEmpty() && f->store.trends.isEmpty()
+                && f->store.users.isEmpty() && f->store.tags.isEmpty() && f->store.scripts.isEmpty()
+                && f->store.tasks.isEmpty() && f->store.connections.isEmpty() && f->store.locales.strings.isEmpty());
 }
