@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -522,6 +524,59 @@ TEST_F(HmiBindingsTest, BrowseOnABindingRowPicksAShownPlcVariable)
     ASSERT_EQ(element->bindings.size(), 1);
     EXPECT_EQ(element->bindings.first().var, QStringLiteral("Level"));
     EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Level"));
+}
+
+// The variable box of a dialog offers PLC paths and tags, each once, marked
+// by where they come from, and a chosen entry inserts the bare name.
+TEST_F(HmiBindingsTest, TheAlarmDialogsVariableCompleterInsertsTheBareName)
+{
+    HmiTag speed;
+    speed.id = QStringLiteral("Speed");
+    speed.type = QStringLiteral("INT");
+    HmiTag member = speed;
+    member.id = QStringLiteral("plc_motor_speed");
+    member.origin = QStringLiteral("plc");
+    member.plcVarName = QStringLiteral("Motor.speed");
+    frame()->store.tags = {speed, member};
+    QPushButton *add = nullptr;
+    for (QPushButton *button : frame()->alarmTable->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Add"))
+            add = button;
+    ASSERT_TRUE(add);
+
+    QStringList offered;
+    QString inserted;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        QComboBox *variable = nullptr;
+        for (QComboBox *box : modal->findChildren<QComboBox *>())
+            if (box->isEditable())
+                variable = box;
+        if (variable && variable->completer()) {
+            QAbstractItemModel *model = variable->completer()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                offered.append(model->index(row, 0).data().toString());
+            variable->lineEdit()->clear();
+            variable->lineEdit()->setFocus();
+            QTest::keyClicks(variable->lineEdit(), QStringLiteral("spe"));
+            QAbstractItemView *popup = variable->completer()->popup();
+            if (popup->isVisible()) {
+                QTest::keyClick(popup, Qt::Key_Down);
+                QTest::keyClick(popup, Qt::Key_Return);
+            }
+            inserted = variable->lineEdit()->text();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    add->click();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Level  \u00b7 PLC"))) << offered.join('|').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Motor.run  \u00b7 PLC")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Speed  \u00b7 Tag")));
+    EXPECT_EQ(offered.filter(QStringLiteral("Motor.speed")), QStringList({"Motor.speed  \u00b7 PLC"}))
+        << "a tag shown as a PLC path is offered once, as the PLC item";
+    EXPECT_TRUE(offered.filter(QStringLiteral("SmokeAlarm")).isEmpty());
+    EXPECT_EQ(inserted, QStringLiteral("Motor.speed"));
+    EXPECT_TRUE(frame()->store.alarms.isEmpty());
 }
 
 TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)
