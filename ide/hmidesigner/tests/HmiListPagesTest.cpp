@@ -184,8 +184,21 @@ TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDial
         const char *button;
         QStringList seen;
     };
+    // The screen lists sit in a stack with their gallery views.
+    const QList<QTableWidget *> screenLists = {f->screenTable, f->templateTable, f->dialogTable};
     const QString hmi = QStringLiteral("HMI|");
     const QList<Case> cases = {
+        {f->screenTable, "New screen", {"New screen"}},
+        {f->screenTable, "Duplicate", {hmi + "Select a screen first."}},
+        {f->screenTable, "Import", {"Import screen"}},
+        {f->screenTable, "Export", {hmi + "Select a screen first."}},
+        {f->templateTable, "New template", {"New template"}},
+        {f->templateTable, "Open", {hmi + "Select a template first."}},
+        {f->templateTable, "Set as default", {hmi + "Select a template first."}},
+        {f->templateTable, "Delete", {hmi + "Select a template first."}},
+        {f->dialogTable, "New dialog", {"New dialog"}},
+        {f->dialogTable, "Open", {hmi + "Select a dialog first."}},
+        {f->dialogTable, "Delete", {hmi + "Select a dialog first."}},
         {f->alarmTable, "Add", {"Alarm"}},
         {f->alarmTable, "Edit", {hmi + "Select an alarm first."}},
         {f->alarmTable, "Delete", {hmi + "Select an alarm first."}},
@@ -235,10 +248,14 @@ TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDial
     for (const Case &c : cases) {
         ASSERT_NE(c.table, nullptr) << c.button;
         c.table->setCurrentCell(-1, -1);
-        EXPECT_EQ(clickAndRecord(c.table->parentWidget(), QString::fromLatin1(c.button)), c.seen)
+        QWidget *page = c.table->parentWidget();
+        if (screenLists.contains(c.table))
+            page = page->parentWidget();
+        EXPECT_EQ(clickAndRecord(page, QString::fromLatin1(c.button)), c.seen)
             << c.table->objectName().toStdString() << " / " << c.button;
     }
     EXPECT_TRUE(f->store.alarms.isEmpty() && f->store.recipes.isEmpty() && f->store.trends.isEmpty()
                 && f->store.users.isEmpty() && f->store.tags.isEmpty() && f->store.scripts.isEmpty()
                 && f->store.tasks.isEmpty() && f->store.connections.isEmpty() && f->store.locales.strings.isEmpty());
+    EXPECT_TRUE(f->screenIds().isEmpty()) << "a cancelled New or Import creates no screen";
 }
