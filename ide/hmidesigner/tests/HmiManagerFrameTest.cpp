@@ -16,6 +16,7 @@
 #include <tavrel/editor/HmiPreviewSession.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidgetItem>
 #include <QTest>
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 using HmiManagerFrameTest = HmiDesignerFixture;
 
@@ -491,4 +494,56 @@ TEST_F(HmiManagerFrameTest, TheSoftDeviceSchemaTheConnectionsPlcAndTheBindableNa
     EXPECT_EQ(names.count(QStringLiteral("Level")), 1);
     EXPECT_FALSE(names.contains(QStringLiteral("SM8000")));
     EXPECT_FALSE(names.contains(QStringLiteral("SDtemp")));
+}
+
+// Each field of the Runtime page lands in its own runtime setting as soon as it is edited.
+TEST_F(HmiManagerFrameTest, EveryRuntimeFieldReachesItsSetting)
+{
+    HmiManagerFrame *f = frame();
+    f->store.locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
+    f->refreshLanguageCombos();
+    const HmiRuntimeSettings &runtime = f->store.runtime;
+    const QList<std::pair<const char *, std::function<bool()>>> edits = {
+        {"startup language",
+         [&] {
+             f->startupLanguageCombo->setCurrentText(QStringLiteral("de"));
+             return runtime.startupLanguage == QLatin1String("de");
+         }},
+        {"history language",
+         [&] {
+             f->historyLanguageCombo->setCurrentText(QStringLiteral("en"));
+             return runtime.historyLocale == QLatin1String("en");
+         }},
+        {"project id",
+         [&] {
+             f->projectIdEdit->setText(QStringLiteral(" line-4 "));
+             emit f->projectIdEdit->editingFinished();
+             return runtime.projectId == QLatin1String("line-4");
+         }},
+        {"alarm history max",
+         [&] {
+             f->alarmHistoryMaxSpin->setValue(999);
+             return runtime.alarmHistoryMax == 999;
+         }},
+        {"keep alarm history",
+         [&] {
+             f->keepAlarmHistoryCheck->setChecked(!runtime.persistAlarmHistory);
+             return runtime.persistAlarmHistory;
+         }},
+        {"keep operation log",
+         [&] {
+             f->keepOperationLogCheck->setChecked(!runtime.persistLogs);
+             return runtime.persistLogs;
+         }},
+        {"keyboard",
+         [&] {
+             f->keyboardCombo->setCurrentIndex(f->keyboardCombo->findData(QStringLiteral("alphanumeric")));
+             return runtime.keyboard == QLatin1String("alphanumeric");
+         }},
+    };
+    for (const auto &edit : edits)
+        EXPECT_TRUE(edit.second()) << edit.first;
+    // Later edits keep the earlier ones.
+    EXPECT_EQ(runtime.startupLanguage, QStringLiteral("de"));
+    EXPECT_EQ(runtime.projectId, QStringLiteral("line-4"));
 }
