@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace K = PLC_TypeKind;
 
 namespace {
@@ -337,4 +339,83 @@ TEST_F(HmiEditorsTest, TheTrendsPagesAddButtonAddsATrendThatOpenEditorsOffer)
     auto *trendRow = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("prope_trendId"));
     ASSERT_NE(trendRow, nullptr);
     EXPECT_GE(trendRow->findText(QStringLiteral("Trend")), 0);
+}
+
+// "Create Variable" in the recipe and trend dialogs makes a tag through the
+// tag dialog, appends a selected row for it, keeps the other rows' texts and
+// lets OK store it; a cancelled tag dialog adds nothing.
+TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNewTag)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOn("Speed", "")};
+    const struct
+    {
+        const char *dialog;
+        std::function<void()> add;
+        std::function<QStringList()> stored;
+    } cases[] = {
+        {"Recipe", [f] { f->addRecipeTriggered(); },
+         [f] {
+             QStringList vars;
+             for (const HmiRecipeParam &param : f->store.recipes.last().params)
+                 vars.append(param.var);
+             return vars;
+         }},
+        {"Trend", [f] { f->addTrendTriggered(); },
+         [f] {
+             QStringList vars;
+             for (const HmiTrendPen &pen : f->store.trends.last().pens)
+                 vars.append(pen.var);
+             return vars;
+         }},
+    };
+    auto rowTexts = [](QDialog *dialog) {
+        QStringList texts;
+        auto *table = dialog->findChild<QTableWidget *>();
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            if (auto *box = qobject_cast<QComboBox *>(table->cellWidget(row, 0)))
+                texts.append(box->currentText());
+        return texts;
+    };
+    for (const auto &c : cases) {
+        for (const bool acceptTag : {false, true}) {
+            f->store.tags = {tagOn("Speed", "")};
+            QStringList rows;
+            int selected = -1;
+            QString title;
+            DialogSteps steps({[](QDialog *dialog) {
+                                   clickLater(dialog, QStringLiteral("Add"));
+                                   QTimer::singleShot(0, dialog, [dialog] {
+                                       auto *table = dialog->findChild<QTableWidget *>();
+                                       qobject_cast<QComboBox *>(table->cellWidget(0, 0))->setCurrentText(QStringLiteral("Speed"));
+                                   });
+                                   clickLater(dialog, QStringLiteral("Create Variable"));
+                               },
+                               [&title, acceptTag](QDialog *tagDialog) {
+                                   title = tagDialog->windowTitle();
+                                   if (acceptTag)
+                                       pressOk(tagDialog);
+                                   else
+                                       tagDialog->reject();
+                               },
+                               [&](QDialog *dialog) {
+                                   rows = rowTexts(dialog);
+                                   selected = dialog->findChild<QTableWidget *>()->currentRow();
+                                   pressOk(dialog);
+                               }});
+            c.add();
+            EXPECT_EQ(title, QStringLiteral("Tag")) << c.dialog;
+            EXPECT_TRUE(steps.answerer.texts.isEmpty()) << c.dialog << steps.answerer.texts.join('\n').toStdString();
+            if (acceptTag) {
+                EXPECT_EQ(rows, QStringList({"Speed", "Tag"})) << c.dialog;
+                EXPECT_EQ(selected, 1) << c.dialog;
+                EXPECT_EQ(c.stored(), QStringList({"Speed", "Tag"})) << c.dialog;
+                EXPECT_EQ(f->store.tags.size(), 2) << c.dialog;
+            } else {
+                EXPECT_EQ(rows, QStringList({"Speed"})) << c.dialog;
+                EXPECT_EQ(c.stored(), QStringList({"Speed"})) << c.dialog;
+                EXPECT_EQ(f->store.tags.size(), 1) << c.dialog;
+            }
+        }
+    }
 }
