@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace K = PLC_TypeKind;
 
 namespace {
@@ -538,4 +540,36 @@ TEST_F(HmiListsTest, NewFromThePropertyTreeReachesTheOtherOpenEditors)
     EXPECT_EQ(main->currentDocument().elementById(QStringLiteral("rc1"))->propString(QStringLiteral("recipeId")),
               QStringLiteral("Recipe"));
     EXPECT_EQ(main->currentDocument().scriptLibId(QStringLiteral("onOpen")), QStringLiteral("lib1"));
+}
+
+// The task dialog's Edit and New buttons beside its script selector.
+TEST_F(HmiListsTest, TheTaskDialogEditsAndCreatesItsLibraryScript)
+{
+    HmiManagerFrame *f = frame();
+    HmiTag speed;
+    speed.id = QStringLiteral("Speed");
+    speed.type = QStringLiteral("INT");
+    f->store.tags = {speed};
+    QString selected;
+    QString editedId;
+    QList<std::function<void(QDialog *)>> plan = {[](QDialog *task) { clickLater(task, QStringLiteral("Edit")); },
+                                                   [](QDialog *task) { clickLater(task, QStringLiteral("New")); }};
+    plan += libraryScriptSteps(QStringLiteral("Blink"), QStringLiteral("hmi.write(\"Speed\", 1);"));
+    plan += {[&selected](QDialog *task) {
+                 selected = task->findChild<QComboBox *>(QStringLiteral("taskScript"))->currentData().toString();
+                 clickLater(task, QStringLiteral("Edit"));
+             },
+             [&editedId](QDialog *library) {
+                 editedId = library->findChild<QLineEdit *>(QStringLiteral("scriptId"))->text();
+                 library->reject();
+             },
+             [](QDialog *task) { task->reject(); }};
+    DialogSteps steps(plan);
+    f->addTaskTriggered();
+    EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Select a script id first, or create a new script."}));
+    EXPECT_EQ(selected, QStringLiteral("Blink")) << "the new script is selected";
+    EXPECT_EQ(editedId, QStringLiteral("Blink")) << "Edit opens the selected library script";
+    ASSERT_EQ(f->store.scripts.size(), 1);
+    EXPECT_EQ(f->store.scripts.first().id, QStringLiteral("Blink"));
+    EXPECT_TRUE(f->store.tasks.isEmpty());
 }
