@@ -206,6 +206,85 @@ TEST_F(StFindBarTest, ReplaceCurrentWithGroupsAndInSelection)
     EXPECT_FALSE(bar->selectionButton()->isChecked());
 }
 
+// Every button of the bar, clicked as a user does, on a real editor.
+TEST_F(StFindBarTest, ButtonsDriveTheirActions)
+{
+    open(1, QStringLiteral("speed := 1;\nspeed := 2;\n"));
+    StEditForm *body = editor->editForm();
+    QUndoStack *stack = body->sharedUndoStack();
+    ASSERT_TRUE(stack);
+    const auto buttonTipped = [this](const QString &tip) {
+        for (QToolButton *b : bar->frame()->findChildren<QToolButton *>()) {
+            if (b->toolTip() == tip)
+                return b;
+        }
+        return static_cast<QToolButton *>(nullptr);
+    };
+    QToolButton *toggle = buttonTipped(QStringLiteral("Toggle Replace (Ctrl+H)"));
+    QToolButton *next = buttonTipped(QStringLiteral("Next Match (Enter)"));
+    QToolButton *previous = buttonTipped(QStringLiteral("Previous Match (Shift+Enter)"));
+    QToolButton *replaceOne = buttonTipped(QStringLiteral("Replace current match"));
+    QToolButton *replaceAll = buttonTipped(QStringLiteral("Replace all matches in current editor"));
+    QToolButton *close = buttonTipped(QStringLiteral("Close (Esc)"));
+    ASSERT_TRUE(toggle && next && previous && replaceOne && replaceAll && close);
+
+    body->moveCursor(QTextCursor::Start);
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(bar->frame()->isVisible());
+    EXPECT_TRUE(bar->replaceField()->isVisible());
+    EXPECT_EQ(toggle->text(), QStringLiteral("v"));
+    bar->findField()->setText(QStringLiteral("speed"));
+    EXPECT_EQ(count(), QStringLiteral("1 of 2"));
+
+    const struct
+    {
+        QToolButton *button;
+        const char *count;
+        int start;
+    } moves[] = {{next, "2 of 2", 12}, {next, "1 of 2", 0}, {previous, "2 of 2", 12}, {previous, "1 of 2", 0}};
+    for (const auto &m : moves) {
+        QTest::mouseClick(m.button, Qt::LeftButton);
+        EXPECT_EQ(count(), QString::fromLatin1(m.count)) << m.button->toolTip().toStdString();
+        EXPECT_EQ(selectionStart(body), m.start) << m.button->toolTip().toStdString();
+    }
+
+    // The toggle hides and shows the replace row.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(bar->replaceField()->isVisible());
+    EXPECT_FALSE(replaceAll->isVisible());
+    EXPECT_EQ(toggle->text(), QStringLiteral(">"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(replaceOne->isVisible());
+
+    // Replace the current match, then all; each is one undo step of the editor.
+    bar->replaceField()->setText(QStringLiteral("rate"));
+    const int steps = stack->count();
+    QTest::mouseClick(replaceOne, Qt::LeftButton);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("rate := 1;\nspeed := 2;\n"));
+    EXPECT_EQ(selectedIn(body), QStringLiteral("speed"));
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("rate := 1;\nrate := 2;\n"));
+    EXPECT_EQ(count(), QStringLiteral("0 of 0"));
+    EXPECT_TRUE(bar->findField()->property("st_notfound").toBool());
+    EXPECT_EQ(stack->count(), steps + 2);
+    stack->undo();
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("rate := 1;\nspeed := 2;\n"));
+    stack->undo();
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("speed := 1;\nspeed := 2;\n"));
+
+    // Find in selection takes the selection as scope; the close button drops it and hides the bar.
+    select(body, 12, 23);
+    QTest::mouseClick(bar->selectionButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->selectionButton()->isChecked());
+    EXPECT_EQ(count(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(selectionStart(body), 12);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(bar->frame()->isVisible());
+    EXPECT_FALSE(bar->selectionButton()->isChecked());
+    EXPECT_TRUE(body->hasFocus());
+}
+
 TEST(StFindBarCase, PreserveCase)
 {
     const struct
