@@ -621,6 +621,7 @@ void FindDockWidget::replaceAll(bool text)
     const QString replacement =
         text ? m_replaceText->ui->lineEditReplace->text() : m_replaceCmd->ui->lineEditReplace->text();
     QList<ReplacePair> pairs;
+    m_collectingSwaps = true;
     for (int i = 0; i < m_table->rowCount(); ++i) {
         ReplacePair pair;
         if (!text) {
@@ -638,6 +639,9 @@ void FindDockWidget::replaceAll(bool text)
         else
             delete pair.second;
     }
+    m_collectingSwaps = false;
+    m_pendingCopies.clear();
+    m_pendingScenes.clear();
     pushGroups(pairs);
 }
 
@@ -779,6 +783,8 @@ void FindDockWidget::updateBuffer(const std::shared_ptr<SearchRst> &rst)
             return;
         for (LDEditbaseForm *network : ladder->networkList()) {
             if (Element *cell = network->ldScene()->elementById(rst->nElementId)) {
+                while (Element *copy = m_pendingCopies.value(cell))
+                    cell = copy;
                 rst->pElement = cell;
                 return;
             }

@@ -3,6 +3,7 @@
 #include "SearchRst.h"
 
 #include <QDockWidget>
+#include <QHash>
 #include <QModelIndex>
 #include <QPair>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@ class FindCmdForm;
 class FindFormBase;
 class FindStTextForm;
 class LDEditbaseForm;
+class LDScene;
 class PLC_Project;
 class ProgramEditorFrame;
 class ProjectMag;
@@ -188,6 +190,11 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_formLayout = nullptr;
     bool bSyncing = false;
+    // While replace all builds its commands, none is applied yet: a cell with
+    // several hits gets each later command from the copy the earlier one made.
+    bool m_collectingSwaps = false;
+    QHash<Element *, Element *> m_pendingCopies;
+    QHash<Element *, LDScene *> m_pendingScenes;
 };
 
 // All matches of an expression in a text editor, each as a selection.

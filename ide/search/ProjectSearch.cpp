@@ -490,12 +490,16 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
 ReplacePair FindDockWidget::swapCell(int nRow, Element *oldCell, Element *newCell)
 {
     LDEditbaseForm *network = oldCell->networkForm();
-    LDScene *scene = network ? network->ldScene() : nullptr;
+    LDScene *scene = network ? network->ldScene() : m_pendingScenes.value(oldCell);
     if (!scene) {
         delete newCell;
         return {nullptr, nullptr};
     }
     newCell->id = oldCell->id;
+    if (m_collectingSwaps && scene->stack()) {
+        m_pendingCopies.insert(oldCell, newCell);
+        m_pendingScenes.insert(newCell, scene);
+    }
     auto *command = new modfiyitem(oldCell, newCell, scene, nullptr, nRow);
     connect(command, &modfiyitem::sigRedo, this, &FindDockWidget::sltRefresh);
     connect(command, &modfiyitem::sigUndo, this, &FindDockWidget::sltRefresh);

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -677,4 +678,194 @@ TEST_F(FindDockTest, AReplacedHitNavigatesToTheReplacingCell)
     // Undo puts the old cell back, and the row follows it.
     pair.first->undo();
     EXPECT_EQ(dock->table()->item(1, 0)->text(), QStringLiteral("OUT M1"));
+}
+
+// The forms' real buttons, pressed with the mouse in each mode, run their
+// commands on the real program blocks; a real double click opens a hit.
+TEST_F(FindDockTest, FormButtonsAndKeysDriveTheirCommands)
+{
+    host.resize(1000, 480);
+    dock->setGeometry(0, 0, 1000, 480);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const auto selected = [this] {
+        const QList<QTableWidgetItem *> items = dock->table()->selectedItems();
+        return items.isEmpty() ? -1 : items.first()->row();
+    };
+    const auto cells = [](ProgramEditorFrame *frame) {
+        QStringList texts;
+        for (Element *cell : cellsOf(frame))
+            texts << cell->cmd.ilText();
+        return texts;
+    };
+    // Every pushed replacement shows its own row, so replace all leaves one of them selected.
+    const int anyRow = -2;
+    FindFormBase *forms[] = {dock->findTextForm(), dock->replaceTextForm(), dock->findCmdForm(), dock->replaceCmdForm()};
+    const struct
+    {
+        int mode;
+        const char *button;
+        const char *find;
+        int kind;         // instruction to find, -1 in the text modes
+        int replaceKind;  // instruction to put in its place, -1 to leave the choice
+        const char *replacement;
+        int rows;
+        int selectedRow;
+        QStringList mainCells;
+        QStringList subCells;
+        const char *stText;
+    } steps[] = {
+        {0, "btnSearchAll", "M1", -1, -1, "", 4, -1, {"LD M1", "OUT M10"}, {"LD M10", "OUT M1"},
+         "M1 := M10;\nM10 := M1;\n"},
+        {0, "btnSearchNext", "M1", -1, -1, "", 4, 0, {"LD M1", "OUT M10"}, {"LD M10", "OUT M1"},
+         "M1 := M10;\nM10 := M1;\n"},
+        {1, "btnSearchAll", "M1", -1, -1, "M2", 4, -1, {"LD M1", "OUT M10"}, {"LD M10", "OUT M1"},
+         "M1 := M10;\nM10 := M1;\n"},
+        {1, "btnSearchNext", "M1", -1, -1, "M2", 4, 0, {"LD M1", "OUT M10"}, {"LD M10", "OUT M1"},
+         "M1 := M10;\nM10 := M1;\n"},
+        {1, "btnRepalceNext", "M1", -1, -1, "M2", 4, 1, {"LD M2", "OUT M10"}, {"LD M10", "OUT M1"},
+         "M1 := M10;\nM10 := M1;\n"},
+        {1, "btnRepalceAll", "M1", -1, -1, "M2", 3, anyRow, {"LD M2", "OUT M10"}, {"LD M10", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {2, "btnSearchAll", "M10", COIL_TYPE, -1, "", 1, -1, {"LD M2", "OUT M10"}, {"LD M10", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {2, "btnSearchNext", "M10", COIL_TYPE, -1, "", 1, 0, {"LD M2", "OUT M10"}, {"LD M10", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {3, "btnSearchAll", "M10", LD_TYPE, LDI_TYPE, "X3", 1, -1, {"LD M2", "OUT M10"}, {"LD M10", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {3, "btnSearchNext", "M10", LD_TYPE, LDI_TYPE, "X3", 1, 0, {"LD M2", "OUT M10"}, {"LD M10", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {3, "btnRepalceNext", "M10", LD_TYPE, LDI_TYPE, "X3", 1, 0, {"LD M2", "OUT M10"}, {"LDI X3", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+        {3, "btnRepalceAll", "M10", COIL_TYPE, COIL_TYPE, "M11", 1, anyRow, {"LD M2", "OUT M11"}, {"LDI X3", "OUT M2"},
+         "M2 := M10;\nM10 := M2;\n"},
+    };
+    for (const auto &s : steps) {
+        const std::string step = std::to_string(s.mode) + " " + s.button;
+        dock->modeCombo()->setCurrentIndex(s.mode);
+        FindFormUi *ui = forms[s.mode]->ui;
+        ASSERT_TRUE(forms[s.mode]->isVisible()) << step;
+        if (s.kind >= 0)
+            ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(s.kind));
+        if (s.replaceKind >= 0)
+            ui->comboBoxReplaceCmd->setCurrentIndex(ui->comboBoxReplaceCmd->findData(s.replaceKind));
+        ui->lineEditSearch->setText(QString::fromLatin1(s.find));
+        ui->checkBoxWhole->setChecked(true);
+        if (ui->lineEditReplace)
+            ui->lineEditReplace->setText(QString::fromLatin1(s.replacement));
+        auto *button = forms[s.mode]->findChild<QPushButton *>(QLatin1String(s.button));
+        ASSERT_TRUE(button && button->isVisible()) << step;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(dock->table()->rowCount(), s.rows) << step;
+        if (s.selectedRow != anyRow)
+            EXPECT_EQ(selected(), s.selectedRow) << step;
+        EXPECT_EQ(cells(main), s.mainCells) << step;
+        EXPECT_EQ(cells(sub), s.subCells) << step;
+        EXPECT_EQ(st->editForm()->toPlainText(), QString::fromLatin1(s.stText)) << step;
+    }
+
+    // Return and Enter search all from the visible form; other keys reach the field.
+    const struct
+    {
+        int mode;
+        Qt::Key key;
+        int rows;
+    } keys[] = {{2, Qt::Key_Return, 1}, {0, Qt::Key_Enter, 4}, {1, Qt::Key_Return, 4}};
+    for (const auto &k : keys) {
+        dock->modeCombo()->setCurrentIndex(k.mode);
+        FindFormUi *ui = forms[k.mode]->ui;
+        if (ui->comboBoxCmd)
+            ui->comboBoxCmd->setCurrentIndex(ui->comboBoxCmd->findData(int(COIL_TYPE)));
+        ui->lineEditSearch->setText(QStringLiteral("M2"));
+        dock->FillTableWidget({});
+        QTest::keyClick(ui->lineEditSearch, k.key);
+        EXPECT_EQ(dock->table()->rowCount(), k.rows) << k.mode;
+        EXPECT_EQ(ui->lineEditSearch->text(), QStringLiteral("M2")) << k.mode;
+        QTest::keyClick(ui->lineEditSearch, Qt::Key_0);
+        EXPECT_EQ(ui->lineEditSearch->text(), QStringLiteral("M20")) << k.mode;
+    }
+
+    // A double click on a row of the text search opens the ST block with the match selected.
+    dock->modeCombo()->setCurrentIndex(0);
+    dock->findTextForm()->ui->lineEditSearch->setText(QStringLiteral("M10"));
+    QTest::mouseClick(dock->findTextForm()->ui->btnSearchAll, Qt::LeftButton);
+    ASSERT_EQ(column(1).last(), stFrame->fullPath(true));
+    const int last = dock->table()->rowCount() - 1;
+    host.current = nullptr;
+    const QRect rect = dock->table()->visualItemRect(dock->table()->item(last, 0));
+    // The first click, then the press the system reports as a double click.
+    QTest::mouseClick(dock->table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(dock->table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    EXPECT_EQ(host.current, stFrame);
+    const QTextCursor cursor = st->editForm()->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QStringLiteral("M10"));
+    EXPECT_EQ(cursor.selectionStart(), 11);
+}
+
+// Replace all over a cell with several hits (two operands, or a call box's pin
+// and its instance name) changes that one cell once, and one undo puts it back.
+TEST_F(FindDockTest, ReplaceAllChangesACellWithSeveralHitsOnce)
+{
+    const auto instructionCells = [](LDEditbaseForm *network) {
+        QStringList texts;
+        for (Element *cell : network->ldScene()->elementsOfType(0)) {
+            if (cell->type >= LD_TYPE && cell->type <= MPS_TYPE)
+                texts << QStringLiteral("%1,%2 %3").arg(cell->col).arg(cell->row).arg(cell->cmd.ilText());
+        }
+        texts.sort();
+        return texts;
+    };
+    LDEditbaseForm *boxes = ladderOf(main)->networkList().at(1);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *move = new FB_Element(1, 0, 3);
+    move->setInstruction(QStringLiteral("MOV"));
+    move->setOperands({QStringLiteral("D0"), QStringLiteral("D0")});
+    ASSERT_TRUE(boxes->insertCell(contact));
+    ASSERT_TRUE(boxes->insertCell(move));
+    const QStringList before = instructionCells(boxes);
+
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("D100"));
+    findText(QStringLiteral("D0"), true, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 2);
+    dock->OnReplaceAllText();
+    EXPECT_EQ(instructionCells(boxes), QStringList({"0,0 LD SM0", "1,0 MOV D100 D100"}));
+    ladderStack(main)->undo();
+    EXPECT_EQ(instructionCells(boxes), before);
+    ladderStack(main)->redo();
+    EXPECT_EQ(instructionCells(boxes), QStringList({"0,0 LD SM0", "1,0 MOV D100 D100"}));
+
+    // A call box whose pin operand and instance name both match.
+    FBVarEditForm *panel = st->varEditForm();
+    panel->setDeclarationText(QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"));
+    ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+    LDEditbaseForm *calls = ladderOf(main)->networkList().at(2);
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = stFrame->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("Pump_D7");
+    box->rebuildPorts(stFrame->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = QStringLiteral("D7");
+    ASSERT_TRUE(calls->insertCell(box));
+    const auto callBoxes = [calls] {
+        QStringList texts;
+        for (Element *cell : calls->ldScene()->elementsOfType(0)) {
+            if (auto *call = dynamic_cast<UserFunc_Element *>(cell)) {
+                QStringList pins;
+                for (const PortPtr &pin : call->allPortItems())
+                    pins << pin->Refvar;
+                texts << call->callInstanceName() + QLatin1Char(' ') + pins.join(QLatin1Char(','));
+            }
+        }
+        return texts;
+    };
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("D9"));
+    findText(QStringLiteral("D7"), false, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 2);
+    dock->OnReplaceAllText();
+    EXPECT_EQ(callBoxes(), QStringList({"Pump_D9 D9"}));
+    ladderStack(main)->undo();
+    EXPECT_EQ(callBoxes(), QStringList({"Pump_D7 D7"}));
+    ladderStack(main)->redo();
+    EXPECT_EQ(callBoxes(), QStringList({"Pump_D9 D9"}));
 }
