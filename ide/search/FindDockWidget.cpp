@@ -766,50 +766,65 @@ void FindDockWidget::updateBuffer(const std::shared_ptr<SearchRst> &rst)
         return updateTypeDefGridForm(rst);
     case SearchRst::TypeText:
         return updateTypeDefStForm(rst);
+    case SearchRst::VarDeclText:
+        return updateStEditVarFrom(rst);
+    case SearchRst::StText:
+        return updateStProgramFrom(rst);
+    case SearchRst::LadderOperand:
+    case SearchRst::LadderInstruction:
+        return updateRstElement(rst);
     default:
-        break;
+        return;
     }
-    Framebase *frame = m_project ? m_project->findFrameByFullPath(rst->strPath) : nullptr;
+}
+
+ProgramEditorFrame *FindDockWidget::openBlockOf(const SearchRst &rst) const
+{
+    Framebase *frame = m_project ? m_project->findFrameByFullPath(rst.strPath) : nullptr;
     auto *program = qobject_cast<ProgramEditorFrame *>(frame);
     // A protected block shows nothing of its content.
-    if (program && program->isPasswordProtected())
-        program = nullptr;
-    switch (rst->nType) {
-    case SearchRst::LadderOperand:
-    case SearchRst::LadderInstruction: {
-        rst->pElement = nullptr;
-        auto *ladder = program ? dynamic_cast<ldeditsForm *>(program->editor()) : nullptr;
-        if (!ladder)
+    return program && !program->isPasswordProtected() ? program : nullptr;
+}
+
+void FindDockWidget::updateRstElement(const std::shared_ptr<SearchRst> &rst)
+{
+    if (!rst)
+        return;
+    rst->pElement = nullptr;
+    ProgramEditorFrame *program = openBlockOf(*rst);
+    auto *ladder = program ? dynamic_cast<ldeditsForm *>(program->editor()) : nullptr;
+    if (!ladder)
+        return;
+    for (LDEditbaseForm *network : ladder->networkList()) {
+        if (Element *cell = network->ldScene()->elementById(rst->nElementId)) {
+            while (Element *copy = m_pendingCopies.value(cell))
+                cell = copy;
+            rst->pElement = cell;
             return;
-        for (LDEditbaseForm *network : ladder->networkList()) {
-            if (Element *cell = network->ldScene()->elementById(rst->nElementId)) {
-                while (Element *copy = m_pendingCopies.value(cell))
-                    cell = copy;
-                rst->pElement = cell;
-                return;
-            }
         }
-        return;
     }
-    case SearchRst::VarDeclText: {
-        rst->pVarText = nullptr;
-        FBVarEditForm *panel = blockVarPanel(program);
-        QPlainTextEdit *text = panel ? static_cast<QPlainTextEdit *>(panel->textForm()) : nullptr;
-        if (text && (isTextFind() || panel->currentEditWidget() == static_cast<QWidget *>(text)))
-            rst->pVarText = text;
+}
+
+void FindDockWidget::updateStEditVarFrom(const std::shared_ptr<SearchRst> &rst)
+{
+    if (!rst)
         return;
-    }
-    case SearchRst::StText: {
-        rst->pStEditor = nullptr;
-        auto *st = program ? dynamic_cast<StEditor *>(program->editor()) : nullptr;
-        if (!st || !st->editForm())
-            return;
-        if (isTextFind() ||
-            (rst->cursor && rst->regExp.match(rst->cursor->selectedText()).hasMatch()))
-            rst->pStEditor = st;
+    rst->pVarText = nullptr;
+    FBVarEditForm *panel = blockVarPanel(openBlockOf(*rst));
+    QPlainTextEdit *text = panel ? static_cast<QPlainTextEdit *>(panel->textForm()) : nullptr;
+    if (text && (isTextFind() || panel->currentEditWidget() == static_cast<QWidget *>(text)))
+        rst->pVarText = text;
+}
+
+void FindDockWidget::updateStProgramFrom(const std::shared_ptr<SearchRst> &rst)
+{
+    if (!rst)
         return;
-    }
-    default:
+    rst->pStEditor = nullptr;
+    ProgramEditorFrame *program = openBlockOf(*rst);
+    auto *st = program ? dynamic_cast<StEditor *>(program->editor()) : nullptr;
+    if (!st || !st->editForm())
         return;
-    }
+    if (isTextFind() || (rst->cursor && rst->regExp.match(rst->cursor->selectedText()).hasMatch()))
+        rst->pStEditor = st;
 }

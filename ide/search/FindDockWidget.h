@@ -132,6 +132,9 @@ public slots:
     void updateTableVarForm(const std::shared_ptr<SearchRst> &rst);
     void updateTypeDefGridForm(const std::shared_ptr<SearchRst> &rst);
     void updateTypeDefStForm(const std::shared_ptr<SearchRst> &rst);
+    void updateStEditVarFrom(const std::shared_ptr<SearchRst> &rst);
+    void updateStProgramFrom(const std::shared_ptr<SearchRst> &rst);
+    void updateRstElement(const std::shared_ptr<SearchRst> &rst);
     ReplacePair replaceOneCmd(int nRow, const QString &strReplace);
     ReplacePair replaceOneLabel(int nRow, const QString &strReplace);
     ReplacePair replaceOneText(int nRow, const QString &strReplace);
@@ -174,6 +177,8 @@ private:
     LDEditbaseForm *networkOf(Element *cell) const;
     ldeditsForm *ladderOfPath(const QString &path) const;
     ReplacePair swapCell(int nRow, Element *oldCell, Element *newCell);
+    // The open, unprotected program block a hit lies in.
+    ProgramEditorFrame *openBlockOf(const SearchRst &rst) const;
     // The resolved hit of a row unless it cannot be replaced.
     SearchRstPtr replaceableHit(int nRow);
 
