@@ -869,3 +869,26 @@ TEST_F(FindDockTest, ReplaceAllChangesACellWithSeveralHitsOnce)
     ladderStack(main)->redo();
     EXPECT_EQ(callBoxes(), QStringList({"Pump_D9 D9"}));
 }
+
+// Typing in front of a match moves it without changing the hits: Find Next keeps
+// the rows, moves on, and selects the match where it now stands.
+TEST_F(FindDockTest, FindNextFollowsAMatchMovedByTyping)
+{
+    dock->findTextForm()->ui->lineEditSearch->setText(QStringLiteral("M10"));
+    dock->findTextForm()->ui->checkBoxWhole->setChecked(true);
+    QTest::mouseClick(dock->findTextForm()->ui->btnSearchNext, Qt::LeftButton);
+    const int rows = dock->table()->rowCount();
+    ASSERT_GE(rows, 3);
+    const SearchRstPtr lastHit = dock->hitOfRow(rows - 1);
+    ASSERT_EQ(lastHit->nType, SearchRst::StText);
+    dock->table()->selectRow(rows - 2);
+    QTextCursor typing(st->editForm()->document());
+    typing.insertText(QStringLiteral("(* moved *) "));
+    QTest::mouseClick(dock->findTextForm()->ui->btnSearchNext, Qt::LeftButton);
+    EXPECT_EQ(dock->table()->rowCount(), rows);
+    EXPECT_EQ(dock->hitOfRow(rows - 1), lastHit);
+    EXPECT_EQ(dock->table()->currentRow(), rows - 1);
+    const QTextCursor shown = st->editForm()->textCursor();
+    EXPECT_EQ(shown.selectedText(), QStringLiteral("M10"));
+    EXPECT_EQ(shown.selectionStart(), 11 + 12);
+}

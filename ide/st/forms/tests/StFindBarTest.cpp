@@ -273,7 +273,11 @@ TEST_F(StFindBarTest, ButtonsDriveTheirActions)
     stack->undo();
     EXPECT_EQ(body->toPlainText(), QStringLiteral("speed := 1;\nspeed := 2;\n"));
 
-    // Find in selection takes the selection as scope; the close button drops it and hides the bar.
+    // Find in selection needs a selection; with one it takes it as scope, and the
+    // close button drops it and hides the bar.
+    select(body, 3, 3);
+    QTest::mouseClick(bar->selectionButton(), Qt::LeftButton);
+    EXPECT_FALSE(bar->selectionButton()->isChecked());
     select(body, 12, 23);
     QTest::mouseClick(bar->selectionButton(), Qt::LeftButton);
     EXPECT_TRUE(bar->selectionButton()->isChecked());
