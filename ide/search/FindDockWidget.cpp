@@ -642,6 +642,7 @@ void FindDockWidget::replaceAll(bool text)
     m_collectingSwaps = false;
     m_pendingCopies.clear();
     m_pendingScenes.clear();
+    m_pendingNames.clear();
     pushGroups(pairs);
 }
 

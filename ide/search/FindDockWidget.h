@@ -200,6 +200,8 @@ private:
     bool m_collectingSwaps = false;
     QHash<Element *, Element *> m_pendingCopies;
     QHash<Element *, LDScene *> m_pendingScenes;
+    // Block variable names that commands built but not yet applied will take.
+    QHash<const QAbstractItemModel *, QStringList> m_pendingNames;
 };
 
 // All matches of an expression in a text editor, each as a selection.

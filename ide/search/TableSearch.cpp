@@ -575,6 +575,12 @@ ReplacePair FindDockWidget::replaceVarCell(const std::shared_ptr<SearchRst> &hit
     if (hit->lstRowPath.isEmpty() && hit->pFbVarView && nameColumn) {
         if (!blockModel || !blockModel->isValidVarName(result.second, cell))
             return {nullptr, nullptr};
+        if (m_collectingSwaps) {
+            QStringList &taken = m_pendingNames[model];
+            if (taken.contains(result.second, Qt::CaseInsensitive))
+                return {nullptr, nullptr};
+            taken.append(result.second);
+        }
         auto *command = new ModifyVarTreeAddressItemCmd(model, hit->nParentRow, hit->nDataRow, nRow, result.second);
         connect(command, &ModifyVarTreeAddressItemCmd::sigRedo, this, &FindDockWidget::sltRefresh);
         connect(command, &ModifyVarTreeAddressItemCmd::sigUndo, this, &FindDockWidget::sltRefresh);

@@ -317,3 +317,37 @@ TEST_F(TableSearchTest, TypePagesGiveNameCellAndTextHits)
     dock->resize(1100, 320);
     saveScreenshot(dock.get(), QStringLiteral("screenshots"), QStringLiteral("find_dock_tables"));
 }
+
+// Replace all renames the block's variables one after the other: two names that
+// would become the same only the first takes, the other keeps its name.
+TEST_F(TableSearchTest, ReplaceAllNeverGivesTwoBlockVariablesOneName)
+{
+    ProgramEditorFrame *fb = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
+    auto *st = dynamic_cast<StEditor *>(fb->editor());
+    ASSERT_TRUE(st && st->varEditForm());
+    FBVarEditForm *panel = st->varEditForm();
+    panel->setVars({variable("Motor1"), variable("Motor2"), variable("Valve1")}, {});
+    panel->setEditMode(0);
+    dock->replaceTextForm()->ui->checkBoxStCode->setChecked(false);
+    searchOnly(fb);
+    FBVarTreeModel *model = panel->model();
+    const auto names = [model] {
+        QStringList all;
+        for (int section = 0; section < model->rowCount(); ++section) {
+            const QModelIndex parent = model->index(section, 0);
+            for (int r = 0; r < model->rowCount(parent); ++r)
+                all << cellDataByHeader(model, model->index(r, 0, parent), model->addressTitle, Qt::EditRole).toString();
+        }
+        all.removeAll(QString());
+        all.sort();
+        return all;
+    };
+    ASSERT_EQ(names(), QStringList({"Motor1", "Motor2", "Valve1"}));
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("Pump"));
+    find(QStringLiteral("Motor*"), false, 1);
+    ASSERT_EQ(dock->table()->rowCount(), 2);
+    dock->OnReplaceAllText();
+    EXPECT_EQ(names(), QStringList({"Motor2", "Pump", "Valve1"}));
+    model->undoStack->undo();
+    EXPECT_EQ(names(), QStringList({"Motor1", "Motor2", "Valve1"}));
+}
