@@ -800,6 +800,10 @@ TEST_F(FindDockTest, FormButtonsAndKeysDriveTheirCommands)
     const QTextCursor cursor = st->editForm()->textCursor();
     EXPECT_EQ(cursor.selectedText(), QStringLiteral("M10"));
     EXPECT_EQ(cursor.selectionStart(), 11);
+
+    // Ctrl+Z in the ST editor takes the whole replace all back in one step.
+    QTest::keyClick(st->editForm(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M1 := M10;\nM10 := M1;\n"));
 }
 
 // Replace all over a cell with several hits (two operands, or a call box's pin
