@@ -17,7 +17,9 @@
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
 #include <variables/FBVarEditForm.h>
+#include <ladder/LadderVarPanel.h>
 #include <variables/FBVarTreeModel.h>
+#include <variables/LadderVarPanelForm.h>
 #include <variables/FBVarTreeView.h>
 #include <variables/TypeEditForm.h>
 #include <variables/UserTypeForm.h>
@@ -350,4 +352,37 @@ TEST_F(TableSearchTest, ReplaceAllNeverGivesTwoBlockVariablesOneName)
     EXPECT_EQ(names(), QStringList({"Motor2", "Pump", "Valve1"}));
     model->undoStack->undo();
     EXPECT_EQ(names(), QStringList({"Motor1", "Motor2", "Valve1"}));
+}
+
+// A match in a block's declaration text is replaced through the dock and undone
+// in one step of the block's editor.
+TEST_F(TableSearchTest, DeclarationTextHitsAreReplacedAndUndone)
+{
+    // Ladder blocks get their variable panel as the application installs it.
+    installLadderVarPanel();
+    for (int programType : {0, 1}) {
+        ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("FB%1").arg(programType), programType);
+        FBVarEditForm *panel = blockVarPanel(block);
+        ASSERT_TRUE(panel) << programType;
+        panel->setVars({variable("speed")}, {});
+        panel->showTextPage();
+        const QString declarations = panel->textForm()->toPlainText();
+        ASSERT_TRUE(declarations.contains(QStringLiteral("speed"))) << declarations.toStdString();
+        dock->replaceTextForm()->ui->checkBoxStCode->setChecked(false);
+        searchOnly(block);
+        find(QStringLiteral("speed"), true, 1);
+        ASSERT_EQ(column(2).value(0).left(17), QStringLiteral("St var code line:")) << programType;
+        dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("rate"));
+        dock->table()->clearSelection();
+        dock->OnNextReplaceText();
+        QString expected = declarations;
+        expected.replace(QStringLiteral("speed"), QStringLiteral("rate"));
+        EXPECT_EQ(panel->textForm()->toPlainText(), expected) << programType;
+        EXPECT_EQ(dock->table()->item(0, 0)->text(), QStringLiteral("rate")) << programType;
+        QUndoStack *stack = panel->textForm()->sharedUndoStack();
+        ASSERT_TRUE(stack) << programType;
+        stack->undo();
+        EXPECT_EQ(panel->textForm()->toPlainText(), declarations) << programType;
+    }
+    setLadderVarPanelFactory({});
 }
