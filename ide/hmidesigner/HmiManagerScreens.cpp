@@ -1447,11 +1447,10 @@ void HmiManagerFrame::addScreenTreeItem(HmiScreenEditor *editor)
 
 void HmiManagerFrame::attachTreeItem(QTreeWidgetItem *item)
 {
-    // A rebuilt project tree deleted the old items with their node.
-    if (item != treeItem) {
-        screensGroupItem = templatesGroupItem = dialogsGroupItem = nullptr;
-        screenTreeItems.clear();
-    }
+    // Every tree build hands over a node of its own: a rebuilt project tree deleted the old items
+    // with their node, even when the new node took the old one's address.
+    screensGroupItem = templatesGroupItem = dialogsGroupItem = nullptr;
+    screenTreeItems.clear();
     treeItem = item;
     ensureFolderItems();
     for (const QString &id : screenIds()) {

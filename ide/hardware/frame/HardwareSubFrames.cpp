@@ -71,13 +71,11 @@ FrameHost *hostOf(PLC_Project *plc)
 
 void Hardwareconfig::attachTreeItem(QTreeWidgetItem *item)
 {
-    // A tree rebuild deletes the old node with its group and interrupt nodes
-    // before it hands over the new one: those pointers are stale, never reused.
-    if (item != hardwareItem) {
-        pulseGroupItem = nullptr;
-        counterGroupItem = nullptr;
-        interruptItem = nullptr;
-    }
+    // Every tree build hands over a node of its own and deletes the old node with its group and
+    // interrupt nodes: those pointers are stale, even when the new node took the old one's address.
+    pulseGroupItem = nullptr;
+    counterGroupItem = nullptr;
+    interruptItem = nullptr;
     hardwareItem = item;
     if (!item)
         return;
