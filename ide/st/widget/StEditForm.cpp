@@ -20,6 +20,7 @@
 #include <QCompleter>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -627,6 +628,15 @@ bool StEditForm::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip && handleToolTip(static_cast<QHelpEvent *>(e)))
         return true;
+    // The program editor's Comment and Uncomment entries share Ctrl+/, which makes the shortcut
+    // ambiguous and swallows the key; the text takes it first and toggles the comment itself.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_Slash) {
+            e->accept();
+            return true;
+        }
+    }
     return QPlainTextEdit::event(e);
 }
 

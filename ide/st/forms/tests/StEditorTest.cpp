@@ -8,6 +8,7 @@
 #include <ladder/userFunInfo.h>
 #include <plcmodel/TypeTable.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <st/forms/StEditFCForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
@@ -15,7 +16,9 @@
 #include <variables/FBVarTreeModel.h>
 #include <variables/FBVarTreeView.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -497,3 +500,97 @@ TEST_F(StEditorTest, ToolBarEntriesFormatAndCommentTheFocusedText)
         EXPECT_EQ(form->toPlainText(), after) << s.entry;
     }
 }
+
+namespace {
+
+// Runs the event loop until the condition holds or about two seconds have passed.
+bool waitUntil(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+// The keys of the text as a user presses them in the editor inside its frame, where the frame's and the
+// tool bar's shortcuts are live: comment toggle, format, undo and redo.
+TEST_F(StEditorTest, KeysInTheFramedEditorReachTheirCommands)
+{
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
+    StEditForm *form = editor->editForm();
+    setBody(editor, QStringLiteral("IF a THEN\nb:=1;\nEND_IF;"));
+    form->setFocus();
+    QTextCursor c(form->document()->findBlockByNumber(1));
+    form->setTextCursor(c);
+    settle();
+    const auto line = [form](int n) { return form->document()->findBlockByNumber(n).text(); };
+
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString line2;
+    } steps[] = {
+        {Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("//b:=1;")},
+        {Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("b:=1;")},
+        {Qt::Key_F, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("    b := 1;")},
+        {Qt::Key_Z, Qt::ControlModifier, QStringLiteral("b:=1;")},
+        {Qt::Key_Y, Qt::ControlModifier, QStringLiteral("    b := 1;")},
+    };
+    for (const auto &s : steps) {
+        QTest::keyClick(form, s.key, s.mods);
+        settle();
+        EXPECT_EQ(line(1), s.line2) << QKeySequence(int(s.mods) | s.key).toString().toStdString();
+    }
+}
+
+// Snippet popup, fold marker and syntax underline of the framed editor, driven with keys and clicks.
+TEST_F(StEditorTest, SnippetsFoldsAndSyntaxErrorsInTheFramedEditor)
+{
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
+    StEditForm *form = editor->editForm();
+    QTest::keyClicks(form, QStringLiteral("WHILE"));
+    QTest::keyClick(form, Qt::Key_Space);
+    QAbstractItemView *popup = form->codeCompleter()->popup();
+    ASSERT_TRUE(waitUntil([popup] { return popup->isVisible(); }));
+    popup->setCurrentIndex(form->codeCompleter()->completionModel()->index(0, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(form->toPlainText(), QStringLiteral("WHILE  DO\n    \nEND_WHILE;"));
+
+    // The snippet's text parses into a fold region of line 1 once highlighting has run.
+    ASSERT_TRUE(waitUntil([form] { return form->hasFoldRegion(1); }));
+    QWidget *gutter = form->foldGutter();
+    const int y1 = form->cursorRect(QTextCursor(form->document()->findBlockByNumber(0))).center().y();
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(15, y1));
+    EXPECT_TRUE(form->isFolded(1));
+    EXPECT_FALSE(form->document()->findBlockByNumber(1).isVisible());
+    saveScreenshot(StFormsEnv::frameOf(editor), QStringLiteral("screenshots"), QStringLiteral("st_editor_folded"));
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(15, y1));
+    EXPECT_FALSE(form->isFolded(1));
+    EXPECT_TRUE(form->document()->findBlockByNumber(1).isVisible());
+
+    // The snippet's empty condition is a syntax error of line 1; filling it in takes the underline away,
+    // and an error typed below is underlined on its own line.
+    const auto underlinedLines = [form]() {
+        QList<int> lines;
+        for (const QTextEdit::ExtraSelection &s : form->extraSelections())
+            if (s.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+                lines << s.cursor.block().blockNumber() + 1;
+        return lines;
+    };
+    EXPECT_TRUE(waitUntil([&] { return underlinedLines() == QList<int>{1}; }));
+    form->setTextCursor(QTextCursor(form->document()->findBlockByNumber(0)));
+    QTest::keyClick(form, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form, Qt::Key_Left);
+    QTest::keyClicks(form, QStringLiteral("run"));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return underlinedLines().isEmpty(); })) << form->toPlainText().toStdString();
+    form->moveCursor(QTextCursor::End);
+    QTest::keyClick(form, Qt::Key_Return);
+    QTest::keyClicks(form, QStringLiteral("x := := 1;"));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return underlinedLines() == QList<int>{4}; })) << form->toPlainText().toStdString();
+    saveScreenshot(StFormsEnv::frameOf(editor), QStringLiteral("screenshots"), QStringLiteral("st_editor_syntax_error"));
+}
+
+} // namespace
