@@ -543,6 +543,36 @@ TEST_F(StEditorTest, KeysInTheFramedEditorReachTheirCommands)
     }
 }
 
+// Fold keys, Ctrl+Space and the declaration text's Ctrl+/ in the framed editor.
+TEST_F(StEditorTest, FoldAndCompletionKeysInTheFramedEditor)
+{
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
+    StEditForm *form = editor->editForm();
+    setBody(editor, QStringLiteral("IF a THEN\nb := 1;\nEND_IF;\nBO"));
+    form->setFocus();
+    ASSERT_TRUE(waitUntil([form] { return form->hasFoldRegion(1); }));
+    form->setTextCursor(QTextCursor(form->document()->findBlockByNumber(0)));
+    QTest::keyClick(form, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(form->isFolded(1));
+    QTest::keyClick(form, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(form->isFolded(1));
+
+    form->moveCursor(QTextCursor::End);
+    QTest::keyClick(form, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(form->codeCompleter()->popup()->isVisible());
+    QTest::keyClick(form->codeCompleter()->popup(), Qt::Key_Escape);
+
+    StEditForm *decl = editor->varEditForm()->textForm();
+    ASSERT_TRUE(decl);
+    editor->varEditForm()->sltToggleEditMode();
+    settle();
+    decl->setFocus();
+    decl->setTextCursor(QTextCursor(decl->document()->findBlockByNumber(0)));
+    const QString first = decl->document()->findBlockByNumber(0).text();
+    QTest::keyClick(decl, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(decl->document()->findBlockByNumber(0).text(), QStringLiteral("//") + first);
+}
+
 // Snippet popup, fold marker and syntax underline of the framed editor, driven with keys and clicks.
 TEST_F(StEditorTest, SnippetsFoldsAndSyntaxErrorsInTheFramedEditor)
 {
