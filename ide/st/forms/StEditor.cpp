@@ -161,15 +161,18 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     m_undoAction = makeAction(tr("Undo"), ":/ambrel/images/undo.png", QKeySequence::Undo, tr("Undo (Ctrl+Z)"));
     m_redoAction = makeAction(tr("Redo"), ":/ambrel/images/redo.png", QKeySequence::Redo, tr("Redo (Ctrl+Y)"));
     connect(format, &QAction::triggered, this, [this] {
-        if (StEditForm *form = targetEditForm())
+        StEditForm *form = targetEditForm();
+        if (form && !form->isReadOnly())
             form->formatCode();
     });
     connect(comment, &QAction::triggered, this, [this] {
-        if (StEditForm *form = targetEditForm())
+        StEditForm *form = targetEditForm();
+        if (form && !form->isReadOnly())
             form->commentSelection();
     });
     connect(uncomment, &QAction::triggered, this, [this] {
-        if (StEditForm *form = targetEditForm())
+        StEditForm *form = targetEditForm();
+        if (form && !form->isReadOnly())
             form->uncommentSelection();
     });
     m_findBar = new StEditFindReplaceBar(this, this);

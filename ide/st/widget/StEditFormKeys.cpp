@@ -10,7 +10,10 @@
 
 void StEditForm::keyPressEvent(QKeyEvent *e)
 {
-    if (undoStack) {
+    // Edits made through a text cursor bypass the read-only flag, so the keys that edit or complete
+    // check it themselves.
+    const bool editable = !isReadOnly();
+    if (undoStack && editable) {
         if (e->matches(QKeySequence::Undo)) {
             if (undoStack->canUndo())
                 undoStack->undo();
@@ -40,13 +43,14 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Space) {
         if (mods & Qt::ControlModifier) {
-            showCompletions();
+            if (editable)
+                showCompletions();
             return;
         }
         if (mods == Qt::NoModifier) {
             QPlainTextEdit::keyPressEvent(e);
             const QString word = wordBeforeCursor();
-            if (parser && parser->isSnippetPrefix(word))
+            if (editable && parser && parser->isSnippetPrefix(word))
                 showSnippetPopup(word);
             return;
         }
@@ -54,13 +58,15 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
     const QString text = e->text();
     if (text == QLatin1String(".")) {
         QPlainTextEdit::keyPressEvent(e);
-        showCompletions();
+        if (editable)
+            showCompletions();
         return;
     }
     if (text.size() == 1 && (text.at(0).isLetterOrNumber() || text.at(0) == QLatin1Char('_'))
         && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         QPlainTextEdit::keyPressEvent(e);
-        completionTimer->start();
+        if (editable)
+            completionTimer->start();
         return;
     }
     if (e->key() == Qt::Key_F9 && breakpointGutterVisible && mode != 7 && mode != 8) {
@@ -81,7 +87,8 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
         return;
     }
     if ((mods & Qt::ControlModifier) && e->key() == Qt::Key_Slash) {
-        toggleComment();
+        if (editable)
+            toggleComment();
         return;
     }
     if (e->matches(QKeySequence::Copy)) {
@@ -92,19 +99,20 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
     if (e->matches(QKeySequence::Cut)) {
         copyWithReference();
         QTextCursor cursor = textCursor();
-        if (cursor.hasSelection())
+        if (editable && cursor.hasSelection())
             cursor.removeSelectedText();
         e->accept();
         return;
     }
     if (e->matches(QKeySequence::Paste)) {
-        pasteFromClipboard();
+        if (editable)
+            pasteFromClipboard();
         e->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
     unfoldAtCursor();
-    if (!text.isEmpty() && text.at(0).isLetter())
+    if (editable && !text.isEmpty() && text.at(0).isLetter())
         completionTimer->start();
 }
 

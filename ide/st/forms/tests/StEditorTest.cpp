@@ -543,6 +543,58 @@ TEST_F(StEditorTest, KeysInTheFramedEditorReachTheirCommands)
     }
 }
 
+// A read-only editor (a monitor view, a locked block) keeps its text whatever editing key or tool bar entry
+// the user tries; copying and folding still work.
+TEST_F(StEditorTest, ReadOnlyEditorRefusesEditingKeysAndEntries)
+{
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
+    StEditForm *form = editor->editForm();
+    const QString body = QStringLiteral("IF a THEN\nb:=1;\nEND_IF;\nBO");
+    setBody(editor, body);
+    ASSERT_TRUE(waitUntil([form] { return form->hasFoldRegion(1); }));
+    editor->setReadOnly(true);
+    form->setFocus();
+    settle();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+    const auto selectLine2 = [form] {
+        QTextCursor c(form->document()->findBlockByNumber(1));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        form->setTextCursor(c);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+    } attempts[] = {
+        {"Ctrl+/", [&] { QTest::keyClick(form, Qt::Key_Slash, Qt::ControlModifier); }},
+        {"Ctrl+X", [&] { selectLine2(); QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier); }},
+        {"Ctrl+V", [&] { QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier); }},
+        {"Ctrl+Alt+F", [&] { QTest::keyClick(form, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier); }},
+        {"Format Code", [&] { editor->toolBars().first()->actions().at(0)->trigger(); }},
+        {"Comment", [&] { selectLine2(); editor->toolBars().first()->actions().at(1)->trigger(); }},
+        {"completion", [&] {
+             form->moveCursor(QTextCursor::End);
+             QTest::keyClick(form, Qt::Key_Space, Qt::ControlModifier);
+             QTest::keyClick(form->codeCompleter()->popup(), Qt::Key_Return);
+         }},
+    };
+    for (const auto &a : attempts) {
+        a.act();
+        settle();
+        EXPECT_EQ(form->toPlainText(), body) << a.what;
+        setBody(editor, body);
+    }
+
+    ASSERT_TRUE(waitUntil([form] { return form->hasFoldRegion(1); }));
+    selectLine2();
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("b:=1;")));
+    form->setTextCursor(QTextCursor(form->document()->findBlockByNumber(0)));
+    QTest::keyClick(form, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(form->isFolded(1));
+}
+
 // Fold keys, Ctrl+Space and the declaration text's Ctrl+/ in the framed editor.
 TEST_F(StEditorTest, FoldAndCompletionKeysInTheFramedEditor)
 {
