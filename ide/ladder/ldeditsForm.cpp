@@ -138,14 +138,7 @@ void ldeditsForm::buildToolBars()
 {
     m_editToolBar = new QToolBar(this);
     m_editToolBar->setIconSize(QSize(24, 24));
-    QAction *undo = m_undoStack->createUndoAction(this, tr("Undo"));
-    undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undoStack->createRedoAction(this, tr("Redo"));
-    redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
-    redo->setShortcut(QKeySequence::Redo);
-    m_editToolBar->addAction(undo);
-    m_editToolBar->addAction(redo);
+    bindUndoActions();
     struct CellAction
     {
         const char *name, *icon, *text, *tip, *keys;
@@ -264,6 +257,29 @@ QString ldeditsForm::hostFullPath() const
 
 bool ldeditsForm::labelsShown() const { return !m_labelAction->isChecked(); }
 
+// The tool bar's Undo and Redo follow one stack for good: they are made anew
+// in their places whenever the editor is given another stack.
+void ldeditsForm::bindUndoActions()
+{
+    QAction *undo = m_undoStack->createUndoAction(this, tr("Undo"));
+    undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_undoStack->createRedoAction(this, tr("Redo"));
+    redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
+    redo->setShortcut(QKeySequence::Redo);
+    if (m_undoAction) {
+        m_editToolBar->insertAction(m_undoAction, undo);
+        m_editToolBar->insertAction(m_redoAction, redo);
+        delete m_undoAction;
+        delete m_redoAction;
+    } else {
+        m_editToolBar->addAction(undo);
+        m_editToolBar->addAction(redo);
+    }
+    m_undoAction = undo;
+    m_redoAction = redo;
+}
+
 void ldeditsForm::setUndoStack(QUndoStack *stack)
 {
     if (!stack || stack == m_undoStack)
@@ -271,6 +287,8 @@ void ldeditsForm::setUndoStack(QUndoStack *stack)
     m_undoStack = stack;
     for (LDEditbaseForm *n : m_networks)
         n->ldScene()->undoStack = stack;
+    if (m_editToolBar)
+        bindUndoActions();
 }
 
 void ldeditsForm::setReadOnly(bool on)

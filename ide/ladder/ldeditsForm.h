@@ -327,6 +327,7 @@ private:
     void setupEditor();
     void placeModifier(const QString &mnemonic);
     void buildToolBars();
+    void bindUndoActions();
     void renumber(LDEditbaseForm *changed);
     void connectNetwork(LDEditbaseForm *network);
     void disconnectNetwork(LDEditbaseForm *network);
@@ -343,6 +344,8 @@ private:
     QComboBox *m_zoomBox = nullptr;
     QCheckBox *m_showNoteBox = nullptr;
     QAction *m_labelAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     QWidget *m_varPanel = nullptr;
     LadderVarPanel *m_panel = nullptr;
     // A function's return type while there is no panel to hold it.

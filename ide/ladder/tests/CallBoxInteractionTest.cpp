@@ -11,6 +11,8 @@
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
+#include <frames/FrameHost.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <frames/tests/Screenshot.h>
@@ -21,6 +23,7 @@
 #include <QDataStream>
 #include <QLineEdit>
 #include <QDomDocument>
+#include <QGraphicsView>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QMenu>
@@ -448,4 +451,60 @@ TEST_F(UserCallBoxEditing, AMonitoredDoubleClickForcesThePinUnderThePointer)
     EXPECT_EQ(forcedAt(operandAt(cell, 2)), QStringLiteral("M3"));
     EXPECT_EQ(forcedAt(operandAt(cell, 1)), QString()) << "an unbound pin";
     sc()->setMonitoring(false);
+}
+
+namespace {
+
+// A main window stand-in that records which frame it was asked to show.
+class ShowingHost : public QWidget, public FrameHost
+{
+public:
+    void activateFrame(Framebase *f, const QString &) override { shown << f; }
+    void closeFrame(Framebase *) override {}
+    void removeFrameToolBar(QToolBar *) override {}
+    QList<Framebase *> shown;
+};
+
+} // namespace
+
+TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
+{
+    UserFunc_Element *cell = placeMixer();
+    auto *mixer = dynamic_cast<ProgramEditorFrame *>(project->findProgramBlock(cell->userFunInfo->funpath));
+    ASSERT_NE(mixer, nullptr);
+    ShowingHost host;
+    frame->setParent(&host);
+    host.resize(900, 500);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QGraphicsView *view = net(1)->view();
+
+    // F11 acts on a lone selected call box only; on a contact it opens nothing.
+    auto clickOn = [&](Element *e) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(e->sceneBoundingRect().center()));
+        ASSERT_EQ(sc()->selectedElements(), QList<Element *>({e}));
+    };
+    clickOn(sc()->elementAt(0, 0));
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(host.shown.isEmpty());
+    clickOn(cell);
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_EQ(host.shown, QList<Framebase *>({mixer}));
+
+    // The menu entry goes to the box the menu was opened on.
+    QMenu menu;
+    sc()->fillContextMenu(&menu, cell->sceneBoundingRect().center());
+    QAction *go = nullptr;
+    for (QAction *a : menu.actions()) {
+        if (a->text() == QLatin1String("Go to Definition"))
+            go = a;
+    }
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->shortcut(), QKeySequence(QStringLiteral("F11")));
+    go->trigger();
+    EXPECT_EQ(host.shown, QList<Framebase *>({mixer, mixer}));
+    host.hide();
+    frame->setParent(nullptr);
 }

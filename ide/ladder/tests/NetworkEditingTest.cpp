@@ -24,11 +24,14 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -1076,4 +1079,105 @@ TEST_F(EditingActions, EditToolBarEntriesPlaceTheirCells)
     cursor(1, 0);
     editor->findChild<QAction *>(QStringLiteral("actiondelerect"))->trigger();
     EXPECT_FALSE(cells().contains(QStringLiteral("VLINE_TYPE@1,1"))) << cells().join(' ').toStdString();
+}
+
+// Keys and the mouse as a user gives them to the shown network: through its
+// view, so the editor's filter and the view's forwarding take part.
+TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
+{
+    frame->resize(900, 500);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    // The main window shows the editor's tool bars, whose undo and redo carry the keys.
+    for (QWidget *bar : frame->toolBars())
+        bar->show();
+    QGraphicsView *view = net(1)->view();
+    QWidget *port = view->viewport();
+    auto centre = [&](int col, int row) { return view->mapFromScene(at(col, row)->sceneBoundingRect().center()); };
+
+    putIn({contact(0, 0, "X0"), contact(1, 0, "X1"), contact(2, 0, "X2"), coil(3, 0, "Y0")});
+    const QStringList full = cells();
+    cursor(1, 0);
+
+    // Keys that move the cursor or that the network leaves alone open no dialog.
+    struct Move
+    {
+        const char *name;
+        int key;
+        int col, row;
+    } moves[] = {
+        {"Right", Qt::Key_Right, 2, 0}, {"Left", Qt::Key_Left, 1, 0},
+        {"keypad Enter", Qt::Key_Enter, 1, 0}, {"Escape", Qt::Key_Escape, 1, 0},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.name);
+        QTest::keyClick(view, Qt::Key(m.key));
+        EXPECT_EQ(net(1)->cursorColumn(), m.col);
+        EXPECT_EQ(net(1)->cursorRow(), m.row);
+    }
+    EXPECT_TRUE(presets.isEmpty());
+    EXPECT_EQ(cells(), full);
+
+    // Ctrl+A selects every cell; Delete takes the selection away, Ctrl+Z brings it back, Ctrl+Y again.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(sc()->selectedElements().size(), 4);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells(), full);
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(cells(), full);
+
+    // Backspace with nothing selected deletes the cell under the cursor.
+    cursor(2, 0);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(at(2, 0), nullptr);
+    EXPECT_EQ(sc()->elementList.size(), 3);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(cells(), full);
+
+    // A Ctrl-drag over the first two contacts selects them; a short one keeps the selection.
+    auto ctrlDrag = [&](QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::ControlModifier);
+        QApplication::sendEvent(port, &press);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::ControlModifier);
+        QApplication::sendEvent(port, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::ControlModifier);
+        QApplication::sendEvent(port, &release);
+    };
+    const QPoint before = view->mapFromScene(at(0, 0)->sceneBoundingRect().topLeft() - QPointF(4, 4));
+    sc()->clearSelection();
+    at(3, 0)->setSelected(true);
+    ctrlDrag(before, centre(1, 0));
+    QList<Element *> picked = sc()->selectedElements();
+    std::sort(picked.begin(), picked.end(), [](Element *a, Element *b) { return a->col < b->col; });
+    EXPECT_EQ(picked, QList<Element *>({at(0, 0), at(1, 0)}));
+    ctrlDrag(centre(2, 0), centre(2, 0) + QPoint(4, 4));
+    EXPECT_EQ(sc()->selectedElements().size(), 2) << "a short drag keeps the selection";
+    EXPECT_EQ(cells(), full) << "a drag with Ctrl moves no cell";
+
+    // A double click edits the cell under it, except on a locked network.
+    for (bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "locked" : "editable");
+        net(1)->setLocked(lock);
+        operandDialogs = 0;
+        lines = {line("LDI X7")};
+        sc()->clearSelection();
+        QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, centre(1, 0));
+        EXPECT_EQ(operandDialogs, lock ? 0 : 1);
+        EXPECT_EQ(operandsAt(1, 0), QString::fromLatin1(lock ? "X1" : "X7"));
+    }
+    // Delete on a locked network changes nothing.
+    net(1)->setLocked(true);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(sc()->elementList.size(), 4);
+    net(1)->setLocked(false);
+    frame->hide();
 }
