@@ -44,6 +44,8 @@ public:
     // context menu to write the selected rows.
     virtual MonitorVarTable *panelMonitorTable() = 0;
     virtual void onPanelModifySelection(const std::function<void()> &request) = 0;
+    // The stack the panel's edits go on: the program block's, shared with the networks.
+    virtual void setPanelUndoStack(QUndoStack *stack) = 0;
 };
 
 // kinds: the variable sections the panel offers (0 input, 1 output, 2 in-out, 3 static).

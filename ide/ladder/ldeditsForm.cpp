@@ -287,6 +287,8 @@ void ldeditsForm::setUndoStack(QUndoStack *stack)
     m_undoStack = stack;
     for (LDEditbaseForm *n : m_networks)
         n->ldScene()->undoStack = stack;
+    if (m_panel)
+        m_panel->setPanelUndoStack(stack);
     if (m_editToolBar)
         bindUndoActions();
 }

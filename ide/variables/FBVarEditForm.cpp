@@ -379,3 +379,10 @@ bool FBVarEditForm::save(const QString &folder, const QString &baseName)
     }
     return true;
 }
+
+void FBVarEditForm::useUndoStack(QUndoStack *stack)
+{
+    m_undoStack = stack;
+    m_model->undoStack = stack;
+    m_textForm->setUndoStack(stack);
+}

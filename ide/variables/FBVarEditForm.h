@@ -67,6 +67,8 @@ public:
     FBVarTreeView *tableView() const { return m_tableView; }
     StEditVarForm *textForm() const { return m_textForm; }
     QUndoStack *undoStack() const { return m_undoStack; }
+    // Later edits of the table and the text go on this stack.
+    void useUndoStack(QUndoStack *stack);
 
 signals:
     void sigToggleEditMode();

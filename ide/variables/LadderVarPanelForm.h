@@ -34,6 +34,7 @@ public:
     void setPanelPage(int page) override { setEditMode(page); }
     MonitorVarTable *panelMonitorTable() override { return this; }
     void onPanelModifySelection(const std::function<void()> &request) override;
+    void setPanelUndoStack(QUndoStack *stack) override { useUndoStack(stack); }
 
 private:
     QMetaObject::Connection m_modifySelection;

@@ -12,7 +12,9 @@
 #include <variables/FBVarTreeView.h>
 #include <variables/LadderVarPanelForm.h>
 
+#include <QAction>
 #include <QFile>
+#include <QUndoStack>
 #include <QTemporaryDir>
 
 namespace {
@@ -139,6 +141,7 @@ public:
     void setPanelPage(int) override {}
     MonitorVarTable *panelMonitorTable() override { return nullptr; }
     void onPanelModifySelection(const std::function<void()> &) override {}
+    void setPanelUndoStack(QUndoStack *) override {}
 
     std::vector<PLC_VAR_PTR> vars;
     QList<ExtraVarEntry> entries;
@@ -239,3 +242,28 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
 }
 
 } // namespace
+
+// The panel's edits and the networks' edits are undone from one place: the
+// block's stack that the tool bar's Undo and Redo and their keys act on.
+TEST_F(LadderPanel, PanelEditsGoOnTheStackTheToolBarUndoes)
+{
+    openFrame(3);
+    auto *panel = dynamic_cast<LadderVarPanelForm *>(editor->varEditForm());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->undoStack(), editor->undoStack());
+    EXPECT_EQ(panel->model()->undoStack, editor->undoStack());
+    QAction *undo = nullptr;
+    for (QWidget *bar : frame->toolBars()) {
+        for (QAction *a : bar->actions()) {
+            if (a->shortcut() == QKeySequence(QKeySequence::Undo))
+                undo = a;
+        }
+    }
+    ASSERT_NE(undo, nullptr);
+    const int sections = panel->model()->rowCount();
+    panel->model()->removeSection(3);
+    ASSERT_EQ(panel->model()->rowCount(), sections - 1);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(panel->model()->rowCount(), sections);
+}
