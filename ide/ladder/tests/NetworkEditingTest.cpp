@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QGraphicsSceneMouseEvent>
@@ -1162,16 +1163,21 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
     EXPECT_EQ(sc()->selectedElements().size(), 2) << "a short drag keeps the selection";
     EXPECT_EQ(cells(), full) << "a drag with Ctrl moves no cell";
 
-    // A double click edits the cell under it, except on a locked network.
-    for (bool lock : {true, false}) {
-        SCOPED_TRACE(lock ? "locked" : "editable");
-        net(1)->setLocked(lock);
+    // A double click edits the cell under it, except on a locked or a monitored network.
+    enum State { Locked, Monitored, Editable };
+    for (State state : {Locked, Monitored, Editable}) {
+        SCOPED_TRACE(int(state));
+        net(1)->setLocked(state == Locked);
+        sc()->setMonitoring(state == Monitored);
         operandDialogs = 0;
         lines = {line("LDI X7")};
         sc()->clearSelection();
-        QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, centre(1, 0));
-        EXPECT_EQ(operandDialogs, lock ? 0 : 1);
-        EXPECT_EQ(operandsAt(1, 0), QString::fromLatin1(lock ? "X1" : "X7"));
+        {
+            ModalAnswerer answerer(pressButton(QDialogButtonBox::Cancel));
+            QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, centre(1, 0));
+        }
+        EXPECT_EQ(operandDialogs, state == Editable ? 1 : 0);
+        EXPECT_EQ(operandsAt(1, 0), QString::fromLatin1(state == Editable ? "X7" : "X1"));
     }
     // Delete on a locked network changes nothing.
     net(1)->setLocked(true);
@@ -1179,5 +1185,64 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(sc()->elementList.size(), 4);
     net(1)->setLocked(false);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/network-after-keys.png")));
     frame->hide();
+}
+
+// Copy, cut and paste as the network's menu offers them, through the real clipboard.
+TEST_F(Editing, MenuClipboardEntriesCopyCutAndPasteAtTheCursor)
+{
+    auto trigger = [this](const char *text, const QPointF &at = QPointF(900, 30)) {
+        QMenu menu;
+        sc()->fillContextMenu(&menu, at);
+        for (QAction *a : menu.actions()) {
+            if (a->text() == QLatin1String(text)) {
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    putIn({contact(0, 0, "X0"), coil(1, 0, "Y0")});
+    sc()->insertEmptyRows(1, 1);
+    const QStringList first = cells();
+    at(0, 0)->setSelected(true);
+    at(1, 0)->setSelected(true);
+    ASSERT_TRUE(trigger("Copy"));
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("DRAG_MOVE")));
+
+    cursor(0, 1);
+    ASSERT_TRUE(trigger("Paste"));
+    EXPECT_EQ(operandsAt(0, 1), QStringLiteral("X0"));
+    EXPECT_EQ(operandsAt(1, 1), QStringLiteral("Y0"));
+    EXPECT_EQ(sc()->elementList.size(), 4);
+    bool failed = false;
+    const QString il = editor->compile(&failed, plc.get(), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(il.count(QStringLiteral("LD X0\rOUT Y0\r")), 2) << il.toStdString();
+    ASSERT_TRUE(trigger("Undo"));
+    EXPECT_EQ(cells(), first);
+
+    // Cut keeps the cells on the clipboard; a locked network takes no paste.
+    at(1, 0)->setSelected(true);
+    ASSERT_TRUE(trigger("Cut"));
+    EXPECT_EQ(at(1, 0), nullptr);
+    cursor(1, 1);
+    net(1)->setLocked(true);
+    EXPECT_FALSE(trigger("Paste")) << "not offered";
+    sc()->onpasteItems();
+    EXPECT_EQ(sc()->elementList.size(), 1);
+    net(1)->setLocked(false);
+    ASSERT_TRUE(trigger("Paste"));
+    EXPECT_EQ(operandsAt(1, 1), QStringLiteral("Y0"));
+
+    // Copy All takes every cell, selected or not.
+    sc()->clearSelection();
+    ASSERT_TRUE(trigger("Copy All"));
+    editor->newProgram();
+    cursor(0, 0);
+    sc()->onpasteItems();
+    EXPECT_EQ(sc()->elementList.size(), 2);
 }
