@@ -1131,6 +1131,11 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
     EXPECT_TRUE(sc()->elementList.isEmpty());
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(cells(), full);
+    // While the program is monitored Ctrl+Y changes nothing.
+    editor->setMonitor(true);
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    editor->setMonitor(false);
+    ASSERT_EQ(cells(), full);
 
     // Backspace with nothing selected deletes the cell under the cursor.
     cursor(2, 0);
