@@ -111,6 +111,12 @@ QString describe(const MemberEntry &entry)
 void validateNestedRows(const VarTreeModel *model, const ImportedRow &top, const QList<const ImportedRow *> &nested,
                         QStringList &errors)
 {
+    // Members of a POU interface share the address of their variable; a plain
+    // table just ignores what the sheet holds there.
+    if (hasSectionRows(model))
+        for (const ImportedRow *row : nested)
+            if (!row->cells.value(model->keyColumnTitle()).trimmed().isEmpty())
+                errors << QObject::tr("Row %1: nested member must not fill PLC address column.").arg(row->rowNumber);
     const QString name = top.cells.value(model->nameColumnTitle());
     const PLC_DataType &type = top.type;
     QList<MemberEntry> expected{{name, type.toText()}};

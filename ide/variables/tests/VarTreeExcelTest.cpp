@@ -260,6 +260,9 @@ TEST_F(VarExcelTest, SectionsOfTheSheetMustMatchTheTable)
          {"Row 3: nested row without preceding top-level variable."}},
         {"ws.insert_rows(2); ws['B2'] = 'x'; ws['C2'] = 'INT'; ws['F2'] = 1",
          {"Row 2: not under any filter section."}},
+        {"ws.insert_rows(4); ws['A4'] = 'D5'; ws['B4'] = 'x'; ws['C4'] = 'INT'; ws['F4'] = 2",
+         {"Row 4: nested member must not fill PLC address column.",
+          "Top variable at row 3: unexpected path [v0] type [INT] (expected 1, got 2)."}},
     };
     for (const Case &c : cases) {
         QFile::remove(path);
