@@ -13,6 +13,7 @@
 #include <variables/FBVarDelegates.h>
 #include <variables/FBVarTreeModel.h>
 #include <variables/FBVarTreeView.h>
+#include <variables/VarTreeExcel.h>
 
 #include <QAction>
 #include <QBrush>
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -342,6 +344,21 @@ TEST_F(FBVarTable, XmlKeepsSectionsRowsInstancesNvmAndAddresses)
     ASSERT_EQ(model->fbInstanceEntries().size(), 1);
     EXPECT_EQ(model->fbInstanceEntries()[0].comment, QStringLiteral("a valve"));
     EXPECT_EQ(model->fbInstanceEntries()[0].typeText, QStringLiteral("Valve"));
+}
+
+TEST_F(FBVarTable, ExcelRoundTripBringsBackSectionsAndStructMembers)
+{
+    auto motor = var("m", 3);
+    motor->setDataType(motorType());
+    model->setVariables({var("i", 0), motor}, {});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fb.xlsx"));
+    ASSERT_TRUE(exportToExcelFile(model, path));
+    ModalAnswerer answerer;
+    EXPECT_TRUE(importFromExcelFile(model, path)) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(pouNames(), (QStringList{"i", "m"}));
+    EXPECT_EQ(model->rowCount(row(3, 0)), 2);
+    EXPECT_EQ(varTypeAt(model, row(3, 0)).toText(), QStringLiteral("Motor"));
 }
 
 TEST_F(FBVarTable, MonitorValuesChangeOnlyWhatChanged)
