@@ -1251,3 +1251,66 @@ TEST_F(Editing, MenuClipboardEntriesCopyCutAndPasteAtTheCursor)
     sc()->onpasteItems();
     EXPECT_EQ(sc()->elementList.size(), 2);
 }
+
+// Each grid entry of the network menu, triggered as the user does, edits the
+// cells in one undo step: a single Undo brings back the network as it was.
+TEST_F(Editing, NetworkMenuGridEntriesUndoInOneStep)
+{
+    struct Case
+    {
+        const char *entry;
+        int col;
+        int row;
+        QStringList after;
+        int rowsAfter;
+    } cases[] = {
+        {"Insert LD at front", 1, 0,
+         {"COIL_TYPE@3,0", "LDI_TYPE@1,0", "LD_TYPE@0,0", "LD_TYPE@2,0", "LD_TYPE@0,1", "VLINE_TYPE@3,1"}, 2},
+        {"Insert LD at back", 1, 0,
+         {"COIL_TYPE@3,0", "LDI_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@0,1", "VLINE_TYPE@3,1"}, 2},
+        {"Insert function", 1, 0,
+         {"COIL_TYPE@3,0", "LDI_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@0,1", "VLINE_TYPE@3,1"}, 2},
+        {"insert column at front", 1, 0,
+         {"COIL_TYPE@3,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@2,0", "LINE_TYPE@1,0", "VLINE_TYPE@3,1"}, 2},
+        {"insert column at back", 1, 0,
+         {"COIL_TYPE@3,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@1,0", "LINE_TYPE@2,0", "VLINE_TYPE@3,1"}, 2},
+        {"Delete vertical line", 2, 0, {"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@1,0"}, 2},
+        {"Insert on current row", 0, 1,
+         {"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,2", "LD_TYPE@1,0", "VLINE_TYPE@2,2"}, 3},
+        {"Append on current row ", 0, 0,
+         {"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,2", "LD_TYPE@1,0", "VLINE_TYPE@2,2"}, 3},
+        {"Append on last row ", 0, 0,
+         {"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,2", "LD_TYPE@1,0", "VLINE_TYPE@2,2"}, 3},
+        {"Delete row", 0, 1, {"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        editor->newProgram();
+        // Two contacts and a coil on row 0, a parallel contact on row 1 joined at column 2.
+        putIn({contact(0, 0), contact(1, 0), coil(2, 0), contact(0, 1), new Vline_element(2, 1)});
+        const QStringList before = cells();
+        cursor(c.col, c.row);
+        lines = {line("LDI X5")};
+        countAnswer = 1;
+        QMenu menu;
+        sc()->fillContextMenu(&menu, QPointF(900, 30));
+        QAction *action = nullptr;
+        for (QAction *a : menu.actions()) {
+            if (a->text() == QString::fromLatin1(c.entry))
+                action = a;
+        }
+        ASSERT_NE(action, nullptr);
+        const int steps = editor->undoStack()->count();
+        action->trigger();
+        QStringList after = c.after;
+        after.sort();
+        QStringList now = cells();
+        now.sort();
+        EXPECT_EQ(now, after);
+        EXPECT_EQ(sc()->rowCount, c.rowsAfter);
+        EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+        editor->undoStack()->undo();
+        EXPECT_EQ(cells(), before);
+        EXPECT_EQ(sc()->rowCount, 2);
+    }
+}
