@@ -1314,3 +1314,45 @@ TEST_F(Editing, NetworkMenuGridEntriesUndoInOneStep)
         EXPECT_EQ(sc()->rowCount, 2);
     }
 }
+
+// What the user inserts through the menu reaches the instruction list the
+// network compiles to, and Undo takes it out of the list again.
+TEST_F(Editing, MenuInsertionsReachTheCompiledList)
+{
+    putIn({contact(0, 0, "X0"), coil(1, 0, "Y0")});
+    bool failed = true;
+    const QString before = editor->compile(&failed, plc.get(), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(before.contains(QStringLiteral("LD X0\rOUT Y0\r"))) << before.toStdString();
+
+    struct Case
+    {
+        const char *entry;
+        int col;
+        const char *typed;
+        const char *il;
+    } cases[] = {
+        {"Insert LD at front", 1, "LDI X5", "LD X0\rANI X5\rOUT Y0\r"},
+        {"Insert LD at back", 0, "LDP X6", "LD X0\rANDP X6\rOUT Y0\r"},
+        {"Insert function", 0, "ANDF X7", "LD X0\rANDF X7\rOUT Y0\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        cursor(c.col, 0);
+        lines = {line(c.typed)};
+        QMenu menu;
+        sc()->fillContextMenu(&menu, QPointF(900, 30));
+        QAction *action = nullptr;
+        for (QAction *a : menu.actions()) {
+            if (a->text() == QString::fromLatin1(c.entry))
+                action = a;
+        }
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        const QString il = editor->compile(&failed, plc.get(), 0);
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(il.contains(QString::fromLatin1(c.il))) << il.toStdString();
+        editor->undoStack()->undo();
+        EXPECT_EQ(editor->compile(&failed, plc.get(), 0), before);
+    }
+}
