@@ -58,6 +58,15 @@ QStringList actionTexts(const QMenu &menu)
     return texts;
 }
 
+QAction *entryNamed(const QMenu &menu, const char *text)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->text() == QString::fromLatin1(text))
+            return a;
+    }
+    return nullptr;
+}
+
 // Clicks the named standard button of every message box that comes up.
 std::function<void(QWidget *)> pressButton(QDialogButtonBox::StandardButton which)
 {
@@ -1294,11 +1303,7 @@ TEST_F(Editing, NetworkMenuGridEntriesUndoInOneStep)
         countAnswer = 1;
         QMenu menu;
         sc()->fillContextMenu(&menu, QPointF(900, 30));
-        QAction *action = nullptr;
-        for (QAction *a : menu.actions()) {
-            if (a->text() == QString::fromLatin1(c.entry))
-                action = a;
-        }
+        QAction *action = entryNamed(menu, c.entry);
         ASSERT_NE(action, nullptr);
         const int steps = editor->undoStack()->count();
         action->trigger();
@@ -1342,11 +1347,7 @@ TEST_F(Editing, MenuInsertionsReachTheCompiledList)
         lines = {line(c.typed)};
         QMenu menu;
         sc()->fillContextMenu(&menu, QPointF(900, 30));
-        QAction *action = nullptr;
-        for (QAction *a : menu.actions()) {
-            if (a->text() == QString::fromLatin1(c.entry))
-                action = a;
-        }
+        QAction *action = entryNamed(menu, c.entry);
         ASSERT_NE(action, nullptr);
         action->trigger();
         const QString il = editor->compile(&failed, plc.get(), 0);
