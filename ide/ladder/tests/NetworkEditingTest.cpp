@@ -10,6 +10,7 @@
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderDialogs.h>
+#include <ladder/lineinsertDialog.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 
@@ -1355,5 +1356,57 @@ TEST_F(Editing, MenuInsertionsReachTheCompiledList)
         EXPECT_TRUE(il.contains(QString::fromLatin1(c.il))) << il.toStdString();
         editor->undoStack()->undo();
         EXPECT_EQ(editor->compile(&failed, plc.get(), 0), before);
+    }
+}
+
+// The row entries ask for their count in the real count dialog: what the user
+// types there is the number of rows, and Cancel leaves the network alone.
+TEST_F(Editing, RowEntriesTakeTheirCountFromTheCountDialog)
+{
+    LadderDialogs::setCountRunner({});
+    struct Case
+    {
+        const char *entry;
+        const char *typed; // null: Cancel
+        const char *title;
+        int rowsAfter;
+    } cases[] = {
+        {"Insert on current row", "2", "Insert row100", 4},
+        {"Append on current row ", "3", "Add row100", 5},
+        {"Append on last row ", nullptr, "Add rows100", 2},
+        {"insert column at front", nullptr, "Insert column100", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        editor->newProgram();
+        putIn({contact(0, 0), contact(0, 1)});
+        cursor(0, 1);
+        QString title;
+        ModalAnswerer answerer([&](QWidget *w) {
+            auto *dialog = qobject_cast<lineinsertDialog *>(w);
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            if (!c.typed) {
+                dialog->reject();
+                return;
+            }
+            dialog->lineEdit()->setText(QString::fromLatin1(c.typed));
+            dialog->accept();
+        });
+        const QStringList before = cells();
+        const int steps = editor->undoStack()->count();
+        QMenu menu;
+        sc()->fillContextMenu(&menu, QPointF(900, 30));
+        QAction *action = entryNamed(menu, c.entry);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(title, QString::fromLatin1(c.title));
+        EXPECT_EQ(sc()->rowCount, c.rowsAfter);
+        EXPECT_EQ(editor->undoStack()->count(), steps + (c.typed ? 1 : 0));
+        if (c.typed)
+            editor->undoStack()->undo();
+        EXPECT_EQ(sc()->rowCount, 2);
+        EXPECT_EQ(cells(), before);
     }
 }
