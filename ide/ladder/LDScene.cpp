@@ -155,7 +155,12 @@ void LDScene::moveCursor(int row, int col)
 
 void LDScene::setLocked(bool on)
 {
+    if (on == locked)
+        return;
     locked = on;
+    // A selection left over from editing would still offer its cut and delete entries.
+    for (Element *e : elementList)
+        e->setSelected(false);
     update();
 }
 

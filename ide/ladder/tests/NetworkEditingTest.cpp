@@ -1410,3 +1410,19 @@ TEST_F(Editing, RowEntriesTakeTheirCountFromTheCountDialog)
         EXPECT_EQ(cells(), before);
     }
 }
+
+// Locking a network drops the selection it was edited with, so its menu no
+// longer offers Cut or Delete item for cells that cannot change.
+TEST_F(Editing, LockingDropsTheSelection)
+{
+    putIn({contact(0, 0), coil(1, 0)});
+    at(0, 0)->setSelected(true);
+    at(1, 0)->setSelected(true);
+    net(1)->setLocked(true);
+    EXPECT_TRUE(sc()->selectedElements().isEmpty());
+    QMenu menu;
+    sc()->fillContextMenu(&menu, QPointF(900, 30));
+    EXPECT_EQ(entryNamed(menu, "Cut"), nullptr);
+    net(1)->setLocked(false);
+    EXPECT_FALSE(sc()->isReadOnly());
+}
