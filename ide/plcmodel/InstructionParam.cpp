@@ -1,4 +1,5 @@
 #include "InstructionParam.h"
+#include "TextMemo.h"
 
 #include "ConstantSyntax.h"
 #include "OperandSyntax.h"
@@ -66,18 +67,15 @@ InstructionParam::InstructionParam(const QString &name, const QString &rangeText
         QString text;
         QStringList tokens;
     };
-    thread_local QHash<QString, Range> read;
+    thread_local TextMemo<Range> read(256);
     if (rangeText.isNull())
         return;
-    auto found = read.constFind(rangeText);
-    if (found == read.constEnd()) {
-        if (read.size() >= 256)  // texts of other sources must not pile up
-            read.clear();
+    const Range &range = read.get(rangeText, [&] {
         const QString text = withoutRangeSpaces(rangeText);
-        found = read.insert(rangeText, {text, text.isEmpty() ? QStringList() : text.split(QLatin1Char(','))});
-    }
-    m_rangeText = found->text;
-    m_rangeTokens = found->tokens;
+        return Range{text, text.isEmpty() ? QStringList() : text.split(QLatin1Char(','))};
+    });
+    m_rangeText = range.text;
+    m_rangeTokens = range.tokens;
 }
 
 bool InstructionParam::hasToken(const char *token) const

@@ -1,4 +1,5 @@
 #include "PLC_Var.h"
+#include "TextMemo.h"
 
 #include <cstring>
 
@@ -124,18 +125,16 @@ void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qin
     // operand shapes is the costly part; the parts depend on the text and the Kn form only.
     // One table per thread, as variables are made on the monitor threads too.
     constexpr int kMostRemembered = 4096;
-    thread_local QHash<QString, AddressParts> remembered[2];
-    QHash<QString, AddressParts> &table = remembered[typeKind == K::Kn ? 1 : 0];
-    const auto known = table.constFind(text);
-    if (known != table.constEnd()) {
-        *area = known->area;
-        *number = known->number;
-        return;
-    }
-    readAddressParts(text, typeKind == K::Kn, area, number);
-    if (table.size() >= kMostRemembered)
-        table.clear();
-    table.insert(text, AddressParts{*area, *number});
+    thread_local TextMemo<AddressParts> remembered[2] = {TextMemo<AddressParts>(kMostRemembered),
+                                                         TextMemo<AddressParts>(kMostRemembered)};
+    const bool kn = typeKind == K::Kn;
+    const AddressParts &parts = remembered[kn ? 1 : 0].get(text, [&] {
+        AddressParts read;
+        readAddressParts(text, kn, &read.area, &read.number);
+        return read;
+    });
+    *area = parts.area;
+    *number = parts.number;
 }
 
 } // namespace

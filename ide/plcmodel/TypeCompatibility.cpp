@@ -1,4 +1,5 @@
 #include "TypeCompatibility.h"
+#include "TextMemo.h"
 
 #include "ConstantSyntax.h"
 #include "ValueLiteral.h"
@@ -336,16 +337,8 @@ bool isConstantLiteral(const QString &text)
     // One table per thread, as variables are checked on the monitor threads too.
     if (text.contains(QLatin1Char('#')))
         return testConstantLiteral(text);
-    constexpr int kMostRemembered = 4096;
-    thread_local QHash<QString, bool> remembered;
-    const auto known = remembered.constFind(text);
-    if (known != remembered.constEnd())
-        return *known;
-    const bool constant = testConstantLiteral(text);
-    if (remembered.size() >= kMostRemembered)
-        remembered.clear();
-    remembered.insert(text, constant);
-    return constant;
+    thread_local TextMemo<bool> remembered(4096);
+    return remembered.get(text, [&] { return testConstantLiteral(text); });
 }
 
 bool isConstantOperand(const PLC_VAR_PTR &variable, const QString &text)
