@@ -34,6 +34,14 @@ bool isNoSymbol(const QString &text)
            || hasVIndex(text) || hasZIndex(text);
 }
 
+// A device operand's variable is read and written at the operand's own address.
+PLC_VAR_PTR addressedAt(PLC_VAR_PTR var, const QString &operand)
+{
+    if (var && var->address().isEmpty())
+        var->setAddress(operand);
+    return var;
+}
+
 } // namespace
 
 bool PLC::matchesQualified(const QString &a, const QString &b) const
@@ -198,7 +206,7 @@ PLC_VAR_PTR PLC::findOrAddVarOfKind(const QString &varName, const PLC_DataType &
 
 PLC_VAR_PTR PLC::findOrAddKnVar(const QString &varName)
 {
-    return findOrAddVarOfKind(varName, typeForKind(PLC_TypeKind::Kn));
+    return addressedAt(findOrAddVarOfKind(varName, typeForKind(PLC_TypeKind::Kn)), nameWithoutScope(varName));
 }
 
 PLC_VAR_PTR PLC::findOrAddConstVar(const QString &varName)
@@ -221,15 +229,14 @@ PLC_VAR_PTR PLC::findOrAddBitVar(const QString &operand)
     while (firstDigit < bare.size() && !bare.at(firstDigit).isDigit())
         ++firstDigit;
     // Leading zeros go: X010 and X10 name one variable.
-    QString varName = bare.left(firstDigit);
+    QString address = bare.left(firstDigit);
     if (firstDigit < bare.size())
-        varName += QString::number(bare.mid(firstDigit).toLongLong());
-    if (!scope.isEmpty())
-        varName = joinScopedName(scope, varName);
+        address += QString::number(bare.mid(firstDigit).toLongLong());
+    const QString varName = scope.isEmpty() ? address : joinScopedName(scope, address);
     const PLC_DataType boolType = typeForKind(PLC_TypeKind::Bool);
     if (PLC_VAR_PTR var = findGlobalVar(varName, [](const PLC_Var &v) { return v.typeKind() == PLC_TypeKind::Bool; }))
-        return var;
-    return addGlobalVar(varName, boolType);
+        return addressedAt(var, address);
+    return addressedAt(addGlobalVar(varName, boolType), address);
 }
 
 PLC_VAR_PTR PLC::findOrAddOperandVar(const QString &varName, const PLC_DataType &type,

@@ -127,6 +127,26 @@ TEST_F(PlcVariables, BitVariablesDropLeadingZerosAndTheirOwnScope)
     EXPECT_EQ(plc->findOrAddBitVar("PLC_2::M7")->name(), "PLC_2::M7");
     EXPECT_EQ(plc->findOrAddBitVar("7M"), nullptr);
     EXPECT_EQ(plc->globalVars.size(), 2u);
+    // Each is read and written at its own device address, not at the first bit of the memory.
+    struct Case
+    {
+        PLC_VAR_PTR var;
+        const char *address;
+        const char *area;
+        int number;
+    };
+    const Case cases[] = {
+        {x10, "X10", "X", 8},
+        {plc->findOrAddBitVar("SM2"), "SM2", "SM", 2},
+        {plc->findOrAddBitVar("PLC_2::M7"), "M7", "M", 7},
+        {plc->findOrAddKnVar("K2M8"), "K2M8", "M", 8},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.var) << c.address;
+        EXPECT_EQ(c.var->address(), c.address);
+        EXPECT_EQ(c.var->areaLetters(), c.area) << c.address;
+        EXPECT_EQ(c.var->addressNumber(), c.number) << c.address;
+    }
 }
 
 TEST_F(PlcVariables, OperandVariablesLiveForOneBuild)
