@@ -75,6 +75,10 @@ void RegForcewidget::onmodfiy()
         accept();
         return;
     }
+    // The variable mirrors the PLC: it holds the asked value only while the
+    // write goes out (the instance monitor builds its write from it), so the
+    // editors go on showing what the PLC reads back.
+    const QByteArray readBack = m_variable->valueBytes();
     QByteArray bytes;
     if (editsWordBit()) {
         if (m_valueEdit->valueBytes(bytes) && !bytes.isEmpty())
@@ -84,6 +88,7 @@ void RegForcewidget::onmodfiy()
         m_variable->setValueBytes(bytes);
     }
     emit m_variable->modfiyvalue(QVariant(registerWriteRecord(m_variable)), 1);
+    m_variable->setValueBytes(readBack);
     accept();
 }
 

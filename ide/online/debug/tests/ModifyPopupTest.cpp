@@ -66,10 +66,11 @@ TEST_F(ModifyPopup, LadderPopupWritesBitsOfAWordAndSendsTheWholeRegister)
         EXPECT_TRUE(popup.editsWordBit()) << c.name;
         EXPECT_EQ(popup.valueEdit()->valueText(), c.shown) << c.name;
         const QByteArray record = accept(popup, c.typed, d100);
-        EXPECT_EQ(d100->valueBytes().toHex(), c.after.toHex()) << c.name;
+        // The asked value goes to the PLC; the variable keeps showing the PLC's until read back.
+        EXPECT_EQ(d100->valueBytes().toHex(), c.before.toHex()) << c.name;
         QByteArray expected;
         appendBE16(expected, 1);
-        appendWriteRequest(d100, expected);
+        appendWriteRequest(word("D100", c.before.size() == 1 ? 2 : 8, c.after), expected);
         EXPECT_EQ(record.toHex(), expected.toHex()) << c.name;
         EXPECT_EQ(record.right(c.after.size()).toHex(), c.after.toHex()) << c.name;
     }
@@ -94,10 +95,11 @@ TEST_F(ModifyPopup, LadderRecordOfAnIntAndWhatAnEmptyEditSends)
     EXPECT_EQ(qFromBigEndian<quint32>(record.constData() + 8), quint32(plc->wordAddress("D", 20)));
     EXPECT_EQ(record.right(2).toHex(), QByteArray("feff"));
 
-    // An empty edit keeps the value and sends it as it is.
+    // The variable keeps the PLC's value; an empty edit sends that value as it is.
+    EXPECT_EQ(d20->valueBytes().toHex(), QByteArray("0700"));
     RegForcewidget empty(d20, "D20");
-    EXPECT_EQ(accept(empty, "", d20).right(2).toHex(), QByteArray("feff"));
-    EXPECT_EQ(d20->valueBytes().toHex(), QByteArray("feff"));
+    EXPECT_EQ(accept(empty, "", d20).right(2).toHex(), QByteArray("0700"));
+    EXPECT_EQ(d20->valueBytes().toHex(), QByteArray("0700"));
 
     // Without a PLC the record holds the count and the kind alone.
     auto loose = std::make_shared<PLC_Var>(nullptr, "x", PLC_DataType(8));
