@@ -697,6 +697,21 @@ void LDEditbaseForm::setMonitorMode(bool on)
     m_formatBox->setVisible(on);
 }
 
+void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells) const
+{
+    if (isHidden() || m_view->isHidden())
+        return;
+    const QRectF shown = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    for (QGraphicsItem *item : scene->items(shown)) {
+        auto *cell = dynamic_cast<Element *>(item);
+        if (!cell || !cell->isVisible())
+            continue;
+        const int kind = cell->type;
+        if ((kind >= LD_TYPE && kind <= COIL_TYPE) || kind == USERFB_TYPE)
+            cells.append(cell);
+    }
+}
+
 int LDEditbaseForm::displayFormat() const
 {
     return m_formatBox->currentData().toInt();

@@ -105,6 +105,9 @@ public:
     bool isEditingBlocked() const;
     void setEditButtonsHidden(bool hidden);
     void setMonitorMode(bool on);
+    // Appends the monitored kinds of cell (contacts, compare and instruction
+    // boxes, coils, call boxes) that show in the network's view.
+    void visibleMonitorCells(QList<Element *> &cells) const;
     int displayFormat() const override;
 
     void saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const;

@@ -832,6 +832,8 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         outputOperandRects[pin.get()] = operandRect;
         ++right;
     }
+    if (monitored)
+        paintMonitorValues(painter, font);
     // The enable line from the rung into the header row.
     painter->drawLine(X, Y + RH / 2, X + RW + FBH, Y + RH / 2);
     painter->drawLine(X + W - RW - FBH, Y + RH / 2, X + W, Y + RH / 2);
@@ -843,6 +845,33 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(body);
     }
+    painter->restore();
+}
+
+void UserFunc_Element::paintMonitorValues(QPainter *painter, const QFont &font)
+{
+    const LadderParams &p = LadderParams::current();
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(monitorOnColor());
+    const QFontMetricsF metrics(font);
+    const qreal lineHeight = metrics.height();
+    const qreal room = std::max(p.cellWidth * 8.0, 400.0);
+    // Each value sits just above its operand, growing away from the box.
+    auto draw = [&](const std::map<const userFuncPortItem *, QRectF> &rects, bool leftSide) {
+        for (const auto &[pin, operand] : rects) {
+            const auto bound = pinBindings.find(pin);
+            if (bound == pinBindings.end() || !bound->second || bound->second->typeKind() == 0)
+                continue;
+            const QString text = bound->second->valueText(displayFormat());
+            const QRectF area(leftSide ? operand.right() - room : operand.x(), operand.y() - lineHeight - 0.5, room,
+                              lineHeight);
+            painter->drawText(area, (leftSide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                              metrics.elidedText(text, Qt::ElideRight, room));
+        }
+    };
+    draw(operandRects, true);
+    draw(outputOperandRects, false);
     painter->restore();
 }
 

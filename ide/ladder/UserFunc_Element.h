@@ -16,6 +16,7 @@
 class LDEditbaseForm;
 class PLCFun;
 class ProjectMag;
+class QFont;
 class QFontMetricsF;
 class QMenu;
 class QGraphicsProxyWidget;
@@ -181,6 +182,8 @@ private:
     void openNextPinEditor(UserFunc_Element *target, size_t next);
     QPoint overloadMenuPos(const QPoint &fallback) const;
     void paintPinName(QPainter *painter, const PortPtr &pin, const QRectF &nameRect, Qt::Alignment side);
+    // The live values of the bound pins, while monitored.
+    void paintMonitorValues(QPainter *painter, const QFont &font);
     void paintOverloadSelector(QPainter *painter, const QRectF &header, const QFontMetricsF &metrics,
                                const QString &title);
     void paintExtendButton(QPainter *painter, const QRectF &lastName);

@@ -990,16 +990,44 @@ void ldeditsForm::refreshZoom() { m_zoomBox->setCurrentIndex(m_zoomBox->findText
 
 void ldeditsForm::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
 {
-    if (!m_panel)
+    if (m_panel) {
+        const std::vector<PLC_VAR_PTR> own = m_panel->panelVars();
+        vars.insert(vars.end(), own.begin(), own.end());
+    }
+    if (!m_monitoring)
         return;
-    const std::vector<PLC_VAR_PTR> own = m_panel->panelVars();
-    vars.insert(vars.end(), own.begin(), own.end());
+    // Only what the user sees is read: the link's frame holds a few dozen words.
+    QList<Element *> cells;
+    const QRect viewport = m_scrollArea ? QRect(QPoint(0, 0), m_scrollArea->viewport()->size()) : QRect();
+    for (LDEditbaseForm *network : m_networks) {
+        if (network->isExcluded() || network->isFolded())
+            continue;
+        if (m_scrollContents && m_scrollContents->isAncestorOf(network)) {
+            const QRect at(network->mapTo(m_scrollArea->viewport(), QPoint(0, 0)), network->size());
+            if (!at.intersects(viewport))
+                continue;
+        }
+        network->visibleMonitorCells(cells);
+    }
+    for (const Element *cell : cells) {
+        for (const PLC_VAR_PTR &var : cell->boundVars) {
+            // A block's own interface variables are read by its instance's call path.
+            if (var && var->dataType().isValid() && (var->kind() == PLC_VarKind::Unknown || var->isPeer()))
+                vars.push_back(var);
+        }
+    }
 }
 
 void ldeditsForm::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
 {
     if (m_panel && values)
         m_panel->setPanelMonitorValues(*values);
+    if (!m_monitoring)
+        return;
+    for (LDEditbaseForm *network : m_networks) {
+        if (!network->isExcluded() && !network->isFolded())
+            network->ldScene()->update();
+    }
 }
 
 // ---- Variable panel

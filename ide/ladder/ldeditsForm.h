@@ -104,7 +104,8 @@ public:
     void setUndoStack(QUndoStack *stack) override;
     QString locationText() const override;
     void setMonitor(bool on) override;
-    // The panel's variables are read and shown like those of an ST block's panel.
+    // The panel's variables are read and shown like those of an ST block's panel;
+    // while monitoring, so are the operands of the cells in view.
     void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
     void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
 

@@ -1,5 +1,6 @@
 // Debugging on the real QuorvantisSIM, started by the IDE's simulation start:
-// breakpoints go to the PLC, it halts there, the IDE shows where and steps on.
+// breakpoints go to the PLC, it halts there, the IDE shows where and steps on;
+// the online ladder shows the PLC's values and sets them.
 #include <online/debug/BaseVarModifyDialog.h>
 #include <online/debug/BreakpointManager.h>
 
@@ -13,9 +14,13 @@
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
+#include <ladder/CC_Element.h>
+#include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/LadderParams.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
@@ -28,8 +33,13 @@
 #include <st/forms/StEditor.h>
 #include <variables/FBVarEditForm.h>
 
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <PrintQt.h>
 
@@ -44,8 +54,19 @@ protected:
     }
     void TearDown() override
     {
+        window.reset();
+        simulator.reset();
         ProjectFixture::TearDown();
         PLC_Project::setDebuggerFactory({});
+    }
+
+    // The real simulator and PLC_0 with the main window it reports to; false without the simulator.
+    bool simulatedPlc()
+    {
+        simulator = std::make_unique<IdeSimulator>();
+        plc = addPlc(*project, QStringLiteral("PLC_0"));
+        window = std::make_unique<StandInMainWindow>(project.get());
+        return simulator->simulator.installed;
     }
 
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
@@ -53,14 +74,15 @@ protected:
         *frame = addBlock(plc->getFBs(), "FB1", 1);
         return writeStFunctionBlockCalledFromMain(*frame, plc->mainFrame());
     }
+
+    std::unique_ptr<IdeSimulator> simulator;
+    PLC_Project *plc = nullptr;
+    std::unique_ptr<StandInMainWindow> window;
 };
 
 TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
 {
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
-    StandInMainWindow window(project.get());
+    ASSERT_TRUE(simulatedPlc());
     ProgramEditorFrame *main = plc->mainFrame();
     ldeditsForm *ladder = ladderOf(main);
     ASSERT_TRUE(ladder);
@@ -117,7 +139,7 @@ TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
         void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.push_back(var); }
         PLC_VAR_PTR var;
     } watch(plc, readBack);
-    window.open = {&watch};
+    window->open = {&watch};
     EXPECT_TRUE(waitUntil([&] { return readBack->valueBytes() == QByteArray("\xd2\x04", 2); }))
         << readBack->valueBytes().toHex().constData();
 
@@ -128,10 +150,7 @@ TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
 TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
 {
     registerStEditor();
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
-    StandInMainWindow window(project.get());
+    ASSERT_TRUE(simulatedPlc());
     ProgramEditorFrame *fbFrame = nullptr;
     ASSERT_TRUE(addStFunctionBlock(plc, &fbFrame));
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
@@ -164,10 +183,7 @@ TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
 TEST_F(DebugOnSimulator, AnInstanceMonitorHaltsInItsCopy)
 {
     registerStEditor();
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
-    StandInMainWindow window(project.get());
+    ASSERT_TRUE(simulatedPlc());
     ProgramEditorFrame *fbFrame = nullptr;
     const std::shared_ptr<userFunInfo> site = addStFunctionBlock(plc, &fbFrame);
     ASSERT_TRUE(site);
@@ -234,4 +250,204 @@ TEST_F(DebugOnSimulator, AnInstanceMonitorHaltsInItsCopy)
     EXPECT_TRUE(manager->breakpointLists().value(key).isEmpty());
     EXPECT_EQ(plc->findSimpleFrame(QStringLiteral("FB1(FBMonitor)")), nullptr);
     plc->onPLCCloseConnest(false);
+}
+
+namespace {
+
+// Network `index` (0-based, appended when missing) gets the cells in a row.
+bool rung(ldeditsForm *ladder, int index, const QList<Element *> &cells)
+{
+    while (ladder->networkList().size() <= index)
+        ladder->insertNetworkForm(ladder->newNetworkWidget(), int(ladder->networkList().size()), false);
+    LDEditbaseForm *network = ladder->networkList().at(index);
+    for (Element *cell : cells) {
+        if (!network->insertCell(cell))
+            return false;
+    }
+    return true;
+}
+
+// A cell at column `col` of row 0; boxes also take their width.
+template<class T, class... Width>
+T *cell(const QStringList &operands, const char *mnemonic, int col, Width... width)
+{
+    T *e = new T(col, 0, width...);
+    if (mnemonic)
+        e->setInstruction(QString::fromLatin1(mnemonic));
+    e->setOperands(operands);
+    return e;
+}
+
+// The network's scene as its view paints it.
+QImage painted(LDScene *scene)
+{
+    const QRectF area(0, 0, 16 * 80 + 20, scene->rowCount * 40 + 40);
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+// The fill of a contact's or a coil's monitor box.
+QString boxColour(Element *cell)
+{
+    const LadderParams &p = LadderParams::current();
+    const QRectF r = cell->rect();
+    const QImage image = painted(static_cast<LDScene *>(cell->scene()));
+    if (dynamic_cast<Coil_Element *>(cell)) {
+        // Left of the operand text that the box holds.
+        const qreal left = r.x() + (r.width() + p.middleHeight - p.middleWidth) / 2;
+        return image.pixelColor(int(left) + 3, int(r.center().y())).name();
+    }
+    return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3).name();
+}
+
+// The PLC's value as an independent reader of the same link sees it.
+PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
+{
+    auto var = std::make_shared<PLC_Var>(plc, QString::fromLatin1(address), PLC_DataType(kind));
+    var->setAddress(QString::fromLatin1(address));
+    return var;
+}
+
+bool bitOn(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return !bytes.isEmpty() && (bytes.at(0) & 1);
+}
+
+} // namespace
+
+// Online, every operand of the networks in view shows the PLC's value, and a
+// value set from a cell reaches the PLC.
+TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesThePlc)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *main = plc->mainFrame();
+    ldeditsForm *ladder = ladderOf(main);
+    ASSERT_TRUE(ladder);
+
+    auto *sm0 = cell<LD_Element>({"SM0"}, nullptr, 0);
+    auto *move = cell<FB_Element>({"K5", "D10"}, "MOV", 1, 3);
+    auto *x0 = cell<LD_Element>({"X0"}, nullptr, 0);
+    auto *y0 = cell<Coil_Element>({"Y0"}, nullptr, 1);
+    auto *timerCoil = cell<Coil_Element>({"T0", "K3"}, nullptr, 1);
+    auto *t0 = cell<LD_Element>({"T0"}, nullptr, 0);
+    auto *y1 = cell<Coil_Element>({"Y1"}, nullptr, 1);
+    auto *sm2 = cell<LD_Element>({"SM2"}, nullptr, 0);
+    auto *counterCoil = cell<Coil_Element>({"C0", "K1"}, nullptr, 1);
+    auto *c0 = cell<LD_Element>({"C0"}, nullptr, 0);
+    auto *compare = cell<CC_Element>({"D10", "K5"}, "AND=", 1, 3);
+    auto *y2 = cell<Coil_Element>({"Y2"}, nullptr, 4);
+    ASSERT_TRUE(rung(ladder, 0, {sm0, move}));
+    ASSERT_TRUE(rung(ladder, 1, {x0, y0}));
+    ASSERT_TRUE(rung(ladder, 2, {cell<LD_Element>({"SM0"}, nullptr, 0), timerCoil}));
+    ASSERT_TRUE(rung(ladder, 3, {t0, y1}));
+    ASSERT_TRUE(rung(ladder, 4, {sm2, counterCoil}));
+    ASSERT_TRUE(rung(ladder, 5, {c0, compare, y2}));
+    // A user block whose pins stand on registers: b = D1 = D0 * 2 + 1.
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
+    ASSERT_TRUE(rung(ladder, 6, {}));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, main, 6));
+    auto *box = dynamic_cast<UserFunc_Element *>(ladder->networkList().at(6)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    ASSERT_TRUE(box);
+
+    main->resize(1300, 1500);
+    main->show();
+    window->open = {main};
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error))
+            << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    }
+    ASSERT_TRUE(plc->online);
+
+    // What the PLC holds, read over the link apart from the cells' own variables.
+    const PLC_VAR_PTR plcX0 = reader(plc, "X0", 1), plcY0 = reader(plc, "Y0", 1), plcD10 = reader(plc, "D10", 8);
+    WatchFrame watchX0(plc, plcX0), watchY0(plc, plcY0), watchD10(plc, plcD10);
+    window->open = {main, &watchX0, &watchY0, &watchD10};
+
+    // SM0 and the timer and counter (one count at the first scan) contacts light, so do the coils they drive; D10 shows 5 in its box
+    // and in the compare box; the call box's pins show the registers it reads and writes.
+    const auto settled = [&] {
+        return boxColour(t0) == "#33cd00" && boxColour(c0) == "#33cd00" && move->valueLabel(1) == "5"
+               && plcD10->valueBytes() == QByteArray("\x05\x00", 2) && box->boundVars.size() == 2
+               && box->pinBindings.size() == 2;
+    };
+    ASSERT_TRUE(waitUntil(settled)) << boxColour(t0).toStdString() << " " << boxColour(c0).toStdString() << " "
+                                    << move->valueLabel(1).toStdString();
+    struct Shown
+    {
+        const char *name;
+        Element *cell;
+        const char *colour;
+    };
+    const Shown lit[] = {
+        {"SM0 contact", sm0, "#33cd00"}, {"X0 contact", x0, "#ffffff"},   {"Y0 coil", y0, "#ffffff"},
+        {"timer coil", timerCoil, "#33cd00"}, {"T0 contact", t0, "#33cd00"}, {"Y1 coil", y1, "#33cd00"},
+        {"SM2 contact (first scan only)", sm2, "#ffffff"}, {"counter coil", counterCoil, "#33cd00"},
+        {"C0 contact", c0, "#33cd00"},
+        {"Y2 coil", y2, "#33cd00"},
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Shown &s : lit) {
+            if (boxColour(s.cell) != s.colour)
+                return false;
+        }
+        return true;
+    }));
+    for (const Shown &s : lit)
+        EXPECT_EQ(boxColour(s.cell).toStdString(), s.colour) << s.name;
+    EXPECT_EQ(compare->boundVars.at(0)->valueText(0), QStringLiteral("5"));
+    PLC_VAR_PTR d1;
+    for (const auto &entry : box->pinBindings) {
+        if (entry.second && entry.second->name() == QLatin1String("D1"))
+            d1 = entry.second;
+    }
+    ASSERT_TRUE(d1);
+    EXPECT_TRUE(waitUntil([&] { return d1->valueText(0) == QLatin1String("1"); })) << d1->valueText(0).toStdString();
+    saveScreenshot(main, "ladder-online", "monitored-networks");
+
+    // Double click on X0, choose True, Accept: the PLC's X0 and so Y0 turn on, and the cells show it
+    // once the PLC reports it.
+    bool accepted = false;
+    QString askedBefore;
+    {
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            auto *popup = dynamic_cast<RegForcewidget *>(dialog);
+            if (!popup) {
+                dialog->close();
+                return;
+            }
+            auto *choice = popup->findChild<QComboBox *>();
+            if (!choice) {
+                dialog->close();
+                return;
+            }
+            askedBefore = choice->currentText();
+            choice->setCurrentIndex(choice->findText(QStringLiteral("True")));
+            QTest::mouseClick(popup->acceptButton(), Qt::LeftButton);
+            accepted = popup->result() == QDialog::Accepted;
+        });
+        QGraphicsView *view = ladder->networkList().at(1)->view();
+        const QPoint at = view->mapFromScene(x0->sceneBoundingRect().center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000));
+    }
+    EXPECT_EQ(askedBefore, QStringLiteral("False"));
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(waitUntil([&] { return bitOn(plcX0) && bitOn(plcY0); }))
+        << "X0 " << bitOn(plcX0) << ", Y0 " << bitOn(plcY0);
+    EXPECT_TRUE(waitUntil([&] { return boxColour(x0) == "#33cd00" && boxColour(y0) == "#33cd00"; }))
+        << boxColour(x0).toStdString() << " " << boxColour(y0).toStdString();
+    saveScreenshot(main, "ladder-online", "x0-set-from-the-ladder");
+
+    plc->onPLCCloseConnest(false);
+    EXPECT_FALSE(plc->online);
 }
