@@ -31,6 +31,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -433,6 +435,55 @@ TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
     EXPECT_TRUE(net(1)->isVisible());
     EXPECT_EQ(net(1)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"))->text(),
               QStringLiteral("Network_1"));
+}
+
+// Online the editor reads the operands of the cells the user sees: not those
+// of networks scrolled out of view, folded or excluded from the build.
+TEST_F(Editor, MonitoringReadsTheOperandsOfTheCellsInView)
+{
+    place(1, contact(0, 0, "X1"));
+    place(1, box(1, 0, "MOV", {"K5", "D10"}));
+    place(2, contact(0, 0, "SM0"));
+    place(2, coil(1, 0, "Y2"));
+    place(3, contact(0, 0, "T3"));
+    place(4, contact(0, 0, "C4"));
+    while (editor->networkList().size() < 12)
+        editor->insertNetworkForm(editor->newNetworkWidget(), int(editor->networkList().size()), false);
+    place(12, contact(0, 0, "M12"));
+    frame->resize(900, 500);
+    frame->show();
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    auto read = [this] {
+        std::vector<PLC_VAR_PTR> vars;
+        editor->collectMonitorVars(vars);
+        QStringList names;
+        for (const PLC_VAR_PTR &var : vars)
+            names << var->name();
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(read().isEmpty()) << "offline nothing is read";
+    editor->setMonitor(true);
+    EXPECT_EQ(read(), QStringList({"C4", "D10", "SM0", "T3", "X1", "Y2"})) << "the constant K5 binds nothing";
+
+    net(2)->setFolded(true);
+    net(3)->setExcluded(true);
+    EXPECT_EQ(read(), QStringList({"C4", "D10", "X1"}));
+
+    auto *list = editor->findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    const QStringList scrolled = read();
+    EXPECT_TRUE(scrolled.contains("M12")) << scrolled.join(' ').toStdString();
+    EXPECT_FALSE(scrolled.contains("X1")) << scrolled.join(' ').toStdString();
+
+    editor->setMonitor(false);
+    EXPECT_TRUE(read().isEmpty());
 }
 
 // The network label is dragged to the AI chat as "<block path>#<label>", only

@@ -1,10 +1,12 @@
 #include "LadderFixture.h"
 
+#include <ladder/CallBoxRules.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/ElementText.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LadderParams.h>
+#include <ladder/UserFunc_Element.h>
 
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
@@ -90,6 +92,52 @@ TEST_F(Painting, MonitoredContactsShowTheirOperandState)
 
     wordBit->boundVars.front()->setValueBytes(QByteArray::fromHex("0002"));
     EXPECT_EQ(boxColour(grab("word-bit-cleared"), wordBit).name(), QStringLiteral("#ffffff"));
+}
+
+// A monitored call box writes each bound pin's value just above its operand,
+// growing away from the box; offline it shows none.
+TEST_F(Painting, MonitoredCallBoxShowsItsPinValuesAboveTheirOperands)
+{
+    auto *call = new UserFunc_Element(0, 1, 0, 4, 4);
+    call->userFunInfo->funpath = QStringLiteral("GLOBAL/FB/Mixer");
+    call->userFunInfo->instname = QStringLiteral("mixer1");
+    for (const auto &p : {std::make_tuple("Speed", 0, "D10"), std::make_tuple("Done", 1, "D12")}) {
+        auto pin = std::make_shared<userFuncPortItem>();
+        pin->name = QString::fromLatin1(std::get<0>(p));
+        pin->varattribute = std::get<1>(p);
+        pin->Refvar = QString::fromLatin1(std::get<2>(p));
+        pin->types = {PLC_DataType(K::Int)};
+        call->addPin(pin);
+    }
+    call->heightCells = callBoxRows(call->allPortItems());
+    scene->insertEmptyRows(1, call->heightCells);
+    scene->addElement(call);
+    const std::vector<PortPtr> pins = call->allPortItems();
+    ASSERT_EQ(pins.size(), 2u);
+    for (const PortPtr &pin : pins) {
+        ASSERT_TRUE(call->pinBindings[pin.get()]) << pin->name.toStdString();
+        call->pinBindings[pin.get()]->setValueBytes(QByteArray::fromHex("2a00"));
+    }
+    // Green ink in the line above the operand, on the side away from the box.
+    auto valueInk = [&](const QImage &image, const PortPtr &pin) {
+        const QRect operand = call->operandRectOf(pin).toRect();
+        const QRect band(operand.x(), operand.y() - 14, operand.width(), 14);
+        int ink = 0;
+        for (int x = band.left(); x <= band.right(); ++x) {
+            for (int y = std::max(band.top(), 0); y <= band.bottom(); ++y)
+                ink += image.pixelColor(x, y) == monitorOnColor();
+        }
+        return ink;
+    };
+    const QImage offline = grab("call-box-offline");
+    for (const PortPtr &pin : pins)
+        EXPECT_EQ(valueInk(offline, pin), 0) << pin->name.toStdString();
+    scene->setMonitoring(true);
+    const QImage online = grab("call-box-monitored");
+    for (const PortPtr &pin : pins) {
+        EXPECT_EQ(call->pinBindings[pin.get()]->valueText(0), QStringLiteral("42"));
+        EXPECT_GT(valueInk(online, pin), 0) << pin->name.toStdString();
+    }
 }
 
 TEST_F(Painting, LongOperandStaysInsideItsCell)
