@@ -166,6 +166,9 @@ public:
     QIcon completionIcon(const QString &kind) const;
     static MemberSegment parseMemberSegment(const QString &text);
     QString wordUnderCursor() const;
+    // Return in the shown popup takes its row only when one is chosen and differs from the typed
+    // word; otherwise the key breaks the line.
+    bool returnChoosesCompletion() const;
     QString wordBeforeCursor() const;
 
     // Highlighting and marks.

@@ -29,11 +29,18 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
     }
     if (completer && completer->popup()->isVisible()) {
         switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!returnChoosesCompletion()) {
+                // Nothing to complete: the popup goes and the key makes its line break.
+                completer->popup()->hide();
+                break;
+            }
+            e->ignore();
+            return;
         case Qt::Key_Escape:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
             e->ignore();
             return;
         default:
@@ -114,6 +121,12 @@ void StEditForm::keyPressEvent(QKeyEvent *e)
     unfoldAtCursor();
     if (editable && !text.isEmpty() && text.at(0).isLetter())
         completionTimer->start();
+}
+
+bool StEditForm::returnChoosesCompletion() const
+{
+    const QModelIndex row = completer->popup()->currentIndex();
+    return row.isValid() && row.data().toString().compare(wordUnderCursor(), Qt::CaseInsensitive) != 0;
 }
 
 namespace {

@@ -170,6 +170,44 @@ TEST_F(CompletionTest, ReturnInThePopupChoosesTheRow)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// Return in the popup takes a chosen row that differs from the typed word; with no row chosen,
+// or the chosen row already typed (a keyword written out), it breaks the line.
+TEST_F(CompletionTest, ReturnAfterACompleteWordBreaksTheLine)
+{
+    struct Case
+    {
+        const char *typed;
+        int downPresses;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"IF X1 THEN", 0, "IF X1 THEN\n"},
+        {"IF X1 THEN", 1, "IF X1 THEN\n"},
+        {"x := tem", 0, "x := tem\n"},
+        {"x := tem", 1, "x := temp"},
+        {"x := temp", 1, "x := temp\n"},
+    };
+    for (const Case &c : cases) {
+        auto e = editor(QString());
+        e->show();
+        e->setFocus();
+        QAbstractItemView *popup = e->codeCompleter()->popup();
+        // Keys reach the popup while it is shown, as the window system delivers them.
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            QTest::keyClicks(popup->isVisible() ? static_cast<QWidget *>(popup) : e.get(), QString(ch));
+        // The popup shows the completions after the delay that the last letter started.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !e->completionDelayTimer()->isActive() && popup->isVisible(); },
+                                    3000))
+            << c.typed;
+        for (int i = 0; i < c.downPresses; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_EQ(e->toPlainText(), QString::fromLatin1(c.text)) << c.typed << " " << c.downPresses;
+        EXPECT_FALSE(popup->isVisible()) << c.typed;
+        e->completionDelayTimer()->stop();
+    }
+}
+
 TEST_F(CompletionTest, WhichKeysOpenThePopup)
 {
     auto e = editor(QString());
