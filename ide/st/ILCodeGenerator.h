@@ -184,6 +184,10 @@ public:
     // The target's text is read only for the error.
     bool refuseForbiddenTarget(const PLC_VAR_PTR &destination, antlr4::tree::ParseTree *target, int stLine);
     bool resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
+    // A name the block does not declare: a global of the PLC with an address, or a device
+    // operand inside the PLC's areas; null when it is neither.
+    PLC_VAR_PTR plcVariableNamed(const QString &name) const;
+    QString undeclaredNameMessage(const QString &name) const;
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
     QString accessOffsetOperand(VarAccessPath &path, antlr4::ParserRuleContext *ctx);

@@ -3,8 +3,10 @@
 #include "ILCodeGenerator.h"
 
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/TypeTable.h>
 #include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
@@ -46,7 +48,50 @@ QString localOperand(const PLC_VAR_PTR &base, const QString &operand, bool indir
     return operand;
 }
 
+constexpr int kGlobalVarKind = 5;
+
+// A variable the PLC holds at an address, used as the operand of that address: a global of the
+// PLC's variable tables, or a device operand written as such (X1, D0, SM0, T3 ...).
+PLC_VAR_PTR plcAddressVariable(const QString &name, const QString &address, const PLC_DataType &type)
+{
+    auto var = std::make_shared<PLC_Var>(name, kGlobalVarKind);
+    var->setDataType(type);
+    var->setAddress(address);
+    return var;
+}
+
+// The type a device operand has in ST: bits (also a timer's or counter's contact) are BOOL, B
+// registers BYTE, and D and SD words INT, the signed word that the PLC's own arithmetic and
+// comparisons take them for.
+PLC_DataType deviceOperandType(const QString &operand)
+{
+    if (isTimerCounterOperand(operand))
+        return typeForKind(PLC_TypeKind::Bool);
+    const quint16 kind = operandTypeKind(operand);
+    if (kind == PLC_TypeKind::Word)
+        return typeForKind(PLC_TypeKind::Int);
+    return kind == PLC_TypeKind::Invalid ? PLC_DataType::invalid() : typeForKind(kind);
+}
+
 } // namespace
+
+PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
+{
+    if (!plc)
+        return nullptr;
+    const PLC_VAR_PTR global = plc->findVar(name, false);
+    if (global) {
+        const QString address = global->address().trimmed();
+        if (address.isEmpty() || address == QLatin1String("<??\?>"))
+            return nullptr;
+        return plcAddressVariable(global->name(), address, global->dataType());
+    }
+    const QString operand = name.toUpper();
+    if (!isDeviceOperand(operand) || hasVIndex(operand) || hasZIndex(operand) || !plc->operandInRange(operand))
+        return nullptr;
+    const PLC_DataType type = deviceOperandType(operand);
+    return type.isValid() ? plcAddressVariable(operand, operand, type) : nullptr;
+}
 
 PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
 {
@@ -104,8 +149,25 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
             return true;
         }
     }
-    reportError(QStringLiteral("Error"), tr("Variable ") + name + tr(" not found"), sourceLine(ctx));
+    if (const PLC_VAR_PTR variable = plcVariableNamed(name)) {
+        path.base = variable;
+        path.type = variable->dataType();
+        return true;
+    }
+    reportError(QStringLiteral("Error"), undeclaredNameMessage(name), sourceLine(ctx));
     return false;
+}
+
+QString ILCodeGenerator::undeclaredNameMessage(const QString &name) const
+{
+    const QString operand = name.toUpper();
+    if (plc && isDeviceOperand(operand) && !plc->operandInRange(operand))
+        return tr("Address %1 lies outside the device areas of the PLC").arg(operand);
+    const QString notFound = tr("Variable ") + name + tr(" not found");
+    if (programType == 3 || programType == 4)
+        return notFound + tr(": declare it in the block's variable panel or in the PLC's user variable table, "
+                             "or write a device address such as X0 or D0");
+    return notFound + tr(": declare it in the PLC's user variable table, or write a device address such as X0 or D0");
 }
 
 bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,

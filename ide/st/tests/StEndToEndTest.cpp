@@ -195,6 +195,74 @@ TEST_F(StOnVm, ProgramFunctionAndFunctionBlockAssemble)
     EXPECT_FALSE(bytes.isEmpty());
 }
 
+// Device operands written in the text use the PLC's own storage: X1 on counts D100 up once a scan.
+TEST_F(StOnVm, DeviceOperandsReadAndWriteThePlcsStorage)
+{
+    ASSERT_TRUE(machineHasJumps());
+    build(QStringLiteral("IF X1 THEN D100 := D100 + 1; END_IF; Y0 := X1 AND NOT M5; SD100 := D100;"));
+    setBit(Asm::X(1), true);
+    scan(3);
+    EXPECT_EQ(d(100), 3);
+    EXPECT_EQ(sdWord(100), 3);
+    EXPECT_TRUE(bit(Asm::Y(0)));
+    setBit(Asm::X(1), false);
+    setBit(Asm::M(5), true);
+    scan(2);
+    EXPECT_EQ(d(100), 3);
+    EXPECT_FALSE(bit(Asm::Y(0)));
+    expectNoError();
+}
+
+// What a name the block does not declare reaches, in a function block and in a main program:
+// the PLC's globals with an address and device operands inside its areas; anything else is
+// refused with a message that says where declarations go.
+TEST_F(StOnVm, UndeclaredNamesReachGlobalsAndDevicesOrSayWhereToDeclare)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    auto global = std::make_shared<PLC_Var>(QStringLiteral("Level"), 3);
+    global->setTypeKind(PLC_TypeKind::Int);
+    global->setAddress(QStringLiteral("D200"));
+    auto unplaced = std::make_shared<PLC_Var>(QStringLiteral("Loose"), 3);
+    unplaced->setTypeKind(PLC_TypeKind::Int);
+    plc->globalVars = {global, unplaced};
+    struct Case
+    {
+        int programType;
+        const char *code;
+        const char *ilOrMessage;  // a line of the IL, or the build message
+    };
+    const QString fbHint = QStringLiteral(": declare it in the block's variable panel or in the PLC's user variable "
+                                          "table, or write a device address such as X0 or D0 Program Edit line:1");
+    const QString mainHint = QStringLiteral(": declare it in the PLC's user variable table, or write a device address "
+                                            "such as X0 or D0 Program Edit line:1");
+    const std::vector<std::pair<Case, QString>> cases = {
+        {{3, "x := level;", nullptr}, QStringLiteral("MOV D200 #0")},
+        {{3, "x := d7999;", nullptr}, QStringLiteral("MOV D7999 #0")},
+        {{3, "IF sm0 AND T3 THEN x := 1; END_IF;", nullptr}, QStringLiteral("AND@(id:37227) K2 SM0 T3 SM500")},
+        {{3, "D1 := -d7999 + sd2239;", nullptr}, QStringLiteral("ADD@(id:37187) K2 SD500 SD2239 D1")},
+        {{3, "x := D8000;", nullptr}, QStringLiteral("Error: Address D8000 lies outside the device areas of the PLC "
+                                                      "Program Edit line:1")},
+        {{3, "x := X8;", nullptr}, QStringLiteral("Error: Variable X8 not found") + fbHint},
+        {{3, "x := Loose;", nullptr}, QStringLiteral("Error: Variable Loose not found") + fbHint},
+        {{4, "x := nothing;", nullptr}, QStringLiteral("Error: Variable nothing not found") + fbHint},
+        {{1, "x := nothing;", nullptr}, QStringLiteral("Error: Variable nothing not found") + mainHint},
+    };
+    for (const auto &[c, expected] : cases) {
+        plc->resetTempAllocation();
+        StCompile st(QStringLiteral("VAR x : INT; END_VAR"), plc.get(), c.programType,
+                     QStringLiteral("PLC1/Blocks/U"));
+        const bool built = st.compile(QString::fromUtf8(c.code));
+        if (expected.startsWith(QLatin1String("Error: "))) {
+            EXPECT_FALSE(built) << c.code;
+            ASSERT_FALSE(st.messages.isEmpty()) << c.code;
+            EXPECT_EQ(st.messages.first(), expected) << c.code;
+        } else {
+            EXPECT_TRUE(built) << c.code << "\n" << st.errors.join('\n').toStdString();
+            EXPECT_TRUE(st.il.split('\n').contains(expected)) << c.code << "\n" << st.il.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 // UDINT and DWORD quotients and remainders are exact over the whole unsigned range, without a

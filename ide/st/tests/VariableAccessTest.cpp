@@ -101,7 +101,8 @@ TEST_F(VariableAccess, ReferencesBecomeOperandsAndAddressCode)
         {"s.zz", "null |  | Error: Struct member zz not found Program Edit line:1"},
         {"x^", "null |  | Error: Only pointer data type can be dereferenced by '^' Program Edit line:1"},
         {"r^", "null |  | Error: Only pointer data type can be dereferenced by '^' Program Edit line:1"},
-        {"nope", "null |  | Error: Variable nope not found Program Edit line:1"},
+        {"nope", "null |  | Error: Variable nope not found: declare it in the PLC's user variable table, or write a "
+                 "device address such as X0 or D0 Program Edit line:1"},
         {"a[0]", "null |  | Error: Array index 0 is out of the bounds [1..10] Program Edit line:1"},
         {"a[11]", "null |  | Error: Array index 11 is out of the bounds [1..10] Program Edit line:1"},
         {"m[3, 0]", "null |  | Error: Array index 3 is out of the bounds [0..2] Program Edit line:1"},
