@@ -7,6 +7,7 @@
 #include "StEditFCForm.h"
 #include "StEditMainForm.h"
 #include "StEditVarForm.h"
+#include "StPouForm.h"
 
 #include <app/FileBytes.h>
 #include <app/ModernMessageBox.h>
@@ -411,6 +412,7 @@ void StEditor::open(const QString &path)
 
 bool StEditor::save(const QString &path, bool)
 {
+    (void)takeTypedDeclarations();
     (void)makeDirForFile(path);
     // Written whole or not at all: a failed write keeps the POU that is on disk.
     if (writeFileBytes(path, (fullSourceText() + QLatin1Char('\n')).toUtf8()))
@@ -418,6 +420,14 @@ bool StEditor::save(const QString &path, bool)
     ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return false;
+}
+
+QString StEditor::takeTypedDeclarations()
+{
+    QString refusal;
+    if (auto *form = qobject_cast<StPouForm *>(m_editForm))
+        (void)form->takeTypedDeclarations(&refusal);
+    return refusal;
 }
 
 QString StEditor::fullSourceText() const
@@ -443,6 +453,13 @@ QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
         plc->resetTempAllocation();
     if (mode == 1)
         (void)resolveBlockCalls();
+    const QString refusal = takeTypedDeclarations();
+    if (!refusal.isEmpty()) {
+        reportBuildError(plc ? plc->name : plcName(), blockPath(), QStringLiteral("Error: ") + refusal);
+        if (error)
+            *error = true;
+        return QString();
+    }
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);
     bool failed = false;

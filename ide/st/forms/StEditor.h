@@ -153,6 +153,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // VAR sections typed into the body go to the variable panel, where reopening would put them;
+    // the reason when they had to stay.
+    QString takeTypedDeclarations();
     void changeBreakpointsQuietly(const std::function<void(StEditForm *)> &change);
     void layoutSplitterOnce();
     void onSplitterMoved();

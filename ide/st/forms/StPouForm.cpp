@@ -12,12 +12,14 @@
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 #include <st/BuildMessage.h>
+#include <st/VarDeclarationParser.h>
 #include <variables/EditorTextCommands.h>
 #include <variables/FBVarEditForm.h>
 #include <variables/FBVarTreeModel.h>
 #include <variables/VarTreeCommands.h>
 
 #include <QMimeData>
+#include <QSet>
 #include <QUndoStack>
 
 #include <exception>
@@ -162,9 +164,22 @@ void StPouForm::insertFromMimeData(const QMimeData *source)
         StEditForm::insertFromMimeData(source);
         return;
     }
+    const QStringList lines = QString::fromUtf8(source->data(QStringLiteral("Ai-stEdit"))).split(QLatin1Char('\n'));
+    editWithPanel([this, &lines](FBVarEditForm *panel, bool tableShown) {
+        host->setHostProgramLines(lines);
+        if (tableShown) {
+            // The pasted declarations were set without a parse; the table needs them parsed.
+            panel->textForm()->parseDeclarations(true);
+            panel->loadTableFromText();
+        }
+    });
+}
+
+void StPouForm::editWithPanel(const std::function<void(FBVarEditForm *, bool)> &change)
+{
     auto *own = new ReplacePlantTextCmd(this);
     own->captureOldText();
-    FBVarEditForm *panel = host->varEditForm();
+    FBVarEditForm *panel = host ? host->varEditForm() : nullptr;
     const bool tableShown = panel && panel->isVisible() && panel->editMode() == 0;
     ReplaceVarTreeModelCmd *tableCommand = nullptr;
     ReplacePlantTextCmd *textCommand = nullptr;
@@ -177,12 +192,7 @@ void StPouForm::insertFromMimeData(const QMimeData *source)
             textCommand->captureOldText();
         }
     }
-    host->setHostProgramLines(QString::fromUtf8(source->data(QStringLiteral("Ai-stEdit"))).split(QLatin1Char('\n')));
-    if (tableShown) {
-        // The pasted declarations were set without a parse; the table needs them parsed.
-        panel->textForm()->parseDeclarations(true);
-        panel->loadTableFromText();
-    }
+    change(panel, tableShown);
     QList<QUndoCommand *> commands;
     if (tableCommand) {
         tableCommand->captureNewModel();
@@ -199,4 +209,56 @@ void StPouForm::insertFromMimeData(const QMimeData *source)
         undoStack->push(group);
     else
         delete group;
+}
+
+bool StPouForm::takeTypedDeclarations(QString *refusal)
+{
+    FBVarEditForm *panel = host ? host->varEditForm() : nullptr;
+    if (!panel || isReadOnly())
+        return false;
+    QString typed;
+    QString body;
+    bool found = false;
+    splitPouText(toPlainText(), QString(), &typed, &body, &found);
+    if (!found)
+        return false;
+    const QString current = panel->declarationText().trimmed();
+    const QString declarations = current.isEmpty() ? typed : current + QLatin1Char('\n') + typed;
+    // Declarations the reader refuses, or that name a panel variable again, stay where they were
+    // typed: nothing is lost, and the refusal says what is wrong.
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> extra;
+    QString refused;  // asked for, so that syntax errors refuse the text
+    if (!parseVarDeclarationText(host->hostProjectMag(), typed, host->blockPath(), variables, extra, &refused,
+                                 editorMode())) {
+        if (refusal)
+            *refusal = tr("The VAR sections typed into the body stay there: %1").arg(refused);
+        return false;
+    }
+    QStringList names;
+    for (const PLC_VAR_PTR &var : panel->currentVars())
+        names << var->name();
+    for (const ExtraVarEntry &entry : panel->extraVarEntries())
+        names << entry.name;
+    for (const PLC_VAR_PTR &var : variables)
+        names << var->name();
+    for (const ExtraVarEntry &entry : extra)
+        names << entry.name;
+    QSet<QString> seen;
+    for (const QString &name : qAsConst(names)) {
+        if (seen.contains(name.toUpper())) {
+            if (refusal)
+                *refusal = tr("The VAR sections typed into the body stay there: %1 is declared twice").arg(name);
+            return false;
+        }
+        seen.insert(name.toUpper());
+    }
+    editWithPanel([this, &declarations, &body](FBVarEditForm *target, bool tableShown) {
+        target->setDeclarationText(declarations);
+        target->textForm()->parseDeclarations(true);
+        if (tableShown)
+            target->loadTableFromText();
+        setTextSilently(body);
+    });
+    return true;
 }

@@ -2,6 +2,9 @@
 
 #include <st/widget/StEditForm.h>
 
+#include <functional>
+
+class FBVarEditForm;
 class StFormHost;
 
 // The body of a PROGRAM, FUNCTION_BLOCK or FUNCTION: wrapped into its complete POU source
@@ -19,6 +22,10 @@ public:
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc) override;
     int lineOffset() const override { return m_lineOffset; }
     StFormHost *formHost() const { return host; }
+    // VAR sections typed into the body move to the end of the variable panel's declarations, in
+    // one undo step; false when there were none or they were left in place, then with the
+    // reason in refusal.
+    bool takeTypedDeclarations(QString *refusal = nullptr);
 
 protected:
     virtual QString headerLine() const = 0;
@@ -28,6 +35,9 @@ protected:
     // Sets the declarations (when the text had some) and the body.
     void applySplit(const QString &declarations, const QString &body);
     void insertFromMimeData(const QMimeData *source) override;
+    // Runs an edit of the body and of the variable panel (given with whether its table is the
+    // page shown) as one step of the form's undo stack.
+    void editWithPanel(const std::function<void(FBVarEditForm *, bool)> &change);
     virtual bool takesAiPaste() const { return true; }
 
     StFormHost *host;

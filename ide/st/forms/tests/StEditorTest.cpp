@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 
@@ -428,6 +429,93 @@ TEST_F(StEditorTest, ScreenshotOfAFunctionBlockWithItsTable)
 } // namespace
 
 namespace {
+
+// Types text into the focused body as key presses, one line after the other.
+void typeLines(StEditForm *form, const QStringList &lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(form, Qt::Key_Return);
+        QTest::keyClicks(form, lines.at(i));
+    }
+}
+
+QStringList variableNames(const std::vector<PLC_VAR_PTR> &variables)
+{
+    QStringList names;
+    for (const PLC_VAR_PTR &var : variables)
+        names << var->name();
+    return names;
+}
+
+// A VAR section typed into a function block's body goes to its variable panel when the block is
+// saved or built, in one undo step; the build then reaches it, the PLC's devices and the file
+// reopens the same. Sections the reader refuses stay in the body.
+TEST_F(StEditorTest, VarSectionsTypedIntoTheBodyMoveToThePanel)
+{
+    StEditor *editor = openFocused(3, QStringLiteral("FB1"));
+    FBVarEditForm *panel = editor->varEditForm();
+    panel->setDeclarationText(QStringLiteral("VAR\n    x : INT;\nEND_VAR"));
+    ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+    panel->loadTableFromText();
+    settle();
+    StEditForm *body = editor->editForm();
+    body->setFocus();
+    const QString code = QStringLiteral("IF X1 THEN D0 := D0 + a; x := x + 1; END_IF;");
+    typeLines(body, {QStringLiteral("VAR_INPUT"), QStringLiteral("a : INT;"), QStringLiteral("END_VAR"), code});
+    body->completionDelayTimer()->stop();
+    body->codeCompleter()->popup()->hide();
+
+    QTemporaryDir dir;
+    ProgramEditorFrame *frame = StFormsEnv::frameOf(editor);
+    ASSERT_TRUE(frame->saveToFolder(dir.path(), false));
+    EXPECT_EQ(body->toPlainText(), code);
+    EXPECT_EQ(panel->editMode(), 0);
+    EXPECT_EQ(variableNames(panel->model()->pouVariables()), (QStringList{"a", "x"}));
+    panel->tableView()->expandAll();
+    saveScreenshot(frame, QStringLiteral("screenshots"), QStringLiteral("st_editor_typed_declarations_moved"));
+
+    bool error = true;
+    const QString il = editor->compile(&error, env->plc, 0);
+    EXPECT_FALSE(error) << env->messages.join('\n').toStdString();
+    EXPECT_TRUE(il.contains(QStringLiteral("JMPN X1 "))) << QString(il).replace('\r', '\n').toStdString();
+    EXPECT_TRUE(il.contains(QStringLiteral(" D0 #0 D0"))) << QString(il).replace('\r', '\n').toStdString();
+
+    // One Ctrl+Z takes the move back: the typed section and the table as they were.
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(body->toPlainText().startsWith(QStringLiteral("VAR_INPUT\na : INT;\nEND_VAR\n")))
+        << body->toPlainText().toStdString();
+    EXPECT_EQ(variableNames(panel->model()->pouVariables()), (QStringList{"x"}));
+
+    {
+        StFormsEnv other;
+        StEditor *reopened = other.addBlock(3, QStringLiteral("FB1"));
+        ASSERT_TRUE(StFormsEnv::frameOf(reopened)->loadFromFile(dir.path()));
+        EXPECT_EQ(reopened->editForm()->toPlainText(), code);
+        EXPECT_EQ(variableNames(reopened->panelVariables()), (QStringList{"a", "x"}));
+    }
+
+    // A section the reader refuses, or one naming a panel variable again, stays where it was typed
+    // and fails the build with the reason.
+    const std::pair<QString, QString> refused[] = {
+        {QStringLiteral("VAR\n    y : ;\nEND_VAR\nx := 1;"), QStringLiteral("Syntax error")},
+        {QStringLiteral("VAR\n    X : INT;\nEND_VAR\nx := 1;"), QStringLiteral("X is declared twice")},
+    };
+    for (const auto &[typed, reason] : refused) {
+        setBody(editor, typed);
+        env->messages.clear();
+        EXPECT_TRUE(editor->compile(&error, env->plc, 0).isEmpty());
+        EXPECT_TRUE(error) << typed.toStdString();
+        ASSERT_EQ(env->messages.size(), 1) << env->messages.join('\n').toStdString();
+        EXPECT_TRUE(env->messages.first().startsWith(QStringLiteral("Error: The VAR sections typed into the body stay "
+                                                                    "there: ")))
+            << env->messages.first().toStdString();
+        EXPECT_TRUE(env->messages.first().contains(reason)) << env->messages.first().toStdString();
+        EXPECT_EQ(body->toPlainText(), typed);
+        EXPECT_EQ(variableNames(panel->model()->pouVariables()), (QStringList{"x"}));
+    }
+}
 
 TEST_F(StEditorTest, BlocksSavedByTheirFrameReopenWithDeclarationsBodyReturnTypeAndPage)
 {
