@@ -16,6 +16,7 @@
 #include <project/AddPlcDialog.h>
 #include <project/HmiDevice.h>
 #include <project/IdePlcServices.h>
+#include <project/InstructionCatalogue.h>
 #include <project/LibraryDialogs.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -54,7 +57,14 @@
 #include <QClipboard>
 #include <app/FolderArchive.h>
 #include <frames/Framebase.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
+#include <variables/FBVarEditForm.h>
+#include <variables/FBVarTreeModel.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -452,6 +462,117 @@ TEST_F(ProjectFlow, CompileBuildsEveryPlc)
     }
     EXPECT_EQ(successes, (QStringList{"PLC_0", "PLC_1"}));
     EXPECT_TRUE(window.findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"))->isVisible());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Every message text of the build output, column by column.
+QStringList buildOutputTexts(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c) {
+            QTreeWidgetItem *item = tree->topLevelItem(i)->child(c);
+            for (int column = 0; column < tree->columnCount(); ++column)
+                texts << item->text(column);
+        }
+    }
+    return texts;
+}
+
+// An ST function block typed into its editor and built with the Compile entry: a name declared
+// nowhere fails the build with the place declarations go; device operands, the PLC's globals
+// and a VAR section typed into the text build into code words, the section moved to the panel.
+TEST_F(ProjectFlow, StBlockTypedIntoItsEditorBuildsWithDevicesGlobalsAndTypedDeclarations)
+{
+    registerLadderEditor();
+    registerStEditor();
+    // The installed catalogue, as the IDE loads it at start: ST calls its instructions.
+    ASSERT_EQ(InstructionCatalogue::loadInstalled(), QStringList());
+    struct CatalogueCleared
+    {
+        ~CatalogueCleared() { InstructionCatalogue::clear(); }
+    } cleared;
+    MainWindow window;
+    window.resize(1100, 760);
+    window.show();
+    createIn(window, QStringLiteral("StBuild"));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc && plc->mainFrame());
+    auto ready = std::make_shared<PLC_Var>(QStringLiteral("Ready"), 3);
+    ready->setTypeKind(1);
+    ready->setAddress(QStringLiteral("M10"));
+    plc->globalVars.push_back(ready);
+    ProgramEditorFrame *fb = plc->getFBs()->newBlock(QStringLiteral("Counter"), QString(), 1, QString());
+    ASSERT_TRUE(fb);
+    auto *editor = dynamic_cast<StEditor *>(fb->editor());
+    ASSERT_TRUE(editor);
+
+    // The ladder Main calls the block once a scan.
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    ASSERT_TRUE(ladder);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = fb->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("counter1");
+    box->rebuildPorts(fb->variables());
+    ASSERT_TRUE(ladder->networkList().at(0)->insertCell(contact));
+    ASSERT_TRUE(ladder->networkList().at(0)->insertCell(box));
+
+    window.activateFrame(fb);
+    QApplication::setActiveWindow(&window);
+    StEditForm *body = editor->editForm();
+    body->setFocus();
+    const QStringList lines = {QStringLiteral("VAR"), QStringLiteral("n : INT;"), QStringLiteral("END_VAR"),
+                               QStringLiteral("IF X1 THEN D0 := D0 + 1; n := n + 1; END_IF;"),
+                               QStringLiteral("Y0 := X1 AND Redy;")};
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(body, Qt::Key_Return);
+        QTest::keyClicks(body, lines.at(i));
+    }
+    body->completionDelayTimer()->stop();
+    body->codeCompleter()->popup()->hide();
+
+    QAction *compile = window.findChild<QAction *>(QStringLiteral("actionChangle"));
+    ASSERT_TRUE(compile);
+    compile->trigger();
+    auto *build = window.findChild<BuildDockWidget *>(QStringLiteral("dockWidgetBuild"));
+    ASSERT_TRUE(build && build->isVisible());
+    QTreeWidget *tree = build->mainWnd()->treeWidget();
+    QTest::qWait(150);  // the columns are fitted 100 ms after the first show
+    saveScreenshot(window, QStringLiteral("st-build-undeclared-name.png"));
+    const QString hint = QStringLiteral("Error: Variable Redy not found: declare it in the block's variable panel or "
+                                        "in the PLC's user variable table, or write a device address such as X0 or "
+                                        "D0 Program Edit line:2");
+    EXPECT_TRUE(buildOutputTexts(tree).contains(hint)) << buildOutputTexts(tree).join('\n').toStdString();
+    EXPECT_TRUE(plc->codeWords.isEmpty());
+    // The typed section is in the panel now; the body keeps the statements.
+    EXPECT_EQ(body->toPlainText(), lines.at(3) + QLatin1Char('\n') + lines.at(4));
+    ASSERT_EQ(editor->varEditForm()->model()->pouVariables().size(), 1u);
+    EXPECT_EQ(editor->varEditForm()->model()->pouVariables().front()->name(), QStringLiteral("n"));
+
+    // The name mended: Backspace over "Redy;" at the end of the text and the right one typed.
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(body, Qt::Key_Backspace);
+    QTest::keyClicks(body, QStringLiteral("Ready;"));
+    body->completionDelayTimer()->stop();
+    body->codeCompleter()->popup()->hide();
+    QSignalSpy reports(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+    compile->trigger();
+    QStringList texts;
+    for (const QList<QVariant> &report : reports)
+        texts << report.at(2).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("build success, no error!"))) << texts.join('\n').toStdString();
+    EXPECT_FALSE(plc->codeWords.isEmpty());
+    const QString il = QString(plc->ilText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    EXPECT_TRUE(il.contains(QStringLiteral("\nJMPN X1 "))) << il.toStdString();
+    EXPECT_TRUE(il.contains(QStringLiteral("\nAND@")) && il.contains(QStringLiteral(" X1 M10 "))) << il.toStdString();
+    EXPECT_TRUE(il.contains(QStringLiteral(" Y0\n"))) << il.toStdString();
+    QTest::qWait(150);
+    saveScreenshot(window, QStringLiteral("st-build-success.png"));
     EXPECT_TRUE(window.closeProject(false));
 }
 
