@@ -66,6 +66,13 @@ protected:
         registerLadderEditor();
         registerStEditor();
     }
+
+    // FB1 with the body, called from the ladder Main; null when it could not be written.
+    ProgramEditorFrame *fb1CalledFromMain(const QString &body)
+    {
+        ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
+        return fbFrame && writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0, body) ? fbFrame : nullptr;
+    }
 };
 
 QByteArray fileNamed(const QString &folder, const QString &name)
@@ -84,10 +91,9 @@ QByteArray fileNamed(const QString &folder, const QString &name)
 // reads its output; the block's file reopens as it was written.
 TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
 {
-    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
-    ASSERT_NE(fbFrame, nullptr);
     const QString body = QStringLiteral("b := a * 2 + 1;");
-    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0, body));
+    ProgramEditorFrame *fbFrame = fb1CalledFromMain(body);
+    ASSERT_NE(fbFrame, nullptr);
     const QString fbPath = fbFrame->fullPath(true);
     const int d0 = addRow("D0", K::Int);
     const int d1 = addRow("D1", K::Int);
@@ -132,6 +138,31 @@ TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->declarationText(), kFb1Declarations);
     EXPECT_EQ(editor->editForm()->toPlainText(), body);
+}
+
+// Device operands written in an ST block run on the simulator: with X1 on, D10 counts up.
+TEST_F(StOnline, DeviceOperandsOfAnStBlockRunOnTheSimulator)
+{
+    ASSERT_NE(fb1CalledFromMain(QStringLiteral("b := a;\nIF X1 THEN D10 := D10 + 1; END_IF;")), nullptr);
+    const int d10 = addRow("D10", K::Int);
+    const int x1 = addRow("X1", K::Bool);
+    monitor->resize(900, 400);
+    monitor->show();
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    StandInMainWindow window(project.get());
+    window.open = {monitor};
+    ASSERT_TRUE(goOnline());
+    Ending ending{plc};
+    VarMoniterTreeModel *rows = model();
+    ASSERT_TRUE(waitUntil([&] { return shown(rows, x1) == "False"; })) << shown(rows, x1).toStdString();
+    EXPECT_EQ(shown(rows, d10), "0");
+    rows->setData(cell(rows, x1, rows->initValueTitle), "TRUE");
+    rows->setData(cell(rows, d10, rows->modifyEnableTitle), 0);
+    ASSERT_EQ(rows->modifiedValues().size(), 1u);
+    monitor->on_pushButton_write_clicked();
+    ASSERT_TRUE(waitUntil([&] { return shown(rows, d10).toInt() > 20; })) << shown(rows, d10).toStdString();
+    EXPECT_EQ(shown(rows, x1), "True");
 }
 
 TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
