@@ -20,6 +20,8 @@ enum Column { PlcColumn, RouteColumn, InfoColumn, TimeColumn, ColumnCount };
 
 constexpr int kToolTipLine = 120;
 constexpr int kMinInfoWidth = 120;
+constexpr int kRouteWidth = 400;
+constexpr int kMinRouteWidth = 120;
 constexpr int kMinTimeWidth = 40;
 constexpr int kResizeSlack = 2;
 constexpr int kFirstShowDelayMs = 100;
@@ -30,6 +32,12 @@ const char *const kTreeStyle =
     "black;border-bottom: 1px solid black;}QTreeWidget::item:selected{color: black;background-color:#E0E0E0; "
     "/* 可选：为选中项设置背景色 */border-right: 1px solid black;border-bottom: 1px solid black;}";
 const char *const kFilterButtonStyle = "QPushButton:checked { background-color: rgb(255, 237, 200); }";
+
+// The route column gives way to the messages on a narrow output: at most a quarter of the width.
+int routeWidthFor(int headerWidth)
+{
+    return qBound(kMinRouteWidth, headerWidth / 4, kRouteWidth);
+}
 
 QString iconPath(const char *name)
 {
@@ -201,6 +209,19 @@ void buildMainwnd::applySeverityFilter()
     }
 }
 
+void buildMainwnd::revealFirstError()
+{
+    QList<QTreeWidgetItem *> leaves;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        collectLeafItems(m_tree->topLevelItem(i), leaves);
+    for (QTreeWidgetItem *item : qAsConst(leaves)) {
+        if (!item->isHidden() && buildMessageSeverity(item->text(InfoColumn)) == BuildMessageSeverity::Error) {
+            m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
 void buildMainwnd::onClear()
 {
     m_tree->clear();
@@ -284,12 +305,18 @@ void buildMainwnd::initColumnLayout()
     if (header->count() != ColumnCount || header->width() <= 0)
         return;
     m_resizing = true;
-    header->resizeSection(TimeColumn, 200);
+    header->resizeSection(RouteColumn, routeWidthFor(header->width()));
+    header->resizeSection(TimeColumn, timeColumnWidth());
     header->resizeSection(InfoColumn, qMax(kMinInfoWidth, header->width() - header->sectionSize(PlcColumn)
                                                              - header->sectionSize(RouteColumn)
                                                              - header->sectionSize(TimeColumn)));
     m_resizing = false;
     m_layoutInitialised = true;
+}
+
+int buildMainwnd::timeColumnWidth() const
+{
+    return m_tree->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 24;
 }
 
 void buildMainwnd::resizeEvent(QResizeEvent *event)
@@ -303,12 +330,14 @@ void buildMainwnd::fitInfoColumn()
     QHeaderView *header = m_tree->header();
     if (!m_layoutInitialised || m_resizing || header->count() != ColumnCount || header->width() <= 0)
         return;
+    m_resizing = true;
+    const int route = routeWidthFor(header->width());
+    if (header->sectionSize(RouteColumn) > route)
+        header->resizeSection(RouteColumn, route);
     const int wanted = qMax(kMinInfoWidth, header->width() - header->sectionSize(PlcColumn)
                                                - header->sectionSize(RouteColumn) - header->sectionSize(TimeColumn));
-    if (qAbs(wanted - header->sectionSize(InfoColumn)) < kResizeSlack)
-        return;
-    m_resizing = true;
-    header->resizeSection(InfoColumn, wanted);
+    if (qAbs(wanted - header->sectionSize(InfoColumn)) >= kResizeSlack)
+        header->resizeSection(InfoColumn, wanted);
     m_resizing = false;
 }
 

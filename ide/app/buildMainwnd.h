@@ -24,6 +24,8 @@ public:
 
     void addBuildMessage(const QString &plcName, const QString &path, const QString &text);
     void applySeverityFilter();
+    // Scrolls the first shown error into view; nothing without one.
+    void revealFirstError();
 
     QTreeWidget *treeWidget() const { return m_tree; }
     QPushButton *errorFilterButton() const { return m_errorButton; }
@@ -55,6 +57,7 @@ private:
     QPushButton *filterButtonFor(BuildMessageSeverity severity) const;
     void initColumnLayout();
     void fitInfoColumn();
+    int timeColumnWidth() const;
     void onSectionResized(int logicalIndex);
 
     QTreeWidget *m_tree = nullptr;

@@ -64,6 +64,9 @@
 
 namespace {
 
+// Tool bar, header and a few message rows of the build output.
+constexpr int kReadableBuildOutputHeight = 220;
+
 // A named container with a grid of the given spacing and margins.
 QGridLayout *namedGrid(QWidget *container, const QString &containerName, const QString &gridName, int spacing)
 {
@@ -1059,13 +1062,20 @@ void MainWindow::endBuild()
 {
     if (m_refDetailsDock) {
         m_refDetailsDock->mainWnd()->refreshAll();
+        // Beside the output the references would take half of its width; as its tab they wait behind it.
+        if (m_buildDock && !m_refDetailsDock->isFloating() && !m_buildDock->isFloating()
+            && dockWidgetArea(m_refDetailsDock) == dockWidgetArea(m_buildDock)
+            && !tabifiedDockWidgets(m_buildDock).contains(m_refDetailsDock))
+            tabifyDockWidget(m_buildDock, m_refDetailsDock);
         m_refDetailsDock->show();
     }
     if (m_buildDock) {
         m_buildDock->show();
         m_buildDock->mainWnd()->applySeverityFilter();
-        if (m_buildDock->isVisible())
-            m_buildDock->raise();
+        m_buildDock->raise();
+        if (!m_buildDock->isFloating() && m_buildDock->height() < kReadableBuildOutputHeight)
+            resizeDocks({m_buildDock}, {kReadableBuildOutputHeight}, Qt::Vertical);
+        m_buildDock->mainWnd()->revealFirstError();
     }
 }
 
