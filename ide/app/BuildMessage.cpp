@@ -118,7 +118,9 @@ void reportBuildMessage(const QString &plcName, const QString &framePath, const 
     if (BuildMessageCollector::texts)
         BuildMessageCollector::texts->append(message.text);
     else
-        emit BulidOutMessage::instance()->sendShowBuildInfo(plcName, framePath, message.text);
+        emit BulidOutMessage::instance()->sendShowBuildInfo(plcName, framePath,
+                                                             message.shownText.isEmpty() ? message.text
+                                                                                         : message.shownText);
     if (BuildMessageCollector::messages)
         BuildMessageCollector::messages->push_back(message);
 }

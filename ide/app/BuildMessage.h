@@ -13,6 +13,7 @@ struct BuildMessage
     int code = 0;
     QString severity = QStringLiteral("error");
     QString text;
+    QString shownText;  // the build output's text when it differs (no repair hint of the assistant)
     QString network;
     int row = -1;
     int column = -1;

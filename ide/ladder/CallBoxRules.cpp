@@ -263,7 +263,7 @@ QString ldDiagnosticFixHint(int code)
 }
 
 QString formatElementDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
-                                const QString &message, const QString &severity)
+                                const QString &message, const QString &severity, bool withHint)
 {
     const bool warning = severity.compare(QLatin1String("warning"), Qt::CaseInsensitive) == 0;
     const QString label = warning ? QStringLiteral("Warning") : QStringLiteral("Error");
@@ -276,7 +276,7 @@ QString formatElementDiagnostic(int code, const QString &network, int row, int c
             location += QStringLiteral(" col %1").arg(column);
     }
     const QString typePart = typeName.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(typeName);
-    const QString hint = warning ? QString() : ldDiagnosticFixHint(code);
+    const QString hint = warning || !withHint ? QString() : ldDiagnosticFixHint(code);
     const QString tail = hint.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + hint;
     if (!location.isEmpty())
         return QStringLiteral("%1: %2 %3%4: %5%6")

@@ -28,5 +28,6 @@ int callBoxColumns(const std::vector<PLC_VAR_PTR> &variables, const QString &tit
 // The ladder build diagnostics: names, repair hints and the one text layout.
 QString ldDiagnosticCodeName(int code);
 QString ldDiagnosticFixHint(int code);
+// The repair hints speak of the assistant's tools and texts: without `withHint` the text is the build output's.
 QString formatElementDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
-                                const QString &message, const QString &severity);
+                                const QString &message, const QString &severity, bool withHint = true);

@@ -278,9 +278,9 @@ void Element::reportError(int code, const QString &text)
     post(code, QStringLiteral("error"), text, needsEditorFix(code));
 }
 
-void Element::reportDiagnostic(int code, const QString &severity, const QString &text)
+void Element::reportDiagnostic(int code, const QString &severity, const QString &text, const QString &shownText)
 {
-    post(code, severity, text, needsEditorFix(code));
+    post(code, severity, text, needsEditorFix(code), shownText);
 }
 
 void Element::reportWarning(const QString &text)
@@ -291,7 +291,7 @@ void Element::reportWarning(const QString &text)
     post(0, QStringLiteral("warning"), shown, false);
 }
 
-void Element::post(int code, const QString &severity, const QString &text, bool editorFix)
+void Element::post(int code, const QString &severity, const QString &text, bool editorFix, const QString &shownText)
 {
     ElementHost *h = host();
     if (!h)
@@ -300,6 +300,7 @@ void Element::post(int code, const QString &severity, const QString &text, bool 
     d.code = code;
     d.severity = severity;
     d.text = text;
+    d.shownText = shownText;
     d.networkLabel = h->networkLabel();
     d.row = row;
     d.column = col;

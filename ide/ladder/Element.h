@@ -103,7 +103,8 @@ public:
     bool isLabelDisplayOff() const;
 
     void reportError(int code, const QString &text);
-    void reportDiagnostic(int code, const QString &severity, const QString &text);
+    // `shownText`, when given, is what the build output shows instead of `text`.
+    void reportDiagnostic(int code, const QString &severity, const QString &text, const QString &shownText = {});
     void reportWarning(const QString &text);
     QString locationText() const;
 
@@ -147,5 +148,6 @@ protected:
     void initItem();
 
 private:
-    void post(int code, const QString &severity, const QString &text, bool needsEditorFix);
+    void post(int code, const QString &severity, const QString &text, bool needsEditorFix,
+              const QString &shownText = {});
 };

@@ -18,6 +18,7 @@ struct ElementDiagnostic
     int code = 0;
     QString severity;
     QString text;
+    QString shownText;
     QString networkLabel;
     int row = 0;
     int column = 0;

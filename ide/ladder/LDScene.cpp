@@ -421,6 +421,7 @@ void LDScene::postDiagnostic(const ElementDiagnostic &d)
     message.code = d.code;
     message.severity = d.severity;
     message.text = d.text;
+    message.shownText = d.shownText;
     message.network = d.networkLabel;
     message.row = d.row;
     message.column = d.column;

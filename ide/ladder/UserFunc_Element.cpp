@@ -341,9 +341,11 @@ int UserFunc_Element::syncStatus() const
 
 void UserFunc_Element::reportCallError(int code, const QString &message)
 {
-    reportDiagnostic(code, QStringLiteral("error"),
-                     formatElementDiagnostic(code, networkLabel(), row, col, elementTypeName(type), message,
-                                             QStringLiteral("error")));
+    const auto text = [&](bool withHint) {
+        return formatElementDiagnostic(code, networkLabel(), row, col, elementTypeName(type), message,
+                                       QStringLiteral("error"), withHint);
+    };
+    reportDiagnostic(code, QStringLiteral("error"), text(true), text(false));
 }
 
 void UserFunc_Element::reportCallWarning(const QString &message)
