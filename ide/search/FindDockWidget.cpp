@@ -622,7 +622,7 @@ void FindDockWidget::replaceAll(bool text)
         text ? m_replaceText->ui->lineEditReplace->text() : m_replaceCmd->ui->lineEditReplace->text();
     QList<ReplacePair> pairs;
     m_collectingSwaps = true;
-    for (int i = 0; i < m_table->rowCount(); ++i) {
+    for (const int i : replaceAllOrder(text)) {
         ReplacePair pair;
         if (!text) {
             pair = replaceOneCmd(i, replacement);
@@ -644,6 +644,20 @@ void FindDockWidget::replaceAll(bool text)
     m_pendingScenes.clear();
     m_pendingNames.clear();
     pushGroups(pairs);
+}
+
+QList<int> FindDockWidget::replaceAllOrder(bool text) const
+{
+    QList<int> tables;
+    QList<int> others;
+    for (int i = 0; i < m_table->rowCount(); ++i) {
+        const SearchRstPtr hit = hitOfRow(i);
+        const bool table = text && hit && (hit->nType == SearchRst::VarCell || hit->nType == SearchRst::TypeCell);
+        (table ? tables : others).append(i);
+    }
+    // Table cells take their new text as their command is built; the call box
+    // pins checked afterwards then find the variables under their new names.
+    return tables + others;
 }
 
 void FindDockWidget::pushGroups(const QList<ReplacePair> &pairs)

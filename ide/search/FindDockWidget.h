@@ -173,6 +173,8 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     void replaceAll(bool text);
+    // The rows in the order replace all builds their commands.
+    QList<int> replaceAllOrder(bool text) const;
     void pushGroups(const QList<QPair<QUndoStack *, QUndoCommand *>> &pairs);
     LDEditbaseForm *networkOf(Element *cell) const;
     ldeditsForm *ladderOfPath(const QString &path) const;

@@ -3,6 +3,7 @@
 
 #include "FindInputForms.h"
 
+#include <app/BuildMessage.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/CC_Element.h>
 #include <ladder/Call_Element.h>
@@ -567,10 +568,12 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
             const auto result = replaceMatches(pin->Refvar, strReplace);
             if (!result.first)
                 continue;
-            QString operand = result.second;
-            QStringList before, after;
-            if (plc && oldBox->checkPinOperand(plc, operand, pin->primaryType(), &before, &after, pin->varattribute)) {
-                pin->Refvar = operand;
+            // The check hands back the operand as compiled (a variable's address); the pin keeps the text.
+            QString compiled = result.second;
+            QStringList before, after, refusals;
+            const BuildMessageCapture quiet(&refusals, nullptr);
+            if (plc && oldBox->checkPinOperand(plc, compiled, pin->primaryType(), &before, &after, pin->varattribute)) {
+                pin->Refvar = result.second;
                 changed = true;
             }
         }
