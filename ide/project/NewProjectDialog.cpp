@@ -183,7 +183,8 @@ void NewProjcetDialog::resetDefaultName()
     if (normalizeFolderPath(m_parentFolder).isEmpty())
         m_parentFolder = normalizeFolderPath(defaultParentFolder());
     showParentFolder();
-    setNameQuietly(proposeProjectName(m_parentFolder));
+    m_proposedName = proposeProjectName(m_parentFolder);
+    setNameQuietly(m_proposedName);
 }
 
 void NewProjcetDialog::setParentMode(bool parentMode, bool automaticNaming)
@@ -259,7 +260,9 @@ void NewProjcetDialog::on_btnSelectFold_clicked()
         return;
     }
     m_parentFolder = normalizeFolderPath(chosen);
-    if (m_automaticNaming)
+    // A name the user typed stays; only the program's own proposal follows the folder.
+    const QString name = projectName();
+    if (m_automaticNaming && (name.isEmpty() || name == m_proposedName))
         resetDefaultName();
     else
         showParentFolder();

@@ -57,6 +57,7 @@ private:
     QString m_parentFolder;
     bool m_parentMode = false;
     bool m_automaticNaming = false;
+    QString m_proposedName;  // the name field's text as the last proposal left it
     bool m_existingAllowed = false;
     QString m_existingFolder;
     QLineEdit *m_name = nullptr;
