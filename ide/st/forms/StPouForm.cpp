@@ -57,7 +57,14 @@ QString StPouForm::fullSourceText() const
         return QString();
     QString text = headerLine() + host->declarationText() + betweenText();
     m_lineOffset = text.count(QLatin1Char('\n'));
-    return text + toPlainText() + endLine();
+    // Reading the file back trims the body: the text it holds ends where a reread body ends,
+    // so an unedited block saves as it was read.
+    QString body = toPlainText();
+    int end = body.size();
+    while (end > 0 && body.at(end - 1).isSpace())
+        --end;
+    body.truncate(end);
+    return text + body + endLine();
 }
 
 QString StPouForm::compile(bool *failed, PLC_Project *plc)

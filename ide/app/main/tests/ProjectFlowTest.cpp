@@ -22,6 +22,9 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <variables/FBVarEditForm.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/forms/StEditor.h>
 
 #include "IdeFixture.h"
 #include "Screenshot.h"
@@ -36,6 +39,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -1504,3 +1508,96 @@ TEST_F(ProjectFlow, CompileSavesTheProjectFirstOnlyWhenTheSettingSaysSo)
 }
 
 #include "ProjectFlowTest.moc"
+
+// File > New Project: a name typed before the folder is chosen with "..." stays;
+// the program's own proposal follows the chosen folder.
+TEST_F(ProjectFlow, NewProjectKeepsTheTypedNameWhenTheFolderIsChosen)
+{
+    const QString chosen = folder(QStringLiteral("Chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen + QStringLiteral("Temp Project")));
+    QFile taken(chosen + QStringLiteral("Temp Project/file"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QString expectedName;
+    } cases[] = {
+        {"typed name", QStringLiteral("Press Line"), QStringLiteral("Press Line")},
+        {"proposal", QString(), QStringLiteral("Temp Project(1)")},
+    };
+    for (const auto &c : cases) {
+        MainWindow window;
+        window.show();
+        QAction *newProject = menuEntry(window, QStringLiteral("File"), QStringLiteral("New Project"));
+        ASSERT_TRUE(newProject) << c.name;
+        QString shownAfterChoice;
+        int step = 0;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->setDirectory(chosen);
+                static_cast<QDialog *>(files)->accept();
+                return;
+            }
+            auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            if (step++ == 0) {
+                if (!c.typed.isEmpty()) {
+                    dialog->nameField()->selectAll();
+                    QTest::keyClicks(dialog->nameField(), c.typed);
+                }
+                // The folder dialog opens once this handler has returned.
+                QPushButton *browse = dialog->findChild<QPushButton *>(QStringLiteral("btnSelectFold"));
+                QTimer::singleShot(0, browse, [browse] { QTest::mouseClick(browse, Qt::LeftButton); });
+                return;
+            }
+            shownAfterChoice = dialog->nameField()->text();
+            saveScreenshot(*dialog, QStringLiteral("new-project-after-folder-%1.png").arg(step));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        newProject->trigger();
+        EXPECT_EQ(shownAfterChoice, c.expectedName) << c.name;
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_EQ(window.project()->folder, chosen + c.expectedName + QLatin1Char('/')) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A saved project opened again and closed through File > Close Project without an edit
+// is not taken for a changed one.
+TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
+{
+    registerLadderEditor();
+    registerStEditor();
+    MainWindow window;
+    window.show();
+    const QString path = createIn(window, QStringLiteral("Unedited"));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc && plc->mainFrame());
+    ASSERT_TRUE(addGlobalFb(window, QStringLiteral("Pump")));
+    ProgramEditorFrame *st = plc->getFBs()->newBlock(QStringLiteral("Mixer"), plc->getFBs()->pathPrefix(), 1, QString());
+    auto *stEditor = st ? dynamic_cast<StEditor *>(st->editor()) : nullptr;
+    ASSERT_TRUE(stEditor);
+    stEditor->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"));
+    ASSERT_TRUE(stEditor->varEditForm()->textForm()->parseDeclarations(true));
+    stEditor->editForm()->setTextSilently(QStringLiteral("IF a > 1 THEN\n    a := 0;\nEND_IF;\n"));
+    window.activateFrame(st);
+    window.activateFrame(plc->mainFrame());
+    ASSERT_TRUE(window.project()->saveProject());
+    ASSERT_TRUE(window.closeProject(false));
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(window.openProject(path)) << round;
+        QAction *close = menuEntry(window, QStringLiteral("File"), QStringLiteral("Close Project"));
+        ASSERT_TRUE(close);
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        close->trigger();
+        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"}) << round;
+        EXPECT_FALSE(window.project()) << round;
+    }
+}
