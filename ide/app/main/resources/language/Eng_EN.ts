@@ -7,5 +7,78 @@
         <source>File</source>
         <translation>File</translation>
     </message>
+    <message>
+        <source>Projcet</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>Open Projcet</source>
+        <translation>Open Project</translation>
+    </message>
+    <message>
+        <source>Save Projcet</source>
+        <translation>Save Project</translation>
+    </message>
+    <message>
+        <source>Save As Projcet</source>
+        <translation>Save As Project</translation>
+    </message>
+    <message>
+        <source>Projcet Frame</source>
+        <translation>Project Frame</translation>
+    </message>
+    <message>
+        <source>Break manger </source>
+        <translation>Break Manager</translation>
+    </message>
+</context>
+<context>
+    <name>FunTabForm</name>
+    <message>
+        <source>Gernaral</source>
+        <translation>General</translation>
+    </message>
+</context>
+<context>
+    <name>PLC_Project</name>
+    <message>
+        <source>Delele</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>VarTreeModel</name>
+    <message>
+        <source>Discription</source>
+        <translation>Description</translation>
+    </message>
+</context>
+<context>
+    <name>VarMonitor</name>
+    <message>
+        <source>Modfiy</source>
+        <translation>Modify</translation>
+    </message>
+</context>
+<context>
+    <name>FBVarMonitorForm</name>
+    <message>
+        <source>Modfiy</source>
+        <translation>Modify</translation>
+    </message>
+</context>
+<context>
+    <name>LDScene</name>
+    <message>
+        <source>The first column cannot be inserted funciton instruction</source>
+        <translation>A function instruction cannot be inserted in the first column</translation>
+    </message>
+</context>
+<context>
+    <name>AddsubfunDialog</name>
+    <message>
+        <source>Retrun</source>
+        <translation>Return</translation>
+    </message>
 </context>
 </TS>
