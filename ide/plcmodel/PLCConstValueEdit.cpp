@@ -105,9 +105,12 @@ void PLCConstValueEdit::setDataType(const PLC_DataType &type)
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
                 [this](int) { emit sigEditingFinished(); }, Qt::DirectConnection);
         m_layout->addWidget(combo);
+        // A table cell that opens this entry gives it the focus: the keys go to the choice or the text.
+        setFocusProxy(combo);
         return;
     }
     auto *edit = new QLineEdit(this);
+    setFocusProxy(edit);
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     edit->setFrame(false);
     m_layout->addWidget(edit);

@@ -5,6 +5,20 @@
 
 namespace K = PLC_TypeKind;
 
+namespace {
+
+// The system types of a T or C operand.
+QList<PLC_DataType> timerCounterTypes(const QString &operand)
+{
+    if (operand.contains(QLatin1Char('T')))
+        return systemTimerTypes();
+    if (operand.contains(QLatin1Char('C')))
+        return systemCounterTypes();
+    return {};
+}
+
+} // namespace
+
 std::list<PLC_DataType> knownTypeList(const QStringList &excludedTexts)
 {
     std::list<PLC_DataType> types;
@@ -21,12 +35,8 @@ void allowedTypesForOperand(const QString &operand, QList<PLC_DataType> &special
 {
     if (operand.isEmpty())
         return;
-    if (isTimerCounterOperand(operand)) {
-        if (operand.contains(QLatin1Char('T')))
-            specialTypes.append(systemTimerTypes());
-        else if (operand.contains(QLatin1Char('C')))
-            specialTypes.append(systemCounterTypes());
-    }
+    if (isTimerCounterOperand(operand))
+        specialTypes.append(timerCounterTypes(operand));
     if (isKnOperand(operand))
         kinds.append(K::Kn);
     if (isBitOperand(operand))
@@ -40,6 +50,23 @@ void allowedTypesForOperand(const QString &operand, QList<PLC_DataType> &special
             kinds.append(kind);
         kinds << K::Array << K::Struct << K::Enum;
     }
+}
+
+PLC_DataType operandOwnType(const QString &operand)
+{
+    if (operand.isEmpty())
+        return PLC_DataType::invalid();
+    if (isTimerCounterOperand(operand)) {
+        const QList<PLC_DataType> types = timerCounterTypes(operand);
+        return types.isEmpty() ? PLC_DataType::invalid() : types.first();
+    }
+    if (isBitOperand(operand))
+        return PLC_DataType(K::Bool);
+    if (isBRegisterOperand(operand))
+        return PLC_DataType(K::Byte);
+    if (isWordOperand(operand))
+        return PLC_DataType(K::Int);
+    return PLC_DataType::invalid();
 }
 
 void restrictTypesToOperand(const QString &operand, std::list<PLC_DataType> &types)

@@ -128,20 +128,20 @@ PLC_DataType parseTypeText(const QString &text)
     return type.isValid() && type.kind() != K::Const ? type : PLC_DataType::invalid();
 }
 
-void forceBoolTypeForBitOperand(QAbstractItemModel *model, const QModelIndex &index, const QString &text)
+void fitTypeToOperand(VarTreeModel *model, const QModelIndex &index, const QString &text)
 {
     if (!model || !index.isValid())
         return;
-    static const QRegularExpression bitOperand(
-        QStringLiteral("^(?:SM\\d{1,4}|[XY][0-7]{1,3}|[MS]\\d{1,4})$"), QRegularExpression::CaseInsensitiveOption);
-    if (!bitOperand.match(text.trimmed()).hasMatch())
+    const QString operand = text.trimmed().toUpper();
+    const PLC_DataType current = varTypeAt(model, index);
+    if (operand.isEmpty() || model->typeForAddress(operand, current).equals(current))
         return;
-    if (varTypeAt(model, index).kind() == K::Bool)
+    const PLC_DataType own = operandOwnType(operand);
+    if (!own.isValid() || !model->typeForAddress(operand, own).equals(own))
         return;
-    const auto *var = qobject_cast<const VarTreeModel *>(model);
-    const QModelIndex cell = cellIndexByHeader(model, index, var ? var->typeTitle : QStringLiteral("Type"));
+    const QModelIndex cell = cellIndexByHeader(model, index, model->typeTitle);
     if (cell.isValid())
-        model->setData(cell, QVariant::fromValue(PLC_DataType(K::Bool)), Qt::EditRole);
+        model->setData(cell, QVariant::fromValue(own), Qt::EditRole);
 }
 
 Qt::ItemFlags VarTreeModel::flags(const QModelIndex &index) const
@@ -246,7 +246,7 @@ bool VarTreeModel::changeRowType(const QModelIndex &index, const QVariant &value
         }
     } else {
         if (init.isValid())
-            QStandardItemModel::setData(init, defaultValueText(next), Qt::EditRole);
+            QStandardItemModel::setData(init, defaultInitialText(next), Qt::EditRole);
         if (valueCell.isValid())
             QStandardItemModel::setData(valueCell, QVariant(), Qt::EditRole);
         if (format.isValid()) {

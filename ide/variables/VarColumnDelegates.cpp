@@ -75,7 +75,7 @@ void AddressColumnDelegate::setEditorData(QWidget *editor, const QModelIndex &in
 }
 
 void AddressColumnDelegate::writeAddress(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index,
-                                         bool forceBool) const
+                                         bool fitType) const
 {
     auto *edit = qobject_cast<QLineEdit *>(editor);
     auto *varModel = qobject_cast<VarTreeModel *>(model);
@@ -87,7 +87,7 @@ void AddressColumnDelegate::writeAddress(QWidget *editor, QAbstractItemModel *mo
     // An address the PLC does not have is dropped without a message.
     if (varModel->plc && !text.isEmpty() && !varModel->plc->operandInRange(text))
         return;
-    autoNumberAddresses(varModel, index, text, forceBool);
+    autoNumberAddresses(varModel, index, text, fitType);
 }
 
 void AddressColumnDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -29,8 +29,9 @@ public slots:
     void commitAndCloseEditor();
 
 protected:
-    // The address write; forceBool sets BOOL on rows given a bit operand.
-    void writeAddress(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index, bool forceBool) const;
+    // The address write; fitType gives a row the operand's own type when its
+    // type does not fit the operand.
+    void writeAddress(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index, bool fitType) const;
 };
 
 // Display formats the row's type allows.

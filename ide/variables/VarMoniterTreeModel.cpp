@@ -12,6 +12,8 @@
 #include <QDomDocument>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 bool isTimerCounterText(const QString &text)
@@ -47,11 +49,18 @@ QVector<QStandardItem *> VarMoniterTreeModel::makeExtraItems(const PLC_DataType 
     if (at >= 0) {
         auto *item = new VarStandardItem(modifyEnableTitle);
         const QVariant given = values.value(at);
-        item->setData(given.isValid() ? given.toInt() : 1, Qt::EditRole);
+        // A new row writes nothing until the user enables it.
+        item->setData(given.isValid() ? given.toInt() : 0, Qt::EditRole);
         delete items[at];
         items[at] = item;
     }
     return items;
+}
+
+QString VarMoniterTreeModel::defaultInitialText(const PLC_DataType &) const
+{
+    // No value is written that the user did not type.
+    return QString();
 }
 
 bool VarMoniterTreeModel::timerCounterRow(const QModelIndex &index) const
@@ -77,8 +86,8 @@ QVariant VarMoniterTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole && title == modifyEnableTitle) {
         if (timerCounterRow(index))
             return QString();
-        const QVariant stored = QStandardItemModel::data(index, Qt::EditRole);
-        return (stored.isNull() || !stored.isValid() || stored.toBool()) ? tr("Yes") : tr("No");
+        // Shown as the write reads it.
+        return QStandardItemModel::data(index, Qt::EditRole).toInt() == 1 ? tr("Yes") : tr("No");
     }
     if (role == Qt::DecorationRole && title == valueTitle) {
         if (m_monitored.empty() || index.parent().isValid())
@@ -264,10 +273,11 @@ std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues() const
         collectRows(this, top, elements, addressColumn, true);
         if (elements.isEmpty())
             elements << top;
-        bool enabled = false;
-        for (const QModelIndex &element : qAsConst(elements))
-            enabled = enabled || cellDataByHeader(this, element, modifyEnableTitle, Qt::EditRole).toInt() == 1;
-        if (!enabled)
+        const auto valueSet = [this](const QModelIndex &element) {
+            return cellDataByHeader(this, element, modifyEnableTitle, Qt::EditRole).toInt() == 1
+                   && !cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString().trimmed().isEmpty();
+        };
+        if (std::none_of(elements.cbegin(), elements.cend(), valueSet))
             continue;
         const PLC_DataType type = varTypeAt(this, top);
         PLC_VAR_PTR var = makeRowVariable(address, type);
@@ -275,7 +285,7 @@ std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues() const
         bool complete = true;
         for (const QModelIndex &element : qAsConst(elements)) {
             QByteArray bytes;
-            if (cellDataByHeader(this, element, modifyEnableTitle, Qt::EditRole).toInt() == 1) {
+            if (valueSet(element)) {
                 bool ok = false;
                 bytes = parseValueLiteral(cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString(),
                                           varTypeAt(this, element), &ok);

@@ -18,6 +18,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void setUndoStack(QUndoStack *stack) override;
     QVector<QStandardItem *> makeExtraItems(const PLC_DataType &type, const QVector<QVariant> &values) override;
+    QString defaultInitialText(const PLC_DataType &type) const override;
     void writeRowXml(QDomDocument &document, QDomElement &rowElement, const QModelIndex &row,
                      const QModelIndex &top) override;
     QList<QStandardItem *> readRowXml(const QDomNode &rowNode, const PLC_DataType &type) override;
@@ -30,7 +31,8 @@ public:
     // Copies the current values into the rows the view shows.
     void refreshVisibleValues();
     void fillNameFromAddress(const QModelIndex &index);
-    // The rows to write: each with an enabled element, its other elements at their current values.
+    // The rows to write: each with an enabled element holding a Modify Value,
+    // its other elements at their current values.
     std::vector<PLC_VAR_PTR> modifiedValues() const;
     // The address of a row that can be monitored, simplified; empty otherwise.
     QString monitorAddress(const QModelIndex &top) const;

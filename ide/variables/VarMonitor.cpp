@@ -95,8 +95,9 @@ VarMonitor::VarMonitor(PLC_Project *plc, QWidget *parent) : Framebase(plc, paren
     m_undo->setEnabled(false);
     m_redo->setEnabled(false);
     m_write->setEnabled(false);
+    // New rows start disabled, so the first click enables them all.
     m_selects->setCheckable(true);
-    m_selects->setChecked(true);
+    m_selects->setChecked(false);
     connect(m_addRow, &QPushButton::clicked, this, &VarMonitor::on_pushButton_addrow_clicked);
     connect(m_delRow, &QPushButton::clicked, this, &VarMonitor::on_pushButton_delRow_clicked);
     connect(m_undo, &QPushButton::clicked, this, &VarMonitor::on_btnUndo_clicked);

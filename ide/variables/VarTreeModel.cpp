@@ -120,6 +120,11 @@ void VarTreeModel::renameColumnTitle(const QString &oldTitleRef, const QString &
     }
 }
 
+QString VarTreeModel::defaultInitialText(const PLC_DataType &type) const
+{
+    return defaultValueText(type);
+}
+
 QVector<QStandardItem *> VarTreeModel::makeExtraItems(const PLC_DataType &type, const QVector<QVariant> &values)
 {
     QVector<QStandardItem *> items;
@@ -147,7 +152,7 @@ QVector<QStandardItem *> VarTreeModel::makeExtraItems(const PLC_DataType &type, 
                 comment = type.comment();
             item->setData(comment, Qt::EditRole);
         } else {
-            item->setData(v.isValid() ? v : QVariant(defaultValueText(type)), Qt::EditRole);
+            item->setData(v.isValid() ? v : QVariant(defaultInitialText(type)), Qt::EditRole);
         }
         items << item;
     }

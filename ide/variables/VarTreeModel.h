@@ -33,6 +33,8 @@ public:
 
     virtual void setUndoStack(QUndoStack *stack);
     virtual QVector<QStandardItem *> makeExtraItems(const PLC_DataType &type, const QVector<QVariant> &values);
+    // What the initial-value column of a new row, or of a row given a new type, holds.
+    virtual QString defaultInitialText(const PLC_DataType &type) const;
     virtual PLC_DataType typeForAddress(const QString &addressText, const PLC_DataType &type) const;
     virtual QString keyColumnTitle() const;
     virtual QString nameColumnTitle() const;

@@ -36,9 +36,10 @@ void setColumnForAllRows(VarTreeModel *model, quint8 value, const QString &title
 void refreshRowType(VarTreeModel *model, const QModelIndex &index);
 // A type text of the tables parsed into a type; the invalid type when it names none.
 PLC_DataType parseTypeText(const QString &text);
-// Sets the row's Type cell to BOOL when the text is a bit operand and the
-// row is not BOOL already; records no undo step of its own.
-void forceBoolTypeForBitOperand(QAbstractItemModel *model, const QModelIndex &index, const QString &text);
+// Gives the row the operand's own type (BOOL for a bit, INT for a register)
+// when the text is an operand its type does not fit; records no undo step of
+// its own.
+void fitTypeToOperand(VarTreeModel *model, const QModelIndex &index, const QString &text);
 
 // Row operations.
 QList<int> rowPath(const QModelIndex &index);
@@ -57,9 +58,9 @@ bool isMarkedRow(const VarTreeModel *model, const QModelIndex &index);
 bool splitAddress(const QString &text, QString &area, qint64 &number);
 bool canAutoNumber(const VarTreeModel *model);
 bool autoNumberSelectedRows(VarTreeModel *model);
-bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const QString &text, bool adjustBitType);
+bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const QString &text, bool adjustType);
 bool batchEditRows(VarTreeModel *model, const QModelIndex &current, const QVariant &value, bool withMembers,
-                   bool adjustBitType);
+                   bool adjustType);
 // One command pushed alone, several as one step with the group text.
 void pushCommands(VarTreeModel *model, QList<QUndoCommand *> commands, const QString &groupText);
 bool batchEditCells(VarTreeModel *model, const QModelIndex &current, const QVariant &value, bool withMembers);

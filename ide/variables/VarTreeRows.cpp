@@ -302,7 +302,7 @@ bool autoNumberSelectedRows(VarTreeModel *model)
     return true;
 }
 
-bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const QString &text, bool adjustBitType)
+bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const QString &text, bool adjustType)
 {
     if (!model->undoStack || model->undoRedoRunning || !current.isValid())
         return false;
@@ -328,8 +328,8 @@ bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const 
         auto *command = new ModifyVarTreeModeCmd(model, target.first);
         command->captureOldRow();
         model->setData(target.first, target.second, Qt::EditRole);
-        if (adjustBitType)
-            forceBoolTypeForBitOperand(model, target.first, target.second);
+        if (adjustType)
+            fitTypeToOperand(model, target.first, target.second);
         command->captureNewRow();
         commands << command;
         changed << target.first;
@@ -342,7 +342,7 @@ bool autoNumberAddresses(VarTreeModel *model, const QModelIndex &current, const 
 }
 
 bool batchEditRows(VarTreeModel *model, const QModelIndex &current, const QVariant &value, bool withMembers,
-                   bool adjustBitType)
+                   bool adjustType)
 {
     if (!model->undoStack || model->undoRedoRunning || !current.isValid())
         return false;
@@ -364,8 +364,8 @@ bool batchEditRows(VarTreeModel *model, const QModelIndex &current, const QVaria
             delete command;
             continue;
         }
-        if (adjustBitType)
-            forceBoolTypeForBitOperand(model, keep, value.toString());
+        if (adjustType)
+            fitTypeToOperand(model, keep, value.toString());
         command->captureNewRow();
         commands << command;
         noted << keep;

@@ -82,11 +82,17 @@ QByteArray le16(qint16 value)
 
 TEST_F(MonitorFrame, ModifyEnableOfNewLoadedAndTimerRows)
 {
+    // A new row writes nothing: not enabled, no value to write.
     const int row = addRow("D0", PLC_DataType(K::Int));
+    EXPECT_EQ(shown(row, model()->modifyEnableTitle), "No");
+    EXPECT_EQ(shown(row, model()->initValueTitle), "");
+    EXPECT_FALSE(model()->flags(cell(row, model()->initValueTitle)) & Qt::ItemIsEditable);
+    model()->setData(cell(row, model()->modifyEnableTitle), 1);
     EXPECT_EQ(shown(row, model()->modifyEnableTitle), "Yes");
     EXPECT_TRUE(model()->flags(cell(row, model()->initValueTitle)) & Qt::ItemIsEditable);
-    model()->setData(cell(row, model()->modifyEnableTitle), 0);
-    EXPECT_FALSE(model()->flags(cell(row, model()->initValueTitle)) & Qt::ItemIsEditable);
+    // A new type brings no value with it either.
+    model()->setData(cell(row, model()->typeTitle), QVariant::fromValue(PLC_DataType(K::Dint)));
+    EXPECT_EQ(shown(row, model()->initValueTitle), "");
 
     const int timer = addRow("T0", findTypeByName("T_32Bit"));
     EXPECT_EQ(shown(timer, model()->modifyEnableTitle), "");
@@ -139,33 +145,71 @@ TEST_F(MonitorFrame, AddressAndNameEditorsFillTheRow)
     }
 }
 
+// A new row starts with the type of the row above; the operand typed into it
+// gives it the operand's own type when that one does not fit.
+TEST_F(MonitorFrame, ATypedOperandGivesTheRowItsOwnTypeWhenTheRowsDoesNotFit)
+{
+    struct Case {
+        const char *rowAbove;
+        PLC_DataType typeAbove;
+        const char *typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Y0", PLC_DataType(K::Bool), "d10", "INT"},
+        {"D0", PLC_DataType(K::Int), "Y1", "BOOL"},
+        {"D20", PLC_DataType(K::Real), "D30", "REAL"},
+        {"D40", PLC_DataType(K::Dint), "T5", "T_32Bit"},
+        {"M0", PLC_DataType(K::Bool), "C2", "C_32Bit"},
+    };
+    for (const Case &c : cases) {
+        model()->setRowCount(0);
+        addRow(c.rowAbove, c.typeAbove);
+        view()->appendRow();
+        const int row = model()->rowCount() - 1;
+        ASSERT_TRUE(varTypeAt(model(), model()->index(row, 0)).equals(c.typeAbove)) << c.typed;
+        ASSERT_TRUE(typeInCell(view(), cell(row, model()->addressTitle), c.typed)) << c.typed;
+        EXPECT_EQ(varTypeAt(model(), model()->index(row, 0)).toText(), c.expected) << c.typed;
+        EXPECT_FALSE(model()->hasAddressTypeConflict(model()->itemFromIndex(model()->index(row, 0)))) << c.typed;
+        // One step takes address and type back.
+        monitor->frameUndoStack()->undo();
+        EXPECT_TRUE(varTypeAt(model(), model()->index(row, 0)).equals(c.typeAbove)) << c.typed;
+        EXPECT_EQ(shown(row, model()->addressTitle), "") << c.typed;
+    }
+}
+
 TEST_F(MonitorFrame, ModifyEnableChoiceReachesEveryMember)
 {
     const int row = addRow("D10", axisType());
     const QModelIndex top = model()->index(row, 0);
     ASSERT_EQ(model()->rowCount(top), 3);
     ASSERT_TRUE(editCell(view(), cell(row, model()->modifyEnableTitle), [](QWidget *editor) {
-        qobject_cast<QComboBox *>(editor)->setCurrentIndex(1);
+        qobject_cast<QComboBox *>(editor)->setCurrentIndex(0);
     }));
     QList<QModelIndex> members;
     collectRows(model(), top, members, findHeaderColumn(model(), model()->modifyEnableTitle), false);
     ASSERT_EQ(members.size(), 5); // Speed, Limits and its two elements, Pos
     for (const QModelIndex &member : members)
-        EXPECT_EQ(model()->data(member).toString(), "No");
-    EXPECT_EQ(shown(row, model()->modifyEnableTitle), "No");
+        EXPECT_EQ(model()->data(member).toString(), "Yes");
+    EXPECT_EQ(shown(row, model()->modifyEnableTitle), "Yes");
     monitor->frameUndoStack()->undo();
     for (const QModelIndex &member : members)
-        EXPECT_EQ(model()->data(member).toString(), "Yes");
+        EXPECT_EQ(model()->data(member).toString(), "No");
 }
 
 TEST_F(MonitorFrame, WriteListTakesEnabledRowsWholeStructuresAndNoAddressErrors)
 {
     const int enabled = addRow("D100", PLC_DataType(K::Int));
+    model()->setData(cell(enabled, model()->modifyEnableTitle), 1);
     model()->setData(cell(enabled, model()->initValueTitle), "123");
     const int disabled = addRow("M0", PLC_DataType(K::Bool));
-    model()->setData(cell(disabled, model()->modifyEnableTitle), 0);
+    model()->setData(cell(disabled, model()->initValueTitle), "TRUE");
     const int wrongType = addRow("M1", PLC_DataType(K::Int));
+    model()->setData(cell(wrongType, model()->modifyEnableTitle), 1);
     model()->setData(cell(wrongType, model()->initValueTitle), "5");
+    // Enabled without a value: nothing to write.
+    const int untouched = addRow("D101", PLC_DataType(K::Int));
+    model()->setData(cell(untouched, model()->modifyEnableTitle), 1);
 
     std::vector<PLC_VAR_PTR> list = model()->modifiedValues();
     ASSERT_EQ(list.size(), 1u);
@@ -176,6 +220,7 @@ TEST_F(MonitorFrame, WriteListTakesEnabledRowsWholeStructuresAndNoAddressErrors)
     model()->setRowCount(0);
     const int axis = addRow("D20", axisType());
     const QModelIndex top = model()->index(axis, 0);
+    model()->setData(cell(0, model()->modifyEnableTitle, top), 1);
     model()->setData(cell(0, model()->initValueTitle, top), "7");
     model()->setData(cell(2, model()->modifyEnableTitle, top), 0);
     model()->setData(cell(2, model()->valueTitle, top), QVariant::fromValue(toValueBytes(le16(-3))));
@@ -208,7 +253,7 @@ TEST_F(MonitorFrame, TabsRowsAndTheProjectFile)
     EXPECT_EQ(monitor->addToMonitor({speed, located("speed", "d100", PLC_DataType(K::Int))}, false), 1);
     EXPECT_EQ(monitor->addToMonitor({speed, located("FREE", "", PLC_DataType(K::Int))}, false), 0);
     EXPECT_EQ(model()->rowCount(), 1);
-    model()->setData(cell(0, model()->modifyEnableTitle), 0);
+    model()->setData(cell(0, model()->modifyEnableTitle), 1);
 
     monitor->addNewTab("Second", false);
     addRow("D5", PLC_DataType(K::Int));
@@ -223,9 +268,9 @@ TEST_F(MonitorFrame, TabsRowsAndTheProjectFile)
     ASSERT_EQ(tabPageCount(monitor->tabWidget()), 2);
     monitor->tabWidget()->setCurrentIndex(0);
     EXPECT_EQ(shown(0, model()->addressTitle), "D100");
-    EXPECT_EQ(shown(0, model()->modifyEnableTitle), "No");
-    monitor->tabWidget()->setCurrentIndex(1);
     EXPECT_EQ(shown(0, model()->modifyEnableTitle), "Yes");
+    monitor->tabWidget()->setCurrentIndex(1);
+    EXPECT_EQ(shown(0, model()->modifyEnableTitle), "No");
     EXPECT_EQ(savedFrame(monitor), saved);
 }
 

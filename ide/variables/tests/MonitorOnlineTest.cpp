@@ -15,8 +15,12 @@
 #include <variables/VarMonitor.h>
 #include <variables/VarTreeOps.h>
 
+#include <frames/tests/Screenshot.h>
+
 #include <QDirIterator>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 namespace K = PLC_TypeKind;
 
@@ -111,8 +115,8 @@ TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
         VarMoniterTreeModel *rows = model();
         ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "1"; })) << shown(rows, d1).toStdString();
 
+        rows->setData(cell(rows, d0, rows->modifyEnableTitle), 1);
         rows->setData(cell(rows, d0, rows->initValueTitle), "5");
-        rows->setData(cell(rows, d1, rows->modifyEnableTitle), 0);
         ASSERT_EQ(rows->modifiedValues().size(), 1u);
         monitor->on_pushButton_write_clicked();
         ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "11"; })) << shown(rows, d1).toStdString();
@@ -187,10 +191,11 @@ TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
     EXPECT_EQ(shown(first, m0), "False");
 
     // 123 to D100 with M0 not enabled: one variable goes, D100 reads it back.
+    first->setData(cell(first, d100, first->modifyEnableTitle), 1);
     first->setData(cell(first, d100, first->initValueTitle), "123");
+    first->setData(cell(first, m0, first->modifyEnableTitle), 1);
     first->setData(cell(first, m0, first->initValueTitle), "TRUE");
     first->setData(cell(first, m0, first->modifyEnableTitle), 0);
-    first->setData(cell(first, d0, first->modifyEnableTitle), 0);
     EXPECT_EQ(first->modifiedValues().size(), 1u);
     monitor->on_pushButton_write_clicked();
     ASSERT_TRUE(waitUntil([&] { return shown(first, d100) == "123"; })) << shown(first, d100).toStdString();
@@ -208,4 +213,79 @@ TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
     plc->writeVariableValues({seven});
     ASSERT_TRUE(waitUntil([&] { return shown(second, 0) == "7"; }));
     EXPECT_EQ(shown(first, d100), "123");
+}
+
+// The table as a user fills it, by mouse and keys: a word register typed
+// below a bit gets its own type and shows its value; the Modify button writes
+// the one row given a value and leaves the registers nobody touched as they
+// are in the PLC, with every row enabled too.
+TEST_F(MonitorOnline, TypedRowsTakeTheirOperandsTypeAndModifyWritesOnlyTheValuesTheUserSet)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    StandInMainWindow window(project.get());
+    auto d100 = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), "D100", PLC_DataType(K::Int));
+    d100->setAddress("D100");
+    auto d101 = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), "D101", PLC_DataType(K::Int));
+    d101->setAddress("D101");
+    WatchFrame watch100(plc, d100), watch101(plc, d101);
+    window.open = {monitor, &watch100, &watch101};
+    ASSERT_TRUE(writeMoveToD0(plc));
+    monitor->resize(1300, 400);
+    monitor->show();
+    VarMoniterTreeView *view = monitor->getCurrentVarTreeView();
+    VarMoniterTreeModel *rows = model();
+    auto *add = monitor->findChild<QPushButton *>(QStringLiteral("pushButton_addrow"));
+    ASSERT_NE(add, nullptr);
+    for (const char *address : {"Y0", "D0", "D100", "D101"}) {
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_TRUE(keyTextIntoCell(view, cell(rows, rows->rowCount() - 1, rows->addressTitle), address)) << address;
+    }
+    ASSERT_EQ(rows->rowCount(), 4);
+    const QStringList types = {"BOOL", "INT", "INT", "INT"};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(varTypeAt(rows, rows->index(r, 0)).toText(), types[r]) << r;
+        EXPECT_EQ(rows->data(cell(rows, r, rows->modifyEnableTitle)).toString(), "No") << r;
+    }
+
+    ASSERT_TRUE(goOnline());
+    Ending ending{plc};
+    ASSERT_TRUE(waitUntil([&] { return shown(rows, 1) == "42"; })) << shown(rows, 1).toStdString();
+    EXPECT_EQ(shown(rows, 0), "False");
+    auto preset = [&](const PLC_VAR_PTR &var, qint16 value) {
+        auto write = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), var->name(), var->dataType());
+        write->setAddress(var->address());
+        write->setValueBytes(QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8)));
+        plc->writeVariableValues({write});
+    };
+    preset(d100, 7);
+    preset(d101, 8);
+    ASSERT_TRUE(waitUntil([&] { return shown(rows, 2) == "7" && shown(rows, 3) == "8"; }));
+
+    // D100 enabled and given 123; D101 left alone.
+    ASSERT_TRUE(keyChoiceIntoCell(view, cell(rows, 2, rows->modifyEnableTitle), "Yes"));
+    ASSERT_EQ(rows->data(cell(rows, 2, rows->modifyEnableTitle)).toString(), "Yes");
+    ASSERT_TRUE(keyTextIntoCell(view, cell(rows, 2, rows->initValueTitle), "123"));
+    EXPECT_EQ(rows->data(cell(rows, 2, rows->initValueTitle), Qt::EditRole).toString(), "123");
+    view->horizontalScrollBar()->setValue(0);
+    saveScreenshot(monitor, QStringLiteral("screenshots"), QStringLiteral("monitor-variables-modify"));
+    QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return d100->valueBytes() == QByteArray("\x7b\x00", 2); }))
+        << d100->valueBytes().toHex().toStdString();
+    EXPECT_EQ(d101->valueBytes(), QByteArray("\x08\x00", 2));
+
+    // Every row enabled: still only the value the user typed goes.
+    preset(d100, 9);
+    ASSERT_TRUE(waitUntil([&] { return d100->valueBytes() == QByteArray("\x09\x00", 2); }));
+    auto *selectAll = monitor->findChild<QPushButton *>(QStringLiteral("pushButton_selects"));
+    ASSERT_NE(selectAll, nullptr);
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(rows->data(cell(rows, r, rows->modifyEnableTitle)).toString(), "Yes") << r;
+    ASSERT_EQ(rows->modifiedValues().size(), 1u);
+    QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return d100->valueBytes() == QByteArray("\x7b\x00", 2); }));
+    EXPECT_EQ(d101->valueBytes(), QByteArray("\x08\x00", 2));
+    EXPECT_EQ(shown(rows, 0), "False");
+    EXPECT_EQ(shown(rows, 3), "8");
 }

@@ -6,9 +6,40 @@
 #include <variables/VariableFrames.h>
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QComboBox>
 #include <QDomDocument>
+#include <QPointer>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QTreeView>
+
+namespace {
+
+QWidget *focusedEditor(QTreeView *view)
+{
+    QApplication::processEvents();
+    QWidget *editor = QApplication::focusWidget();
+    return editor && view->viewport()->isAncestorOf(editor) ? editor : nullptr;
+}
+
+// The editor the mouse opens on the cell, with the keyboard focus: a click
+// makes the cell current, which opens it; a double click on the current cell.
+QWidget *openEditorByMouse(QTreeView *view, const QModelIndex &index)
+{
+    view->window()->activateWindow();
+    QApplication::setActiveWindow(view->window());
+    view->scrollTo(index);
+    view->setFocus();
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (QWidget *editor = focusedEditor(view))
+        return editor;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    return focusedEditor(view);
+}
+
+} // namespace
 
 void VariableFrames::SetUp()
 {
@@ -47,6 +78,35 @@ bool typeInCell(QTreeView *view, const QModelIndex &index, const QString &text)
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
             edit->setText(text);
     });
+}
+
+bool keyTextIntoCell(QTreeView *view, const QModelIndex &index, const QString &text)
+{
+    QWidget *editor = openEditorByMouse(view, index);
+    if (!editor)
+        return false;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
+bool keyChoiceIntoCell(QTreeView *view, const QModelIndex &index, const QString &text)
+{
+    QWidget *editor = openEditorByMouse(view, index);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return false;
+    const int wanted = combo->findText(text);
+    if (wanted < 0)
+        return false;
+    // The list commits its choice as soon as its entry changes, and closes.
+    const QPointer<QComboBox> open(combo);
+    while (open && open->currentIndex() != wanted)
+        QTest::keyClick(open, open->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    QApplication::processEvents();
+    return true;
 }
 
 QString savedFrame(Framebase *frame)

@@ -29,5 +29,11 @@ protected:
 // its content, write back. False when no editor opens.
 bool editCell(QTreeView *view, const QModelIndex &index, const std::function<void(QWidget *)> &change);
 bool typeInCell(QTreeView *view, const QModelIndex &index, const QString &text);
+// The user's own way into a cell of a shown view: a double click on it, the
+// text typed into the editor that opens and Return; false when none opens.
+bool keyTextIntoCell(QTreeView *view, const QModelIndex &index, const QString &text);
+// A double click on a cell with a choice list, then the arrow keys until the
+// entry of that text is current; false when no such list opens.
+bool keyChoiceIntoCell(QTreeView *view, const QModelIndex &index, const QString &text);
 // Saves a frame's content into an element of a new document and returns it as text.
 QString savedFrame(class Framebase *frame);
