@@ -1,5 +1,7 @@
 #include "PLC_Project.h"
+#include "ProjectMag.h"
 
+#include <app/BulidOutMessage.h>
 #include <app/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCEthConnect.h>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QThread>
 
 namespace {
@@ -30,6 +33,20 @@ bool hasInstructions(const QString &il)
 void settle()
 {
     QThread::msleep(kInstanceSettleMs);
+}
+
+// Without a tray the simulator lives in its window alone; the user hears of
+// it once per open project, in the message window, and nothing waits for an answer.
+void noteMissingTray(ProjectMag *project, const QString &plcName)
+{
+    static const char kNoted[] = "simulatorTrayNoted";
+    if (!project || project->property(kNoted).toBool() || QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    project->setProperty(kNoted, true);
+    emit BulidOutMessage::instance()->sendShowBuildInfo(
+        plcName, QString(),
+        PLC_Project::tr("This desktop has no system tray: the simulator runs in its own window, and closing that "
+                        "window ends the simulation."));
 }
 
 void showProgress(ModernMessageBox *box, const QString &text)
@@ -69,6 +86,7 @@ bool PLC_Project::startVirUvuulation(QString *error)
         return false;
     }
     simulationPort = port;
+    noteMissingTray(project, name);
     settle();
     return connectSimulationInstance();
 }

@@ -150,8 +150,9 @@ void MainWindow::buildChrome()
 void MainWindow::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Told on the first show: a simulator in server mode has no window.
-        qWarning("No system tray available");
+        // A line of the log, never a box: the IDE starts the simulator at every
+        // simulation and tells the user itself, once.
+        qWarning("No system tray available: closing the window ends the simulator");
         return;
     }
     QIcon icon{QString::fromLatin1(kIconPath)};
@@ -424,14 +425,6 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     relayoutPanels();
-    static bool told = false;
-    if (!m_tray && !told) {
-        told = true;
-        QMessageBox *box = noticeBox(QMessageBox::Critical, tr("系统托盘"), tr("系统不支持系统托盘功能"), nullptr);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setStandardButtons(QMessageBox::Ok);
-        box->open();
-    }
 }
 
 void MainWindow::onTrayIconActivated(QSystemTrayIcon::ActivationReason reason)

@@ -2,6 +2,7 @@
 #include "MangerConnectWorker.h"
 #include "PLCInstance.h"
 #include "SimServer.h"
+#include "SimTranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,6 +43,13 @@ int main(int argc, char *argv[])
     if (!lock.tryLock(100))
         return 1;
 
+    // Before any text is made: the option texts are translated too.
+    const QString language = SimTranslation::languageOf(QCoreApplication::arguments());
+    if (SimTranslation::install(language) || SimTranslation::isChinese(language))
+        std::fprintf(stderr, "Texts in %s\n", qPrintable(language));
+    else
+        std::fprintf(stderr, "No catalogue for the language %s: the texts stay Chinese\n", qPrintable(language));
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quorvantis PLC Simulator - 支持服务器模式运行"));
     parser.addHelpOption();
@@ -57,7 +65,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Control port (47890)."), QStringLiteral("port"));
     const QCommandLineOption silentUdpPort(QStringLiteral("udp-port"),
                                            QStringLiteral("Silent UDP port (47890)."), QStringLiteral("port"));
-    parser.addOptions({server, listenAddress, controlPort, silentUdpPort});
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Language of the texts: en or zh_CN (the desktop's)."),
+                                            QStringLiteral("language"));
+    parser.addOptions({server, listenAddress, controlPort, silentUdpPort, languageOption});
     parser.process(app);
 
     QHostAddress address(QHostAddress::LocalHost);

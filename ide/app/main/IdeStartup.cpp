@@ -131,6 +131,8 @@ int runIde(int &argc, char **argv)
     } else {
         qWarning().noquote() << "IDE catalogue missing:" << tag;
     }
+    // The simulator started for a simulation speaks the IDE's language.
+    SimProcessManager::instance()->setSimulatorLanguage(language == 1 ? QStringLiteral("zh_CN") : QStringLiteral("en"));
     if (language == 1) {
         const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
         QTranslator *qt = qtTranslator();

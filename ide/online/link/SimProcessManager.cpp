@@ -243,6 +243,8 @@ bool SimProcessManager::ensureSimulatorRunning()
     // output channels, or whoever reads them (a terminal, a test runner) waits for it.
     QProcess launcher;
     launcher.setProgram(program);
+    if (!m_simulatorLanguage.isEmpty())
+        launcher.setArguments({QStringLiteral("--language"), m_simulatorLanguage});
     launcher.setWorkingDirectory(programDir());
     launcher.setStandardInputFile(QProcess::nullDevice());
     launcher.setStandardOutputFile(QProcess::nullDevice());

@@ -42,6 +42,10 @@ public:
     // Where the simulator and runtime programs are: the application folder by default.
     void setProgramDir(const QString &dir) { m_programDir = dir; }
     QString programDir() const;
+    // The language the simulator started here shows its texts in ("en",
+    // "zh_CN"); empty leaves it to the desktop's.
+    void setSimulatorLanguage(const QString &language) { m_simulatorLanguage = language; }
+    QString simulatorLanguage() const { return m_simulatorLanguage; }
     void setControlPort(int port) { m_controlPort = port; }
     int controlPort() const { return m_controlPort; }
     void setFirstTransferPort(int port) { m_firstTransferPort = port; }
@@ -71,6 +75,7 @@ private:
     int m_controlPort = DefaultControlPort;
     int m_firstTransferPort = FirstTransferPort;
     QString m_programDir;
+    QString m_simulatorLanguage;
     QString m_keyFile;
     QByteArray m_transferKey;
     QMap<QString, int> m_portCache;          // guarded by m_mutex

@@ -9,6 +9,7 @@
 #include <st/forms/StEditor.h>
 
 #include <app/BuildMessage.h>
+#include <app/BulidOutMessage.h>
 #include <app/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
@@ -24,6 +25,8 @@
 
 #include <linkprotocol/LinkProtocol.h>
 
+#include <QFile>
+#include <QSystemTrayIcon>
 #include <QtEndian>
 
 #include <PrintQt.h>
@@ -224,6 +227,45 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
             EXPECT_TRUE(control.lines().isEmpty());
         project->removePlc(plc);
     }
+}
+
+// On a desktop without a system tray (offscreen has none) the IDE says so once
+// in the message window and no box waits for an answer, however often the
+// simulation starts; the simulator it starts speaks the IDE's language.
+TEST_F(PlcSimulation, ADesktopWithoutATrayIsToldOnceInTheMessageWindowAndTheSimulatorGetsTheLanguage)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    IdeSimulator sim;
+    const QString log = sim.simulator.temp.filePath(QStringLiteral("simulator.log"));
+    ASSERT_TRUE(sim.simulator.keepLog(log));
+    SimProcessManager::instance()->setSimulatorLanguage(QStringLiteral("en"));
+    struct LanguageReset
+    {
+        ~LanguageReset() { SimProcessManager::instance()->setSimulatorLanguage(QString()); }
+    } reset;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    QStringList notes;
+    QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, &window,
+                     [&notes](const QString &plcName, const QString &, const QString &info) {
+                         if (info.contains(QLatin1String("no system tray")))
+                             notes << plcName + QLatin1Char('|') + info;
+                     });
+    for (int start = 0; start < 2; ++start) {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << start << " " << error.toStdString();
+        EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"})) << start;
+        plc->onPLCCloseConnest(false);
+    }
+    EXPECT_EQ(notes, QStringList({"PLC_0|This desktop has no system tray: the simulator runs in its own window, and "
+                                  "closing that window ends the simulation."}));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray lines = file.readAll();
+    EXPECT_TRUE(lines.contains("Texts in en")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("No system tray available")) << lines.toStdString();
 }
 
 } // namespace

@@ -70,8 +70,10 @@ public:
         if (port)
             controlPort = port;
         process.start(QStringLiteral(QUORVANTIS_SIM_PROGRAM),
-                      {QStringLiteral("--server"), QStringLiteral("--control-port"), QString::number(controlPort),
-                       QStringLiteral("--udp-port"), QString::number(silentUdpPort)});
+                      QStringList{QStringLiteral("--server"), QStringLiteral("--control-port"),
+                                  QString::number(controlPort), QStringLiteral("--udp-port"),
+                                  QString::number(silentUdpPort)}
+                          + extraArguments);
     }
 
     // Connects the control line once the program listens.
@@ -103,6 +105,8 @@ public:
     }
 
     QProcess process;
+    // Given after the ports, as the IDE adds its language.
+    QStringList extraArguments;
 
 private:
     // A free TCP port says nothing about UDP: another test's socket may hold it.

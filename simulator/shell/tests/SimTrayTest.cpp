@@ -97,7 +97,8 @@ QList<MenuEntry> menuOf(const QDBusMessage &reply)
 
 } // namespace
 
-TEST(SimTrayTest, ServerModeShowsTheTrayMenuAndItsExitEndsTheProgram)
+// In the language the IDE passes: the Chinese texts as written, or their English.
+TEST(SimTrayTest, ServerModeShowsTheTrayMenuInTheGivenLanguageAndItsExitEndsTheProgram)
 {
     for (const char *tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon"})
         if (!QFileInfo::exists(QLatin1String(tool)))
@@ -117,68 +118,85 @@ TEST(SimTrayTest, ServerModeShowsTheTrayMenuAndItsExitEndsTheProgram)
     ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcherObject));
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
 
-    SimProcess sim;
-    QProcessEnvironment env = sim.process.processEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + xvfb.firstLine);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.firstLine);
-    sim.process.setProcessEnvironment(env);
-    sim.start();
-    ASSERT_TRUE(waitUntil([&] { return !watcher->items.isEmpty() || sim.process.state() == QProcess::NotRunning; },
-                          20000));
-    ASSERT_FALSE(watcher->items.isEmpty()) << sim.log().toStdString();
-    const QString item = watcher->items.first();
-    EXPECT_FALSE(sim.log().contains("No system tray available"));
+    struct Case {
+        QString language;
+        QStringList menu;
+    };
+    const Case cases[] = {
+        {QStringLiteral("zh_CN"),
+         {QStringLiteral("显示窗口"), QStringLiteral("隐藏窗口"), QStringLiteral("-"), QStringLiteral("关于"),
+          QStringLiteral("-"), QStringLiteral("退出")}},
+        {QStringLiteral("en"),
+         {QStringLiteral("Show Window"), QStringLiteral("Hide Window"), QStringLiteral("-"), QStringLiteral("About"),
+          QStringLiteral("-"), QStringLiteral("Exit")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        watcher->items.clear();
+        SimProcess sim;
+        QProcessEnvironment env = sim.process.processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + xvfb.firstLine);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.firstLine);
+        sim.process.setProcessEnvironment(env);
+        sim.extraArguments = QStringList{QStringLiteral("--language"), c.language};
+        sim.start();
+        ASSERT_TRUE(waitUntil([&] { return !watcher->items.isEmpty() || sim.process.state() == QProcess::NotRunning; },
+                              20000));
+        ASSERT_FALSE(watcher->items.isEmpty()) << sim.log().toStdString();
+        const QString item = watcher->items.first();
+        EXPECT_FALSE(sim.log().contains("No system tray available"));
+        EXPECT_TRUE(sim.log().contains("Texts in " + c.language.toUtf8())) << sim.log().toStdString();
 
-    // The item's tool tip: (icon name, icon pixmaps, title, text).
-    QDBusMessage getTip = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("Get"));
-    getTip.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
-    const QDBusMessage tipReply = connection.call(getTip, QDBus::Block, 5000);
-    ASSERT_EQ(tipReply.type(), QDBusMessage::ReplyMessage) << qPrintable(tipReply.errorMessage());
-    const QDBusArgument tip = tipReply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
-    QString iconName, title;
-    tip.beginStructure();
-    tip >> iconName;
-    tip.beginArray();
-    while (!tip.atEnd()) {
-        int width = 0, height = 0;
-        QByteArray pixels;
+        // The item's tool tip: (icon name, icon pixmaps, title, text).
+        QDBusMessage getTip = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                             QStringLiteral("Get"));
+        getTip.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+        const QDBusMessage tipReply = connection.call(getTip, QDBus::Block, 5000);
+        ASSERT_EQ(tipReply.type(), QDBusMessage::ReplyMessage) << qPrintable(tipReply.errorMessage());
+        const QDBusArgument tip = tipReply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString iconName, title;
         tip.beginStructure();
-        tip >> width >> height >> pixels;
-        tip.endStructure();
-    }
-    tip.endArray();
-    tip >> title;
-    EXPECT_EQ(title, QStringLiteral("Quorvantis PLC Sim"));
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray pixels;
+            tip.beginStructure();
+            tip >> width >> height >> pixels;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title;
+        EXPECT_EQ(title, QStringLiteral("Quorvantis PLC Sim"));
 
-    auto menuCall = [&](const QString &method, const QVariantList &arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
-                                                           QStringLiteral("com.canonical.dbusmenu"), method);
-        call.setArguments(arguments);
-        return connection.call(call, QDBus::Block, 5000);
-    };
-    const QList<MenuEntry> menu = menuOf(menuCall(QStringLiteral("GetLayout"), {0, -1, QStringList()}));
-    QStringList texts;
-    for (const MenuEntry &entry : menu)
-        texts.append(entry.text);
-    ASSERT_EQ(texts, (QStringList{QStringLiteral("显示窗口"), QStringLiteral("隐藏窗口"), QStringLiteral("-"),
-                                  QStringLiteral("关于"), QStringLiteral("-"), QStringLiteral("退出")}));
+        auto menuCall = [&](const QString &method, const QVariantList &arguments) {
+            QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                               QStringLiteral("com.canonical.dbusmenu"), method);
+            call.setArguments(arguments);
+            return connection.call(call, QDBus::Block, 5000);
+        };
+        const QList<MenuEntry> menu = menuOf(menuCall(QStringLiteral("GetLayout"), {0, -1, QStringList()}));
+        QStringList texts;
+        for (const MenuEntry &entry : menu)
+            texts.append(entry.text);
+        ASSERT_EQ(texts, c.menu);
 
-    // Showing and hiding the window leave the program running; the exit entry ends it.
-    auto click = [&](int index) {
-        return menuCall(QStringLiteral("Event"), {menu.at(index).id, QStringLiteral("clicked"),
-                                                  QVariant::fromValue(QDBusVariant(0)), 0u});
-    };
-    for (int index : {0, 1}) {
-        EXPECT_EQ(click(index).type(), QDBusMessage::ReplyMessage) << index;
-        EXPECT_FALSE(sim.waitForExit(300)) << index;
+        // Showing and hiding the window leave the program running; the exit entry ends it.
+        auto click = [&](int index) {
+            return menuCall(QStringLiteral("Event"), {menu.at(index).id, QStringLiteral("clicked"),
+                                                      QVariant::fromValue(QDBusVariant(0)), 0u});
+        };
+        for (int index : {0, 1}) {
+            EXPECT_EQ(click(index).type(), QDBusMessage::ReplyMessage) << index;
+            EXPECT_FALSE(sim.waitForExit(300)) << index;
+        }
+        click(5);
+        ASSERT_TRUE(sim.waitForExit(10000));
+        EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sim.process.exitCode(), 0);
     }
-    click(5);
-    ASSERT_TRUE(sim.waitForExit(10000));
-    EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sim.process.exitCode(), 0);
     QDBusConnection::disconnectFromBus(QStringLiteral("tray-host"));
 }
 

@@ -20,6 +20,7 @@
 #include <shell/SimComPortMapDialog.h>
 #include <shell/SimDiagnosisDialog.h>
 #include <shell/SimModbusMonitorForm.h>
+#include <shell/SimTranslation.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTranslator>
 
 using namespace SimTest;
 
@@ -303,6 +306,105 @@ TEST(PLCModuleFormMenuTest, EntriesOpenTheirWindows)
     PLCModuleForm orphan;
     orphan.comPortAction()->trigger();
     EXPECT_TRUE(openWindows<SimComPortMapDialog>().isEmpty());
+}
+
+// The language comes from --language in either spelling, else from the desktop.
+TEST(SimTranslationTest, TheLanguageOptionOrTheDesktopsLocale)
+{
+    const std::pair<QStringList, QString> cases[] = {
+        {{"QuorvantisSIM", "--server", "--language", "en"}, "en"},
+        {{"QuorvantisSIM", "--language=zh_CN", "--server"}, "zh_CN"},
+        {{"QuorvantisSIM", "--server"}, QLocale::system().name()},
+        {{"QuorvantisSIM", "--language"}, QLocale::system().name()},
+    };
+    for (const auto &[arguments, language] : cases)
+        EXPECT_EQ(SimTranslation::languageOf(arguments), language) << qPrintable(arguments.join(' '));
+}
+
+// With the English catalogue the window, the panel's menu, the windows it
+// opens and the diagnosis window speak English; on a desktop without a tray
+// (offscreen has none) showing the window opens no box.
+TEST(SimMainWindowTest, InEnglishTheMenuAndWindowsAreEnglishAndNoBoxTellsOfTheMissingTray)
+{
+    QTranslator *english = SimTranslation::install(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    struct Removal {
+        QTranslator *translator;
+        ~Removal()
+        {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    } removal{english};
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+
+    PLCInstance plc(QStringLiteral("PLC1"));
+    MainWindow window;
+    window.addInstancePanel(plc.name(), &plc);
+    window.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(openWindows<QMessageBox>().isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    PLCModuleForm *panel = window.panels().value(0);
+    ASSERT_TRUE(panel);
+    panel->updateModbusMenu(0x3C);
+    auto *menuButton = panel->findChild<QToolButton *>(QStringLiteral("toolButtonMenu"));
+    ASSERT_TRUE(menuButton && menuButton->menu());
+    EXPECT_EQ(menuButton->toolTip(), QStringLiteral("Diagnosis / Monitoring"));
+    QStringList entries;
+    for (QAction *action : menuButton->menu()->actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Diagnosis Buffer"), QStringLiteral("COM Port Map"),
+                                    QStringLiteral("-"), QStringLiteral("Modbus TCP Master Monitor"),
+                                    QStringLiteral("Modbus TCP Slave Monitor"),
+                                    QStringLiteral("Modbus RTU Master Monitor"),
+                                    QStringLiteral("Modbus RTU Slave Monitor")}));
+    saveScreenshot(&window, QLatin1String(kShots), QStringLiteral("main-window-en"));
+    saveScreenshot(menuButton->menu(), QLatin1String(kShots), QStringLiteral("panel-menu-en"));
+    menuButton->menu()->hide();
+
+    appendDiagnosisLine(&plc.messageStore()->diagnosis(), QStringLiteral("26/12/17 14-03-22:7: Hardware_Error"));
+    panel->diagnosisAction()->trigger();
+    const QList<SimDiagnosisDialog *> diagnosis = openWindows<SimDiagnosisDialog>();
+    ASSERT_EQ(diagnosis.size(), 1);
+    EXPECT_EQ(diagnosis.first()->windowTitle(), QStringLiteral("Diagnosis Buffer"));
+    auto *table = diagnosis.first()->findChild<QTableWidget *>();
+    ASSERT_TRUE(table);
+    QStringList headers;
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers.append(table->horizontalHeaderItem(column)->text());
+    EXPECT_EQ(headers, (QStringList{"Time", "ID", "Type", "Message"}));
+    EXPECT_TRUE(buttonNamed(diagnosis.first(), QStringLiteral("Refresh")));
+    EXPECT_EQ(table->rowCount(), 1);
+    saveScreenshot(diagnosis.first(), QLatin1String(kShots), QStringLiteral("diagnosis-en"));
+    closeAll();
+
+    panel->comPortAction()->trigger();
+    const QList<SimComPortMapDialog *> maps = openWindows<SimComPortMapDialog>();
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_EQ(maps.first()->windowTitle(), QStringLiteral("COM Port Map"));
+    EXPECT_TRUE(buttonNamed(maps.first(), QStringLiteral("Refresh Serial Ports")));
+    closeAll();
+
+    panel->monitorAction(0)->trigger();
+    QStringList titles;
+    for (QDialog *open : openWindows<QDialog>())
+        titles.append(open->windowTitle());
+    EXPECT_EQ(titles, QStringList{QStringLiteral("PLC1 - Modbus TCP Master Monitor")});
+    closeAll();
+
+    QString about;
+    {
+        ModalAnswerer answerer([&about](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                about = box->windowTitle();
+            answerWith(QDialogButtonBox::Ok)(modal);
+        });
+        window.showAboutDialog();
+    }
+    EXPECT_EQ(about, QStringLiteral("About Quorvantis PLC Sim"));
 }
 
 // The monitor window that the panel opens shows the slave's real traffic;

@@ -24,8 +24,9 @@ bool installSimulator(const QTemporaryDir &programs, const QString &programPath,
     const QString settings =
         settingsDir.isEmpty() ? QString() : QStringLiteral("XDG_CONFIG_HOME='%1' ").arg(settingsDir);
     const QString log = logPath.isEmpty() ? QString() : QStringLiteral(" 2>>'%1'").arg(logPath);
+    // The arguments the IDE gives (the language) reach the program.
     script.write(QStringLiteral("#!/bin/sh\n%1TMPDIR='%2' QT_QPA_PLATFORM=offscreen exec '%3' --server "
-                                "--control-port %4 --udp-port %5%6\n")
+                                "--control-port %4 --udp-port %5 \"$@\"%6\n")
                      .arg(settings, tempDir, programPath)
                      .arg(controlPort)
                      .arg(freePort())
