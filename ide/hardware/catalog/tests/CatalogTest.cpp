@@ -1,6 +1,7 @@
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/catalog/IoKinds.h>
 
+#include <plcmodel/DeviceHardware.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
 
@@ -194,6 +195,39 @@ TEST_F(Catalog, ModuleListAndDetailOfAPlc)
     ASSERT_FALSE(modules.isEmpty());
     EXPECT_EQ(modules.first(), "QV110");
     EXPECT_TRUE(modules.contains("QV-4AI"));
+}
+
+// What the device information says a QV110 has is what its I/O map offers:
+// the CPU module's channel groups of each kind have the description's channels.
+TEST_F(Catalog, TheInstalledQv110sIoMapHasTheChannelsOfItsDeviceDescription)
+{
+    HC::setCatalogRoot(QString(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng"));
+    const auto qv110 = plc("QV100", "QV110");
+    QString error;
+    const QJsonObject cpu = HC::loadModule("QV100", "QV110", &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    const struct {
+        const char *kind;
+        const char *dir;
+        const char *ioKind; // the prefix of the group's I/O kinds
+    } kinds[] = {{"DI", "Input", "di"}, {"DO", "Output", "do_"}, {"AI", "Input", "ai_"}, {"AO", "Output", "ao_"}};
+    for (const auto &k : kinds) {
+        int described = -1;
+        for (const DeviceHardware &resource : qv110->hardware)
+            if (resource.kind == QLatin1String(k.kind))
+                described = resource.channels;
+        ASSERT_GT(described, 0) << k.kind;
+        int mapped = 0;
+        for (const QJsonValue &value : cpu.value("data").toArray()) {
+            const QJsonObject group = value.toObject();
+            const QString firstKind = group.value("supported_io_kinds").toArray().first().toString();
+            if (group.value("dir").toString() == QLatin1String(k.dir) && firstKind.startsWith(QLatin1String(k.ioKind)))
+                mapped += group.value("channels").toInt();
+        }
+        EXPECT_EQ(mapped, described) << k.kind;
+        EXPECT_TRUE(cpu.value("text").toString().contains(QStringLiteral("%1 %2").arg(described).arg(k.kind)))
+            << k.kind << " " << qPrintable(cpu.value("text").toString());
+    }
 }
 
 TEST_F(Catalog, SidesAndIoKindsOfModules)

@@ -430,9 +430,9 @@ TEST_F(Frame, RackEditedSavedAndReadBack)
     const QStringList maps = copied->ioVariables.first()->mapList;
     EXPECT_EQ(maps.first(), QStringLiteral("X200"));
     EXPECT_EQ(frame->hardwareTree()->slotRow(3)->child(0)->text(2), QStringLiteral("X200:") + maps.last());
-    EXPECT_EQ(frame->hardwareTree()->slotRow(1)->child(0)->text(2), QStringLiteral("X010:X027"));
+    EXPECT_EQ(frame->hardwareTree()->slotRow(1)->child(0)->text(2), QStringLiteral("X020:X037"));
     EXPECT_TRUE(hardwareBindings().contains("3|DI0-17_3:0_ch1=X200")) << hardwareBindings().join(" ").toStdString();
-    EXPECT_TRUE(hardwareBindings().contains("1|input_bits=X010..X027"));
+    EXPECT_TRUE(hardwareBindings().contains("1|input_bits=X020..X037"));
 
     QDomDocument doc;
     QDomElement workspace = doc.createElement("workspace_frame");

@@ -710,24 +710,24 @@ TEST_F(ProposalDialogTest, ADeletedSlotIsNotAddedBackByItsOwnReplan)
 {
     ProposalInput in;
     in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
-    in.proposed = arr(R"([{"slot":1,"module":"QV-2AO"}])");
-    in.mappings = arr(R"([{"var_name":"Valve","io_kind":"ao_0_10v","slot":1,"channel":1,"source":"proposed_module","at_pending":true}])");
+    in.proposed = arr(R"([{"slot":1,"module":"QV-4TC"}])");
+    in.mappings = arr(R"([{"var_name":"Oven","io_kind":"ai_tc","slot":1,"channel":1,"source":"proposed_module","at_pending":true}])");
     open(in);
     tree()->setCurrentItem(top("Slot 1"));
     click("deleteSlotButton");
     EXPECT_TRUE(dialog->proposedSlotChanges().isEmpty());
-    EXPECT_EQ(dialog->unsupportedAssignments(), arr(R"([{"var_name":"Valve","io_kind":"ao_0_10v"}])"));
+    EXPECT_EQ(dialog->unsupportedAssignments(), arr(R"([{"var_name":"Oven","io_kind":"ai_tc"}])"));
     EXPECT_EQ(topTexts().last(), "Unassigned Slot");
 
     // A later edit plans as usual again and may bring a module for the variable.
     auto *timer = child<QTimer>("replanTimer");
     QSignalSpy replans(timer, &QTimer::timeout);
-    hardwareTable()->item(0, 3)->setText("main valve");
+    hardwareTable()->item(0, 3)->setText("oven");
     ASSERT_TRUE(waitFor([&] { return replans.count() == 1; }));
     EXPECT_TRUE(dialog->unsupportedAssignments().isEmpty());
     ASSERT_EQ(dialog->proposedSlotChanges().size(), 1);
-    EXPECT_EQ(dialog->proposedSlotChanges().at(0).toObject().value("module"), "QV-2AO");
-    EXPECT_EQ(dialog->currentMappings().at(0).toObject().value("comment"), "main valve");
+    EXPECT_EQ(dialog->proposedSlotChanges().at(0).toObject().value("module"), "QV-4TC");
+    EXPECT_EQ(dialog->currentMappings().at(0).toObject().value("comment"), "oven");
 }
 
 TEST_F(ProposalDialogTest, AModuleChosenInASlotsSelectorIsPlannedWithItsOwnChannels)
@@ -837,8 +837,8 @@ TEST_F(ProposalDialogTest, TheConfirmationInstallsNoModuleTheUserHasNotSeen)
     // Confirmed straight after Delete Slot: the confirmation's own re-plan does not bring the module back.
     ProposalInput in;
     in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
-    in.proposed = arr(R"([{"slot":1,"module":"QV-2AO"}])");
-    in.mappings = arr(R"([{"var_name":"Valve","io_kind":"ao_0_10v","slot":1,"channel":1,"source":"proposed_module","at_pending":true}])");
+    in.proposed = arr(R"([{"slot":1,"module":"QV-4TC"}])");
+    in.mappings = arr(R"([{"var_name":"Oven","io_kind":"ai_tc","slot":1,"channel":1,"source":"proposed_module","at_pending":true}])");
     in.result = obj(R"({"ok":true})");
     open(in);
     tree()->setCurrentItem(top("Slot 1"));
@@ -869,7 +869,7 @@ TEST_F(ProposalDialogTest, TheConfirmationInstallsNoModuleTheUserHasNotSeen)
     click("addHardwareVariableButton");
     auto *kind = qobject_cast<QComboBox *>(hardwareTable()->cellWidget(1, 1));
     ASSERT_NE(kind, nullptr);
-    kind->setCurrentIndex(kind->findData("ao_0_10v"));
+    kind->setCurrentIndex(kind->findData("ai_tc"));
     ASSERT_TRUE(child<QTimer>("replanTimer")->isActive());
     QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
     EXPECT_EQ(dialog->exec(), 1);

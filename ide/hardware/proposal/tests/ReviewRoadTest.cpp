@@ -89,7 +89,7 @@ protected:
         const QJsonObject request{{"mode", "propose"},
                                   {"requirements", QJsonArray{QJsonObject{{"io_kind", "do_pulse"}, {"points", 2}},
                                                               QJsonObject{{"io_kind", "di_hsc"}, {"points", 1}},
-                                                              QJsonObject{{"io_kind", "di"}, {"points", 20}}}}};
+                                                              QJsonObject{{"io_kind", "di"}, {"points", 28}}}}};
         const QJsonObject first = HardwareConfigOps::write(frame, request);
         ASSERT_TRUE(first["ok"].toBool()) << compact(first).toStdString();
         ASSERT_TRUE(proposalNeedsPulseWizard(request));
@@ -112,7 +112,7 @@ protected:
         arguments = wizard.acceptedResult();
         ASSERT_TRUE(arguments.contains("pulse_wizard")) << compact(arguments).toStdString();
         EXPECT_FALSE(proposalNeedsPulseWizard(arguments));
-        EXPECT_EQ(arguments["requirements"].toArray(), QJsonArray{QJsonObject({{"io_kind", "di"}, {"points", 20}})});
+        EXPECT_EQ(arguments["requirements"].toArray(), QJsonArray{QJsonObject({{"io_kind", "di"}, {"points", 28}})});
 
         proposal = HardwareConfigOps::write(frame, arguments);
         ASSERT_TRUE(proposal["ok"].toBool()) << compact(proposal).toStdString();
@@ -258,10 +258,10 @@ TEST_F(AiReviewRoad, ProposeWizardReviewEditAndConfirm)
             addresses.insert(variable["name"].toString(), variable["at"].toString());
     }
     EXPECT_EQ(references, QStringList({"Axis1", "Axis2", "Hsc1"}));
-    ASSERT_EQ(addresses.size(), 21) << compact(confirmed["user-variables"]).toStdString();
-    EXPECT_TRUE(addresses.contains("IO_20") && addresses.contains("DI_1"));
+    ASSERT_EQ(addresses.size(), 29) << compact(confirmed["user-variables"]).toStdString();
+    EXPECT_TRUE(addresses.contains("IO_28") && addresses.contains("DI_1"));
     const QSet<QString> distinct(addresses.begin(), addresses.end());
-    EXPECT_EQ(distinct.size(), 21) << "every input has its own channel";
+    EXPECT_EQ(distinct.size(), 29) << "every input has its own channel";
     for (const QString &port : {QStringLiteral("X000"), QStringLiteral("X0"), clock})
         EXPECT_FALSE(distinct.contains(port)) << port.toStdString();
     for (auto it = addresses.cbegin(); it != addresses.cend(); ++it)
