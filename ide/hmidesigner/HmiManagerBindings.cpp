@@ -13,6 +13,7 @@
 
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
+#include <tavrel/model/HmiWidgetLimits.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,8 +311,10 @@ bool HmiManagerFrame::materializePlcTags(QString *error, bool strict, bool *chan
         &store.tags, &store.connections, hmiCollectReferencedVarNames(store), collectPlcVarEntries(plcProject, &store.tags),
         plcNameForTags(), hmiPlcSoftDeviceSchema(plcProject), 0,
         modeIsEmbedded(store) ? QStringLiteral("local") : QStringLiteral("implicit"));
+    // Automatic tags take their widgets' range, which the runtime limits writes to.
+    const int followed = hmiFollowWidgetRanges(&store.tags, hmiWidgetRanges(store));
     if (changed)
-        *changed = report.created > 0 || report.updated > 0;
+        *changed = report.created > 0 || report.updated > 0 || followed > 0;
     if (report.ok)
         return true;
     if (error)

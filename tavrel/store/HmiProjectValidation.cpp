@@ -5,6 +5,8 @@
 #include "HmiStoreHelpers.h"
 
 #include <tavrel/HmiTheme.h>
+#include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/model/HmiWidgetLimits.h>
 #include <tavrel/paint/HmiPaintCtx.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 #include <tavrel/paint/HmiRenderer.h>
@@ -114,6 +116,7 @@ public:
         }
         loginReview();
         out += s.validateLoginErrors();
+        widgetRanges();
         return out;
     }
 
@@ -276,6 +279,24 @@ private:
                 out << tr("%1: LOC-001 locale key %2 has no text (element %3)").arg(label, textKey, e.id);
         }
         componentRules(label, e);
+    }
+
+    // The runtime limits every write to a tag's range: a user's tag narrower
+    // than its widget would cut the operator's values short without a word.
+    void widgetRanges()
+    {
+        for (const HmiWidgetRange &range : hmiWidgetRanges(s)) {
+            const int at = hmiIndexOfId(s.tags, range.tagId);
+            if (at < 0 || hmiTagOriginIsAuto(s.tags.at(at)))
+                continue;
+            const HmiTag &tag = s.tags.at(at);
+            if (!(tag.min < tag.max) || (tag.min <= range.min && range.max <= tag.max))
+                continue;
+            out << tr("%1: variable %2 limits written values to %3 .. %4 but the widget allows %5 .. %6; change the "
+                      "variable's range in the variable table (element %7)")
+                       .arg(range.screenId, tag.id, QString::number(tag.min), QString::number(tag.max),
+                            QString::number(range.min), QString::number(range.max), range.elementId);
+        }
     }
 
     void navTargets(const QString &label, const HmiElement &e)

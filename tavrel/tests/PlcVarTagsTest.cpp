@@ -1,5 +1,6 @@
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
+#include <tavrel/model/HmiWidgetLimits.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include "TestJson.h"
@@ -261,4 +262,47 @@ TEST(PlcVarTags, ReferencedNamesAndCleanUp)
     EXPECT_EQ(ids(tags), QStringList({"User1", "D100", "Main_Speed", "Manual"}));
     EXPECT_EQ(hmiRemoveUnreferencedAutoTags(&tags, {QStringLiteral("D100"), QStringLiteral("main.speed")}), 0);
     EXPECT_EQ(hmiRemoveUnreferencedAutoTags(nullptr, {}), 0);
+}
+
+// The range of each tag is what its widgets with an explicit minimum below
+// their maximum allow together; automatic tags take it, the user's keep theirs.
+TEST(PlcVarTags, AutomaticTagsTakeTheRangeOfTheirWidgets)
+{
+    auto widget = [](const char *id, const char *var, const QJsonObject &props) {
+        HmiElement e = elementBinding(id, "value", var);
+        e.props = props;
+        return e;
+    };
+    HmiProjectStore store;
+    HmiDocument home = HmiDocument::makeEmpty("Home", 800, 480);
+    home.elements = {widget("n1", "Level", {{"min", 0}, {"max", 1000}}),
+                     widget("n2", "level", {{"min", -50}, {"max", 20}}),
+                     widget("n3", "Speed", {{"max", 500}}),
+                     widget("n4", "Speed", {{"min", 10}, {"max", 10}}),
+                     widget("n5", "Flow", {{"min", 0}, {"max", 250}}),
+                     widget("n6", "Mine", {{"min", 0}, {"max", 999}})};
+    store.documents.insert("Home", home);
+    const QVector<HmiWidgetRange> ranges = hmiWidgetRanges(store);
+    ASSERT_EQ(ranges.size(), 3);
+    EXPECT_EQ(ranges[0].tagId, "Level");
+    EXPECT_EQ(ranges[0].min, -50.0);
+    EXPECT_EQ(ranges[0].max, 1000.0);
+    EXPECT_EQ(ranges[0].elementId, "n1");
+
+    auto tag = [](const char *id, const char *origin) {
+        HmiTag t;
+        t.id = QString::fromLatin1(id);
+        t.origin = QString::fromLatin1(origin);
+        return t;
+    };
+    QVector<HmiTag> tags = {tag("LEVEL", "plc"), tag("Speed", "plc"), tag("Flow", "addr"), tag("Mine", "")};
+    EXPECT_EQ(hmiFollowWidgetRanges(&tags, ranges), 2);
+    const struct {
+        double min, max;
+    } expected[] = {{-50, 1000}, {0, 100}, {0, 250}, {0, 100}};
+    for (int i = 0; i < tags.size(); ++i) {
+        EXPECT_EQ(tags[i].min, expected[i].min) << i;
+        EXPECT_EQ(tags[i].max, expected[i].max) << i;
+    }
+    EXPECT_EQ(hmiFollowWidgetRanges(&tags, ranges), 0) << "a second run changes nothing";
 }

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -980,4 +981,57 @@ TEST_F(HmiBindingsTest, AKeyboardTheRuntimePageLacksShowsNumeric)
         f->refreshRuntimePage();
         EXPECT_EQ(f->keyboardCombo->currentText(), keyboard.second) << keyboard.first.toStdString();
     }
+}
+
+// The runtime limits every write to a tag's range. A Numeric bound to the PLC
+// variable Level gets the automatic tag with the default range 0 .. 100; once
+// the widget's maximum is set to 1000 in the property tree, the saved tag
+// follows. A tag of the user's own keeps its range, and the screen's warnings
+// say why the widget's values would be cut short.
+TEST_F(HmiBindingsTest, AnAutomaticTagFollowsItsWidgetsLimitsAndAUsersTagIsNamedInTheWarnings)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *editor = f->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty("Home", 800, 480), false);
+    ASSERT_TRUE(editor);
+    editor->resize(1280, 800);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
+    const QString id = editor->canvasView()->selectedIds().value(0);
+    ASSERT_FALSE(id.isEmpty());
+    auto *bind = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value"));
+    ASSERT_TRUE(bind);
+    bind->lineEdit()->setFocus();
+    bind->setCurrentText(QStringLiteral("Level"));
+    QTest::keyClick(bind->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(f->store.tags.size(), 1);
+    EXPECT_EQ(f->store.tags.first().max, 100.0);
+
+    auto *max = editor->propertyTree()->findChild<QDoubleSpinBox *>(QStringLiteral("propd_max"));
+    ASSERT_TRUE(max);
+    max->setFocus();
+    max->selectAll();
+    QTest::keyClicks(max, QStringLiteral("1000"));
+    QTest::keyClick(max, Qt::Key_Return);
+    ASSERT_EQ(editor->currentDocument().elementById(id)->propNumber(QStringLiteral("max"), 0), 1000.0);
+
+    QString error;
+    ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
+    QFile file(temp.filePath(QStringLiteral("PLC_1/HMI/tags.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).object().value("tags").toArray();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().toObject().value("id").toString(), QStringLiteral("Level"));
+    EXPECT_EQ(saved.first().toObject().value("max").toDouble(), 1000.0);
+    EXPECT_TRUE(f->validationWarnings(QStringLiteral("Home")).filter(QStringLiteral("limits written values")).isEmpty());
+
+    // The same tag made the user's own: it keeps 0 .. 100, and the screen says so.
+    f->store.tags.first().origin.clear();
+    f->store.tags.first().max = 100.0;
+    ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
+    EXPECT_EQ(f->store.tags.first().max, 100.0);
+    EXPECT_EQ(f->validationWarnings(QStringLiteral("Home")).filter(QStringLiteral("limits written values")),
+              QStringList{QStringLiteral("Home: variable Level limits written values to 0 .. 100 but the widget "
+                                         "allows 0 .. 1000; change the variable's range in the variable table "
+                                         "(element %1)").arg(id)});
 }
