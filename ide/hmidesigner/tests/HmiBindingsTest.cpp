@@ -648,6 +648,17 @@ int differingPixels(const QImage &a, const QImage &b)
     return differing;
 }
 
+// A new screen "Home" in its editor, shown as the main window shows it.
+HmiScreenEditor *openHomeScreen(HmiManagerFrame *hmi)
+{
+    HmiScreenEditor *editor = hmi->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty("Home", 800, 480), false);
+    if (!editor)
+        return nullptr;
+    editor->resize(1280, 800);
+    editor->show();
+    return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
+}
+
 // python's json module as a second reader of the saved HMI folder.
 QString pythonReads(const QString &folder)
 {
@@ -688,11 +699,8 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
         variable->setAddress(QString::fromUtf8(std::get<2>(declared)));
         plc0->globalVars.push_back(variable);
     }
-    HmiScreenEditor *editor = hmi->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty("Home", 800, 480), false);
+    HmiScreenEditor *editor = openHomeScreen(hmi);
     ASSERT_TRUE(editor);
-    editor->resize(1280, 800);
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
 
     // A Numeric from the palette shows General, Bindings, its own sections, Geometry and a collapsed Animation.
     editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
@@ -991,11 +999,8 @@ TEST_F(HmiBindingsTest, AKeyboardTheRuntimePageLacksShowsNumeric)
 TEST_F(HmiBindingsTest, AnAutomaticTagFollowsItsWidgetsLimitsAndAUsersTagIsNamedInTheWarnings)
 {
     HmiManagerFrame *f = frame();
-    HmiScreenEditor *editor = f->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty("Home", 800, 480), false);
+    HmiScreenEditor *editor = openHomeScreen(f);
     ASSERT_TRUE(editor);
-    editor->resize(1280, 800);
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     editor->onDropped(QStringLiteral("Numeric"), QPointF(40, 40));
     const QString id = editor->canvasView()->selectedIds().value(0);
     ASSERT_FALSE(id.isEmpty());
