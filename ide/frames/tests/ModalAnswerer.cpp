@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 
 ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> handler)
@@ -27,8 +28,19 @@ void ModalAnswerer::poll()
         m_last = nullptr;
         return;
     }
+    // A dialog that just closed still runs its own event loop until the
+    // current batch of events is done; the modal under it is not back yet,
+    // since its code after the nested exec() has not run.
+    const int level = QThread::currentThread()->loopLevel();
+    auto seen = m_loopLevels.constFind(modal);
+    if (seen != m_loopLevels.constEnd() && *seen < level)
+        return;
     if (modal == m_last)
         return;
+    if (seen == m_loopLevels.constEnd()) {
+        m_loopLevels.insert(modal, level);
+        connect(modal, &QObject::destroyed, this, [this](QObject *gone) { m_loopLevels.remove(gone); });
+    }
     m_last = modal;
     ++dialogs;
     if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {

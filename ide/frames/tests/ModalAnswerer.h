@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -28,6 +29,7 @@ private:
     std::function<void(QWidget *)> m_handler;
     QTimer *m_timer;
     QPointer<QWidget> m_last;  // cleared when that dialog goes, even if the next one reuses its address
+    QHash<const QObject *, int> m_loopLevels; // event loop level at which each modal was first seen
 };
 
 // Handlers for an answerer: click the dialog's standard button, or the
