@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -18,56 +17,14 @@
 
 namespace {
 
-struct AreaEntry {
-    const char *name;
-    quint8 kind;
-    quint8 base;
-    quint8 readOnly;
-    quint8 bits;
-    quint32 count;
-    quint32 elementSize;
-    quint32 offset;
-};
-
-constexpr AreaEntry kAreas[CoSimSharedMemory::kAreaCount] = {
-    {"S", 0, 10, 0, 1, 1024, 0, 0},       {"X", 0, 8, 1, 1, 1024, 0, 128},
-    {"Y", 0, 8, 0, 1, 1024, 0, 256},      {"M", 0, 10, 0, 1, 8000, 0, 544},
-    {"SM", 0, 10, 0, 1, 4032, 0, 1544},   {"T", 0, 10, 0, 1, 256, 0, 448},
-    {"C", 0, 10, 0, 1, 256, 0, 512},      {"D", 1, 10, 0, 16, 8000, 2, 6144},
-    {"SD", 1, 10, 0, 16, 2240, 2, 22144}, {"T", 1, 10, 0, 16, 512, 2, 3072},
-    {"C", 1, 10, 0, 16, 512, 2, 5120},
-};
+using cosim::kAreas;
 
 QMutex g_keysLock;
 QSet<QString> g_openKeys;
 
-void put16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-}
-
-void put32(quint8 *p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = quint8(v >> (8 * i));
-}
-
-quint32 get32(const quint8 *p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-// The reader in the other process synchronises on these two fields only.
-std::atomic<quint32> &atomicAt(quint8 *view, int offset)
-{
-    static_assert(sizeof(std::atomic<quint32>) == 4 && std::atomic<quint32>::is_always_lock_free);
-    return *reinterpret_cast<std::atomic<quint32> *>(view + offset);
-}
-
 QByteArray posixName(const QString &key)
 {
-    return '/' + key.toUtf8();
+    return QByteArray::fromStdString(cosim::posixName(key.toStdString()));
 }
 
 bool sameFile(int fd, const QByteArray &name)
@@ -164,28 +121,29 @@ bool CoSimSharedMemory::open(const QString &instanceName, quint8 *memory)
     m_memory = memory;
     m_key = key;
 
+    using namespace cosim;
     std::memset(m_view, 0, kSectionSize);
-    std::memcpy(m_view, "ZPLC", 4);
-    put16(m_view + 4, 1);
-    put16(m_view + 6, 48);
-    put32(m_view + 8, 1);
-    put32(m_view + 16, quint32(osGetTickMs()) | 1u);
-    put32(m_view + 20, kAreaCount);
-    put32(m_view + 24, kAreaTableOffset);
-    put32(m_view + 28, kImageOffset);
-    put32(m_view + 32, kImageLength);
-    put32(m_view + 36, kWriteSlotOffset);
-    put32(m_view + 40, 10000);
+    std::memcpy(m_view + kMagicField, kMagic, sizeof kMagic);
+    put16(m_view + kVersionField, kLayoutVersion);
+    put16(m_view + kHeaderLengthField, kHeaderLength);
+    put32(m_view + kConstantField, kHeaderConstant);
+    put32(m_view + kCreationField, quint32(osGetTickMs()) | 1u);
+    put32(m_view + kAreaCountField, kAreaCount);
+    put32(m_view + kAreaTableField, kAreaTableOffset);
+    put32(m_view + kImageOffsetField, kImageOffset);
+    put32(m_view + kImageLengthField, kImageLength);
+    put32(m_view + kWriteSlotField, kWriteSlotOffset);
+    put32(m_view + kConstant2Field, kHeaderConstant2);
     for (int i = 0; i < kAreaCount; ++i) {
-        quint8 *e = m_view + kAreaTableOffset + 32 * i;
-        std::memcpy(e, kAreas[i].name, std::strlen(kAreas[i].name));
-        e[8] = kAreas[i].kind;
-        e[9] = kAreas[i].base;
-        e[10] = kAreas[i].readOnly;
-        e[11] = kAreas[i].bits;
-        put32(e + 12, kAreas[i].count);
-        put32(e + 16, kAreas[i].elementSize);
-        put32(e + 20, kAreas[i].offset);
+        quint8 *e = m_view + kAreaTableOffset + kAreaEntrySize * i;
+        std::memcpy(e + kAreaNameField, kAreas[i].name, std::strlen(kAreas[i].name));
+        e[kAreaKindField] = kAreas[i].kind;
+        e[kAreaBaseField] = kAreas[i].base;
+        e[kAreaReadOnlyField] = kAreas[i].readOnly;
+        e[kAreaBitsField] = kAreas[i].bits;
+        put32(e + kAreaCountFieldInEntry, kAreas[i].count);
+        put32(e + kAreaElementSizeField, kAreas[i].elementSize);
+        put32(e + kAreaOffsetField, kAreas[i].offset);
     }
     publish();
     return true;
@@ -213,12 +171,12 @@ void CoSimSharedMemory::publish()
 {
     if (!m_view || !m_memory)
         return;
-    std::atomic<quint32> &sequence = atomicAt(m_view, 12);
+    std::atomic<quint32> &sequence = cosim::atomicAt(m_view, cosim::kSequenceField);
     const quint32 s = sequence.load();
     sequence.store(s + 1);
     std::memcpy(m_view + kImageOffset, m_memory, kImageLength);
     sequence.store(s + 2);
-    put32(m_view + 44, quint32(osGetTickMs()));
+    cosim::put32(m_view + cosim::kLastPublishField, quint32(osGetTickMs()));
 }
 
 void CoSimSharedMemory::consumeWrite()
@@ -226,17 +184,17 @@ void CoSimSharedMemory::consumeWrite()
     if (!m_view || !m_memory)
         return;
     quint8 *slot = m_view + kWriteSlotOffset;
-    std::atomic<quint32> &state = atomicAt(slot, 0);
+    std::atomic<quint32> &state = cosim::atomicAt(slot, cosim::kSlotStateField);
     if (state.load() != SlotPending)
         return;
-    const quint16 index = quint16(slot[8] | slot[9] << 8);
-    const qint16 bit = qint16(slot[10] | slot[11] << 8);
-    const quint32 element = get32(slot + 12);
-    const quint8 *value = slot + 24;
+    const quint16 index = cosim::get16(slot + cosim::kSlotAreaField);
+    const qint16 bit = qint16(cosim::get16(slot + cosim::kSlotBitField));
+    const quint32 element = cosim::get32(slot + cosim::kSlotElementField);
+    const quint8 *value = slot + cosim::kSlotValueField;
     quint32 result = SlotRefused;
     if (index < kAreaCount && !kAreas[index].readOnly && element < kAreas[index].count) {
-        const AreaEntry &area = kAreas[index];
-        if (area.kind == 0) {
+        const cosim::Area &area = kAreas[index];
+        if (area.kind == cosim::BitArea) {
             quint8 &byte = m_memory[area.offset + element / 8];
             const quint8 mask = quint8(1u << (element % 8));
             byte = value[0] ? quint8(byte | mask) : quint8(byte & ~mask);
@@ -249,7 +207,7 @@ void CoSimSharedMemory::consumeWrite()
             } else if (bit < area.bits) {
                 quint16 word = quint16(target[0] | target[1] << 8);
                 word = value[0] ? quint16(word | (1u << bit)) : quint16(word & ~(1u << bit));
-                put16(target, word);
+                cosim::put16(target, word);
                 result = SlotDone;
             }
         }

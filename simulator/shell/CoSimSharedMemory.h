@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoSimLayout.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,14 +11,18 @@
 class CoSimSharedMemory
 {
 public:
-    static constexpr int kSectionSize = 27104;
-    static constexpr int kAreaTableOffset = 64;
-    static constexpr int kAreaCount = 11;
-    static constexpr int kImageOffset = 448;
-    static constexpr int kImageLength = 26624;
-    static constexpr int kWriteSlotOffset = 27072;
+    static constexpr int kSectionSize = cosim::kSectionSize;
+    static constexpr int kAreaTableOffset = cosim::kAreaTableOffset;
+    static constexpr int kAreaCount = cosim::kAreaCount;
+    static constexpr int kImageOffset = cosim::kImageOffset;
+    static constexpr int kImageLength = cosim::kImageLength;
+    static constexpr int kWriteSlotOffset = cosim::kWriteSlotOffset;
 
-    enum SlotState : quint32 { SlotIdle = 0, SlotPending = 1, SlotDone = 2, SlotRefused = 3 };
+    using SlotState = cosim::SlotState;
+    static constexpr SlotState SlotIdle = cosim::SlotIdle;
+    static constexpr SlotState SlotPending = cosim::SlotPending;
+    static constexpr SlotState SlotDone = cosim::SlotDone;
+    static constexpr SlotState SlotRefused = cosim::SlotRefused;
 
     CoSimSharedMemory() = default;
     ~CoSimSharedMemory();
