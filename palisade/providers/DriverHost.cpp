@@ -345,6 +345,9 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
             emit worker->qualityChanged(conn.id, QStringLiteral("bad"));
             continue;
         }
+        // A driver that runs with some tags refused says why in its error text.
+        if (const char *note = api.error ? api.error(job->instance) : nullptr; note && *note)
+            logWarn(QStringLiteral("driver started with warnings: %1: %2").arg(conn.id, QString::fromUtf8(note)));
         job->activeCount = job->map.size();
         job->lastQuality = api.quality(job->instance);
         emit worker->qualityChanged(conn.id, driverQualityText(job->lastQuality));

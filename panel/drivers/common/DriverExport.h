@@ -65,6 +65,13 @@ inline unsigned valueTypeBytes(int type)
     }
 }
 
+// 16-bit words a value of one type takes in a PLC's registers (a BOOL one word); 0 for STRING and
+// types outside the list.
+inline int valueTypeWords(int type)
+{
+    return type == HMI_VALUE_BOOL ? 1 : int(valueTypeBytes(type) / 2);
+}
+
 // A tag is writable when its access text holds a 'w' in either case.
 inline bool accessAllowsWrite(const char *access)
 {

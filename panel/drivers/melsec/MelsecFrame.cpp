@@ -106,19 +106,6 @@ bool tcpReceiveExact(MelsecDriver &d, uint8_t *buffer, size_t size, const char *
 
 namespace {
 
-int wordCountOf(int type)
-{
-    switch (type) {
-    case HMI_VALUE_BOOL:
-    case HMI_VALUE_INT16:
-    case HMI_VALUE_UINT16: return 1;
-    case HMI_VALUE_INT32:
-    case HMI_VALUE_UINT32:
-    case HMI_VALUE_REAL: return 2;
-    case HMI_VALUE_LREAL: return 4;
-    default: return 0;
-    }
-}
 
 void tearDown(MelsecDriver &d)
 {
@@ -214,7 +201,7 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
         p.valueType = e.valueType;
         const bool bitOnly = p.address.kind == DeviceKind::Bit || p.address.bit >= 0;
         p.wordCount = bitOnly ? (p.valueType == HMI_VALUE_BOOL ? 1 : 0)
-                              : (p.valueType == HMI_VALUE_BOOL ? 0 : wordCountOf(p.valueType));
+                              : (p.valueType == HMI_VALUE_BOOL ? 0 : tarnlink::valueTypeWords(p.valueType));
         if (p.wordCount == 0)
             return failStart(d, std::string("MC map value type is incompatible with address: ") + e.tagId);
         if (uint64_t(p.address.number) + uint64_t(p.wordCount) - 1 >= 16777216u)
