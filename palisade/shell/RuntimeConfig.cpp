@@ -93,8 +93,13 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
     presentText(local, "fit", c.fit, true);
     presentText(local, "platform", c.platform, true);
     presentBool(network, "enabled", c.networkEnabled, true);
-    c.httpPort = jsonInt(network.value(QLatin1String("httpPort")), 8080);
-    c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.httpPort + 1);
+    // The gateway listens on the ports of the start: a later file (a pack's
+    // own) that names none keeps them, so the health answer names the ports in use.
+    if (network.contains(QLatin1String("httpPort"))) {
+        c.httpPort = jsonInt(network.value(QLatin1String("httpPort")), c.httpPort);
+        c.wsPort = c.httpPort + 1;
+    }
+    c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.wsPort);
     presentText(network, "bind", c.bind, true);
     presentText(network, "writePolicy", c.writePolicy, true);
     if (data.contains(QLatin1String("provider"))) {

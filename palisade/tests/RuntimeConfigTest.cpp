@@ -112,6 +112,14 @@ TEST(RuntimeConfig, BrokenFilesWarnAndChangeNothing)
     EXPECT_EQ(c.httpPort, 1234);
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("cannot read %1").arg(unreadable)));
 
+    // A pack's own file without network ports keeps the ports of the start.
+    writeText(box.path(QStringLiteral("pack.json")), R"({"display":{"local":{"fit":"fill"}}})");
+    c.wsPort = 1299;
+    Hmi::loadRuntimeJson(&c, box.path(QStringLiteral("pack.json")));
+    EXPECT_EQ(c.httpPort, 1234);
+    EXPECT_EQ(c.wsPort, 1299);
+    EXPECT_EQ(c.fit, QStringLiteral("fill"));
+
     Hmi::loadRuntimeJson(&c, box.path(QStringLiteral("missing.json")));
     Hmi::loadRuntimeJson(nullptr, box.path(QStringLiteral("array.json")));
     EXPECT_EQ(c.httpPort, 1234);
