@@ -389,6 +389,9 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     auto *process = new QProcess(this);
     process->setProgram(program);
     process->setWorkingDirectory(programDir());
+    // Nobody reads the runtime's output here: kept in pipes it would fill them
+    // (blocking the runtime) or pile up in the IDE's memory for as long as it runs.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setArguments({QStringLiteral("--pack"), packPath, QStringLiteral("--transfer-port"),
                            QString::number(port)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
