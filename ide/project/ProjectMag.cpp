@@ -143,8 +143,9 @@ void ProjectMag::removePlc(PLC_Project *plc)
 {
     if (!plc)
         return;
+    // A PLC that goes (closed project, deleted PLC) leaves no simulation of its own running.
     if (plc->online)
-        plc->closeconnect();
+        plc->onPLCCloseConnest();
     if (FrameHost *host = FrameHost::of(mainWindow)) {
         for (Framebase *frame : plc->frames())
             host->closeFrame(frame);

@@ -4,6 +4,7 @@
 // the web folder, and an entry typed in the page lands in the server's
 // register through the engine's checked write.
 #include <modbus/tests/ModbusPeers.h>
+#include <palisade/tests/BrowserPage.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,28 +144,6 @@ struct Runtime
     bool ok = false;
 };
 
-// The browser page, driven line by line (tests/data/web_road.js).
-class BrowserPage : public ScriptPeer
-{
-public:
-    bool open(quint16 httpPort)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NPM_PEERS"), QStringLiteral(NPM_PEERS_DIR));
-        return startProgram(QStringLiteral("node"), {QStringLiteral(WEB_ROAD_SCRIPT)}, env)
-               && command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000) == "ok";
-    }
-};
-
-bool browserAvailable(QString *why)
-{
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/chromium")))
-        *why = QStringLiteral("Debian's chromium is not installed");
-    else if (!QFileInfo::exists(QStringLiteral(NPM_PEERS_DIR "/puppeteer-core/package.json")))
-        *why = QStringLiteral("puppeteer-core is not installed (scripts/install-deps.sh)");
-    return why->isEmpty();
-}
-
 // A browser, a pymodbus server and the ports of a runtime for one road.
 class WebRoad : public ::testing::Test
 {
@@ -172,7 +151,7 @@ protected:
     void SetUp() override
     {
         QString why;
-        if (!browserAvailable(&why))
+        if (!BrowserPage::available(&why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));

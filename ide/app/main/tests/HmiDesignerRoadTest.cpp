@@ -58,19 +58,6 @@ QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
     return nullptr;
 }
 
-QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)
-{
-    if (!root)
-        return nullptr;
-    if (root->text(0) == text)
-        return root;
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (QTreeWidgetItem *found = findItem(root->child(i), text))
-            return found;
-    }
-    return nullptr;
-}
-
 QStringList firstColumn(const QTableWidget *table)
 {
     QStringList texts;
@@ -124,22 +111,8 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     ASSERT_TRUE(window.createProject(folder));
     ProjectMag *project = window.project();
     ASSERT_TRUE(project);
-    {
-        // The device dialog's QV110, a model whose description declares an integrated HMI.
-        ModalAnswerer answerer([](QWidget *modal) {
-            auto *dialog = qobject_cast<addPLCDialog *>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            QTreeWidget *list = dialog->deviceTree();
-            const QList<QTreeWidgetItem *> found = list->findItems(QStringLiteral("QV110"), Qt::MatchContains | Qt::MatchRecursive);
-            if (!found.isEmpty())
-                list->setCurrentItem(found.first());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        window.projectTreeOfProject()->addNewDevice();
-    }
+    // The device dialog's QV110, a model whose description declares an integrated HMI.
+    addDeviceOfModel(window, QStringLiteral("QV110"));
     ASSERT_EQ(project->plcs.size(), 1u);
     PLC_Project *plc = project->plcs.front();
     EXPECT_EQ(plc->name, QStringLiteral("PLC_0"));

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <app/Global.h>
+#include <app/main/MainWindow.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PlcHostServices.h>
+#include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
+#include <project/ProjectTree.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,39 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+
+// The first item of the tree below root (root included) showing that text.
+inline QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    if (root->text(0) == text)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QTreeWidgetItem *found = findItem(root->child(i), text))
+            return found;
+    }
+    return nullptr;
+}
+
+// "Add Device" of the project tree, answered with the first model of the device list whose text holds model.
+inline void addDeviceOfModel(MainWindow &window, const QString &model)
+{
+    ModalAnswerer answerer([&model](QWidget *modal) {
+        auto *dialog = qobject_cast<addPLCDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        QTreeWidget *list = dialog->deviceTree();
+        const QList<QTreeWidgetItem *> found = list->findItems(model, Qt::MatchContains | Qt::MatchRecursive);
+        if (!found.isEmpty())
+            list->setCurrentItem(found.first());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window.projectTreeOfProject()->addNewDevice();
+}
 
 // The menu of the window's menu bar with that title, and its entry with that text; null when missing.
 inline QMenu *menuTitled(const QMainWindow &window, const QString &title)
