@@ -11,12 +11,12 @@
 class BrowserPage : public ScriptPeer
 {
 public:
-    bool open(quint16 httpPort)
+    bool open(quint16 httpPort, const std::function<void()> &idle = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NPM_PEERS"), QStringLiteral(NPM_PEERS_DIR));
         return startProgram(QStringLiteral("node"), {QStringLiteral(WEB_ROAD_SCRIPT)}, env)
-               && command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000) == "ok";
+               && command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000, idle) == "ok";
     }
 
     // Whether the browser and its driver are installed; why not, when they are not.

@@ -73,11 +73,13 @@ public:
         return true;
     }
 
-    QByteArray command(const QByteArray &text, int timeoutMs = 5000)
+    // While it waits for the answer, idle (when given) runs between short waits: a
+    // test of a window keeps its event loop turning.
+    QByteArray command(const QByteArray &text, int timeoutMs = 5000, const std::function<void()> &idle = {})
     {
         m_process.write(text + "\n");
         m_process.waitForBytesWritten(1000);
-        return readLine(timeoutMs);
+        return readLine(timeoutMs, idle);
     }
 
     void stop()
@@ -94,7 +96,7 @@ public:
     int port = 0;
 
 private:
-    QByteArray readLine(int timeoutMs)
+    QByteArray readLine(int timeoutMs, const std::function<void()> &idle = {})
     {
         QElapsedTimer timer;
         timer.start();
@@ -104,7 +106,9 @@ private:
                 if (!line.startsWith("LOG "))
                     return line;
             }
-            m_process.waitForReadyRead(100);
+            m_process.waitForReadyRead(idle ? 20 : 100);
+            if (idle)
+                idle();
         }
         return {};
     }

@@ -171,7 +171,9 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     const QString built = QCoreApplication::applicationDirPath();
     ASSERT_TRUE(QFile::link(built + QStringLiteral("/palisade"), programs + QStringLiteral("/palisade")));
     ASSERT_TRUE(QFile::link(built + QStringLiteral("/drivers"), programs + QStringLiteral("/drivers")));
-    const QString pack = SimProcessManager::cosimPackPath(QStringLiteral("PLC_0"));
+    // The co-simulation memory is named after the PLC on the whole machine: a name of this test's own.
+    const QString plcName = QStringLiteral("Road%1").arg(QCoreApplication::applicationPid());
+    const QString pack = SimProcessManager::cosimPackPath(plcName);
     ASSERT_TRUE(pack.startsWith(runtimeFolder)) << pack.toStdString();
     const quint16 httpPort = freePort();
     writeRuntimeJson(QFileInfo(pack).path(), httpPort, freePort());
@@ -185,16 +187,16 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     ProjectMag *project = window.project();
     ASSERT_TRUE(project);
     // The device dialog's QV110, a model whose description declares an integrated HMI.
-    addDeviceOfModel(window, QStringLiteral("QV110"));
+    addDeviceOfModel(window, QStringLiteral("QV110"), plcName);
     ASSERT_EQ(project->plcs.size(), 1u);
     PLC_Project *plc = project->plcs.front();
-    ASSERT_EQ(plc->name, QStringLiteral("PLC_0"));
+    ASSERT_EQ(plc->name, plcName);
     ASSERT_TRUE(plc->supportsHmi);
     // Main: LD SM0, MOV D0 D1, so D1 is the PLC's own copy of D0.
     ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("MOV"), {QStringLiteral("D0"), QStringLiteral("D1")}));
 
     // The HMI frame from the tree; Home with two numerics on D0 and D1 and a button toggling M0.
-    QTreeWidgetItem *plcNode = findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0"));
+    QTreeWidgetItem *plcNode = findItem(window.projectTreeOfProject()->rootItem(), plcName);
     auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(hmi);
     emit window.projectTreeOfProject()->itemDoubleClicked(findItem(plcNode, hmi->title()), 0);
@@ -312,20 +314,23 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     EXPECT_EQ(countOf(log, QStringLiteral("PLC drivers not fully started")), 0) << readText(log).toStdString();
 
     // The web page shows them, follows a change, and its button reaches M0 in the PLC.
+    // The IDE's event loop turns while the browser acts, as it does for a user.
+    const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort));
+    ASSERT_TRUE(page.open(httpPort, idle));
     // A new numeric shows one decimal.
-    EXPECT_EQ(page.command("wait " + d0Shown.toUtf8() + " 1234.0 60000", 70000), "ok");
-    EXPECT_EQ(page.command("wait " + d1Shown.toUtf8() + " 1234.0 30000", 40000), "ok");
+    EXPECT_EQ(page.command("wait " + d0Shown.toUtf8() + " 1234.0 60000", 70000, idle), "ok")
+        << QJsonDocument(runtimeTag(httpPort, QStringLiteral("D0"))).toJson().toStdString() << readText(log).toStdString();
+    EXPECT_EQ(page.command("wait " + d1Shown.toUtf8() + " 1234.0 30000", 40000, idle), "ok");
     setD0(4321);
-    EXPECT_EQ(page.command("wait " + d1Shown.toUtf8() + " 4321.0 30000", 40000), "ok");
+    EXPECT_EQ(page.command("wait " + d1Shown.toUtf8() + " 4321.0 30000", 40000, idle), "ok");
     EXPECT_EQ(shown(2), QStringLiteral("False"));
-    EXPECT_EQ(page.command("click " + button.toUtf8() + " accept", 30000), "nodialog");
+    EXPECT_EQ(page.command("click " + button.toUtf8() + " accept", 30000, idle), "nodialog");
     EXPECT_TRUE(waitUntil([&] { return shown(2) == QLatin1String("True"); }, 30000))
         << shown(2).toStdString() << readText(log).toStdString();
     EXPECT_EQ(countOf(log, QStringLiteral("rejected")), 0) << readText(log).toStdString();
     QDir().mkpath(QStringLiteral("/tmp/shots/hmi-cosim"));
-    EXPECT_EQ(page.command("shot /tmp/shots/hmi-cosim/cosim-page.png", 30000), "ok");
+    EXPECT_EQ(page.command("shot /tmp/shots/hmi-cosim/cosim-page.png", 30000, idle), "ok");
     page.stop();
 
     // File > Close Project: the simulated PLC and its runtime end with the project.
@@ -338,6 +343,6 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     }
     EXPECT_FALSE(window.project()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(waitUntil([&] { return runtimesOfPack(pack).isEmpty(); }, 10000));
-    EXPECT_FALSE(SimProcessManager::instance()->isHmiSimulationRunning(QStringLiteral("PLC_0")));
+    EXPECT_FALSE(SimProcessManager::instance()->isHmiSimulationRunning(plcName));
     EXPECT_TRUE(waitUntil([&] { return !HmiManagerFrame::isLocalPortListening(quint16(instancePort)); }, 10000));
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,10 +32,11 @@ inline QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)
     return nullptr;
 }
 
-// "Add Device" of the project tree, answered with the first model of the device list whose text holds model.
-inline void addDeviceOfModel(MainWindow &window, const QString &model)
+// "Add Device" of the project tree, answered with the first model of the device list whose text holds
+// model, and the name when one is given.
+inline void addDeviceOfModel(MainWindow &window, const QString &model, const QString &name = QString())
 {
-    ModalAnswerer answerer([&model](QWidget *modal) {
+    ModalAnswerer answerer([&model, &name](QWidget *modal) {
         auto *dialog = qobject_cast<addPLCDialog *>(modal);
         if (!dialog) {
             modal->close();
@@ -44,6 +46,8 @@ inline void addDeviceOfModel(MainWindow &window, const QString &model)
         const QList<QTreeWidgetItem *> found = list->findItems(model, Qt::MatchContains | Qt::MatchRecursive);
         if (!found.isEmpty())
             list->setCurrentItem(found.first());
+        if (!name.isEmpty())
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_plcname"))->setText(name);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     window.projectTreeOfProject()->addNewDevice();
