@@ -42,6 +42,19 @@ const char *errorOf(const void *instance)
     return d ? d->error.c_str() : "null instance";
 }
 
+// The tag of that id in a driver whose instance keeps its tags in `tags` and their positions by id
+// in `index`; null, with the error "unknown tag", when it has none of that id.
+template <class Driver>
+auto *tagNamed(Driver &d, const char *tagId)
+{
+    const auto it = d.index.find(tagId);
+    if (it == d.index.end()) {
+        d.error = "unknown tag";
+        return static_cast<decltype(d.tags.data())>(nullptr);
+    }
+    return &d.tags[it->second];
+}
+
 // The host's poll clock (milliseconds since the epoch): a write that has no time argument compares
 // reconnect times with it, so a write and a poll agree on when a link may open again.
 inline long long wallClockMs()

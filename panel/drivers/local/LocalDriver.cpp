@@ -203,12 +203,10 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
     auto *d = static_cast<LocalDriver *>(instance);
     if (!d || !d->running || !tagId || !value)
         return 0;
-    const auto it = d->index.find(tagId);
-    if (it == d->index.end()) {
-        d->error = "unknown tag";
+    LocalTag *found = tarnlink::tagNamed(*d, tagId);
+    if (!found)
         return 0;
-    }
-    LocalTag &tag = d->tags[it->second];
+    LocalTag &tag = *found;
     if (!tarnlink::accessAllowsWrite(tag.access.c_str())) {
         d->error = "tag is read-only";
         return 0;

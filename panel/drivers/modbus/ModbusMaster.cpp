@@ -378,12 +378,10 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
     // The serial variants keep their tag table through stop and still write.
     if (!d || !tagId || !value || (!d->running && !d->serial()))
         return 0;
-    const auto it = d->index.find(tagId);
-    if (it == d->index.end()) {
-        d->error = "unknown tag";
+    const Tag *found = tarnlink::tagNamed(*d, tagId);
+    if (!found)
         return 0;
-    }
-    const Tag &tag = d->tags[it->second];
+    const Tag &tag = *found;
     if (!tarnlink::accessAllowsWrite(tag.access.c_str())) {
         d->error = "tag is read-only";
         return 0;

@@ -103,12 +103,10 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
     auto *d = static_cast<SimDriver *>(instance);
     if (!d || !d->running || !tagId || !value)
         return 0;
-    const auto it = d->index.find(tagId);
-    if (it == d->index.end()) {
-        d->error = "unknown tag";
+    SimTag *found = tarnlink::tagNamed(*d, tagId);
+    if (!found)
         return 0;
-    }
-    SimTag &tag = d->tags[it->second];
+    SimTag &tag = *found;
     tag.value = *value;
     if (value->type == HMI_VALUE_STRING) {
         const int n = value->v.str.length > 0 && value->v.str.text ? value->v.str.length : 0;
