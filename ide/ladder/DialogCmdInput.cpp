@@ -360,6 +360,12 @@ bool DialogCmdInput::validateInstruction()
         return validateJump(words);
     if (t.startsWith(QLatin1String("CALL")))
         return validateCall(words);
+    // A function block or function of the project is called by its name; where
+    // the call may stand and its instance name are the placement's checks.
+    if (m_editor && m_editor->callableBlockNamed(words.first())) {
+        m_lineEdit->setStyleSheet(QString());
+        return true;
+    }
     const QList<BlockCall> calls = m_editor ? collectBlockCalls(m_editor->projectMag(), m_editor) : QList<BlockCall>();
     QStringList errors;
     const QString checked = upperKeepingScopes(m_lineEdit->text().simplified());
@@ -376,10 +382,22 @@ bool DialogCmdInput::validateInstruction()
     return true;
 }
 
+bool DialogCmdInput::placementRefused()
+{
+    const QString refusal = m_placementCheck ? m_placementCheck(instruction(), operands()) : QString();
+    if (refusal.isEmpty())
+        return false;
+    refuse(refusal);
+    m_acceptedByEnter = false;
+    return true;
+}
+
 void DialogCmdInput::accept()
 {
     const QString u = m_lineEdit->text().simplified().toUpper();
     if (isLineInstruction(u)) {
+        if (placementRefused())
+            return;
         m_acceptedByEnter = true;
         QDialog::accept();
         return;
@@ -406,6 +424,8 @@ void DialogCmdInput::accept()
             return;
         }
     }
+    if (placementRefused())
+        return;
     const QStringList words = splitOperands(m_lineEdit->text());
     if (!words.isEmpty()) {
         QStringList normal{words.first().toUpper()};

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     void setPlc(PLC_Project *plc);
     void setInstructionList(const std::list<InstructionDef *> &list);
     void setText(const QString &text);
+    // Asked on acceptance with the instruction and operands: the refusal of the
+    // cells the line would make where it goes, so that it is shown while the
+    // line can still be corrected; an empty answer lets the dialog close.
+    using PlacementCheck = std::function<QString(const QString &instruction, const QStringList &operands)>;
+    void setPlacementCheck(PlacementCheck check) { m_placementCheck = std::move(check); }
 
     QString instruction() const;
     QStringList operands() const;
@@ -94,6 +100,8 @@ private:
     void initDialog();
     void highlightLine();
     bool refuse(const QString &message);
+    // Shows the placement check's refusal, if any, and keeps the dialog open.
+    bool placementRefused();
     bool validateJump(const QStringList &words);
     bool validateCall(const QStringList &words);
     int rowOfSender() const;
@@ -121,4 +129,5 @@ private:
     InstructionDef *m_selectedDefinition = nullptr;
     ldeditsForm *m_editor = nullptr;
     bool m_acceptedByEnter = false;
+    PlacementCheck m_placementCheck;
 };

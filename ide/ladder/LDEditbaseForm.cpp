@@ -787,8 +787,11 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     QAction *clear = menu.addAction(tr("Clear network"));
     menu.addSeparator();
     QAction *insert = menu.addAction(tr("Insert network"));
+    insert->setShortcut(LDScene::insertNetworkKeys());
     QAction *append = menu.addAction(tr("Append network"));
+    append->setShortcut(LDScene::appendNetworkKeys());
     QAction *remove = menu.addAction(tr("Delete network"));
+    remove->setShortcut(LDScene::deleteNetworkKeys());
     menu.addSeparator();
     QAction *ai = menu.addAction(tr("Add to Current AI"));
     const QMimeData *clip = QApplication::clipboard()->mimeData();

@@ -3,6 +3,7 @@
 #include "ElementHost.h"
 
 #include <QGraphicsScene>
+#include <QKeySequence>
 #include <QList>
 #include <QPair>
 #include <QPoint>
@@ -91,6 +92,10 @@ public:
     EntryResult enterInstruction(const QString &mnemonic, const QStringList &operands, const QString &comment);
     void replaceWithInstruction(Element *old, const QString &mnemonic, const QStringList &operands,
                                 const QString &comment);
+    // Why an instruction line cannot be entered at the cursor, or in place of
+    // `replaced`: the refusal the entry would show, checked without placing
+    // anything; empty when the line can be entered.
+    QString entryRefusal(const QString &mnemonic, const QStringList &operands, const Element *replaced = nullptr);
     bool editElement(Element *element);
     // A user call box through the function block dialog: another block or instance name replaces the box.
     bool editCallBox(UserFunc_Element *box);
@@ -234,6 +239,12 @@ public slots:
     void appendnetwork() { emit onAppendNet(); }
 
 public:
+    // The keys of the network commands: with Ctrl held, so that no letter
+    // typed as text (with or without Shift) inserts or deletes a network.
+    static QKeySequence insertNetworkKeys() { return QKeySequence(QStringLiteral("Ctrl+Shift+I")); }
+    static QKeySequence appendNetworkKeys() { return QKeySequence(QStringLiteral("Ctrl+Shift+N")); }
+    static QKeySequence deleteNetworkKeys() { return QKeySequence(QStringLiteral("Ctrl+Shift+D")); }
+
     LDSceneOwner *owner() const { return ownerForm; }
     QUndoStack *stack() const { return undoStack; }
 
@@ -262,8 +273,10 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row, bool inPlace,
-                               QList<Element *> &cells, Element *&main);
+    // At the cursor, in place of a cell, or only to find the refusal (no dialog opens then).
+    enum class CellBuild { AtCursor, InPlace, Check };
+    bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row,
+                               CellBuild build, QList<Element *> &cells, Element *&main, QString *refusal);
     void shiftBlock(int col, int row, int count, Element *element, bool after);
     bool alignPassA();
     bool alignPassB();

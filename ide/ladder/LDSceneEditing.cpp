@@ -19,6 +19,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>
+#include <frames/userfunbase.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,17 +112,25 @@ Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
     return nullptr;
 }
 
-bool LDScene::refuseLogicModifierAtColumnZero(const QString &mnemonic)
+namespace {
+
+QString logicModifierColumnZeroText(const QString &mnemonic)
 {
     const QString m = mnemonic.toUpper();
     if (m == QLatin1String("INV"))
-        showError(trText("The first column cannot be add reverser instruction"));
-    else if (m == QLatin1String("MEP"))
-        showError(trText("The first column cannot be add ising instruction"));
-    else if (m == QLatin1String("MEF"))
-        showError(trText("The first column cannot be add Falling instruction"));
-    else
-        showError(trText("The first column cannot contain logic modifier instructions (INV, MEP, MEF)."));
+        return trText("The first column cannot be add reverser instruction");
+    if (m == QLatin1String("MEP"))
+        return trText("The first column cannot be add ising instruction");
+    if (m == QLatin1String("MEF"))
+        return trText("The first column cannot be add Falling instruction");
+    return trText("The first column cannot contain logic modifier instructions (INV, MEP, MEF).");
+}
+
+} // namespace
+
+bool LDScene::refuseLogicModifierAtColumnZero(const QString &mnemonic)
+{
+    showError(logicModifierColumnZeroText(mnemonic));
     return true;
 }
 
@@ -143,15 +152,18 @@ void LDScene::addOrBranchLinks(int c, int r, QList<Element *> &cells) const
 }
 
 bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &operands, int c, int r,
-                                    bool inPlace, QList<Element *> &cells, Element *&main)
+                                    CellBuild build, QList<Element *> &cells, Element *&main, QString *refusal)
 {
     const QString m = mnemonic.toUpper();
+    const bool inPlace = build == CellBuild::InPlace;
     main = nullptr;
+    auto refuse = [refusal](const QString &text) {
+        *refusal = text;
+        return false;
+    };
     if (const int type = contactType(m)) {
-        if (isOrForm(m) && r == 0) {
-            showError(trText("The editing position is incorrect."));
-            return false;
-        }
+        if (isOrForm(m) && r == 0)
+            return refuse(trText("The editing position is incorrect."));
         main = makeContact(type, c, r);
         cells << main;
         if (isOrForm(m)) {
@@ -162,17 +174,18 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
         }
         return true;
     }
+    ldeditsForm *editor = programEditor();
+    userfunbase *callee = nullptr;
     if (m == QLatin1String("OUT")) {
-        if (c == 0) {
-            showError(trText("The first column cannot be inserted out instruction"));
-            return false;
-        }
+        if (c == 0)
+            return refuse(trText("The first column cannot be inserted out instruction"));
         main = new Coil_Element(c, r);
     } else if (m == QLatin1String("CALL")) {
-        if (c == 0) {
-            showError(trText("The first column cannot be inserted call instruction"));
-            return false;
-        }
+        if (c == 0)
+            return refuse(trText("The first column cannot be inserted call instruction"));
+        // The check before the dialog closes does not open the target dialog.
+        if (build == CellBuild::Check)
+            return true;
         QString path;
         if (!LadderDialogs::runCall(this, QString(), QString(), &path))
             return false;
@@ -183,17 +196,21 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
         main = new CC_Element(c, r, int(operands.size()) + 1);
         main->setInstruction(m);
     } else if (isEdgeModifierMnemonic(m)) {
-        if (c == 0) {
-            refuseLogicModifierAtColumnZero(m);
-            return false;
-        }
+        if (c == 0)
+            return refuse(logicModifierColumnZeroText(m));
         main = makeLogicModifierElement(m, c, r);
+    } else if (editor && (callee = editor->callableBlockNamed(m))) {
+        const QString why = editor->userCallRefusal(callee, c, operands);
+        if (!why.isEmpty())
+            return refuse(why);
+        const int kind = callee->programType() == 4 ? 1 : 0;
+        // Like a block taken from the palette, a function block named alone gets its name in lower case.
+        const QString instance = operands.isEmpty() ? callee->name().toLower() : operands.first();
+        main = ldeditsForm::makeUserCallBox(callee, kind, instance, c, r);
     } else {
-        if (c == 0 && !isUnconditionalMnemonic(m)) {
-            showError(inPlace ? trText("The first column cannot be inserted with function instruction")
-                              : trText("The first column cannot be inserted funciton instruction"));
-            return false;
-        }
+        if (c == 0 && !isUnconditionalMnemonic(m))
+            return refuse(inPlace ? trText("The first column cannot be inserted with function instruction")
+                                  : trText("The first column cannot be inserted funciton instruction"));
         main = new FB_Element(c, r, int(operands.size()) + 1);
         main->setInstruction(m);
     }
@@ -201,16 +218,48 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
     return true;
 }
 
-// Gives the main cell its operands; refused operands delete every new cell.
-static bool acceptOperands(QList<Element *> &cells, Element *main, const QStringList &operands)
+namespace {
+
+// Gives the main cell its operands; false when it refuses them. A call box
+// took its instance name when it was made.
+bool takeOperands(Element *main, const QStringList &operands)
 {
-    if (main->setOperands(operands))
+    return main->type == USERFB_TYPE || main->setOperands(operands);
+}
+
+QString operandRefusalText()
+{
+    return trText("Variable input range error");
+}
+
+// Gives the main cell its operands; refused operands delete every new cell.
+bool acceptOperands(QList<Element *> &cells, Element *main, const QStringList &operands)
+{
+    if (takeOperands(main, operands))
         return true;
     qDeleteAll(cells);
     cells.clear();
-    ModernMessageBox::critical(nullptr, trText("Create failed"), trText("Variable input range error"),
-                               QMessageBox::Ok);
+    ModernMessageBox::critical(nullptr, trText("Create failed"), operandRefusalText(), QMessageBox::Ok);
     return false;
+}
+
+} // namespace
+
+QString LDScene::entryRefusal(const QString &mnemonic, const QStringList &operands, const Element *replaced)
+{
+    const int c = replaced ? replaced->col : cursorCell->col;
+    const int r = replaced ? replaced->row : cursorCell->row;
+    QString word;
+    if (const int count = lineFormCount(mnemonic, &word))
+        return !replaced && count > 50 ? trText("too much line count.") : QString();
+    QList<Element *> cells;
+    Element *main = nullptr;
+    QString refusal;
+    if (buildInstructionCells(mnemonic, operands, c, r, CellBuild::Check, cells, main, &refusal) && main
+        && !takeOperands(main, operands))
+        refusal = operandRefusalText();
+    qDeleteAll(cells);
+    return refusal;
 }
 
 LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QStringList &operands,
@@ -245,8 +294,12 @@ LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QS
         return result;
     }
     Element *main = nullptr;
-    if (!buildInstructionCells(mnemonic, operands, c, r, false, cells, main))
+    QString refusal;
+    if (!buildInstructionCells(mnemonic, operands, c, r, CellBuild::AtCursor, cells, main, &refusal)) {
+        if (!refusal.isEmpty())
+            showError(refusal);
         return result;
+    }
     if (!acceptOperands(cells, main, operands))
         return result;
     int next = c;
@@ -273,8 +326,12 @@ void LDScene::replaceWithInstruction(Element *old, const QString &mnemonic, cons
     const int r = old->row;
     QList<Element *> cells;
     Element *main = nullptr;
-    if (!buildInstructionCells(mnemonic, operands, c, r, true, cells, main))
+    QString refusal;
+    if (!buildInstructionCells(mnemonic, operands, c, r, CellBuild::InPlace, cells, main, &refusal)) {
+        if (!refusal.isEmpty())
+            showError(refusal);
         return;
+    }
     if (!acceptOperands(cells, main, operands))
         return;
     if (placeElements(cells, r, c) && elementList.contains(main))
@@ -316,7 +373,7 @@ bool LDScene::editElement(Element *e)
     }
     case CC_TYPE:
     case FB_TYPE: {
-        if (!LadderDialogs::runInstruction(this, QString(), e, &entry))
+        if (!LadderDialogs::runInstruction(this, QString(), e, &entry, true))
             return false;
         if (entry.instruction == e->instruction().toUpper() && entry.operands == e->operands()) {
             e->setComment(entry.comment);

@@ -273,7 +273,8 @@ bool LDScene::handleKey(QKeyEvent *event)
             return true;
         }
     }
-    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || isReadOnly())
+    // Shift only changes the letter's case: a shifted letter is typed text too.
+    if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier || isReadOnly())
         return false;
     return typeInstruction(event);
 }
@@ -294,7 +295,7 @@ bool LDScene::typeInstruction(QKeyEvent *event)
     int entered = 0;
     for (int guard = 0; guard < LadderParams::current().maxColumns * 4 + 4; ++guard) {
         InstructionEntry entry;
-        if (!LadderDialogs::runInstruction(this, preset, nullptr, &entry))
+        if (!LadderDialogs::runInstruction(this, preset, nullptr, &entry, true))
             break;
         const EntryResult placed = enterInstruction(entry.instruction, entry.operands, entry.comment);
         if (!placed.ok)
@@ -401,11 +402,11 @@ void LDScene::fillContextMenu(QMenu *menu, const QPointF &scenePos)
     if (editable && form && !reviewCopy) {
         if (!menu->actions().isEmpty())
             menu->addSeparator();
-        add(trText("Insert network"), QKeySequence(QStringLiteral("Shift+I")), &LDScene::insertnetwork);
-        add(trText("Append network"), QKeySequence(QStringLiteral("Shift+N")), &LDScene::appendnetwork);
+        add(trText("Insert network"), insertNetworkKeys(), &LDScene::insertnetwork);
+        add(trText("Append network"), appendNetworkKeys(), &LDScene::appendnetwork);
     }
     if (editable)
-        add(trText("Delete network"), QKeySequence(QStringLiteral("Shift+D")), &LDScene::delnetwork);
+        add(trText("Delete network"), deleteNetworkKeys(), &LDScene::delnetwork);
     add(trText("Go to network"), QKeySequence(QStringLiteral("Ctrl+G")), &LDScene::ongotoNetwork);
     if (!menu->actions().isEmpty())
         menu->addSeparator();

@@ -30,7 +30,8 @@ Runners &runners()
     return r;
 }
 
-bool showInstructionDialog(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry)
+bool showInstructionDialog(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry,
+                           bool checkEntry)
 {
     ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
     std::unique_ptr<DialogCmdInput> dialog = edited ? std::make_unique<DialogCmdInput>(edited, editor)
@@ -51,6 +52,11 @@ bool showInstructionDialog(LDScene *scene, const QString &preset, Element *edite
     }
     if (!edited)
         dialog->setText(preset);
+    if (scene && checkEntry) {
+        dialog->setPlacementCheck([scene, edited](const QString &instruction, const QStringList &operands) {
+            return scene->entryRefusal(instruction, operands, edited);
+        });
+    }
     if (dialog->exec() != QDialog::Accepted)
         return false;
     entry->instruction = dialog->instruction();
@@ -139,11 +145,11 @@ void setCountRunner(CountRunner runner) { runners().count = std::move(runner); }
 void setCallRunner(CallRunner runner) { runners().call = std::move(runner); }
 void setFunctionRunner(FunctionRunner runner) { runners().function = std::move(runner); }
 
-bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry)
+bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry, bool checkEntry)
 {
     if (runners().instruction)
         return runners().instruction(scene, preset, edited, entry);
-    return showInstructionDialog(scene, preset, edited, entry);
+    return showInstructionDialog(scene, preset, edited, entry, checkEntry);
 }
 
 bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry)

@@ -53,7 +53,10 @@ void setCountRunner(CountRunner runner);
 void setCallRunner(CallRunner runner);
 void setFunctionRunner(FunctionRunner runner);
 
-bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry);
+// With `checkEntry` the dialog refuses, while it is open, a line that the
+// entry at the cursor (or in place of `edited`) would refuse.
+bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry,
+                    bool checkEntry = false);
 bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry);
 bool runCount(LDScene *scene, const QString &caption, int *count);
 bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen);

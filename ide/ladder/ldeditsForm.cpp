@@ -900,12 +900,14 @@ bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
             }
             return nullptr;
         };
-        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_D) {
-            del_network();
+        const QKeySequence pressed(int(mods) | key->key());
+        if (pressed == LDScene::deleteNetworkKeys()) {
+            // As from the menu: a network that holds cells is deleted only when the user says so.
+            m_current->ldScene()->delnetwork();
             return true;
         }
-        if (mods == Qt::ShiftModifier && (key->key() == Qt::Key_I || key->key() == Qt::Key_N)) {
-            key->key() == Qt::Key_I ? insertNet() : appendNet();
+        if (pressed == LDScene::insertNetworkKeys() || pressed == LDScene::appendNetworkKeys()) {
+            pressed == LDScene::insertNetworkKeys() ? insertNet() : appendNet();
             return true;
         }
         if (mods == Qt::ControlModifier && key->key() == Qt::Key_G) {

@@ -40,6 +40,7 @@ class QSplitter;
 class QToolBar;
 class QUndoStack;
 class QVBoxLayout;
+class UserFunc_Element;
 
 // The compile messages of a program editor, for the frame and the AI assistant.
 struct ProgramEditorDiagnostics
@@ -215,6 +216,15 @@ public:
     bool isEditable() const;
     bool checkNotFirstColumn(bool report) const;
     bool checkCallAllowed(int calleeType, bool report) const;
+    // The user function block or function of this PLC or of the global library
+    // (the PLC's own first), else the catalogue block of a library function
+    // block or function, that a typed name calls; null for an instruction or an unknown name.
+    userfunbase *callableBlockNamed(const QString &name) const;
+    // Why a typed call of `callee` with these operands (an instance name for a
+    // function block, none for a function) cannot stand in `column`; empty when it can.
+    QString userCallRefusal(userfunbase *callee, int column, const QStringList &operands) const;
+    // The call box of `block` at a cell, sized to its pins; a function's box has no instance.
+    static UserFunc_Element *makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row);
     void openContactDialog(const QString &mnemonic);
     void placeContactOrCoil(const QString &mnemonic, const QStringList &operands, const QString &comment);
     void openInstructionDialog(const QString &text);
@@ -326,6 +336,8 @@ protected:
 
 private:
     void setupEditor();
+    QString callNotAllowedText(int calleeType) const;
+    ProjectMag *owningProject() const;
     void placeModifier(const QString &mnemonic);
     void buildToolBars();
     void bindUndoActions();

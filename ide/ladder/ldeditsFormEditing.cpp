@@ -16,6 +16,8 @@
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <plcmodel/ConstantSyntax.h>
 
 #include <QDataStream>
 #include <QDropEvent>
@@ -48,20 +50,30 @@ bool ldeditsForm::checkNotFirstColumn(bool report) const
     return false;
 }
 
-bool ldeditsForm::checkCallAllowed(int calleeType, bool report) const
+QString ldeditsForm::callNotAllowedText(int calleeType) const
 {
     if (m_programType == 1)
-        return true;
-    QString why;
+        return QString();
     if (calleeType == 2 || calleeType == 5)
-        why = tr("Only main can call sub functions");
-    else if (m_programType == 2 || m_programType == 5)
-        why = tr("Sub modules and interrupt modules  cannot call anything");
+        return tr("Only main can call sub functions");
+    if (m_programType == 2 || m_programType == 5)
+        return tr("Sub modules and interrupt modules  cannot call anything");
+    return QString();
+}
+
+bool ldeditsForm::checkCallAllowed(int calleeType, bool report) const
+{
+    const QString why = callNotAllowedText(calleeType);
     if (why.isEmpty())
         return true;
     if (report)
         refuse(why);
     return false;
+}
+
+ProjectMag *ldeditsForm::owningProject() const
+{
+    return m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
 }
 
 bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
@@ -70,12 +82,69 @@ bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
         return false;
     const QString own = hostFullPath();
     bool circular = callee->fullPath(true) == own;
-    ProjectMag *project = m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
+    ProjectMag *project = owningProject();
     if (!circular && project && (callee->programType() == 3 || callee->programType() == 4))
         circular = project->callReaches(callee, qobject_cast<ProgramEditorFrame *>(m_hostFrame));
     if (circular && report)
         refuse(tr("models in a circle!"));
     return circular;
+}
+
+userfunbase *ldeditsForm::callableBlockNamed(const QString &name) const
+{
+    ProjectMag *project = owningProject();
+    const QString wanted = name.trimmed();
+    if (!project || wanted.isEmpty() || findInstruction(wanted.toUpper(), InstructionFamily::Instruction))
+        return nullptr;
+    QList<SubsManager *> managers;
+    if (m_plcProject)
+        managers << m_plcProject->getFBs() << m_plcProject->getFCs();
+    managers << project->globalFBs << project->globalFCs;
+    for (SubsManager *manager : managers) {
+        for (ProgramEditorFrame *block : manager ? manager->blockList() : QList<ProgramEditorFrame *>()) {
+            if (block->name().compare(wanted, Qt::CaseInsensitive) == 0)
+                return block;
+        }
+    }
+    if (PLCFun *definition = findInstruction(wanted.toUpper(), InstructionFamily::FunctionBlock))
+        return project->blockForInstruction(definition, true);
+    if (PLCFun *definition = findInstruction(wanted.toUpper(), InstructionFamily::Function))
+        return project->blockForInstruction(definition, false);
+    return nullptr;
+}
+
+QString ldeditsForm::userCallRefusal(userfunbase *callee, int column, const QStringList &operands) const
+{
+    if (!callee)
+        return QString();
+    if (column == 0)
+        return tr("The first column cannot be add FB /FC");
+    const QString why = callNotAllowedText(callee->programType());
+    if (!why.isEmpty())
+        return why;
+    if (isCallCycle(callee, false))
+        return tr("models in a circle!");
+    const bool function = callee->programType() == 4;
+    if (operands.size() > (function ? 0 : 1))
+        return function ? tr("A function call takes no operands: bind its pins on the box")
+                        : tr("A function block call takes its instance name only: bind its pins on the box");
+    if (!function && !operands.isEmpty() && !isSymbolName(operands.first().toUpper()))
+        return operands.first() + tr(": The name is invalid !");
+    return QString();
+}
+
+UserFunc_Element *ldeditsForm::makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row)
+{
+    const QString name = kind == 1 ? QString() : instance;
+    auto *box = new UserFunc_Element(kind, col, row, 1, 1);
+    box->userFunInfo->instname = name;
+    box->userFunInfo->funpath = block->fullPath(true);
+    box->rebuildPorts(block);
+    const std::vector<PortPtr> pins = box->allPortItems();
+    box->widthCells = callBoxColumns(pins, name);
+    box->heightCells = callBoxRows(pins);
+    box->setGridPos(box->col, box->row);
+    return box;
 }
 
 void ldeditsForm::openContactDialog(const QString &mnemonic)
@@ -122,7 +191,7 @@ void ldeditsForm::openInstructionDialog(const QString &text)
         return;
     LDScene *scene = m_current->ldScene();
     InstructionEntry entry;
-    if (LadderDialogs::runInstruction(scene, text, nullptr, &entry))
+    if (LadderDialogs::runInstruction(scene, text, nullptr, &entry, true))
         scene->enterInstruction(entry.instruction, entry.operands, entry.comment);
 }
 
@@ -146,16 +215,7 @@ void ldeditsForm::placeUserCall(userfunbase *block, int kind, const QString &ins
 {
     if (!block || !isEditable())
         return;
-    const QString name = kind == 1 ? QString() : instance;
-    auto *box = new UserFunc_Element(kind, m_current->cursorColumn(), m_current->cursorRow(), 1, 1);
-    box->userFunInfo->instname = name;
-    box->userFunInfo->funpath = block->fullPath(true);
-    box->rebuildPorts(block);
-    const std::vector<PortPtr> pins = box->allPortItems();
-    box->widthCells = callBoxColumns(pins, name);
-    box->heightCells = callBoxRows(pins);
-    box->setGridPos(box->col, box->row);
-    m_current->insertCell(box);
+    m_current->insertCell(makeUserCallBox(block, kind, instance, m_current->cursorColumn(), m_current->cursorRow()));
 }
 
 void ldeditsForm::addUserBlockCall(ProgramEditorFrame *block, const QString &instance)

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include <app/tests/QtPrinters.h>
 
 #include <ladder/CC_Element.h>
 #include <ladder/CallInputDialog.h>
@@ -22,7 +23,9 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QGraphicsSceneMouseEvent>
@@ -1425,4 +1428,200 @@ TEST_F(Editing, LockingDropsTheSelection)
     EXPECT_EQ(entryNamed(menu, "Cut"), nullptr);
     net(1)->setLocked(false);
     EXPECT_FALSE(sc()->isReadOnly());
+}
+
+// ---- Typing into the real instruction dialog
+
+// The real instruction dialog, answered with the keys: each time it comes up
+// the next line of the script is typed into it and accepted with Return (no
+// line left: the dialog is cancelled). The text the dialog showed at each
+// opening, and whether it was marked refused, are recorded; message boxes are
+// recorded and closed.
+class TypedLines : public EditingActions
+{
+protected:
+    void SetUp() override
+    {
+        EditingActions::SetUp();
+        LadderDialogs::setInstructionRunner({});
+        frame->resize(900, 600);
+        frame->show();
+    }
+    QGraphicsView *currentView() const { return editor->currentNetwork()->view(); }
+    void typing(const QStringList &script, const std::function<void()> &keys)
+    {
+        QStringList left = script;
+        shown.clear();
+        ModalAnswerer answerer([this, &left](QWidget *w) {
+            auto *dialog = qobject_cast<DialogCmdInput *>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            CmdLineEdit *edit = dialog->lineEdit();
+            shown << edit->text() + (edit->styleSheet().isEmpty() ? QString() : QStringLiteral(" (refused)"));
+            if (left.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            const QString text = left.takeFirst();
+            // Typed after the answerer's turn, so that a refusal's box is answered in its turn too.
+            QTimer::singleShot(0, dialog, [edit, text] {
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+                if (QCompleter *completer = edit->completer())
+                    completer->popup()->hide();
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        });
+        keys();
+        boxes = answerer.texts;
+    }
+
+    QStringList shown;
+    QStringList boxes;
+};
+
+// Shift only changes a letter's case: Shift+D, Shift+I and Shift+N open the
+// instruction dialog with their letter like any letter, a line typed with
+// Shift held is entered, and only Ctrl+Shift+I, Ctrl+Shift+N and Ctrl+Shift+D
+// insert, append or delete a network, as the context menu shows.
+TEST_F(TypedLines, ShiftedLettersAreTypedAndOnlyCtrlShiftKeysChangeNetworks)
+{
+    cursor(0, 0);
+    typing({}, [this] {
+        for (char letter : {'D', 'I', 'N'})
+            QTest::keyClick(currentView(), letter, Qt::ShiftModifier);
+    });
+    EXPECT_EQ(shown, QStringList({"D", "I", "N"}));
+    EXPECT_EQ(editor->networkList().size(), 4) << "no network was inserted or deleted";
+
+    putIn({contact(0, 0, "X0")});
+    cursor(1, 0);
+    typing({"MOV D0 D1"}, [this] { QTest::keyClick(currentView(), 'M', Qt::ShiftModifier); });
+    EXPECT_EQ(shown, QStringList({"M"}));
+    EXPECT_EQ(cells(), QStringList({"FB_TYPE@1,0", "LD_TYPE@0,0"})) << boxes.join('|').toStdString();
+    EXPECT_EQ(operandsAt(1, 0), QStringLiteral("D0 D1"));
+
+    QMenu menu;
+    sc()->fillContextMenu(&menu, QPointF(900, 30));
+    for (const auto &[entry, keys] : {std::pair{"Insert network", "Ctrl+Shift+I"}, {"Append network", "Ctrl+Shift+N"},
+                                      {"Delete network", "Ctrl+Shift+D"}}) {
+        ASSERT_NE(entryNamed(menu, entry), nullptr) << entry;
+        EXPECT_EQ(entryNamed(menu, entry)->shortcut(), QKeySequence(QString::fromLatin1(keys))) << entry;
+    }
+
+    // A network that holds cells is deleted only when the user says so.
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (auto [answer, left] : {std::pair{QDialogButtonBox::No, 4}, {QDialogButtonBox::Yes, 3}}) {
+        cursor(0, 0);
+        ModalAnswerer answerer(answerWith(answer));
+        QTest::keyClick(currentView(), Qt::Key_D, ctrlShift);
+        EXPECT_EQ(answerer.texts, QStringList({"Delete Network|Network is not NULL are you sure delete it?"}));
+        EXPECT_EQ(editor->networkList().size(), left);
+    }
+    {
+        // Insert and append ask how many networks; one is the answer.
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Ok));
+        QTest::keyClick(currentView(), Qt::Key_I, ctrlShift);
+        EXPECT_EQ(editor->networkList().size(), 4);
+        QTest::keyClick(currentView(), Qt::Key_N, ctrlShift);
+        EXPECT_EQ(editor->networkList().size(), 5);
+        EXPECT_EQ(answerer.dialogs, 2);
+    }
+    ASSERT_TRUE(editor->currentNetwork()->ldScene()->elementList.isEmpty());
+    QTest::keyClick(currentView(), Qt::Key_D, ctrlShift);
+    EXPECT_EQ(editor->networkList().size(), 4) << "an empty network goes without a question";
+}
+
+// A line that cannot go where the cursor is gets its refusal while the
+// dialog is open: the line keeps what was typed, marked, and the corrected
+// line is entered.
+TEST_F(TypedLines, RefusalsComeWhileTheDialogIsOpenAndKeepTheTypedLine)
+{
+    struct Case
+    {
+        const char *name;
+        int col, row;
+        const char *typed;
+        const char *box;
+    } cases[] = {
+        {"a box in column 0", 0, 0, "mov d0 d1", "Error|The first column cannot be inserted funciton instruction"},
+        {"a coil in column 0", 0, 0, "out y0", "Error|The first column cannot be inserted out instruction"},
+        {"a parallel contact in row 0", 1, 0, "or x1", "Error|The editing position is incorrect."},
+        {"too many lines", 1, 0, "vline60", "Error|too much line count."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->newProgram();
+        cursor(c.col, c.row);
+        typing({QString::fromLatin1(c.typed), QStringLiteral("hline2")},
+               [this] { QTest::keyClick(currentView(), Qt::Key_H); });
+        EXPECT_EQ(boxes, QStringList({QString::fromLatin1(c.box)}));
+        EXPECT_EQ(shown, QStringList({"h", QString::fromLatin1(c.typed) + " (refused)", ""}));
+        EXPECT_EQ(cells(), QStringList({QStringLiteral("LINE_TYPE@%1,%2").arg(c.col).arg(c.row),
+                                        QStringLiteral("LINE_TYPE@%1,%2").arg(c.col + 1).arg(c.row)}));
+    }
+}
+
+// A user function block or function, or a library block, is called by its
+// typed name: a function block with its instance name (its name in lower
+// case when none is typed); where the call cannot stand the dialog says so.
+TEST_F(TypedLines, ABlockIsCalledByItsTypedName)
+{
+    ProgramEditorFrame *motor = addBlock("Motor", 3);
+    ProgramEditorFrame *scale = addBlock("Scale", 4);
+    struct Case
+    {
+        const char *typed;
+        QString path;
+        int kind;
+        const char *instance;
+    } cases[] = {
+        {"motor pump1", motor->fullPath(true), 0, "pump1"},
+        {"MOTOR", motor->fullPath(true), 0, "motor"},
+        {"scale", scale->fullPath(true), 1, ""},
+        {"ctu counter1", QStringLiteral("INNER/FB/CTU"), 0, "counter1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        editor->newProgram();
+        putIn({contact(0, 0, "X0")});
+        cursor(1, 0);
+        typing({QString::fromLatin1(c.typed)}, [this] { QTest::keyClick(currentView(), Qt::Key_Return); });
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        auto *box = dynamic_cast<UserFunc_Element *>(at(1, 0));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->userFunInfo->funpath, c.path);
+        EXPECT_EQ(box->callKind, c.kind);
+        EXPECT_EQ(box->userFunInfo->instname, QString::fromLatin1(c.instance));
+    }
+
+    struct Refused
+    {
+        const char *typed;
+        int col;
+        const char *box;
+    } refused[] = {
+        {"motor", 0, "Error|The first column cannot be add FB /FC"},
+        {"motor m1", 1, "Error|M1: The name is invalid !"},
+        {"motor a b", 1, "Error|A function block call takes its instance name only: bind its pins on the box"},
+        {"scale d0", 1, "Error|A function call takes no operands: bind its pins on the box"},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.typed);
+        editor->newProgram();
+        putIn({contact(0, 0, "X0")});
+        cursor(r.col, 0);
+        typing({QString::fromLatin1(r.typed)}, [this] { QTest::keyClick(currentView(), Qt::Key_Return); });
+        EXPECT_EQ(boxes, QStringList({QString::fromLatin1(r.box)}));
+        EXPECT_EQ(shown.value(1), QString::fromLatin1(r.typed) + " (refused)") << "the line stays to be corrected";
+        EXPECT_EQ(cells(), QStringList({"LD_TYPE@0,0"}));
+    }
+
+    // A sub-program calls no function block, and a block never calls itself.
+    openFrame(2);
+    cursor(1, 0);
+    typing({QStringLiteral("motor m2")}, [this] { QTest::keyClick(currentView(), Qt::Key_Return); });
+    EXPECT_EQ(boxes, QStringList({"Error|Sub modules and interrupt modules  cannot call anything"}));
 }
