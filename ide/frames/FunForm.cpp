@@ -40,17 +40,29 @@ QMimeData *FunTree::mimeDataFor(const PLCFun *entry)
     return mime;
 }
 
+QMimeData *FunTree::mimeDataOf(const QTreeWidgetItem *item)
+{
+    if (const InstructionDef *def = entryOf(item))
+        return mimeDataFor(def);
+    const QString blockPath = item ? item->data(0, blockPathRole).toString() : QString();
+    if (blockPath.isEmpty())
+        return nullptr;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(blockMimeType), blockPath.toUtf8());
+    return mime;
+}
+
 void FunTree::mousePressEvent(QMouseEvent *event)
 {
     QTreeWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     QTreeWidgetItem *item = currentItem();
-    InstructionDef *def = entryOf(item);
-    if (!def)
+    QMimeData *mime = mimeDataOf(item);
+    if (!mime)
         return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(mimeDataFor(def));
+    drag->setMimeData(mime);
     drag->setPixmap(item->icon(0).pixmap(32, 32));
     drag->exec(Qt::CopyAction | Qt::MoveAction);
 }
@@ -101,10 +113,31 @@ QTreeWidgetItem *FunForm::entryItem(InstructionDef *def, const QString &icon) co
     return item;
 }
 
+QTreeWidgetItem *FunForm::blockItem(const PaletteBlock &block, const QString &icon) const
+{
+    const QString comment = block.comment.simplified();
+    auto *item = new QTreeWidgetItem(
+        {comment.isEmpty() ? block.name : block.name + QStringLiteral(" (") + comment + QLatin1Char(')')});
+    item->setToolTip(0, block.path);
+    item->setIcon(0, QIcon(icon));
+    item->setData(0, FunTree::blockPathRole, block.path);
+    return item;
+}
+
 void FunForm::fillAllEntries()
 {
     QString group;
     QTreeWidgetItem *groupItem = nullptr;
+    for (const PaletteBlock &block : blocks) {
+        if (!groupItem || block.group != group) {
+            group = block.group;
+            groupItem = new QTreeWidgetItem(m_tree, {group});
+            groupItem->setIcon(0, QIcon(iconPath));
+        }
+        groupItem->addChild(blockItem(block, iconPath));
+    }
+    group.clear();
+    groupItem = nullptr;
     for (InstructionDef *def : entries) {
         if (!def)
             continue;
@@ -122,15 +155,21 @@ void FunForm::fillMatchingEntries(const QString &lowerText)
 {
     for (FunForm *page : linkedForms) {
         QTreeWidgetItem *groupItem = nullptr;
-        for (InstructionDef *def : page->entries) {
-            if (!def || !def->name().toLower().startsWith(lowerText))
-                continue;
+        auto add = [&](QTreeWidgetItem *item) {
             if (!groupItem) {
                 groupItem = new QTreeWidgetItem(m_tree, {page->pageLabel.isEmpty() ? page->windowTitle()
                                                                                    : page->pageLabel});
                 groupItem->setIcon(0, QIcon(page->iconPath));
             }
-            groupItem->addChild(entryItem(def, page->iconPath));
+            groupItem->addChild(item);
+        };
+        for (const PaletteBlock &block : page->blocks) {
+            if (block.name.toLower().startsWith(lowerText))
+                add(blockItem(block, page->iconPath));
+        }
+        for (InstructionDef *def : page->entries) {
+            if (def && def->name().toLower().startsWith(lowerText))
+                add(entryItem(def, page->iconPath));
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IProgramEditor.h"
+
 #include <plcmodel/PLCFun.h>
 
 #include <QList>
@@ -25,6 +27,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
 
     QList<InstructionDef *> entries;
+    // The project's own blocks, listed above the catalogue's groups.
+    QList<PaletteBlock> blocks;
     QString iconPath;
     QString pageLabel;
     QList<FunForm *> linkedForms;
@@ -41,6 +45,7 @@ private:
     void fillMatchingEntries(const QString &lowerText);
     void refreshClearButton();
     QTreeWidgetItem *entryItem(InstructionDef *def, const QString &icon) const;
+    QTreeWidgetItem *blockItem(const PaletteBlock &block, const QString &icon) const;
 
     QLineEdit *m_search = nullptr;
     QToolButton *m_toolButton = nullptr;

@@ -7,7 +7,11 @@
 #include "ProgramEditorFrame.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 QHash<QObject *, QPointer<FunTabForm>> &palettes()
@@ -76,6 +80,7 @@ void FunTabForm::syncToCurrentEditor()
     ProgramEditorFrame *frame = currentProgramFrame(this);
     if (!frame || !frame->editor())
         return;
+    showBlocksOf(frame->editor());
     const int kind = frame->editor()->isTextBased();
     if (kind == lastEditorKind)
         return;
@@ -83,13 +88,35 @@ void FunTabForm::syncToCurrentEditor()
     lastEditorKind = kind;
 }
 
+void FunTabForm::showBlocksOf(const IProgramEditor *editor)
+{
+    for (const auto &[form, type] : {std::make_pair(fbForm, 3), std::make_pair(fcForm, 4)}) {
+        QList<PaletteBlock> blocks = editor->paletteBlocks(type);
+        const auto same = [](const PaletteBlock &a, const PaletteBlock &b) {
+            return a.group == b.group && a.name == b.name && a.comment == b.comment && a.path == b.path;
+        };
+        if (std::equal(blocks.begin(), blocks.end(), form->blocks.begin(), form->blocks.end(), same))
+            continue;
+        form->blocks = std::move(blocks);
+        form->updatTree();
+    }
+    // A search shows the matches of every page: the first page lists the blocks' matches too.
+    if (!generalForm->searchField()->text().trimmed().isEmpty())
+        generalForm->updatTree();
+}
+
 void FunTabForm::insertFromPalette(QTreeWidgetItem *item)
 {
     ProgramEditorFrame *frame = currentProgramFrame(this);
     auto *entry = item ? static_cast<InstructionDef *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
-    if (!frame || !frame->isVisible() || !frame->editor() || !entry || frame->editor()->isReadOnly())
+    const QString blockPath = item ? item->data(0, FunTree::blockPathRole).toString() : QString();
+    if (!frame || !frame->isVisible() || !frame->editor() || (!entry && blockPath.isEmpty())
+        || frame->editor()->isReadOnly())
         return;
-    frame->editor()->insertPaletteEntry(entry);
+    if (entry)
+        frame->editor()->insertPaletteEntry(entry);
+    else
+        frame->editor()->insertPaletteBlock(blockPath);
 }
 
 void FunTabForm::gernaralTreeDoubleClicked(QTreeWidgetItem *item, int) { insertFromPalette(item); }

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 class FunForm;
+class IProgramEditor;
 class QTreeWidgetItem;
 
 // The function palette of a project: instructions, system function blocks
@@ -21,6 +22,8 @@ public:
     // Shows the page that suits the current editor when its kind changed.
     void syncToCurrentEditor();
     void insertFromPalette(QTreeWidgetItem *item);
+    // The FB and FC pages list the project's blocks that the editor may call.
+    void showBlocksOf(const IProgramEditor *editor);
 
     FunForm *generalForm = nullptr;
     FunForm *fbForm = nullptr;

@@ -33,6 +33,16 @@ struct CallBoxSite
     int col = -1;
 };
 
+// A program block of the project as the function palette lists it: under the
+// group of its owner, by name and comment; `path` is its full path.
+struct PaletteBlock
+{
+    QString group;
+    QString name;
+    QString comment;
+    QString path;
+};
+
 // The variable panel of an instance monitor's block copy: the table in which
 // values are entered and ticked for writing into the instance.
 class MonitorVarTable
@@ -107,6 +117,10 @@ public:
     virtual QWidget *paletteWidget() const { return nullptr; }
     // Puts a palette entry (instruction, function block or function) in at the cursor.
     virtual void insertPaletteEntry(PLCFun *entry) { (void)entry; }
+    // The project's function blocks (3) or functions (4) this editor may call, for the palette,
+    // and the call of one of them by its full path at the cursor.
+    virtual QList<PaletteBlock> paletteBlocks(int programType) const { (void)programType; return {}; }
+    virtual void insertPaletteBlock(const QString &path) { (void)path; }
     // Whether the editor has a variable panel, its current page and the page to show.
     virtual bool hasVarPanel() const { return false; }
     virtual int varPanelIndex() const { return 0; }

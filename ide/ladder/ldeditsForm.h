@@ -233,7 +233,11 @@ public:
     void addUserBlockCall(ProgramEditorFrame *block, const QString &instance);
     void placePaletteBlock(userfunbase *block, const QString &instance, int calleeType);
     void insertPaletteEntry(PLCFun *entry);
+    QList<PaletteBlock> paletteBlocks(int programType) const override;
+    void insertPaletteBlock(const QString &path) override;
     void dropProjectTreeItem(QDropEvent *event);
+    // A sub-program, function block or function of the project, by its full path, called at the cursor.
+    void placeProgramBlock(const QString &path);
     void dropFunctionTreeItem(QDropEvent *event);
 
     // IL import: every IL line one cell, the blocks joined as the IL says, one network per rung.

@@ -246,12 +246,40 @@ void ldeditsForm::insertPaletteEntry(PLCFun *entry)
     }
 }
 
+QList<PaletteBlock> ldeditsForm::paletteBlocks(int programType) const
+{
+    ProjectMag *project = owningProject();
+    if (!project || (programType != 3 && programType != 4))
+        return {};
+    QList<QPair<QString, SubsManager *>> owners;
+    if (m_plcProject)
+        owners.append({m_plcProject->name, programType == 3 ? m_plcProject->getFBs() : m_plcProject->getFCs()});
+    owners.append({tr("Global"), project->globalManager(programType)});
+    QList<PaletteBlock> blocks;
+    for (const auto &[group, manager] : owners) {
+        for (ProgramEditorFrame *block : manager ? manager->blockList() : QList<ProgramEditorFrame *>()) {
+            // The editor's own block and the blocks that call it cannot be called from here.
+            if (!isCallCycle(block, false))
+                blocks.append({group, block->name(), block->comment, block->fullPath(true)});
+        }
+    }
+    return blocks;
+}
+
+void ldeditsForm::insertPaletteBlock(const QString &path)
+{
+    placeProgramBlock(path);
+}
+
 void ldeditsForm::dropProjectTreeItem(QDropEvent *event)
 {
-    if (!event || !event->mimeData()->hasFormat(QStringLiteral("darg_project_tree")) || !m_projectMag)
-        return;
-    const QString path = QString::fromUtf8(event->mimeData()->data(QStringLiteral("darg_project_tree")));
-    if (path.isEmpty())
+    if (event && event->mimeData()->hasFormat(QStringLiteral("darg_project_tree")))
+        placeProgramBlock(QString::fromUtf8(event->mimeData()->data(QStringLiteral("darg_project_tree"))));
+}
+
+void ldeditsForm::placeProgramBlock(const QString &path)
+{
+    if (path.isEmpty() || !m_projectMag)
         return;
     auto *block = dynamic_cast<ProgramEditorFrame *>(m_projectMag->findProgramBlock(path));
     if (!block || !isEditable())

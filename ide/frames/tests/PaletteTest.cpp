@@ -49,6 +49,24 @@ QStringList treeTexts(const FunForm *page)
     return out;
 }
 
+// A palette in a shown window whose current frame the test sets.
+FunTabForm *showPalette(PaletteWindow &window, QObject &owner)
+{
+    auto *palette = new FunTabForm(&owner);
+    window.setCentralWidget(palette);
+    window.show();
+    return palette;
+}
+
+// A program block frame of the given type in the test editor of a language (0 ladder, 1 ST).
+std::unique_ptr<ProgramEditorFrame> testBlock(int programType, int language)
+{
+    auto frame = std::make_unique<ProgramEditorFrame>(nullptr, nullptr, programType);
+    frame->setLanguage(language);
+    frame->initializeEditor();
+    return frame;
+}
+
 void screenshot(QWidget *widget, const QString &name) { saveScreenshot(widget, QStringLiteral("frames-screenshots"), name); }
 
 class Palette : public ::testing::Test
@@ -115,15 +133,11 @@ TEST_F(Palette, DoubleClickInsertsIntoTheCurrentEditorAndThePageFollowsItsKind)
 {
     QObject owner;
     PaletteWindow window;
-    auto *palette = new FunTabForm(&owner);
-    window.setCentralWidget(palette);
-    window.show();
-    ProgramEditorFrame ladder(nullptr, nullptr, 3);
-    ladder.setLanguage(0);
-    ladder.initializeEditor();
-    ProgramEditorFrame st(nullptr, nullptr, 3);
-    st.setLanguage(1);
-    st.initializeEditor();
+    FunTabForm *palette = showPalette(window, owner);
+    const std::unique_ptr<ProgramEditorFrame> ladderBlock = testBlock(3, 0);
+    const std::unique_ptr<ProgramEditorFrame> stBlock = testBlock(3, 1);
+    ProgramEditorFrame &ladder = *ladderBlock;
+    ProgramEditorFrame &st = *stBlock;
     auto *ladderEditor = dynamic_cast<TestProgramEditor *>(ladder.editor());
     ASSERT_NE(ladderEditor, nullptr);
 
@@ -150,6 +164,54 @@ TEST_F(Palette, DoubleClickInsertsIntoTheCurrentEditorAndThePageFollowsItsKind)
     ladder.hide();
     emit palette->generalForm->funTree()->itemDoubleClicked(mov, 0);
     EXPECT_EQ(ladderEditor->inserted.size(), 1u);
+}
+
+// The FB and FC pages list the project's blocks that the current editor may
+// call, above the catalogue's groups; a search finds them too, a double click
+// calls the block in the editor and a press drags it as the project tree does.
+TEST_F(Palette, TheCurrentEditorsBlocksComeFirstOnTheirPages)
+{
+    QObject owner;
+    PaletteWindow window;
+    FunTabForm *palette = showPalette(window, owner);
+    const std::unique_ptr<ProgramEditorFrame> block = testBlock(1, 0);
+    ProgramEditorFrame &ladder = *block;
+    auto *editor = dynamic_cast<TestProgramEditor *>(ladder.editor());
+    ASSERT_NE(editor, nullptr);
+    editor->callable[3] = {{"PLC_0", "Motor", "drives the belt", "PLC_0/FB/Motor"},
+                           {"Global", "Valve", "", "GLOBAL/FB/Valve"}};
+    editor->callable[4] = {{"PLC_0", "Scale", "", "PLC_0/FC/Scale"}};
+    window.current = &ladder;
+    palette->syncToCurrentEditor();
+    EXPECT_EQ(treeTexts(palette->fbForm), QStringList({"PLC_0 -", "  Motor (drives the belt)", "Global -", "  Valve",
+                                                       "Timers -", "  TON (On delay)", "  TOF (Off delay)"}));
+    EXPECT_EQ(treeTexts(palette->fcForm).mid(0, 2), QStringList({"PLC_0 -", "  Scale"}));
+    EXPECT_EQ(treeTexts(palette->generalForm).first(), QStringLiteral("Move -")) << "instructions only";
+
+    palette->generalForm->setSearchText(QStringLiteral("mo"));
+    EXPECT_EQ(treeTexts(palette->generalForm),
+              QStringList({"Gernaral +", "  MOV (Move a word)", "FB +", "  Motor (drives the belt)", "FC +",
+                           "  MOVE_BLK (Move block)"}));
+    palette->generalForm->setSearchText(QString());
+
+    // Blocks the editor no longer offers leave the page when it is current again.
+    editor->callable[3].removeLast();
+    palette->syncToCurrentEditor();
+    EXPECT_EQ(treeTexts(palette->fbForm).mid(0, 3), QStringList({"PLC_0 -", "  Motor (drives the belt)", "Timers -"}));
+
+    QTreeWidgetItem *motor = palette->fbForm->funTree()->topLevelItem(0)->child(0);
+    ladder.show();
+    emit palette->fbForm->funTree()->itemDoubleClicked(motor, 0);
+    EXPECT_EQ(editor->insertedBlocks, QStringList({"PLC_0/FB/Motor"}));
+    EXPECT_TRUE(editor->inserted.empty());
+    std::unique_ptr<QMimeData> mime(FunTree::mimeDataOf(motor));
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->formats(), QStringList({"darg_project_tree"}));
+    EXPECT_EQ(QString::fromUtf8(mime->data(QStringLiteral("darg_project_tree"))), QStringLiteral("PLC_0/FB/Motor"));
+    EXPECT_EQ(FunTree::mimeDataOf(palette->fbForm->funTree()->topLevelItem(0)), nullptr) << "a group drags nothing";
+    palette->setCurrentIndex(1);
+    palette->resize(300, 360);
+    screenshot(palette, QStringLiteral("function-palette-user-blocks"));
 }
 
 TEST_F(Palette, EntriesDragTheirNameAndFamily)

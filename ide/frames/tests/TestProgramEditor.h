@@ -2,6 +2,7 @@
 
 #include <frames/IProgramEditor.h>
 
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +29,8 @@ public:
     bool isReadOnly() const override { return readOnly; }
     void setMonitor(bool on) override { monitoring = on; }
     void insertPaletteEntry(PLCFun *entry) override { inserted.push_back(entry); }
+    QList<PaletteBlock> paletteBlocks(int programType) const override { return callable.value(programType); }
+    void insertPaletteBlock(const QString &path) override { insertedBlocks << path; }
     int callPathCount(const QString &path) const override { return callPaths.count(path); }
     QString fullSourceText() const override { return m_language == 1 ? program : QString(); }
     int replaceCallPath(const QString &oldPath, const QString &newPath) override
@@ -75,6 +78,8 @@ public:
     bool readOnly = false;
     bool monitoring = false;
     std::vector<PLCFun *> inserted;
+    QMap<int, QList<PaletteBlock>> callable;  // the palette's blocks by program type
+    QStringList insertedBlocks;
     QStringList callPaths;  // the paths its call boxes call
     QList<CallBoxSite> boxes;
     QList<BlockCall> calls;
