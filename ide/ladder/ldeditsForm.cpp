@@ -748,8 +748,10 @@ QList<BlockCall> ldeditsForm::blockCalls() const
             auto same = std::find_if(calls.begin(), calls.end(), [&](const BlockCall &c) {
                 return c.instanceName == box->userFunInfo->instname && c.info && c.info->funpath == path;
             });
-            if (same != calls.end())
+            if (same != calls.end()) {
+                same->sharedSites.push_back(box->userFunInfo);
                 continue;
+            }
         }
         BlockCall call;
         call.instanceName = box->userFunInfo->instname;

@@ -23,6 +23,8 @@ struct BlockCall
     std::shared_ptr<userFunInfo> info;    // null when unknown
     std::vector<PLC_VAR_PTR> members;     // the block's interface variables
     qint32 instanceId = 0;                // the first field of info; 0 without one
+    // The records of further call boxes of the same instance: the build gives them its numbers.
+    std::vector<std::shared_ptr<userFunInfo>> sharedSites;
 };
 
 bool splitMemberPath(const QString &text, QString *member, QString *rest);

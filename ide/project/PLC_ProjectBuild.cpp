@@ -26,6 +26,8 @@ std::vector<FunctionBlockCallPathPtr> callsOf(const userfunbase *block)
         instance->instanceName = call.instanceName;
         if (call.info)
             instance->callSites.push_back(call.info);
+        // Every box of one instance calls it with the same numbers.
+        instance->callSites.insert(instance->callSites.end(), call.sharedSites.begin(), call.sharedSites.end());
         calls.push_back(instance);
     }
     return calls;

@@ -225,6 +225,18 @@ TEST_F(PlcBuild, CallTreeNumbersBlocksCallsAndInstances)
     EXPECT_TRUE(il.endsWith("FBRET\r\rEND\r"));
 }
 
+// Two call boxes with one instance name call one instance: both carry its numbers.
+TEST_F(PlcBuild, BoxesOfOneInstanceCallItWithItsNumbers)
+{
+    ProgramEditorFrame *a = block(plc->getFBs(), "A");
+    rung(plc->mainFrame(), 1, {contact(0, "X0"), call(0, a->fullPath(true), "a1")});
+    rung(plc->mainFrame(), 2, {contact(0, "X1"), call(0, a->fullPath(true), "a1")});
+    ASSERT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(pathTexts(plc->fbInstances), (QStringList{"a1@0,1 Main"}));
+    EXPECT_EQ(plc->ilText.count("\rFB K1 K1 "), 2) << plc->ilText.toStdString();
+    EXPECT_FALSE(plc->ilText.contains("FB K0 K0")) << plc->ilText.toStdString();
+}
+
 TEST_F(PlcBuild, BuiltInFunctionsAreNumberedWithoutCode)
 {
     ScriptedEditor *u = scripted(plc->getFCs(), "U", "LD SM0\rOUT Y3\r");
