@@ -18,6 +18,7 @@
 #include <app/Global.h>
 #include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCEthConnect.h>
 
@@ -800,7 +801,11 @@ void ProjectTree::mouseMoveEvent(QMouseEvent *event)
     QMimeData *mime = dragData(item);
     if (!mime)
         return;
-    if (treeItemData *data = itemData(item))
+    // The drag goes to the editor that is open: it is left current, so that
+    // the dragged block can be dropped into it.
+    const FrameHost *host = FrameHost::of(window());
+    treeItemData *data = itemData(item);
+    if (data && !(host && host->currentFrame()))
         emit frameActivationRequested(data->frame);
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);

@@ -1,3 +1,4 @@
+#include "CurrentFrameWindow.h"
 #include "Screenshot.h"
 #include "TestProgramEditor.h"
 
@@ -25,17 +26,6 @@
 #include <memory>
 
 namespace {
-// The main window's part the palette needs: the current frame.
-class PaletteWindow : public QMainWindow, public FrameHost
-{
-public:
-    void activateFrame(Framebase *, const QString &) override {}
-    void closeFrame(Framebase *) override {}
-    void removeFrameToolBar(QToolBar *) override {}
-    Framebase *currentFrame() const override { return current; }
-    Framebase *current = nullptr;
-};
-
 QStringList treeTexts(const FunForm *page)
 {
     QStringList out;
@@ -50,7 +40,7 @@ QStringList treeTexts(const FunForm *page)
 }
 
 // A palette in a shown window whose current frame the test sets.
-FunTabForm *showPalette(PaletteWindow &window, QObject &owner)
+FunTabForm *showPalette(CurrentFrameWindow &window, QObject &owner)
 {
     auto *palette = new FunTabForm(&owner);
     window.setCentralWidget(palette);
@@ -132,7 +122,7 @@ TEST_F(Palette, SearchSpansThePagesByNamePrefix)
 TEST_F(Palette, DoubleClickInsertsIntoTheCurrentEditorAndThePageFollowsItsKind)
 {
     QObject owner;
-    PaletteWindow window;
+    CurrentFrameWindow window;
     FunTabForm *palette = showPalette(window, owner);
     const std::unique_ptr<ProgramEditorFrame> ladderBlock = testBlock(3, 0);
     const std::unique_ptr<ProgramEditorFrame> stBlock = testBlock(3, 1);
@@ -172,7 +162,7 @@ TEST_F(Palette, DoubleClickInsertsIntoTheCurrentEditorAndThePageFollowsItsKind)
 TEST_F(Palette, TheCurrentEditorsBlocksComeFirstOnTheirPages)
 {
     QObject owner;
-    PaletteWindow window;
+    CurrentFrameWindow window;
     FunTabForm *palette = showPalette(window, owner);
     const std::unique_ptr<ProgramEditorFrame> block = testBlock(1, 0);
     ProgramEditorFrame &ladder = *block;

@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 #include <frames/tests/ModalAnswerer.h>
 
+#include <frames/tests/CurrentFrameWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -188,6 +191,33 @@ TEST_F(ProjectTreeTest, DragDataNamesOnlyFrames)
     EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("darg_project_tree"))), block->fullPath(true));
     EXPECT_EQ(ProjectTree::dragData(tree.devicesItem()), nullptr);
     EXPECT_EQ(ProjectTree::dragData(tree.rootItem()), nullptr);
+}
+
+// A block dragged from the tree goes into the editor that is current: the
+// drag asks for the block's own editor only while no editor is shown.
+TEST_F(ProjectTreeTest, DraggingABlockLeavesTheCurrentEditorCurrent)
+{
+    ProgramEditorFrame *motor = addBlock(project->globalFBs, QStringLiteral("Motor"));
+    ProgramEditorFrame *shown = addBlock(project->globalFBs, QStringLiteral("Shown"));
+    CurrentFrameWindow window;
+    auto *tree = new ProjectTree(project.get(), &window);
+    window.setCentralWidget(tree);
+    window.resize(400, 600);
+    window.show();
+    QTreeWidgetItem *node = ProjectTree::findItemOfFrame(tree, motor);
+    ASSERT_NE(node, nullptr);
+    for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree->scrollToItem(node);
+    QSignalSpy asked(tree, &ProjectTree::frameActivationRequested);
+    auto drag = [tree, node] { dragFrom(tree->viewport(), tree->visualItemRect(node).center()); };
+    window.current = shown;
+    drag();
+    EXPECT_EQ(asked.count(), 0) << "an editor is current: it stays";
+    window.current = nullptr;
+    drag();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first().first().value<Framebase *>(), motor);
 }
 
 TEST_F(ProjectTreeTest, DropsMoveBlocksWithinTheirType)
