@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QFile>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -166,7 +167,9 @@ void ldeditsForm::buildToolBars()
         {"actionailgn", "align.png", "ailgn", "Current page alignment", "", &ldeditsForm::on_actionailgn_triggered},
     };
     for (const CellAction &a : cellActions) {
-        auto *action = new QAction(QIcon(QStringLiteral(":/ambrel/images/") + QLatin1String(a.icon)), tr(a.text), this);
+        // An entry whose picture the installation lacks shows its text, not a blank button.
+        const QString picture = QStringLiteral(":/ambrel/images/") + QLatin1String(a.icon);
+        auto *action = new QAction(QFile::exists(picture) ? QIcon(picture) : QIcon(), tr(a.text), this);
         action->setObjectName(QLatin1String(a.name));
         if (*a.tip)
             action->setToolTip(tr(a.tip));

@@ -1411,6 +1411,10 @@ void MainWindow::syncFrameToolBars(Framebase *frame)
     }
     m_frameToolBars.clear();
     for (QToolBar *bar : wanted) {
+        // The frame's tool bars take a line of their own below the window's,
+        // so that the line is never too short and squeezes them to their first entries.
+        if (bar == wanted.first())
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->setVisible(true);
         m_frameToolBars.append(bar);
@@ -1420,6 +1424,8 @@ void MainWindow::syncFrameToolBars(Framebase *frame)
 void MainWindow::detachToolBar(QToolBar *bar)
 {
     bar->hide();
+    if (toolBarBreak(bar))
+        removeToolBarBreak(bar);
     removeToolBar(bar);
     auto *owner = qobject_cast<QWidget *>(bar->property("hmiOwner").value<QObject *>());
     if (owner && owner != bar->parentWidget()) {

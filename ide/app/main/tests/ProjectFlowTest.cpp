@@ -6,6 +6,7 @@
 #include <app/main/InnerMainFarme.h>
 #include <app/main/WelcomeForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/CurrentFrameWindow.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <project/SubsManager.h>
@@ -69,6 +70,20 @@
 #include <st/widget/StEditForm.h>
 #include <variables/FBVarEditForm.h>
 #include <variables/FBVarTreeModel.h>
+#include <ladder/CmdLineEdit.h>
+#include <ladder/DialogCmdInput.h>
+#include <ladder/LDScene.h>
+#include <ladder/LadderParams.h>
+#include <frames/FunForm.h>
+#include <frames/FunTabForm.h>
+#include <frames/FunTree.h>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -1600,4 +1615,159 @@ TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
         EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"}) << round;
         EXPECT_FALSE(window.project()) << round;
     }
+namespace {
+
+// The cells of a network as "TYPE@col,row".
+QStringList networkCells(LDEditbaseForm *network)
+{
+    QStringList all;
+    for (const Element *e : network->ldScene()->elementList)
+        all << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
+    all.sort();
+    return all;
+}
+
+// Drags data over a network's view and drops it on the cell (col, row), as a drag from a tree ends.
+void dropOnCell(LDEditbaseForm *network, QMimeData *data, int col, int row)
+{
+    QGraphicsView *view = network->view();
+    const LadderParams &p = LadderParams::current();
+    const QPoint at = view->mapFromScene(QPointF(p.border + p.cellWidth * (col + 0.5), p.border + p.cellHeight * (row + 0.5)));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+}
+
+UserFunc_Element *callBoxAt(LDEditbaseForm *network, int col, int row)
+{
+    return dynamic_cast<UserFunc_Element *>(network->ldScene()->elementAt(col, row));
+}
+
+} // namespace
+
+// A user function block is called from the ladder by every road the IDE
+// shows: its typed name in the instruction dialog, the palette's FB page
+// (double click and drag), and a drag from the project tree, which leaves the
+// ladder current; the build then calls the block from each place.
+TEST_F(ProjectFlow, AUserFunctionBlockIsPlacedFromTheLadderByEveryRoad)
+{
+    registerLadderEditor();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    createIn(window, QStringLiteral("UserFb"));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    SubsManager *fbs = plc->getFBs();
+    ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
+    motor->comment = QStringLiteral("drives the belt");
+    ProgramEditorFrame *main = plc->mainFrame();
+    window.activateFrame(main);
+    ASSERT_EQ(window.currentFrame(), main);
+    auto *ladder = dynamic_cast<ldeditsForm *>(main->editor());
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_GE(ladder->networkList().size(), 4);
+    // The ladder's edit tool bar shows every entry, "Add FB" among them, not only its first.
+    QCoreApplication::processEvents();
+    saveScreenshot(window, QStringLiteral("ladder-window.png"));
+    auto *editBar = qobject_cast<QToolBar *>(ladder->toolBars().value(0));
+    ASSERT_NE(editBar, nullptr);
+    for (QAction *action : editBar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(editBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << action->toolTip().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->toolTip().toStdString();
+        const QIcon shown = button->icon();
+        EXPECT_TRUE(!shown.pixmap(24, 24).isNull() || !button->text().isEmpty())
+            << "neither a picture nor a text: " << action->toolTip().toStdString();
+    }
+    auto network = [ladder](int position) { return ladder->networkList().at(position - 1); };
+    for (int n = 1; n <= 4; ++n) {
+        auto *contact = new LD_Element(0, 0);
+        contact->setOperands({QStringLiteral("X%1").arg(n - 1)});
+        ASSERT_TRUE(network(n)->insertCell(contact));
+    }
+
+    // Typed: Return on the cell opens the instruction dialog, the block's name and instance go in.
+    ladder->selectNetworkCell(network(1), 0, 1, true);
+    {
+        ModalAnswerer answerer([](QWidget *w) {
+            auto *dialog = qobject_cast<DialogCmdInput *>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            QTimer::singleShot(0, dialog, [dialog] {
+                QTest::keyClicks(dialog->lineEdit(), QStringLiteral("motor belt1"));
+                dialog->lineEdit()->completer()->popup()->hide();
+                QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
+            });
+        });
+        QTest::keyClick(network(1)->view(), Qt::Key_Return);
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    }
+    ASSERT_NE(callBoxAt(network(1), 1, 0), nullptr);
+    EXPECT_EQ(callBoxAt(network(1), 1, 0)->userFunInfo->instname, QStringLiteral("belt1"));
+
+    // The palette's FB page lists the PLC's blocks above the library's.
+    auto *palette = qobject_cast<FunTabForm *>(window.paletteDock()->widget());
+    ASSERT_NE(palette, nullptr);
+    QTest::mouseClick(palette->tabBar(), Qt::LeftButton, Qt::NoModifier, palette->tabBar()->tabRect(1).center());
+    ASSERT_EQ(palette->currentWidget(), palette->fbForm);
+    QTreeWidget *fbTree = palette->fbForm->funTree();
+    QTreeWidgetItem *group = fbTree->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), QStringLiteral("PLC_0"));
+    ASSERT_EQ(group->childCount(), 1);
+    QTreeWidgetItem *entry = group->child(0);
+    EXPECT_EQ(entry->text(0), QStringLiteral("Motor (drives the belt)"));
+    group->setExpanded(true);
+    fbTree->scrollToItem(entry);
+    const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        palette->grab().save(QDir(shots).filePath(QStringLiteral("palette-user-blocks.png")));
+
+    // A double click puts the call in at the cursor; a drag of the entry drops it where it ends.
+    ladder->selectNetworkCell(network(2), 0, 1, true);
+    const QPoint onEntry = fbTree->visualItemRect(entry).center();
+    QTest::mousePress(fbTree->viewport(), Qt::LeftButton, Qt::NoModifier, onEntry);
+    QTest::mouseRelease(fbTree->viewport(), Qt::LeftButton, Qt::NoModifier, onEntry);
+    QTest::mouseDClick(fbTree->viewport(), Qt::LeftButton, Qt::NoModifier, onEntry);
+    ASSERT_NE(callBoxAt(network(2), 1, 0), nullptr);
+    EXPECT_EQ(callBoxAt(network(2), 1, 0)->userFunInfo->funpath, motor->fullPath(true));
+    std::unique_ptr<QMimeData> paletteDrag(FunTree::mimeDataOf(entry));
+    ASSERT_TRUE(paletteDrag);
+    dropOnCell(network(3), paletteDrag.get(), 1, 0);
+    ASSERT_NE(callBoxAt(network(3), 1, 0), nullptr);
+
+    // Pressing and dragging the block's tree node leaves the ladder current, and the drop calls it there.
+    ProjectTree *tree = window.projectTreeOfProject();
+    tree->rebuild();
+    QTreeWidgetItem *node = ProjectTree::findItemOfFrame(tree, motor);
+    ASSERT_NE(node, nullptr);
+    tree->scrollToItem(node);
+    dragFrom(tree->viewport(), tree->visualItemRect(node).center());
+    EXPECT_EQ(window.currentFrame(), main) << "the drag does not switch to the block's editor";
+    std::unique_ptr<QMimeData> treeDrag(ProjectTree::dragData(node));
+    dropOnCell(network(4), treeDrag.get(), 1, 0);
+    ASSERT_NE(callBoxAt(network(4), 1, 0), nullptr);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(networkCells(network(n)), QStringList({"LD_TYPE@0,0", "USERFB_TYPE@1,0"})) << n;
+    if (!shots.isEmpty())
+        ladder->grab().save(QDir(shots).filePath(QStringLiteral("ladder-user-fb-calls.png")));
+
+    // The build calls the block from all four places.
+    QSignalSpy reports(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+    window.findChild<QAction *>(QStringLiteral("actionChangle"))->trigger();
+    QStringList said;
+    for (const QList<QVariant> &report : reports)
+        said << report.at(2).toString();
+    EXPECT_TRUE(said.contains(QStringLiteral("build success, no error!"))) << said.join('\n').toStdString();
+    const QString il = plc->ilText;
+    EXPECT_TRUE(il.contains(QStringLiteral("\rFB1@PLC_0/FB/Motor\r"))) << il.toStdString();
+    EXPECT_EQ(il.count(QStringLiteral("FB K1 K")), 4) << il.toStdString();
+    EXPECT_TRUE(window.closeProject(false));
 }
