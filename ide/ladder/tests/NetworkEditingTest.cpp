@@ -1,5 +1,4 @@
 #include "EditorFixture.h"
-#include <app/tests/QtPrinters.h>
 
 #include <ladder/CC_Element.h>
 #include <ladder/CallInputDialog.h>

@@ -209,15 +209,15 @@ TEST_F(ProjectTreeTest, DraggingABlockLeavesTheCurrentEditorCurrent)
     for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
         up->setExpanded(true);
     tree->scrollToItem(node);
-    QSignalSpy asked(tree, &ProjectTree::frameActivationRequested);
+    QList<Framebase *> asked;
+    QObject::connect(tree, &ProjectTree::frameActivationRequested, tree, [&asked](Framebase *f) { asked << f; });
     auto drag = [tree, node] { dragFrom(tree->viewport(), tree->visualItemRect(node).center()); };
     window.current = shown;
     drag();
-    EXPECT_EQ(asked.count(), 0) << "an editor is current: it stays";
+    EXPECT_TRUE(asked.isEmpty()) << "an editor is current: it stays";
     window.current = nullptr;
     drag();
-    ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked.first().first().value<Framebase *>(), motor);
+    EXPECT_EQ(asked, QList<Framebase *>({motor}));
 }
 
 TEST_F(ProjectTreeTest, DropsMoveBlocksWithinTheirType)
