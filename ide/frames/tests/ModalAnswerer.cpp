@@ -1,5 +1,7 @@
 #include "ModalAnswerer.h"
 
+#include <algorithm>
+
 #include <app/ModernMessageBox.h>
 
 #include <QAbstractButton>
@@ -29,18 +31,22 @@ void ModalAnswerer::poll()
         return;
     }
     // A dialog that just closed still runs its own event loop until the
-    // current batch of events is done; the modal under it is not back yet,
+    // current batch of events is done: the modal under it is not back yet,
     // since its code after the nested exec() has not run.
     const int level = QThread::currentThread()->loopLevel();
-    auto seen = m_loopLevels.constFind(modal);
-    if (seen != m_loopLevels.constEnd() && *seen < level)
+    m_seen.erase(std::remove_if(m_seen.begin(), m_seen.end(), [](const auto &entry) { return !entry.first; }),
+                 m_seen.end());
+    const auto seen = std::find_if(m_seen.cbegin(), m_seen.cend(), [modal](const auto &entry) { return entry.first == modal; });
+    const bool handledIsGone = !m_handled || !m_handled->isVisible();
+    if (seen != m_seen.cend() && modal != m_handled && handledIsGone && m_handledLevel > seen->second
+        && level >= m_handledLevel)
         return;
     if (modal == m_last)
         return;
-    if (seen == m_loopLevels.constEnd()) {
-        m_loopLevels.insert(modal, level);
-        connect(modal, &QObject::destroyed, this, [this](QObject *gone) { m_loopLevels.remove(gone); });
-    }
+    if (seen == m_seen.cend())
+        m_seen.append({modal, level});
+    m_handled = modal;
+    m_handledLevel = level;
     m_last = modal;
     ++dialogs;
     if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QDialogButtonBox>
-#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -29,7 +30,9 @@ private:
     std::function<void(QWidget *)> m_handler;
     QTimer *m_timer;
     QPointer<QWidget> m_last;  // cleared when that dialog goes, even if the next one reuses its address
-    QHash<const QObject *, int> m_loopLevels; // event loop level at which each modal was first seen
+    QPointer<QWidget> m_handled;  // the modal handled last, kept when it goes
+    int m_handledLevel = 0;       // the event loop level at which it was handled
+    QList<QPair<QPointer<QWidget>, int>> m_seen; // each modal with the level at which it was first seen
 };
 
 // Handlers for an answerer: click the dialog's standard button, or the

@@ -162,7 +162,7 @@ TEST_F(StOnline, DeviceOperandsOfAnStBlockRunOnTheSimulator)
     ASSERT_TRUE(waitUntil([&] { return shown(rows, x1) == "False"; })) << shown(rows, x1).toStdString();
     EXPECT_EQ(shown(rows, d10), "0");
     rows->setData(cell(rows, x1, rows->initValueTitle), "TRUE");
-    rows->setData(cell(rows, d10, rows->modifyEnableTitle), 0);
+    rows->setData(cell(rows, x1, rows->modifyEnableTitle), 1);
     ASSERT_EQ(rows->modifiedValues().size(), 1u);
     monitor->on_pushButton_write_clicked();
     ASSERT_TRUE(waitUntil([&] { return shown(rows, d10).toInt() > 20; })) << shown(rows, d10).toStdString();

@@ -1615,6 +1615,8 @@ TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
         EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"}) << round;
         EXPECT_FALSE(window.project()) << round;
     }
+}
+
 namespace {
 
 // The cells of a network as "TYPE@col,row".
