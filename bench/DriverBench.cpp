@@ -4,8 +4,8 @@
 // side); the host's path of 10,000 simulated values from the driver poll into
 // the tag bus at most 10 ms.
 #include <drivers/tests/LibmodbusServer.h>
-#include <palisade/engine/TagBus.h>
 #include <palisade/providers/DriverHost.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 #include "CoreBenchMain.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/engine/TagBus.h>
+#include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
-#include <palisade/shell/DataThread.h>
 #include <palisade/shell/RuntimeConfig.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
 

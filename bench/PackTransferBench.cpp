@@ -6,7 +6,7 @@
 #include "CoreBenchMain.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/shell/HmiFileTransfer.h>
+#include <palisade/entry/HmiFileTransfer.h>
 
 #include <linkprotocol/LinkProtocol.h>
 #include <linkprotocol/PlcFileInfo.h>

@@ -8,7 +8,7 @@
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
-#include <palisade/engine/TagBus.h>
+#include <palisade/tagbus/TagBus.h>
 #include <services/mqtt/MqttClient.h>
 #include <services/mqtt/tests/MosquittoBroker.h>
 #include <services/opcua/OpcUaServer.h>

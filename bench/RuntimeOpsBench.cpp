@@ -7,8 +7,8 @@
 
 #include <palisade/engine/AlarmEngine.h>
 #include <palisade/engine/Engine.h>
-#include <palisade/engine/TagBus.h>
 #include <palisade/history/HistoryStore.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
 

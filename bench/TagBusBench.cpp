@@ -2,8 +2,8 @@
 // of 10,000 changed values with its notice to three listeners at most 5 ms, the
 // stale-expiry pass over 10,000 records at most 1 ms, the JSON snapshot of
 // 10,000 tags at most 10 ms, the load of a 200-screen pack at most 1 s.
-#include <palisade/engine/TagBus.h>
 #include <palisade/shell/PackIndex.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "ActionRunner.h"
 #include "Navigator.h"
-#include "TagBus.h"
+#include <palisade/tagbus/TagBus.h>
 
 #include <palisade/providers/TagProvider.h>
 #include <palisade/shell/PackIndex.h>

@@ -1,5 +1,5 @@
 #include "AlarmEngine.h"
-#include "TagBus.h"
+#include <palisade/tagbus/TagBus.h>
 
 #include <app/FileBytes.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TagBus.h"
 #include "Navigator.h"
 #include "UiEvent.h"
 #include "UiEventQueue.h"
@@ -13,6 +12,7 @@
 #include "DataQuery.h"
 
 #include <palisade/history/TrendSampler.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <palisade/history/HistoryStore.h>
 

@@ -2,8 +2,8 @@
 // scripts, the compiled program cache, the run limits and the statistics.
 
 #include "Engine.h"
+#include "EngineScriptHost.h"
 
-#include <palisade/providers/EngineScriptHost.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/script/ScriptLibrary.h>

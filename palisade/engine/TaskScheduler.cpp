@@ -1,6 +1,6 @@
 #include "TaskScheduler.h"
 #include "Engine.h"
-#include "TagBus.h"
+#include <palisade/tagbus/TagBus.h>
 
 #include <palisade/shell/RuntimeLog.h>
 

@@ -1,8 +1,8 @@
 #include "TrendSampler.h"
 #include "HistoryStore.h"
 
-#include <palisade/engine/TagBus.h>
 #include <palisade/shell/PackIndex.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <QSet>
 

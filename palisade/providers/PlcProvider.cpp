@@ -2,8 +2,8 @@
 
 #include "DriverManager.h"
 
-#include <palisade/engine/TagBus.h>
 #include <palisade/shell/RuntimeLog.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SimProvider.h"
 
-#include <palisade/engine/TagBus.h>
 #include <palisade/shell/RuntimeLog.h>
+#include <palisade/tagbus/TagBus.h>
 
 namespace Hmi {
 

@@ -2,8 +2,8 @@
 
 #include <palisade/engine/AlarmEngine.h>
 #include <palisade/engine/Engine.h>
-#include <palisade/engine/TagBus.h>
-#include <palisade/providers/EngineScriptHost.h>
+#include <palisade/engine/EngineScriptHost.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

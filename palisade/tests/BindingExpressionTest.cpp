@@ -2,7 +2,7 @@
 
 #include <palisade/engine/BindingExpression.h>
 #include <palisade/engine/Engine.h>
-#include <palisade/shell/DataThread.h>
+#include <palisade/entry/DataThread.h>
 
 #include <gtest/gtest.h>
 

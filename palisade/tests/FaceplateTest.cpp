@@ -1,7 +1,7 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/shell/DataThread.h>
+#include <palisade/entry/DataThread.h>
 
 #include <functional>
 #include <gtest/gtest.h>

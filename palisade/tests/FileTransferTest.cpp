@@ -1,6 +1,6 @@
 #include "PaliTestSupport.h"
 
-#include <palisade/shell/HmiFileTransfer.h>
+#include <palisade/entry/HmiFileTransfer.h>
 
 #include <app/tests/FileFaults.h>
 

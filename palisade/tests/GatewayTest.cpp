@@ -1,9 +1,9 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/engine/Engine.h>
+#include <palisade/entry/DataThread.h>
 #include <palisade/gateway/JsonText.h>
 #include <palisade/gateway/NetGateway.h>
-#include <palisade/shell/DataThread.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 

@@ -1,7 +1,7 @@
 #include "PaliTestSupport.h"
 
-#include <palisade/shell/HmiFileTransfer.h>
-#include <palisade/shell/HmiPackWatcher.h>
+#include <palisade/entry/HmiFileTransfer.h>
+#include <palisade/entry/HmiPackWatcher.h>
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/engine/TagBus.h>
 #include <palisade/history/HistoryStore.h>
 #include <palisade/history/TrendSampler.h>
 #include <palisade/shell/PackIndex.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/entry/Startup.h>
 #include <palisade/shell/RuntimeConfig.h>
-#include <palisade/shell/Startup.h>
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/providers/EngineScriptHost.h>
+#include <palisade/engine/EngineScriptHost.h>
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "TestServiceState.h"
 
 #include <palisade/engine/Engine.h>
+#include <palisade/entry/DataThread.h>
 #include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/services/ServicePluginHost.h>
-#include <palisade/shell/DataThread.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include <palisade/engine/TagBus.h>
+#include <palisade/tagbus/TagBus.h>
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/engine/UiEventQueue.h>
-#include <palisade/shell/DataThread.h>
+#include <palisade/entry/DataThread.h>
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/engine/Engine.h>
+#include <palisade/entry/DataThread.h>
 #include <palisade/presentation/RuntimeQmlTypes.h>
 #include <palisade/presentation/ScreenBridge.h>
-#include <palisade/engine/Engine.h>
-#include <palisade/shell/DataThread.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 

@@ -1,7 +1,7 @@
 #include "HmiPackWatcher.h"
 
-#include "PackLocation.h"
-#include "RuntimeLog.h"
+#include <palisade/shell/PackLocation.h>
+#include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
 #include <QDir>

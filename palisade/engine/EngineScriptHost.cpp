@@ -1,7 +1,8 @@
 #include "EngineScriptHost.h"
 
-#include <palisade/engine/ActionRunner.h>
-#include <palisade/engine/Engine.h>
+#include "ActionRunner.h"
+#include "Engine.h"
+
 #include <palisade/shell/RuntimeLog.h>
 
 namespace Hmi {

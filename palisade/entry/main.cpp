@@ -1,4 +1,4 @@
-#include <palisade/shell/Startup.h>
+#include <palisade/entry/Startup.h>
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 #include "HmiFileTransfer.h"
 
-#include "RuntimeLog.h"
+#include <palisade/shell/RuntimeLog.h>
 
 #include <app/FileBytes.h>
 

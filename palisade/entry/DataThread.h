@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeConfig.h"
+#include <palisade/shell/RuntimeConfig.h>
 
 #include <QObject>
 #include <QString>

@@ -3,9 +3,10 @@
 #include "DataThread.h"
 #include "HmiFileTransfer.h"
 #include "HmiPackWatcher.h"
-#include "PackLocation.h"
-#include "RuntimeConfig.h"
-#include "RuntimeLog.h"
+
+#include <palisade/shell/PackLocation.h>
+#include <palisade/shell/RuntimeConfig.h>
+#include <palisade/shell/RuntimeLog.h>
 
 #include <palisade/engine/Engine.h>
 #include <palisade/gateway/NetGateway.h>
