@@ -1,6 +1,6 @@
 #include <app/ArchiveContainer.h>
-#include <app/FileBytes.h>
 #include <app/FolderArchive.h>
+#include <foundation/files/FileBytes.h>
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCoreApplication>
 #include <QDir>

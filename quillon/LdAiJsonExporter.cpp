@@ -2,7 +2,7 @@
 
 #include "LD_To_AI.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include <ferrule/pages/EipDevicePages.h>
 #include <ferrule/pages/EipIoMapping.h>
 
-#include <hardware/frame/CustomTabStyle.h>
+#include <foundation/widgets/CustomTabStyle.h>
 
 #include <QAbstractSpinBox>
 #include <QAction>

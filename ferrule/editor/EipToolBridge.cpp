@@ -6,7 +6,7 @@
 #include <ferrule/model/EipSnapshots.h>
 #include <ferrule/pages/EipIoMapping.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QGraphicsScene>
 #include <QUndoStack>

@@ -4,7 +4,7 @@
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QCheckBox>

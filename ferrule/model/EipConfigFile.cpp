@@ -1,5 +1,5 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/eds/EdsLibrary.h>

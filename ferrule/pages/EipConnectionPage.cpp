@@ -5,7 +5,7 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipIoMapping.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QComboBox>
 #include <QHBoxLayout>

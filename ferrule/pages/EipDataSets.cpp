@@ -6,7 +6,7 @@
 #include <ferrule/pages/EipIoMapping.h>
 #include <ferrule/util/EipUtils.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QComboBox>

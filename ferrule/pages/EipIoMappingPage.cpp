@@ -4,7 +4,7 @@
 #include <ferrule/pages/EipIoMapping.h>
 #include <ferrule/util/EipUtils.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 
 #include <QApplication>

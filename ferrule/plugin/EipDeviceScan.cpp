@@ -3,7 +3,7 @@
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/editor/EipConfigWidget.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/Fieldbusplugins.h>
 

@@ -1,8 +1,9 @@
 #include "ArchiveContainer.h"
 
 #include "DigestHelpers.h"
-#include "FileBytes.h"
 #include "SharedPatterns.h"
+
+#include <foundation/files/FileBytes.h>
 
 #include <QCryptographicHash>
 #include <QFile>

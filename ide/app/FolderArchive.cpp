@@ -1,10 +1,11 @@
 #include "FolderArchive.h"
 
 #include "ArchiveContainer.h"
-#include "FileBytes.h"
 #include "FolderOps.h"
 #include "SharedPatterns.h"
-#include "ZipHelper.h"
+
+#include <foundation/files/FileBytes.h>
+#include <foundation/zip/ZipHelper.h>
 
 #include <QDebug>
 #include <QDir>

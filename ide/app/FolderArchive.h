@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ZipHelper.h"
+#include <foundation/zip/ZipHelper.h>
 
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.

@@ -1,6 +1,6 @@
 #include "FolderOps.h"
 
-#include "FileBytes.h"
+#include <foundation/files/FileBytes.h>
 
 #include <QCryptographicHash>
 #include <QDebug>

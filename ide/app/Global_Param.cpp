@@ -1,6 +1,6 @@
 #include "Global_Param.h"
 
-#include "FileBytes.h"
+#include <foundation/files/FileBytes.h>
 
 #include <linkprotocol/LinkProtocol.h>
 

@@ -1,7 +1,8 @@
 #include "SettingDlg.h"
 
 #include "Global.h"
-#include "ModernMessageBox.h"
+
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <platform/propertybrowser/QtTreePropertyBrowser.h>
 #include <platform/propertybrowser/QtVariantEditorFactory.h>

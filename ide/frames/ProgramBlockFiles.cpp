@@ -1,9 +1,9 @@
 #include "ProgramEditorFrame.h"
 
 #include <app/ArchiveContainer.h>
-#include <app/DomWriter.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <QDir>
 #include <QDomDocument>

@@ -3,7 +3,7 @@
 #include "Fieldbusplugins.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCoreApplication>
 #include <QDebug>

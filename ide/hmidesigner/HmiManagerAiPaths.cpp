@@ -4,7 +4,7 @@
 #include "HmiAiTable.h"
 #include "HmiScreenGallery.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/ProjectMag.h>
 
 #include <QTabBar>

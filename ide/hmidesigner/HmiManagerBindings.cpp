@@ -5,7 +5,7 @@
 #include "HmiPlcPath.h"
 #include "HmiScreenEditor.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>

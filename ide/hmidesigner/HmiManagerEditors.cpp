@@ -5,7 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>

@@ -6,7 +6,7 @@
 #include "HmiScreenGallery.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>

@@ -5,7 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <tavrel/scriptedit/HmiScriptEdit.h>
 

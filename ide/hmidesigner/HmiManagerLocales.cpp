@@ -4,7 +4,7 @@
 
 #include "HmiAiTable.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QComboBox>
 #include <QDialog>

@@ -3,7 +3,7 @@
 
 #include "HmiScreenEditor.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>

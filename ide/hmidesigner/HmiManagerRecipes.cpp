@@ -6,7 +6,7 @@
 #include "HmiIds.h"
 #include "HmiPlcPath.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/TypeTable.h>

@@ -9,7 +9,7 @@
 #include "HmiScreenEditor.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/ProjectMag.h>
 
 #include <tavrel/catalog/HmiCatalogDiscovery.h>

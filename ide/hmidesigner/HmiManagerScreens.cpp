@@ -7,15 +7,15 @@
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
 
-#include <app/FileBytes.h>
-#include <app/ModernMessageBox.h>
-#include <tavrel/editor/HmiPreviewSession.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
+#include <tavrel/editor/HmiPreviewSession.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 
 #include "HmiAiTable.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/HardwarePrintUtil.h>
+#include <platform/xlsx/Document.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_TypeKind.h>
-#include <platform/xlsx/Document.h>
 
 #include <tavrel/model/HmiTableSheets.h>
 

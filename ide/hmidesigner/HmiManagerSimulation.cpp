@@ -2,7 +2,7 @@
 // port and the download into it.
 #include "HmiManagerFrame.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/transfer/DownDialog.h>
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "HmiScreenEditor.h"
 
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCConnect.h>

@@ -5,7 +5,7 @@
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "HmiManagerFrame.h"
 #include "HmiPlcPath.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 

@@ -2,7 +2,7 @@
 
 #include "BlockTreeItems.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>

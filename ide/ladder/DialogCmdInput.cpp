@@ -7,7 +7,7 @@
 #include "LDScene.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/OperandSyntax.h>

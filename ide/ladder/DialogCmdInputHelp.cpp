@@ -6,7 +6,7 @@
 #include "LDEditbaseForm.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/DeviceArea.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCConstValueEdit.h>

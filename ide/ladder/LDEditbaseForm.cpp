@@ -11,7 +11,7 @@
 #include "ldeditsForm.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>

@@ -8,7 +8,7 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <st/BuildMessage.h>
 
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "NetworkFragment.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <quillon/LdAiJsonExporter.h>
 
 #include <QCoreApplication>

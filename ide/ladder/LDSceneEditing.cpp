@@ -15,7 +15,7 @@
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>

@@ -13,7 +13,7 @@
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>

@@ -14,12 +14,12 @@
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <frames/FrameHost.h>
+#include <frames/ProgramEditorFrame.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <project/FBVarMonitorForm.h>
-#include <frames/FrameHost.h>
-#include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 

@@ -4,7 +4,7 @@
 #include "LadderCommands.h"
 #include "SimpleCells.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "Element.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>

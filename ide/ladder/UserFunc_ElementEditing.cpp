@@ -7,7 +7,7 @@
 #include "UserFunc_VarEdit.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ConstantSyntax.h>
 
 #include <QApplication>

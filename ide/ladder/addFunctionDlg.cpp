@@ -5,7 +5,7 @@
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <project/PLC_Project.h>

@@ -1,6 +1,6 @@
 #include "allVarShowDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>

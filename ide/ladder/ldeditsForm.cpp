@@ -10,16 +10,16 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
 #include <frames/userfunbase.h>
+#include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
-#include <plcmodel/PLCFun.h>
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>

@@ -4,9 +4,9 @@
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
-#include <app/DomWriter.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/userfunbase.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/ConstantSyntax.h>

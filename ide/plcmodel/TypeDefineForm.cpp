@@ -1,6 +1,6 @@
 #include "TypeDefineForm.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include "TypeText.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "PLC_Project.h"
 #include "ProjectMag.h"
 
-#include <app/ModernMessageBox.h>
-#include <app/WidgetHelpers.h>
 #include <app/PathHelpers.h>
+#include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCEthConnect.h>
 
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "ShadowManager.h"
 #include "SubsManager.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/ProgramListing.h>

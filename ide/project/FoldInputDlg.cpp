@@ -1,6 +1,6 @@
 #include "FoldInputDlg.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 
 #include <agent/AgentV2Util.h>
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>

@@ -1,8 +1,8 @@
 #include "IdePlcServices.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PlcHostServices.h>
 
 void installIdePlcServices()

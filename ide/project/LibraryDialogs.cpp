@@ -4,8 +4,8 @@
 #include "ProjectMag.h"
 #include "SubsManager.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/TypeLists.h>

@@ -1,7 +1,7 @@
 #include "NewProjectDialog.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QDir>
 #include <QFileDialog>

@@ -7,11 +7,11 @@
 #include "StandInFrame.h"
 
 #include "FBVarMonitorForm.h"
-#include <hardware/fieldbushost/PLC_MapService.h>
-#include <hardware/fieldbushost/PLC_PlCConnectService.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/PLCConnect.h>
 #include <variables/DefineVar_Form.h>
 

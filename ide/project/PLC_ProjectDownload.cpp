@@ -3,10 +3,10 @@
 #include "PasswordPrompt.h"
 #include "ProjectMag.h"
 
-#include <app/DomWriter.h>
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomWriter.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>

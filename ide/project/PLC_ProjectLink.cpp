@@ -2,7 +2,7 @@
 
 #include "PasswordPrompt.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCComConnect.h>
 #include <online/link/PLCEthConnect.h>
 

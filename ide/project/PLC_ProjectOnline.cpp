@@ -7,7 +7,7 @@
 #include "ShadowManager.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>

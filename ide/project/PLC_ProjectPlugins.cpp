@@ -4,7 +4,7 @@
 #include "ProjectMag.h"
 #include "ProjectTree.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCConnect.h>
 
 #include <hardware/FieldbusPluginManager.h>

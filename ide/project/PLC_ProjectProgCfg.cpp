@@ -3,8 +3,8 @@
 #include "ProjectMag.h"
 
 #include <app/BuildMessage.h>
-#include <app/ModernMessageBox.h>
 #include <app/PlcConfigSection.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -2,7 +2,7 @@
 #include "ProjectMag.h"
 
 #include <app/BulidOutMessage.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>

@@ -6,7 +6,7 @@
 #include "ProjectTree.h"
 
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCConnect.h>

@@ -11,8 +11,8 @@
 #include "TreeItemData.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>

@@ -2,7 +2,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/DigestHelpers.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -6,7 +6,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QDebug>

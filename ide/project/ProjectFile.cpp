@@ -9,10 +9,10 @@
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
-#include <app/DomWriter.h>
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <QDir>
 #include <QDomDocument>

@@ -9,8 +9,8 @@
 
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>
 

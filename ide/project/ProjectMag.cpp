@@ -13,7 +13,7 @@
 #include <app/BuildMessage.h>
 #include <app/DigestHelpers.h>
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/userfunbase.h>

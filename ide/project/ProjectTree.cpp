@@ -16,8 +16,8 @@
 
 #include <agent/AiChangeSet.h>
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCEthConnect.h>

@@ -10,7 +10,7 @@
 
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLCFun.h>

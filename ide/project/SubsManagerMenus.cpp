@@ -10,8 +10,8 @@
 #include "TreeItemData.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 

@@ -3,10 +3,10 @@
 #include "FBVarTreeView.h"
 #include "VarTreeOps.h"
 
-#include <app/DomWriter.h>
-#include <app/FileBytes.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomWriter.h>
 #include <plcmodel/TypeTable.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StFormHost.h>

@@ -7,7 +7,7 @@
 #include "VarTreeCommands.h"
 #include "VarTreeOps.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/FBVarMonitorForm.h>
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include <app/BuildMessage.h>
 #include <app/HorizontalTabWidget.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -5,7 +5,7 @@
 #include "VarTreeOps.h"
 #include "VarTreeView.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 #include <st/forms/StEditDTUForm.h>
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include <app/DigestHelpers.h>
 #include <app/HorizontalTabWidget.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeTable.h>
 #include <project/ProjectMag.h>

@@ -4,8 +4,8 @@
 #include "VarStandardItem.h"
 #include "VarTreeOps.h"
 
-#include <app/FileBytes.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/TypeLists.h>
 #include <project/UserTypeRegistration.h>

@@ -5,8 +5,8 @@
 #include "VarTreeOps.h"
 #include "VarTreeView.h"
 
-#include <app/FileBytes.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/MemberLayout.h>
 #include <plcmodel/TypeText.h>

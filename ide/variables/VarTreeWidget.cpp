@@ -2,7 +2,7 @@
 
 #include "VarDeclCommands.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>

@@ -8,7 +8,7 @@
 #include "VarTreeOps.h"
 
 #include <app/HorizontalTabWidget.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <project/PLC_Project.h>

@@ -1,7 +1,7 @@
 #include "AlarmEngine.h"
 #include <palisade/tagbus/TagBus.h>
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <palisade/shell/RuntimeLog.h>
 

@@ -2,7 +2,7 @@
 
 #include <palisade/shell/RuntimeLog.h>
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <linkprotocol/LinkProtocol.h>

@@ -1,6 +1,6 @@
 #include "HistoryStore.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <palisade/shell/RuntimeLog.h>
 

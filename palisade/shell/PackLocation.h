@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 
 #include <QString>
 

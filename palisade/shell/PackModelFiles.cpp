@@ -3,7 +3,7 @@
 #include "PackIndex.h"
 #include "PackJson.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include <palisade/entry/HmiFileTransfer.h>
 
-#include <app/tests/FileFaults.h>
+#include <foundation/files/tests/FileFaults.h>
 
 #include <QCryptographicHash>
 #include <QDir>

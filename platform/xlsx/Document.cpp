@@ -1,6 +1,6 @@
 #include "Document.h"
 
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 
 #include <QFile>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "OsLayer.h"
 #include "PlcLinkHandler.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <linkprotocol/LinkReplyWriter.h>
 

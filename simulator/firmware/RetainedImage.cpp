@@ -3,7 +3,7 @@
 #include "MessageStore.h"
 #include "OsLayer.h"
 #include "PlcStateMachine.h"
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <vm/program/ProgramModel.h>
 

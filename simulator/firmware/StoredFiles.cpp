@@ -2,7 +2,7 @@
 
 #include "OsLayer.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <linkprotocol/LinkProtocol.h>
 

@@ -2,7 +2,7 @@
 
 #include "HmiFontTools.h"
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "UiFontTestEnv.h"
 
 #include <app/FolderArchive.h>
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiPluginPacker.h>
 #include <tavrel/store/HmiProjectStore.h>

@@ -4,7 +4,7 @@
 #include "TestJson.h"
 
 #include <app/FolderArchive.h>
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include <agent/AiChangeSet.h>
 #include <agent/tools/BackupArchiveReads.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>

@@ -8,19 +8,22 @@
 
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartSessionChat.h>
+#include <app/BuildDockWidget.h>
+#include <app/BulidOutMessage.h>
+#include <app/FolderOps.h>
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
-#include <app/FolderOps.h>
-#include <app/ModernMessageBox.h>
-#include <frames/FunTabForm.h>
+#include <app/buildMainwnd.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
+#include <frames/FunTabForm.h>
 #include <online/debug/BreakpointManagerForm.h>
 #include <online/device/ConnectDialog.h>
 #include <online/maintenance/DiagnosisDialog.h>
 #include <online/maintenance/FwUpgradeDialog.h>
 #include <online/maintenance/PlcTimeDlg.h>
-#include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/SDToolDialog.h>
+#include <online/maintenance/ScanDeviceDlg.h>
 #include <online/transfer/DownDialog.h>
 #include <online/transfer/UploadDialog.h>
 #include <project/HmiDevice.h>
@@ -29,9 +32,6 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/ShadowManager.h>
-#include <app/BuildDockWidget.h>
-#include <app/BulidOutMessage.h>
-#include <app/buildMainwnd.h>
 #include <project/TreeItemData.h>
 #include <search/FindDockWidget.h>
 #include <search/VarDetailsMainwnd.h>

@@ -5,7 +5,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/PasswordDialogs.h>
 #include <project/ProjectMag.h>
 

@@ -1,7 +1,7 @@
 #include <app/ArchiveContainer.h>
 #include <app/DigestHelpers.h>
-#include <app/FileBytes.h>
-#include "FileFaults.h"
+#include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FileFaults.h>
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include <app/ArchiveContainer.h>
-#include "FileFaults.h"
 #include <app/FolderArchive.h>
+#include <foundation/files/tests/FileFaults.h>
 #include "QtPrinters.h"
 #include "TreeFixture.h"
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,4 @@
 #include <app/DigestHelpers.h>
-#include <app/DomWriter.h>
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
@@ -13,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QDomDocument>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -218,44 +216,4 @@ TEST(WidgetHelpers, InsertTextSelectedSelectsInsertionWithoutUndoStep)
     EXPECT_EQ(cursor.selectedText(), "there");
     EXPECT_FALSE(edit.document()->isUndoAvailable());
     EXPECT_TRUE(edit.document()->isUndoRedoEnabled());
-}
-
-TEST(DomWriter, SortsAttributesAndDropsLayoutWhitespace)
-{
-    QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
-    QDomElement root = doc.createElement("root");
-    root.setAttribute("b", "2");
-    root.setAttribute("a", "1");
-    doc.appendChild(root);
-    root.appendChild(doc.createTextNode("\n  "));
-    QDomElement child = doc.createElement("child");
-    child.setAttribute("z", "z");
-    child.setAttribute("y", "y");
-    root.appendChild(child);
-    QDomElement text = doc.createElement("text");
-    text.appendChild(doc.createTextNode("  "));
-    root.appendChild(text);
-    root.appendChild(doc.createComment("note"));
-    root.appendChild(doc.createCDATASection("x<y"));
-
-    EXPECT_EQ(serializeDomDocument(doc, false),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root a=\"1\" b=\"2\"><child y=\"y\" z=\"z\"/>"
-                         "<text>  </text><!--note--><![CDATA[x<y]]></root>\n"));
-    // The declaration is written once, so the output reads back.
-    QDomDocument again;
-    EXPECT_TRUE(again.setContent(serializeDomDocument(doc, true)));
-    EXPECT_EQ(again.documentElement().attribute("a"), "1");
-}
-
-TEST_F(PathHelpersOnDisk, SaveDomToFileReplacesOnlyOnSuccess)
-{
-    QDomDocument doc;
-    doc.appendChild(doc.createElement("root"));
-    const QString file = path("out.xml");
-    ASSERT_TRUE(saveDomToFile(file, doc, false));
-    QFile read(file);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(read.readAll(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root/>\n"));
-    EXPECT_FALSE(saveDomToFile(path("missing/folder/out.xml"), doc, false));
 }

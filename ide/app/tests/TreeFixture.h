@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/FileBytes.h>
+#include <foundation/files/FileBytes.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "AxisLeadScrewSlider.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCConnect.h>
 #include <online/trend/MultiCurvesPlot.h>
 #include <project/PLC_Project.h>

@@ -3,7 +3,7 @@
 #include "UserVarInitProxies.h"
 
 #include <app/HorizontalTabWidget.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <ladder/LadderCommands.h>
 #include <project/PLC_Project.h>
 #include <variables/UserVarTreeModel.h>

@@ -1,7 +1,7 @@
 #include "Hardwareconfig.h"
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <hardware/proposal/HardwareDialogOps.h>
 #include <hardware/rack/MenuBase.h>

@@ -3,7 +3,7 @@
 #include "Hardwareconfig.h"
 
 #include <app/BuildMessage.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>

@@ -1,9 +1,8 @@
 #include "Hardwareconfig.h"
 
-#include "CustomTabStyle.h"
-
 #include <app/BulidOutMessage.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/CustomTabStyle.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>

@@ -2,7 +2,7 @@
 
 #include "ModbusFrames.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>

@@ -1,6 +1,6 @@
 #include "ModebusCommamdTableView.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <platform/xlsx/Document.h>
 
 #include <QComboBox>

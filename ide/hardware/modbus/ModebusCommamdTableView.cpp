@@ -1,14 +1,14 @@
 #include "ModebusCommamdTableView.h"
 
+#include <app/AddressIntValidator.h>
 #include <app/HexValidator.h>
 #include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
-#include <app/AddressIntValidator.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
-#include <project/PLC_Project.h>
 #include <plcmodel/PLC.h>
+#include <project/PLC_Project.h>
 
 #include <QApplication>
 #include <QClipboard>

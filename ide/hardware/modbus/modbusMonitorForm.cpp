@@ -4,7 +4,7 @@
 #include "ModbusFrames.h"
 #include "ModbusManager.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>

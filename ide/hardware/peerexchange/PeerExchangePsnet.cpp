@@ -1,6 +1,6 @@
 #include "PeerExchangePsnet.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>

@@ -1,6 +1,6 @@
 #include "PeerExchangeSettingsDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC.h>
 
 #include <QCheckBox>

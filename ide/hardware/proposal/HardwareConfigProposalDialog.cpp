@@ -1,7 +1,7 @@
 #include "HardwareConfigProposalDialog.h"
 
 #include <agent/tools/IoKindCatalog.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>

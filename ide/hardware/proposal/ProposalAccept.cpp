@@ -1,6 +1,6 @@
 #include "HardwareConfigProposalDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 
 #include <QDialogButtonBox>

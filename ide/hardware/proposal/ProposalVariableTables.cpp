@@ -1,7 +1,7 @@
 #include "HardwareConfigProposalDialog.h"
 
-#include <app/ModernMessageBox.h>
 #include <agent/tools/IoKindCatalog.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/ops/ChannelAddresses.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 

@@ -1,8 +1,8 @@
 #include "IOMap_Dialog.h"
 
-#include <app/widgets/CustomHeaderView.h>
+#include <foundation/widgets/CustomHeaderView.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/rack/ModuleFrame.h>
 #include <plcmodel/OperandSyntax.h>
 #include <project/PLC_Project.h>

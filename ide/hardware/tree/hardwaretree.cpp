@@ -3,7 +3,7 @@
 #include "IOMap_Dialog.h"
 #include "IOmapButton.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/rack/Module.h>

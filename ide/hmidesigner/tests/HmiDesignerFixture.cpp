@@ -11,7 +11,7 @@
 #include <project/PLC_Project.h>
 #include <tavrel/scriptedit/HmiScriptEdit.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QCoreApplication>

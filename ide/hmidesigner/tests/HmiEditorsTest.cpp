@@ -6,7 +6,7 @@
 
 #include <tavrel/editor/HmiCanvasView.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>

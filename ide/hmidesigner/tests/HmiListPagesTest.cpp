@@ -5,7 +5,7 @@
 
 #include <tavrel/model/HmiBindingResolve.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>

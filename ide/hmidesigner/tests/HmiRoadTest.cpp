@@ -10,7 +10,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <frames/tests/TestProgramEditor.h>

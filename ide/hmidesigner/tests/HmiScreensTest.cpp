@@ -5,7 +5,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
-#include <app/tests/FileFaults.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 

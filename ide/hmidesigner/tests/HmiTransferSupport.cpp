@@ -1,6 +1,6 @@
 #include "HmiTransferSupport.h"
 
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 #include <online/link/tests/SimulatorInstall.h>
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <online/device/ConnectSetDialog.h>
@@ -26,13 +26,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <app/ModernMessageBox.h>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <csignal>
 #include <functional>

@@ -3,7 +3,7 @@
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
-#include <app/ZipHelper.h>
+#include <foundation/zip/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <QCheckBox>
@@ -11,11 +11,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <app/ModernMessageBox.h>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <foundation/widgets/ModernMessageBox.h>
 
 namespace {
 

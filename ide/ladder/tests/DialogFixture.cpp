@@ -3,9 +3,9 @@
 #include <ladder/ldeditsForm.h>
 #include <variables/VariableFrames.h>
 
-#include <app/ModernMessageBox.h>
-#include <frames/tests/Screenshot.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/Screenshot.h>
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include <ladder/LadderCommands.h>
 #include <ladder/SimpleCells.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QDomDocument>

@@ -3,7 +3,7 @@
 #include "BreakpointEventHandler.h"
 #include "ConditionalBreakpointDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>

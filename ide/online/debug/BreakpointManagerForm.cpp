@@ -2,7 +2,7 @@
 
 #include "BreakpointEventHandler.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "ConnectSetDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/PLC_Project.h>
 

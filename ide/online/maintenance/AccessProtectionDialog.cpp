@@ -1,7 +1,7 @@
 #include "AccessProtectionDialog.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 

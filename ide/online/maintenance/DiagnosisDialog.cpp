@@ -1,8 +1,8 @@
 #include "DiagnosisDialog.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCComConnect.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/PLC_Project.h>

@@ -1,7 +1,7 @@
 #include "PlcTimeDlg.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordPrompt.h>

@@ -4,8 +4,8 @@
 #include "RemovableDrives.h"
 #include "SdCard.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QCheckBox>

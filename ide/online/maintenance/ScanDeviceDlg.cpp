@@ -4,9 +4,9 @@
 #include "ScanDeviceWidgets.h"
 
 #include <app/DigestHelpers.h>
-#include <app/ModernMessageBox.h>
 #include <app/WidgetHelpers.h>
-#include <app/widgets/CustomHeaderView.h>
+#include <foundation/widgets/CustomHeaderView.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCConnect.h>
 #include <project/PasswordDialogs.h>
 

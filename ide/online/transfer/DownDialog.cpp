@@ -4,7 +4,7 @@
 #include "ProgramDownloader.h"
 #include "TransferTree.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/PLC_Project.h>

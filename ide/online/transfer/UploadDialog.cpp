@@ -3,7 +3,7 @@
 #include "ProgramUploader.h"
 #include "TransferTree.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>

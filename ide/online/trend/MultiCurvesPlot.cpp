@@ -1,6 +1,6 @@
 #include "MultiCurvesPlot.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

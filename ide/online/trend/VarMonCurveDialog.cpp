@@ -1,6 +1,6 @@
 #include "VarMonCurveDialog.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeText.h>
 

@@ -1,16 +1,16 @@
 #include "OnlineTestSupport.h"
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/ldeditsForm.h>
-#include <project/PLC_Project.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <online/transfer/DownDialog.h>
 #include <online/transfer/TransferTree.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 

@@ -5,14 +5,14 @@
 
 #include <app/Global.h>
 #include <app/Global_Param.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
-#include <plcmodel/PlcHostServices.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <online/link/PLCEthConnect.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/PlcHostServices.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/ModfiyPLCTypeDialog.h>
 #include <project/PLC_Project.h>

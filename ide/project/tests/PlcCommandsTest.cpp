@@ -10,7 +10,7 @@
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCryptographicHash>
 #include <QDialogButtonBox>

@@ -10,7 +10,7 @@
 
 #include <app/BuildMessage.h>
 #include <app/BulidOutMessage.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCEthConnect.h>
@@ -18,10 +18,10 @@
 #include <online/link/tests/ControlTestServer.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingProxy.h>
-#include <project/PLC_Project.h>
-#include <project/ProjectTree.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
 
 #include <linkprotocol/LinkProtocol.h>
 

@@ -6,8 +6,8 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
-#include <app/ModernMessageBox.h>
-#include <app/ZipHelper.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/zip/ZipHelper.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/PLC_Project.h>

@@ -7,8 +7,8 @@
 #include "PouText.h"
 #include "StFormHost.h"
 
-#include <app/ModernMessageBox.h>
 #include <app/StatusBarManager.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <exception>

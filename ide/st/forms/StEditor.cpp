@@ -9,9 +9,9 @@
 #include "StEditVarForm.h"
 #include "StPouForm.h"
 
-#include <app/FileBytes.h>
-#include <app/ModernMessageBox.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>

@@ -1,6 +1,6 @@
 #include "VarTablesFixture.h"
 
-#include <app/tests/FileFaults.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <variables/PouSectionCommands.h>
 #include <variables/VarTreeExcel.h>

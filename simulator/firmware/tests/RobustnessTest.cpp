@@ -6,7 +6,7 @@
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>
 
-#include <app/tests/FileFaults.h>
+#include <foundation/files/tests/FileFaults.h>
 
 #include <QLoggingCategory>
 

@@ -1,9 +1,9 @@
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
 #include <app/main/MainWindow.h>
 #include <app/main/ProjectBackups.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/IdePlcServices.h>

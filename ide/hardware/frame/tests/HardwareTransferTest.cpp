@@ -4,7 +4,7 @@
 
 #include <app/BuildMessage.h>
 #include <app/BulidOutMessage.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/rack/MenuBase.h>
@@ -17,6 +17,10 @@
 #include <hardware/tree/HSPulseHWConfForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <online/link/tests/LinkTestPeer.h>
@@ -27,10 +31,6 @@
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
-#include <ladder/Contacts.h>
-#include <ladder/FB_Element.h>
-#include <ladder/LDEditbaseForm.h>
-#include <ladder/ldeditsForm.h>
 
 #include <PrintQt.h>
 

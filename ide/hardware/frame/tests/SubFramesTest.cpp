@@ -16,7 +16,7 @@
 #include <project/TreeItemData.h>
 
 #include <app/Global.h>
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <PrintQt.h>
 

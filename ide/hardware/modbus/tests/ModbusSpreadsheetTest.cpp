@@ -1,4 +1,4 @@
-#include <app/tests/FileFaults.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>

@@ -5,7 +5,7 @@
 // the settings dialog the project tree opens.
 #include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <ladder/ldeditsForm.h>

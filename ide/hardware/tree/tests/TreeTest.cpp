@@ -1,9 +1,9 @@
+#include <foundation/widgets/CustomHeaderView.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>
-#include <app/widgets/CustomHeaderView.h>
 #include <hardware/tree/IOMap_Dialog.h>
 #include <hardware/tree/IOmapButton.h>
 #include <hardware/tree/hardwaretree.h>

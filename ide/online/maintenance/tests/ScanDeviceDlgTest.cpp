@@ -3,7 +3,7 @@
 #include <online/maintenance/ScanDeviceDlg.h>
 #include <online/maintenance/ScanDeviceWidgets.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>

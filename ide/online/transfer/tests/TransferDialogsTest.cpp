@@ -3,7 +3,7 @@
 #include <project/tests/OnlineTestSupport.h>
 #include <project/tests/ProjectFixture.h>
 
-#include <app/ModernMessageBox.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/device/ConnectDialog.h>
 #include <online/device/ConnectSetDialog.h>

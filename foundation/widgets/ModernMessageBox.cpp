@@ -1,6 +1,6 @@
 #include "ModernMessageBox.h"
 
-#include <app/widgets/FramelessWindowDrag.h>
+#include <foundation/widgets/FramelessWindowDrag.h>
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

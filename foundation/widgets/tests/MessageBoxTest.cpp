@@ -1,5 +1,5 @@
-#include <app/ModernMessageBox.h>
-#include "QtPrinters.h"
+#include <foundation/widgets/ModernMessageBox.h>
+#include <PrintQt.h>
 
 #include <gtest/gtest.h>
 

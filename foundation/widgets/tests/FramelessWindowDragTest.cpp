@@ -1,4 +1,4 @@
-#include <app/widgets/FramelessWindowDrag.h>
+#include <foundation/widgets/FramelessWindowDrag.h>
 
 #include <gtest/gtest.h>
 

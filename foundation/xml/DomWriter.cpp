@@ -1,6 +1,6 @@
 #include "DomWriter.h"
 
-#include "FileBytes.h"
+#include <foundation/files/FileBytes.h>
 
 #include <QDomDocument>
 #include <QStringList>

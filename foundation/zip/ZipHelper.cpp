@@ -1,6 +1,6 @@
 #include "ZipHelper.h"
 
-#include "FileBytes.h"
+#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QFile>
