@@ -1,5 +1,5 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
-#include <foundation/files/FileBytes.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/eds/EdsLibrary.h>
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
-#include <QSaveFile>
 #include <QUndoStack>
 #include <QUuid>
 
@@ -409,12 +408,8 @@ void EipConfigWidget::saveToFold(const QString &folder)
     QDomElement root = doc.createElement(QStringLiteral("Ferrule"));
     doc.appendChild(root);
     writeConfiguration(&doc, &root);
-    // Written beside and swapped in whole, so a failed write keeps the old file.
-    QSaveFile file(path);
-    const QByteArray bytes = EipUtils::domToXml(doc, false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size()))
-        qWarning("saveToFold: could not write %s (%s); the previous file is kept", qPrintable(path),
-                 qPrintable(file.errorString()));
+    if (!saveDomToFile(path, doc, false, DomEnding::RootElement))
+        qWarning("saveToFold: could not write %s; the previous file is kept", qPrintable(path));
 }
 
 void EipConfigWidget::writeConfiguration(QDomDocument *doc, QDomElement *root)

@@ -1,9 +1,6 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/util/EipUtils.h>
 
-#include <QDomDocument>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,17 +113,6 @@ TEST(EipPageUtil, DeviceStateAddress)
         EXPECT_EQ(checkDeviceStateAddress(c.text, 5000, &error), c.ok) << c.text;
         EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.text;
     }
-}
-
-TEST(EipPageUtil, DeterministicXml)
-{
-    QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(QStringLiteral("<r b=\"2\" a=\"1\">\n  <c Z=\"z\" y=\"y\"/>\n  <!-- note -->\n  <t> text </t>\n</r>")));
-    const QByteArray bytes = domToXml(doc, false);
-    EXPECT_EQ(QString::fromUtf8(bytes).toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" b=\"2\"><c Z=\"z\" y=\"y\"/><!-- note --><t> text </t></r>");
-    QTemporaryDir dir;
-    EXPECT_TRUE(saveDomToFile(dir.filePath("a.xml"), doc, false));
-    EXPECT_FALSE(saveDomToFile(dir.filePath("missing/a.xml"), doc, false));
 }
 
 } // namespace

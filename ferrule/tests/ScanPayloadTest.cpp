@@ -5,6 +5,7 @@
 #include <ferrule/plugin/EipDownloadModeWidget.h>
 #include <ferrule/plugin/EipScanPayload.h>
 #include <ferrule/util/EipUtils.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <QDomDocument>
 #include <QFile>
@@ -32,7 +33,7 @@ QString canonical(const QByteArray &payload)
     QDomDocument doc;
     if (!doc.setContent(payload))
         return QStringLiteral("not XML: ") + QString::fromUtf8(payload);
-    QString text = QString::fromUtf8(EipUtils::domToXml(doc, false));
+    const QString text = QString::fromUtf8(serializeDomDocument(doc, false, DomEnding::RootElement));
     return text.mid(text.indexOf(QLatin1String("?>")) + 2);
 }
 

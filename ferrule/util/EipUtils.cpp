@@ -3,12 +3,7 @@
 #include <ferrule/model/EipDeviceItem.h>
 
 #include <QCoreApplication>
-#include <QDomDocument>
-#include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamWriter>
-
-#include <algorithm>
 
 namespace {
 
@@ -47,53 +42,6 @@ void writeSegment(QByteArray &out, int kind, quint32 v)
         out.append(char(0));
         for (int i = 0; i < 4; ++i)
             out.append(char((v >> (8 * i)) & 0xFF));
-    }
-}
-
-void writeNode(QXmlStreamWriter &w, const QDomNode &node, bool dropBlank)
-{
-    switch (node.nodeType()) {
-    case QDomNode::ElementNode: {
-        const QDomElement e = node.toElement();
-        w.writeStartElement(e.tagName());
-        const QDomNamedNodeMap attrs = e.attributes();
-        QVector<QPair<QString, QString>> sorted;
-        for (int i = 0; i < attrs.count(); ++i) {
-            const QDomAttr a = attrs.item(i).toAttr();
-            sorted.append({a.name(), a.value()});
-        }
-        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &a : sorted)
-            w.writeAttribute(a.first, a.second);
-        for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-            writeNode(w, c, dropBlank);
-        w.writeEndElement();
-        break;
-    }
-    case QDomNode::TextNode: {
-        const QString text = node.toText().data();
-        if (dropBlank && text.trimmed().isEmpty()) {
-            const QDomElement parent = node.parentNode().toElement();
-            if (!parent.isNull() && !parent.firstChildElement().isNull())
-                break;
-        }
-        w.writeCharacters(text);
-        break;
-    }
-    case QDomNode::CDATASectionNode:
-        w.writeCDATA(node.toCDATASection().data());
-        break;
-    case QDomNode::CommentNode:
-        w.writeComment(node.toComment().data());
-        break;
-    case QDomNode::ProcessingInstructionNode: {
-        const QDomProcessingInstruction pi = node.toProcessingInstruction();
-        if (pi.target().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
-            w.writeProcessingInstruction(pi.target(), pi.data());
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -370,33 +318,6 @@ bool checkDeviceStateAddress(const QString &address, int mRegionStart, QString *
         return false;
     }
     return true;
-}
-
-QByteArray domToXml(const QDomNode &document, bool autoFormatting)
-{
-    QByteArray bytes;
-    QXmlStreamWriter w(&bytes);
-    w.setCodec("UTF-8");
-    w.setAutoFormatting(autoFormatting);
-    w.writeStartDocument();
-    for (QDomNode c = document.firstChild(); !c.isNull(); c = c.nextSibling())
-        writeNode(w, c, !autoFormatting);
-    w.writeEndDocument();
-    // The writer ends the document with a line break; an unformatted file has none.
-    if (!autoFormatting && bytes.endsWith('\n'))
-        bytes.chop(1);
-    return bytes;
-}
-
-bool saveDomToFile(const QString &path, const QDomNode &document, bool autoFormatting)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = domToXml(document, autoFormatting);
-    const qint64 written = file.write(bytes);
-    file.close();
-    return written == bytes.size() && file.error() == QFileDevice::NoError;
 }
 
 } // namespace EipUtils

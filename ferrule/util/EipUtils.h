@@ -8,7 +8,6 @@
 #include <QVector>
 
 class EipDeviceItem;
-class QDomNode;
 
 struct EipPathSegment
 {
@@ -56,8 +55,5 @@ const EipEdsParam *resolveAssemblyParam(const EipDeviceItem *device, const EipEd
 QVector<EipAssemblyVariable> assemblyPayloadVariables(const EipDeviceItem *device, const EipEdsParam *reference,
                                                       int sizeBytes);
 bool checkDeviceStateAddress(const QString &address, int mRegionStart, QString *error = nullptr);
-// Attributes sorted by name and, without auto-formatting, blank text between elements dropped.
-QByteArray domToXml(const QDomNode &document, bool autoFormatting);
-bool saveDomToFile(const QString &path, const QDomNode &document, bool autoFormatting);
 } // namespace EipUtils
 

@@ -52,7 +52,7 @@ void writeDomNode(QXmlStreamWriter &writer, const QDomNode &node, bool dropWhite
     }
 }
 
-QByteArray serializeDomDocument(const QDomDocument &document, bool autoFormatting)
+QByteArray serializeDomDocument(const QDomDocument &document, bool autoFormatting, DomEnding ending)
 {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
@@ -67,10 +67,12 @@ QByteArray serializeDomDocument(const QDomDocument &document, bool autoFormattin
         writeDomNode(writer, node, !autoFormatting);
     }
     writer.writeEndDocument();
+    if (ending == DomEnding::RootElement && bytes.endsWith('\n'))
+        bytes.chop(1);
     return bytes;
 }
 
-bool saveDomToFile(const QString &filePath, const QDomDocument &document, bool autoFormatting)
+bool saveDomToFile(const QString &filePath, const QDomDocument &document, bool autoFormatting, DomEnding ending)
 {
-    return writeFileBytes(filePath, serializeDomDocument(document, autoFormatting));
+    return writeFileBytes(filePath, serializeDomDocument(document, autoFormatting, ending));
 }

@@ -36,6 +36,23 @@ TEST(DomWriter, SortsAttributesAndDropsLayoutWhitespace)
     EXPECT_EQ(again.documentElement().attribute("a"), "1");
 }
 
+// Comments stay, blank text between elements goes, text inside an element
+// stays; the form that ends with the root element has no closing line break.
+TEST(DomWriter, ReadDocumentComesOutInOneForm)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral("<r b=\"2\" a=\"1\">\n  <c Z=\"z\" y=\"y\"/>\n  <!-- note -->\n  <t> text </t>\n</r>")));
+    const QByteArray body("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" b=\"2\"><c Z=\"z\" y=\"y\"/><!-- note --><t> text </t></r>");
+    EXPECT_EQ(serializeDomDocument(doc, false), body + '\n');
+    EXPECT_EQ(serializeDomDocument(doc, false, DomEnding::RootElement), body);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(saveDomToFile(dir.filePath("a.xml"), doc, false, DomEnding::RootElement));
+    QFile read(dir.filePath("a.xml"));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), body);
+}
+
 TEST(DomWriter, SaveDomToFileReplacesOnlyOnSuccess)
 {
     QTemporaryDir dir;
