@@ -1,10 +1,5 @@
 #include "CmdLineEdit.h"
 
-#include "DialogCmdInput.h"
-#include "LDEditbaseForm.h"
-#include "LDScene.h"
-#include "ldeditsForm.h"
-
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/InstructionParam.h>
@@ -251,19 +246,7 @@ void CmdLineEdit::showCallProposals()
     showProposals(list);
 }
 
-void CmdLineEdit::showJumpProposals()
-{
-    auto *dialog = qobject_cast<DialogCmdInput *>(parentWidget());
-    if (!dialog || !dialog->editor())
-        return;
-    QStringList list;
-    for (LDEditbaseForm *network : dialog->editor()->networkList()) {
-        if (network->ldScene()->unbuilt)
-            continue;
-        list << QStringLiteral("CJ ") + network->networkLabel() << QStringLiteral("CJP ") + network->networkLabel();
-    }
-    showProposals(list);
-}
+void CmdLineEdit::showJumpProposals() { emit jumpProposalsWanted(); }
 
 void CmdLineEdit::showProposals(const QStringList &list)
 {
@@ -327,13 +310,7 @@ void CmdLineEdit::acceptParentDialog()
         m_completer->popup()->hide();
     }
     typedText = text();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *dialog = qobject_cast<DialogCmdInput *>(w)) {
-            dialog->setAcceptedByEnter(true);
-            dialog->accept();
-            return;
-        }
-    }
+    emit acceptRequested();
 }
 
 namespace {

@@ -16,7 +16,7 @@ class QStandardItemModel;
 // The instruction line of the instruction input dialog. While the user types
 // it proposes whole lines: the mnemonics, the sub-programs after CALL, the
 // network labels after CJ and the variables that fit the operand being typed.
-// Return and Enter accept the dialog that holds it, as accepted by the keyboard.
+// Return and Enter ask the dialog that holds it to accept, as accepted by the keyboard.
 class CmdLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -42,6 +42,11 @@ public:
     void showJumpProposals();
     void acceptParentDialog();
     void reconnectPopupSelection();
+
+signals:
+    // The line knows no networks: whoever holds it answers with showProposals().
+    void jumpProposalsWanted();
+    void acceptRequested();
 
 public slots:
     void do_lineEdit_textChanged(const QString &text);

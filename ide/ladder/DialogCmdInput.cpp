@@ -126,6 +126,11 @@ void DialogCmdInput::initDialog()
     m_lineEdit->setMinimumHeight(24);
     m_lineEdit->setMaximumHeight(28);
     line->addWidget(m_lineEdit);
+    connect(m_lineEdit, &CmdLineEdit::jumpProposalsWanted, this, &DialogCmdInput::proposeJumpTargets);
+    connect(m_lineEdit, &CmdLineEdit::acceptRequested, this, [this] {
+        setAcceptedByEnter(true);
+        accept();
+    });
     m_noteButton = new QPushButton(this);
     m_noteButton->setObjectName(QStringLiteral("pushButton"));
     m_noteButton->setMaximumWidth(40);
@@ -225,6 +230,19 @@ void DialogCmdInput::initDialog()
     setMinimumWidth(500);
     resize(500, 100);
     adjustSize();
+}
+
+void DialogCmdInput::proposeJumpTargets()
+{
+    if (!m_editor)
+        return;
+    QStringList list;
+    for (LDEditbaseForm *network : m_editor->networkList()) {
+        if (network->ldScene()->unbuilt)
+            continue;
+        list << QStringLiteral("CJ ") + network->networkLabel() << QStringLiteral("CJP ") + network->networkLabel();
+    }
+    m_lineEdit->showProposals(list);
 }
 
 void DialogCmdInput::setLocalVariables(const std::vector<PLC_VAR_PTR> &vars)

@@ -99,6 +99,7 @@ protected:
 private:
     void initDialog();
     void highlightLine();
+    void proposeJumpTargets();
     bool refuse(const QString &message);
     // Shows the placement check's refusal, if any, and keeps the dialog open.
     bool placementRefused();
