@@ -2,7 +2,6 @@
 
 #include "FBVarDelegates.h"
 #include "VarMoniterTreeModel.h"
-#include "VarMonitor.h"
 #include "VarTreeCommands.h"
 #include "VarTreeOps.h"
 
@@ -139,14 +138,7 @@ QMenu *VarMoniterTreeView::createContextMenu()
         QAction *curve = menu->addAction(prefix + QString::number(i + 1));
         curve->setData(i);
         curve->setEnabled(plottable);
-        connect(curve, &QAction::triggered, this, [this, curve, prefix] {
-            const int number = curve->text().mid(prefix.size()).toInt();
-            for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-                if (auto *monitor = qobject_cast<VarMonitor *>(w)) {
-                    monitor->add_curve(number - 1);
-                    return;
-                }
-        });
+        connect(curve, &QAction::triggered, this, [this, i] { emit curveRequested(i); });
     }
     return menu;
 }

@@ -37,4 +37,8 @@ public:
     using VarTreeView::VarTreeView;
     void installDelegates() override;
     QMenu *createContextMenu() override;
+
+signals:
+    // "Add Curve n" of the context menu, with n - 1: the trend that gets the current row.
+    void curveRequested(int curve);
 };

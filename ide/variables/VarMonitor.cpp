@@ -129,6 +129,7 @@ VarMoniterTreeView *VarMonitor::addNewTab(const QString &strNewName, bool bHasRe
     setUpVariableTablePage(view);
     connect(m_tabs, &QTabWidget::currentChanged, this, &VarMonitor::updateDelBtn, Qt::UniqueConnection);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &VarMonitor::updateDelBtn);
+    connect(view, &VarMoniterTreeView::curveRequested, this, &VarMonitor::add_curve);
     const int index = appendTabPage(m_tabs, name, view, QMargins(10, 10, 0, 0));
     m_tabs->setCurrentIndex(index);
     if (bHasRedo)

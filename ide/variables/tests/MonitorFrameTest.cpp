@@ -14,11 +14,15 @@
 #include <variables/VarMonitor.h>
 #include <variables/VarTreeOps.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUndoStack>
+
+#include <memory>
 
 namespace K = PLC_TypeKind;
 
@@ -344,4 +348,24 @@ TEST_F(MonitorFrame, CurveWindowsOpenFromTheSelectorAndTakeTheCurrentRow)
     monitor->curveSelector()->setCurrentIndex(0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(monitor->curveWindow(i), nullptr) << i;
+}
+
+TEST_F(MonitorFrame, AddCurveOfTheRowMenuPutsTheRowIntoThatCurveWindow)
+{
+    addRow("D0", PLC_DataType(K::Int));
+    view()->setCurrentIndex(model()->index(0, 0));
+    std::unique_ptr<QMenu> menu(view()->createContextMenu());
+    QAction *entry = menuEntry(menu.get(), "Add Curve 2");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+
+    VarMonCurveDialog *second = monitor->curveWindow(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    ASSERT_EQ(second->variables().size(), 1);
+    EXPECT_EQ(second->plot()->curveName(0), "D0");
+    for (int other : {0, 2, 3})
+        EXPECT_EQ(monitor->curveWindow(other), nullptr) << other;
+    monitor->curveSelector()->setCurrentIndex(0);
 }

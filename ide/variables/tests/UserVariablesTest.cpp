@@ -55,13 +55,6 @@ protected:
             titles << userFrame->getTab()->tabText(i);
         return titles;
     }
-    QAction *menuEntry(QMenu *menu, const QString &text) const
-    {
-        for (QAction *action : menu->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
 };
 
 } // namespace

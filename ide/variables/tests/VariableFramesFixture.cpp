@@ -6,9 +6,11 @@
 #include <variables/VariableFrames.h>
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QMenu>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -118,3 +120,10 @@ QString savedFrame(Framebase *frame)
     return document.toString(-1);
 }
 
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}

@@ -7,6 +7,8 @@
 #include <QString>
 
 class PLC_Project;
+class QAction;
+class QMenu;
 class QTreeView;
 class VarMonitor;
 class Var_formForm;
@@ -28,6 +30,9 @@ protected:
 // Drives a cell's editor as the view does: create, fill, let the test set
 // its content, write back. False when no editor opens.
 bool editCell(QTreeView *view, const QModelIndex &index, const std::function<void(QWidget *)> &change);
+
+// The entry of a menu with that text, or null.
+QAction *menuEntry(QMenu *menu, const QString &text);
 bool typeInCell(QTreeView *view, const QModelIndex &index, const QString &text);
 // The user's own way into a cell of a shown view: a double click on it, the
 // text typed into the editor that opens and Return; false when none opens.
