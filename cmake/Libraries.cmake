@@ -10,6 +10,11 @@
 
 set(QUORVANTIS_INCLUDE_TREES ide simulator panel)
 
+# The only IDE libraries whose headers code outside ide/ may include: the
+# data-model declarations compiled into Quillon as well, and the interface of
+# the fieldbus plug-ins.
+set(QUORVANTIS_IDE_BRIDGES plcmodel_kinds plcmodel_shared ladder_cells_shared fieldbus_plugin_api)
+
 function(quorvantis_include_root dir out)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
     string(REGEX REPLACE "/.*" "" tree "${rel}")
@@ -84,13 +89,22 @@ endfunction()
 # Writes the map of every declared target and registers the check over it.
 function(quorvantis_write_dependency_map)
     get_property(targets GLOBAL PROPERTY QUORVANTIS_TARGETS)
-    set(json "{\n  \"sourceRoot\": \"${PROJECT_SOURCE_DIR}\",\n  \"includeTrees\": [")
-    set(sep "")
-    foreach(tree IN LISTS QUORVANTIS_INCLUDE_TREES)
-        string(APPEND json "${sep}\"${tree}\"")
-        set(sep ", ")
+    set(json "{\n  \"sourceRoot\": \"${PROJECT_SOURCE_DIR}\",\n  \"binaryRoot\": \"${CMAKE_BINARY_DIR}\",")
+    foreach(field includeTrees ideBridges)
+        if(field STREQUAL "includeTrees")
+            set(names ${QUORVANTIS_INCLUDE_TREES})
+        else()
+            set(names ${QUORVANTIS_IDE_BRIDGES})
+        endif()
+        string(APPEND json "\n  \"${field}\": [")
+        set(sep "")
+        foreach(n IN LISTS names)
+            string(APPEND json "${sep}\"${n}\"")
+            set(sep ", ")
+        endforeach()
+        string(APPEND json "],")
     endforeach()
-    string(APPEND json "],\n  \"targets\": [")
+    string(APPEND json "\n  \"targets\": [")
     set(sep "")
     foreach(t IN LISTS targets)
         foreach(field KIND DIR SOURCES DEPENDS)
@@ -117,4 +131,11 @@ function(quorvantis_write_dependency_map)
     add_test(NAME architecture_dependencies
              COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/check-dependencies.py"
                      "${CMAKE_BINARY_DIR}/dependency-map.json")
+    # Each rule of the check against a small tree that breaks it.
+    file(GLOB fixtures LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/scripts/tests/dependency-rules/*")
+    foreach(fixture IN LISTS fixtures)
+        get_filename_component(rule "${fixture}" NAME)
+        add_test(NAME architecture_rule_${rule}
+                 COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/check-rule-fixture.py" "${fixture}")
+    endforeach()
 endfunction()

@@ -3,8 +3,13 @@
 
 Reads the map that the configure step writes (dependency-map.json) and fails
 when the declared dependencies between our own targets form a cycle, when a
-source includes a header of a target its own target does not depend on, or
-when a header of another folder is included without its folder.
+source includes a header of a target its own target does not depend on, when
+a header of another folder is included without its folder, when a library or
+program outside ide/ includes a header of the IDE other than those of the
+declared bridges, or when a target lists a source outside its own folder.
+
+A map may name its folders relative to the map file's own folder (the rule
+fixtures under scripts/tests do).
 """
 import json
 import os
@@ -16,7 +21,47 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 def load(path):
     with open(path, encoding="utf-8") as f:
-        return json.load(f)
+        data = json.load(f)
+    base = os.path.dirname(os.path.abspath(path))
+    root = os.path.normpath(os.path.join(base, data["sourceRoot"]))
+    data["sourceRoot"] = root
+    data["binaryRoot"] = os.path.normpath(os.path.join(root, data.get("binaryRoot", "build")))
+    for t in data["targets"]:
+        t["dir"] = os.path.normpath(os.path.join(root, t["dir"]))
+        t["sources"] = [os.path.normpath(os.path.join(t["dir"], src)) for src in t["sources"]]
+    return data
+
+
+def inside(path, folder):
+    return path == folder or path.startswith(folder + os.sep)
+
+
+# Programs and libraries only: tests, benchmarks and fuzz targets may stand
+# the IDE up around what they exercise.
+PRODUCT_KINDS = ("library", "program")
+
+
+def ide_header_problems(target, root, included, owners, bridges):
+    """A product target outside ide/ that reaches into the IDE past the declared bridges."""
+    ide = os.path.join(root, "ide")
+    if target["kind"] not in PRODUCT_KINDS or inside(target["dir"], ide):
+        return []
+    problems = []
+    for src, inc, header in included:
+        if inside(header, ide) and not any(o in bridges for o in owners.owners(header)):
+            problems.append(f"{os.path.relpath(src, root)} ({target['name']}) includes <{inc}> of the IDE; "
+                            f"outside ide/ only the bridges {', '.join(bridges) or '(none)'} may be included")
+    return problems
+
+
+def foreign_source_problems(target, root, binary_root):
+    problems = []
+    for src in target["sources"]:
+        if not inside(src, root) or inside(src, binary_root) or inside(src, target["dir"]):
+            continue
+        problems.append(f"{target['name']} lists {os.path.relpath(src, root)}, outside its folder "
+                        f"{os.path.relpath(target['dir'], root)}")
+    return problems
 
 
 def find_cycles(deps):
@@ -93,8 +138,9 @@ def include_root(root, trees, path):
 
 def main():
     data = load(sys.argv[1])
-    root = os.path.normpath(data["sourceRoot"])
+    root = data["sourceRoot"]
     trees = data["includeTrees"]
+    bridges = data.get("ideBridges", [])
     targets = data["targets"]
     names = {t["name"] for t in targets}
     deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
@@ -106,7 +152,9 @@ def main():
 
     roots = [os.path.join(root, t) for t in trees] + [root]
     for t in targets:
+        problems.extend(foreign_source_problems(t, root, data["binaryRoot"]))
         allowed = closure(t["name"], deps)
+        included = []
         for src in t["sources"]:
             if not os.path.isfile(src) or not src.startswith(root + os.sep):
                 continue
@@ -137,10 +185,12 @@ def main():
                         break
                 if target_file is None:
                     continue
+                included.append((src, inc, target_file))
                 owner = owners.owners(target_file)
                 if owner and not any(o in allowed for o in owner):
                     problems.append(f"{os.path.relpath(src, root)} ({t['name']}) includes <{inc}> of "
                                     f"{' or '.join(owner)}, which {t['name']} does not declare")
+        problems.extend(ide_header_problems(t, root, included, owners, bridges))
 
     for p in sorted(set(problems)):
         print(p)
@@ -148,7 +198,8 @@ def main():
     if problems:
         print(f"{len(set(problems))} dependency problems in {checked} targets")
         return 1
-    print(f"dependency map of {checked} targets: no cycle, every include declared")
+    print(f"dependency map of {checked} targets: no cycle, every include declared, "
+          f"the IDE reached only through its bridges, every source in its target's folder")
     return 0
 
 

@@ -1,0 +1,6 @@
+#pragma once
+
+// Settings of the IDE: no program but the IDE may see them.
+struct Settings
+{
+};
