@@ -9,7 +9,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 #include "LadderBenchApp.h"
 

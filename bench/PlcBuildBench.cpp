@@ -4,7 +4,7 @@
 // figure shows where a build of a small real project stands.
 #include "QtBenchMain.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <frames/ProgramEditorFrame.h>
@@ -14,7 +14,7 @@
 #include <ladder/ldeditsForm.h>
 #include <online/debug/tests/LadderNetworks.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>

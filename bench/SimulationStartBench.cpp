@@ -4,7 +4,7 @@
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
 // 2.5 s to online, at least 1 MB/s. The HMI simulation's road
 // (HmiSimulationBench.cpp) runs in the same program, this start its reference.
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/Global.h>
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCEthConnect.h>

@@ -6,7 +6,7 @@
 #include <app/PathHelpers.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>

@@ -443,7 +443,7 @@ const char *const kStProgCfg = R"(<?xml version="1.0"?>
 </ProgCfg>
 )";
 
-void addStBlocks(ProjectMag &project)
+void addStBlocks(BlockTable &project)
 {
     for (const StBlock &block : kStBlocks)
         addUserBlock(project, QString::fromUtf8(block.name), 3, block.variables);

@@ -6,11 +6,11 @@
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
 
-#include <app/PathHelpers.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
-#include <project/ProjectMag.h>
+#include <plcmodel/InstructionCatalogue.h>
+#include <plcmodel/BlockTable.h>
+#include <quillon/tests/TestCatalogue.h>
 
 // After the grammar's headers, which use a word that Qt's object headers define.
 #include "FuzzSupport.h"
@@ -24,7 +24,7 @@ const char *const kDeclarations =
     "x : BOOL AT %M0; s : STRING AT %D200; k : ARRAY[0..9] OF INT AT %D100; END_VAR";
 
 struct Compiler {
-    ProjectMag project;
+    BlockTable project;
     std::unique_ptr<PLC> plc;
     std::vector<PLC_VAR_PTR> variables;
 };
@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzzQuietApplication();
     const QString list = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
     (void)InstructionCatalogue::load(list, list);
-    PlcHostServices::setDescriptionLocator(
-        [list](const QString &family, const QString &type) { return deviceDescriptionFile(family, type, list); });
+    PlcHostServices::setDescriptionLocator(descriptionsIn(list));
     PlcHostServices::setNotifier([](const QString &, const QString &) {});
     g_compiler = new Compiler;
     g_compiler->plc = std::make_unique<PLC>(nullptr, "QV100", "QV110", 0x110);

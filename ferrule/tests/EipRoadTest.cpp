@@ -20,7 +20,7 @@
 #include <project/tests/OnlineTestSupport.h>
 #include <project/tests/ProjectFixture.h>
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// Hub of build messages: the code generator emits, the main window passes
-// them on to the build output window.
+// Hub of build messages: the compilers report (reportBuildMessage), the hub
+// emits and the main window passes them on to the build output window.
 class BulidOutMessage : public QObject
 {
     Q_OBJECT
@@ -15,5 +15,6 @@ signals:
     void sendShowBuildInfo(QString plcname, QString framePath, QString info);
 
 private:
-    BulidOutMessage() = default;
+    BulidOutMessage();
+    ~BulidOutMessage() override;
 };

@@ -2,7 +2,7 @@
 
 #include "Framebase.h"
 #include "IProgramEditor.h"
-#include "userfunbase.h"
+#include <plcmodel/userfunbase.h>
 
 #include <QStringList>
 

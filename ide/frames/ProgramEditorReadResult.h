@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 
 #include <QJsonObject>
 #include <QString>

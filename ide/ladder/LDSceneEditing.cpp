@@ -19,7 +19,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QApplication>
 #include <QClipboard>

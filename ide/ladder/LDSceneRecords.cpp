@@ -12,7 +12,7 @@
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <project/ProjectMag.h>
 
 #include <plcmodel/OperandSyntax.h>

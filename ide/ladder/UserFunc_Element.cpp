@@ -8,7 +8,7 @@
 #include "OperandConversion.h"
 #include "ldeditsForm.h"
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/TypeCompatibility.h>

@@ -3,7 +3,7 @@
 #include "CallBoxRules.h"
 #include "LDScene.h"
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/CallChecks.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>

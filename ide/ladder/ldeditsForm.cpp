@@ -16,8 +16,8 @@
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
-#include <frames/userfunbase.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 

@@ -15,6 +15,7 @@
 #include <frames/Framebase.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 
 #include <QCoreApplication>

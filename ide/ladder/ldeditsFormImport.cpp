@@ -14,7 +14,7 @@
 #include "UserFunc_Element.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -1,7 +1,7 @@
 #include "BlockCalls.h"
 
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 BlockCall makeBlockCall(const QString &instanceName, userfunbase *block, std::shared_ptr<userFunInfo> info)
 {

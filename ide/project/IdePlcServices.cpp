@@ -3,7 +3,10 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
+
+#include <QCoreApplication>
 
 void installIdePlcServices()
 {
@@ -16,4 +19,9 @@ void installIdePlcServices()
     PlcHostServices::setNameRemark([] {
         return Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
     });
+}
+
+QStringList loadInstalledCatalogue()
+{
+    return InstructionCatalogue::load(deviceListDir(), englishDeviceListDir(QCoreApplication::applicationDirPath()));
 }

@@ -3,7 +3,7 @@
 #include "ProjectMag.h"
 #include "ShadowManager.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>

@@ -2,11 +2,11 @@
 
 #include "ProjectMag.h"
 
-#include <app/BuildMessage.h>
 #include <app/PlcConfigSection.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "HmiDevice.h"
 #include "IdePlcServices.h"
-#include "InstructionCatalogue.h"
+#include <plcmodel/InstructionCatalogue.h>
 #include "PLC_Project.h"
 #include "ProjectTree.h"
 #include "ShadowManager.h"
@@ -10,13 +10,13 @@
 #include "SubsManager.h"
 #include "UserTypeFrame.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/DigestHelpers.h>
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLCFun.h>
 
 #include <QApplication>
@@ -37,7 +37,7 @@ ProjectMag::ProjectMag(QWidget *window)
     : mainWindow(window)
 {
     installIdePlcServices();
-    const QStringList problems = InstructionCatalogue::loadInstalled();
+    const QStringList problems = loadInstalledCatalogue();
     for (const QString &problem : problems)
         qWarning().noquote() << problem;
     m_ownsCatalogue = true;
@@ -108,10 +108,7 @@ ProjectMag::~ProjectMag()
 
 userfunbase *ProjectMag::addBlock(std::unique_ptr<userfunbase> block)
 {
-    if (!block)
-        return nullptr;
-    m_blocks.push_back(std::move(block));
-    return m_blocks.back().get();
+    return m_blocks.addBlock(std::move(block));
 }
 
 void ProjectMag::setFolder(const QString &path)
@@ -301,10 +298,8 @@ userfunbase *ProjectMag::findProgramBlock(const QString &path) const
 
 userfunbase *ProjectMag::findBlock(const QString &name, int type, bool alsoByPath) const
 {
-    for (const auto &block : m_blocks) {
-        if (block->programType() == type && block->name().compare(name, Qt::CaseInsensitive) == 0)
-            return block.get();
-    }
+    if (userfunbase *block = m_blocks.findByName(name, type))
+        return block;
     const QList<userfunbase *> managed = type == 3 ? functionBlockDefs() : functionDefs();
     for (userfunbase *block : managed) {
         if (block->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -312,10 +307,8 @@ userfunbase *ProjectMag::findBlock(const QString &name, int type, bool alsoByPat
     }
     if (!alsoByPath)
         return nullptr;
-    for (const auto &block : m_blocks) {
-        if (block->programType() == type && block->fullPath().compare(name, Qt::CaseInsensitive) == 0)
-            return block.get();
-    }
+    if (userfunbase *block = m_blocks.findByPath(name, type))
+        return block;
     for (userfunbase *block : managed) {
         if (block->fullPath().compare(name, Qt::CaseInsensitive) == 0)
             return block;
@@ -335,13 +328,9 @@ userfunbase *ProjectMag::findFunction(const QString &key, bool alsoByPath) const
 
 QStringList ProjectMag::blockPathsOfType(const QString &name, int type, PLC *plc) const
 {
-    QStringList paths;
     if (type != 3 && type != 4)
-        return paths;
-    for (const auto &block : m_blocks) {
-        if (block->programType() == type && block->name().compare(name, Qt::CaseInsensitive) == 0)
-            paths.append(block->fullPath());
-    }
+        return {};
+    QStringList paths = m_blocks.blockPathsOfType(name, type, plc);
     for (PLC_Project *candidate : plcs) {
         if (plc && candidate != plc)
             continue;

@@ -3,6 +3,7 @@
 #include "UserTypeRegistration.h"
 
 #include <frames/AiFrameRenameResult.h>
+#include <plcmodel/BlockTable.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 
 #include <QDate>
@@ -40,8 +41,9 @@ class userfunbase;
 // block managers, the catalogue blocks, the project folder, password and
 // publish information, and the lookups that editors, compilers and dialogs
 // need. Opening and saving go through a temporary folder so that a failed
-// save never leaves the project folder without a complete project.
-class ProjectMag : public QObject
+// save never leaves the project folder without a complete project. The
+// compilers reach the project through its ProjectLookup side.
+class ProjectMag : public QObject, public ProjectLookup
 {
 public:
     // A container for compilers and tools: the caller manages the instruction catalogue.
@@ -78,9 +80,9 @@ public:
     userfunbase *findProgramBlock(const QString &path) const;
     // By name ignoring case, blocks outside the managers first; with
     // alsoByPath also by full path.
-    userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const;
-    userfunbase *findFunction(const QString &key, bool alsoByPath) const;
-    QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const;
+    userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const override;
+    userfunbase *findFunction(const QString &key, bool alsoByPath) const override;
+    QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const override;
     void blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const;
     QStringList fbFcPathsByName(const QString &name, PLC *plc) const;
     QList<userfunbase *> functionBlockDefs() const;
@@ -223,7 +225,7 @@ private:
     // read and written back unchanged, so a save loses none of them.
     QDomDocument *m_keptElements = nullptr;
     PeerExchangeConfig m_peerExchange;
-    std::vector<std::unique_ptr<userfunbase>> m_blocks;
+    BlockTable m_blocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctionBlocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctions;
     bool m_ownsCatalogue = false;

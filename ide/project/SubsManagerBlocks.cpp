@@ -9,6 +9,7 @@
 #include "TreeItemData.h"
 
 #include <app/FolderArchive.h>
+#include <frames/BlockPassword.h>
 #include <app/FolderOps.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
@@ -146,7 +147,7 @@ void SubsManager::On_Encrypted(bool)
         return;
     encryptDialog dialog(block->passwordHash, true, nullptr, block->author, block->publish);
     if (dialog.exec() == QDialog::Accepted) {
-        block->setPasswordDigest(dialog.password);
+        setBlockPasswordDigest(*block, dialog.password);
         block->author = dialog.author();
         block->publish = dialog.versionDescription();
         block->publishDate = dialog.encryptDate();
@@ -169,7 +170,7 @@ void SubsManager::On_UnEncrypted(bool)
     unEncryptDlg dialog;
     dialog.setMetaInfo(block->author, block->publish, block->publishDate);
     if (dialog.exec() == QDialog::Accepted) {
-        if (block->passwordMatches(dialog.password())) {
+        if (blockPasswordMatches(*block, dialog.password())) {
             block->clearPublishInfo();
             block->update();
             if (QTreeWidgetItem *item = itemOfFrame(block))

@@ -3,7 +3,6 @@
 
 #include "FindInputForms.h"
 
-#include <app/BuildMessage.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/CC_Element.h>
 #include <ladder/Call_Element.h>
@@ -15,6 +14,7 @@
 #include <ladder/LadderCommands.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/forms/StEditVarForm.h>

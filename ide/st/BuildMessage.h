@@ -1,4 +1,4 @@
 #pragma once
 
-// The build message record moved to the application layer, so the PLC build reports through it too.
-#include <app/BuildMessage.h>
+// The build message record lives with the data model, so the PLC build and every compiler report through it.
+#include <plcmodel/BuildMessage.h>

@@ -9,7 +9,7 @@
 #include <BufferedTokenStream.h>
 #include <Token.h>
 
-ILCodeGenerator::ILCodeGenerator(ProjectMag *projectManager, PLC *targetPlc, const QString &path, int offset,
+ILCodeGenerator::ILCodeGenerator(ProjectLookup *projectManager, PLC *targetPlc, const QString &path, int offset,
                                  bool generate)
     : lineOffset(offset),
       generateCode(generate),

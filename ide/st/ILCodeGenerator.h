@@ -25,7 +25,7 @@
 
 class PLC;
 class PLCFun;
-class ProjectMag;
+class ProjectLookup;
 class userfunbase;
 struct userFunInfo;
 struct CaseEntry;
@@ -60,7 +60,7 @@ class ILCodeGenerator : public STBaseVisitor
     Q_DECLARE_TR_FUNCTIONS(ILCodeGenerator)
 
 public:
-    ILCodeGenerator(ProjectMag *project, PLC *plc, const QString &pouPath, int lineOffset, bool generateCode);
+    ILCodeGenerator(ProjectLookup *project, PLC *plc, const QString &pouPath, int lineOffset, bool generateCode);
     ~ILCodeGenerator() override;
 
     ILCodeGenerator(const ILCodeGenerator &) = delete;
@@ -313,7 +313,7 @@ private:
     QString pouPath;
     QString pouName;
     PLC *plc;
-    ProjectMag *project;
+    ProjectLookup *project;
     std::vector<PLC_VAR_PTR> variableList;
     std::list<TypeMemberRecord> structMemberList;
     antlr4::BufferedTokenStream *tokenStream = nullptr;

@@ -6,14 +6,14 @@
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/ProjectLookup.h>
 #include <plcmodel/TypeTable.h>
-#include <project/ProjectMag.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <st/grammar/StTree.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 namespace {
 

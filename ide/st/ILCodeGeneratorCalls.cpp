@@ -6,14 +6,14 @@
 #include "StCallArguments.h"
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
-#include <project/ProjectMag.h>
+#include <plcmodel/ProjectLookup.h>
 #include "StCallTypes.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QHash>
 
@@ -417,8 +417,7 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
 {
     if (!project)
         return nullptr;
-    QStringList names;
-    project->blockNamesOfType(names, name, 4, nullptr);
+    const QStringList names = project->blockPathsOfType(name, 4, nullptr);
     if (names.isEmpty())
         return nullptr;
     if (names.size() > 1) {

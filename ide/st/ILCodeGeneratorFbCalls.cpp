@@ -6,11 +6,11 @@
 #include "StCallArguments.h"
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
-#include <project/ProjectMag.h>
+#include <plcmodel/ProjectLookup.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 
 namespace {

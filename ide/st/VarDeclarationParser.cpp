@@ -19,7 +19,7 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-bool parseVarDeclarationText(ProjectMag *project, const QString &text, const QString &sourceName,
+bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const QString &sourceName,
                              std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra,
                              QString *error, int programType)
 {

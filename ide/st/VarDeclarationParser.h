@@ -6,10 +6,10 @@
 
 #include <vector>
 
-class ProjectMag;
+class ProjectLookup;
 
 // Reads VAR ... END_VAR text with the ST grammar and the code generator in
 // declaration mode. Both outputs are cleared first and stay empty on failure.
-bool parseVarDeclarationText(ProjectMag *project, const QString &text, const QString &sourceName,
+bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const QString &sourceName,
                              std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra,
                              QString *error, int programType);

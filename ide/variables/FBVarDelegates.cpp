@@ -8,7 +8,7 @@
 
 #include <frames/FunForm.h>
 #include <frames/FunTree.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/TypeDefineCtrl.h>

@@ -8,7 +8,7 @@
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLCFun.h>
 #include <project/ProjectMag.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QBrush>
 #include <QUndoStack>

@@ -2,7 +2,7 @@
 
 #include "DefineVar_Form.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/HorizontalTabWidget.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/OperandSyntax.h>

@@ -6,7 +6,7 @@
 #include "VarTreeOps.h"
 #include "Var_formForm.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -12,6 +12,7 @@
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 
 #include <QCoreApplication>

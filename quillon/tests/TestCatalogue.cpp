@@ -1,7 +1,6 @@
 #include "TestCatalogue.h"
 
 #include <plcmodel/InstructionParam.h>
-#include <plcmodel/PlcHostServices.h>
 
 namespace {
 
@@ -15,9 +14,8 @@ std::unique_ptr<PLC> makeTestPlc()
 std::unique_ptr<PLC> makeInstalledPlc()
 {
     PlcHostServices::setNotifier([](const QString &, const QString &) {});
-    PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
-        return QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng/%1/%2.xml").arg(family, type);
-    });
+    PlcHostServices::setDescriptionLocator(
+        descriptionsIn(QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng")));
     auto plc = std::make_unique<PLC>(nullptr, QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
     // The catalogue below stands in for the installed one.
     plc->instructions.clear();
@@ -27,6 +25,13 @@ std::unique_ptr<PLC> makeInstalledPlc()
 }
 
 } // namespace
+
+PlcHostServices::DescriptionLocator descriptionsIn(const QString &listDir)
+{
+    return [listDir](const QString &family, const QString &type) {
+        return QStringLiteral("%1/%2/%3.xml").arg(listDir, family, type);
+    };
+}
 
 TestCatalogue::TestCatalogue()
     : m_plc(makeTestPlc())

@@ -2,9 +2,14 @@
 
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/PlcHostServices.h>
 
 #include <memory>
 #include <vector>
+
+// The device descriptions of a device list folder of the source tree, whose
+// models each have one <family>/<type>.xml.
+PlcHostServices::DescriptionLocator descriptionsIn(const QString &listDir);
 
 // A target PLC with a small instruction catalogue: what the tests of the
 // assembler, the decoder and the translators look instructions up in.

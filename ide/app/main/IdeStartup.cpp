@@ -19,7 +19,7 @@
 #include <online/link/PLCConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <project/IdePlcServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <project/ProgramBlockClipboard.h>
 #include <st/forms/StEditor.h>
 #include <variables/LadderVarPanelForm.h>
@@ -153,7 +153,7 @@ int runIde(int &argc, char **argv)
     installLadderVarPanel();
     registerStEditor();
     AiChangeReviewDialog::install();
-    for (const QString &problem : InstructionCatalogue::loadInstalled())
+    for (const QString &problem : loadInstalledCatalogue())
         qWarning().noquote() << problem;
 
     // Before any project can open, in the language in force at start.

@@ -2,6 +2,7 @@
 #include "TestProgramEditor.h"
 
 #include <frames/EditorCreatorRegistry.h>
+#include <frames/BlockPassword.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 
@@ -12,7 +13,7 @@
 #include <app/PathHelpers.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 #include <QAction>
 #include <QToolBar>
@@ -237,7 +238,7 @@ TEST_F(Frames, ProtectedBlockRoundTripKeepsTheProjectFilesEnciphered)
 {
     QTemporaryDir base;
     std::unique_ptr<ProgramEditorFrame> fb(newBlock(3, 0, "GLOBAL/FB", "Secret"));
-    fb->setPasswordDigest(md5Hex("abc123"));
+    setBlockPasswordDigest(*fb, md5Hex("abc123"));
     EXPECT_TRUE(isProtectedPasswordRecord(fb->passwordHash));
     fb->author = "Ada";
     fb->publish = "v2";
@@ -256,8 +257,8 @@ TEST_F(Frames, ProtectedBlockRoundTripKeepsTheProjectFilesEnciphered)
     EXPECT_EQ(back.author, "Ada");
     EXPECT_EQ(back.publish, "v2");
     EXPECT_EQ(back.publishDate, QDate(2026, 5, 4));
-    EXPECT_TRUE(back.passwordMatches("abc123"));
-    EXPECT_FALSE(back.passwordMatches("abc124"));
+    EXPECT_TRUE(blockPasswordMatches(back, "abc123"));
+    EXPECT_FALSE(blockPasswordMatches(back, "abc124"));
     EXPECT_TRUE(back.isPasswordProtected());
     EXPECT_EQ(testEditor(&back)->program, "<networks/>");
     // Loading deciphers into memory only.

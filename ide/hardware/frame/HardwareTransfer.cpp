@@ -2,8 +2,8 @@
 // local-bus scan and the module states while the PLC is monitored.
 #include "Hardwareconfig.h"
 
-#include <app/BuildMessage.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <plcmodel/BuildMessage.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <project/SubsManager.h>
 
 #include <QDomDocument>

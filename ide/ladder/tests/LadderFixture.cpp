@@ -5,7 +5,7 @@
 
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #include <plcmodel/BlockCalls.h>
 
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <gtest/gtest.h>
 

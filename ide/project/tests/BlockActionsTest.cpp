@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 
 #include <app/ArchiveContainer.h>
+#include <frames/BlockPassword.h>
 #include <app/DigestHelpers.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -242,7 +243,7 @@ TEST_F(BlockActionsTest, PasswordsProtectAndReleaseBlocks)
     EXPECT_FALSE(info.contains(md5Hex("abc123").toUtf8())) << "no plain digest of the password";
 
     EXPECT_EQ(encrypt("wrong", "xyz"), QStringList{"Warning|The old password is incorrect!"});
-    EXPECT_TRUE(motor->passwordMatches("abc123"));
+    EXPECT_TRUE(blockPasswordMatches(*motor, "abc123"));
 
     motor->setReadOnly(true);
     EXPECT_EQ(iconOf(motor), ":/ambrel/images/LockLDEdit.png") << "the lock wins over read-only";
@@ -272,7 +273,7 @@ TEST_F(BlockActionsTest, LegacyDigestBlocksStillOpenAndDecrypt)
 {
     ProgramEditorFrame *old = addBlock(plc->getFBs(), "Old");
     old->passwordHash = md5Hex("abc123");  // as older projects stored it
-    EXPECT_TRUE(old->passwordMatches("abc123"));
+    EXPECT_TRUE(blockPasswordMatches(*old, "abc123"));
     encryptDialog dialog(old->passwordHash, true, nullptr, QString(), QString());
     dialog.findChild<QLineEdit *>("lineEditOldPassword")->setText("abc123");
     dialog.findChild<QPushButton *>("btnOK")->click();

@@ -9,7 +9,7 @@
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>

@@ -1,4 +1,4 @@
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>

@@ -1,8 +1,8 @@
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 #include <plcmodel/PLCFun.h>
 #include <project/ProjectMag.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QDomDocument>
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "TestTypeFrames.h"
 
 #include <app/FolderArchive.h>
+#include <frames/BlockPassword.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
@@ -243,7 +244,7 @@ TEST_F(Libraries, BlocksComeBackInTheTargetsManagers)
     ProgramEditorFrame *drive = addBlock(plc1->getFBs(), "Drive", 1, "PLC_1/FB/Motors/Axes");
     static_cast<TestProgramEditor *>(drive->editor())->program = "FUNCTION_BLOCK Drive\nEND_FUNCTION_BLOCK";
     ProgramEditorFrame *secret = addBlock(plc1->getFBs(), "Secret", 1, "PLC_1/FB/Motors");
-    secret->setPasswordDigest(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex());
+    setBlockPasswordDigest(*secret, QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex());
     ProgramEditorFrame *calc = addBlock(plc1->getFCs(), "Calc", 1);
     const QString first = libraryPath("first.QvLib");
     ASSERT_TRUE(project->writeLibrary({drive, secret, calc}, {}, {}, first));

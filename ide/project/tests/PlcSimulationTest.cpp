@@ -8,9 +8,9 @@
 #include <online/debug/tests/LadderNetworks.h>
 #include <st/forms/StEditor.h>
 
-#include <app/BuildMessage.h>
 #include <app/BulidOutMessage.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCEthConnect.h>

@@ -7,6 +7,7 @@
 #include "TypeDeclText.h"
 
 #include <app/StatusBarManager.h>
+#include <project/ProjectMag.h>
 
 #include <QTimer>
 

@@ -4,6 +4,7 @@
 
 #include <app/StatusBarManager.h>
 #include <ladder/LadderCommands.h>
+#include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
 #include <variables/EditorTextCommands.h>

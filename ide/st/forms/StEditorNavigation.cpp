@@ -7,7 +7,7 @@
 #include <project/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <ladder/userFunInfo.h>
 #include <plcmodel/InstructionParam.h>
 #include <plcmodel/PLCFun.h>

@@ -11,6 +11,7 @@
 #include <ladder/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
 #include <st/VarDeclarationParser.h>
 #include <variables/EditorTextCommands.h>

@@ -4,7 +4,7 @@
 
 #include <plcmodel/PLC.h>
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 namespace {
 

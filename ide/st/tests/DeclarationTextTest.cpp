@@ -2,7 +2,7 @@
 #include <st/VarDeclarationParser.h>
 #include <plcmodel/VarDeclarationText.h>
 
-#include <project/ProjectMag.h>
+#include <plcmodel/BlockTable.h>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(DeclarationText, DirectAddressRules)
 
 TEST(DeclarationText, ReadsBackWhatItWrites)
 {
-    ProjectMag project;
+    BlockTable project;
     auto speed = var("speed", K::Int, PLC_VarKind::Input, "D100");
     ASSERT_TRUE(speed->setInitialValueText(QStringLiteral("7")));
     speed->setComment(QStringLiteral("rpm"));
@@ -92,7 +92,7 @@ TEST(DeclarationText, ReadsBackWhatItWrites)
 
 TEST(DeclarationText, ReadingRefusesAndReports)
 {
-    ProjectMag project;
+    BlockTable project;
     std::vector<PLC_VAR_PTR> variables = {var("old", K::Int, PLC_VarKind::Input)};
     std::vector<ExtraVarEntry> extra;
     QString error;

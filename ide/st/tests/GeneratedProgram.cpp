@@ -5,9 +5,9 @@
 #include <st/ILLabelResolver.h>
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
-#include <app/PathHelpers.h>
+#include <quillon/tests/TestCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 
 namespace {
 
@@ -57,8 +57,7 @@ QStringList generatedBlocks(int blocks, int *lines)
 GeneratedProgramCompiler::GeneratedProgramCompiler(const QString &list)
 {
     (void)InstructionCatalogue::load(list, list);
-    PlcHostServices::setDescriptionLocator(
-        [list](const QString &family, const QString &type) { return deviceDescriptionFile(family, type, list); });
+    PlcHostServices::setDescriptionLocator(descriptionsIn(list));
     PlcHostServices::setNotifier([](const QString &, const QString &) {});
     plc = std::make_unique<PLC>(nullptr, "QV100", "QV110", 0x110);
     plc->name = QStringLiteral("PLC1");

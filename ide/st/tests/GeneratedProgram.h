@@ -1,7 +1,7 @@
 #pragma once
 
+#include <plcmodel/BlockTable.h>
 #include <plcmodel/PLC.h>
-#include <project/ProjectMag.h>
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +27,7 @@ struct GeneratedProgramCompiler
     // The code words of the blocks, through label resolution; empty on failure.
     QByteArray compileToCodeWords(const QStringList &sources);
 
-    ProjectMag project;
+    BlockTable project;
     std::unique_ptr<PLC> plc;
     std::vector<PLC_VAR_PTR> variables;
 };

@@ -66,7 +66,7 @@ const Block kBlocks[] = {
     {"PosOnly", 4, {{"X", 0, 8}, {"PosOnly", 7, 8}}, "VAR_INPUT X : INT; END_VAR", "IF X > 0 THEN PosOnly := X; END_IF;"},
 };
 
-void addProjectBlocks(ProjectMag &project)
+void addProjectBlocks(BlockTable &project)
 {
     for (const Block &block : kBlocks)
         addUserBlock(project, QString::fromUtf8(block.name), block.programType, block.variables);

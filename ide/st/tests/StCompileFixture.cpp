@@ -1,14 +1,14 @@
 #include "StCompileFixture.h"
 
 #include <st/BuildMessage.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PLC.h>
-#include <app/PathHelpers.h>
+#include <quillon/tests/TestCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <plcmodel/TypeTable.h>
 
@@ -22,9 +22,7 @@ void StCompile::loadCatalogue()
 {
     const QStringList problems = InstructionCatalogue::load(kDeviceList, kDeviceList);
     ASSERT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    PlcHostServices::setDescriptionLocator([](const QString &family, const QString &type) {
-        return deviceDescriptionFile(family, type, kDeviceList);
-    });
+    PlcHostServices::setDescriptionLocator(descriptionsIn(kDeviceList));
     PlcHostServices::setNotifier([](const QString &, const QString &) {});
 }
 
@@ -79,7 +77,7 @@ bool StCompile::compile(const QString &code, bool generateCode)
     return ok;
 }
 
-void addUserBlock(ProjectMag &project, const QString &name, int programType,
+void addUserBlock(BlockTable &project, const QString &name, int programType,
                   const std::vector<std::tuple<QString, qint32, qint32>> &variables)
 {
     auto block = std::make_unique<userfunbase>(name, QStringLiteral("PLC1/Blocks"), programType);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <st/ILCodeGenerator.h>
-#include <project/ProjectMag.h>
+#include <plcmodel/BlockTable.h>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ public:
 
     std::vector<PLC_VAR_PTR> variables;
     std::list<std::shared_ptr<userFunInfo>> instances;
-    ProjectMag project;
+    BlockTable project;
     QString il;           // IL lines joined with line feeds, for reading in tests
     QString ilText;       // the generator's own text (carriage returns)
     QStringList errors;
@@ -46,7 +46,7 @@ private:
 };
 
 // Adds a user function block or function with variables of (name, kind, type) to a project.
-void addUserBlock(ProjectMag &project, const QString &name, int programType,
+void addUserBlock(BlockTable &project, const QString &name, int programType,
                   const std::vector<std::tuple<QString, qint32, qint32>> &variables);
 std::shared_ptr<userFunInfo> instanceRecord(const QString &instance, const QString &type, bool fb = true,
                                             int number = -1, int block = 0);

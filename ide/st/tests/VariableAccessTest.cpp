@@ -4,10 +4,10 @@
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
 
-#include <project/ProjectMag.h>
+#include <plcmodel/BlockTable.h>
 #include <plcmodel/TypeTable.h>
 #include <ladder/userFunInfo.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST_F(VariableAccess, ReferencesBecomeOperandsAndAddressCode)
 
 TEST_F(VariableAccess, InstanceMembersAreNumberedOnFirstUse)
 {
-    ProjectMag project;
+    BlockTable project;
     auto motor = std::make_unique<userfunbase>("MotorFB", "PLC1/FBs", 3);
     std::vector<PLC_VAR_PTR> members;
     const std::tuple<const char *, qint32, qint32, qint32> pins[] = {

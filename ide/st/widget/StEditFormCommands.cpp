@@ -6,7 +6,7 @@
 
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLCFun.h>
 #include <st/editor/StCodeFormatter.h>
 

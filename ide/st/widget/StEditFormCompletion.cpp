@@ -1,7 +1,7 @@
 // Completion candidates, member access resolution and snippet expansion.
 #include "StEditForm.h"
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/TypeTable.h>
 

@@ -2,7 +2,7 @@
 // PLC's real address map service: tabs, rows, file form, edits and undo.
 #include "VariableFramesFixture.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/HorizontalTabWidget.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>

@@ -1,7 +1,7 @@
 // The check of the user variable table that the build runs first.
 #include "VariableFramesFixture.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/ILShowForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>

@@ -1,6 +1,7 @@
 #include "ReviewFixture.h"
 
 #include <agent/tools/BackupArchiveReads.h>
+#include <frames/BlockPassword.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -69,7 +70,8 @@ TEST_F(BackupArchiveReads, ABackedUpBlockFileIsFoundByItsRelativePathInAnySpelli
 TEST_F(BackupArchiveReads, AnEncryptedBlockFileNeedsTheBlocksOwnPassword)
 {
     ProgramEditorFrame *block = stBlock("Secret", "x := 42;");
-    block->setPasswordDigest(QString::fromLatin1(QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex()));
+    setBlockPasswordDigest(*block,
+                           QString::fromLatin1(QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex()));
     const QString archive = takeBackup();
 
     const Read read = readEntry(archive, block->filePath(), block->passwordHash);

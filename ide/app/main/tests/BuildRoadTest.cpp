@@ -10,7 +10,8 @@
 #include <ladder/LDScene.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
+#include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         IdeFixture::SetUp();
-        ASSERT_TRUE(InstructionCatalogue::loadInstalled().isEmpty());
+        ASSERT_TRUE(loadInstalledCatalogue().isEmpty());
         installVariableFrames();
         registerLadderEditor();
         installLadderVarPanel();

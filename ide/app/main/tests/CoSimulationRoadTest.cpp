@@ -14,10 +14,11 @@
 #include <ladder/ldeditsForm.h>
 #include <online/link/SimProcessManager.h>
 #include <palisade/tests/BrowserPage.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/AddPlcDialog.h>
-#include <project/InstructionCatalogue.h>
+#include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
@@ -114,7 +115,7 @@ protected:
             GTEST_SKIP() << why.toStdString();
         IdeFixture::SetUp();
         // What the IDE's start installs: the instruction catalogue, the ladder editor, the variable frames.
-        ASSERT_TRUE(InstructionCatalogue::loadInstalled().isEmpty());
+        ASSERT_TRUE(loadInstalledCatalogue().isEmpty());
         registerLadderEditor();
         installVariableFrames();
         installHmiDesigner();

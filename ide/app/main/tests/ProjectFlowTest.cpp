@@ -11,13 +11,13 @@
 #include <frames/tests/TestProgramEditor.h>
 #include <project/SubsManager.h>
 #include <project/TreeItemData.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
 #include <online/device/ConnectDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/AddPlcDialog.h>
 #include <project/HmiDevice.h>
 #include <project/IdePlcServices.h>
-#include <project/InstructionCatalogue.h>
 #include <project/LibraryDialogs.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -506,7 +506,7 @@ TEST_F(ProjectFlow, StBlockTypedIntoItsEditorBuildsWithDevicesGlobalsAndTypedDec
     registerLadderEditor();
     registerStEditor();
     // The installed catalogue, as the IDE loads it at start: ST calls its instructions.
-    ASSERT_EQ(InstructionCatalogue::loadInstalled(), QStringList());
+    ASSERT_EQ(loadInstalledCatalogue(), QStringList());
     struct CatalogueCleared
     {
         ~CatalogueCleared() { InstructionCatalogue::clear(); }

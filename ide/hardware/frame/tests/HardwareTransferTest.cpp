@@ -2,7 +2,7 @@
 // taken back into the frame, and its transfer to the simulated PLC.
 #include "SpecialFunctionsFixture.h"
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <app/BulidOutMessage.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>

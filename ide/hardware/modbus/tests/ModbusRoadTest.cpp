@@ -14,7 +14,7 @@
 #include <online/transfer/OnlineDialogs.h>
 #include <project/tests/OnlineTestSupport.h>
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/Framebase.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <ladder/ldeditsForm.h>

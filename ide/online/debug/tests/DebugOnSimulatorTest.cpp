@@ -9,7 +9,7 @@
 
 #include <project/tests/ProjectFixture.h>
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>

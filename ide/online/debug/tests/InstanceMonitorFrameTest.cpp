@@ -5,7 +5,7 @@
 
 #include <project/tests/ProjectFixture.h>
 
-#include <app/BuildMessage.h>
+#include <plcmodel/BuildMessage.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/Screenshot.h>
 #include <ladder/LDScene.h>

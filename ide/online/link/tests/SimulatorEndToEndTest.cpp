@@ -1,7 +1,7 @@
 // The first road through the suite: the process manager starts the real
 // simulator, the link downloads a program assembled from IL for the installed
 // model, runs it, reads what it computes and writes a register it uses.
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <online/link/MonitorWorker.h>
 #include <plcmodel/PLC.h>
 #include <online/link/PLCEthConnect.h>

@@ -2,7 +2,7 @@
 
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
-#include <project/InstructionCatalogue.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <project/SubsManager.h>
 
 namespace {

@@ -5,7 +5,7 @@
 #include <frames/tests/TestProgramEditor.h>
 
 #include <frames/ProgramEditorFrame.h>
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_TypeKind.h>
 

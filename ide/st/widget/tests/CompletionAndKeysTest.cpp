@@ -1,7 +1,7 @@
 // Completion candidates, snippets, key routing and comment toggling.
 #include "StEditFormFixture.h"
 
-#include <frames/userfunbase.h>
+#include <plcmodel/userfunbase.h>
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <QAbstractItemView>

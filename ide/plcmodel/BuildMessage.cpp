@@ -1,7 +1,5 @@
 #include "BuildMessage.h"
 
-#include "BulidOutMessage.h"
-
 #include <QStringList>
 
 #include <algorithm>
@@ -113,14 +111,25 @@ BuildMessageCapture::~BuildMessageCapture()
     BuildMessageCollector::messages = m_savedMessages;
 }
 
+namespace {
+BuildOutput &buildOutput()
+{
+    static BuildOutput output;
+    return output;
+}
+} // namespace
+
+void setBuildOutput(BuildOutput output)
+{
+    buildOutput() = std::move(output);
+}
+
 void reportBuildMessage(const QString &plcName, const QString &framePath, const BuildMessage &message)
 {
     if (BuildMessageCollector::texts)
         BuildMessageCollector::texts->append(message.text);
-    else
-        emit BulidOutMessage::instance()->sendShowBuildInfo(plcName, framePath,
-                                                             message.shownText.isEmpty() ? message.text
-                                                                                         : message.shownText);
+    else if (buildOutput())
+        buildOutput()(plcName, framePath, message.shownText.isEmpty() ? message.text : message.shownText);
     if (BuildMessageCollector::messages)
         BuildMessageCollector::messages->push_back(message);
 }

@@ -44,14 +44,10 @@ public:
     QString publishInfoJson() const;
     void readPublishInfo(const QString &json);
     void clearPublishInfo();
-    // A new block password arrives as its MD5 text (empty: no password) and
-    // is kept as a salted, slow verifier; blocks of older files keep theirs.
-    void setPasswordDigest(const QString &md5Text);
-    bool passwordMatches(const QString &typed) const;
 
     QString comment;
     // The block's password record (a salted verifier; older blocks: an MD5
-    // text); empty when the block has no password.
+    // text), set and checked by the frames; empty when the block has no password.
     QString passwordHash;
     QString author;
     QString publish;

@@ -1,7 +1,5 @@
 #include "userfunbase.h"
 
-#include <app/ArchiveContainer.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -77,14 +75,4 @@ void userfunbase::readPublishInfo(const QString &json)
     const QDate date = QDate::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODate);
     if (date.isValid())
         publishDate = date;
-}
-
-void userfunbase::setPasswordDigest(const QString &md5Text)
-{
-    passwordHash = md5Text.isEmpty() ? QString() : protectedPasswordRecord(md5Text);
-}
-
-bool userfunbase::passwordMatches(const QString &typed) const
-{
-    return verifyProtectedPassword(passwordHash, typed);
 }

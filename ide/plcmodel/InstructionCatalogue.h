@@ -21,9 +21,6 @@ public:
     // read, is not well-formed or lacks its element is named in the result;
     // the other files still load.
     [[nodiscard]] static QStringList load(const QString &folder, const QString &englishFolder);
-    // The same from the installation: the language's device list folder and
-    // the English one beside it.
-    [[nodiscard]] static QStringList loadInstalled();
     // Empties the definition lists, the device parameters and the search texts.
     static void clear();
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // One build message of any compiler of the IDE. setText classifies the text into a
@@ -47,6 +48,11 @@ private:
     QStringList *m_savedTexts;
     std::vector<BuildMessage> *m_savedMessages;
 };
+
+// Where reported messages go when no text capture is installed: the IDE's
+// build output hub installs itself; without it they are dropped.
+using BuildOutput = std::function<void(const QString &plcName, const QString &framePath, const QString &text)>;
+void setBuildOutput(BuildOutput output);
 
 void reportBuildMessage(const QString &plcName, const QString &framePath, const BuildMessage &message);
 void reportBuildError(const QString &plcName, const QString &framePath, const QString &text);

@@ -2,7 +2,6 @@
 
 #include <plcmodel/DeviceListXml.h>
 #include <plcmodel/PLCFun.h>
-#include <app/PathHelpers.h>
 #include <plcmodel/TypeText.h>
 
 #include <QCoreApplication>
@@ -123,11 +122,6 @@ QStringList InstructionCatalogue::load(const QString &folder, const QString &eng
     }
     loadEnglishSearchTexts(englishFolder, textsDone);
     return problems;
-}
-
-QStringList InstructionCatalogue::loadInstalled()
-{
-    return load(deviceListDir(), englishDeviceListDir(QCoreApplication::applicationDirPath()));
 }
 
 void InstructionCatalogue::clear()
