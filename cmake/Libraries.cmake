@@ -138,4 +138,6 @@ function(quorvantis_write_dependency_map)
         add_test(NAME architecture_rule_${rule}
                  COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/check-rule-fixture.py" "${fixture}")
     endforeach()
+    add_test(NAME architecture_compiler_core_rule
+             COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_compiler_core_rule.py")
 endfunction()

@@ -6,7 +6,8 @@ when the declared dependencies between our own targets form a cycle, when a
 source includes a header of a target its own target does not depend on, when
 a header of another folder is included without its folder, when a library or
 program outside ide/ includes a header of the IDE other than those of the
-declared bridges, or when a target lists a source outside its own folder.
+declared bridges, when a target lists a source outside its own folder, or when
+the compiler core reaches a GUI library.
 
 A map may name its folders relative to the map file's own folder (the rule
 fixtures under scripts/tests do).
@@ -130,6 +131,36 @@ class Owners:
         return []
 
 
+# The compiler core: the data model, the assembler and ladder compiler, the ST
+# compiler and its grammar. Tools, tests and benchmarks compile with it alone.
+COMPILER_CORE = ("ide_plcmodel", "Quillon", "ide_st", "ide_st_grammar")
+GUI_MODULES = {"Qt5::Gui", "Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5::WebEngineWidgets",
+               "Qt5::Quick", "Qt5::QuickWidgets", "QCustomPlot::QCustomPlot"}
+# The libraries of the core's closure that may use a GUI module, and why.
+CORE_GUI_EXCEPTIONS = {
+    "ladder_cells_shared": "the ladder cells the compiler reads are graphics items",
+    "Quillon": "its decoder shows a message box when a widget application runs",
+}
+
+
+def compiler_core_problems(targets):
+    """Each library in a compiler core target's closure that declares a GUI
+    module, apart from the declared exceptions."""
+    names = {t["name"] for t in targets}
+    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
+    gui = {t["name"]: sorted(GUI_MODULES.intersection(t["depends"])) for t in targets}
+    problems = []
+    for core in COMPILER_CORE:
+        if core not in names:
+            continue
+        for lib in sorted(closure(core, deps)):
+            if not gui.get(lib) or lib in CORE_GUI_EXCEPTIONS:
+                continue
+            what = "is" if lib == core else f"reaches {lib},"
+            problems.append(f"compiler core {core} {what} a GUI library ({', '.join(gui[lib])})")
+    return problems
+
+
 def include_root(root, trees, path):
     rel = os.path.relpath(path, root)
     tree = rel.split(os.sep)[0]
@@ -149,6 +180,7 @@ def main():
 
     for cycle in find_cycles(deps):
         problems.append("dependency cycle: " + " -> ".join(cycle))
+    problems.extend(compiler_core_problems(targets))
 
     roots = [os.path.join(root, t) for t in trees] + [root]
     for t in targets:
@@ -199,7 +231,8 @@ def main():
         print(f"{len(set(problems))} dependency problems in {checked} targets")
         return 1
     print(f"dependency map of {checked} targets: no cycle, every include declared, "
-          f"the IDE reached only through its bridges, every source in its target's folder")
+          f"the IDE reached only through its bridges, every source in its target's folder, "
+          f"a compiler core without GUI")
     return 0
 
 
