@@ -5,7 +5,6 @@
 #include <st/ILLabelResolver.h>
 #include <quillon/IL_compiled.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFileInfo>
@@ -25,9 +24,10 @@ namespace {
 
 using Compiler = GeneratedProgramCompiler;
 
+// From the source tree, wherever the benchmark runs: the compiler cache makes __FILE__ relative.
 QString installedDeviceList()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../data/Devicelist/Eng");
+    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
 }
 
 class StCompileBench : public benchmark::Fixture
