@@ -1,16 +1,24 @@
 #pragma once
 
 #include <frames/ProgramEditorFrame.h>
+#include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
+#include <ladder/LDScene.h>
+#include <ladder/LadderParams.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
 #include <variables/FBVarEditForm.h>
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 // Ladder programs of the debugging tests.
 inline ldeditsForm *ladderOf(ProgramEditorFrame *frame)
@@ -76,3 +84,67 @@ inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
     EXPECT_TRUE(form->insertCell(box));
     return box->userFunInfo;
 }
+
+// Network `index` (0-based, appended when missing) gets the cells in a row.
+inline bool rung(ldeditsForm *ladder, int index, const QList<Element *> &cells)
+{
+    while (ladder->networkList().size() <= index)
+        ladder->insertNetworkForm(ladder->newNetworkWidget(), int(ladder->networkList().size()), false);
+    LDEditbaseForm *network = ladder->networkList().at(index);
+    for (Element *cell : cells) {
+        if (!network->insertCell(cell))
+            return false;
+    }
+    return true;
+}
+
+// A cell at column `col` of row 0; boxes also take their width.
+template<class T, class... Width>
+T *cell(const QStringList &operands, const char *mnemonic, int col, Width... width)
+{
+    T *e = new T(col, 0, width...);
+    if (mnemonic)
+        e->setInstruction(QString::fromLatin1(mnemonic));
+    e->setOperands(operands);
+    return e;
+}
+
+// The network's scene as its view paints it.
+inline QImage painted(LDScene *scene)
+{
+    const QRectF area(0, 0, 16 * 80 + 20, scene->rowCount * 40 + 40);
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+// The fill of a contact's or a coil's monitor box.
+inline QString boxColour(Element *cell)
+{
+    const LadderParams &p = LadderParams::current();
+    const QRectF r = cell->rect();
+    const QImage image = painted(static_cast<LDScene *>(cell->scene()));
+    if (dynamic_cast<Coil_Element *>(cell)) {
+        // Left of the operand text that the box holds.
+        const qreal left = r.x() + (r.width() + p.middleHeight - p.middleWidth) / 2;
+        return image.pixelColor(int(left) + 3, int(r.center().y())).name();
+    }
+    return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3).name();
+}
+
+// The PLC's value as an independent reader of the same link sees it.
+inline PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
+{
+    auto var = std::make_shared<PLC_Var>(plc, QString::fromLatin1(address), PLC_DataType(kind));
+    var->setAddress(QString::fromLatin1(address));
+    return var;
+}
+
+inline bool bitOn(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return !bytes.isEmpty() && (bytes.at(0) & 1);
+}
+
