@@ -3,15 +3,26 @@
 // simulation" from the PLC's node, values set in Monitor Variables shown by
 // the runtime's web page in headless Chromium and on /api/tags, the page's
 // button read back in the PLC, and File > Close Project ending the simulated
-// PLC and its HMI runtime.
+// PLC and its HMI runtime. And the whole road of a new user, from the New
+// Project dialog to the end of the IDE.
+#include <app/BulidOutMessage.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
+#include <app/main/WelcomeForm.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/tests/HmiTransferSupport.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <online/debug/BaseVarModifyDialog.h>
+#include <online/debug/tests/LadderNetworks.h>
 #include <online/link/SimProcessManager.h>
 #include <palisade/tests/BrowserPage.h>
 #include <plcmodel/InstructionCatalogue.h>
@@ -19,10 +30,14 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
+#include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <project/SubsManager.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <variables/VarMoniterTreeModel.h>
 #include <variables/VarMoniterTreeView.h>
@@ -34,11 +49,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QInputDialog>
@@ -46,13 +65,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 namespace K = PLC_TypeKind;
 
@@ -86,8 +110,8 @@ QJsonObject runtimeTag(quint16 port, const QString &id)
     return {};
 }
 
-// Process ids of the palisade programs started with that pack.
-QList<qint64> runtimesOfPack(const QString &pack)
+// Process ids of the running programs of that name given that argument.
+QList<qint64> processesOf(const QByteArray &program, const QByteArray &argument)
 {
     QList<qint64> pids;
     QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
@@ -99,10 +123,16 @@ QList<qint64> runtimesOfPack(const QString &pack)
         if (!number || !cmdline.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (!arguments.isEmpty() && arguments.first().endsWith("palisade") && arguments.contains(pack.toUtf8()))
+        if (!arguments.isEmpty() && arguments.first().endsWith(program) && arguments.contains(argument))
             pids.append(pid);
     }
     return pids;
+}
+
+// Process ids of the palisade programs started with that pack.
+QList<qint64> runtimesOfPack(const QString &pack)
+{
+    return processesOf("palisade", pack.toUtf8());
 }
 
 class CoSimulationRoad : public IdeFixture
@@ -157,6 +187,45 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // "New screen" of the HMI frame accepted as proposed: the editor of Home.
+    static HmiScreenEditor *newHomeScreen(HmiManagerFrame *hmi)
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
+                buttons->button(QDialogButtonBox::Ok)->click();
+            else
+                modal->close();
+        });
+        hmi->newScreenTriggered();
+        return hmi->openEditors().value(QStringLiteral("Home"));
+    }
+    // "Start PLC and HMI simulation" from the PLC node's menu; the boxes it showed.
+    static QStringList startPlcAndHmiSimulation(PLC_Project *plc)
+    {
+        ModalAnswerer answerer;
+        std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+        QAction *start = menuEntry(menu->actions(), QStringLiteral("Start PLC and HMI simulation"));
+        if (!start)
+            return {QStringLiteral("no menu entry Start PLC and HMI simulation")};
+        start->trigger();
+        return answerer.texts;
+    }
+    // Puts palisade and its drivers beside the simulator, as installed, and the
+    // runtime.json of the PLC's co-simulation pack on free ports; the pack's path.
+    QString installRuntime(IdeSimulator &sim, const QString &plcName, quint16 *httpPort) const
+    {
+        const QString programs = sim.simulator.programs.path();
+        const QString built = QCoreApplication::applicationDirPath();
+        const QString pack = SimProcessManager::cosimPackPath(plcName);
+        if (!QFile::link(built + QStringLiteral("/palisade"), programs + QStringLiteral("/palisade"))
+            || !QFile::link(built + QStringLiteral("/drivers"), programs + QStringLiteral("/drivers"))
+            || !pack.startsWith(runtimeFolder))
+            return QString();
+        *httpPort = freePort();
+        writeRuntimeJson(QFileInfo(pack).path(), *httpPort, freePort());
+        return pack;
+    }
+
     QString runtimeFolder;
     QString log;
 };
@@ -167,17 +236,10 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
 {
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
-    // The IDE finds palisade and its drivers beside the simulator, as installed.
-    const QString programs = sim.simulator.programs.path();
-    const QString built = QCoreApplication::applicationDirPath();
-    ASSERT_TRUE(QFile::link(built + QStringLiteral("/palisade"), programs + QStringLiteral("/palisade")));
-    ASSERT_TRUE(QFile::link(built + QStringLiteral("/drivers"), programs + QStringLiteral("/drivers")));
-    // The co-simulation memory is named after the PLC on the whole machine: a name of this test's own.
     const QString plcName = QStringLiteral("Road%1").arg(QCoreApplication::applicationPid());
-    const QString pack = SimProcessManager::cosimPackPath(plcName);
-    ASSERT_TRUE(pack.startsWith(runtimeFolder)) << pack.toStdString();
-    const quint16 httpPort = freePort();
-    writeRuntimeJson(QFileInfo(pack).path(), httpPort, freePort());
+    quint16 httpPort = 0;
+    const QString pack = installRuntime(sim, plcName, &httpPort);
+    ASSERT_FALSE(pack.isEmpty());
 
     MainWindow window;
     window.resize(1600, 1000);
@@ -201,16 +263,7 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(hmi);
     emit window.projectTreeOfProject()->itemDoubleClicked(findItem(plcNode, hmi->title()), 0);
-    {
-        ModalAnswerer answerer([](QWidget *modal) {
-            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
-                buttons->button(QDialogButtonBox::Ok)->click();
-            else
-                modal->close();
-        });
-        hmi->newScreenTriggered();
-    }
-    HmiScreenEditor *home = hmi->openEditors().value(QStringLiteral("Home"));
+    HmiScreenEditor *home = newHomeScreen(hmi);
     ASSERT_TRUE(home);
     QStringList boxes;
     QStringList asked;
@@ -285,14 +338,7 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     };
 
     // "Start PLC and HMI simulation" on the PLC's node.
-    {
-        ModalAnswerer answerer;
-        std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
-        QAction *start = menuEntry(menu->actions(), QStringLiteral("Start PLC and HMI simulation"));
-        ASSERT_TRUE(start);
-        start->trigger();
-        boxes = answerer.texts;
-    }
+    boxes = startPlcAndHmiSimulation(plc);
     ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
     ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
     // Only the start's own progress box, no warning.
@@ -346,4 +392,361 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     EXPECT_TRUE(waitUntil([&] { return runtimesOfPack(pack).isEmpty(); }, 10000));
     EXPECT_FALSE(SimProcessManager::instance()->isHmiSimulationRunning(plcName));
     EXPECT_TRUE(waitUntil([&] { return !HmiManagerFrame::isLocalPortListening(quint16(instancePort)); }, 10000));
+}
+
+namespace {
+
+// The main window with its floating docks beside it, as one picture.
+QImage windowAndDocks(MainWindow &window, const QList<QDockWidget *> &docks)
+{
+    QList<QImage> parts{window.grab().toImage()};
+    for (QDockWidget *dock : docks)
+        parts.append(dock->grab().toImage());
+    int width = 0;
+    int height = 0;
+    for (const QImage &part : parts) {
+        width += part.width();
+        height = qMax(height, part.height());
+    }
+    QImage whole(width, height, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter painter(&whole);
+    int x = 0;
+    for (const QImage &part : parts) {
+        painter.drawImage(x, 0, part);
+        x += part.width();
+    }
+    return whole;
+}
+
+// Opens the frame's dock from the project tree and floats it over that part of the screen,
+// since only frames wholly on the screen are monitored.
+QDockWidget *floatFromTree(MainWindow &window, const QString &plcName, Framebase *frame, const QRect &area)
+{
+    QTreeWidgetItem *plcNode = findItem(window.projectTreeOfProject()->rootItem(), plcName);
+    emit window.projectTreeOfProject()->itemDoubleClicked(findItem(plcNode, frame->title()), 0);
+    auto *dock = qobject_cast<QDockWidget *>(window.innerWindow()->currentDock());
+    if (!dock || dock->widget() != frame) {
+        return nullptr;
+    }
+    dock->setFloating(true);
+    // A margin for the floating window's frame.
+    dock->setGeometry(area.adjusted(10, 30, -10, -10));
+    QCoreApplication::processEvents();
+    return dock;
+}
+
+// Types the text into a cell of the view's model through the cell's editor, with Return.
+void typeIntoCell(QTreeView *view, const QModelIndex &index, const QString &text)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *edit = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(edit) << text.toStdString();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The whole road of a new user in the main window: a new project from the real dialog, a ladder with
+// a coil, a timer, a MOV and a call of an ST function block that also uses X1 and D0, the build,
+// "Start PLC and HMI simulation", the same live values in the ladder, Monitor Variables and the HMI
+// page, a write from each of the three that reaches the PLC, File > Close Project, the project
+// reopened from the welcome page, and the end of the IDE with no simulator or runtime left.
+TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesEverywhere)
+{
+    registerStEditor();
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    const QString plcName = QStringLiteral("Whole%1").arg(QCoreApplication::applicationPid());
+    quint16 httpPort = 0;
+    const QString pack = installRuntime(sim, plcName, &httpPort);
+    ASSERT_FALSE(pack.isEmpty());
+    const QByteArray simulatorPort = QByteArray::number(sim.simulator.manager.controlPort());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1600, 1000);
+    window->show();
+    QStringList boxes;
+
+    // File > New Project: the name typed, then the folder chosen.
+    {
+        ModalAnswerer answerer([this](QWidget *modal) {
+            auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditname"));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Whole Road"));
+            dialog->setFolder(box.path());
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QAction *create = menuEntry(window->menuBar()->actions(), QStringLiteral("New Project"));
+        ASSERT_TRUE(create);
+        create->trigger();
+        boxes = answerer.texts;
+    }
+    ProjectMag *project = window->project();
+    ASSERT_TRUE(project) << boxes.join('\n').toStdString();
+    const QString folder = project->folder;
+    EXPECT_EQ(folder, box.filePath(QStringLiteral("Whole Road")) + QLatin1Char('/'));
+    addDeviceOfModel(*window, QStringLiteral("QV110"), plcName);
+    ASSERT_EQ(project->plcs.size(), 1u);
+    PLC_Project *plc = project->plcs.front();
+    ASSERT_TRUE(plc->supportsHmi);
+
+    // Main: the call box of Scale (b := a * 2 + 1 on D0 and D1), MOV K5 D10, X0 to the coil Y0,
+    // the timer T0 of 0.3 s and its contact to Y1.
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    ASSERT_TRUE(ladder);
+    ProgramEditorFrame *scale = plc->getFBs()->newBlock(QStringLiteral("Scale"), QString(), 1, QString());
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(scale, plc->mainFrame(), 0, QStringLiteral("b := a * 2 + 1;")));
+    auto *call = dynamic_cast<UserFunc_Element *>(ladder->networkList().at(0)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    ASSERT_TRUE(call);
+    auto *move = cell<FB_Element>({"K5", "D10"}, "MOV", 1, 3);
+    auto *x0 = cell<LD_Element>({"X0"}, nullptr, 0);
+    auto *y0 = cell<Coil_Element>({"Y0"}, nullptr, 1);
+    auto *timer = cell<Coil_Element>({"T0", "K3"}, nullptr, 1);
+    auto *t0 = cell<LD_Element>({"T0"}, nullptr, 0);
+    auto *y1 = cell<Coil_Element>({"Y1"}, nullptr, 1);
+    ASSERT_TRUE(rung(ladder, 1, {cell<LD_Element>({"SM0"}, nullptr, 0), move}));
+    ASSERT_TRUE(rung(ladder, 2, {x0, y0}));
+    ASSERT_TRUE(rung(ladder, 3, {cell<LD_Element>({"SM0"}, nullptr, 0), timer}));
+    ASSERT_TRUE(rung(ladder, 4, {t0, y1}));
+
+    // Scale's body gets a line typed in its editor that uses the device operands X1 and D0.
+    const QString typed = QStringLiteral("IF X1 THEN D20 := D0 + 1; END_IF;");
+    {
+        window->activateFrame(scale);
+        QApplication::setActiveWindow(window.get());
+        StEditForm *body = dynamic_cast<StEditor *>(scale->editor())->editForm();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(body, Qt::Key_Return);
+        QTest::keyClicks(body, typed);
+        body->completionDelayTimer()->stop();
+        body->codeCompleter()->popup()->hide();
+        EXPECT_EQ(body->toPlainText(), QStringLiteral("b := a * 2 + 1;\n") + typed);
+    }
+
+    // The Compile entry builds it, and the build output is in view.
+    {
+        QSignalSpy reports(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+        QAction *compile = menuEntry(window->menuBar()->actions(), QStringLiteral("Compile"));
+        ASSERT_TRUE(compile);
+        compile->trigger();
+        QStringList texts;
+        for (const QList<QVariant> &report : reports)
+            texts << report.at(0).toString() + QLatin1Char('|') + report.at(2).toString();
+        EXPECT_TRUE(texts.contains(plcName + QStringLiteral("|build success, no error!"))) << texts.join('\n').toStdString();
+        auto *output = window->findChild<QDockWidget *>(QStringLiteral("dockWidgetBuild"));
+        ASSERT_TRUE(output);
+        EXPECT_TRUE(output->isVisible());
+        EXPECT_GE(output->height(), 120);
+    }
+    ASSERT_FALSE(plc->codeWords.isEmpty());
+
+    // Home: numerics on D10, D0, D1 and D20 and a button toggling X1.
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    // The tree is rebuilt as the project changes: its items are looked up when they are used.
+    emit window->projectTreeOfProject()->itemDoubleClicked(
+        findItem(findItem(window->projectTreeOfProject()->rootItem(), plcName), hmi->title()), 0);
+    HmiScreenEditor *home = newHomeScreen(hmi);
+    ASSERT_TRUE(home);
+    const QStringList words = {"D10", "D0", "D1", "D20"};
+    QMap<QString, QString> numericOf;
+    QString button;
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            if (!input) {
+                modal->close();
+                return;
+            }
+            input->setTextValue(QStringLiteral("INT"));
+            input->accept();
+        });
+        for (int i = 0; i < words.size(); ++i) {
+            numericOf[words.at(i)] = place(home, QStringLiteral("Numeric"), QPointF(40, 40 + 80 * i));
+            typeInto(home, QStringLiteral("bind_value"), words.at(i));
+        }
+        button = place(home, QStringLiteral("Button"), QPointF(300, 40));
+        auto *command = home->propertyTree()->findChild<QComboBox *>(QStringLiteral("act_cmd_0"));
+        ASSERT_TRUE(command);
+        command->setCurrentIndex(command->findData(QStringLiteral("toggle")));
+        QCoreApplication::processEvents();
+        typeInto(home, QStringLiteral("act_var_0"), QStringLiteral("X1"));
+    }
+
+    // The ladder and Monitor Variables each over the small offscreen screen (one may cover the other).
+    QDockWidget *ladderDock = floatFromTree(*window, plcName, plc->mainFrame(), screen);
+    ASSERT_TRUE(ladderDock);
+    auto *monitor = qobject_cast<VarMonitor *>(plc->findSimpleFrame(QStringLiteral("Var monitor")));
+    ASSERT_TRUE(monitor);
+    QDockWidget *monitorDock = floatFromTree(*window, plcName, monitor, screen);
+    ASSERT_TRUE(monitorDock);
+    VarMoniterTreeModel *rows = monitor->currentModel();
+    VarMoniterTreeView *view = monitor->getCurrentVarTreeView();
+    auto cellOf = [rows](int row, const QString &title) { return cellIndexByHeader(rows, rows->index(row, 0), title); };
+    const QStringList watched = {"X0", "Y0", "D10", "D0", "D1", "X1", "D20"};
+    QMap<QString, int> rowOf;
+    for (const QString &address : watched) {
+        view->appendRow();
+        rowOf[address] = rows->rowCount() - 1;
+        typeIntoCell(view, cellOf(rowOf[address], rows->addressTitle), address);
+        // A new row takes its operand's type and writes nothing until asked to.
+        EXPECT_EQ(varTypeAt(rows, rows->index(rowOf[address], 0)).toText(), address.startsWith('D') ? "INT" : "BOOL")
+            << address.toStdString();
+        EXPECT_EQ(rows->data(cellOf(rowOf[address], rows->modifyEnableTitle)).toString(), QStringLiteral("No"))
+            << address.toStdString();
+    }
+    auto shown = [&](const QString &address) { return rows->data(cellOf(rowOf[address], rows->valueTitle)).toString(); };
+
+    // "Start PLC and HMI simulation" on the PLC's node.
+    boxes = startPlcAndHmiSimulation(plc);
+    ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^Waiting\\|"))), boxes) << boxes.join('\n').toStdString();
+    const int instancePort = plc->simulationPort;
+
+    // The three show the same: D10 = 5 from the MOV, the timer's contact and Y1 on, D1 = 0 * 2 + 1.
+    auto tagValue = [&](const QString &id) {
+        const QJsonObject tag = runtimeTag(httpPort, id);
+        return tag.value(QStringLiteral("q")).toString() == QLatin1String("good") ? tag.value(QStringLiteral("v")).toInt() : -1;
+    };
+    auto pinShown = [call](const char *address) {
+        for (const auto &entry : call->pinBindings) {
+            if (entry.second && entry.second->name() == QLatin1String(address))
+                return entry.second->valueText(0);
+        }
+        return QString();
+    };
+    const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    EXPECT_TRUE(waitUntil([&] {
+        return move->valueLabel(1) == QLatin1String("5") && shown("D10") == QLatin1String("5") && tagValue("D10") == 5
+               && boxColour(t0) == "#33cd00" && boxColour(y1) == "#33cd00" && pinShown("D1") == QLatin1String("1")
+               && shown("D1") == QLatin1String("1") && tagValue("D1") == 1;
+    }, 30000)) << "ladder D10 " << move->valueLabel(1).toStdString() << ", T0 " << boxColour(t0).toStdString()
+               << ", pin D1 " << pinShown("D1").toStdString() << "; monitor D10 " << shown("D10").toStdString()
+               << ", D1 " << shown("D1").toStdString() << "; runtime D10 " << tagValue("D10") << ", D1 "
+               << tagValue("D1") << "\n" << readText(log).toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort, idle));
+    EXPECT_EQ(page.command("wait " + numericOf["D10"].toUtf8() + " 5.0 60000", 70000, idle), "ok");
+    EXPECT_EQ(page.command("wait " + numericOf["D1"].toUtf8() + " 1.0 30000", 40000, idle), "ok");
+
+    // From the ladder: X0 set True in its popup; the PLC's X0 and Y0 turn on, read back by the monitor.
+    {
+        bool accepted = false;
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            auto *popup = dynamic_cast<RegForcewidget *>(dialog);
+            auto *choice = popup ? popup->findChild<QComboBox *>() : nullptr;
+            if (!choice) {
+                dialog->close();
+                return;
+            }
+            choice->setCurrentIndex(choice->findText(QStringLiteral("True")));
+            QTest::mouseClick(popup->acceptButton(), Qt::LeftButton);
+            accepted = popup->result() == QDialog::Accepted;
+        });
+        QGraphicsView *network = ladder->networkList().at(2)->view();
+        const QPoint at = network->mapFromScene(x0->sceneBoundingRect().center());
+        QTest::mouseClick(network->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(network->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000)) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return shown("X0") == QLatin1String("True") && shown("Y0") == QLatin1String("True"); }))
+        << "X0 " << shown("X0").toStdString() << ", Y0 " << shown("Y0").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return boxColour(x0) == "#33cd00" && boxColour(y0) == "#33cd00"; }))
+        << boxColour(x0).toStdString() << " " << boxColour(y0).toStdString();
+
+    // From Monitor Variables: D0 given 21 and Modify pressed; the call box computes D1 = 43, and
+    // X0, which the user did not set there, stays on.
+    rows->setData(cellOf(rowOf["D0"], rows->modifyEnableTitle), 1);
+    typeIntoCell(view, cellOf(rowOf["D0"], rows->initValueTitle), QStringLiteral("21"));
+    QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        return shown("D0") == QLatin1String("21") && shown("D1") == QLatin1String("43") && pinShown("D0") == QLatin1String("21")
+               && pinShown("D1") == QLatin1String("43") && tagValue("D0") == 21 && tagValue("D1") == 43;
+    }, 30000)) << "monitor D0 " << shown("D0").toStdString() << ", D1 " << shown("D1").toStdString() << "; pins "
+               << pinShown("D0").toStdString() << " " << pinShown("D1").toStdString() << "; runtime " << tagValue("D0")
+               << " " << tagValue("D1");
+    EXPECT_EQ(shown("X0"), QStringLiteral("True"));
+    EXPECT_EQ(page.command("wait " + numericOf["D1"].toUtf8() + " 43.0 30000", 40000, idle), "ok");
+
+    // From the HMI page: the button turns X1 on in the PLC, and Scale's typed line makes D20 = D0 + 1.
+    EXPECT_EQ(shown("X1"), QStringLiteral("False"));
+    EXPECT_EQ(page.command("click " + button.toUtf8() + " accept", 30000, idle), "nodialog");
+    EXPECT_TRUE(waitUntil([&] { return shown("X1") == QLatin1String("True") && shown("D20") == QLatin1String("22"); }, 30000))
+        << "X1 " << shown("X1").toStdString() << ", D20 " << shown("D20").toStdString() << "\n" << readText(log).toStdString();
+    EXPECT_EQ(page.command("wait " + numericOf["D20"].toUtf8() + " 22.0 30000", 40000, idle), "ok");
+    EXPECT_EQ(tagValue("D20"), 22);
+    EXPECT_EQ(countOf(log, QStringLiteral("rejected")), 0) << readText(log).toStdString();
+    EXPECT_EQ(countOf(log, QStringLiteral("driver not found")), 0) << readText(log).toStdString();
+
+    // The picture of the three showing the same values.
+    QDir().mkpath(QStringLiteral("/tmp/shots/road-test"));
+    windowAndDocks(*window, {ladderDock, monitorDock}).save(QStringLiteral("/tmp/shots/road-test/whole-road-ide.png"));
+    EXPECT_EQ(page.command("shot /tmp/shots/road-test/whole-road-page.png", 30000, idle), "ok");
+    page.stop();
+
+    // File > Close Project, saving: the simulated PLC and its runtime end with it.
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        QAction *close = menuEntry(window->menuBar()->actions(), QStringLiteral("Close Project"));
+        ASSERT_TRUE(close);
+        close->trigger();
+        boxes = answerer.texts;
+    }
+    EXPECT_FALSE(window->project()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return runtimesOfPack(pack).isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !HmiManagerFrame::isLocalPortListening(quint16(instancePort)); }, 10000));
+
+    // Reopened from the welcome page's recent list: everything is back, and closing it asks nothing.
+    ASSERT_TRUE(window->welcomePage());
+    QCoreApplication::processEvents();
+    QListWidget *recent = window->welcomePage()->recentList();
+    ASSERT_GE(recent->count(), 1);
+    QTest::mouseClick(recent->viewport(), Qt::LeftButton, Qt::NoModifier, recent->visualItemRect(recent->item(0)).center());
+    ASSERT_TRUE(window->project());
+    EXPECT_EQ(window->project()->folder, folder);
+    ASSERT_EQ(window->project()->plcs.size(), 1u);
+    plc = window->project()->plcs.front();
+    EXPECT_EQ(plc->name, plcName);
+    EXPECT_EQ(ladderOf(plc->mainFrame())->networkList().size(), 5);
+    ProgramEditorFrame *reopened = nullptr;
+    for (Framebase *frame : plc->frames()) {
+        if (frame->title() == QLatin1String("Scale"))
+            reopened = dynamic_cast<ProgramEditorFrame *>(frame);
+    }
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(dynamic_cast<StEditor *>(reopened->editor())->editForm()->toPlainText().endsWith(typed));
+    hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    EXPECT_EQ(hmi->screenDocument(QStringLiteral("Home")).elements.size(), words.size() + 1);
+    {
+        ModalAnswerer answerer;
+        QAction *close = menuEntry(window->menuBar()->actions(), QStringLiteral("Close Project"));
+        close->trigger();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_FALSE(window->project());
+
+    // File > Exit; the program ends as the IDE's start does after its window: no simulator, no runtime left.
+    QAction *exit = menuEntry(window->menuBar()->actions(), QStringLiteral("Exit"));
+    ASSERT_TRUE(exit);
+    exit->trigger();
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    SimProcessManager::instance()->shutdown();
+    EXPECT_TRUE(waitUntil([&] { return processesOf("QuorvantisSIM", simulatorPort).isEmpty(); }, 10000));
+    EXPECT_TRUE(runtimesOfPack(pack).isEmpty());
 }
