@@ -38,9 +38,14 @@ bool InnerMainFarme::isFullyOnScreen(const QWidget *widget)
     if (!widget || !widget->isVisible() || widget->width() == 0 || widget->height() == 0
         || widget->window()->isMinimized())
         return false;
-    const QRegion visible = widget->visibleRegion();
-    if (visible.isEmpty() || !QRegion(widget->rect()).subtracted(visible).isEmpty())
-        return false;
+    // Judged by geometry: visibleRegion() leaves out opaque children, such as an editor's
+    // viewport, so a frame in plain view would count as covered.
+    for (const QWidget *up = widget; !up->isWindow(); up = up->parentWidget()) {
+        const QWidget *parent = up->parentWidget();
+        const QRect inParent(widget->mapTo(parent, QPoint(0, 0)), widget->size());
+        if (!parent->rect().contains(inParent))
+            return false;
+    }
     const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen->geometry().contains(global))

@@ -33,7 +33,7 @@ public:
     void closeAllFrameDocks();
     QList<QDockWidget *> frameDocks(DockFilter filter = AllDocks) const;
     void toggleDockOrientation();
-    // The frame docks wholly in view: shown, uncovered and on one screen.
+    // The frame docks wholly in view: shown, not cut off by the window and on one screen.
     QList<QDockWidget *> visibleFrameDocks() const;
     static bool isFullyOnScreen(const QWidget *widget);
 

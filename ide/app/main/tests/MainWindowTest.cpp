@@ -21,12 +21,14 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWheelEvent>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -253,6 +255,30 @@ TEST(MainWindow, FrameDocksStackIntoOneGroupAndCloseToTheNext)
     inner->closeAllFrameDocks();
     EXPECT_EQ(inner->currentDock(), nullptr);
     EXPECT_TRUE(inner->frameDocks().isEmpty());
+}
+
+TEST(MainWindow, AFrameFilledByAnEditorIsInViewDockedAndFloating)
+{
+    MainWindow window;
+    window.showMaximized();
+    InnerMainFarme *inner = window.innerWindow();
+    // An editor's viewport paints itself opaquely over the whole frame.
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QPlainTextEdit);
+    QDockWidget *dock = inner->addFrameDock(&frame, QStringLiteral("Editor"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->visibleFrameDocks(), QList<QDockWidget *>({dock})) << "docked";
+    dock->setFloating(true);
+    dock->resize(300, 200);
+    dock->move(40, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->visibleFrameDocks(), QList<QDockWidget *>({dock})) << "floating";
+    dock->move(-150, 40);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inner->visibleFrameDocks().isEmpty()) << "partly off the screen";
+    inner->closeAllFrameDocks();
 }
 
 TEST(InputRules, WheelGuardAndDarkMenus)
