@@ -12,6 +12,7 @@
 #include <plcmodel/TypeTable.h>
 #include <project/ProjectMag.h>
 #include <st/forms/StEditDTUForm.h>
+#include <st/forms/TypeDeclText.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -740,8 +741,9 @@ void UserTypeForm::open(QDomElement &domnode)
         const uint view = e.attribute(QStringLiteral("type")).toUInt(&ok);
         switchView(ok && view == 1 ? 1 : 0);
         page->importStFile(folder, name);
-        // A table would lose a stored text it cannot read: such a page opens as text.
-        if (page->currentView() == 0 && !page->textForm()->toPlainText().trimmed().isEmpty()) {
+        // A table would lose a stored text it cannot read: such a page opens as text. A type
+        // without members, as a new project writes it, loses nothing in the table.
+        if (page->currentView() == 0 && !hasNoTypeMembers(page->textForm()->toPlainText(), name)) {
             bool parsed = false;
             page->textForm()->setTypeName(name);
             page->textForm()->parseTypes(&parsed);

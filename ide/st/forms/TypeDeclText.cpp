@@ -263,6 +263,13 @@ QString stripTypeWrapper(const QString &text, const QString &typeName)
     return t.trimmed();
 }
 
+bool hasNoTypeMembers(const QString &text, const QString &typeName)
+{
+    static const QRegularExpression emptyBody(QStringLiteral("^(STRUCT\\s+END_STRUCT|\\(\\s*\\))?\\s*;?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return emptyBody.match(stripTypeWrapper(text, typeName)).hasMatch();
+}
+
 int classifyTypeBody(const QString &text, const QString &typeName)
 {
     const QString body = stripTypeWrapper(text, typeName).trimmed();

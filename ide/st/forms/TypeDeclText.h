@@ -32,6 +32,8 @@ int findTypeDeclarationEnd(const QString &text, int start, int end, int *next);
 QString stripTypeWrapper(const QString &text, const QString &typeName);
 // 0 neither, 1 enumeration, 2 structure.
 int classifyTypeBody(const QString &text, const QString &typeName);
+// Whether the declaration holds no member: empty, "STRUCT END_STRUCT" or "( )".
+bool hasNoTypeMembers(const QString &text, const QString &typeName);
 
 QString formatEnumBody(const QString &text, const QString &headerComment, QString *error);
 QString enumBodyParts(const QString &text, QString *defaultValue);
