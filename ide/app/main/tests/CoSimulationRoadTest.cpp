@@ -436,23 +436,45 @@ QDockWidget *floatFromTree(MainWindow &window, const QString &plcName, Framebase
     return dock;
 }
 
-// Types the text into a cell of the view's model through the cell's editor, with Return.
+// Types the text into a cell of the view's model through the cell's editor, with Return. The
+// monitor keeps an editor open on every address cell: that one is typed in; other cells are
+// opened by the mouse as a user does, which also takes the focus from an open address editor.
 void typeIntoCell(QTreeView *view, const QModelIndex &index, const QString &text)
 {
     view->setCurrentIndex(index);
-    view->edit(index);
-    auto *edit = view->viewport()->findChild<QLineEdit *>();
-    ASSERT_TRUE(edit) << text.toStdString();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QWidget *editor = view->indexWidget(index);
+    auto focusedInView = [view, index] {
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        return focus && view->viewport()->isAncestorOf(focus)
+                       && view->indexAt(focus->mapTo(view->viewport(), focus->rect().center())) == index
+                   ? focus
+                   : nullptr;
+    };
+    if (!editor) {
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        editor = focusedInView();
+        if (!editor) {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            editor = focusedInView();
+        }
+    }
+    ASSERT_TRUE(editor) << text.toStdString();
+    // A value cell's editor holds its line edit inside.
+    if (!qobject_cast<QLineEdit *>(editor) && editor->findChild<QLineEdit *>())
+        editor = editor->findChild<QLineEdit *>();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
 
 } // namespace
 
 // The whole road of a new user in the main window: a new project from the real dialog, a ladder with
-// a coil, a timer, a MOV and a call of an ST function block that also uses X1 and D0, the build,
+// a coil, a timer, a MOV and a call of an ST function block that also uses X1, M10 and D0, the build,
 // "Start PLC and HMI simulation", the same live values in the ladder, Monitor Variables and the HMI
 // page, a write from each of the three that reaches the PLC, File > Close Project, the project
 // reopened from the welcome page, and the end of the IDE with no simulator or runtime left.
@@ -521,8 +543,8 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     ASSERT_TRUE(rung(ladder, 3, {cell<LD_Element>({"SM0"}, nullptr, 0), timer}));
     ASSERT_TRUE(rung(ladder, 4, {t0, y1}));
 
-    // Scale's body gets a line typed in its editor that uses the device operands X1 and D0.
-    const QString typed = QStringLiteral("IF X1 THEN D20 := D0 + 1; END_IF;");
+    // Scale's body gets a line typed in its editor that uses the device operands X1, M10 and D0.
+    const QString typed = QStringLiteral("IF X1 OR M10 THEN D20 := D0 + 1; END_IF;");
     {
         window->activateFrame(scale);
         QApplication::setActiveWindow(window.get());
@@ -553,7 +575,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     }
     ASSERT_FALSE(plc->codeWords.isEmpty());
 
-    // Home: numerics on D10, D0, D1 and D20 and a button toggling X1.
+    // Home: numerics on D10, D0, D1 and D20 and a button toggling M10 (a panel cannot write an input).
     auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(hmi);
     // The tree is rebuilt as the project changes: its items are looked up when they are used.
@@ -583,7 +605,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
         ASSERT_TRUE(command);
         command->setCurrentIndex(command->findData(QStringLiteral("toggle")));
         QCoreApplication::processEvents();
-        typeInto(home, QStringLiteral("act_var_0"), QStringLiteral("X1"));
+        typeInto(home, QStringLiteral("act_var_0"), QStringLiteral("M10"));
     }
 
     // The ladder and Monitor Variables each over the small offscreen screen (one may cover the other).
@@ -596,7 +618,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     VarMoniterTreeModel *rows = monitor->currentModel();
     VarMoniterTreeView *view = monitor->getCurrentVarTreeView();
     auto cellOf = [rows](int row, const QString &title) { return cellIndexByHeader(rows, rows->index(row, 0), title); };
-    const QStringList watched = {"X0", "Y0", "D10", "D0", "D1", "X1", "D20"};
+    const QStringList watched = {"X0", "Y0", "D10", "D0", "D1", "M10", "D20"};
     QMap<QString, int> rowOf;
     for (const QString &address : watched) {
         view->appendRow();
@@ -682,11 +704,11 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     EXPECT_EQ(shown("X0"), QStringLiteral("True"));
     EXPECT_EQ(page.command("wait " + numericOf["D1"].toUtf8() + " 43.0 30000", 40000, idle), "ok");
 
-    // From the HMI page: the button turns X1 on in the PLC, and Scale's typed line makes D20 = D0 + 1.
-    EXPECT_EQ(shown("X1"), QStringLiteral("False"));
+    // From the HMI page: the button turns M10 on in the PLC, and Scale's typed line makes D20 = D0 + 1.
+    EXPECT_EQ(shown("M10"), QStringLiteral("False"));
     EXPECT_EQ(page.command("click " + button.toUtf8() + " accept", 30000, idle), "nodialog");
-    EXPECT_TRUE(waitUntil([&] { return shown("X1") == QLatin1String("True") && shown("D20") == QLatin1String("22"); }, 30000))
-        << "X1 " << shown("X1").toStdString() << ", D20 " << shown("D20").toStdString() << "\n" << readText(log).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shown("M10") == QLatin1String("True") && shown("D20") == QLatin1String("22"); }, 30000))
+        << "M10 " << shown("M10").toStdString() << ", D20 " << shown("D20").toStdString() << "\n" << readText(log).toStdString();
     EXPECT_EQ(page.command("wait " + numericOf["D20"].toUtf8() + " 22.0 30000", 40000, idle), "ok");
     EXPECT_EQ(tagValue("D20"), 22);
     EXPECT_EQ(countOf(log, QStringLiteral("rejected")), 0) << readText(log).toStdString();
@@ -722,11 +744,9 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     plc = window->project()->plcs.front();
     EXPECT_EQ(plc->name, plcName);
     EXPECT_EQ(ladderOf(plc->mainFrame())->networkList().size(), 5);
-    ProgramEditorFrame *reopened = nullptr;
-    for (Framebase *frame : plc->frames()) {
-        if (frame->title() == QLatin1String("Scale"))
-            reopened = dynamic_cast<ProgramEditorFrame *>(frame);
-    }
+    const QStringList scalePaths = plc->getFBs()->pathsOfName(QStringLiteral("Scale"));
+    ASSERT_EQ(scalePaths.size(), 1);
+    ProgramEditorFrame *reopened = plc->getFBs()->findBlockByPath(scalePaths.first());
     EXPECT_TRUE(reopened);
     if (reopened)
         EXPECT_TRUE(dynamic_cast<StEditor *>(reopened->editor())->editForm()->toPlainText().endsWith(typed));
