@@ -118,7 +118,7 @@ TEST_F(StOnline, AFunctionBlockCalledFromMainComputesOnTheSimulatorAndReopens)
         rows->setData(cell(rows, d0, rows->modifyEnableTitle), 1);
         rows->setData(cell(rows, d0, rows->initValueTitle), "5");
         ASSERT_EQ(rows->modifiedValues().size(), 1u);
-        monitor->on_pushButton_write_clicked();
+        monitor->findChild<QPushButton *>(QStringLiteral("pushButton_write"))->click();
         ASSERT_TRUE(waitUntil([&] { return shown(rows, d1) == "11"; })) << shown(rows, d1).toStdString();
         EXPECT_EQ(shown(rows, d0), "5");
     }
@@ -164,7 +164,7 @@ TEST_F(StOnline, DeviceOperandsOfAnStBlockRunOnTheSimulator)
     rows->setData(cell(rows, x1, rows->initValueTitle), "TRUE");
     rows->setData(cell(rows, x1, rows->modifyEnableTitle), 1);
     ASSERT_EQ(rows->modifiedValues().size(), 1u);
-    monitor->on_pushButton_write_clicked();
+    monitor->findChild<QPushButton *>(QStringLiteral("pushButton_write"))->click();
     ASSERT_TRUE(waitUntil([&] { return shown(rows, d10).toInt() > 20; })) << shown(rows, d10).toStdString();
     EXPECT_EQ(shown(rows, x1), "True");
 }
@@ -197,7 +197,7 @@ TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
     first->setData(cell(first, m0, first->initValueTitle), "TRUE");
     first->setData(cell(first, m0, first->modifyEnableTitle), 0);
     EXPECT_EQ(first->modifiedValues().size(), 1u);
-    monitor->on_pushButton_write_clicked();
+    monitor->findChild<QPushButton *>(QStringLiteral("pushButton_write"))->click();
     ASSERT_TRUE(waitUntil([&] { return shown(first, d100) == "123"; })) << shown(first, d100).toStdString();
     EXPECT_EQ(shown(first, m0), "False");
 
