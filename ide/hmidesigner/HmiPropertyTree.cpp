@@ -4,6 +4,7 @@
 #include "HmiIds.h"
 #include "HmiManagerFrame.h"
 #include "HmiPlcPath.h"
+#include "HmiPropertyEdits.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/PLC_Var.h>
@@ -49,7 +50,6 @@
 namespace {
 
 const char kTreeName[] = "hmi_prop_tree";
-const char kInline[] = "__inline__";
 const char kEditIcon[] = ":/ambrel/images/hmi/var_edit.png";
 const char kNewIcon[] = ":/ambrel/images/hmi/var_new.png";
 const char kBrowseIcon[] = ":/ambrel/images/hmi/var_browse.png";
@@ -107,14 +107,6 @@ bool isTemplateKind(const QString &kind)
     return kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0;
 }
 
-// The text after the last '_' as an action index, -1 when it is no number.
-int actionIndex(const QString &name)
-{
-    bool ok = false;
-    const int index = name.mid(name.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok);
-    return ok && index >= 0 ? index : -1;
-}
-
 QString actionValueText(const QJsonValue &value)
 {
     if (value.isBool())
@@ -124,20 +116,6 @@ QString actionValueText(const QJsonValue &value)
     if (value.isString())
         return value.toString();
     return QString();
-}
-
-// A number JSON cannot hold (nan, inf) stays the text the user typed.
-QJsonValue actionValueFromText(const QString &text)
-{
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok && std::isfinite(number))
-        return number;
-    return text;
 }
 
 const QList<QPair<QString, const char *>> &commandTable()
@@ -1408,7 +1386,7 @@ void HmiScreenEditor::fillScriptCombo(QComboBox *combo, const QString &scriptId,
         }
         combo->setCurrentIndex(index);
     } else if (!inlineSource.trimmed().isEmpty()) {
-        combo->addItem(tr("(inline)"), QLatin1String(kInline));
+        combo->addItem(tr("(inline)"), QLatin1String(kHmiInlineScriptId));
         combo->setCurrentIndex(combo->count() - 1);
     }
 }
@@ -1508,61 +1486,37 @@ void HmiScreenEditor::applyPropertyTree()
     applyTreeTo(root ? root : propertyHost, canvas ? canvas->selectedIds() : QStringList(), true);
 }
 
+HmiPropertyValues HmiScreenEditor::propertyValues(QWidget *root) const
+{
+    HmiPropertyValues values;
+    for (const QSpinBox *spin : root->findChildren<QSpinBox *>())
+        values.numbers.append({spin->objectName(), spin->value()});
+    for (const QDoubleSpinBox *spin : root->findChildren<QDoubleSpinBox *>())
+        values.decimals.append({spin->objectName(), spin->value()});
+    for (const QLineEdit *edit : root->findChildren<QLineEdit *>()) {
+        // A combo box's and a spin box's own line edits are read through them.
+        QWidget *owner = edit->parentWidget();
+        if (!qobject_cast<QComboBox *>(owner) && !qobject_cast<QAbstractSpinBox *>(owner))
+            values.lines.append({edit->objectName(), hmiColorEditValue(edit)});
+    }
+    for (const QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>())
+        values.texts.append({edit->objectName(), edit->toPlainText()});
+    for (const QComboBox *combo : root->findChildren<QComboBox *>()) {
+        values.choices.append(
+            {combo->objectName(), combo->currentText(), combo->currentData(), combo->currentIndex(), comboVariable(combo)});
+    }
+    return values;
+}
+
 void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, bool reselect)
 {
-    const QJsonObject before = document.toJson();
-    const QList<QLineEdit *> lines = root->findChildren<QLineEdit *>();
-    const QList<QComboBox *> combos = root->findChildren<QComboBox *>();
-    // A combo box's and a spin box's own line edits are read through them.
-    auto ownEdit = [](const QLineEdit *edit) {
-        QWidget *owner = edit->parentWidget();
-        return !qobject_cast<QComboBox *>(owner) && !qobject_cast<QAbstractSpinBox *>(owner);
-    };
+    if (selection.size() > 1)
+        return;
+    HmiPropertyEdits edits(document, undoStack(), snapshotRefresh());
     if (selection.isEmpty()) {
-        for (QLineEdit *edit : lines) {
-            if (!ownEdit(edit))
-                continue;
-            const QString name = edit->objectName();
-            if (name == QLatin1String("screen_name"))
-                document.name = edit->text().trimmed();
-            else if (name == QLatin1String("screen_description"))
-                document.description = edit->text().trimmed();
-            else if (name == QLatin1String("screen_bg")) {
-                const QString bg = hmiColorEditValue(edit).trimmed();
-                document.background = bg.isEmpty() ? QStringLiteral("surface") : bg;
-            }
-        }
-        for (QComboBox *combo : combos) {
-            const QString name = combo->objectName();
-            if (name == QLatin1String("screen_kind")) {
-                document.kind = combo->currentText();
-            } else if (name == QLatin1String("screen_template")) {
-                document.templateScreenId = combo->currentData().toString();
-            } else if (name.startsWith(QLatin1String("screen_scriptid_"))) {
-                const QString data = combo->currentData().toString();
-                if (data != QLatin1String(kInline))
-                    document.setScriptLibId(name.mid(16), data);
-            }
-        }
-        if (isTemplateKind(document.kind) || document.kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
-            document.templateScreenId.clear();
-        for (QSpinBox *spin : root->findChildren<QSpinBox *>()) {
-            const QString name = spin->objectName();
-            if (document.kind == QLatin1String("popup") && name == QLatin1String("screen_w"))
-                document.width = spin->value();
-            else if (document.kind == QLatin1String("popup") && name == QLatin1String("screen_h"))
-                document.height = spin->value();
-            else if (name == QLatin1String("screen_minLevel"))
-                document.minLevel = spin->value();
-        }
-        if (document.kind != QLatin1String("popup") && managerFrame) {
-            document.width = managerFrame->store.runtime.deviceWidth;
-            document.height = managerFrame->store.runtime.deviceHeight;
-        }
-        if (document.name.isEmpty())
-            document.name = document.screenId;
-        document.setScriptSource(QStringLiteral("onTick"), QString());
-        commitSnapshot(before, QString());
+        if (managerFrame)
+            edits.setDeviceSize(QSize(managerFrame->store.runtime.deviceWidth, managerFrame->store.runtime.deviceHeight));
+        pushSnapshot(edits.applyToScreen(propertyValues(root)).command);
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1570,153 +1524,22 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         });
         return;
     }
-    if (selection.size() != 1)
+    // A refused id is left in its field until the next rebuild, without a message.
+    HmiPropertyApplied applied = edits.applyToElement(selection.first(), propertyValues(root));
+    if (!applied.written)
         return;
-    HmiElement *element = document.elementById(selection.first());
-    if (!element)
-        return;
-    const QString oldId = element->id;
-    const int oldZ = element->z;
-    const QString oldGroup = element->groupId;
-    const QString oldLocked = element->propString(QStringLiteral("locked"));
-    const QString oldVisible = element->propString(QStringLiteral("visible"));
-    QString newId = oldId;
-
-    for (QSpinBox *spin : root->findChildren<QSpinBox *>()) {
-        const QString name = spin->objectName();
-        if (name == QLatin1String("geo_x"))
-            element->x = spin->value();
-        else if (name == QLatin1String("geo_y"))
-            element->y = spin->value();
-        else if (name == QLatin1String("geo_w"))
-            element->w = spin->value();
-        else if (name == QLatin1String("geo_h"))
-            element->h = spin->value();
-        else if (name == QLatin1String("geo_z"))
-            element->z = spin->value();
-        else if (name.startsWith(QLatin1String("propn_")))
-            element->props.insert(name.mid(6), spin->value());
-    }
-    for (QDoubleSpinBox *spin : root->findChildren<QDoubleSpinBox *>()) {
-        if (spin->objectName().startsWith(QLatin1String("propd_")))
-            element->props.insert(spin->objectName().mid(6), spin->value());
-    }
-    QMap<int, HmiAction> actions;
-    for (QLineEdit *edit : lines) {
-        if (!ownEdit(edit))
-            continue;
-        const QString name = edit->objectName();
-        if (name == QLatin1String("geo_id")) {
-            const QString proposed = edit->text().trimmed();
-            if (isValidHmiId(proposed)
-                && (proposed.compare(oldId, Qt::CaseInsensitive) == 0 || document.indexOfId(proposed) < 0))
-                newId = proposed;
-        } else if (name == QLatin1String("elem_description")) {
-            element->description = edit->text().trimmed();
-        } else if (name.startsWith(QLatin1String("prop_"))) {
-            element->props.insert(name.mid(5), hmiColorEditValue(edit));
-        } else if (name.startsWith(QLatin1String("act_value_"))) {
-            const int index = actionIndex(name);
-            if (index >= 0)
-                actions[index].value = actionValueFromText(edit->text());
-        }
-    }
-    for (QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>()) {
-        const QString name = edit->objectName();
-        if (!name.startsWith(QLatin1String("prop_")))
-            continue;
-        const QString key = name.mid(5);
-        const QJsonDocument parsed = QJsonDocument::fromJson(edit->toPlainText().trimmed().toUtf8());
-        if (key == QLatin1String("drivers") && parsed.isArray())
-            element->props.insert(key, parsed.array());
-        else
-            element->props.insert(key, edit->toPlainText());
-    }
-    element->id = newId;
-
-    for (QComboBox *combo : combos) {
-        const QString name = combo->objectName();
-        if (name.startsWith(QLatin1String("bind_"))) {
-            const QString prop = name.mid(5);
-            const QString var = comboVariable(combo);
-            HmiBinding kept;
-            for (const HmiBinding &binding : element->bindings) {
-                if (binding.prop == prop)
-                    kept = binding;
-            }
-            element->bindings.erase(std::remove_if(element->bindings.begin(), element->bindings.end(),
-                                                   [&](const HmiBinding &binding) { return binding.prop == prop; }),
-                                    element->bindings.end());
-            if (!var.isEmpty()) {
-                // A changed variable takes no stale quality variable or expression along.
-                if (kept.var != var)
-                    kept = HmiBinding();
-                kept.prop = prop;
-                kept.var = var;
-                element->bindings.append(kept);
-            }
-        } else if (name.startsWith(QLatin1String("prope_"))) {
-            const QVariant data = combo->currentData();
-            const bool hasData = data.isValid() && !data.isNull();
-            element->props.insert(name.mid(6), hasData ? data.toString() : combo->currentText());
-        } else if (name.startsWith(QLatin1String("act_"))) {
-            const int index = actionIndex(name);
-            if (index < 0)
-                continue;
-            HmiAction &action = actions[index];
-            if (name.startsWith(QLatin1String("act_cmd_"))) {
-                action.cmd = combo->currentData().toString();
-                if (action.cmd.isEmpty() && combo->currentIndex() > 0)
-                    action.cmd = combo->currentText().trimmed();
-            } else if (name.startsWith(QLatin1String("act_event_"))) {
-                action.event = combo->currentData().toString();
-                if (action.event.isEmpty())
-                    action.event = QStringLiteral("click");
-            } else if (name.startsWith(QLatin1String("act_var_"))) {
-                action.var = comboVariable(combo);
-            } else if (name.startsWith(QLatin1String("act_screen_"))) {
-                action.screenId = combo->currentText().trimmed();
-            } else if (name.startsWith(QLatin1String("act_scriptid_"))) {
-                action.scriptId = combo->currentData().toString();
-            }
-        }
-    }
-    // Only the tree's own rows stand for actions; without any the list stays.
-    const bool hasActionRows = std::any_of(combos.begin(), combos.end(), [](const QComboBox *combo) {
-        return combo->objectName().startsWith(QLatin1String("act_cmd_"));
-    });
-    if (hasActionRows) {
-        element->actions.clear();
-        for (HmiAction action : actions) {
-            if (action.cmd != QLatin1String("script")) {
-                action.scriptId.clear();
-            } else if (action.scriptId == QLatin1String(kInline)) {
-                action.scriptId.clear();
-            } else {
-                action.value = QJsonValue(QJsonValue::Null);
-            }
-            if (action.cmd.isEmpty())
-                continue;
-            if (action.event.isEmpty())
-                action.event = QStringLiteral("click");
-            element->actions.append(action);
-        }
-    }
-    const bool outlineChanged = element->id != oldId || element->z != oldZ || element->groupId != oldGroup
-                                || element->propString(QStringLiteral("locked")) != oldLocked
-                                || element->propString(QStringLiteral("visible")) != oldVisible;
-    const HmiElement copy = *element;
-    commitSnapshot(before, QString());
-    for (QLineEdit *edit : lines)
+    pushSnapshot(std::move(applied.command));
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
+    const HmiElement &copy = applied.element;
     const bool wasSyncing = syncing;
     syncing = true;
     const HmiElement *current = document.elementById(copy.id);
-    if (!canvas->syncElement(oldId, current ? *current : copy))
+    if (!canvas->syncElement(applied.oldId, current ? *current : copy))
         canvas->rebuild();
     if (reselect)
         canvas->selectIds({copy.id});
-    if (outlineChanged)
+    if (applied.outlineChanged)
         refreshOutline();
     if (!reselect)
         propertyTreeElementId = copy.id;

@@ -3,7 +3,7 @@
 #include "HmiEditorIcons.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
-#include "HmiSnapshotCommand.h"
+#include "HmiSnapshotStep.h"
 
 #include <app/Global.h>
 #include <frames/FrameHost.h>
@@ -489,27 +489,26 @@ void HmiScreenEditor::updateStatus()
 
 void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text)
 {
-    const QJsonObject after = document.toJson();
-    if (before == after)
+    pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
+}
+
+void HmiScreenEditor::pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step)
+{
+    if (!step)
         return;
-    // An edit usually starts where the step before ended; either way both
-    // sides share with that step every element they have in common.
-    const HmiScreenSnapshot *last = nullptr;
-    if (QUndoStack *stack = undoStack(); stack && stack->index() > 0) {
-        if (const auto *command = dynamic_cast<const HmiSnapshotCommand *>(stack->command(stack->index() - 1)))
-            last = &command->after();
-    }
-    HmiScreenSnapshot start = last && last->sameAs(before) ? *last : HmiScreenSnapshot::fromJson(before, last);
-    HmiScreenSnapshot end = HmiScreenSnapshot::fromJson(after, &start);
     warningsDirty = true;
-    auto refresh = [this] {
+    undoStack()->push(step.release());
+    emit documentChanged();
+}
+
+std::function<void()> HmiScreenEditor::snapshotRefresh()
+{
+    return [this] {
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             emit documentChanged();
         });
     };
-    undoStack()->push(new HmiSnapshotCommand(&document, std::move(start), std::move(end), refresh, text));
-    emit documentChanged();
 }
 
 void HmiScreenEditor::onActive(bool active)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HmiPropertyEdits.h"
 #include "HmiPropertyTree.h"
 
 #include <frames/Framebase.h>
@@ -70,6 +71,8 @@ public:
 
     // Records one undo step when the screen JSON differs from before.
     void commitSnapshot(const QJsonObject &before, const QString &text);
+    // Records a step made elsewhere; null records nothing.
+    void pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step);
 
     void alignSelected(int mode);
     void arrangeSelected(int mode);
@@ -187,6 +190,8 @@ protected:
 
 private:
     void buildUi();
+    // What a snapshot step runs when undo or redo replaces the document.
+    std::function<void()> snapshotRefresh();
     static QStringList alignModeTexts();
     QToolBar *createToolBar(const QString &title, const QString &key);
     QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
@@ -218,6 +223,7 @@ private:
     void seedTrendPenValues(const HmiDocument &source);
     void attachPreviewSession();
     void followSessionValues();
+    HmiPropertyValues propertyValues(QWidget *root) const;
     void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
     bool applyPendingEdit(QWidget *oldTree);
     void buildScreenRows(PropTreeBuilder &builder);

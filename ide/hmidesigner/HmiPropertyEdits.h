@@ -1,0 +1,100 @@
+#pragma once
+
+#include "HmiSnapshotCommand.h"
+
+#include <tavrel/model/HmiModel.h>
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QUndoStack;
+
+// The script id data of the "(inline)" entry of a script choice.
+inline constexpr char kHmiInlineScriptId[] = "__inline__";
+
+// What the editors of the property tree hold, each under its editor's
+// object name (the property key), per kind of editor in the tree's order.
+struct HmiPropertyValues
+{
+    struct Number
+    {
+        QString name;
+        int value = 0;
+    };
+    struct Decimal
+    {
+        QString name;
+        double value = 0;
+    };
+    // A one-line field: its text, or the colour source a colour row stands for.
+    struct Line
+    {
+        QString name;
+        QString text;
+    };
+    // A combo box: what it shows, the variable it stands for.
+    struct Choice
+    {
+        QString name;
+        QString text;
+        QVariant data;
+        int index = -1;
+        QString variable;
+    };
+
+    QVector<Number> numbers;
+    QVector<Decimal> decimals;
+    QVector<Line> lines;
+    QVector<Line> texts; // multi-line fields
+    QVector<Choice> choices;
+};
+
+// What one apply did.
+struct HmiPropertyApplied
+{
+    // False when there was nothing to write to.
+    bool written = false;
+    // The undo step to push; null when the screen did not change.
+    std::unique_ptr<HmiSnapshotCommand> command;
+    // An element apply: the element as written, and what it was called before.
+    HmiElement element;
+    QString oldId;
+    // The id, z, group, locked or visible text changed: the outline shows them.
+    bool outlineChanged = false;
+    // Why values were not taken; the rest of the apply went ahead.
+    QStringList refused;
+};
+
+// Writes the values of the property tree into the screen or into one of its
+// elements and makes the undo step of the change.
+class HmiPropertyEdits
+{
+public:
+    // The steps share elements with the snapshot on top of history; onApplied
+    // runs whenever undo or redo replaces the document.
+    HmiPropertyEdits(HmiDocument &document, const QUndoStack *history, std::function<void()> onApplied);
+
+    // Pages and templates take this size; without one they keep theirs.
+    void setDeviceSize(const std::optional<QSize> &size) { m_deviceSize = size; }
+
+    HmiPropertyApplied applyToScreen(const HmiPropertyValues &values);
+    // Writes nothing when the id names no element of the screen.
+    HmiPropertyApplied applyToElement(const QString &elementId, const HmiPropertyValues &values);
+
+private:
+    void writeElement(HmiElement &element, const HmiPropertyValues &values, HmiPropertyApplied &applied);
+    QString acceptedId(const QString &oldId, const QString &proposed, QStringList &refused) const;
+    static void writeActions(HmiElement &element, const HmiPropertyValues &values);
+
+    HmiDocument &m_document;
+    const QUndoStack *m_history;
+    std::function<void()> m_onApplied;
+    std::optional<QSize> m_deviceSize;
+};
