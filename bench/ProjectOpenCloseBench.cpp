@@ -90,7 +90,7 @@ void closeQuestionCheck(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (!window.projectUnchanged()) {
+        if (!window.session().projectUnchanged()) {
             state.SkipWithError("an unchanged project compared as changed");
             break;
         }

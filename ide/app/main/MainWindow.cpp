@@ -10,7 +10,6 @@
 #include <agent/chat/ChartSessionChat.h>
 #include <app/BuildDockWidget.h>
 #include <app/BulidOutMessage.h>
-#include <app/FolderOps.h>
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <app/buildMainwnd.h>
@@ -45,7 +44,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -81,7 +79,7 @@ QGridLayout *namedGrid(QWidget *container, const QString &containerName, const Q
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), m_session(this)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MainWindow"));
@@ -139,9 +137,8 @@ MainWindow::MainWindow(QWidget *parent)
         pushHistory(qobject_cast<Framebase *>(widget));
     });
     refreshPlcStatus();
-    m_autoBackupTimer = new QTimer(this);
-    m_autoBackupTimer->setObjectName(QStringLiteral("autoBackupTimer"));
-    connect(m_autoBackupTimer, &QTimer::timeout, this, &MainWindow::autoBackup);
+    connect(&m_session, &ProjectSession::aboutToClose, this, &MainWindow::releaseProjectViews);
+    connect(&m_session, &ProjectSession::recentProjectsChanged, this, &MainWindow::updateRecentProjects);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -149,7 +146,8 @@ MainWindow::~MainWindow()
 {
     closeWelcomePage();
     delete m_projectTree;
-    delete m_project;
+    m_projectTree = nullptr;
+    // The session, a member, deletes the project before the window's own widgets go.
 }
 
 void QFunctionDockWidget::closeEvent(QCloseEvent *event)
@@ -337,7 +335,7 @@ void MainWindow::retranslateUi()
         if (QToolBar *toolBar = findChild<QToolBar *>(QLatin1String(spec.name)))
             toolBar->setWindowTitle(tr(spec.title));
     }
-    if (m_treeDock && !m_project)
+    if (m_treeDock && !project())
         m_treeDock->setWindowTitle(tr("Project Manager"));
 }
 
@@ -378,7 +376,7 @@ void MainWindow::createBottomDocks(bool restricted)
         dock->setObjectName(name);
         return dock;
     };
-    m_findDock = new FindDockWidget(m_project, this);
+    m_findDock = new FindDockWidget(project(), this);
     m_findDock->setObjectName(QStringLiteral("dockWidgetFind"));
     m_buildDock = new BuildDockWidget(this);
     m_buildDock->setObjectName(QStringLiteral("dockWidgetBuild"));
@@ -391,14 +389,14 @@ void MainWindow::createBottomDocks(bool restricted)
         },
         [this] {
             QStringList names;
-            if (m_project) {
-                for (const PLC_Project *plc : m_project->plcs)
+            if (project()) {
+                for (const PLC_Project *plc : project()->plcs)
                     names << plc->name;
             }
             return names;
         });
     m_breakpointDock = breakpoints;
-    m_refDetailsDock = new RefDetailsDockWidget(m_project, this);
+    m_refDetailsDock = new RefDetailsDockWidget(project(), this);
     m_refDetailsDock->setObjectName(QStringLiteral("dockRefDetails"));
     for (QDockWidget *dock : {m_findDock, static_cast<QDockWidget *>(m_buildDock), m_breakpointDock, static_cast<QDockWidget *>(m_refDetailsDock)}) {
         dock->hide();
@@ -469,7 +467,7 @@ void MainWindow::on_actionVertical_triggered()
 
 void MainWindow::on_actionFindMenu_triggered()
 {
-    if (!m_project || !m_findDock)
+    if (!project() || !m_findDock)
         return;
     m_findDock->setVisible(!m_findDock->isVisible());
     if (m_findDock->isVisible()) {
@@ -480,7 +478,7 @@ void MainWindow::on_actionFindMenu_triggered()
 
 void MainWindow::on_actionfind_triggered()
 {
-    if (!m_project || !m_findDock)
+    if (!project() || !m_findDock)
         return;
     m_findDock->show();
     m_findDock->raise();
@@ -489,7 +487,7 @@ void MainWindow::on_actionfind_triggered()
 
 void MainWindow::on_actionResetWnd_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
     m_layoutReset = true;
     QList<Framebase *> frames;
@@ -552,20 +550,20 @@ void MainWindow::closeWelcomePage()
 
 void MainWindow::on_actionExportLib_triggered()
 {
-    if (m_project)
-        m_project->exportLibrary(m_projectTree ? m_projectTree->currentItem() : nullptr);
+    if (project())
+        project()->exportLibrary(m_projectTree ? m_projectTree->currentItem() : nullptr);
 }
 
 void MainWindow::on_actionImportLib_triggered()
 {
-    if (m_project)
-        m_project->importLibrary();
+    if (project())
+        project()->importLibrary();
 }
 
 void MainWindow::on_actionImport_Structured_Text_triggered()
 {
-    if (m_project)
-        m_project->importStructuredText();
+    if (project())
+        project()->importStructuredText();
 }
 
 void MainWindow::setProjectActionsEnabled(bool enabled)
@@ -583,27 +581,9 @@ void MainWindow::setProjectActionsEnabled(bool enabled)
     }
 }
 
-QStringList MainWindow::recentProjectsAfterOpening(const QStringList &entries, const QString &folder)
-{
-    QStringList rest;
-    for (const QString &entry : entries) {
-        if (entry != folder && rest.size() < 10)
-            rest.append(entry);
-    }
-    rest.prepend(folder);
-    return rest;
-}
-
 void MainWindow::updateRecentProjects()
 {
-    Global_Param &params = Global::instance()->params;
-    QStringList entries = params.value(QStringLiteral("HIS_PROJECT")).toStringList();
-    if (m_project) {
-        entries = recentProjectsAfterOpening(entries, m_project->folder);
-        const ParamFileResult saved = params.setValue(QStringLiteral("HIS_PROJECT"), entries);
-        if (!saved.ok())
-            qWarning().noquote() << saved.message;
-    }
+    const QStringList entries = m_session.recentProjects();
     if (m_recentMenu) {
         m_fileMenu->removeAction(m_recentMenu->menuAction());
         delete m_recentMenu;
@@ -633,9 +613,9 @@ void MainWindow::on_actionHisTriggered()
     QMetaObject::invokeMethod(this, [this, path] { openProject(path); }, Qt::QueuedConnection);
 }
 
-void MainWindow::installProject(ProjectMag *project, bool opened)
+void MainWindow::installProject(bool opened)
 {
-    m_project = project;
+    ProjectMag *project = m_session.project();
     m_projectTree = new ProjectTree(project, m_treeDock);
     connect(m_projectTree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::projecttreeDoubleClicked);
     connect(m_projectTree, &QWidget::customContextMenuRequested, this,
@@ -655,16 +635,8 @@ void MainWindow::installProject(ProjectMag *project, bool opened)
     m_paletteDock->setVisible(!opened);
     m_treeDock->show();
     refreshTreeTexts();
-    updateRecentProjects();
     closeWelcomePage();
     refreshPlcStatus();
-}
-
-static QString withTrailingSlash(QString path)
-{
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
 }
 
 bool MainWindow::openProject(const QString &path)
@@ -689,32 +661,13 @@ bool MainWindow::loadProject(const QString &path)
         folder = chooseProjectFolder();
     if (folder.isEmpty())
         return false;
-    folder = withTrailingSlash(QDir::fromNativeSeparators(folder));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto *project = new ProjectMag();
-    project->mainWindow = this;
-    project->folder = folder;
-    const bool opened = project->openProject(folder);
-    if (!opened) {
-        // The project model has told the user why.
-        QApplication::restoreOverrideCursor();
-        delete project;
-        return false;
-    }
-    installProject(project, true);
+    // A project that cannot be opened has told the user why.
+    const bool opened = m_session.open(folder);
+    if (opened)
+        installProject(true);
     QApplication::restoreOverrideCursor();
-    startAutoBackupTimer();
-    return true;
-}
-
-void MainWindow::startAutoBackupTimer()
-{
-    m_autoBackupTimer->stop();
-    const Global_Param &params = Global::instance()->params;
-    if (!params.value(QStringLiteral("AUTO_BACKUP_ENABLED")).toBool())
-        return;
-    const int minutes = std::max(1, params.value(QStringLiteral("AUTO_BACKUP_INTERVAL_MIN")).toInt());
-    m_autoBackupTimer->start(minutes * 60000);
+    return opened;
 }
 
 bool MainWindow::createProject(const QString &folder)
@@ -722,26 +675,12 @@ bool MainWindow::createProject(const QString &folder)
     if (!closeProject(true))
         return false;
     m_historyRecording = false;
-    auto *project = new ProjectMag();
-    project->mainWindow = this;
-    project->folder = withTrailingSlash(QDir::fromNativeSeparators(folder));
-    installProject(project, false);
+    ProjectMag *project = m_session.create(folder);
+    installProject(false);
     m_historyRecording = true;
     pushHistory(currentFrame());
     refreshStatusText();
-    return m_project->saveProject();
-}
-
-bool MainWindow::projectUnchanged()
-{
-    QTemporaryDir snapshot;
-    if (!m_project || !snapshot.isValid())
-        return false;
-    const QString real = m_project->folder;
-    m_project->folder = withTrailingSlash(snapshot.path());
-    const bool saved = m_project->saveProject();
-    m_project->folder = real;
-    return saved && compareFoldersLenient(real, snapshot.path());
+    return project->saveProject();
 }
 
 void MainWindow::on_actionAITool_triggered()
@@ -791,44 +730,27 @@ void MainWindow::closeAiChat()
 
 bool MainWindow::closeProject(bool ask)
 {
-    if (!m_project)
+    if (!project())
         return true;
-    // A project that stays open keeps its automatic backups.
-    const bool backupsRunning = m_autoBackupTimer->isActive();
-    m_autoBackupTimer->stop();
-    const auto stayOpen = [this, backupsRunning] {
-        if (backupsRunning)
-            m_autoBackupTimer->start();
-        return false;
-    };
-    if (ask) {
-        if (projectUnchanged()) {
-            if (ModernMessageBox::question(nullptr, tr("Project Close"),
-                                           tr("Do you need to close the current project?"),
-                                           QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::No)
-                return stayOpen();
-        } else {
-            const QMessageBox::StandardButton answer = ModernMessageBox::question(
-                this, tr("Project Close"), tr("Do you need to save the current changes and close project?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel)
-                return stayOpen();
-            if (answer == QMessageBox::Yes && !m_project->saveProject())
-                return stayOpen();  // the project model said why; nothing is lost
+    const auto question = [this](bool unchanged) {
+        if (unchanged) {
+            return ModernMessageBox::question(nullptr, tr("Project Close"),
+                                              tr("Do you need to close the current project?"),
+                                              QMessageBox::Yes | QMessageBox::No)
+                           == QMessageBox::No
+                       ? ProjectSession::CloseAnswer::Keep
+                       : ProjectSession::CloseAnswer::Close;
         }
-    }
-    m_history.clear();
-    closeAiChat();
-    closeAllFrames();
-    removeBottomDocks();
-    m_treeDock->setWidget(nullptr);
-    releasePalette();
-    syncFrameToolBars(nullptr);
-    delete m_projectTree;
-    m_projectTree = nullptr;
-    delete m_project;
-    m_project = nullptr;
+        const QMessageBox::StandardButton answer = ModernMessageBox::question(
+            this, tr("Project Close"), tr("Do you need to save the current changes and close project?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return ProjectSession::CloseAnswer::Keep;
+        return answer == QMessageBox::Yes ? ProjectSession::CloseAnswer::SaveAndClose
+                                          : ProjectSession::CloseAnswer::Close;
+    };
+    if (!m_session.close(ask ? ProjectSession::CloseQuestion(question) : ProjectSession::CloseQuestion()))
+        return false;
     closeAllFrames();
     m_paletteDock->hide();
     m_treeDock->hide();
@@ -838,6 +760,19 @@ bool MainWindow::closeProject(bool ask)
     refreshPlcStatus();
     refreshStatusText();
     return true;
+}
+
+void MainWindow::releaseProjectViews()
+{
+    m_history.clear();
+    closeAiChat();
+    closeAllFrames();
+    removeBottomDocks();
+    m_treeDock->setWidget(nullptr);
+    releasePalette();
+    syncFrameToolBars(nullptr);
+    delete m_projectTree;
+    m_projectTree = nullptr;
 }
 
 void MainWindow::closeAllFrames()
@@ -887,8 +822,8 @@ void MainWindow::on_actionopenprojcet_triggered()
 
 void MainWindow::on_actionsaveproject_triggered()
 {
-    if (m_project)
-        m_project->saveProject();
+    if (project())
+        project()->saveProject();
 }
 
 void MainWindow::on_actionClosePrj_triggered()
@@ -908,7 +843,7 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::updateActionStates()
 {
-    const bool open = m_project != nullptr;
+    const bool open = project() != nullptr;
     const auto state = [this](const char *name, bool enabled, int checked) {
         if (auto *action = findChild<QAction *>(QLatin1String(name))) {
             action->setEnabled(enabled);
@@ -946,19 +881,19 @@ void MainWindow::on_actionprojcet_triggered()
 
 void MainWindow::on_actionbuildForm_triggered()
 {
-    if (m_project)
+    if (project())
         toggleAndRaise(m_buildDock);
 }
 
 void MainWindow::on_actionVarDetail_triggered()
 {
-    if (m_project)
+    if (project())
         toggleAndRaise(m_refDetailsDock);
 }
 
 void MainWindow::on_actionBreak_Manger_triggered()
 {
-    if (m_project)
+    if (project())
         toggleAndRaise(m_breakpointDock);
 }
 
@@ -975,10 +910,10 @@ void MainWindow::updatePaletteDock()
 
 void MainWindow::on_actiondown_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
     QList<PLC_Project *> idle;
-    for (PLC_Project *plc : m_project->plcs) {
+    for (PLC_Project *plc : project()->plcs) {
         if (plc->runtimeMode() == 0)
             idle.append(plc);
     }
@@ -991,7 +926,7 @@ void MainWindow::on_actiondown_triggered()
     // The dialogs transfer over each PLC's own connection while they are open.
     for (PLC_Project *plc : idle)
         plc->activeLink = plc->configuredLink();
-    DownDialog dialog(m_project, this);
+    DownDialog dialog(project(), this);
     dialog.exec();
     for (PLC_Project *plc : idle)
         plc->activeLink = nullptr;
@@ -999,25 +934,25 @@ void MainWindow::on_actiondown_triggered()
 
 void MainWindow::on_actionuplode_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
-    for (PLC_Project *plc : m_project->plcs)
+    for (PLC_Project *plc : project()->plcs)
         plc->activeLink = plc->configuredLink();
-    UploadDialog dialog(m_project, this);
+    UploadDialog dialog(project(), this);
     dialog.exec();
-    for (PLC_Project *plc : m_project->plcs)
+    for (PLC_Project *plc : project()->plcs)
         plc->activeLink = nullptr;
 }
 
 void MainWindow::on_actionconnect_triggered(bool checked)
 {
-    if (!m_project)
+    if (!project())
         return;
-    ConnectDialog dialog(m_project, checked, this);
+    ConnectDialog dialog(project(), checked, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     for (const QString &name : dialog.selectedPlcNames()) {
-        PLC_Project *plc = m_project->findPlc(name);
+        PLC_Project *plc = project()->findPlc(name);
         if (!plc)
             continue;
         if (checked)
@@ -1041,19 +976,19 @@ void MainWindow::on_actionactionDel_triggered() { forwardToFrame(&Framebase::del
 
 void MainWindow::on_actionChangle_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
     beginBuild();
-    m_project->buildAll();
+    project()->buildAll();
     endBuild();
 }
 
 void MainWindow::beginBuild()
 {
-    if (!m_project)
+    if (!project())
         return;
     if (Global::instance()->params.value(QStringLiteral("SAVE_ON_BUILD")).toBool())
-        m_project->saveProject();
+        project()->saveProject();
     if (m_buildDock)
         m_buildDock->mainWnd()->onClear();
 }
@@ -1081,7 +1016,7 @@ void MainWindow::endBuild()
 
 void MainWindow::showVarReferences(PLC_VAR_PTR var, PLC *plc)
 {
-    if (!m_project || !m_refDetailsDock)
+    if (!project() || !m_refDetailsDock)
         return;
     m_refDetailsDock->show();
     m_refDetailsDock->raise();
@@ -1090,7 +1025,7 @@ void MainWindow::showVarReferences(PLC_VAR_PTR var, PLC *plc)
 
 void MainWindow::showBuildInfo(const QString &plcname, const QString &path, const QString &info)
 {
-    if (!m_project || !m_buildDock)
+    if (!project() || !m_buildDock)
         return;
     m_buildDock->show();
     m_buildDock->showBuildInfo(plcname, path, info);
@@ -1100,9 +1035,9 @@ void MainWindow::showBuildInfo(const QString &plcname, const QString &path, cons
 
 void MainWindow::showFrame(const QString &path, const QString &showinfo)
 {
-    if (!m_project)
+    if (!project())
         return;
-    Framebase *frame = m_project->findFrameByFullPath(path);
+    Framebase *frame = project()->findFrameByFullPath(path);
     if (!frame)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1114,7 +1049,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_plcStatus && event->type() == QEvent::Enter && !m_plcStatus->text().isEmpty()) {
         if (!m_plcStatusPopup)
-            m_plcStatusPopup = new PlcStatusCtrl(m_project, this);
+            m_plcStatusPopup = new PlcStatusCtrl(project(), this);
         m_plcStatusPopup->refresh();
         m_plcStatusPopup->setWindowFlags(Qt::Popup);
         m_plcStatusPopup->setFixedSize(m_plcStatusPopup->contentSize());
@@ -1138,12 +1073,12 @@ void MainWindow::setStatusPlc(PLC_Project *plc)
 
 void MainWindow::refreshPlcStatus()
 {
-    if (!m_project) {
+    if (!project()) {
         m_statusPlc = nullptr;
         m_plcStatus->clear();
         return;
     }
-    const auto &plcs = m_project->plcs;
+    const auto &plcs = project()->plcs;
     if (!m_statusPlc || std::find(plcs.begin(), plcs.end(), m_statusPlc.data()) == plcs.end())
         m_statusPlc = plcs.empty() ? nullptr : plcs.front();
     if (!m_statusPlc) {
@@ -1176,12 +1111,12 @@ bool MainWindow::runProjectDialog(int kind, const QString &title)
 {
     if (kind == 0 && !closeProject(true))
         return false;
-    if (kind != 0 && !m_project)
+    if (kind != 0 && !project())
         return false;
     NewProjcetDialog dialog(title, kind == 0 ? nullptr : this);
     QString folder;
-    if (m_project) {
-        folder = m_project->folder;
+    if (project()) {
+        folder = project()->folder;
         if (folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
     }
@@ -1190,65 +1125,39 @@ bool MainWindow::runProjectDialog(int kind, const QString &title)
     } else if (kind == 1) {
         dialog.setParentMode(false, false);
         dialog.setFolder(folder);
-        dialog.setDescription(m_project->comment);
+        dialog.setDescription(project()->comment);
     } else {
-        dialog.setExistingFolder(true, m_project->folder);
+        dialog.setExistingFolder(true, project()->folder);
         dialog.setParentMode(true, false);
         dialog.setFolder(QFileInfo(folder).path());
         dialog.setProjectName(ProjectTree::projectFolderName(folder));
-        dialog.setDescription(m_project->comment);
+        dialog.setDescription(project()->comment);
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (kind == 0) {
         if (!QDir().mkpath(dialog.projectFolder()) || !createProject(dialog.projectFolder()))
             return false;
-        m_project->comment = dialog.projectDescription();
+        project()->comment = dialog.projectDescription();
         return true;
     }
     return relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
 }
 
-namespace {
-
-bool holdsSavedProject(const QString &folder)
-{
-    return QFileInfo::exists(folder + QStringLiteral("PRJ/Project.xml"))
-           || QFileInfo::exists(folder + QStringLiteral("prj.data"));
-}
-
-} // namespace
-
 bool MainWindow::relocateProject(const QString &folder, const QString &name, const QString &description, bool move)
 {
-    if (!m_project)
+    if (!project())
         return false;
-    const QString oldFolder = m_project->folder;
-    const QString newFolder = withTrailingSlash(QDir::fromNativeSeparators(folder));
-    const QString oldComment = m_project->comment;
-    m_project->folder = newFolder;
-    m_project->comment = description;
-    if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
-        // The project stays where it was; nothing of the old folder is touched.
-        m_project->folder = oldFolder;
-        m_project->comment = oldComment;
-        ModernMessageBox::warning(this, tr("Warning"), tr("The project could not be saved into %1.").arg(newFolder));
+    if (!m_session.relocate(folder, description, move)) {
+        ModernMessageBox::warning(this, tr("Warning"),
+                                  tr("The project could not be saved into %1.").arg(ProjectSession::projectFolderPath(folder)));
         return false;
     }
     if (m_projectTree && m_projectTree->rootItem()) {
         m_projectTree->rootItem()->setText(0, name);
-        m_projectTree->rootItem()->setToolTip(0, newFolder);
+        m_projectTree->rootItem()->setToolTip(0, project()->folder);
     }
     m_treeDock->setWindowTitle(name);
-    const QString oldPath = QFileInfo(oldFolder).canonicalFilePath();
-    const QString newPath = QFileInfo(newFolder).canonicalFilePath();
-    if (move && !oldPath.isEmpty() && oldPath != newPath) {
-        if (newPath.startsWith(oldPath + QLatin1Char('/')))
-            removeFolderContentsExcept(oldPath, newPath);
-        else
-            QDir(oldPath).removeRecursively();
-    }
-    updateRecentProjects();
     return true;
 }
 
@@ -1451,7 +1360,7 @@ void MainWindow::refreshTreeTexts()
             continue;
         if (auto *shadow = qobject_cast<Shadow *>(data->frame)) {
             item->setText(0, shadow->displayName());
-            Framebase *target = m_project->findFrameByFullPath(shadow->referencedPath());
+            Framebase *target = project()->findFrameByFullPath(shadow->referencedPath());
             if (QDockWidget *dock = target ? m_inner->dockOfFrame(target) : nullptr)
                 dock->setWindowTitle(frameDockTitle(shadow));
         } else if (data->frame) {
@@ -1464,7 +1373,7 @@ void MainWindow::refreshTreeTexts()
     }
     // HMI device nodes carry no device in their record; each device knows its own node.
     const QList<QTreeWidgetItem *> items = ProjectTree::allItems(m_projectTree);
-    for (HmiDevice *device : m_project->hmiDevices) {
+    for (HmiDevice *device : project()->hmiDevices) {
         if (items.contains(device->treeItem))
             device->refreshTreeCaption();
     }
@@ -1497,7 +1406,7 @@ void MainWindow::pushHistory(Framebase *frame)
         return;
     const HorizontalTabWidget *tabs = firstTabWidget(frame);
     m_history.push({frame->fullPath(true), tabs ? tabs->currentIndex() : -1}, [this](const HistoryEntry &entry) {
-        Framebase *target = m_project ? m_project->findFrameByFullPath(entry.path) : nullptr;
+        Framebase *target = project() ? project()->findFrameByFullPath(entry.path) : nullptr;
         if (!target)
             return false;
         if (entry.tabIndex < 0)
@@ -1509,10 +1418,10 @@ void MainWindow::pushHistory(Framebase *frame)
 
 void MainWindow::pruneHistory()
 {
-    if (!m_project)
+    if (!project())
         return;
     m_history.prune([this](const HistoryEntry &entry) {
-        Framebase *target = m_project->findFrameByFullPath(entry.path);
+        Framebase *target = project()->findFrameByFullPath(entry.path);
         if (!target)
             return false;
         const HorizontalTabWidget *tabs = firstTabWidget(target);
@@ -1523,7 +1432,7 @@ void MainWindow::pruneHistory()
 
 void MainWindow::goToHistoryEntry(const QString &path, int tabIndex)
 {
-    Framebase *frame = m_project ? m_project->findFrameByFullPath(path) : nullptr;
+    Framebase *frame = project() ? project()->findFrameByFullPath(path) : nullptr;
     if (!frame)
         return;
     m_historyRecording = false;
@@ -1567,17 +1476,17 @@ void MainWindow::on_actionScan_triggered()
 
 void MainWindow::on_actionDiagnosis_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
-    DiagnosisDialog dialog(m_project, this);
+    DiagnosisDialog dialog(project(), this);
     dialog.exec();
 }
 
 void MainWindow::on_actionPlc_Time_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
-    PlcTimeDlg dialog(m_project, this);
+    PlcTimeDlg dialog(project(), this);
     dialog.exec();
 }
 
@@ -1619,9 +1528,7 @@ bool ProjectFolderIconProvider::holdsProject(const QFileInfo &info)
 {
     if (!info.isDir() || info.isRoot())
         return false;
-    const QString path = info.absoluteFilePath();
-    return QFileInfo::exists(path + QStringLiteral("/prj.data"))
-        || QFileInfo::exists(path + QStringLiteral("/PRJ/Project.xml"));
+    return ProjectSession::holdsSavedProject(info.absoluteFilePath());
 }
 
 QIcon ProjectFolderIconProvider::icon(const QFileInfo &info) const

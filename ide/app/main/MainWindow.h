@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryStack.h"
+#include "ProjectSession.h"
 
 #include <frames/FrameHost.h>
 #include <plcmodel/PLC_Var.h>
@@ -58,11 +59,12 @@ public:
     WelcomeForm *welcomePage() const { return m_welcomePage; }
     QLabel *plcStatusLabel() const { return m_plcStatus; }
     QLabel *cursorTextLabel() const { return m_cursorText; }
-    ProjectMag *project() const { return m_project; }
+    ProjectMag *project() const { return m_session.project(); }
+    ProjectSession &session() { return m_session; }
     ProjectTree *projectTreeOfProject() const { return m_projectTree; }
     QMenu *recentProjectsMenu() const { return m_recentMenu; }
     QFunctionDockWidget *paletteDock() const { return m_paletteDock; }
-    QTimer *autoBackupTimer() const { return m_autoBackupTimer; }
+    QTimer *autoBackupTimer() const { return m_session.autoBackupTimer(); }
     const QList<QToolBar *> &frameToolBars() const { return m_frameToolBars; }
 
     Framebase *currentFrame() const override;
@@ -79,9 +81,6 @@ public:
     bool createProject(const QString &folder);
     // False when the user cancelled; true when no project is open afterwards.
     bool closeProject(bool ask);
-    // Whether the saved project equals what a save would write now: the
-    // project is saved into a temporary folder and the two are compared.
-    bool projectUnchanged();
     // The project dialog: 0 new project, 1 project settings, 2 save as.
     // False when it was rejected or nothing could be done.
     bool runProjectDialog(int kind, const QString &title);
@@ -123,10 +122,6 @@ public:
     void updateRecentProjects();
     void closeWelcomePage();
     QString chooseProjectFolder();
-
-    // The recent list after opening a folder: the folder in front, then at
-    // most ten earlier entries; paths are kept as given and compared exactly.
-    static QStringList recentProjectsAfterOpening(const QStringList &entries, const QString &folder);
 
 public slots:
     void showWelcomePage();
@@ -193,10 +188,6 @@ public:
     void checkUpdateOnStartup();
     static QString serverVersionDisplayText(const UpdateCheckResult &result);
     bool startUpdater(const QString &title);
-    // The backup timer's slot: one package of the open project, the ten newest kept.
-    void autoBackup();
-    // Restarts the backup timer from the live settings while a project is open.
-    void applyBackupSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -210,19 +201,20 @@ private:
     void createBottomDocks(bool restricted);
     void removeBottomDocks();
     void updateOrientationChecks();
-    void installProject(ProjectMag *project, bool opened);
+    // The views of the session's project, just opened or created.
+    void installProject(bool opened);
+    void releaseProjectViews();
     void stepHistory(bool forward);
     void updatePaletteDock();
     void detachToolBar(QToolBar *bar);
     void releasePalette();
     AiChatDialog *openAiChat();
     void closeAiChat();
-    void startAutoBackupTimer();
     // The current frame's operation, when a frame is current.
     void forwardToFrame(void (Framebase::*operation)());
 
+    ProjectSession m_session;
     InnerMainFarme *m_inner = nullptr;
-    bool m_backupRunning = false;
     QTreeWidget *m_tree = nullptr;
     QDockWidget *m_treeDock = nullptr;
     QFunctionDockWidget *m_paletteDock = nullptr;
@@ -238,12 +230,10 @@ private:
     QLabel *m_plcStatus = nullptr;
     QAction *m_actionHorizontal = nullptr;
     QAction *m_actionVertical = nullptr;
-    ProjectMag *m_project = nullptr;
     ProjectTree *m_projectTree = nullptr;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     QAction *m_openAction = nullptr;
-    QTimer *m_autoBackupTimer = nullptr;
     QList<QToolBar *> m_frameToolBars;
     QPointer<Framebase> m_paletteOwner;  // the frame whose palette the palette dock shows
     HistoryStack m_history;

@@ -1,10 +1,9 @@
-// The main window's Help menu (manuals, the update check, the About box), its settings and automatic backups.
+// The main window's Help menu (manuals, the update check, the About box) and its settings.
 #include "MainWindow.h"
 
 #include "BuildDetailsKeyFilter.h"
 #include "ModuleVersion.h"
 #include "OnlineUpdateCheck.h"
-#include "ProjectBackups.h"
 
 #include <app/Global.h>
 #include <app/LocalHelpLauncher.h>
@@ -106,8 +105,8 @@ void MainWindow::on_actionCheckUpdate_triggered()
 
 bool MainWindow::startUpdater(const QString &title)
 {
-    if (m_project)
-        m_project->saveProject();
+    if (project())
+        project()->saveProject();
     closeProject(false);
     // Only the installed maintenance program is ever started, never a downloaded one.
     const QString program = OnlineUpdate::maintenanceProgramPath();
@@ -160,22 +159,6 @@ void MainWindow::on_actionSetting_triggered()
 {
     SettingDlg dialog(this);
     dialog.exec();
-    if (m_project)
-        applyBackupSettings();
-}
-
-void MainWindow::applyBackupSettings()
-{
-    m_autoBackupTimer->stop();
-    if (m_project)
-        startAutoBackupTimer();
-}
-
-void MainWindow::autoBackup()
-{
-    if (m_backupRunning || !m_project)
-        return;
-    m_backupRunning = true;
-    writeProjectBackup(m_project, QDateTime::currentDateTime());
-    m_backupRunning = false;
+    if (project())
+        m_session.applyBackupSettings();
 }

@@ -57,9 +57,9 @@ bool holdsAnything(const QString &path)
 
 void MainWindow::on_actionExportProjectPackage_triggered()
 {
-    if (!m_project)
+    if (!project())
         return;
-    QString proposed = stripPackageExtension(QDir(m_project->folder).dirName());
+    QString proposed = stripPackageExtension(QDir(project()->folder).dirName());
     if (proposed.isEmpty())
         proposed = QStringLiteral("project");
     const QString chosen =
@@ -68,7 +68,7 @@ void MainWindow::on_actionExportProjectPackage_triggered()
         return;
     const QString target = stripPackageExtension(chosen) + kPackageExtension;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool exported = m_project->exportArchive(target);
+    const bool exported = project()->exportArchive(target);
     QApplication::restoreOverrideCursor();
     if (exported)
         ModernMessageBox::information(this, tr("Information"), tr("Project package exported successfully:\n%1").arg(target));

@@ -109,7 +109,7 @@ WelcomeForm::WelcomeForm(MainWindow *mainWindow) : QWidget(mainWindow), m_mainWi
                                     m_basicList);
     m_openItem = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome3.png")), tr("Open Project..."),
                                      m_basicList);
-    for (const QString &entry : params.value(QStringLiteral("HIS_PROJECT")).toStringList()) {
+    for (const QString &entry : m_mainWindow->session().recentProjects()) {
         const QString path = normalizedRecentPath(entry);
         auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome.png")), path, m_recentList);
         item->setToolTip(path);

@@ -191,12 +191,12 @@ TEST_F(ProjectFlow, RecentListKeepsPathsAsGiven)
     QStringList ten;
     for (int i = 0; i < 11; ++i)
         ten.append(QStringLiteral("/p/Project%1/").arg(i));
-    const QStringList after = MainWindow::recentProjectsAfterOpening(ten, QStringLiteral("/p/Project5/"));
+    const QStringList after = ProjectSession::recentProjectsAfterOpening(ten, QStringLiteral("/p/Project5/"));
     EXPECT_EQ(after.size(), 11);
     EXPECT_EQ(after.first(), QStringLiteral("/p/Project5/"));
     EXPECT_EQ(after.count(QStringLiteral("/p/Project5/")), 1);
-    EXPECT_EQ(MainWindow::recentProjectsAfterOpening(ten, QStringLiteral("/p/New/")).size(), 11);
-    EXPECT_EQ(MainWindow::recentProjectsAfterOpening({"/p/Demo/"}, QStringLiteral("/p/demo/")).size(), 2)
+    EXPECT_EQ(ProjectSession::recentProjectsAfterOpening(ten, QStringLiteral("/p/New/")).size(), 11);
+    EXPECT_EQ(ProjectSession::recentProjectsAfterOpening({"/p/Demo/"}, QStringLiteral("/p/demo/")).size(), 2)
         << "folders differing in case are two folders";
 
     MainWindow window;

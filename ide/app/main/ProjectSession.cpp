@@ -1,0 +1,195 @@
+#include "ProjectSession.h"
+
+#include "ProjectBackups.h"
+
+#include <app/FolderOps.h>
+#include <app/Global.h>
+#include <project/ProjectMag.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("HIS_PROJECT");
+
+QString withTrailingSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+} // namespace
+
+ProjectSession::ProjectSession(QWidget *window, QObject *parent)
+    : QObject(parent), m_window(window), m_backupTimer(new QTimer(this))
+{
+    m_backupTimer->setObjectName(QStringLiteral("autoBackupTimer"));
+    connect(m_backupTimer, &QTimer::timeout, this, [this] { autoBackup(); });
+}
+
+ProjectSession::~ProjectSession()
+{
+    delete m_project;
+}
+
+QString ProjectSession::projectFolderPath(const QString &folder)
+{
+    return withTrailingSlash(QDir::fromNativeSeparators(folder));
+}
+
+bool ProjectSession::holdsSavedProject(const QString &folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(QStringLiteral("PRJ/Project.xml")))
+           || QFileInfo::exists(dir.filePath(QStringLiteral("prj.data")));
+}
+
+bool ProjectSession::open(const QString &folder)
+{
+    if (m_project)
+        return false;
+    const QString path = projectFolderPath(folder);
+    auto *project = new ProjectMag();
+    project->mainWindow = m_window;
+    project->folder = path;
+    if (!project->openProject(path)) {
+        delete project;
+        return false;
+    }
+    adopt(project);
+    applyBackupSettings();
+    return true;
+}
+
+ProjectMag *ProjectSession::create(const QString &folder)
+{
+    if (m_project)
+        return nullptr;
+    auto *project = new ProjectMag();
+    project->mainWindow = m_window;
+    project->folder = projectFolderPath(folder);
+    adopt(project);
+    return project;
+}
+
+void ProjectSession::adopt(ProjectMag *project)
+{
+    m_project = project;
+    rememberProject();
+}
+
+bool ProjectSession::close(const CloseQuestion &ask)
+{
+    if (!m_project)
+        return true;
+    // A project that stays open keeps its automatic backups; none runs while the user is asked.
+    const bool backupsRunning = m_backupTimer->isActive();
+    m_backupTimer->stop();
+    if (ask) {
+        const CloseAnswer answer = ask(projectUnchanged());
+        // A failed save has been reported by the project model; nothing is lost.
+        if (answer == CloseAnswer::Keep || (answer == CloseAnswer::SaveAndClose && !m_project->saveProject())) {
+            if (backupsRunning)
+                m_backupTimer->start();
+            return false;
+        }
+    }
+    emit aboutToClose();
+    delete m_project;
+    m_project = nullptr;
+    return true;
+}
+
+bool ProjectSession::projectUnchanged()
+{
+    QTemporaryDir snapshot;
+    if (!m_project || !snapshot.isValid())
+        return false;
+    const QString real = m_project->folder;
+    m_project->folder = withTrailingSlash(snapshot.path());
+    const bool saved = m_project->saveProject();
+    m_project->folder = real;
+    return saved && compareFoldersLenient(real, snapshot.path());
+}
+
+bool ProjectSession::relocate(const QString &folder, const QString &description, bool move)
+{
+    if (!m_project)
+        return false;
+    const QString oldFolder = m_project->folder;
+    const QString newFolder = projectFolderPath(folder);
+    const QString oldComment = m_project->comment;
+    m_project->folder = newFolder;
+    m_project->comment = description;
+    if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
+        // The project stays where it was; nothing of the old folder is touched.
+        m_project->folder = oldFolder;
+        m_project->comment = oldComment;
+        return false;
+    }
+    const QString oldPath = QFileInfo(oldFolder).canonicalFilePath();
+    const QString newPath = QFileInfo(newFolder).canonicalFilePath();
+    if (move && !oldPath.isEmpty() && oldPath != newPath) {
+        if (newPath.startsWith(oldPath + QLatin1Char('/')))
+            removeFolderContentsExcept(oldPath, newPath);
+        else
+            QDir(oldPath).removeRecursively();
+    }
+    rememberProject();
+    return true;
+}
+
+QStringList ProjectSession::recentProjects() const
+{
+    return Global::instance()->params.value(kRecentKey).toStringList();
+}
+
+QStringList ProjectSession::recentProjectsAfterOpening(const QStringList &entries, const QString &folder)
+{
+    QStringList rest;
+    for (const QString &entry : entries) {
+        if (entry != folder && rest.size() < 10)
+            rest.append(entry);
+    }
+    rest.prepend(folder);
+    return rest;
+}
+
+void ProjectSession::rememberProject()
+{
+    const QStringList entries = recentProjectsAfterOpening(recentProjects(), m_project->folder);
+    const ParamFileResult saved = Global::instance()->params.setValue(kRecentKey, entries);
+    if (!saved.ok())
+        qWarning().noquote() << saved.message;
+    emit recentProjectsChanged();
+}
+
+void ProjectSession::applyBackupSettings()
+{
+    m_backupTimer->stop();
+    if (!m_project)
+        return;
+    const Global_Param &params = Global::instance()->params;
+    if (!params.value(QStringLiteral("AUTO_BACKUP_ENABLED")).toBool())
+        return;
+    const int minutes = std::max(1, params.value(QStringLiteral("AUTO_BACKUP_INTERVAL_MIN")).toInt());
+    m_backupTimer->start(minutes * 60000);
+}
+
+QString ProjectSession::autoBackup()
+{
+    if (m_backupRunning || !m_project)
+        return QString();
+    m_backupRunning = true;
+    const QString file = writeProjectBackup(m_project, QDateTime::currentDateTime());
+    m_backupRunning = false;
+    return file;
+}
