@@ -1,8 +1,8 @@
 // The panel's OPC UA server and MQTT client under load, against real peers.
-// OPC UA: values read per second from 100 variables by one node-opcua client
-// (one Read request of all 100 after another), beside a node-opcua server
-// serving 100 variables on the same machine; target: at least half of its
-// rate. MQTT: 256 tags change on the tag bus every 100 ms with intervalMs 100;
+// OPC UA: values read per second from 100 and from 1,000 variables by one
+// node-opcua client (one Read request of all of them after another), beside a
+// node-opcua server serving as many variables on the same machine; target: at
+// least half of its rate. MQTT: 256 tags change on the tag bus every 100 ms with intervalMs 100;
 // the latency from the bus to a subscriber on Debian's mosquitto; target: p95
 // at most 150 ms.
 #include "BenchStats.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kVariables = 100;
 constexpr int kReadMs = 5000;
 constexpr int kMqttTags = 256;
 constexpr int kMqttPeriodMs = 100;
@@ -76,12 +75,12 @@ QByteArray lineStarting(const QByteArray &output, const QByteArray &prefix)
 }
 
 // One timed run of the read script against an endpoint; the values read per second.
-double readRate(const QString &endpoint, int ns, QString *error)
+double readRate(const QString &endpoint, int ns, int variables, QString *error)
 {
     QProcess node;
     node.setProcessEnvironment(nodeEnvironment());
     node.start(QStringLiteral("node"), {QStringLiteral(OPCUA_BENCH_SCRIPT), QStringLiteral("read"), endpoint,
-                                         QString::number(ns), QString::number(kVariables), QString::number(kReadMs)});
+                                         QString::number(ns), QString::number(variables), QString::number(kReadMs)});
     if (!node.waitForFinished(kReadMs + 60000) || node.exitCode() != 0) {
         node.kill();
         node.waitForFinished(3000);
@@ -95,6 +94,13 @@ double readRate(const QString &endpoint, int ns, QString *error)
     if (!(ms > 0))
         *error = QStringLiteral("read script gave no result: ") + QString::fromUtf8(out.right(300) + node.readAllStandardError().left(300));
     return ms > 0 ? result.value(QStringLiteral("reads")).toDouble() * 1000.0 / ms : 0;
+}
+
+// The values read per second and the time one Read request of them all took.
+void countReads(benchmark::State &state, double valuesPerSecond, int variables)
+{
+    state.counters["values_per_s"] = valuesPerSecond;
+    state.counters["read_ms"] = valuesPerSecond > 0 ? 1000.0 * variables / valuesPerSecond : 0;
 }
 
 void BM_OpcUaServerReads(benchmark::State &state)
@@ -111,7 +117,8 @@ void BM_OpcUaServerReads(benchmark::State &state)
     config.listenPort = MqttTest::pickPort();
     config.applicationName = QStringLiteral("Bench Panel");
     config.applicationUri = QStringLiteral("urn:quorvantis:bench:panel");
-    for (int i = 0; i < kVariables; ++i) {
+    const int variables = int(state.range(0));
+    for (int i = 0; i < variables; ++i) {
         Hmi::OpcUaNode node;
         node.tag = node.path = variableName(i);
         node.type = QStringLiteral("LREAL");
@@ -130,16 +137,16 @@ void BM_OpcUaServerReads(benchmark::State &state)
     const int ns = server.statusJson().value(QStringLiteral("namespaceIndex")).toInt();
     for (auto _ : state) {
         QString error;
-        const double rate = readRate(endpoint, ns, &error);
+        const double rate = readRate(endpoint, ns, variables, &error);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toUtf8().constData());
             break;
         }
-        state.counters["values_per_s"] = rate;
+        countReads(state, rate, variables);
     }
     server.stop();
 }
-BENCHMARK(BM_OpcUaServerReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpcUaServerReads)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same client against a node-opcua server: the rate to stay within 2x of.
 void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
@@ -151,11 +158,12 @@ void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
         state.SkipWithError(missing.toUtf8().constData());
         return;
     }
+    const int variables = int(state.range(0));
     const int port = MqttTest::pickPort();
     QProcess server;
     server.setProcessEnvironment(nodeEnvironment());
     server.start(QStringLiteral("node"), {QStringLiteral(OPCUA_BENCH_SCRIPT), QStringLiteral("serve"), QString::number(port),
-                                           QString::number(kVariables)});
+                                           QString::number(variables)});
     QByteArray out;
     const bool ready = MqttTest::waitUntil([&] {
         server.waitForReadyRead(50);
@@ -171,12 +179,12 @@ void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
     const int ns = lineStarting(out, "READY ").mid(6).toInt();
     for (auto _ : state) {
         QString error;
-        const double rate = readRate(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port), ns, &error);
+        const double rate = readRate(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port), ns, variables, &error);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toUtf8().constData());
             break;
         }
-        state.counters["values_per_s"] = rate;
+        countReads(state, rate, variables);
     }
     server.closeWriteChannel();
     if (!server.waitForFinished(10000)) {
@@ -184,7 +192,7 @@ void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
         server.waitForFinished(3000);
     }
 }
-BENCHMARK(BM_NodeOpcUaServerReadsBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NodeOpcUaServerReadsBaseline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A subscriber on the broker (Paho's asynchronous client): the arrival time of
 // each batch and the cycle its first tag carries.
