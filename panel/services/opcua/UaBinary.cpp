@@ -170,6 +170,16 @@ void Writer::extensionObject(uint32_t encodingId, const QByteArray &body)
     string(body);
 }
 
+void Writer::responseHeader(uint32_t requestHandle, uint32_t serviceResult)
+{
+    i64(nowDateTime());
+    u32(requestHandle);
+    u32(serviceResult);
+    u8(0);
+    i32(0);
+    emptyExtensionObject();
+}
+
 void Writer::stringArray(const QList<QByteArray> &list)
 {
     i32(list.size());
@@ -480,6 +490,27 @@ DataValue Reader::dataValue(int depth)
     if (mask & 0x20)
         u16();
     return v;
+}
+
+RequestHeader Reader::requestHeader()
+{
+    RequestHeader h;
+    h.authToken = nodeId();
+    i64();
+    h.handle = u32();
+    u32();
+    string();
+    u32();
+    extensionObject(nullptr);
+    return h;
+}
+
+QByteArray serviceFault(uint32_t requestHandle, uint32_t serviceResult)
+{
+    Writer w;
+    w.nodeId(NodeId::num(397));
+    w.responseHeader(requestHandle, serviceResult);
+    return w.data;
 }
 
 int64_t dateTimeFromMs(int64_t ms)

@@ -71,6 +71,13 @@ struct Variant
     }
 };
 
+// What the server uses of the header every request starts with.
+struct RequestHeader
+{
+    NodeId authToken;
+    uint32_t handle = 0;
+};
+
 struct DataValue
 {
     bool hasValue = false;
@@ -109,6 +116,8 @@ public:
     void emptyExtensionObject();
     void extensionObject(uint32_t encodingId, const QByteArray &body);
     void emptyDiagnostics() { i32(-1); } // an array of DiagnosticInfo that is null
+    // Timestamped now, without diagnostics, string table or additional header.
+    void responseHeader(uint32_t requestHandle, uint32_t serviceResult);
     void stringArray(const QList<QByteArray> &list);
     void raw(const QByteArray &bytes) { data.append(bytes); }
     void patchU32(int at, uint32_t v);
@@ -143,6 +152,7 @@ public:
     DataValue dataValue(int depth = 0);
     // The type id and body of an extension object; an object without a binary body gives an empty one.
     NodeId extensionObject(QByteArray *body);
+    RequestHeader requestHeader();
     void skipDiagnosticInfo(int depth = 0);
     // An array length: -1 and 0 give 0; a count that cannot fit in the bytes left (each element
     // takes at least minElementSize) fails the reader.
@@ -158,6 +168,9 @@ private:
     int pos = 0;
     bool good = true;
 };
+
+// The body of a ServiceFault answering the request with that handle.
+QByteArray serviceFault(uint32_t requestHandle, uint32_t serviceResult);
 
 // 100-ns intervals since 1601-01-01 UTC for milliseconds since 1970.
 int64_t dateTimeFromMs(int64_t ms);

@@ -4,6 +4,7 @@
 
 namespace Ua {
 
+const QByteArray kPolicyNone = "http://opcfoundation.org/UA/SecurityPolicy#None";
 const QByteArray kPolicyBasic256Sha256 = "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256";
 const QByteArray kRsaSha256Uri = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
 const QByteArray kRsaOaepUri = "http://www.w3.org/2001/04/xmlenc#rsa-oaep";

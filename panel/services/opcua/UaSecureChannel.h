@@ -8,6 +8,7 @@
 
 namespace Ua {
 
+extern const QByteArray kPolicyNone;
 extern const QByteArray kPolicyBasic256Sha256;
 extern const QByteArray kRsaSha256Uri;
 extern const QByteArray kRsaOaepUri;

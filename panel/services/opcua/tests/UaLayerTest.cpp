@@ -1,3 +1,5 @@
+#include "UaTestClient.h"
+
 #include <services/opcua/UaBinary.h>
 #include <services/opcua/UaCrypto.h>
 #include <services/opcua/UaServer.h>
@@ -12,26 +14,8 @@
 
 namespace {
 
-QByteArray chunk(const char *type, const QByteArray &body)
-{
-    Ua::Writer w;
-    w.raw(QByteArray(type, 4));
-    w.u32(uint32_t(8 + body.size()));
-    w.raw(body);
-    return w.data;
-}
-
-QByteArray hello(const QByteArray &url = "opc.tcp://127.0.0.1:4840")
-{
-    Ua::Writer w;
-    w.u32(0);
-    w.u32(65536);
-    w.u32(65536);
-    w.u32(0);
-    w.u32(0);
-    w.string(url);
-    return chunk("HELF", w.data);
-}
+using UaTest::chunk;
+using UaTest::hello;
 
 UA_Server *minimalServer()
 {

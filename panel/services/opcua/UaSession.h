@@ -1,0 +1,70 @@
+#pragma once
+
+// What a session of the server holds: its identity, its subscriptions with their monitored
+// items, the Publish requests waiting for a notification and the browse continuation points.
+
+#include "UaServer.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+struct UaMonitoredItem
+{
+    uint32_t id = 0;
+    uint32_t clientHandle = 0;
+    Ua::NodeId node;
+    uint32_t attribute = 13;
+    double samplingMs = 0.0;
+    int64_t nextSampleMs = 0;
+    uint32_t mode = 2; // reporting
+    bool hasLast = false;
+    QByteArray last;
+    bool pending = false;
+    UA_DataValue value;
+};
+
+struct UaSubscription
+{
+    uint32_t id = 0;
+    double publishingMs = 0.0;
+    uint32_t lifetimeCount = 0;
+    uint32_t keepAliveCount = 0;
+    bool publishing = true;
+    int64_t nextPublishMs = 0;
+    uint32_t nextSequence = 1;
+    uint32_t idleIntervals = 0;
+    bool sentFirst = false;
+    // When the client last had a Publish request with the server or called the
+    // subscription; lifetimeCount publishing intervals without one end it.
+    int64_t lastServicedMs = 0;
+    std::vector<UaMonitoredItem> items;
+    // Encoded notification messages by sequence number, oldest first.
+    std::deque<std::pair<uint32_t, QByteArray>> retransmission;
+};
+
+struct UaPendingPublish
+{
+    int connection = -1;
+    uint32_t requestId = 0;
+    uint32_t requestHandle = 0;
+    std::vector<uint32_t> ackResults;
+};
+
+struct UaSession
+{
+    Ua::NodeId sessionId;
+    Ua::NodeId authToken;
+    bool activated = false;
+    void *context = nullptr;
+    QByteArray serverNonce;
+    double timeoutMs = 60000.0;
+    int64_t lastActivityMs = 0;
+    std::vector<UaSubscription> subscriptions;
+    std::deque<UaPendingPublish> publishes;
+    std::map<QByteArray, std::vector<QByteArray>> continuations; // encoded references still to send
+};

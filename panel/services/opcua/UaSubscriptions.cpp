@@ -1,0 +1,469 @@
+#include "UaSubscriptions.h"
+
+#include "UaNodes.h"
+#include "UaServiceCall.h"
+#include "UaSession.h"
+#include "UaTransport.h"
+
+#include <algorithm>
+
+using Ua::NodeId;
+using Ua::Reader;
+using Ua::Writer;
+
+namespace {
+
+constexpr int kMaxPublishQueue = 10;
+// Sent notifications kept for Republish until the client acknowledges them.
+constexpr size_t kMaxRetransmissionQueue = 64;
+
+} // namespace
+
+UaSubscriptions::UaSubscriptions(const UA_ServerConfig &config, UaNodes &nodes, UaTransport &transport)
+    : config(config), nodes(nodes), transport(transport)
+{
+}
+
+UaSubscription *UaSubscriptions::findSubscription(UaSession &s, uint32_t id)
+{
+    for (UaSubscription &sub : s.subscriptions)
+        if (sub.id == id)
+            return &sub;
+    return nullptr;
+}
+
+double UaSubscriptions::revisePublishing(double interval) const
+{
+    if (!(interval >= config.publishingIntervalLimits.min))
+        interval = config.publishingIntervalLimits.min;
+    return std::min(interval, config.publishingIntervalLimits.max);
+}
+
+void UaSubscriptions::createSubscription(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    UaSession &s = *call.session();
+    const double interval = r.f64();
+    uint32_t lifetime = r.u32();
+    uint32_t keepAlive = r.u32();
+    r.u32();
+    const bool enabled = r.boolean();
+    r.u8();
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (s.subscriptions.size() >= config.maxSubscriptionsPerSession)
+        return call.fault(UA_STATUSCODE_BADTOOMANYSUBSCRIPTIONS);
+    UaSubscription sub;
+    sub.id = nextSubscription++;
+    sub.publishingMs = revisePublishing(interval);
+    sub.keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
+    sub.lifetimeCount = std::max(lifetime, sub.keepAliveCount * 3);
+    sub.publishing = enabled;
+    sub.nextPublishMs = call.now() + int64_t(sub.publishingMs);
+    sub.lastServicedMs = call.now();
+    call.reply(790);
+    w.u32(sub.id);
+    w.f64(sub.publishingMs);
+    w.u32(sub.lifetimeCount);
+    w.u32(sub.keepAliveCount);
+    s.subscriptions.push_back(sub);
+    call.finish();
+}
+
+void UaSubscriptions::modifySubscription(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    UaSubscription *sub = findSubscription(*call.session(), r.u32());
+    const double interval = r.f64();
+    const uint32_t lifetime = r.u32();
+    const uint32_t keepAlive = r.u32();
+    r.u32();
+    r.u8();
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!sub)
+        return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    sub->publishingMs = revisePublishing(interval);
+    sub->keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
+    sub->lifetimeCount = std::max(lifetime, sub->keepAliveCount * 3);
+    sub->lastServicedMs = call.now();
+    call.reply(796);
+    w.f64(sub->publishingMs);
+    w.u32(sub->lifetimeCount);
+    w.u32(sub->keepAliveCount);
+    call.finish();
+}
+
+void UaSubscriptions::setPublishingMode(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    const bool enabled = r.boolean();
+    const int n = r.arrayLength(4);
+    call.reply(802);
+    w.i32(n);
+    for (int i = 0; i < n && r.ok(); ++i) {
+        UaSubscription *sub = findSubscription(*call.session(), r.u32());
+        if (sub)
+            sub->publishing = enabled;
+        w.u32(sub ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    }
+    w.emptyDiagnostics();
+    call.finish();
+}
+
+void UaSubscriptions::deleteSubscriptions(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    std::vector<UaSubscription> &subscriptions = call.session()->subscriptions;
+    const int n = r.arrayLength(4);
+    call.reply(850);
+    w.i32(n);
+    for (int i = 0; i < n && r.ok(); ++i) {
+        const uint32_t id = r.u32();
+        const auto before = subscriptions.size();
+        subscriptions.erase(std::remove_if(subscriptions.begin(), subscriptions.end(),
+                                           [id](const UaSubscription &x) { return x.id == id; }),
+                            subscriptions.end());
+        w.u32(before != subscriptions.size() ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    }
+    w.emptyDiagnostics();
+    call.finish();
+}
+
+void UaSubscriptions::createMonitoredItems(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    UaSubscription *sub = findSubscription(*call.session(), r.u32());
+    const uint32_t timestamps = r.u32();
+    const int n = r.arrayLength(20);
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!sub)
+        return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    if (timestamps > 3)
+        return call.fault(UA_STATUSCODE_BADTIMESTAMPSTORETURNINVALID);
+    if (n == 0)
+        return call.fault(UA_STATUSCODE_BADNOTHINGTODO);
+    call.reply(754);
+    w.i32(n);
+    for (int i = 0; i < n && r.ok(); ++i) {
+        UaMonitoredItem item;
+        item.node = r.nodeId();
+        item.attribute = r.u32();
+        r.string();
+        r.qualifiedName(nullptr, nullptr);
+        item.mode = r.u32();
+        item.clientHandle = r.u32();
+        double sampling = r.f64();
+        QByteArray filterBody;
+        const NodeId filter = r.extensionObject(&filterBody);
+        r.u32();
+        r.boolean();
+        if (!r.ok())
+            break;
+        UA_StatusCode status = UA_STATUSCODE_GOOD;
+        const UaNode *node = nodes.find(item.node);
+        if (!node)
+            status = UA_STATUSCODE_BADNODEIDUNKNOWN;
+        else if (item.attribute < 1 || item.attribute > 22)
+            status = UA_STATUSCODE_BADATTRIBUTEIDINVALID;
+        else if (!filter.isNull() && filter != NodeId::num(724))
+            status = UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED;
+        else if (sub->items.size() >= config.maxMonitoredItemsPerSubscription)
+            status = UA_STATUSCODE_BADTOOMANYOPERATIONS;
+        if (sampling < 0)
+            sampling = sub->publishingMs;
+        // Never sampled faster than the server's lower limit nor than the node allows.
+        sampling = std::max({sampling, config.samplingIntervalLimits.min, node ? node->minSampling : 0.0});
+        sampling = std::min(sampling, config.samplingIntervalLimits.max);
+        if (status == UA_STATUSCODE_GOOD) {
+            item.id = nextItem++;
+            item.samplingMs = sampling;
+            item.nextSampleMs = call.now();
+            sub->items.push_back(item);
+        }
+        w.u32(status);
+        w.u32(status == UA_STATUSCODE_GOOD ? item.id : 0);
+        w.f64(sampling);
+        w.u32(1);
+        w.emptyExtensionObject();
+    }
+    w.emptyDiagnostics();
+    call.finish();
+}
+
+void UaSubscriptions::modifyMonitoredItems(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    UaSubscription *sub = findSubscription(*call.session(), r.u32());
+    r.u32();
+    const int n = r.arrayLength(20);
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!sub)
+        return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    call.reply(766);
+    w.i32(n);
+    for (int i = 0; i < n && r.ok(); ++i) {
+        const uint32_t id = r.u32();
+        const uint32_t handle = r.u32();
+        double sampling = r.f64();
+        r.extensionObject(nullptr);
+        r.u32();
+        r.boolean();
+        auto it = std::find_if(sub->items.begin(), sub->items.end(),
+                               [id](const UaMonitoredItem &m) { return m.id == id; });
+        if (it == sub->items.end()) {
+            w.u32(UA_STATUSCODE_BADMONITOREDITEMIDINVALID);
+            w.f64(0);
+            w.u32(0);
+            w.emptyExtensionObject();
+            continue;
+        }
+        if (sampling < 0)
+            sampling = sub->publishingMs;
+        const UaNode *node = nodes.find(it->node);
+        sampling = std::max({sampling, config.samplingIntervalLimits.min, node ? node->minSampling : 0.0});
+        it->samplingMs = sampling;
+        it->clientHandle = handle;
+        w.u32(UA_STATUSCODE_GOOD);
+        w.f64(sampling);
+        w.u32(1);
+        w.emptyExtensionObject();
+    }
+    w.emptyDiagnostics();
+    call.finish();
+}
+
+void UaSubscriptions::changeMonitoredItems(UaServiceCall &call, bool settingMode)
+{
+    Reader &r = call.request();
+    Writer &w = call.response();
+    UaSubscription *sub = findSubscription(*call.session(), r.u32());
+    const uint32_t mode = settingMode ? r.u32() : 0;
+    const int n = r.arrayLength(4);
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!sub)
+        return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    call.reply(settingMode ? 772 : 784);
+    w.i32(n);
+    for (int i = 0; i < n && r.ok(); ++i) {
+        const uint32_t id = r.u32();
+        auto it = std::find_if(sub->items.begin(), sub->items.end(),
+                               [id](const UaMonitoredItem &m) { return m.id == id; });
+        if (it == sub->items.end()) {
+            w.u32(UA_STATUSCODE_BADMONITOREDITEMIDINVALID);
+            continue;
+        }
+        if (settingMode)
+            it->mode = mode;
+        else
+            sub->items.erase(it);
+        w.u32(UA_STATUSCODE_GOOD);
+    }
+    w.emptyDiagnostics();
+    call.finish();
+}
+
+void UaSubscriptions::publish(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    UaSession &s = *call.session();
+    const int n = r.arrayLength(8);
+    UaPendingPublish p;
+    p.connection = call.connection().id;
+    p.requestId = call.requestId();
+    p.requestHandle = call.header().handle;
+    // A subscription whose lifetime ran out before this request is gone.
+    expireSubscriptions(s, call.now());
+    for (int i = 0; i < n && r.ok(); ++i) {
+        const uint32_t id = r.u32();
+        const uint32_t sequence = r.u32();
+        UaSubscription *sub = findSubscription(s, id);
+        uint32_t result = UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID;
+        if (sub && r.ok()) {
+            auto &kept = sub->retransmission;
+            const auto at = std::find_if(kept.begin(), kept.end(),
+                                         [sequence](const auto &entry) { return entry.first == sequence; });
+            result = at == kept.end() ? UA_STATUSCODE_BADSEQUENCENUMBERUNKNOWN : UA_STATUSCODE_GOOD;
+            if (at != kept.end())
+                kept.erase(at);
+        }
+        p.ackResults.push_back(result);
+    }
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    for (UaSubscription &sub : s.subscriptions)
+        sub.lastServicedMs = call.now();
+    if (s.subscriptions.empty())
+        return call.fault(UA_STATUSCODE_BADNOSUBSCRIPTION);
+    if (call.connection().captureOnly)
+        return;
+    s.publishes.push_back(p);
+    while (s.publishes.size() > size_t(kMaxPublishQueue)) {
+        const UaPendingPublish old = s.publishes.front();
+        s.publishes.pop_front();
+        if (UaConnection *oc = transport.connection(old.connection))
+            transport.sendMessage(*oc, old.requestId,
+                                  Ua::serviceFault(old.requestHandle, UA_STATUSCODE_BADTOOMANYPUBLISHREQUESTS));
+    }
+}
+
+void UaSubscriptions::republish(UaServiceCall &call)
+{
+    Reader &r = call.request();
+    UaSession &s = *call.session();
+    expireSubscriptions(s, call.now());
+    UaSubscription *sub = findSubscription(s, r.u32());
+    const uint32_t sequence = r.u32();
+    if (!r.ok())
+        return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!sub)
+        return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
+    sub->lastServicedMs = call.now();
+    const auto at = std::find_if(sub->retransmission.cbegin(), sub->retransmission.cend(),
+                                 [sequence](const auto &entry) { return entry.first == sequence; });
+    if (at == sub->retransmission.cend())
+        return call.fault(UA_STATUSCODE_BADMESSAGENOTAVAILABLE);
+    call.reply(835);
+    call.response().raw(at->second);
+    call.finish();
+}
+
+void UaSubscriptions::forgetConnection(UaSession &s, int connectionId)
+{
+    s.publishes.erase(std::remove_if(s.publishes.begin(), s.publishes.end(),
+                                     [connectionId](const UaPendingPublish &p) { return p.connection == connectionId; }),
+                      s.publishes.end());
+}
+
+void UaSubscriptions::dropPublishesOfClosedConnections(UaSession &s)
+{
+    while (!s.publishes.empty() && !transport.connection(s.publishes.front().connection))
+        s.publishes.pop_front();
+}
+
+void UaSubscriptions::sample(UaSession &s, UaSubscription &sub, int64_t now)
+{
+    for (UaMonitoredItem &item : sub.items) {
+        if (item.mode == 0 || now < item.nextSampleMs)
+            continue;
+        item.nextSampleMs = now + int64_t(item.samplingMs);
+        UA_DataValue dv = nodes.readAttribute(&s, item.node, item.attribute, 0);
+        Writer key;
+        if (dv.hasValue)
+            key.variant(dv.value);
+        key.u32(dv.status);
+        if (item.hasLast && key.data == item.last)
+            continue;
+        item.hasLast = true;
+        item.last = key.data;
+        item.value = dv;
+        item.pending = true;
+    }
+}
+
+bool UaSubscriptions::sendPublish(UaSession &s, UaSubscription &sub, bool keepAlive)
+{
+    dropPublishesOfClosedConnections(s);
+    if (s.publishes.empty())
+        return false;
+    const UaPendingPublish request = s.publishes.front();
+    s.publishes.pop_front();
+    UaConnection *c = transport.connection(request.connection);
+    Writer message;
+    if (keepAlive) {
+        // A keep-alive carries the next number without using it up.
+        message.u32(sub.nextSequence);
+        message.i64(Ua::nowDateTime());
+        message.i32(0);
+    } else {
+        Writer notification;
+        int count = 0;
+        Writer items;
+        for (UaMonitoredItem &item : sub.items) {
+            if (!item.pending || item.mode != 2)
+                continue;
+            items.u32(item.clientHandle);
+            items.dataValue(item.value);
+            item.pending = false;
+            ++count;
+        }
+        notification.i32(count);
+        notification.raw(items.data);
+        notification.emptyDiagnostics();
+        const uint32_t sequence = sub.nextSequence++;
+        message.u32(sequence);
+        message.i64(Ua::nowDateTime());
+        message.i32(1);
+        message.extensionObject(811, notification.data);
+        sub.retransmission.emplace_back(sequence, message.data);
+        if (sub.retransmission.size() > kMaxRetransmissionQueue)
+            sub.retransmission.pop_front();
+    }
+    Writer w;
+    w.nodeId(NodeId::num(829));
+    w.responseHeader(request.requestHandle, UA_STATUSCODE_GOOD);
+    w.u32(sub.id);
+    w.i32(int32_t(sub.retransmission.size()));
+    for (const auto &kept : sub.retransmission)
+        w.u32(kept.first);
+    w.boolean(false);
+    w.raw(message.data);
+    w.i32(int32_t(request.ackResults.size()));
+    for (uint32_t code : request.ackResults)
+        w.u32(code);
+    w.emptyDiagnostics();
+    transport.sendMessage(*c, request.requestId, w.data);
+    return true;
+}
+
+void UaSubscriptions::expireSubscriptions(UaSession &s, int64_t now)
+{
+    s.subscriptions.erase(std::remove_if(s.subscriptions.begin(), s.subscriptions.end(),
+                                         [now](const UaSubscription &sub) {
+                                             return double(now - sub.lastServicedMs)
+                                                    >= double(sub.lifetimeCount) * sub.publishingMs;
+                                         }),
+                          s.subscriptions.end());
+}
+
+void UaSubscriptions::publishStep(UaSession &s, int64_t now)
+{
+    dropPublishesOfClosedConnections(s);
+    if (!s.publishes.empty()) {
+        for (UaSubscription &sub : s.subscriptions)
+            sub.lastServicedMs = now;
+    }
+    expireSubscriptions(s, now);
+    for (UaSubscription &sub : s.subscriptions) {
+        sample(s, sub, now);
+        if (now < sub.nextPublishMs)
+            continue;
+        sub.nextPublishMs = now + int64_t(sub.publishingMs);
+        bool pending = false;
+        for (const UaMonitoredItem &item : sub.items)
+            pending = pending || (item.pending && item.mode == 2);
+        if (sub.publishing && pending) {
+            if (sendPublish(s, sub, false)) {
+                sub.idleIntervals = 0;
+                sub.sentFirst = true;
+            }
+            continue;
+        }
+        ++sub.idleIntervals;
+        if (!sub.sentFirst || sub.idleIntervals >= sub.keepAliveCount) {
+            if (sendPublish(s, sub, true)) {
+                sub.idleIntervals = 0;
+                sub.sentFirst = true;
+            }
+        }
+    }
+}

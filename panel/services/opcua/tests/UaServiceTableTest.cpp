@@ -1,0 +1,319 @@
+#include "UaTestClient.h"
+
+#include <services/opcua/UaServer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Ua::NodeId;
+using Ua::Writer;
+
+constexpr uint32_t kServiceFault = 397;
+
+// A server with the None policy alone, served by its own loop until the end of the test.
+class ServedServer
+{
+public:
+    ServedServer() : server(UA_Server_new())
+    {
+        UA_ServerConfig_setMinimalCustomBuffer(UA_Server_getConfig(server), 0, nullptr, 0, 0);
+        started = UA_Server_run_startup(server) == UA_STATUSCODE_GOOD;
+        if (started)
+            loop = std::thread([this] {
+                while (!stop)
+                    UA_Server_run_iterate(server, true, 5);
+            });
+    }
+    ~ServedServer()
+    {
+        stop = true;
+        if (loop.joinable())
+            loop.join();
+        UA_Server_delete(server);
+    }
+    bool connect(UaTest::TestClient &client) { return started && client.connect(UA_Server_listenPort(server)); }
+
+private:
+    UA_Server *server;
+    bool started = false;
+    std::atomic<bool> stop{false};
+    std::thread loop;
+};
+
+// What the requests of one session learn from the responses before.
+struct Learned
+{
+    NodeId authToken;
+    uint32_t subscription = 0;
+    uint32_t item = 0;
+    uint32_t sequence = 0;
+};
+
+QByteArray bytes(const std::function<void(Writer &)> &write)
+{
+    Writer w;
+    write(w);
+    return w.data;
+}
+
+QByteArray readCurrentTime()
+{
+    return bytes([](Writer &w) {
+        w.f64(0);
+        w.u32(0);
+        w.i32(1);
+        w.nodeId(NodeId::num(2258));
+        w.u32(13);
+        w.nullString();
+        w.qualifiedName(0, QByteArray());
+    });
+}
+
+QByteArray createSession()
+{
+    return bytes([](Writer &w) {
+        w.string("urn:test:client");
+        w.nullString();
+        w.localizedText(QByteArray(), QByteArray());
+        w.u32(1);
+        w.nullString();
+        w.nullString();
+        w.i32(-1);
+        w.nullString();
+        w.string("opc.tcp://127.0.0.1");
+        w.string("table");
+        w.byteString(QByteArray(32, 'n'));
+        w.byteString(QByteArray());
+        w.f64(60000);
+        w.u32(0);
+    });
+}
+
+QByteArray activateAnonymous()
+{
+    return bytes([](Writer &w) {
+        w.nullString();
+        w.byteString(QByteArray());
+        w.i32(-1);
+        w.i32(-1);
+        Writer token;
+        token.string("anonymous");
+        w.extensionObject(321, token.data);
+        w.nullString();
+        w.byteString(QByteArray());
+    });
+}
+
+// The token of a session made over the client's channel.
+NodeId sessionToken(UaTest::TestClient &client)
+{
+    const UaTest::Response created = client.call(461, createSession());
+    Ua::Reader r(created.body);
+    r.nodeId();
+    const NodeId token = r.nodeId();
+    EXPECT_TRUE(created.received && r.ok());
+    return token;
+}
+
+struct ServiceCase
+{
+    const char *name;
+    uint32_t request;
+    std::function<QByteArray(const Learned &)> body;
+    uint32_t response;
+    UA_StatusCode serviceResult = UA_STATUSCODE_GOOD;
+    std::function<void(Ua::Reader &, Learned &)> learn = nullptr;
+};
+
+} // namespace
+
+// Every service the server offers answers its own request with its own response, in the order
+// a client uses them through one session.
+TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
+{
+    const std::vector<ServiceCase> cases = {
+        {"GetEndpoints", 428, [](const Learned &) { return bytes([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
+         431},
+        {"FindServers", 422, [](const Learned &) { return bytes([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
+         425},
+        {"CreateSession", 461, [](const Learned &) { return createSession(); }, 464, UA_STATUSCODE_GOOD,
+         [](Ua::Reader &r, Learned &l) {
+             r.nodeId();
+             l.authToken = r.nodeId();
+         }},
+        {"ActivateSession", 467, [](const Learned &) { return activateAnonymous(); }, 470},
+        {"Browse", 527,
+         [](const Learned &) {
+             return bytes([](Writer &w) {
+                 w.nodeId(NodeId());
+                 w.i64(0);
+                 w.u32(0);
+                 w.u32(0);
+                 w.i32(1);
+                 w.nodeId(NodeId::num(85));
+                 w.u32(0);
+                 w.nodeId(NodeId());
+                 w.boolean(true);
+                 w.u32(0);
+                 w.u32(63);
+             });
+         },
+         530},
+        {"BrowseNext", 533,
+         [](const Learned &) { return bytes([](Writer &w) { w.boolean(false); w.i32(1); w.byteString("none"); }); }, 536},
+        {"TranslateBrowsePathsToNodeIds", 554,
+         [](const Learned &) {
+             return bytes([](Writer &w) {
+                 w.i32(1);
+                 w.nodeId(NodeId::num(84));
+                 w.i32(1);
+                 w.nodeId(NodeId::num(35));
+                 w.boolean(false);
+                 w.boolean(false);
+                 w.qualifiedName(0, "Objects");
+             });
+         },
+         557},
+        {"RegisterNodes", 560, [](const Learned &) { return bytes([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); },
+         563},
+        {"UnregisterNodes", 566,
+         [](const Learned &) { return bytes([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); }, 569},
+        {"Read", 631, [](const Learned &) { return readCurrentTime(); }, 634},
+        {"Write", 673,
+         [](const Learned &) {
+             return bytes([](Writer &w) {
+                 w.i32(1);
+                 w.nodeId(NodeId::num(2258));
+                 w.u32(13);
+                 w.nullString();
+                 Ua::DataValue value;
+                 value.hasValue = true;
+                 value.value = Ua::Variant::scalar(Ua::Double);
+                 w.dataValue(value);
+             });
+         },
+         676},
+        {"CreateSubscription", 787,
+         [](const Learned &) {
+             return bytes([](Writer &w) {
+                 w.f64(100);
+                 w.u32(1000);
+                 w.u32(10);
+                 w.u32(0);
+                 w.boolean(true);
+                 w.u8(0);
+             });
+         },
+         790, UA_STATUSCODE_GOOD, [](Ua::Reader &r, Learned &l) { l.subscription = r.u32(); }},
+        {"ModifySubscription", 793,
+         [](const Learned &l) {
+             return bytes([&](Writer &w) {
+                 w.u32(l.subscription);
+                 w.f64(100);
+                 w.u32(1000);
+                 w.u32(10);
+                 w.u32(0);
+                 w.u8(0);
+             });
+         },
+         796},
+        {"SetPublishingMode", 799,
+         [](const Learned &l) { return bytes([&](Writer &w) { w.boolean(true); w.i32(1); w.u32(l.subscription); }); }, 802},
+        {"CreateMonitoredItems", 751,
+         [](const Learned &l) {
+             return bytes([&](Writer &w) {
+                 w.u32(l.subscription);
+                 w.u32(2);
+                 w.i32(1);
+                 w.nodeId(NodeId::num(2258));
+                 w.u32(13);
+                 w.nullString();
+                 w.qualifiedName(0, QByteArray());
+                 w.u32(2);
+                 w.u32(7);
+                 w.f64(0);
+                 w.emptyExtensionObject();
+                 w.u32(1);
+                 w.boolean(true);
+             });
+         },
+         754, UA_STATUSCODE_GOOD,
+         [](Ua::Reader &r, Learned &l) {
+             r.i32();
+             EXPECT_EQ(r.u32(), UA_STATUSCODE_GOOD);
+             l.item = r.u32();
+         }},
+        {"ModifyMonitoredItems", 763,
+         [](const Learned &l) {
+             return bytes([&](Writer &w) {
+                 w.u32(l.subscription);
+                 w.u32(2);
+                 w.i32(1);
+                 w.u32(l.item);
+                 w.u32(7);
+                 w.f64(0);
+                 w.emptyExtensionObject();
+                 w.u32(1);
+                 w.boolean(true);
+             });
+         },
+         766},
+        {"SetMonitoringMode", 769,
+         [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.u32(2); w.i32(1); w.u32(l.item); }); },
+         772},
+        // Answered once the subscription publishes the sampled value; Republish sends it again.
+        {"Publish", 826, [](const Learned &) { return bytes([](Writer &w) { w.i32(0); }); }, 829, UA_STATUSCODE_GOOD,
+         [](Ua::Reader &r, Learned &l) {
+             r.u32();
+             if (r.i32() > 0)
+                 l.sequence = r.u32();
+         }},
+        {"Republish", 832, [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.u32(l.sequence); }); },
+         835},
+        {"DeleteMonitoredItems", 781,
+         [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.i32(1); w.u32(l.item); }); }, 784},
+        {"DeleteSubscriptions", 847, [](const Learned &l) { return bytes([&](Writer &w) { w.i32(1); w.u32(l.subscription); }); },
+         850},
+        {"CloseSession", 473, [](const Learned &) { return bytes([](Writer &w) { w.boolean(true); }); }, 476},
+    };
+    ServedServer server;
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    Learned learned;
+    for (const ServiceCase &c : cases) {
+        const UaTest::Response response = client.call(c.request, c.body(learned), learned.authToken);
+        ASSERT_TRUE(response.received) << c.name;
+        EXPECT_EQ(response.type, c.response) << c.name;
+        EXPECT_EQ(response.serviceResult, c.serviceResult) << c.name;
+        EXPECT_EQ(response.handle, client.lastRequestHandle()) << c.name;
+        if (c.learn) {
+            Ua::Reader r(response.body);
+            c.learn(r, learned);
+            EXPECT_TRUE(r.ok()) << c.name;
+        }
+    }
+    EXPECT_NE(learned.sequence, 0u);
+}
+
+// A known service is refused by the session it needs: none, or one not yet activated.
+TEST(UaServiceTable, ServicesOfASessionNeedItActivated)
+{
+    ServedServer server;
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    const NodeId token = sessionToken(client);
+    const UaTest::Response early = client.call(631, readCurrentTime(), token);
+    EXPECT_EQ(early.type, kServiceFault);
+    EXPECT_EQ(early.serviceResult, UA_STATUSCODE_BADSESSIONNOTACTIVATED);
+    const UaTest::Response stranger = client.call(467, activateAnonymous(), NodeId::num(99, 1));
+    EXPECT_EQ(stranger.type, kServiceFault);
+    EXPECT_EQ(stranger.serviceResult, UA_STATUSCODE_BADSESSIONIDINVALID);
+    EXPECT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
+    EXPECT_EQ(client.call(631, readCurrentTime(), token).type, 634u);
+}
