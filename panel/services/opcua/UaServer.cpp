@@ -347,25 +347,27 @@ std::unordered_map<uint32_t, UaService> UA_Server::serviceTable()
     };
 }
 
+// A request of a service not in the table, under whatever id, is answered with a fault
+// before any session is looked at.
 void UA_Server::handleRequest(UaConnection &c, uint32_t requestId, const QByteArray &body)
 {
     UaServiceCall call(transport, c, requestId, body);
-    const NodeId &type = call.type();
-    if (!call.decoded() || type.isString || type.ns != 0)
+    if (!call.decoded())
         return call.refuse();
-    const auto service = services.find(type.numeric);
-    const UaServiceNeeds needs = service == services.end() ? UaServiceNeeds::ActiveSession : service->second.needs;
-    if (needs != UaServiceNeeds::Nothing) {
+    const NodeId &type = call.type();
+    const auto service = type.ns == 0 && !type.isString && type.otherKind == 0 ? services.find(type.numeric)
+                                                                              : services.end();
+    if (service == services.end())
+        return call.fault(UA_STATUSCODE_BADSERVICEUNSUPPORTED);
+    if (service->second.needs != UaServiceNeeds::Nothing) {
         UaSession *s = sessionOf(call.header().authToken);
         if (!s)
             return call.fault(UA_STATUSCODE_BADSESSIONIDINVALID);
         s->lastActivityMs = call.now();
-        if (needs == UaServiceNeeds::ActiveSession && !s->activated)
+        if (service->second.needs == UaServiceNeeds::ActiveSession && !s->activated)
             return call.fault(UA_STATUSCODE_BADSESSIONNOTACTIVATED);
         call.setSession(s);
     }
-    if (service == services.end())
-        return call.fault(UA_STATUSCODE_BADSERVICEUNSUPPORTED);
     service->second.handle(call);
 }
 

@@ -301,6 +301,51 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
     EXPECT_NE(learned.sequence, 0u);
 }
 
+// A request the table does not hold, under whatever id and with or without a session, gets a
+// ServiceFault with Bad_ServiceUnsupported and the channel goes on serving.
+TEST(UaServiceTable, UnknownRequestsAreAnsweredWithServiceUnsupported)
+{
+    const struct
+    {
+        const char *name;
+        NodeId type;
+    } unknown[] = {
+        {"Call", NodeId::num(712)},
+        {"Cancel", NodeId::num(479)},
+        {"AddNodes", NodeId::num(488)},
+        {"HistoryRead", NodeId::num(664)},
+        {"QueryFirst", NodeId::num(615)},
+        {"SetTriggering", NodeId::num(775)},
+        {"TransferSubscriptions", NodeId::num(841)},
+        {"RegisterServer", NodeId::num(437)},
+        {"Read in its XML encoding", NodeId::num(632)},
+        {"a response id sent as a request", NodeId::num(634)},
+        {"no id at all", NodeId::num(0)},
+        {"an id never given", NodeId::num(123456)},
+        {"Read's number in another namespace", NodeId::num(631, 2)},
+        {"a string id", NodeId::str("ReadRequest", 0)},
+    };
+    ServedServer server;
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    for (const bool inSession : {false, true}) {
+        const NodeId token = inSession ? sessionToken(client) : NodeId();
+        if (inSession) {
+            ASSERT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
+        }
+        for (const auto &u : unknown) {
+            const UaTest::Response response = client.call(u.type, QByteArray(), token);
+            ASSERT_TRUE(response.received) << u.name << (inSession ? " in a session" : "");
+            EXPECT_EQ(response.type, kServiceFault) << u.name;
+            EXPECT_EQ(response.serviceResult, UA_STATUSCODE_BADSERVICEUNSUPPORTED) << u.name;
+            EXPECT_EQ(response.handle, client.lastRequestHandle()) << u.name;
+        }
+        const UaTest::Response read = client.call(631, readCurrentTime(), token);
+        EXPECT_EQ(read.type, inSession ? 634u : kServiceFault);
+        EXPECT_EQ(read.serviceResult, inSession ? UA_STATUSCODE_GOOD : UA_STATUSCODE_BADSESSIONIDINVALID);
+    }
+}
+
 // A known service is refused by the session it needs: none, or one not yet activated.
 TEST(UaServiceTable, ServicesOfASessionNeedItActivated)
 {
