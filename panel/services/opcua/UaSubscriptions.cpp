@@ -32,11 +32,22 @@ UaSubscription *UaSubscriptions::findSubscription(UaSession &s, uint32_t id)
     return nullptr;
 }
 
-double UaSubscriptions::revisePublishing(double interval) const
+void UaSubscriptions::revise(UaSubscription &sub, double interval, uint32_t lifetime, uint32_t keepAlive) const
 {
     if (!(interval >= config.publishingIntervalLimits.min))
         interval = config.publishingIntervalLimits.min;
-    return std::min(interval, config.publishingIntervalLimits.max);
+    sub.publishingMs = std::min(interval, config.publishingIntervalLimits.max);
+    sub.keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
+    sub.lifetimeCount = std::max(lifetime, sub.keepAliveCount * 3);
+}
+
+double UaSubscriptions::reviseSampling(double interval, const UaSubscription &sub, const UaNode *node) const
+{
+    if (interval < 0)
+        interval = sub.publishingMs;
+    // Never sampled faster than the server's lower limit nor than the node allows.
+    interval = std::max({interval, config.samplingIntervalLimits.min, node ? node->minSampling : 0.0});
+    return std::min(interval, config.samplingIntervalLimits.max);
 }
 
 void UaSubscriptions::createSubscription(UaServiceCall &call)
@@ -45,8 +56,8 @@ void UaSubscriptions::createSubscription(UaServiceCall &call)
     Writer &w = call.response();
     UaSession &s = *call.session();
     const double interval = r.f64();
-    uint32_t lifetime = r.u32();
-    uint32_t keepAlive = r.u32();
+    const uint32_t lifetime = r.u32();
+    const uint32_t keepAlive = r.u32();
     r.u32();
     const bool enabled = r.boolean();
     r.u8();
@@ -56,9 +67,7 @@ void UaSubscriptions::createSubscription(UaServiceCall &call)
         return call.fault(UA_STATUSCODE_BADTOOMANYSUBSCRIPTIONS);
     UaSubscription sub;
     sub.id = nextSubscription++;
-    sub.publishingMs = revisePublishing(interval);
-    sub.keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
-    sub.lifetimeCount = std::max(lifetime, sub.keepAliveCount * 3);
+    revise(sub, interval, lifetime, keepAlive);
     sub.publishing = enabled;
     sub.nextPublishMs = call.now() + int64_t(sub.publishingMs);
     sub.lastServicedMs = call.now();
@@ -85,9 +94,7 @@ void UaSubscriptions::modifySubscription(UaServiceCall &call)
         return call.fault(UA_STATUSCODE_BADDECODINGERROR);
     if (!sub)
         return call.fault(UA_STATUSCODE_BADSUBSCRIPTIONIDINVALID);
-    sub->publishingMs = revisePublishing(interval);
-    sub->keepAliveCount = std::clamp<uint32_t>(keepAlive, 1, 1000);
-    sub->lifetimeCount = std::max(lifetime, sub->keepAliveCount * 3);
+    revise(*sub, interval, lifetime, keepAlive);
     sub->lastServicedMs = call.now();
     call.reply(796);
     w.f64(sub->publishingMs);
@@ -176,11 +183,7 @@ void UaSubscriptions::createMonitoredItems(UaServiceCall &call)
             status = UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED;
         else if (sub->items.size() >= config.maxMonitoredItemsPerSubscription)
             status = UA_STATUSCODE_BADTOOMANYOPERATIONS;
-        if (sampling < 0)
-            sampling = sub->publishingMs;
-        // Never sampled faster than the server's lower limit nor than the node allows.
-        sampling = std::max({sampling, config.samplingIntervalLimits.min, node ? node->minSampling : 0.0});
-        sampling = std::min(sampling, config.samplingIntervalLimits.max);
+        sampling = reviseSampling(sampling, *sub, node);
         if (status == UA_STATUSCODE_GOOD) {
             item.id = nextItem++;
             item.samplingMs = sampling;
@@ -226,10 +229,7 @@ void UaSubscriptions::modifyMonitoredItems(UaServiceCall &call)
             w.emptyExtensionObject();
             continue;
         }
-        if (sampling < 0)
-            sampling = sub->publishingMs;
-        const UaNode *node = nodes.find(it->node);
-        sampling = std::max({sampling, config.samplingIntervalLimits.min, node ? node->minSampling : 0.0});
+        sampling = reviseSampling(sampling, *sub, nodes.find(it->node));
         it->samplingMs = sampling;
         it->clientHandle = handle;
         w.u32(UA_STATUSCODE_GOOD);

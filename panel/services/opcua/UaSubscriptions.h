@@ -11,6 +11,7 @@
 class UaNodes;
 class UaServiceCall;
 class UaTransport;
+struct UaNode;
 struct UaSession;
 struct UaSubscription;
 
@@ -40,7 +41,10 @@ public:
 private:
     static void expireSubscriptions(UaSession &s, int64_t now);
     static UaSubscription *findSubscription(UaSession &s, uint32_t id);
-    double revisePublishing(double interval) const;
+    // The publishing interval, keep-alive and lifetime counts within the server's limits.
+    void revise(UaSubscription &sub, double interval, uint32_t lifetime, uint32_t keepAlive) const;
+    // A negative interval asks for the subscription's publishing interval.
+    double reviseSampling(double interval, const UaSubscription &sub, const UaNode *node) const;
     void dropPublishesOfClosedConnections(UaSession &s);
     bool sendPublish(UaSession &s, UaSubscription &sub, bool keepAlive);
     void sample(UaSession &s, UaSubscription &sub, int64_t now);

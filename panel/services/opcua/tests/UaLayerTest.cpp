@@ -9,9 +9,6 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
 using UaTest::chunk;
@@ -109,15 +106,9 @@ TEST(UaServerLayer, MalformedChunksCloseTheChannelWithAnError)
 
 TEST(UaServerLayer, ServesAfterGarbageOnTheSocket)
 {
-    UA_Server *server = minimalServer();
-    UA_Server_getConfig(server)->listenHost = "127.0.0.1";
-    ASSERT_EQ(UA_Server_run_startup(server), UA_STATUSCODE_GOOD);
-    const quint16 port = UA_Server_listenPort(server);
-    std::atomic<bool> stop{false};
-    std::thread loop([&] {
-        while (!stop)
-            UA_Server_run_iterate(server, true, 5);
-    });
+    UaTest::ServedServer server;
+    const quint16 port = server.port();
+    ASSERT_NE(port, 0);
     for (const QByteArray &garbage : {QByteArray("GET / HTTP/1.1\r\n\r\n"), hello() + QByteArray(4000, '\xff')}) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
@@ -135,9 +126,6 @@ TEST(UaServerLayer, ServesAfterGarbageOnTheSocket)
     socket.write(hello());
     ASSERT_TRUE(socket.waitForReadyRead(5000));
     EXPECT_TRUE(socket.readAll().startsWith("ACKF"));
-    stop = true;
-    loop.join();
-    UA_Server_delete(server);
 }
 
 // The default judgement of client certificates: listed in "trusted", within

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -15,36 +13,6 @@ using Ua::NodeId;
 using Ua::Writer;
 
 constexpr uint32_t kServiceFault = 397;
-
-// A server with the None policy alone, served by its own loop until the end of the test.
-class ServedServer
-{
-public:
-    ServedServer() : server(UA_Server_new())
-    {
-        UA_ServerConfig_setMinimalCustomBuffer(UA_Server_getConfig(server), 0, nullptr, 0, 0);
-        started = UA_Server_run_startup(server) == UA_STATUSCODE_GOOD;
-        if (started)
-            loop = std::thread([this] {
-                while (!stop)
-                    UA_Server_run_iterate(server, true, 5);
-            });
-    }
-    ~ServedServer()
-    {
-        stop = true;
-        if (loop.joinable())
-            loop.join();
-        UA_Server_delete(server);
-    }
-    bool connect(UaTest::TestClient &client) { return started && client.connect(UA_Server_listenPort(server)); }
-
-private:
-    UA_Server *server;
-    bool started = false;
-    std::atomic<bool> stop{false};
-    std::thread loop;
-};
 
 // What the requests of one session learn from the responses before.
 struct Learned
@@ -119,6 +87,54 @@ NodeId sessionToken(UaTest::TestClient &client)
     const NodeId token = r.nodeId();
     EXPECT_TRUE(created.received && r.ok());
     return token;
+}
+
+// A subscription publishing every 100 ms.
+QByteArray createSubscription()
+{
+    return bytes([](Writer &w) {
+        w.f64(100);
+        w.u32(1000);
+        w.u32(10);
+        w.u32(0);
+        w.boolean(true);
+        w.u8(0);
+    });
+}
+
+// One reported item on the server's CurrentTime, sampled at the interval asked for.
+QByteArray createMonitoredItem(uint32_t subscription, double samplingMs)
+{
+    return bytes([&](Writer &w) {
+        w.u32(subscription);
+        w.u32(2);
+        w.i32(1);
+        w.nodeId(NodeId::num(2258));
+        w.u32(13);
+        w.nullString();
+        w.qualifiedName(0, QByteArray());
+        w.u32(2);
+        w.u32(7);
+        w.f64(samplingMs);
+        w.emptyExtensionObject();
+        w.u32(1);
+        w.boolean(true);
+    });
+}
+
+QByteArray modifyMonitoredItem(uint32_t subscription, uint32_t item, double samplingMs)
+{
+    return bytes([&](Writer &w) {
+        w.u32(subscription);
+        w.u32(2);
+        w.i32(1);
+        w.u32(item);
+        w.u32(7);
+        w.f64(samplingMs);
+        w.emptyExtensionObject();
+        w.u32(1);
+        w.boolean(true);
+    });
 }
 
 struct ServiceCase
@@ -199,18 +215,7 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
              });
          },
          676},
-        {"CreateSubscription", 787,
-         [](const Learned &) {
-             return bytes([](Writer &w) {
-                 w.f64(100);
-                 w.u32(1000);
-                 w.u32(10);
-                 w.u32(0);
-                 w.boolean(true);
-                 w.u8(0);
-             });
-         },
-         790, UA_STATUSCODE_GOOD, [](Ua::Reader &r, Learned &l) { l.subscription = r.u32(); }},
+        {"CreateSubscription", 787, [](const Learned &) { return createSubscription(); }, 790, UA_STATUSCODE_GOOD, [](Ua::Reader &r, Learned &l) { l.subscription = r.u32(); }},
         {"ModifySubscription", 793,
          [](const Learned &l) {
              return bytes([&](Writer &w) {
@@ -225,44 +230,13 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
          796},
         {"SetPublishingMode", 799,
          [](const Learned &l) { return bytes([&](Writer &w) { w.boolean(true); w.i32(1); w.u32(l.subscription); }); }, 802},
-        {"CreateMonitoredItems", 751,
-         [](const Learned &l) {
-             return bytes([&](Writer &w) {
-                 w.u32(l.subscription);
-                 w.u32(2);
-                 w.i32(1);
-                 w.nodeId(NodeId::num(2258));
-                 w.u32(13);
-                 w.nullString();
-                 w.qualifiedName(0, QByteArray());
-                 w.u32(2);
-                 w.u32(7);
-                 w.f64(0);
-                 w.emptyExtensionObject();
-                 w.u32(1);
-                 w.boolean(true);
-             });
-         },
-         754, UA_STATUSCODE_GOOD,
+        {"CreateMonitoredItems", 751, [](const Learned &l) { return createMonitoredItem(l.subscription, 0); }, 754, UA_STATUSCODE_GOOD,
          [](Ua::Reader &r, Learned &l) {
              r.i32();
              EXPECT_EQ(r.u32(), UA_STATUSCODE_GOOD);
              l.item = r.u32();
          }},
-        {"ModifyMonitoredItems", 763,
-         [](const Learned &l) {
-             return bytes([&](Writer &w) {
-                 w.u32(l.subscription);
-                 w.u32(2);
-                 w.i32(1);
-                 w.u32(l.item);
-                 w.u32(7);
-                 w.f64(0);
-                 w.emptyExtensionObject();
-                 w.u32(1);
-                 w.boolean(true);
-             });
-         },
+        {"ModifyMonitoredItems", 763, [](const Learned &l) { return modifyMonitoredItem(l.subscription, l.item, 0); },
          766},
         {"SetMonitoringMode", 769,
          [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.u32(2); w.i32(1); w.u32(l.item); }); },
@@ -282,7 +256,7 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
          850},
         {"CloseSession", 473, [](const Learned &) { return bytes([](Writer &w) { w.boolean(true); }); }, 476},
     };
-    ServedServer server;
+    UaTest::ServedServer server;
     UaTest::TestClient client;
     ASSERT_TRUE(server.connect(client));
     Learned learned;
@@ -325,7 +299,7 @@ TEST(UaServiceTable, UnknownRequestsAreAnsweredWithServiceUnsupported)
         {"Read's number in another namespace", NodeId::num(631, 2)},
         {"a string id", NodeId::str("ReadRequest", 0)},
     };
-    ServedServer server;
+    UaTest::ServedServer server;
     UaTest::TestClient client;
     ASSERT_TRUE(server.connect(client));
     for (const bool inSession : {false, true}) {
@@ -349,7 +323,7 @@ TEST(UaServiceTable, UnknownRequestsAreAnsweredWithServiceUnsupported)
 // A known service is refused by the session it needs: none, or one not yet activated.
 TEST(UaServiceTable, ServicesOfASessionNeedItActivated)
 {
-    ServedServer server;
+    UaTest::ServedServer server;
     UaTest::TestClient client;
     ASSERT_TRUE(server.connect(client));
     const NodeId token = sessionToken(client);
@@ -361,4 +335,43 @@ TEST(UaServiceTable, ServicesOfASessionNeedItActivated)
     EXPECT_EQ(stranger.serviceResult, UA_STATUSCODE_BADSESSIONIDINVALID);
     EXPECT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
     EXPECT_EQ(client.call(631, readCurrentTime(), token).type, 634u);
+}
+
+// The sampling interval granted is the one asked for within the server's limits and the node's
+// own, whether the item is made or changed; a negative one asks for the publishing interval.
+TEST(UaSubscriptionServices, SamplingIsRevisedIntoTheLimitsWhenMadeAndWhenChanged)
+{
+    const struct
+    {
+        double requested;
+        double granted;
+    } cases[] = {
+        {5000, 5000},
+        {1e12, 24.0 * 3600.0 * 1000.0},
+        {10, 1000},  // CurrentTime is sampled once a second at the most
+        {-1, 1000},  // the publishing interval, 100 ms, is below that too
+    };
+    UaTest::ServedServer server;
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    const NodeId token = sessionToken(client);
+    ASSERT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
+    const UaTest::Response subscribed = client.call(787, createSubscription(), token);
+    Ua::Reader created(subscribed.body);
+    const uint32_t subscription = created.u32();
+    ASSERT_TRUE(created.ok());
+    for (const auto &c : cases) {
+        const UaTest::Response making = client.call(751, createMonitoredItem(subscription, c.requested), token);
+        Ua::Reader made(making.body);
+        made.i32();
+        EXPECT_EQ(made.u32(), UA_STATUSCODE_GOOD) << c.requested;
+        const uint32_t item = made.u32();
+        EXPECT_EQ(made.f64(), c.granted) << "made with " << c.requested;
+        const UaTest::Response changing = client.call(763, modifyMonitoredItem(subscription, item, c.requested), token);
+        Ua::Reader changed(changing.body);
+        changed.i32();
+        EXPECT_EQ(changed.u32(), UA_STATUSCODE_GOOD) << c.requested;
+        EXPECT_EQ(changed.f64(), c.granted) << "changed to " << c.requested;
+        EXPECT_TRUE(made.ok() && changed.ok()) << c.requested;
+    }
 }

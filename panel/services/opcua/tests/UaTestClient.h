@@ -1,16 +1,20 @@
 #pragma once
 
 // The binary protocol from the client's side, for the tests of the server layer: chunks, the
-// Hello, and a client that opens a None channel and sends one request at a time.
+// Hello, a client that opens a None channel and sends one request at a time, and a server for
+// it served by its own loop.
 
 #include <services/opcua/UaBinary.h>
+#include <services/opcua/UaServer.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace UaTest {
 
@@ -177,6 +181,37 @@ private:
     uint32_t nextRequestId = 1;
     uint32_t nextHandle = 1;
     uint32_t lastHandle = 0;
+};
+
+// A server with the None policy alone, served by its own loop until the end of the test.
+class ServedServer
+{
+public:
+    ServedServer() : server(UA_Server_new())
+    {
+        UA_ServerConfig_setMinimalCustomBuffer(UA_Server_getConfig(server), 0, nullptr, 0, 0);
+        started = UA_Server_run_startup(server) == UA_STATUSCODE_GOOD;
+        if (started)
+            loop = std::thread([this] {
+                while (!stop)
+                    UA_Server_run_iterate(server, true, 5);
+            });
+    }
+    ~ServedServer()
+    {
+        stop = true;
+        if (loop.joinable())
+            loop.join();
+        UA_Server_delete(server);
+    }
+    bool connect(TestClient &client) { return started && client.connect(port()); }
+    quint16 port() const { return started ? UA_Server_listenPort(server) : 0; }
+
+private:
+    UA_Server *server;
+    bool started = false;
+    std::atomic<bool> stop{false};
+    std::thread loop;
 };
 
 } // namespace UaTest
