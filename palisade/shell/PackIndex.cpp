@@ -4,6 +4,7 @@
 #include "PackLocation.h"
 #include "RuntimeLog.h"
 
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 
 #include <QDir>

@@ -6,63 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <climits>
-#include <cmath>
-
 namespace Hmi {
-
-QString jsonText(const QJsonValue &value, const QString &fallback)
-{
-    return value.isString() ? value.toString() : fallback;
-}
-
-bool isWholeInt(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    return std::isfinite(d) && d == std::floor(d) && d >= double(INT_MIN) && d <= double(INT_MAX);
-}
-
-int jsonInt(const QJsonValue &value, int fallback)
-{
-    return isWholeInt(value) ? int(value.toDouble()) : fallback;
-}
-
-double jsonDouble(const QJsonValue &value, double fallback)
-{
-    return value.isDouble() ? value.toDouble() : fallback;
-}
-
-bool jsonBool(const QJsonValue &value, bool fallback)
-{
-    return value.isBool() ? value.toBool() : fallback;
-}
-
-QString keyText(const QJsonObject &object, const char *key, const QString &fallback)
-{
-    return jsonText(object.value(QLatin1String(key)), fallback);
-}
-
-int keyInt(const QJsonObject &object, const char *key, int fallback)
-{
-    return jsonInt(object.value(QLatin1String(key)), fallback);
-}
-
-double keyDouble(const QJsonObject &object, const char *key, double fallback)
-{
-    return jsonDouble(object.value(QLatin1String(key)), fallback);
-}
-
-bool keyBool(const QJsonObject &object, const char *key, bool fallback)
-{
-    return jsonBool(object.value(QLatin1String(key)), fallback);
-}
-
-QJsonArray keyArray(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toArray();
-}
 
 QVariant jsonToVariant(const QJsonValue &value)
 {

@@ -4,6 +4,7 @@
 #include "PackJson.h"
 
 #include <foundation/files/FileBytes.h>
+#include <hmi-schema/HmiJsonRead.h>
 
 #include <QDir>
 #include <QJsonArray>

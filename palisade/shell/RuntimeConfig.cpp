@@ -1,7 +1,8 @@
 #include "RuntimeConfig.h"
 
-#include "PackJson.h"
 #include "RuntimeLog.h"
+
+#include <hmi-schema/HmiJsonRead.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

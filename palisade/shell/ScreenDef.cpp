@@ -2,6 +2,7 @@
 
 #include "PackJson.h"
 
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QJsonArray>

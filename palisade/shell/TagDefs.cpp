@@ -3,6 +3,7 @@
 #include "PackJson.h"
 #include "RuntimeLog.h"
 
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <cmath>

@@ -3,6 +3,8 @@
 #include "PackJson.h"
 #include "RuntimeLog.h"
 
+#include <hmi-schema/HmiJsonRead.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "HmiModel.h"
 
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <QCoreApplication>
@@ -15,44 +16,13 @@
 
 namespace {
 
-// ---- JSON reading rules shared by every reader of the model
-
-QString readText(const QJsonObject &o, QLatin1String key, const QString &fallback = QString())
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-int readInt(const QJsonObject &o, QLatin1String key, int fallback)
-{
-    int v = fallback;
-    return hmiJsonWholeInt(o.value(key), &v) ? v : fallback;
-}
-
-double readNumber(const QJsonObject &o, QLatin1String key, double fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return fallback;
-    const double d = v.toDouble();
-    return std::isfinite(d) ? d : fallback;
-}
-
-bool readBool(const QJsonObject &o, QLatin1String key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-QJsonObject readObject(const QJsonObject &o, QLatin1String key)
-{
-    return o.value(key).toObject();
-}
-
-QJsonArray readArray(const QJsonObject &o, QLatin1String key)
-{
-    return o.value(key).toArray();
-}
+using Hmi::keyArray;
+using Hmi::keyBool;
+using Hmi::keyDouble;
+using Hmi::keyInt;
+using Hmi::keyObject;
+using Hmi::keyText;
+using Hmi::keyTrimmedTexts;
 
 // The list of a pack file: the bare array, or the array under its member.
 QJsonArray listOf(const QJsonValue &value, QLatin1String member)
@@ -126,14 +96,14 @@ bool HmiBinding::isEmpty() const
 HmiBinding hmiBindingFromJson(const QJsonObject &object)
 {
     HmiBinding b;
-    b.prop = readText(object, QLatin1String("prop"));
-    b.var = readText(object, QLatin1String("var"));
+    b.prop = keyText(object, "prop");
+    b.var = keyText(object, "var");
     if (b.var.isEmpty())
-        b.var = readText(object, QLatin1String("varName"));
-    b.quality = readText(object, QLatin1String("quality"));
+        b.var = keyText(object, "varName");
+    b.quality = keyText(object, "quality");
     if (b.quality.isEmpty())
-        b.quality = readText(object, QLatin1String("qualityVar"));
-    b.expr = readText(object, QLatin1String("expr"));
+        b.quality = keyText(object, "qualityVar");
+    b.expr = keyText(object, "expr");
     if (b.prop.isEmpty() && !b.var.isEmpty())
         b.prop = QStringLiteral("value");
     return b;
@@ -204,12 +174,12 @@ void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out)
 HmiAction hmiActionFromJson(const QJsonObject &object)
 {
     HmiAction a;
-    a.event = readText(object, QLatin1String("event"));
-    a.cmd = readText(object, QLatin1String("cmd"));
-    a.var = readText(object, QLatin1String("var"));
+    a.event = keyText(object, "event");
+    a.cmd = keyText(object, "cmd");
+    a.var = keyText(object, "var");
     a.value = object.value(QLatin1String("value"));
-    a.screenId = readText(object, QLatin1String("screenId"));
-    a.scriptId = readText(object, QLatin1String("scriptId"));
+    a.screenId = keyText(object, "screenId");
+    a.scriptId = keyText(object, "scriptId");
     return a;
 }
 
@@ -253,12 +223,12 @@ QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value)
                 items.append(text);
         } else if (item.isObject()) {
             const QJsonObject pen = item.toObject();
-            QString var = readText(pen, QLatin1String("var")).trimmed();
+            QString var = keyText(pen, "var").trimmed();
             if (var.isEmpty())
-                var = readText(pen, QLatin1String("tag")).trimmed();
+                var = keyText(pen, "tag").trimmed();
             if (var.isEmpty())
                 continue;
-            const QString color = readText(pen, QLatin1String("color")).trimmed();
+            const QString color = keyText(pen, "color").trimmed();
             items.append(color.isEmpty() ? var : var + QLatin1Char('=') + color);
         }
     }
@@ -287,25 +257,13 @@ void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, b
     }
 }
 
-bool hmiJsonWholeInt(const QJsonValue &v, int *out)
-{
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min())
-        || d > double(std::numeric_limits<int>::max()))
-        return false;
-    *out = int(d);
-    return true;
-}
-
 HmiScript HmiScript::fromJson(const QJsonObject &object)
 {
     HmiScript s;
-    s.event = readText(object, QLatin1String("event"));
-    s.id = readText(object, QLatin1String("id"), s.event);
-    s.source = readText(object, QLatin1String("source"));
-    s.scriptId = readText(object, QLatin1String("scriptId"));
+    s.event = keyText(object, "event");
+    s.id = keyText(object, "id", s.event);
+    s.source = keyText(object, "source");
+    s.scriptId = keyText(object, "scriptId");
     return s;
 }
 
@@ -324,23 +282,23 @@ QJsonObject HmiScript::toJson() const
 HmiElement HmiElement::fromJson(const QJsonObject &object)
 {
     HmiElement e;
-    e.id = readText(object, QLatin1String("id"));
-    e.type = readText(object, QLatin1String("type"));
-    e.description = readText(object, QLatin1String("description"));
+    e.id = keyText(object, "id");
+    e.type = keyText(object, "type");
+    e.description = keyText(object, "description");
     if (e.description.isEmpty())
-        e.description = readText(object, QLatin1String("comment"));
-    e.x = readInt(object, QLatin1String("x"), 0);
-    e.y = readInt(object, QLatin1String("y"), 0);
-    e.w = readInt(object, QLatin1String("w"), 80);
-    e.h = readInt(object, QLatin1String("h"), 40);
-    e.z = readInt(object, QLatin1String("z"), 1);
-    e.groupId = readText(object, QLatin1String("groupId"));
-    e.props = readObject(object, QLatin1String("props"));
+        e.description = keyText(object, "comment");
+    e.x = keyInt(object, "x", 0);
+    e.y = keyInt(object, "y", 0);
+    e.w = keyInt(object, "w", 80);
+    e.h = keyInt(object, "h", 40);
+    e.z = keyInt(object, "z", 1);
+    e.groupId = keyText(object, "groupId");
+    e.props = keyObject(object, "props");
     hmiNormalizePensProp(&e.props);
     hmiLiftElementKeysToProps(&e.props, object, false);
-    e.params = readObject(object, QLatin1String("params"));
+    e.params = keyObject(object, "params");
     hmiBindingsFromJson(object.value(QLatin1String("bindings")), &e.bindings);
-    const QJsonArray actions = readArray(object, QLatin1String("actions"));
+    const QJsonArray actions = keyArray(object, "actions");
     for (const QJsonValue &entry : actions)
         e.actions.append(hmiActionFromJson(entry.toObject()));
     return e;
@@ -405,23 +363,23 @@ QString HmiElement::propString(const QString &key, const QString &fallback) cons
 HmiDocument HmiDocument::fromJson(const QJsonObject &object)
 {
     HmiDocument d;
-    d.schemaVersion = readInt(object, QLatin1String("schemaVersion"), 1);
-    d.screenId = readText(object, QLatin1String("screenId"));
-    d.name = readText(object, QLatin1String("name"), d.screenId);
-    d.description = readText(object, QLatin1String("description"));
-    d.kind = readText(object, QLatin1String("kind"), QStringLiteral("page"));
-    d.templateScreenId = readText(object, QLatin1String("templateScreenId"));
-    d.themeId = readText(object, QLatin1String("themeId"), QStringLiteral("default"));
-    d.width = readInt(object, QLatin1String("width"), 800);
-    d.height = readInt(object, QLatin1String("height"), 480);
-    d.minLevel = qBound(0, readInt(object, QLatin1String("minLevel"), 0), 9);
-    d.background = readText(object, QLatin1String("background"));
+    d.schemaVersion = keyInt(object, "schemaVersion", 1);
+    d.screenId = keyText(object, "screenId");
+    d.name = keyText(object, "name", d.screenId);
+    d.description = keyText(object, "description");
+    d.kind = keyText(object, "kind", QStringLiteral("page"));
+    d.templateScreenId = keyText(object, "templateScreenId");
+    d.themeId = keyText(object, "themeId", QStringLiteral("default"));
+    d.width = keyInt(object, "width", 800);
+    d.height = keyInt(object, "height", 480);
+    d.minLevel = qBound(0, keyInt(object, "minLevel", 0), 9);
+    d.background = keyText(object, "background");
     if (d.background.trimmed().isEmpty())
         d.background = QStringLiteral("surface");
-    const QJsonArray elements = readArray(object, QLatin1String("elements"));
+    const QJsonArray elements = keyArray(object, "elements");
     for (const QJsonValue &entry : elements)
         d.elements.append(HmiElement::fromJson(entry.toObject()));
-    const QJsonArray scripts = readArray(object, QLatin1String("scripts"));
+    const QJsonArray scripts = keyArray(object, "scripts");
     for (const QJsonValue &entry : scripts) {
         const HmiScript s = HmiScript::fromJson(entry.toObject());
         if (!s.event.isEmpty() || !s.source.isEmpty() || !s.scriptId.isEmpty())
@@ -493,16 +451,16 @@ HmiIndex HmiIndex::fromJson(const QJsonObject &object)
 {
     HmiIndex index;
     // A file without the key reads as 0, which the project store refuses.
-    index.schemaVersion = readInt(object, QLatin1String("schemaVersion"), 0);
-    index.mode = readText(object, QLatin1String("mode"), QStringLiteral("embedded"));
-    index.startupScreenId = readText(object, QLatin1String("startupScreenId"));
-    index.themeId = readText(object, QLatin1String("themeId"), QStringLiteral("default"));
-    const QJsonArray screens = readArray(object, QLatin1String("screens"));
+    index.schemaVersion = keyInt(object, "schemaVersion", 0);
+    index.mode = keyText(object, "mode", QStringLiteral("embedded"));
+    index.startupScreenId = keyText(object, "startupScreenId");
+    index.themeId = keyText(object, "themeId", QStringLiteral("default"));
+    const QJsonArray screens = keyArray(object, "screens");
     for (const QJsonValue &entry : screens) {
         const QJsonObject o = entry.toObject();
         HmiScreenRef ref;
-        ref.screenId = readText(o, QLatin1String("screenId"));
-        ref.file = readText(o, QLatin1String("file"));
+        ref.screenId = keyText(o, "screenId");
+        ref.file = keyText(o, "file");
         if (ref.file.isEmpty() && !ref.screenId.isEmpty())
             ref.file = QStringLiteral("screens/") + ref.screenId + QStringLiteral(".json");
         index.screens.append(ref);
@@ -549,16 +507,16 @@ QString HmiIndex::fileForScreen(const QString &screenId) const
 HmiNav HmiNav::fromJson(const QJsonObject &object)
 {
     HmiNav nav;
-    nav.title = readText(object, QLatin1String("title"));
-    nav.showClock = readBool(object, QLatin1String("showClock"), true);
+    nav.title = keyText(object, "title");
+    nav.showClock = keyBool(object, "showClock", true);
     const QJsonValue items = object.value(QLatin1String("items"));
     if (items.isArray()) {
         const QJsonArray array = items.toArray();
         for (const QJsonValue &entry : array) {
             const QJsonObject o = entry.toObject();
             HmiNavItem item;
-            item.screenId = readText(o, QLatin1String("screenId"));
-            item.label = readText(o, QLatin1String("label"));
+            item.screenId = keyText(o, "screenId");
+            item.label = keyText(o, "label");
             if (item.label.isEmpty())
                 item.label = item.screenId;
             if (!item.label.isEmpty() || !item.screenId.isEmpty())
@@ -646,18 +604,6 @@ QString hmiElementIdFromDiagnostic(const QString &diagnostic)
 
 namespace {
 
-QStringList readTrimmedTexts(const QJsonObject &o, QLatin1String key)
-{
-    QStringList out;
-    const QJsonArray array = readArray(o, key);
-    for (const QJsonValue &v : array) {
-        const QString text = v.isString() ? v.toString().trimmed() : QString();
-        if (!text.isEmpty())
-            out.append(text);
-    }
-    return out;
-}
-
 int defaultBitWidth(const QString &kind)
 {
     const QString k = kind.toLower();
@@ -670,26 +616,26 @@ int defaultBitWidth(const QString &kind)
 
 bool readAddressArea(const QJsonObject &o, HmiAddressArea *area)
 {
-    area->prefix = readText(o, QLatin1String("prefix")).trimmed();
+    area->prefix = keyText(o, "prefix").trimmed();
     if (area->prefix.isEmpty())
-        area->prefix = readText(o, QLatin1String("alias")).trimmed();
+        area->prefix = keyText(o, "alias").trimmed();
     if (area->prefix.isEmpty())
         return false;
-    area->name = readText(o, QLatin1String("name")).trimmed();
+    area->name = keyText(o, "name").trimmed();
     if (area->name.isEmpty())
         area->name = area->prefix;
-    area->kind = readText(o, QLatin1String("kind")).trimmed();
-    const int radix = readInt(o, QLatin1String("radix"), 10);
+    area->kind = keyText(o, "kind").trimmed();
+    const int radix = keyInt(o, "radix", 10);
     area->radix = (radix == 8 || radix == 10 || radix == 16) ? radix : 10;
-    area->minAddr = readInt(o, QLatin1String("min"), 0);
-    area->minAddr = readInt(o, QLatin1String("minAddr"), area->minAddr);
-    area->maxAddr = readInt(o, QLatin1String("max"), -1);
-    area->maxAddr = readInt(o, QLatin1String("maxAddr"), area->maxAddr);
-    area->bitAddressing = readBool(o, QLatin1String("bitAddressing"), false);
-    const int bitWidth = readInt(o, QLatin1String("bitWidth"), 0);
+    area->minAddr = keyInt(o, "min", 0);
+    area->minAddr = keyInt(o, "minAddr", area->minAddr);
+    area->maxAddr = keyInt(o, "max", -1);
+    area->maxAddr = keyInt(o, "maxAddr", area->maxAddr);
+    area->bitAddressing = keyBool(o, "bitAddressing", false);
+    const int bitWidth = keyInt(o, "bitWidth", 0);
     area->bitWidth = bitWidth >= 1 ? bitWidth : defaultBitWidth(area->kind);
-    area->note = readText(o, QLatin1String("note"));
-    area->dataTypes = readTrimmedTexts(o, QLatin1String("dataTypes"));
+    area->note = keyText(o, "note");
+    area->dataTypes = keyTrimmedTexts(o, "dataTypes");
     return true;
 }
 
@@ -727,14 +673,14 @@ HmiAddressSchema hmiLoadAddressSchema(const QString &path)
     if (!doc.isObject())
         return schema;
     const QJsonObject o = doc.object();
-    schema.family = readText(o, QLatin1String("family"));
-    schema.series = readText(o, QLatin1String("series"));
-    schema.description = readText(o, QLatin1String("description"));
-    schema.addressJoiner = readText(o, QLatin1String("addressJoiner"));
-    schema.syntax = readTrimmedTexts(o, QLatin1String("syntax"));
-    QJsonArray areas = readArray(o, QLatin1String("devices"));
+    schema.family = keyText(o, "family");
+    schema.series = keyText(o, "series");
+    schema.description = keyText(o, "description");
+    schema.addressJoiner = keyText(o, "addressJoiner");
+    schema.syntax = keyTrimmedTexts(o, "syntax");
+    QJsonArray areas = keyArray(o, "devices");
     if (areas.isEmpty())
-        areas = readArray(o, QLatin1String("areas"));
+        areas = keyArray(o, "areas");
     if (schema.addressJoiner.isEmpty() && sameText(schema.family, QStringLiteral("modbus")))
         schema.addressJoiner = QStringLiteral(":");
     for (const QJsonValue &entry : areas) {
@@ -872,29 +818,29 @@ QJsonValue tagInitToJson(const QVariant &init)
 HmiTag HmiTag::fromJson(const QJsonObject &object)
 {
     HmiTag t;
-    t.id = readText(object, QLatin1String("id")).trimmed();
+    t.id = keyText(object, "id").trimmed();
     if (t.id.isEmpty())
-        t.id = readText(object, QLatin1String("name")).trimmed();
-    t.type = readText(object, QLatin1String("type"), QStringLiteral("BOOL"));
-    t.comment = readText(object, QLatin1String("comment"));
+        t.id = keyText(object, "name").trimmed();
+    t.type = keyText(object, "type", QStringLiteral("BOOL"));
+    t.comment = keyText(object, "comment");
     if (t.comment.isEmpty())
-        t.comment = readText(object, QLatin1String("description"));
-    t.min = readNumber(object, QLatin1String("min"), 0);
-    t.max = readNumber(object, QLatin1String("max"), 100);
-    t.decimals = qBound(0, readInt(object, QLatin1String("decimals"), 0), 6);
-    t.unit = readText(object, QLatin1String("unit"));
-    t.scaleEnabled = readBool(object, QLatin1String("scaleEnabled"), false);
-    t.rawMin = readNumber(object, QLatin1String("rawMin"), 0);
-    t.rawMax = readNumber(object, QLatin1String("rawMax"), 100);
-    t.cycleMs = qMax(20, readInt(object, QLatin1String("cycleMs"), 200));
-    t.rw = readText(object, QLatin1String("rw"), QStringLiteral("rw"));
-    t.qualityVar = readText(object, QLatin1String("qualityVar"));
-    t.confirmWrite = readBool(object, QLatin1String("confirmWrite"), false);
-    t.connectionId = readText(object, QLatin1String("connectionId"));
-    t.addrType = readText(object, QLatin1String("addrType")).trimmed();
-    t.addrOffset = readText(object, QLatin1String("addrOffset")).trimmed();
-    t.addrBit = object.contains(QLatin1String("addrBit")) ? readInt(object, QLatin1String("addrBit"), -1) : -1;
-    t.address = readText(object, QLatin1String("address")).trimmed();
+        t.comment = keyText(object, "description");
+    t.min = keyDouble(object, "min", 0);
+    t.max = keyDouble(object, "max", 100);
+    t.decimals = qBound(0, keyInt(object, "decimals", 0), 6);
+    t.unit = keyText(object, "unit");
+    t.scaleEnabled = keyBool(object, "scaleEnabled", false);
+    t.rawMin = keyDouble(object, "rawMin", 0);
+    t.rawMax = keyDouble(object, "rawMax", 100);
+    t.cycleMs = qMax(20, keyInt(object, "cycleMs", 200));
+    t.rw = keyText(object, "rw", QStringLiteral("rw"));
+    t.qualityVar = keyText(object, "qualityVar");
+    t.confirmWrite = keyBool(object, "confirmWrite", false);
+    t.connectionId = keyText(object, "connectionId");
+    t.addrType = keyText(object, "addrType").trimmed();
+    t.addrOffset = keyText(object, "addrOffset").trimmed();
+    t.addrBit = object.contains(QLatin1String("addrBit")) ? keyInt(object, "addrBit", -1) : -1;
+    t.address = keyText(object, "address").trimmed();
 
     // Area, offset and bit follow the address text where it gives them.
     const HmiAddressSchema noSchema;
@@ -915,19 +861,19 @@ HmiTag HmiTag::fromJson(const QJsonObject &object)
         t.address = hmiComposeDeviceAddress(t.addrType, t.addrOffset, t.addrBit, QString());
     }
 
-    t.kind = readText(object, QLatin1String("kind"), QStringLiteral("plc"));
+    t.kind = keyText(object, "kind", QStringLiteral("plc"));
     if (t.kind.trimmed().isEmpty())
         t.kind = QStringLiteral("plc");
-    t.scope = readText(object, QLatin1String("scope"), QStringLiteral("global"));
+    t.scope = keyText(object, "scope", QStringLiteral("global"));
     if (t.scope.trimmed().isEmpty())
         t.scope = QStringLiteral("global");
-    t.persist = readBool(object, QLatin1String("persist"), false);
-    t.scanAlways = sameText(readText(object, QLatin1String("scan")), QStringLiteral("always"));
+    t.persist = keyBool(object, "persist", false);
+    t.scanAlways = sameText(keyText(object, "scan"), QStringLiteral("always"));
     if (object.contains(QLatin1String("init")))
         t.init = Hmi::tagInitFromJson(object.value(QLatin1String("init")), t.type);
-    t.scriptAccess = readText(object, QLatin1String("scriptAccess"), QStringLiteral("rw"));
-    t.origin = readText(object, QLatin1String("origin")).trimmed();
-    t.plcVarName = readText(object, QLatin1String("plcVarName")).trimmed();
+    t.scriptAccess = keyText(object, "scriptAccess", QStringLiteral("rw"));
+    t.origin = keyText(object, "origin").trimmed();
+    t.plcVarName = keyText(object, "plcVarName").trimmed();
 
     if (hmiTagTypeIsNumeric(t.type)) {
         if (t.type != QLatin1String("REAL"))
@@ -1063,35 +1009,35 @@ bool hmiQualityIsGood(const QHash<QString, QString> *values, const QString &qual
 HmiConnection HmiConnection::fromJson(const QJsonObject &object)
 {
     HmiConnection c;
-    c.id = readText(object, QLatin1String("id"));
-    c.description = readText(object, QLatin1String("description"));
-    c.driver = readText(object, QLatin1String("driver"), QStringLiteral("implicit"));
-    c.driverVersion = readText(object, QLatin1String("driverVersion"), QStringLiteral("1.0.0"));
-    c.link = readText(object, QLatin1String("link"));
+    c.id = keyText(object, "id");
+    c.description = keyText(object, "description");
+    c.driver = keyText(object, "driver", QStringLiteral("implicit"));
+    c.driverVersion = keyText(object, "driverVersion", QStringLiteral("1.0.0"));
+    c.link = keyText(object, "link");
     if (c.link.isEmpty())
         c.link = hmiDefaultLinkForDriver(c.driver);
-    c.interfaceName = readText(object, QLatin1String("interfaceName"));
-    c.host = readText(object, QLatin1String("host"));
-    c.port = readInt(object, QLatin1String("port"), 502);
-    c.serialPort = readText(object, QLatin1String("serialPort"));
-    c.baudRate = readInt(object, QLatin1String("baudRate"), 9600);
-    c.dataBits = qBound(5, readInt(object, QLatin1String("dataBits"), 8), 8);
-    c.stopBits = qBound(1, readInt(object, QLatin1String("stopBits"), 1), 2);
-    c.parity = readText(object, QLatin1String("parity"), QStringLiteral("none"));
-    c.station = readInt(object, QLatin1String("station"), 1);
-    c.timeoutMs = qMax(50, readInt(object, QLatin1String("timeoutMs"), 1000));
-    c.reconnectMs = qMax(50, readInt(object, QLatin1String("reconnectMs"), 3000));
-    c.enabled = readBool(object, QLatin1String("enabled"), true);
-    c.driverOptions = readObject(object, QLatin1String("driverOptions"));
-    const QJsonArray maps = readArray(object, QLatin1String("maps"));
+    c.interfaceName = keyText(object, "interfaceName");
+    c.host = keyText(object, "host");
+    c.port = keyInt(object, "port", 502);
+    c.serialPort = keyText(object, "serialPort");
+    c.baudRate = keyInt(object, "baudRate", 9600);
+    c.dataBits = qBound(5, keyInt(object, "dataBits", 8), 8);
+    c.stopBits = qBound(1, keyInt(object, "stopBits", 1), 2);
+    c.parity = keyText(object, "parity", QStringLiteral("none"));
+    c.station = keyInt(object, "station", 1);
+    c.timeoutMs = qMax(50, keyInt(object, "timeoutMs", 1000));
+    c.reconnectMs = qMax(50, keyInt(object, "reconnectMs", 3000));
+    c.enabled = keyBool(object, "enabled", true);
+    c.driverOptions = keyObject(object, "driverOptions");
+    const QJsonArray maps = keyArray(object, "maps");
     for (const QJsonValue &entry : maps) {
         const QJsonObject o = entry.toObject();
         HmiConnectionMap m;
-        m.tag = readText(o, QLatin1String("tag"));
+        m.tag = keyText(o, "tag");
         if (m.tag.isEmpty())
             continue;
-        m.address = readText(o, QLatin1String("address"));
-        m.rw = readText(o, QLatin1String("rw"), QStringLiteral("rw"));
+        m.address = keyText(o, "address");
+        m.rw = keyText(o, "rw", QStringLiteral("rw"));
         c.maps.append(m);
     }
     return c;
@@ -1286,9 +1232,9 @@ void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> &tags, QVector<HmiCo
 
 namespace {
 
-qint64 readMillis(const QJsonObject &o, QLatin1String key)
+qint64 readMillis(const QJsonObject &o, const char *key)
 {
-    const double d = readNumber(o, key, 0);
+    const double d = keyDouble(o, key, 0);
     // Out-of-range values are bounded instead of converted undefined.
     if (d >= 9.2e18)
         return std::numeric_limits<qint64>::max();
@@ -1311,20 +1257,20 @@ bool parseAlarmValue(const QString &text, double *out)
 HmiAlarmDef HmiAlarmDef::fromJson(const QJsonObject &object)
 {
     HmiAlarmDef a;
-    a.id = readText(object, QLatin1String("id"));
-    a.description = readText(object, QLatin1String("description"));
-    a.message = readText(object, QLatin1String("message"));
-    a.messageKey = readText(object, QLatin1String("messageKey"));
-    a.severity = readText(object, QLatin1String("severity"), QStringLiteral("alarm"));
-    a.var = readText(object, QLatin1String("var"));
-    a.group = readText(object, QLatin1String("group"));
-    a.mode = readText(object, QLatin1String("mode"), QStringLiteral("bool"));
-    a.limit = readNumber(object, QLatin1String("limit"), 0);
-    a.min = readNumber(object, QLatin1String("min"), 0);
-    a.max = readNumber(object, QLatin1String("max"), 100);
-    a.ackRequired = readBool(object, QLatin1String("ackRequired"), true);
-    a.sound = readBool(object, QLatin1String("sound"), false);
-    a.retainHistory = readBool(object, QLatin1String("retainHistory"), true);
+    a.id = keyText(object, "id");
+    a.description = keyText(object, "description");
+    a.message = keyText(object, "message");
+    a.messageKey = keyText(object, "messageKey");
+    a.severity = keyText(object, "severity", QStringLiteral("alarm"));
+    a.var = keyText(object, "var");
+    a.group = keyText(object, "group");
+    a.mode = keyText(object, "mode", QStringLiteral("bool"));
+    a.limit = keyDouble(object, "limit", 0);
+    a.min = keyDouble(object, "min", 0);
+    a.max = keyDouble(object, "max", 100);
+    a.ackRequired = keyBool(object, "ackRequired", true);
+    a.sound = keyBool(object, "sound", false);
+    a.retainHistory = keyBool(object, "retainHistory", true);
     return a;
 }
 
@@ -1365,13 +1311,13 @@ QJsonObject HmiAlarmDef::toJson() const
 HmiAlarmRecord HmiAlarmRecord::fromJson(const QJsonObject &object)
 {
     HmiAlarmRecord r;
-    r.id = readText(object, QLatin1String("id"));
-    r.message = readText(object, QLatin1String("message"));
-    r.severity = readText(object, QLatin1String("severity"));
-    r.state = readText(object, QLatin1String("state"));
-    r.raisedMs = readMillis(object, QLatin1String("raisedMs"));
-    r.goneMs = readMillis(object, QLatin1String("goneMs"));
-    r.ackedMs = readMillis(object, QLatin1String("ackedMs"));
+    r.id = keyText(object, "id");
+    r.message = keyText(object, "message");
+    r.severity = keyText(object, "severity");
+    r.state = keyText(object, "state");
+    r.raisedMs = readMillis(object, "raisedMs");
+    r.goneMs = readMillis(object, "goneMs");
+    r.ackedMs = readMillis(object, "ackedMs");
     return r;
 }
 
@@ -1446,15 +1392,15 @@ int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id)
 HmiRecipe HmiRecipe::fromJson(const QJsonObject &object)
 {
     HmiRecipe r;
-    r.id = readText(object, QLatin1String("id"));
-    r.name = readText(object, QLatin1String("name"), r.id);
-    r.description = readText(object, QLatin1String("description"));
-    r.persist = readBool(object, QLatin1String("persist"), true);
-    const QJsonArray params = readArray(object, QLatin1String("params"));
+    r.id = keyText(object, "id");
+    r.name = keyText(object, "name", r.id);
+    r.description = keyText(object, "description");
+    r.persist = keyBool(object, "persist", true);
+    const QJsonArray params = keyArray(object, "params");
     for (const QJsonValue &entry : params) {
         const QJsonObject o = entry.toObject();
         HmiRecipeParam p;
-        p.var = readText(o, QLatin1String("var"));
+        p.var = keyText(o, "var");
         if (p.var.isEmpty())
             continue;
         const QJsonValue v = o.value(QLatin1String("value"));
@@ -1492,20 +1438,20 @@ QJsonObject HmiRecipe::toJson() const
 HmiTrendDef HmiTrendDef::fromJson(const QJsonObject &object)
 {
     HmiTrendDef t;
-    t.id = readText(object, QLatin1String("id"));
-    t.name = readText(object, QLatin1String("name"), t.id);
-    t.description = readText(object, QLatin1String("description"));
-    t.min = readNumber(object, QLatin1String("min"), 0);
-    t.max = readNumber(object, QLatin1String("max"), 100);
-    t.intervalMs = qMax(50, readInt(object, QLatin1String("intervalMs"), 200));
-    t.capacity = qBound(8, readInt(object, QLatin1String("capacity"), 80), 4096);
-    t.persist = readBool(object, QLatin1String("persist"), false);
+    t.id = keyText(object, "id");
+    t.name = keyText(object, "name", t.id);
+    t.description = keyText(object, "description");
+    t.min = keyDouble(object, "min", 0);
+    t.max = keyDouble(object, "max", 100);
+    t.intervalMs = qMax(50, keyInt(object, "intervalMs", 200));
+    t.capacity = qBound(8, keyInt(object, "capacity", 80), 4096);
+    t.persist = keyBool(object, "persist", false);
     const QJsonValue pens = object.value(QLatin1String("pens"));
     if (pens.isArray()) {
         const QJsonArray array = pens.toArray();
         for (const QJsonValue &entry : array) {
             const QJsonObject o = entry.toObject();
-            HmiTrendPen pen{readText(o, QLatin1String("var")), readText(o, QLatin1String("color"))};
+            HmiTrendPen pen{keyText(o, "var"), keyText(o, "color")};
             if (!pen.var.isEmpty())
                 t.pens.append(pen);
         }
@@ -1635,19 +1581,19 @@ bool allAsciiDigits(const QString &text)
 HmiUser HmiUser::fromJson(const QJsonObject &object)
 {
     HmiUser u;
-    u.id = readText(object, QLatin1String("id"));
-    u.name = readText(object, QLatin1String("name"), u.id);
-    u.description = readText(object, QLatin1String("description"));
-    u.level = qBound(0, readInt(object, QLatin1String("level"), 0), 9);
+    u.id = keyText(object, "id");
+    u.name = keyText(object, "name", u.id);
+    u.description = keyText(object, "description");
+    u.level = qBound(0, keyInt(object, "level", 0), 9);
     const QJsonValue kind = object.value(QLatin1String("secretKind"));
     u.secretKind = hmiNormalizeSecretKind(kind.isString() ? kind.toString()
-                                                          : readText(object, QLatin1String("kind")));
+                                                          : keyText(object, "kind"));
     QString plain;
     if (plainPinOf(object, &plain)) {
         // Only the hash is kept: the plain secret lives no longer than this reading.
         u.pinHash = Hmi::makeSecretHash(plain);
     } else {
-        const QString stored = readText(object, QLatin1String("pinHash"));
+        const QString stored = keyText(object, "pinHash");
         if (Hmi::secretHashLooksValid(stored))
             u.pinHash = stored;
     }
@@ -1667,9 +1613,9 @@ QJsonObject HmiUser::toProjectJson() const
 HmiUserSettings HmiUserSettings::fromJson(const QJsonObject &object)
 {
     HmiUserSettings s;
-    s.requireLogin = readBool(object, QLatin1String("requireLogin"), false);
-    s.inactivityTimeoutSec = qMax(0, readInt(object, QLatin1String("inactivityTimeoutSec"), 0));
-    s.guestLevel = qBound(0, readInt(object, QLatin1String("guestLevel"), 0), 9);
+    s.requireLogin = keyBool(object, "requireLogin", false);
+    s.inactivityTimeoutSec = qMax(0, keyInt(object, "inactivityTimeoutSec", 0));
+    s.guestLevel = qBound(0, keyInt(object, "guestLevel", 0), 9);
     return s;
 }
 
@@ -1844,14 +1790,14 @@ QString hmiEffectiveUserName(const QVector<HmiUser> &users, const QString &userI
 HmiLocales HmiLocales::fromJson(const QJsonObject &object)
 {
     HmiLocales l;
-    l.defaultLang = readText(object, QLatin1String("defaultLang"), QStringLiteral("en"));
-    const QJsonArray languages = readArray(object, QLatin1String("languages"));
+    l.defaultLang = keyText(object, "defaultLang", QStringLiteral("en"));
+    const QJsonArray languages = keyArray(object, "languages");
     for (const QJsonValue &v : languages) {
         const QString code = v.isString() ? v.toString().trimmed() : QString();
         if (!code.isEmpty())
             l.languages.append(code);
     }
-    const QJsonObject strings = readObject(object, QLatin1String("strings"));
+    const QJsonObject strings = keyObject(object, "strings");
     for (auto it = strings.constBegin(); it != strings.constEnd(); ++it) {
         if (it.key().isEmpty() || !it.value().isObject())
             continue;
@@ -2076,21 +2022,21 @@ QStringList hmiLocalesWriteErrors(const QJsonValue &value)
 HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
 {
     HmiRuntimeSettings s;
-    s.deviceWidth = qBound(160, readInt(object, QLatin1String("deviceWidth"), 800), 7680);
-    s.deviceHeight = qBound(120, readInt(object, QLatin1String("deviceHeight"), 480), 4320);
-    s.historyLocale = readText(object, QLatin1String("historyLocale"), QStringLiteral("startup"));
-    s.startupLanguage = readText(object, QLatin1String("startupLanguage"), QStringLiteral("en"));
-    s.templateScreenId = readText(object, QLatin1String("templateScreenId"));
-    s.projectId = readText(object, QLatin1String("projectId"));
-    s.targetProfile = readText(object, QLatin1String("targetProfile"), QStringLiteral("full"));
-    s.alarmHistoryMax = qBound(10, readInt(object, QLatin1String("alarmHistoryMax"), 200), 5000);
-    s.persistAlarmHistory = readBool(object, QLatin1String("persistAlarmHistory"), false);
-    s.logIntervalMs = qMax(50, readInt(object, QLatin1String("logIntervalMs"), 1000));
-    s.logCapacity = qBound(16, readInt(object, QLatin1String("logCapacity"), 3600), 100000);
-    s.persistLogs = readBool(object, QLatin1String("persistLogs"), false);
-    s.keyboard = readText(object, QLatin1String("keyboard"), QStringLiteral("numeric"));
-    s.runtimeHost = readText(object, QLatin1String("runtimeHost"), QStringLiteral("127.0.0.1"));
-    s.runtimeHttpPort = qBound(1, readInt(object, QLatin1String("runtimeHttpPort"), 8080), 65535);
+    s.deviceWidth = qBound(160, keyInt(object, "deviceWidth", 800), 7680);
+    s.deviceHeight = qBound(120, keyInt(object, "deviceHeight", 480), 4320);
+    s.historyLocale = keyText(object, "historyLocale", QStringLiteral("startup"));
+    s.startupLanguage = keyText(object, "startupLanguage", QStringLiteral("en"));
+    s.templateScreenId = keyText(object, "templateScreenId");
+    s.projectId = keyText(object, "projectId");
+    s.targetProfile = keyText(object, "targetProfile", QStringLiteral("full"));
+    s.alarmHistoryMax = qBound(10, keyInt(object, "alarmHistoryMax", 200), 5000);
+    s.persistAlarmHistory = keyBool(object, "persistAlarmHistory", false);
+    s.logIntervalMs = qMax(50, keyInt(object, "logIntervalMs", 1000));
+    s.logCapacity = qBound(16, keyInt(object, "logCapacity", 3600), 100000);
+    s.persistLogs = keyBool(object, "persistLogs", false);
+    s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
+    s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));
+    s.runtimeHttpPort = qBound(1, keyInt(object, "runtimeHttpPort", 8080), 65535);
     s.transferPort = 47891;
     return s;
 }

@@ -122,8 +122,6 @@ namespace Hmi {
 TAVREL_EXPORT int snap(int value, int grid);
 } // namespace Hmi
 
-// A JSON number that is a whole value within int; anything else reads as not one.
-TAVREL_EXPORT bool hmiJsonWholeInt(const QJsonValue &value, int *out);
 TAVREL_EXPORT void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch);
 TAVREL_EXPORT void hmiCollectScriptTagRefs(const QString &script, QStringList *names);
 

@@ -3,6 +3,7 @@
 
 #include "HmiModel.h"
 
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
 
 #include <QSet>
@@ -37,7 +38,7 @@ QString reservedKeyTypeError(const QString &key, const QJsonValue &v)
     if (texts.contains(key))
         return v.isString() ? QString() : QStringLiteral("a text");
     if (ints.contains(key))
-        return hmiJsonWholeInt(v, &ignored) ? QString() : QStringLiteral("an integer");
+        return Hmi::jsonWholeInt(v, &ignored) ? QString() : QStringLiteral("an integer");
     if (key == QLatin1String("groupId"))
         return v.isString() || v.isNull() ? QString() : QStringLiteral("a text or null");
     if (key == QLatin1String("props") || key == QLatin1String("params"))
@@ -82,7 +83,7 @@ HmiElement HmiElement::mergePatch(const HmiElement &base, const QJsonObject &pat
         if (!patch.contains(k))
             return;
         int v = keepOnWrongType ? *field : 0;
-        hmiJsonWholeInt(patch.value(k), &v);
+        Hmi::jsonWholeInt(patch.value(k), &v);
         *field = v;
     };
     readInto("x", &e.x, false);

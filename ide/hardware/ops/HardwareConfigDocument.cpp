@@ -1,5 +1,7 @@
 #include "HardwareConfigDocument.h"
 
+#include <hmi-schema/HmiJsonRead.h>
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSet>
@@ -33,12 +35,12 @@ QJsonObject normalizedRequirement(QJsonObject requirement)
 
 int jsonInt(const QJsonValue &value, int fallback)
 {
-    return value.isDouble() ? value.toInt(fallback) : fallback;
+    return Hmi::jsonInt(value, fallback);
 }
 
 QString jsonText(const QJsonValue &value)
 {
-    return value.toString().trimmed();
+    return Hmi::jsonText(value).trimmed();
 }
 
 namespace HardwareConfigOps {

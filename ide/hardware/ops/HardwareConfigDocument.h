@@ -20,7 +20,8 @@ QString channelParamsExampleHint();
 
 } // namespace HardwareConfigOps
 
-// Integer of a JSON value with a fallback for an absent or non-number value.
+// The shared JSON typing rules: a whole 32-bit number, else the fallback; a
+// text trimmed, else empty.
 int jsonInt(const QJsonValue &value, int fallback = 0);
 QString jsonText(const QJsonValue &value);
 

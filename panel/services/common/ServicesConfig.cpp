@@ -2,6 +2,8 @@
 
 #include "PanelPorts.h"
 
+#include <hmi-schema/HmiJsonRead.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -9,62 +11,9 @@
 #include <QJsonDocument>
 #include <QSet>
 
-#include <cmath>
-
 namespace Hmi {
 
 namespace {
-
-// A key of another JSON type, or a number that is not whole, takes the default.
-int readInt(const QJsonObject &o, const char *key, int fallback)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return fallback;
-    const double d = v.toDouble();
-    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
-        return fallback;
-    return int(d);
-}
-
-double readDouble(const QJsonObject &o, const char *key, double fallback)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toDouble() : fallback;
-}
-
-bool readBool(const QJsonObject &o, const char *key, bool fallback)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-QString readText(const QJsonObject &o, const char *key, const QString &fallback = QString())
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : fallback;
-}
-
-QJsonObject readObject(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toObject();
-}
-
-QJsonArray readArray(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toArray();
-}
-
-QStringList readTrimmedList(const QJsonObject &o, const char *key)
-{
-    QStringList out;
-    for (const QJsonValue &v : readArray(o, key)) {
-        const QString text = v.toString().trimmed();
-        if (!text.isEmpty())
-            out.append(text);
-    }
-    return out;
-}
 
 bool inRange(int v, int low, int high)
 {
@@ -181,41 +130,41 @@ bool connectionUsesSerial(const ServiceConnectionView &connection)
 ModbusSlaveConfig modbusSlaveFromJson(const QJsonObject &object)
 {
     ModbusSlaveConfig c;
-    c.enabled = readBool(object, "enabled", c.enabled);
-    c.readOnly = readBool(object, "readOnly", c.readOnly);
-    c.allowLevel = readInt(object, "allowLevel", c.allowLevel);
-    c.allowIps = readTrimmedList(object, "allowIps");
-    c.wordOrder = readText(object, "wordOrder", c.wordOrder).trimmed().toUpper();
-    c.badQuality = readText(object, "badQuality", c.badQuality).trimmed();
+    c.enabled = keyBool(object, "enabled", c.enabled);
+    c.readOnly = keyBool(object, "readOnly", c.readOnly);
+    c.allowLevel = keyInt(object, "allowLevel", c.allowLevel);
+    c.allowIps = keyTrimmedTexts(object, "allowIps");
+    c.wordOrder = keyText(object, "wordOrder", c.wordOrder).trimmed().toUpper();
+    c.badQuality = keyText(object, "badQuality", c.badQuality).trimmed();
 
-    const QJsonObject tcp = readObject(object, "tcp");
-    c.tcp.enabled = readBool(tcp, "enabled", c.tcp.enabled);
-    c.tcp.port = readText(tcp, "port");
-    c.tcp.listenPort = readInt(tcp, "listenPort", c.tcp.listenPort);
-    c.tcp.unitId = readInt(tcp, "unitId", c.tcp.unitId);
-    c.tcp.acceptAnyUnitId = readBool(tcp, "acceptAnyUnitId", c.tcp.acceptAnyUnitId);
-    c.tcp.maxClients = readInt(tcp, "maxClients", c.tcp.maxClients);
-    c.tcp.idleTimeoutMs = readInt(tcp, "idleTimeoutMs", c.tcp.idleTimeoutMs);
+    const QJsonObject tcp = keyObject(object, "tcp");
+    c.tcp.enabled = keyBool(tcp, "enabled", c.tcp.enabled);
+    c.tcp.port = keyText(tcp, "port");
+    c.tcp.listenPort = keyInt(tcp, "listenPort", c.tcp.listenPort);
+    c.tcp.unitId = keyInt(tcp, "unitId", c.tcp.unitId);
+    c.tcp.acceptAnyUnitId = keyBool(tcp, "acceptAnyUnitId", c.tcp.acceptAnyUnitId);
+    c.tcp.maxClients = keyInt(tcp, "maxClients", c.tcp.maxClients);
+    c.tcp.idleTimeoutMs = keyInt(tcp, "idleTimeoutMs", c.tcp.idleTimeoutMs);
 
-    const QJsonObject rtu = readObject(object, "rtu");
-    c.rtu.enabled = readBool(rtu, "enabled", c.rtu.enabled);
-    c.rtu.port = readText(rtu, "port");
-    c.rtu.baudRate = readInt(rtu, "baudRate", c.rtu.baudRate);
-    c.rtu.dataBits = readInt(rtu, "dataBits", c.rtu.dataBits);
-    c.rtu.parity = readText(rtu, "parity", c.rtu.parity).trimmed().toLower();
-    c.rtu.stopBits = readInt(rtu, "stopBits", c.rtu.stopBits);
-    c.rtu.unitId = readInt(rtu, "unitId", c.rtu.unitId);
+    const QJsonObject rtu = keyObject(object, "rtu");
+    c.rtu.enabled = keyBool(rtu, "enabled", c.rtu.enabled);
+    c.rtu.port = keyText(rtu, "port");
+    c.rtu.baudRate = keyInt(rtu, "baudRate", c.rtu.baudRate);
+    c.rtu.dataBits = keyInt(rtu, "dataBits", c.rtu.dataBits);
+    c.rtu.parity = keyText(rtu, "parity", c.rtu.parity).trimmed().toLower();
+    c.rtu.stopBits = keyInt(rtu, "stopBits", c.rtu.stopBits);
+    c.rtu.unitId = keyInt(rtu, "unitId", c.rtu.unitId);
 
-    for (const QJsonValue &v : readArray(object, "maps")) {
+    for (const QJsonValue &v : keyArray(object, "maps")) {
         const QJsonObject m = v.toObject();
         ModbusMapEntry e;
-        e.tag = readText(m, "tag").trimmed();
+        e.tag = keyText(m, "tag").trimmed();
         if (e.tag.isEmpty())
             continue;
-        e.area = normalizeModbusArea(readText(m, "area"));
-        e.address = readInt(m, "address", -1);
-        e.type = readText(m, "type").trimmed().toUpper();
-        e.access = readText(m, "access").trimmed().toLower();
+        e.area = normalizeModbusArea(keyText(m, "area"));
+        e.address = keyInt(m, "address", -1);
+        e.type = keyText(m, "type").trimmed().toUpper();
+        e.access = keyText(m, "access").trimmed().toLower();
         c.maps.append(e);
     }
     return c;
@@ -224,33 +173,33 @@ ModbusSlaveConfig modbusSlaveFromJson(const QJsonObject &object)
 OpcUaServerConfig opcUaServerFromJson(const QJsonObject &object, const QString &panelId)
 {
     OpcUaServerConfig c;
-    c.enabled = readBool(object, "enabled", c.enabled);
-    c.listenPort = readInt(object, "listenPort", c.listenPort);
-    c.applicationName = readText(object, "applicationName");
+    c.enabled = keyBool(object, "enabled", c.enabled);
+    c.listenPort = keyInt(object, "listenPort", c.listenPort);
+    c.applicationName = keyText(object, "applicationName");
     c.applicationUri = QStringLiteral("urn:quorvantis:hmi:") + panelId;
-    c.securityPolicies = readTrimmedList(object, "securityPolicies");
+    c.securityPolicies = keyTrimmedTexts(object, "securityPolicies");
     if (c.securityPolicies.isEmpty())
         c.securityPolicies = QStringList{QStringLiteral("None")};
-    c.allowAnonymous = readBool(object, "allowAnonymous", c.allowAnonymous);
-    for (const QJsonValue &v : readArray(object, "users")) {
+    c.allowAnonymous = keyBool(object, "allowAnonymous", c.allowAnonymous);
+    for (const QJsonValue &v : keyArray(object, "users")) {
         const QJsonObject u = v.toObject();
-        OpcUaUser user{readText(u, "name").trimmed(), readText(u, "passwordHash")};
+        OpcUaUser user{keyText(u, "name").trimmed(), keyText(u, "passwordHash")};
         if (!user.name.isEmpty())
             c.users.append(user);
     }
-    c.trustAllClients = readBool(object, "trustAllClients", c.trustAllClients);
-    c.readOnly = readBool(object, "readOnly", c.readOnly);
-    c.allowLevel = readInt(object, "allowLevel", c.allowLevel);
-    c.maxSessions = readInt(object, "maxSessions", c.maxSessions);
-    c.minSamplingMs = readInt(object, "minSamplingMs", c.minSamplingMs);
-    for (const QJsonValue &v : readArray(object, "nodes")) {
+    c.trustAllClients = keyBool(object, "trustAllClients", c.trustAllClients);
+    c.readOnly = keyBool(object, "readOnly", c.readOnly);
+    c.allowLevel = keyInt(object, "allowLevel", c.allowLevel);
+    c.maxSessions = keyInt(object, "maxSessions", c.maxSessions);
+    c.minSamplingMs = keyInt(object, "minSamplingMs", c.minSamplingMs);
+    for (const QJsonValue &v : keyArray(object, "nodes")) {
         const QJsonObject n = v.toObject();
         OpcUaNode node;
-        node.tag = readText(n, "tag").trimmed();
+        node.tag = keyText(n, "tag").trimmed();
         if (node.tag.isEmpty())
             continue;
-        node.path = readText(n, "path").trimmed();
-        node.access = readText(n, "access", node.access).trimmed().toLower();
+        node.path = keyText(n, "path").trimmed();
+        node.access = keyText(n, "access", node.access).trimmed().toLower();
         c.nodes.append(node);
     }
     return c;
@@ -259,38 +208,39 @@ OpcUaServerConfig opcUaServerFromJson(const QJsonObject &object, const QString &
 MqttClientConfig mqttClientFromJson(const QJsonObject &object, const QString &panelId, const QString &serial)
 {
     MqttClientConfig c;
-    c.enabled = readBool(object, "enabled", c.enabled);
-    c.host = readText(object, "host").trimmed();
-    c.port = readInt(object, "port", c.port);
-    c.clientId = applyServiceTokens(readText(object, "clientId"), panelId, serial).trimmed();
-    c.username = readText(object, "username");
-    c.password = readText(object, "password");
-    c.tls = readBool(object, "tls", c.tls);
-    c.caFile = readText(object, "caFile").trimmed();
-    c.keepAliveSec = readInt(object, "keepAliveSec", c.keepAliveSec);
-    c.qos = readInt(object, "qos", c.qos);
-    c.retain = readBool(object, "retain", c.retain);
-    c.topicPrefix = applyServiceTokens(readText(object, "topicPrefix"), panelId, serial).trimmed();
+    c.enabled = keyBool(object, "enabled", c.enabled);
+    c.host = keyText(object, "host").trimmed();
+    c.port = keyInt(object, "port", c.port);
+    c.clientId = applyServiceTokens(keyText(object, "clientId"), panelId, serial).trimmed();
+    c.username = keyText(object, "username");
+    c.password = keyText(object, "password");
+    c.tls = keyBool(object, "tls", c.tls);
+    c.caFile = keyText(object, "caFile").trimmed();
+    c.keepAliveSec = keyInt(object, "keepAliveSec", c.keepAliveSec);
+    c.qos = keyInt(object, "qos", c.qos);
+    c.retain = keyBool(object, "retain", c.retain);
+    c.topicPrefix = applyServiceTokens(keyText(object, "topicPrefix"), panelId, serial).trimmed();
     const QJsonValue version = object.value(QLatin1String("protocolVersion"));
     if (version.isDouble()) {
-        const double d = version.toDouble();
-        c.protocolVersion = d == std::floor(d) ? QString::number(qint64(d)) : QStringLiteral("0");
+        // Any other number, a huge or non-finite one too, fails the check.
+        int whole = 0;
+        c.protocolVersion = jsonWholeInt(version, &whole) ? QString::number(whole) : QStringLiteral("0");
     } else if (version.isString()) {
         c.protocolVersion = version.toString().trimmed();
     }
-    const QJsonObject publish = readObject(object, "publish");
-    c.publishMode = readText(publish, "mode", c.publishMode).trimmed().toLower();
-    c.intervalMs = readInt(publish, "intervalMs", c.intervalMs);
-    c.deadband = readDouble(publish, "deadband", c.deadband);
-    c.format = readText(publish, "format", c.format).trimmed().toLower();
-    c.perTagTopic = readBool(publish, "perTagTopic", c.perTagTopic);
-    const QJsonObject commands = readObject(object, "commands");
-    c.commandsEnabled = readBool(commands, "enabled", c.commandsEnabled);
-    c.allowLevel = readInt(commands, "allowLevel", c.allowLevel);
-    c.offlineBuffer = readInt(object, "offlineBuffer", c.offlineBuffer);
-    for (const QJsonValue &v : readArray(object, "tags")) {
+    const QJsonObject publish = keyObject(object, "publish");
+    c.publishMode = keyText(publish, "mode", c.publishMode).trimmed().toLower();
+    c.intervalMs = keyInt(publish, "intervalMs", c.intervalMs);
+    c.deadband = keyDouble(publish, "deadband", c.deadband);
+    c.format = keyText(publish, "format", c.format).trimmed().toLower();
+    c.perTagTopic = keyBool(publish, "perTagTopic", c.perTagTopic);
+    const QJsonObject commands = keyObject(object, "commands");
+    c.commandsEnabled = keyBool(commands, "enabled", c.commandsEnabled);
+    c.allowLevel = keyInt(commands, "allowLevel", c.allowLevel);
+    c.offlineBuffer = keyInt(object, "offlineBuffer", c.offlineBuffer);
+    for (const QJsonValue &v : keyArray(object, "tags")) {
         const QJsonObject t = v.toObject();
-        MqttTagEntry entry{readText(t, "tag").trimmed(), readBool(t, "writable", false)};
+        MqttTagEntry entry{keyText(t, "tag").trimmed(), keyBool(t, "writable", false)};
         if (!entry.tag.isEmpty())
             c.tags.append(entry);
     }
@@ -526,7 +476,7 @@ ServicesConfig servicesConfigFromJson(const QJsonObject &object, const ServiceWo
 {
     ServicesConfig config;
     config.present = true;
-    config.schemaVersion = readInt(object, "schemaVersion", 1);
+    config.schemaVersion = keyInt(object, "schemaVersion", 1);
     if (config.schemaVersion != 1) {
         config.error = QStringLiteral("unsupported schemaVersion");
         return config;
@@ -534,9 +484,9 @@ ServicesConfig servicesConfigFromJson(const QJsonObject &object, const ServiceWo
     const QString panelId = world.panelId.isEmpty() ? systemPanelId() : world.panelId;
     const QString serial = world.serial.isEmpty() ? systemSerial() : world.serial;
     const QString address = world.bindAddress.trimmed();
-    config.modbusSlave = modbusSlaveFromJson(readObject(object, "modbusSlave"));
-    config.opcuaServer = opcUaServerFromJson(readObject(object, "opcuaServer"), panelId);
-    config.mqtt = mqttClientFromJson(readObject(object, "mqtt"), panelId, serial);
+    config.modbusSlave = modbusSlaveFromJson(keyObject(object, "modbusSlave"));
+    config.opcuaServer = opcUaServerFromJson(keyObject(object, "opcuaServer"), panelId);
+    config.mqtt = mqttClientFromJson(keyObject(object, "mqtt"), panelId, serial);
     if (!address.isEmpty()) {
         config.modbusSlave.tcp.listenAddress = address;
         config.opcuaServer.listenAddress = address;

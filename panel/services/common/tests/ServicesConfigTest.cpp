@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QtNumeric>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -173,6 +175,7 @@ TEST(ServicesConfigChecks, SectionMessagesInRuleOrder)
          "opcua", "maxSessions out of range; minSamplingMs too small; password must be salted hash"},
         {mqtt(""), "mqtt", ""},
         {mqtt(R"(,"protocolVersion":"5.0")"), "mqtt", "bad protocolVersion"},
+        {mqtt(R"(,"protocolVersion":1e300)"), "mqtt", "bad protocolVersion"},
         {mqtt(R"(,"clientId":")" + QByteArray(129, 'c') + "\""), "mqtt", "bad clientId"},
         {mqtt(R"(,"clientId":")" + QByteArray(128, 'c') + "\""), "mqtt", ""},
         {mqtt(R"(,"tags":[{"tag":"T1"},{"tag":"T1"},{"tag":"Nope"},{"tag":"HMI_S_Shift"}])"), "mqtt",
@@ -190,6 +193,18 @@ TEST(ServicesConfigChecks, SectionMessagesInRuleOrder)
                             : section == "opcua" ? config.opcuaServer.active : config.mqtt.active;
         EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.json.constData();
         EXPECT_EQ(active, *c.error == '\0') << c.json.constData();
+    }
+}
+
+// A section built in memory may carry numbers no JSON text can: they read as the default.
+TEST(ServicesConfigFile, NonFiniteNumbersTakeTheDefault)
+{
+    for (const double bad : {qQNaN(), qInf(), -qInf()}) {
+        const QJsonObject mqtt{{"publish", QJsonObject{{"deadband", bad}}}, {"protocolVersion", bad}, {"port", bad}};
+        const Hmi::MqttClientConfig c = Hmi::mqttClientFromJson(mqtt, QStringLiteral("p"), QStringLiteral("s"));
+        EXPECT_EQ(c.deadband, 0.0) << bad;
+        EXPECT_EQ(c.port, 1883) << bad;
+        EXPECT_EQ(c.protocolVersion, QStringLiteral("0")) << bad;
     }
 }
 
