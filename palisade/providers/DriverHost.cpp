@@ -2,6 +2,8 @@
 
 #include <palisade/shell/RuntimeLog.h>
 
+#include <hmi-schema/HmiTagTypes.h>
+
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -25,24 +27,9 @@ bool accessWritable(const QByteArray &access)
 
 } // namespace
 
-HmiValueType driverValueType(const QString &dataType)
+bool driverValueType(const QString &dataType, HmiValueType *out, QString *error)
 {
-    const QString t = dataType.trimmed().toUpper();
-    if (t == QLatin1String("BOOL"))
-        return HMI_VALUE_BOOL;
-    if (t == QLatin1String("INT") || t == QLatin1String("INT16"))
-        return HMI_VALUE_INT16;
-    if (t == QLatin1String("UINT") || t == QLatin1String("WORD") || t == QLatin1String("UINT16"))
-        return HMI_VALUE_UINT16;
-    if (t == QLatin1String("DINT") || t == QLatin1String("INT32"))
-        return HMI_VALUE_INT32;
-    if (t == QLatin1String("UDINT") || t == QLatin1String("DWORD") || t == QLatin1String("UINT32"))
-        return HMI_VALUE_UINT32;
-    if (t == QLatin1String("REAL") || t == QLatin1String("FLOAT"))
-        return HMI_VALUE_REAL;
-    if (t == QLatin1String("STRING"))
-        return HMI_VALUE_STRING;
-    return HMI_VALUE_LREAL;
+    return tagTypeDriverValue(dataType, out, error);
 }
 
 QString driverQualityText(int quality)
@@ -287,25 +274,36 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         job->parityText = conn.parity.toUtf8();
         job->optionsText = QJsonDocument(conn.driverOptions).toJson(QJsonDocument::Compact);
 
+        // A tag whose type no driver reads is left out of the map, never read as another type.
+        QVector<ConnectionMapEntry> mapped;
         for (const ConnectionMapEntry &m : conn.maps) {
+            TagDef def;
+            def.type = QStringLiteral("BOOL");
+            def.cycleMs = 200;
+            const auto t = tagLookup.constFind(m.tag);
+            if (t != tagLookup.constEnd())
+                def = t.value();
+            HmiValueType valueType = HMI_VALUE_BOOL;
+            QString refusal;
+            if (!driverValueType(def.type, &valueType, &refusal)) {
+                logWarn(QStringLiteral("driver tag refused: %1: %2: %3").arg(conn.id, m.tag, refusal));
+                continue;
+            }
+            HmiMapEntry e{};
+            e.valueType = valueType;
+            e.periodMs = def.cycleMs < 2 ? 1 : def.cycleMs;
+            job->map.append(e);
+            mapped.append(m);
+        }
+        for (const ConnectionMapEntry &m : qAsConst(mapped)) {
             job->tagTexts.append(m.tag.toUtf8());
             job->addressTexts.append(m.address.toUtf8());
             job->accessTexts.append(m.rw.toUtf8());
         }
-        for (int i = 0; i < conn.maps.size(); ++i) {
-            TagDef def;
-            def.type = QStringLiteral("BOOL");
-            def.cycleMs = 200;
-            const auto t = tagLookup.constFind(conn.maps[i].tag);
-            if (t != tagLookup.constEnd())
-                def = t.value();
-            HmiMapEntry e;
-            e.tagId = textOf(job->tagTexts[i]);
-            e.address = textOf(job->addressTexts[i]);
-            e.access = textOf(job->accessTexts[i]);
-            e.valueType = driverValueType(def.type);
-            e.periodMs = def.cycleMs < 2 ? 1 : def.cycleMs;
-            job->map.append(e);
+        for (int i = 0; i < job->map.size(); ++i) {
+            job->map[i].tagId = textOf(job->tagTexts[i]);
+            job->map[i].address = textOf(job->addressTexts[i]);
+            job->map[i].access = textOf(job->accessTexts[i]);
         }
 
         HmiDriverConfig cfg;
@@ -352,7 +350,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         job->lastQuality = api.quality(job->instance);
         emit worker->qualityChanged(conn.id, driverQualityText(job->lastQuality));
         const int position = int(worker->m_jobs.size());
-        for (const ConnectionMapEntry &m : conn.maps)
+        for (const ConnectionMapEntry &m : qAsConst(mapped))
             worker->m_tagIndex.insert(m.tag, position);
         worker->m_jobs.push_back(std::move(job));
     }

@@ -72,7 +72,9 @@ private:
 bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &connections, const QVector<TagDef> &tags,
                        int pollMs, const QStringList &roots, QString *error = nullptr);
 QString findDriverLibrary(const QStringList &folders, const QString &driver);
-HmiValueType driverValueType(const QString &dataType);
+// The value type a driver is handed for a tag's data type; false with the
+// reason for a type no driver reads.
+bool driverValueType(const QString &dataType, HmiValueType *out, QString *error = nullptr);
 QString driverQualityText(int quality);
 QVariant driverValueToVariant(const HmiValueView &view);
 

@@ -91,11 +91,16 @@ TEST(DriverHost, FindsLibrariesInAnyCaseAndFolder)
 
 TEST(DriverHost, ValueTypesAndConversions)
 {
+    // -1: no driver reads the type; it was once read as LREAL.
     const QVector<QPair<QString, int>> types = {
-        {"BOOL", 0},  {" int ", 1}, {"INT16", 1}, {"WORD", 2},   {"UINT", 2},  {"DINT", 3},   {"UDINT", 4},
-        {"DWORD", 4}, {"REAL", 5},  {"float", 5}, {"LREAL", 6},  {"", 6},      {"STRING", 7}, {"string", 7}};
-    for (const auto &t : types)
-        EXPECT_EQ(driverValueType(t.first), t.second) << t.first.toStdString();
+        {"BOOL", 0},  {" int ", 1}, {"INT16", 1}, {"WORD", 2},    {"UINT", 2},    {"DINT", 3},    {"UDINT", 4},
+        {"DWORD", 4}, {"REAL", 5},  {"float", 5}, {"FLOAT32", 5}, {"LREAL", 6},   {"DOUBLE", 6},  {"", -1},
+        {"LINT", -1}, {"INT8", -1}, {"STRING", 7}, {"string", 7}};
+    for (const auto &t : types) {
+        HmiValueType type = HmiValueType(99);
+        EXPECT_EQ(driverValueType(t.first, &type), t.second >= 0) << t.first.toStdString();
+        EXPECT_EQ(int(type), t.second >= 0 ? t.second : 99) << t.first.toStdString();
+    }
 
     HmiValueView v{};
     v.type = HMI_VALUE_INT16;
@@ -157,6 +162,34 @@ TEST_F(HostFixture, StartTable)
     EXPECT_EQ(s->station, 7);
     worker.stopAll();
     EXPECT_EQ(worker.jobCount(), 0);
+}
+
+// A tag of a type no driver reads stays out of the map with the reason in the
+// log; the others keep their order, and a write to the refused tag goes nowhere.
+TEST_F(HostFixture, TagsOfTypesNoDriverReadsAreRefused)
+{
+    const QVector<ConnectionMapEntry> maps = {
+        {"A", "D0", "rw"}, {"Wide", "D1", "rw"}, {"B", "D5", "rw"}, {"Odd", "D6", "rw"}, {"C", "D7", "rw"}};
+    const QVector<TagDef> tags = {tag("A", "DINT"), tag("Wide", "LINT"), tag("B", "FLOAT32"), tag("Odd", "int8"),
+                                  tag("C", "BOOL")};
+    ASSERT_TRUE(startDriverPlugin(&worker, {connection("plc1", "testfull", maps)}, tags, 100, roots));
+    EXPECT_TRUE(log.loggedAt(QStringLiteral("warn"),
+                             QStringLiteral("driver tag refused: plc1: Wide: tag type LINT has no driver value type")));
+    EXPECT_TRUE(log.loggedAt(QStringLiteral("warn"),
+                             QStringLiteral("driver tag refused: plc1: Odd: unknown tag type \"int8\"")));
+
+    TestDriverState *s = stateOf("full");
+    ASSERT_EQ(s->mapCount, 3);
+    const char *wantTags[] = {"A", "B", "C"};
+    const int wantTypes[] = {HMI_VALUE_INT32, HMI_VALUE_REAL, HMI_VALUE_BOOL};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(s->mapTags[i], wantTags[i]) << i;
+        EXPECT_EQ(s->mapTypes[i], wantTypes[i]) << i;
+    }
+    EXPECT_FALSE(worker.writeTag(QStringLiteral("Wide"), 5, nullptr));
+    EXPECT_EQ(s->writes, 0);
+    EXPECT_TRUE(worker.writeTag(QStringLiteral("C"), true, nullptr));
+    EXPECT_STREQ(s->lastWriteTag, "C");
 }
 
 TEST_F(HostFixture, WholeStartOutcomes)

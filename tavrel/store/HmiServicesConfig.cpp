@@ -5,6 +5,8 @@
 
 #include <tavrel/model/HmiModel.h>
 
+#include <hmi-schema/HmiTagTypes.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,16 +291,7 @@ QStringList hmiServiceProfileFieldErrors(const HmiServiceProfile &profile)
 
 int hmiModbusDefaultRegisterCount(const QString &type, bool bitArea)
 {
-    const QString t = type.trimmed().toUpper();
-    if (bitArea)
-        return t == QLatin1String("BOOL") ? 1 : 0;
-    static const QHash<QString, int> counts{
-        {QStringLiteral("INT16"), 1},   {QStringLiteral("UINT16"), 1}, {QStringLiteral("INT"), 1},
-        {QStringLiteral("UINT"), 1},    {QStringLiteral("INT32"), 2},  {QStringLiteral("UINT32"), 2},
-        {QStringLiteral("DINT"), 2},    {QStringLiteral("UDINT"), 2},  {QStringLiteral("FLOAT32"), 2},
-        {QStringLiteral("REAL"), 2},    {QStringLiteral("FLOAT64"), 4}, {QStringLiteral("LREAL"), 4},
-        {QStringLiteral("INT64"), 4},   {QStringLiteral("LINT"), 4}};
-    return counts.value(t, 0);
+    return Hmi::tagTypeRegisters(type, bitArea);
 }
 
 int hmiModbusRegisterCount(const HmiServiceProfile *profile, const QString &type, bool bitArea)
@@ -322,19 +315,7 @@ bool hmiServiceTagIsSession(const HmiTag &tag)
 
 bool hmiConnectionUsesSerialPort(const HmiConnection &connection)
 {
-    if (!connection.enabled)
-        return false;
-    const QString link = connection.link.trimmed().toLower();
-    if (link == QLatin1String("rs232") || link == QLatin1String("rs485") || link == QLatin1String("rs422"))
-        return true;
-    if (link == QLatin1String("ethernet") || link == QLatin1String("inproc"))
-        return false;
-    const QString driver = connection.driver.toLower();
-    for (const char *word : {"rtu", "serial", "ascii", "hostlink", "ppi", "cnet", "mewtocol", "spb", "program"}) {
-        if (driver.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
+    return Hmi::connectionLinkIsSerial(connection.enabled, connection.link, connection.driver);
 }
 
 QString hmiNormalizePanelSerialPort(const QString &port)

@@ -174,6 +174,10 @@ TEST(HmiServices, RegisterCounts)
         {nullptr, "INT16", true, 0}, {nullptr, " lreal ", false, 4}, {nullptr, "STRING", false, 0},
         {profile, "CUSTOM", false, 10}, {profile, "CUSTOM", true, 10}, {profile, "ODD", false, 0},
         {profile, "REAL", false, 2},
+        // The runtime's widths, which the designer once lacked.
+        {nullptr, "WORD", false, 1}, {nullptr, "dword", false, 2}, {nullptr, "FLOAT", false, 2},
+        {nullptr, "DOUBLE", false, 4}, {nullptr, "ULINT", false, 4}, {nullptr, "LWORD", false, 4},
+        {nullptr, "DWORD", true, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(hmiModbusRegisterCount(c.profile, QLatin1String(c.type), c.bit), c.count) << c.type << c.bit;

@@ -3,6 +3,7 @@
 #include "PanelPorts.h"
 
 #include <hmi-schema/HmiJsonRead.h>
+#include <hmi-schema/HmiTagTypes.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,15 +66,7 @@ bool serviceTagIsSession(const ServiceTagView &tag)
 
 QString canonicalTagType(const QString &type)
 {
-    const QString t = type.trimmed().toUpper();
-    static const QHash<QString, QString> names = {
-        {"BOOL", "BOOL"},     {"INT", "INT16"},       {"INT16", "INT16"},     {"UINT", "UINT16"},
-        {"UINT16", "UINT16"}, {"WORD", "UINT16"},     {"DINT", "INT32"},      {"INT32", "INT32"},
-        {"UDINT", "UINT32"},  {"UINT32", "UINT32"},   {"DWORD", "UINT32"},    {"REAL", "FLOAT32"},
-        {"FLOAT", "FLOAT32"}, {"FLOAT32", "FLOAT32"}, {"LREAL", "FLOAT64"},   {"DOUBLE", "FLOAT64"},
-        {"FLOAT64", "FLOAT64"}, {"LINT", "INT64"},    {"ULINT", "INT64"},     {"LWORD", "INT64"},
-    };
-    return names.value(t);
+    return tagTypeServiceName(type);
 }
 
 QString normalizeModbusArea(const QString &area)
@@ -97,34 +90,12 @@ bool modbusAreaWritable(const QString &area)
 
 int modbusPointWidth(const QString &type, bool bitArea)
 {
-    const QString t = type.trimmed().toUpper();
-    if (bitArea)
-        return t == QLatin1String("BOOL") ? 1 : 0;
-    static const QHash<QString, int> widths = {
-        {"INT16", 1},   {"UINT16", 1}, {"INT", 1},     {"UINT", 1},    {"WORD", 1},  {"INT32", 2},  {"UINT32", 2},
-        {"DINT", 2},    {"UDINT", 2},  {"DWORD", 2},   {"FLOAT32", 2}, {"REAL", 2},  {"FLOAT", 2},  {"FLOAT64", 4},
-        {"DOUBLE", 4},  {"LREAL", 4},  {"INT64", 4},   {"LINT", 4},    {"ULINT", 4}, {"LWORD", 4},
-    };
-    return widths.value(t, 0);
+    return tagTypeRegisters(type, bitArea);
 }
 
 bool connectionUsesSerial(const ServiceConnectionView &connection)
 {
-    if (!connection.enabled)
-        return false;
-    const QString link = connection.link.trimmed().toLower();
-    if (link == QLatin1String("rs232") || link == QLatin1String("rs485") || link == QLatin1String("rs422"))
-        return true;
-    if (link == QLatin1String("ethernet") || link == QLatin1String("inproc"))
-        return false;
-    const QString driver = connection.driver.toLower();
-    static const char *const serialWords[] = {"rtu", "serial", "ascii", "hostlink", "ppi",
-                                              "cnet", "mewtocol", "spb", "program"};
-    for (const char *word : serialWords) {
-        if (driver.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
+    return connectionLinkIsSerial(connection.enabled, connection.link, connection.driver);
 }
 
 ModbusSlaveConfig modbusSlaveFromJson(const QJsonObject &object)

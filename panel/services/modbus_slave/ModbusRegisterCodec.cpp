@@ -1,8 +1,6 @@
 #include "ModbusRegisterCodec.h"
 
-#include <services/common/ServicesConfig.h>
-
-#include <QHash>
+#include <hmi-schema/HmiTagTypes.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +11,7 @@ namespace Hmi {
 
 namespace {
 
-enum class Group { None, Int16, UInt16, Int32, UInt32, Float32, Float64, Int64, UInt64 };
-
-Group groupOf(const QString &upper)
-{
-    static const QHash<QString, Group> groups = {
-        {"INT16", Group::Int16},    {"INT", Group::Int16},      {"UINT16", Group::UInt16}, {"UINT", Group::UInt16},
-        {"WORD", Group::UInt16},    {"INT32", Group::Int32},    {"DINT", Group::Int32},    {"UINT32", Group::UInt32},
-        {"UDINT", Group::UInt32},   {"DWORD", Group::UInt32},   {"FLOAT32", Group::Float32}, {"REAL", Group::Float32},
-        {"FLOAT", Group::Float32},  {"FLOAT64", Group::Float64}, {"DOUBLE", Group::Float64}, {"LREAL", Group::Float64},
-        {"INT64", Group::Int64},    {"LINT", Group::Int64},     {"ULINT", Group::UInt64},  {"LWORD", Group::UInt64},
-    };
-    return groups.value(upper, Group::None);
-}
+using Group = TagTypeGroup;
 
 bool isSignedInteger(const QVariant &v)
 {
@@ -105,12 +91,12 @@ QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrde
 
 QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder)
 {
-    const QString upper = type.trimmed().toUpper();
-    const int registers = modbusPointWidth(upper, false);
+    const TagTypeRow *row = findTagType(type);
+    const int registers = row ? row->registers : 0;
     if (registers <= 0)
         return QByteArray();
     quint64 v = 0;
-    switch (groupOf(upper)) {
+    switch (row->group) {
     case Group::Int16:
         v = quint64(clampSigned(saturatedInt64(value), -32768, 32767));
         break;
@@ -142,6 +128,8 @@ QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, con
         v = saturatedUInt64(value);
         break;
     case Group::None:
+    case Group::Bool:
+    case Group::String:
         return QByteArray();
     }
     QByteArray image(registers * 2, '\0');
@@ -154,15 +142,15 @@ QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, con
 
 QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, const QString &wordOrder)
 {
-    const QString upper = type.trimmed().toUpper();
-    const int registers = modbusPointWidth(upper, false);
+    const TagTypeRow *row = findTagType(type);
+    const int registers = row ? row->registers : 0;
     if (registers < 1 || image.size() != registers * 2)
         return QVariant();
     const QByteArray wire = modbusApplyWordOrder(image, wordOrder);
     quint64 v = 0;
     for (char c : wire)
         v = (v << 8) | quint8(c);
-    switch (groupOf(upper)) {
+    switch (row->group) {
     case Group::Int16:
         return int(qint16(quint16(v)));
     case Group::UInt16:
@@ -187,6 +175,8 @@ QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, con
     case Group::UInt64:
         return double(v);
     case Group::None:
+    case Group::Bool:
+    case Group::String:
         break;
     }
     return QVariant();
