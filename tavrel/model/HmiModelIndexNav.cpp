@@ -1,0 +1,161 @@
+// The pack index, the navigation and the diagnostics of a write.
+
+#include "HmiModel.h"
+#include "HmiModelJson.h"
+
+#include <QRegularExpression>
+
+using namespace HmiModelJson;
+
+HmiIndex HmiIndex::fromJson(const QJsonObject &object)
+{
+    HmiIndex index;
+    // A file without the key reads as 0, which the project store refuses.
+    index.schemaVersion = keyInt(object, "schemaVersion", 0);
+    index.mode = keyText(object, "mode", QStringLiteral("embedded"));
+    index.startupScreenId = keyText(object, "startupScreenId");
+    index.themeId = keyText(object, "themeId", QStringLiteral("default"));
+    const QJsonArray screens = keyArray(object, "screens");
+    for (const QJsonValue &entry : screens) {
+        const QJsonObject o = entry.toObject();
+        HmiScreenRef ref;
+        ref.screenId = keyText(o, "screenId");
+        ref.file = keyText(o, "file");
+        if (ref.file.isEmpty() && !ref.screenId.isEmpty())
+            ref.file = QStringLiteral("screens/") + ref.screenId + QStringLiteral(".json");
+        index.screens.append(ref);
+    }
+    return index;
+}
+
+QJsonObject HmiIndex::toJson() const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("schemaVersion"), schemaVersion);
+    o.insert(QLatin1String("mode"), mode);
+    o.insert(QLatin1String("startupScreenId"), startupScreenId);
+    o.insert(QLatin1String("themeId"), themeId);
+    QJsonArray array;
+    for (const HmiScreenRef &ref : screens) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("screenId"), ref.screenId);
+        entry.insert(QLatin1String("file"), ref.file);
+        array.append(entry);
+    }
+    o.insert(QLatin1String("screens"), array);
+    o.insert(QLatin1String("resources"), QJsonArray());
+    return o;
+}
+
+int HmiIndex::indexOfScreen(const QString &screenId) const
+{
+    for (int i = 0; i < screens.size(); ++i) {
+        if (sameText(screens.at(i).screenId, screenId))
+            return i;
+    }
+    return -1;
+}
+
+QString HmiIndex::fileForScreen(const QString &screenId) const
+{
+    const int i = indexOfScreen(screenId);
+    if (i >= 0)
+        return screens.at(i).file;
+    return QStringLiteral("screens/") + screenId + QStringLiteral(".json");
+}
+
+HmiNav HmiNav::fromJson(const QJsonObject &object)
+{
+    HmiNav nav;
+    nav.title = keyText(object, "title");
+    nav.showClock = keyBool(object, "showClock", true);
+    const QJsonValue items = object.value(QLatin1String("items"));
+    if (items.isArray()) {
+        const QJsonArray array = items.toArray();
+        for (const QJsonValue &entry : array) {
+            const QJsonObject o = entry.toObject();
+            HmiNavItem item;
+            item.screenId = keyText(o, "screenId");
+            item.label = keyText(o, "label");
+            if (item.label.isEmpty())
+                item.label = item.screenId;
+            if (!item.label.isEmpty() || !item.screenId.isEmpty())
+                nav.items.append(item);
+        }
+    } else if (items.isString()) {
+        const QVector<Hmi::NameValue> pairs = Hmi::parsePairs(items.toString());
+        for (const Hmi::NameValue &pair : pairs)
+            nav.items.append(HmiNavItem{pair.name, pair.value});
+    }
+    return nav;
+}
+
+QJsonObject HmiNav::toJson() const
+{
+    QJsonObject o;
+    if (!title.isEmpty())
+        o.insert(QLatin1String("title"), title);
+    o.insert(QLatin1String("showClock"), showClock);
+    QJsonArray array;
+    for (const HmiNavItem &item : items) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("label"), item.label);
+        entry.insert(QLatin1String("screenId"), item.screenId);
+        array.append(entry);
+    }
+    o.insert(QLatin1String("items"), array);
+    return o;
+}
+
+HmiNav hmiNavFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return HmiNav();
+    const QJsonObject object = value.toObject();
+    if (object.contains(QLatin1String("nav")))
+        return HmiNav::fromJson(object.value(QLatin1String("nav")).toObject());
+    return HmiNav::fromJson(object);
+}
+
+QJsonObject hmiNavToJson(const HmiNav &nav)
+{
+    return nav.toJson();
+}
+
+QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime)
+{
+    return Hmi::resolveTemplateScreenId(screen.kind, screen.templateScreenId, runtime.templateScreenId);
+}
+
+bool hmiIsAiWriteSoftWarning(const QString &diagnostic)
+{
+    static const char *const softCodes[] = {"LOC-001", "SCR-041", "HEX-001", "TOK-002", "SCN-001", "ALM-001",
+                                            "BIND-003", "LOG-002", "LOG-003", "LOG-004", "LOG-005", "LOG-006",
+                                            "LOG-007", "LOG-008", "LOG-009", "TAG-001"};
+    for (const char *code : softCodes) {
+        if (diagnostic.contains(QLatin1String(code), Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+QString hmiDiagnosticSeverity(const QString &diagnostic)
+{
+    return hmiIsAiWriteSoftWarning(diagnostic) ? QStringLiteral("warning") : QStringLiteral("error");
+}
+
+QString hmiElementIdFromDiagnostic(const QString &diagnostic)
+{
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("\\(element\\s+([A-Za-z0-9_]+)\\)"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("duplicate element id\\s+([A-Za-z0-9_]+)"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("SCR-\\d+[^()]*\\([^/()]+/([A-Za-z0-9_]+)\\)"))};
+    for (const QRegularExpression &pattern : patterns) {
+        const QRegularExpressionMatch match = pattern.match(diagnostic);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return QString();
+}

@@ -1,0 +1,144 @@
+// The recipes and the trend definitions.
+
+#include "HmiModel.h"
+#include "HmiModelJson.h"
+
+using namespace HmiModelJson;
+
+HmiRecipe HmiRecipe::fromJson(const QJsonObject &object)
+{
+    HmiRecipe r;
+    r.id = keyText(object, "id");
+    r.name = keyText(object, "name", r.id);
+    r.description = keyText(object, "description");
+    r.persist = keyBool(object, "persist", true);
+    const QJsonArray params = keyArray(object, "params");
+    for (const QJsonValue &entry : params) {
+        const QJsonObject o = entry.toObject();
+        HmiRecipeParam p;
+        p.var = keyText(o, "var");
+        if (p.var.isEmpty())
+            continue;
+        const QJsonValue v = o.value(QLatin1String("value"));
+        if (v.isDouble())
+            p.value = shortNumberText(v.toDouble());
+        else if (v.isBool())
+            p.value = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else if (v.isString())
+            p.value = v.toString();
+        r.params.append(p);
+    }
+    return r;
+}
+
+QJsonObject HmiRecipe::toJson() const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), id);
+    o.insert(QLatin1String("name"), name.isEmpty() ? id : name);
+    if (!description.isEmpty())
+        o.insert(QLatin1String("description"), description);
+    if (!persist)
+        o.insert(QLatin1String("persist"), false);
+    QJsonArray array;
+    for (const HmiRecipeParam &p : params) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("var"), p.var);
+        entry.insert(QLatin1String("value"), p.value);
+        array.append(entry);
+    }
+    o.insert(QLatin1String("params"), array);
+    return o;
+}
+
+HmiTrendDef HmiTrendDef::fromJson(const QJsonObject &object)
+{
+    HmiTrendDef t;
+    t.id = keyText(object, "id");
+    t.name = keyText(object, "name", t.id);
+    t.description = keyText(object, "description");
+    t.min = keyDouble(object, "min", 0);
+    t.max = keyDouble(object, "max", 100);
+    t.intervalMs = qMax(50, keyInt(object, "intervalMs", 200));
+    t.capacity = qBound(8, keyInt(object, "capacity", 80), 4096);
+    t.persist = keyBool(object, "persist", false);
+    const QJsonValue pens = object.value(QLatin1String("pens"));
+    if (pens.isArray()) {
+        const QJsonArray array = pens.toArray();
+        for (const QJsonValue &entry : array) {
+            const QJsonObject o = entry.toObject();
+            HmiTrendPen pen{keyText(o, "var"), keyText(o, "color")};
+            if (!pen.var.isEmpty())
+                t.pens.append(pen);
+        }
+    } else if (pens.isString()) {
+        const QVector<Hmi::NameValue> pairs = Hmi::parsePairs(pens.toString());
+        for (const Hmi::NameValue &pair : pairs)
+            t.pens.append(HmiTrendPen{pair.name, pair.value});
+    }
+    return t;
+}
+
+QJsonObject HmiTrendDef::toJson() const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), id);
+    o.insert(QLatin1String("name"), name.isEmpty() ? id : name);
+    if (!description.isEmpty())
+        o.insert(QLatin1String("description"), description);
+    o.insert(QLatin1String("min"), min);
+    o.insert(QLatin1String("max"), max);
+    if (intervalMs != 200)
+        o.insert(QLatin1String("intervalMs"), intervalMs);
+    if (capacity != 80)
+        o.insert(QLatin1String("capacity"), capacity);
+    if (persist)
+        o.insert(QLatin1String("persist"), true);
+    QJsonArray array;
+    for (const HmiTrendPen &pen : pens) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("var"), pen.var);
+        entry.insert(QLatin1String("color"), pen.color);
+        array.append(entry);
+    }
+    o.insert(QLatin1String("pens"), array);
+    return o;
+}
+
+QVector<HmiRecipe> hmiRecipesFromJson(const QJsonValue &value)
+{
+    return readIdList<HmiRecipe>(value, QLatin1String("recipes"));
+}
+
+QJsonArray hmiRecipesToJson(const QVector<HmiRecipe> &recipes)
+{
+    return writeList(recipes);
+}
+
+QVector<HmiTrendDef> hmiTrendsFromJson(const QJsonValue &value)
+{
+    return readIdList<HmiTrendDef>(value, QLatin1String("trends"));
+}
+
+QJsonArray hmiTrendsToJson(const QVector<HmiTrendDef> &trends)
+{
+    return writeList(trends);
+}
+
+const HmiTrendDef *hmiFindTrend(const QVector<HmiTrendDef> &trends, const QString &id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    const int i = indexOfIdIn(trends, id);
+    return i < 0 ? nullptr : &trends.at(i);
+}
+
+int hmiIndexOfId(const QVector<HmiRecipe> &recipes, const QString &id)
+{
+    return indexOfIdIn(recipes, id);
+}
+
+int hmiIndexOfId(const QVector<HmiTrendDef> &trends, const QString &id)
+{
+    return indexOfIdIn(trends, id);
+}

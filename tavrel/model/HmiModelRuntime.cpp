@@ -1,0 +1,74 @@
+// The runtime settings of the pack.
+
+#include "HmiModel.h"
+#include "HmiModelJson.h"
+
+using namespace HmiModelJson;
+
+HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
+{
+    HmiRuntimeSettings s;
+    s.deviceWidth = qBound(160, keyInt(object, "deviceWidth", 800), 7680);
+    s.deviceHeight = qBound(120, keyInt(object, "deviceHeight", 480), 4320);
+    s.historyLocale = keyText(object, "historyLocale", QStringLiteral("startup"));
+    s.startupLanguage = keyText(object, "startupLanguage", QStringLiteral("en"));
+    s.templateScreenId = keyText(object, "templateScreenId");
+    s.projectId = keyText(object, "projectId");
+    s.targetProfile = keyText(object, "targetProfile", QStringLiteral("full"));
+    s.alarmHistoryMax = qBound(10, keyInt(object, "alarmHistoryMax", 200), 5000);
+    s.persistAlarmHistory = keyBool(object, "persistAlarmHistory", false);
+    s.logIntervalMs = qMax(50, keyInt(object, "logIntervalMs", 1000));
+    s.logCapacity = qBound(16, keyInt(object, "logCapacity", 3600), 100000);
+    s.persistLogs = keyBool(object, "persistLogs", false);
+    s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
+    s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));
+    s.runtimeHttpPort = qBound(1, keyInt(object, "runtimeHttpPort", 8080), 65535);
+    s.transferPort = 47891;
+    return s;
+}
+
+QJsonObject HmiRuntimeSettings::toJson() const
+{
+    QJsonObject o;
+    auto textUnlessDefault = [&o](QLatin1String key, const QString &value, QLatin1String def) {
+        if (!value.isEmpty() && value != def)
+            o.insert(key, value);
+    };
+    o.insert(QLatin1String("deviceWidth"), deviceWidth);
+    o.insert(QLatin1String("deviceHeight"), deviceHeight);
+    textUnlessDefault(QLatin1String("historyLocale"), historyLocale, QLatin1String("startup"));
+    textUnlessDefault(QLatin1String("startupLanguage"), startupLanguage, QLatin1String("en"));
+    textUnlessDefault(QLatin1String("templateScreenId"), templateScreenId, QLatin1String(""));
+    textUnlessDefault(QLatin1String("projectId"), projectId, QLatin1String(""));
+    textUnlessDefault(QLatin1String("targetProfile"), targetProfile, QLatin1String("full"));
+    if (alarmHistoryMax != 200)
+        o.insert(QLatin1String("alarmHistoryMax"), alarmHistoryMax);
+    if (persistAlarmHistory)
+        o.insert(QLatin1String("persistAlarmHistory"), true);
+    if (logIntervalMs != 1000)
+        o.insert(QLatin1String("logIntervalMs"), logIntervalMs);
+    if (logCapacity != 3600)
+        o.insert(QLatin1String("logCapacity"), logCapacity);
+    if (persistLogs)
+        o.insert(QLatin1String("persistLogs"), true);
+    textUnlessDefault(QLatin1String("keyboard"), keyboard, QLatin1String("numeric"));
+    textUnlessDefault(QLatin1String("runtimeHost"), runtimeHost, QLatin1String("127.0.0.1"));
+    if (runtimeHttpPort > 0 && runtimeHttpPort != 8080)
+        o.insert(QLatin1String("runtimeHttpPort"), runtimeHttpPort);
+    return o;
+}
+
+HmiRuntimeSettings hmiRuntimeFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return HmiRuntimeSettings();
+    const QJsonObject object = value.toObject();
+    if (object.contains(QLatin1String("runtime")))
+        return HmiRuntimeSettings::fromJson(object.value(QLatin1String("runtime")).toObject());
+    return HmiRuntimeSettings::fromJson(object);
+}
+
+QJsonObject hmiRuntimeToJson(const HmiRuntimeSettings &settings)
+{
+    return settings.toJson();
+}
