@@ -551,9 +551,8 @@ void EipDeviceItem::loadEds()
         connectionParameters.t2oRPI = first.effectiveT2oRpi();
         connectionParameters.o2tNetworkConnectionParams = quint32(first.effectiveO2tSize());
         connectionParameters.t2oNetworkConnectionParams = quint32(first.effectiveT2oSize());
-        const QByteArray bytes = eipPathTextToBytes(first.path);
-        connectionParameters.connectionPath.assign(bytes.begin(), bytes.end());
-        connectionParameters.connectionPathSize = quint8((bytes.size() + 1) / 2);
+        connectionParameters.connectionPath = eipPathTextToBytes(first.path);
+        connectionParameters.connectionPathSize = quint8((connectionParameters.connectionPath.size() + 1) / 2);
         userConnections.append(connectionTemplates.at(defaultTemplateIndex));
     } else {
         maxConnections = 0;

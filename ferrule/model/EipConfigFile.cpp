@@ -345,7 +345,7 @@ EipConnectionParameters eipReadConnectionParameters(const QDomElement &cp)
         bool ok = false;
         const int byte = part.trimmed().toInt(&ok, 10);
         if (ok && byte >= 0 && byte <= 255)
-            p.connectionPath.push_back(quint8(byte));
+            p.connectionPath.append(char(byte));
     }
     return p;
 }

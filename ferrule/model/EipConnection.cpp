@@ -4,18 +4,6 @@
 
 #include <tuple>
 
-bool EipConnectionParameters::operator==(const EipConnectionParameters &o) const
-{
-    auto t = [](const EipConnectionParameters &p) {
-        return std::tie(p.priorityTimeTick, p.timeoutTicks, p.o2tNetworkConnectionId, p.t2oNetworkConnectionId,
-                        p.connectionSerialNumber, p.originatorVendorId, p.originatorSerialNumber,
-                        p.connectionTimeoutMultiplier, p.o2tRPI, p.o2tNetworkConnectionParams, p.t2oRPI,
-                        p.t2oNetworkConnectionParams, p.transportTypeTrigger, p.connectionPathSize,
-                        p.o2tRealTimeFormat, p.t2oRealTimeFormat, p.connectionPath);
-    };
-    return t(*this) == t(o);
-}
-
 bool EipElectronicKeying::operator==(const EipElectronicKeying &o) const
 {
     auto t = [](const EipElectronicKeying &k) {

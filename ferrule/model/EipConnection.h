@@ -2,40 +2,13 @@
 
 #include "EipEdsParam.h"
 
+#include <eip-scan-section/EipConnectionParameters.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <vector>
-
-class EipConnection;
-
-// The Forward Open parameters of a device.
-struct EipConnectionParameters
-{
-    quint8 priorityTimeTick = 0;
-    quint8 timeoutTicks = 0;
-    quint32 o2tNetworkConnectionId = 0;
-    quint32 t2oNetworkConnectionId = 0;
-    quint16 connectionSerialNumber = 0;
-    quint16 originatorVendorId = 0;
-    quint32 originatorSerialNumber = 0;
-    quint8 connectionTimeoutMultiplier = 1;
-    quint32 o2tRPI = 0;
-    quint32 o2tNetworkConnectionParams = 0;
-    quint32 t2oRPI = 0;
-    quint32 t2oNetworkConnectionParams = 0;
-    quint8 transportTypeTrigger = 0;
-    quint8 connectionPathSize = 0;
-    bool o2tRealTimeFormat = false;
-    bool t2oRealTimeFormat = false;
-    std::vector<quint8> connectionPath;
-
-    bool operator==(const EipConnectionParameters &o) const;
-    // Final sizes for the scanner's 16-bit Forward Open; warns where its headers overflow the size field.
-    void adaptForScannerFold(const EipConnection &connection);
-};
 
 struct EipElectronicKeying
 {

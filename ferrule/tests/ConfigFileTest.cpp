@@ -77,7 +77,7 @@ protected:
         c.o2tAsmAiRowIds = QStringList{"o-1", "o-2"};
         c.t2oAsmAiRowIds = QStringList{"i-1"};
         eipEnsureAssemblyRowIds(a, {c});
-        a->connectionParameters.connectionPath = {0x20, 0x04, 0x24, 0x01};
+        a->connectionParameters.connectionPath = QByteArray::fromHex("20042401");
         a->connectionParameters.connectionPathSize = 2;
         a->connectionParameters.o2tRPI = 10000;
         a->keying.vendorId = "77";
@@ -235,7 +235,7 @@ TEST_F(ConfigFile, HandWrittenFiles)
              for (EipDeviceItem *d : w.allDeviceItems())
                  byName.insert(d->name, d);
              EipDeviceItem *a = byName.value("a");
-             EXPECT_EQ(a->connectionParameters.connectionPath, (std::vector<quint8>{1, 2, 4}));
+             EXPECT_EQ(a->connectionParameters.connectionPath, QByteArray::fromHex("010204"));
              EXPECT_EQ(a->connectionParameters.connectionTimeoutMultiplier, 1);
              EXPECT_EQ(a->keying.mode, 1);
              EXPECT_TRUE(a->keying.checkVendorId);

@@ -107,7 +107,7 @@ TEST_F(EdsParser, FixtureLinesAndTheirRecords)
              EXPECT_EQ(c.targetConfigParam->DefaultValue, "0");
              EXPECT_EQ(c.name, "Exclusive Owner");
              EXPECT_EQ(c.path, "20 04 24 01 2C 64 2C 65");
-             EXPECT_EQ(d.connectionParameters.connectionPath.size(), 8u);
+             EXPECT_EQ(d.connectionParameters.connectionPath.size(), 8);
              EXPECT_EQ(d.connectionParameters.connectionPathSize, 4);
              EXPECT_EQ(d.connectionParameters.o2tRPI, 10000u);
              EXPECT_EQ(d.connectionParameters.o2tNetworkConnectionParams, 6u);
@@ -131,7 +131,7 @@ TEST_F(EdsParser, FixtureLinesAndTheirRecords)
              EXPECT_EQ(d.connectionTemplates.at(1).t2oRpiParam->DefaultValue, "0");
              EXPECT_EQ(d.connectionTemplates.at(1).effectiveT2oRpi(), 0u);
              // The token 100 is above a byte: seven bytes remain.
-             EXPECT_EQ(d.connectionParameters.connectionPath.size(), 7u);
+             EXPECT_EQ(d.connectionParameters.connectionPath.size(), 7);
              EXPECT_EQ(d.connectionParameters.connectionPathSize, 4);
          }},
         {"connection limits and the default connection",

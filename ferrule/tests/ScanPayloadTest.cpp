@@ -61,7 +61,7 @@ void plainPump(EipDeviceItem *d)
     p.o2tNetworkConnectionParams = 0x4808;
     p.t2oNetworkConnectionParams = 0x4804;
     p.transportTypeTrigger = 1;
-    p.connectionPath = {0x20, 0x04, 0x24, 0x01};
+    p.connectionPath = QByteArray::fromHex("20042401");
     p.connectionPathSize = 2;
     d->keying.checkVendorId = true;
     d->keying.vendorId = QStringLiteral("77");

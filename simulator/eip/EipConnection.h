@@ -6,6 +6,8 @@
 
 #include "EipCip.h"
 
+#include <eip-scan-section/EipConnectionParameters.h>
+
 #include <QMutex>
 
 #include <deque>
@@ -13,25 +15,7 @@
 
 namespace eipScanner {
 
-struct ConnectionParameters {
-    quint8 priorityTimeTick = 0;
-    quint8 timeoutTicks = 0;
-    quint32 o2tNetworkConnectionId = 0;
-    quint32 t2oNetworkConnectionId = 0;
-    quint16 connectionSerialNumber = 0;
-    quint16 originatorVendorId = 0;
-    quint32 originatorSerialNumber = 0;
-    quint8 connectionTimeoutMultiplier = 3;
-    quint32 o2tRPI = 0;
-    quint32 o2tNetworkConnectionParams = 0;
-    quint32 t2oRPI = 0;
-    quint32 t2oNetworkConnectionParams = 0;
-    quint8 transportTypeTrigger = 0;
-    quint8 connectionPathSize = 0;
-    bool o2tRealTimeFormat = false;
-    bool t2oRealTimeFormat = false;
-    QByteArray connectionPath;
-};
+using ConnectionParameters = EipConnectionParameters;
 
 // The request data of a standard Forward Open for these parameters (as sent).
 QByteArray forwardOpenRequestData(const ConnectionParameters &p);

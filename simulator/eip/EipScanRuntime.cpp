@@ -13,6 +13,7 @@
 #include <QtDebug>
 
 #include <cstring>
+#include <iterator>
 
 namespace eipScanner {
 
@@ -23,6 +24,8 @@ constexpr int kParkWaitMs = 3000;
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kTemporarySessionMs = 200;
 constexpr int kImageEnd = 0x6800;
+// The scanner gives every adapter 32 packet intervals of silence, whatever the section asks.
+constexpr quint8 kTimeoutMultiplier = 3;
 
 void criticalAndDiagnosis(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
 void criticalAndDiagnosis(const char *format, ...)
@@ -34,35 +37,6 @@ void criticalAndDiagnosis(const char *format, ...)
     va_end(args);
     qCritical("%s", text);
     diagnosisLog("%s", text);
-}
-
-QByteArray trimmedControl(const QByteArray &text)
-{
-    int a = 0;
-    int b = text.size();
-    while (a < b && quint8(text[a]) <= 0x20)
-        ++a;
-    while (b > a && quint8(text[b - 1]) <= 0x20)
-        --b;
-    return text.mid(a, b - a);
-}
-
-bool parsePath(const char *pv, QByteArray *path)
-{
-    path->clear();
-    if (!pv || !*pv)
-        return true;
-    for (const QByteArray &raw : QByteArray(pv).split(',')) {
-        const QByteArray piece = trimmedControl(raw);
-        if (piece.isEmpty())
-            continue;
-        bool ok = false;
-        const uint value = piece.toUInt(&ok, 10);
-        if (!ok || value > 255)
-            return false;
-        path->append(char(value));
-    }
-    return true;
 }
 
 int deviceNumber(const QByteArray &text, QByteArray *letters)
@@ -78,7 +52,7 @@ int deviceNumber(const QByteArray &text, QByteArray *letters)
 // A DS address: an M device whose bit address resolves.
 bool statusBitAddress(const QByteArray &text, quint16 *bit)
 {
-    QByteArray t = trimmedControl(text);
+    QByteArray t = text.trimmed();
     if (t.startsWith('m'))
         t[0] = 'M';
     QByteArray letters;
@@ -89,6 +63,39 @@ bool statusBitAddress(const QByteArray &text, quint16 *bit)
         return false;
     *bit = address;
     return true;
+}
+
+// The key's values as numbers. A text that is no number of the field's width (a
+// hexadecimal EDS value, a cut one) counts as 0, as it does for the IDE's keyed
+// vendor, so a strict check refuses the adapter and compatible keying ignores it.
+ElectronicKey readElectronicKey(const EipScanKeying &k, const QByteArray &device)
+{
+    const struct
+    {
+        const QString &text;
+        const char *name;
+        quint32 maximum;
+    } values[] = {{k.productCode, "pd", 0xFFFF},
+                  {k.majorRevision, "mj", 0xFF},
+                  {k.minorRevision, "mn", 0xFF},
+                  {k.deviceType, "dt", 0xFFFF},
+                  {k.vendorId, "vi", 0xFFFF}};
+    quint32 numbers[std::size(values)] = {};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        if (!values[i].text.isEmpty() && !eipScanKeyingNumber(values[i].text, values[i].maximum, &numbers[i]))
+            qWarning("EIP config: electronic key %s=%s of device %s is not a number from 0 to %u, taken as 0\n",
+                     values[i].name, values[i].text.toUtf8().constData(), device.constData(),
+                     unsigned(values[i].maximum));
+    }
+    ElectronicKey key;
+    key.productCode = quint16(numbers[0]);
+    key.majorRevision = quint8(numbers[1]);
+    key.minorRevision = quint8(numbers[2]);
+    key.deviceType = quint16(numbers[3]);
+    key.vendorId = quint16(numbers[4]);
+    key.keyingOff = k.compatible;
+    key.present = true;
+    return key;
 }
 
 } // namespace
@@ -111,61 +118,45 @@ int Eip_Module::mapInSize() const
     return n;
 }
 
-bool parseConnectionParameters(const ConfigXmlElement *e, const ElectronicKey &key, ConnectionParameters &p)
+EipScanReadResult readScanSection(const char *fileName)
 {
-    if (!e || e->name() != "CP")
-        return false;
-    p = ConnectionParameters();
-    p.priorityTimeTick = quint8(e->uintAttribute("ptt", 0));
-    p.timeoutTicks = quint8(e->uintAttribute("tt", 0));
-    p.o2tRPI = e->uintAttribute("o2r", 0);
-    p.t2oRPI = e->uintAttribute("t2r", 0);
-    p.o2tNetworkConnectionId = e->uintAttribute("o2n", 0);
-    p.t2oNetworkConnectionId = e->uintAttribute("t2n", 0);
-    const quint64 o2p = e->uint64Attribute("o2p", 0);
-    const quint64 t2p = e->uint64Attribute("t2p", 0);
-    p.connectionTimeoutMultiplier = 3;
-    if (o2p > 0xFFFF || t2p > 0xFFFF) {
+    EipScanSectionReader reader;
+    const int result = configXmlParseEvents(
+        fileName, nullptr,
+        [](void *user, const char *name, const char **attributes) {
+            static_cast<EipScanSectionReader *>(user)->startElement(name, attributes);
+        },
+        [](void *user, const char *) { static_cast<EipScanSectionReader *>(user)->endElement(); }, &reader);
+    if (result != ConfigXmlOk)
+        reader.notWellFormed(QStringLiteral("Failed to open EIP config file"));
+    return reader.result();
+}
+
+bool parseConnectionParameters(const EipConnectionParameters &section, const ElectronicKey &key,
+                               ConnectionParameters &p)
+{
+    if (section.o2tNetworkConnectionParams > 0xFFFF || section.t2oNetworkConnectionParams > 0xFFFF) {
         criticalAndDiagnosis("EIP config: o2p/t2p exceed the 16-bit standard Forward Open format (o2p=%lu t2p=%lu). "
                              "Large Forward Open is not supported, keep each direction within %u bytes.\n",
-                             static_cast<unsigned long>(o2p), static_cast<unsigned long>(t2p),
+                             static_cast<unsigned long>(section.o2tNetworkConnectionParams),
+                             static_cast<unsigned long>(section.t2oNetworkConnectionParams),
                              unsigned(kMaxStandardSize));
         return false;
     }
-    p.o2tNetworkConnectionParams = quint32(o2p);
-    p.t2oNetworkConnectionParams = quint32(t2p);
-    p.transportTypeTrigger = quint8(e->uintAttribute("trg", 0));
-    p.o2tRealTimeFormat = e->uintAttribute("o2f", 0) != 0;
-    p.t2oRealTimeFormat = e->uintAttribute("t2f", 0) != 0;
-    p.connectionSerialNumber = quint16(e->uintAttribute("csn", 0));
-    p.originatorVendorId = quint16(e->uintAttribute("ovid", 0));
-    if (p.originatorVendorId == 0 && key.vendorId != 0)
-        p.originatorVendorId = key.vendorId;
-    p.originatorSerialNumber = e->uintAttribute("osn", 0);
-    p.connectionPathSize = quint8(e->uintAttribute("psz", 0));
-    return parsePath(e->attribute("pv"), &p.connectionPath);
+    p = section;
+    p.connectionTimeoutMultiplier = kTimeoutMultiplier;
+    p.takeKeyedVendor(key.vendorId);
+    return true;
 }
 
-bool parseIoMapEntry(const ConfigXmlElement *e, IoMapEntry &out)
+bool parseIoMapEntry(const EipScanIoMapEntry &e, IoMapEntry &out)
 {
-    const char *k = e->attribute("k");
-    const char *ad = e->attribute("ad");
-    if (!k || !ad || std::strlen(k) != 1 || (k[0] != 'O' && k[0] != 'I'))
-        return false;
     out = IoMapEntry();
-    out.output = k[0] == 'O' ? 1 : 0;
-    const QByteArray dt = e->attribute("dt", "");
-    if (dt == "BOOL") {
-        out.kind = ModuleImage::Bits;
-        out.width = 1;
-    } else if (dt == "DINT" || dt == "UDINT" || dt == "DWORD" || dt == "REAL") {
-        out.kind = ModuleImage::DoubleWords;
-        out.width = 4;
-    } else {
-        out.kind = ModuleImage::Words;
-        out.width = 2;
-    }
-    const QByteArray text(ad);
+    out.output = e.output ? 1 : 0;
+    const int itemBytes = eipScanItemBytes(e.dataType);
+    out.kind = itemBytes == 1 ? ModuleImage::Bits : itemBytes == 4 ? ModuleImage::DoubleWords : ModuleImage::Words;
+    out.width = quint8(itemBytes);
+    const QByteArray text = e.address.toUtf8();
     QByteArray address = text;
     int count = 1;
     const int dots = text.indexOf("..");
@@ -178,7 +169,7 @@ bool parseIoMapEntry(const ConfigXmlElement *e, IoMapEntry &out)
             count = last - first + 1;
     }
     if (address.isEmpty() || address.size() > 15) {
-        qInfo("EIP IOMap skip: bad address ad=%s\n", ad);
+        qInfo("EIP IOMap skip: bad address ad=%s\n", text.constData());
         return false;
     }
     std::memcpy(out.address, address.constData(), size_t(address.size()));
@@ -186,12 +177,12 @@ bool parseIoMapEntry(const ConfigXmlElement *e, IoMapEntry &out)
     return true;
 }
 
-std::vector<IoMapEntry> parseIoMap(const ConfigXmlElement *im, const QByteArray &moduleName)
+std::vector<IoMapEntry> parseIoMap(const QVector<EipScanIoMapEntry> &section, const QByteArray &moduleName)
 {
     std::vector<IoMapEntry> entries;
     int lastIndex[2] = {-1, -1};
     unsigned usable = 0;
-    for (const ConfigXmlElement *m = im ? im->firstChild("m") : nullptr; m; m = m->nextSibling("m")) {
+    for (const EipScanIoMapEntry &m : section) {
         IoMapEntry entry;
         if (!parseIoMapEntry(m, entry))
             continue;
@@ -218,54 +209,36 @@ std::vector<IoMapEntry> parseIoMap(const ConfigXmlElement *im, const QByteArray 
     return entries;
 }
 
-bool parseDevice(const ConfigXmlElement *d, Eip_Module &module)
+bool parseDevice(const EipScanDevice &d, Eip_Module &module)
 {
-    if (!d || d->name() != "D")
-        return false;
-    module.name = d->attribute("n", "");
-    module.address = d->attribute("a", "");
-    if (const ConfigXmlElement *ek = d->firstChild("EK")) {
-        module.key.productCode = quint16(ek->uintAttribute("pd", 0));
-        module.key.majorRevision = quint8(ek->uintAttribute("mj", 0));
-        module.key.minorRevision = quint8(ek->uintAttribute("mn", 0));
-        module.key.deviceType = quint16(ek->uintAttribute("dt", 0));
-        module.key.vendorId = quint16(ek->uintAttribute("vi", 0));
-        if (const char *mode = ek->attribute("m"))
-            module.key.keyingOff = mode[0] == 'c';
-        module.key.present = true;
-    }
-    if (const ConfigXmlElement *uc = d->firstChild("UC")) {
-        for (const ConfigXmlElement *c = uc->firstChild("C"); c; c = c->nextSibling("C")) {
-            ConnectionEntry entry;
-            entry.name = c->attribute("n", "");
-            entry.o2k = c->uintAttribute("o2k", 0);
-            entry.t2k = c->uintAttribute("t2k", 0);
-            entry.tg = quint16(c->uintAttribute("tg", 0));
-            entry.px = quint16(c->uintAttribute("px", 0));
-            const ConfigXmlElement *cp = c->firstChild("CP");
-            if (!cp || !parseConnectionParameters(cp, module.key, entry.params)) {
-                qInfo("EIP parse UC/C failed: missing CP or bad connection path name=%s\n", c->attribute("n", "?"));
-                return false;
-            }
-            module.connections.push_back(entry);
+    module.name = d.name.toUtf8();
+    module.address = d.address.toUtf8();
+    const QByteArray label = d.name.isEmpty() ? QByteArray("?") : module.name;
+    if (d.keying)
+        module.key = readElectronicKey(*d.keying, label);
+    for (const EipScanConnection &c : d.connections) {
+        EipScanConnection entry = c;
+        if (!parseConnectionParameters(c.parameters, module.key, entry.parameters)) {
+            qInfo("EIP parse UC/C failed: missing CP or bad connection path name=%s\n",
+                  c.name.isEmpty() ? "?" : c.name.toUtf8().constData());
+            return false;
         }
+        module.connections.push_back(entry);
     }
-    module.ioMap = parseIoMap(d->firstChild("IM"), module.name);
-    if (const ConfigXmlElement *ds = d->firstChild("DS")) {
-        const QByteArray ad = ds->attribute("ad", "");
-        if (!ad.isEmpty()) {
-            if (statusBitAddress(ad, &module.statusBit)) {
-                module.statusBitPresent = true;
-                qInfo("EIP DS mapped device=%s ip=%s ad=%s bitOffset=%u\n", d->attribute("n", "?"),
-                      d->attribute("a", "?"), ad.constData(), unsigned(module.statusBit));
-            } else {
-                qInfo("EIP DS ignored: invalid M address ad=%s device=%s\n", ad.constData(), d->attribute("n", "?"));
-            }
+    module.ioMap = parseIoMap(d.ioMap, module.name);
+    if (!d.stateAddress.isEmpty()) {
+        const QByteArray ad = d.stateAddress.toUtf8();
+        if (statusBitAddress(ad, &module.statusBit)) {
+            module.statusBitPresent = true;
+            qInfo("EIP DS mapped device=%s ip=%s ad=%s bitOffset=%u\n", label.constData(),
+                  d.address.isEmpty() ? "?" : module.address.constData(), ad.constData(), unsigned(module.statusBit));
+        } else {
+            qInfo("EIP DS ignored: invalid M address ad=%s device=%s\n", ad.constData(), label.constData());
         }
     }
     if (!module.connections.empty()) {
-        module.xmlOutSize = int(module.connections[0].params.o2tNetworkConnectionParams & 0x1FF);
-        module.xmlInSize = int(module.connections[0].params.t2oNetworkConnectionParams & 0x1FF);
+        module.xmlOutSize = int(module.connections[0].parameters.o2tNetworkConnectionParams & 0x1FF);
+        module.xmlInSize = int(module.connections[0].parameters.t2oNetworkConnectionParams & 0x1FF);
         module.asmOutSize = module.xmlOutSize;
         module.asmInSize = module.xmlInSize;
     }
@@ -372,17 +345,19 @@ bool EipScanRuntime::loadConfig(const char *fileName)
     m_park = false;
     if (!fileName || !*fileName || !verifyStoredFile(fileName, nullptr))
         return false;
-    ConfigXmlDocument document;
-    (void)configXmlLoadDocument(&document, fileName);
-    if (document.resultCode() != 0) {
-        criticalAndDiagnosis("Failed to open EIP config file\n");
+    const EipScanReadResult read = readScanSection(fileName);
+    if (read.fault == EipScanFault::NotWellFormed) {
+        criticalAndDiagnosis("%s\n", qPrintable(read.message));
         return false;
     }
     qInfo("Start parsing EIP file\n");
-    const ConfigXmlElement *root = document.rootElement();
-    if (!root || root->name() != "EC") {
-        criticalAndDiagnosis("EIP config: expected root EC, actual=%s\n",
-                             root && !root->name().isEmpty() ? root->name().constData() : "<null>");
+    if (read.fault == EipScanFault::NotAScannerSection) {
+        criticalAndDiagnosis("%s\n", qPrintable(read.message));
+        return false;
+    }
+    if (read.fault == EipScanFault::BadDevice) {
+        qInfo("%s\n", qPrintable(read.message));
+        qInfo("EIP parse failed on one <D> element\n");
         return false;
     }
     // The ports are settings of the configuration; without them the simulator's user settings
@@ -394,10 +369,11 @@ bool EipScanRuntime::loadConfig(const char *fileName)
         const uint value = settings.value(QLatin1String(key)).toUInt(&ok);
         return ok && value > 0 && value < 65536 ? value : standard;
     };
-    m_explicitPort = quint16(root->uintAttribute("port", setting("EthernetIP/port", 44818)));
-    m_implicitPort = quint16(root->uintAttribute("ioport", setting("EthernetIP/ioport", 2222)));
+    const EipScanSection &section = read.section;
+    m_explicitPort = quint16(section.explicitPort ? section.explicitPort : setting("EthernetIP/port", 44818));
+    m_implicitPort = quint16(section.implicitPort ? section.implicitPort : setting("EthernetIP/ioport", 2222));
     std::vector<ModulePtr> loaded;
-    for (const ConfigXmlElement *d = root->firstChild("D"); d; d = d->nextSibling("D")) {
+    for (const EipScanDevice &d : section.devices) {
         auto module = std::make_shared<Eip_Module>();
         if (!parseDevice(d, *module)) {
             qInfo("EIP parse failed on one <D> element\n");
@@ -768,7 +744,7 @@ bool EipScanRuntime::connectModule(const ModulePtr &module, ConnectionManager &m
         return false;
     }
     const IOConnectionPtr connection = manager.forwardOpen(
-        session, module->connections[0].params,
+        session, module->connections[0].parameters,
         [this, module](const IOConnectionPtr &c) { onConnectionOpened(module, c); });
     QMutexLocker lock(&m_lock);
     if (!connection) {
@@ -810,7 +786,7 @@ void EipScanRuntime::readAssemblySizes(Eip_Module &module, const SessionPtr &ses
         qInfo("EIP explicit asm: no assembly instance from pv addr=%s\n", addr);
         return;
     }
-    ConnectionParameters &params = module.connections[0].params;
+    ConnectionParameters &params = module.connections[0].parameters;
     const std::vector<quint16> points = connectionPoints(params.connectionPath);
     quint16 inInstance = 0, outInstance = 0;
     if (points.size() >= 2) {

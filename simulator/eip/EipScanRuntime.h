@@ -6,6 +6,7 @@
 
 #include "EipConnection.h"
 
+#include <eip-scan-section/EipScanSectionReader.h>
 #include <firmware/ConfigLoader.h>
 #include <shell/ModuleBinding.h>
 
@@ -13,8 +14,6 @@
 
 #include <atomic>
 #include <thread>
-
-class ConfigXmlElement;
 
 namespace eipScanner {
 
@@ -30,15 +29,6 @@ struct ElectronicKey {
     bool present = false;
 };
 
-struct ConnectionEntry {
-    QByteArray name;
-    quint32 o2k = 0;
-    quint32 t2k = 0;
-    quint16 tg = 0;
-    quint16 px = 0;
-    ConnectionParameters params;
-};
-
 struct IoMapEntry {
     char address[16] = {};
     quint16 count = 0;
@@ -51,7 +41,8 @@ struct Eip_Module {
     QByteArray name;
     QByteArray address;
     ElectronicKey key;
-    std::vector<ConnectionEntry> connections;
+    // The section's connections with the parameters the scanner sends; only the first is opened.
+    std::vector<EipScanConnection> connections;
     std::vector<IoMapEntry> ioMap;
     bool statusBitPresent = false;
     quint16 statusBit = 0;
@@ -73,11 +64,15 @@ struct Eip_Module {
 };
 using ModulePtr = std::shared_ptr<Eip_Module>;
 
-bool parseDevice(const ConfigXmlElement *element, Eip_Module &module);
-bool parseConnectionParameters(const ConfigXmlElement *element, const ElectronicKey &key, ConnectionParameters &out);
-bool parseIoMapEntry(const ConfigXmlElement *element, IoMapEntry &out);
-// Reads every m child of an IM element with the merges of adjacent ranges.
-std::vector<IoMapEntry> parseIoMap(const ConfigXmlElement *im, const QByteArray &moduleName);
+// The section of a stored file, read with the firmware's configuration reader.
+EipScanReadResult readScanSection(const char *fileName);
+bool parseDevice(const EipScanDevice &device, Eip_Module &module);
+// The parameters the scanner sends for those of a connection in the section.
+bool parseConnectionParameters(const EipConnectionParameters &section, const ElectronicKey &key,
+                               ConnectionParameters &out);
+bool parseIoMapEntry(const EipScanIoMapEntry &entry, IoMapEntry &out);
+// The entries of a device's map with the merges of adjacent ranges.
+std::vector<IoMapEntry> parseIoMap(const QVector<EipScanIoMapEntry> &entries, const QByteArray &moduleName);
 // Connection points of a connection path, in order.
 std::vector<quint16> connectionPoints(const QByteArray &path);
 

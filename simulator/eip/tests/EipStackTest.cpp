@@ -36,6 +36,7 @@ ConnectionParameters standardParameters()
     p.o2tNetworkConnectionParams = 0x4064;
     p.t2oNetworkConnectionParams = 0x4080;
     p.transportTypeTrigger = 0x01;
+    p.connectionTimeoutMultiplier = 3;  // as the scanner sends every connection
     p.o2tRealTimeFormat = true;
     p.connectionPath = hex("20 04 24 97 2C 96 2C");
     return p;
