@@ -5,11 +5,11 @@
 #include <firmware/ModuleImage.h>
 #include <firmware/OperandText.h>
 #include <firmware/OsLayer.h>
+#include <firmware/SimulatorSettings.h>
 #include <firmware/StoredFiles.h>
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
 
-#include <QSettings>
 #include <QtDebug>
 
 #include <cstring>
@@ -362,8 +362,7 @@ bool EipScanRuntime::loadConfig(const char *fileName)
     }
     // The ports are settings of the configuration; without them the simulator's user settings
     // ("EthernetIP/port" and "EthernetIP/ioport") may move the standard ones, as tests do.
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvantis"),
-                             QStringLiteral("VIRUvu"));
+    const SimulatorSettings settings;
     auto setting = [&settings](const char *key, uint standard) {
         bool ok = false;
         const uint value = settings.value(QLatin1String(key)).toUInt(&ok);

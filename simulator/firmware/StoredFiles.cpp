@@ -1,6 +1,7 @@
 #include "StoredFiles.h"
 
 #include "OsLayer.h"
+#include "SimulatorSettings.h"
 
 #include <foundation/files/FileBytes.h>
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <cstring>
 #include <memory>
@@ -25,7 +25,7 @@ QByteArray g_scramblerKey;
 
 QByteArray settingOr(const char *key, const char *fallback, int size)
 {
-    const QByteArray value = QSettings().value(QLatin1String(key)).toByteArray();
+    const QByteArray value = SimulatorSettings().value(QLatin1String(key)).toByteArray();
     return value.size() == size ? value : QByteArray(fallback, size);
 }
 
@@ -87,7 +87,7 @@ QByteArray storedFileRecordKey()
 {
     QMutexLocker lock(&g_keyMutex);
     if (g_recordKey.isEmpty())
-        g_recordKey = settingOr("Simulator/storedFileRecordKey", kDefaultRecordKey, 12);
+        g_recordKey = settingOr(SimulatorSettings::kStoredFileRecordKey, kDefaultRecordKey, 12);
     return g_recordKey;
 }
 
@@ -101,7 +101,7 @@ QByteArray fileScramblerKey()
 {
     QMutexLocker lock(&g_keyMutex);
     if (g_scramblerKey.isEmpty())
-        g_scramblerKey = settingOr("Simulator/fileScramblerKey", kLinkDefaultScramblerKey, kLinkScramblerKeySize);
+        g_scramblerKey = settingOr(SimulatorSettings::kFileScramblerKey, kLinkDefaultScramblerKey, kLinkScramblerKeySize);
     return g_scramblerKey;
 }
 

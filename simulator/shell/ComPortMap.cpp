@@ -1,8 +1,9 @@
 #include "ComPortMap.h"
 
+#include <firmware/SimulatorSettings.h>
+
 #include <QRegularExpression>
 #include <QSerialPortInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +17,7 @@ const QString kDevicePrefix = QStringLiteral("/dev/");
 template <typename Work>
 auto withGroup(const QString &plcName, Work work)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvantis"),
-                       QStringLiteral("VIRUvu"));
+    SimulatorSettings settings;
     settings.beginGroup(comPortMapGroup(plcName));
     return work(settings);
 }

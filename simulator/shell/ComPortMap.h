@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The map from a simulated PLC's logical serial ports (com0, com1, ...) to
-// this machine's serial ports, kept per PLC name in the user's settings
-// (organisation "Quorvantis", application "VIRUvu", group "ComPortMap/<name>").
+// this machine's serial ports, kept per PLC name in the simulator's settings
+// (SimulatorSettings, group "ComPortMap/<name>").
 
 // Local serial port names in normal form, without duplicates, in the order
 // of the number they end in.

@@ -4,6 +4,8 @@
 #include "SimServer.h"
 #include "SimTranslation.h"
 
+#include <firmware/SimulatorSettings.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -42,6 +44,8 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(100))
         return 1;
+    // Older versions read some keys from the application's default settings.
+    SimulatorSettings::adoptLegacyValues();
 
     // Before any text is made: the option texts are translated too.
     const QString language = SimTranslation::languageOf(QCoreApplication::arguments());
