@@ -4,7 +4,10 @@
 // the spreadsheet export and import of 64 rows; the simulated PLC's TCP master,
 // configured by the table, polling a pymodbus server beside a pymodbus client.
 // Targets: frame open under 200 ms, the write under 100 ms, export plus import under 300 ms;
-// the master's rate is reported beside the client's.
+// the master's rate is reported beside the client's. Beside them the servers' request path, from a
+// request's bytes to its reply's: the simulated PLC's slave over its device memory and the panel's
+// slave over a tag map, each over one request of every function at its largest quantity and one
+// refused request; the RTU check of a 256-byte frame and its ASCII line.
 #include "QtBenchMain.h"
 
 #include <app/PathHelpers.h>
@@ -17,11 +20,15 @@
 #include <project/ProjectMag.h>
 #include <variables/VariableFrames.h>
 
+#include <services/modbus_slave/ModbusPdu.h>
+
 #include <firmware/MessageStore.h>
 #include <firmware/OsLayer.h>
 #include <firmware/PlcStateMachine.h>
 #include <firmware/StoredFiles.h>
+#include <modbus/ModbusContext.h>
 #include <modbus/ModbusMaster.h>
+#include <modbus/ModbusSlave.h>
 #include <modbus/tests/ModbusPeers.h>
 #include <shell/ModuleBinding.h>
 #include <vm/core/PlcInstanceContext.h>
@@ -204,6 +211,98 @@ static void SimulatedMasterBesideAPymodbusClient(benchmark::State &state)
     PlcInstanceContext::setCurrent(nullptr);
 }
 BENCHMARK(SimulatedMasterBesideAPymodbusClient)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+namespace {
+
+// A request PDU: its fixed fields, then `data` bytes of a pattern.
+QByteArray requestPdu(const char *fieldsHex, int data)
+{
+    return QByteArray::fromHex(fieldsHex) + QByteArray(data, '\x5A');
+}
+
+// Request PDUs of every function the servers answer, each at its largest quantity, and one past it.
+QVector<QByteArray> requestPdus()
+{
+    return {requestPdu("01000007D0", 0),         requestPdu("02000007D0", 0),
+            requestPdu("030000007D", 0),         requestPdu("040000007D", 0),
+            requestPdu("050010FF00", 0),         requestPdu("0600101234", 0),
+            requestPdu("0F000007B0F6", 246),     requestPdu("100000007BF6", 246),
+            requestPdu("170000007D00000079F2", 242), requestPdu("030000007E", 0)};
+}
+
+} // namespace
+
+static void SimulatedSlaveAnswersRequests(benchmark::State &state)
+{
+    auto instance = std::make_unique<PlcInstanceContext>();
+    PlcInstanceContext::setCurrent(instance.get());
+    ModbusContext *tcp = mb_new_tcp(nullptr, 502);
+    QVector<QByteArray> frames;
+    for (const QByteArray &pdu : requestPdus()) {
+        QByteArray frame = QByteArray::fromHex("00010000000001") + pdu;
+        frame[5] = char(pdu.size() + 1);
+        frames.append(frame);
+    }
+    quint8 reply[300];
+    for (auto _ : state) {
+        for (const QByteArray &frame : frames) {
+            const int n = plcModbusProcessRequest(tcp, reinterpret_cast<const quint8 *>(frame.constData()),
+                                                  frame.size(), 0, reply);
+            benchmark::DoNotOptimize(n);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames.size());
+    mb_free(tcp);
+    PlcInstanceContext::setCurrent(nullptr);
+}
+BENCHMARK(SimulatedSlaveAnswersRequests);
+
+static void PanelSlaveAnswersRequests(benchmark::State &state)
+{
+    Hmi::ModbusSlaveConfig config;
+    QHash<QString, Hmi::ServiceTagValue> tags;
+    for (int i = 0; i < 125; ++i) {
+        const QString tag = QStringLiteral("H%1").arg(i);
+        config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("holding"), i, QStringLiteral("INT16"),
+                                               QStringLiteral("rw"), 1});
+        tags.insert(tag, Hmi::ServiceTagValue{true, i, QStringLiteral("good"), 0});
+    }
+    for (int i = 0; i < 2000; i += 100) {
+        const QString tag = QStringLiteral("C%1").arg(i);
+        config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("coil"), i, QStringLiteral("BOOL"),
+                                               QStringLiteral("rw"), 1});
+        tags.insert(tag, Hmi::ServiceTagValue{true, true, QStringLiteral("good"), 0});
+    }
+    Hmi::ServiceHooks hooks;
+    hooks.readTag = [&tags](const QString &tag) { return tags.value(tag); };
+    hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
+    const QVector<QByteArray> pdus = requestPdus();
+    for (auto _ : state) {
+        for (const QByteArray &pdu : pdus) {
+            const Hmi::ModbusPduResult result =
+                Hmi::modbusProcessPdu(config, pdu, hooks, QStringLiteral("bench"), false);
+            benchmark::DoNotOptimize(result.response.size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * pdus.size());
+}
+BENCHMARK(PanelSlaveAnswersRequests);
+
+static void RtuCrcAndAsciiLineOf256Bytes(benchmark::State &state)
+{
+    quint8 frame[256];
+    for (int i = 0; i < 254; ++i)
+        frame[i] = quint8(i * 7);
+    char line[2 * 256 + 1];
+    for (auto _ : state) {
+        const quint16 crc = mb_crc16(frame, 254);
+        frame[254] = quint8(crc);
+        frame[255] = quint8(crc >> 8);
+        benchmark::DoNotOptimize(mb_ascii_encode(frame, 256, line, sizeof line));
+    }
+    state.SetBytesProcessed(state.iterations() * 256);
+}
+BENCHMARK(RtuCrcAndAsciiLineOf256Bytes);
 
 int main(int argc, char **argv)
 {
