@@ -7,7 +7,8 @@
 // the master's rate is reported beside the client's. Beside them the servers' request path, from a
 // request's bytes to its reply's: the simulated PLC's slave over its device memory and the panel's
 // slave over a tag map, each over one request of every function at its largest quantity and one
-// refused request; the RTU check of a 256-byte frame and its ASCII line.
+// refused request, and the wire layer's decoding of those requests alone; the RTU check of a 256-byte
+// frame and its ASCII line.
 #include "QtBenchMain.h"
 
 #include <app/PathHelpers.h>
@@ -23,6 +24,8 @@
 #include <services/modbus_slave/ModbusPdu.h>
 
 #include <firmware/MessageStore.h>
+#include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusRequest.h>
 #include <firmware/OsLayer.h>
 #include <firmware/PlcStateMachine.h>
 #include <firmware/StoredFiles.h>
@@ -232,6 +235,20 @@ QVector<QByteArray> requestPdus()
 
 } // namespace
 
+static void WireLayerDecodesRequests(benchmark::State &state)
+{
+    const QVector<QByteArray> pdus = requestPdus();
+    for (auto _ : state) {
+        for (const QByteArray &pdu : pdus) {
+            const ModbusWire::ModbusRequest request = ModbusWire::ModbusRequest::decode(
+                reinterpret_cast<const uint8_t *>(pdu.constData()), size_t(pdu.size()));
+            benchmark::DoNotOptimize(request.fault);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * pdus.size());
+}
+BENCHMARK(WireLayerDecodesRequests);
+
 static void SimulatedSlaveAnswersRequests(benchmark::State &state)
 {
     auto instance = std::make_unique<PlcInstanceContext>();
@@ -295,7 +312,7 @@ static void RtuCrcAndAsciiLineOf256Bytes(benchmark::State &state)
         frame[i] = quint8(i * 7);
     char line[2 * 256 + 1];
     for (auto _ : state) {
-        const quint16 crc = mb_crc16(frame, 254);
+        const quint16 crc = ModbusWire::crc16(frame, 254);
         frame[254] = quint8(crc);
         frame[255] = quint8(crc >> 8);
         benchmark::DoNotOptimize(mb_ascii_encode(frame, 256, line, sizeof line));

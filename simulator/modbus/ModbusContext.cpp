@@ -1,5 +1,8 @@
 #include "ModbusContext.h"
 
+#include <foundation/modbus/MbapHeader.h>
+#include <foundation/modbus/ModbusAscii.h>
+#include <foundation/modbus/ModbusChecksum.h>
 #include <shell/ModbusTrace.h>
 
 #include <arpa/inet.h>
@@ -11,7 +14,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +27,13 @@ struct ModbusBackend {
     int maxAdu;
 };
 
+using ModbusWire::Function;
+using ModbusWire::MbapHeader;
+
 namespace {
 
-constexpr ModbusBackend kSerialBackend{0, 1, 2, 256};
-constexpr ModbusBackend kTcpBackend{1, 7, 0, 260};
+constexpr ModbusBackend kSerialBackend{0, 1, ModbusWire::kRtuChecksumSize, ModbusWire::kMaxRtuAdu};
+constexpr ModbusBackend kTcpBackend{1, ModbusWire::kMbapSize, 0, ModbusWire::kMaxTcpAdu};
 constexpr int kSerialBufferSize = 512;
 constexpr int kAsciiLineMax = 520;
 
@@ -441,10 +446,7 @@ int buildRequest(ModbusContext *ctx, int function, int address, int value, quint
     }
     ModbusTcpData *d = tcpData(ctx);
     d->transaction = quint16(d->transaction + 1);
-    put16(out, d->transaction);
-    put16(out + 2, 0);
-    put16(out + 4, 0);
-    out[6] = quint8(ctx->slave);
+    MbapHeader{d->transaction, 0, 0, quint8(ctx->slave)}.write(out);
     out[7] = quint8(function);
     put16(out + 8, address);
     put16(out + 10, value);
@@ -456,24 +458,63 @@ int expectedReplyLength(const ModbusContext *ctx, const quint8 *request)
     const int h = ctx->backend->headerLength;
     const int function = request[h];
     int length;
-    switch (function) {
-    case 1:
-    case 2: {
-        const int count = get16(request + h + 3);
-        length = h + 2 + count / 8 + (count % 8 ? 1 : 0);
+    switch (Function(function)) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs:
+        length = h + 2 + ModbusWire::bitBytes(get16(request + h + 3));
         break;
-    }
-    case 3:
-    case 4:
-    case 23:
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters:
+    case Function::ReadWriteMultipleRegisters:
         length = h + 2 + 2 * get16(request + h + 3);
         break;
-    case 7: length = h + 3; break;
-    case 17: return -1;
-    case 22: length = h + 7; break;
+    case Function::ReadExceptionStatus: length = h + 3; break;
+    case Function::ReportServerId: return -1;
+    case Function::MaskWriteRegister: length = h + 7; break;
     default: length = h + 5; break;
     }
     return length + ctx->backend->checksumLength;
+}
+
+// A frame is read in three steps: its function code, the bytes after it up to
+// the count of its data (or its end), then the data and the checksum.
+int metaLength(int function, ModbusMessageKind kind)
+{
+    if (kind == ModbusIndication) {
+        if (function <= code(Function::WriteSingleRegister))
+            return 4;
+        switch (Function(function)) {
+        case Function::WriteMultipleCoils:
+        case Function::WriteMultipleRegisters: return 5;
+        case Function::MaskWriteRegister: return 6;
+        case Function::ReadWriteMultipleRegisters: return 9;
+        default: return 0;
+        }
+    }
+    switch (Function(function)) {
+    case Function::WriteSingleCoil:
+    case Function::WriteSingleRegister:
+    case Function::WriteMultipleCoils:
+    case Function::WriteMultipleRegisters: return 4;
+    case Function::MaskWriteRegister: return 6;
+    default: return 1;
+    }
+}
+
+int dataLength(const quint8 *pdu, ModbusMessageKind kind)
+{
+    const int function = pdu[0];
+    if (kind == ModbusIndication) {
+        switch (Function(function)) {
+        case Function::WriteMultipleCoils:
+        case Function::WriteMultipleRegisters: return pdu[5];
+        case Function::ReadWriteMultipleRegisters: return pdu[9];
+        default: return 0;
+        }
+    }
+    const bool counted = function <= code(Function::ReadInputRegisters) || function == code(Function::ReportServerId)
+                         || function == code(Function::ReadWriteMultipleRegisters);
+    return counted ? pdu[1] : 0;
 }
 
 int precheckReply(ModbusContext *ctx, const quint8 *request, const quint8 *reply)
@@ -485,13 +526,15 @@ int precheckReply(ModbusContext *ctx, const quint8 *request, const quint8 *reply
         }
         return 0;
     }
-    if (get16(reply) != get16(request)) {
-        monitorPrint(ctx, stderr, "Invalid transaction ID received 0x%X (not 0x%X)\n", unsigned(get16(reply)),
-                     unsigned(get16(request)));
+    const MbapHeader got = MbapHeader::read(reply);
+    const MbapHeader sent = MbapHeader::read(request);
+    if (got.transaction != sent.transaction) {
+        monitorPrint(ctx, stderr, "Invalid transaction ID received 0x%X (not 0x%X)\n", unsigned(got.transaction),
+                     unsigned(sent.transaction));
         return fail(ModbusError::BadData);
     }
-    if (get16(reply + 2) != 0) {
-        monitorPrint(ctx, stderr, "Invalid protocol ID received 0x%X (not 0x0)\n", unsigned(get16(reply + 2)));
+    if (got.protocol != 0) {
+        monitorPrint(ctx, stderr, "Invalid protocol ID received 0x%X (not 0x0)\n", unsigned(got.protocol));
         return fail(ModbusError::BadData);
     }
     return 0;
@@ -520,7 +563,7 @@ int readRequest(ModbusContext *ctx, int function, int address, int count, int li
 {
     if (count < 1 || count > limit)
         return tooMany(ctx, limitText, count, limit);
-    quint8 request[ModbusLimits::MaxAdu];
+    quint8 request[ModbusWire::kMaxTcpAdu];
     const int length = buildRequest(ctx, function, address, count, request);
     return exchange(ctx, request, length, reply);
 }
@@ -529,9 +572,9 @@ int readBits(ModbusContext *ctx, int function, int address, int count, quint8 *s
 {
     if (!ctx || !states)
         return fail(ModbusError::InvalidArgument);
-    quint8 reply[ModbusLimits::MaxAdu];
-    if (readRequest(ctx, function, address, count, ModbusLimits::MaxReadBits,
-                    function == 1 ? "ERROR Too many bits requested (%d > %d)\n"
+    quint8 reply[ModbusWire::kMaxTcpAdu];
+    if (readRequest(ctx, function, address, count, ModbusWire::kMaxReadBits,
+                    function == code(Function::ReadCoils) ? "ERROR Too many bits requested (%d > %d)\n"
                                   : "ERROR Too many discrete inputs requested (%d > %d)\n",
                     reply)
         < 0)
@@ -546,9 +589,10 @@ int readRegisters(ModbusContext *ctx, int function, int address, int count, quin
 {
     if (!ctx || !values)
         return fail(ModbusError::InvalidArgument);
-    quint8 reply[ModbusLimits::MaxAdu];
-    const int n = readRequest(ctx, function, address, count, ModbusLimits::MaxReadRegisters,
-                              function == 3 ? "ERROR Too many registers requested (%d > %d)\n"
+    quint8 reply[ModbusWire::kMaxTcpAdu];
+    const int n = readRequest(ctx, function, address, count, ModbusWire::kMaxReadRegisters,
+                              function == code(Function::ReadHoldingRegisters)
+                                  ? "ERROR Too many registers requested (%d > %d)\n"
                                             : "ERROR Too many input registers requested (%d > %d)\n",
                               reply);
     if (n < 0)
@@ -563,8 +607,8 @@ int writeSingle(ModbusContext *ctx, int function, int address, int value)
 {
     if (!ctx)
         return fail(ModbusError::InvalidArgument);
-    quint8 request[ModbusLimits::MaxAdu];
-    quint8 reply[ModbusLimits::MaxAdu];
+    quint8 request[ModbusWire::kMaxTcpAdu];
+    quint8 reply[ModbusWire::kMaxTcpAdu];
     const int length = buildRequest(ctx, function, address, value, request);
     return exchange(ctx, request, length, reply) < 0 ? -1 : 1;
 }
@@ -743,44 +787,44 @@ int mb_backend_kind(const ModbusContext *ctx)
 
 int mb_read_coils(ModbusContext *ctx, int address, int count, quint8 *states)
 {
-    return readBits(ctx, 1, address, count, states);
+    return readBits(ctx, code(Function::ReadCoils), address, count, states);
 }
 
 int mb_read_discrete_inputs(ModbusContext *ctx, int address, int count, quint8 *states)
 {
-    return readBits(ctx, 2, address, count, states);
+    return readBits(ctx, code(Function::ReadDiscreteInputs), address, count, states);
 }
 
 int mb_read_holding_registers(ModbusContext *ctx, int address, int count, quint16 *values)
 {
-    return readRegisters(ctx, 3, address, count, values);
+    return readRegisters(ctx, code(Function::ReadHoldingRegisters), address, count, values);
 }
 
 int mb_read_input_registers(ModbusContext *ctx, int address, int count, quint16 *values)
 {
-    return readRegisters(ctx, 4, address, count, values);
+    return readRegisters(ctx, code(Function::ReadInputRegisters), address, count, values);
 }
 
 int mb_write_coil(ModbusContext *ctx, int address, int on)
 {
-    return writeSingle(ctx, 5, address, on ? 0xFF00 : 0x0000);
+    return writeSingle(ctx, code(Function::WriteSingleCoil), address, on ? ModbusWire::kCoilOn : ModbusWire::kCoilOff);
 }
 
 int mb_write_register(ModbusContext *ctx, int address, quint16 value)
 {
-    return writeSingle(ctx, 6, address, value);
+    return writeSingle(ctx, code(Function::WriteSingleRegister), address, value);
 }
 
 int mb_write_coils(ModbusContext *ctx, int address, int count, const quint8 *states)
 {
     if (!ctx || !states)
         return fail(ModbusError::InvalidArgument);
-    if (count < 1 || count > ModbusLimits::MaxWriteBits)
-        return tooMany(ctx, "ERROR Writing too many bits (%d > %d)\n", count, ModbusLimits::MaxWriteBits);
-    quint8 request[ModbusLimits::MaxAdu];
-    quint8 reply[ModbusLimits::MaxAdu];
-    int length = buildRequest(ctx, 15, address, count, request);
-    const int bytes = (count + 7) / 8;
+    if (count < 1 || count > ModbusWire::kMaxWriteBits)
+        return tooMany(ctx, "ERROR Writing too many bits (%d > %d)\n", count, ModbusWire::kMaxWriteBits);
+    quint8 request[ModbusWire::kMaxTcpAdu];
+    quint8 reply[ModbusWire::kMaxTcpAdu];
+    int length = buildRequest(ctx, code(Function::WriteMultipleCoils), address, count, request);
+    const int bytes = ModbusWire::bitBytes(count);
     request[length++] = quint8(bytes);
     std::memset(request + length, 0, size_t(bytes));
     for (int i = 0; i < count; ++i) {
@@ -795,12 +839,12 @@ int mb_write_registers(ModbusContext *ctx, int address, int count, const quint16
 {
     if (!ctx || !values)
         return fail(ModbusError::InvalidArgument);
-    if (count < 1 || count > ModbusLimits::MaxWriteRegisters)
+    if (count < 1 || count > ModbusWire::kMaxWriteRegisters)
         return tooMany(ctx, "ERROR Trying to write to too many registers (%d > %d)\n", count,
-                       ModbusLimits::MaxWriteRegisters);
-    quint8 request[ModbusLimits::MaxAdu];
-    quint8 reply[ModbusLimits::MaxAdu];
-    int length = buildRequest(ctx, 16, address, count, request);
+                       ModbusWire::kMaxWriteRegisters);
+    quint8 request[ModbusWire::kMaxTcpAdu];
+    quint8 reply[ModbusWire::kMaxTcpAdu];
+    int length = buildRequest(ctx, code(Function::WriteMultipleRegisters), address, count, request);
     request[length++] = quint8(2 * count);
     for (int i = 0; i < count; ++i, length += 2)
         put16(request + length, values[i]);
@@ -811,7 +855,7 @@ int mb_write_registers(ModbusContext *ctx, int address, int count, const quint16
 
 void mb_finish_tcp_length(quint8 *frame, int length)
 {
-    put16(frame + 4, length - 6);
+    MbapHeader::setFrameSize(frame, size_t(length));
 }
 
 int mb_send_frame(ModbusContext *ctx, quint8 *frame, int length)
@@ -819,9 +863,9 @@ int mb_send_frame(ModbusContext *ctx, quint8 *frame, int length)
     if (!ctx || !frame || length <= 0)
         return fail(ModbusError::InvalidArgument);
     if (isSerial(ctx)) {
-        if (length + 2 > ModbusLimits::MaxAdu)
+        if (length + 2 > ModbusWire::kMaxTcpAdu)
             return fail(ModbusError::TooManyData);
-        const quint16 crc = mb_crc16(frame, length);
+        const quint16 crc = ModbusWire::crc16(frame, size_t(length));
         frame[length++] = quint8(crc);
         frame[length++] = quint8(crc >> 8);
     } else {
@@ -854,7 +898,7 @@ int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
     const int h = ctx->backend->headerLength;
     const int checksum = ctx->backend->checksumLength;
     const ModbusTimeout *timeout = kind == ModbusConfirmation ? &ctx->responseTimeout : &ctx->indicationTimeout;
-    enum Step { Function, Meta, Data } step = Function;
+    enum Step { FunctionCode, Meta, Data } step = FunctionCode;
     int have = 0;
     int wanted = h + 1;
     bool first = true;
@@ -875,28 +919,14 @@ int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
         wanted -= n;
         if (wanted != 0)
             continue;
-        if (step == Function) {
-            const int f = buffer[h];
-            if (kind == ModbusIndication)
-                wanted = f <= 6 ? 4 : f == 15 || f == 16 ? 5 : f == 22 ? 6 : f == 23 ? 9 : 0;
-            else
-                wanted = f == 5 || f == 6 || f == 15 || f == 16 ? 4 : f == 22 ? 6 : 1;
+        if (step == FunctionCode) {
+            wanted = metaLength(buffer[h], kind);
             step = Meta;
             if (wanted != 0)
                 continue;
         }
         if (step == Meta) {
-            const int f = buffer[h];
-            int data = 0;
-            if (kind == ModbusIndication) {
-                if (f == 15 || f == 16)
-                    data = buffer[h + 5];
-                else if (f == 23)
-                    data = buffer[h + 9];
-            } else if (f <= 4 || f == 17 || f == 23) {
-                data = buffer[h + 1];
-            }
-            wanted = data + checksum;
+            wanted = dataLength(buffer + h, kind) + checksum;
             step = Data;
             if (have + wanted > ctx->backend->maxAdu) {
                 errno = ModbusError::BadData;
@@ -908,9 +938,9 @@ int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
     traceFrame(ctx, 1, quint8(ctx->traceSlot), buffer, have);
     if (!isSerial(ctx))
         return have;
-    const quint16 computed = mb_crc16(buffer, have - 2);
-    const quint16 received = quint16(buffer[have - 2] | (buffer[have - 1] << 8));
-    if (computed != received) {
+    if (!ModbusWire::crc16Holds(buffer, size_t(have))) {
+        const quint16 computed = ModbusWire::crc16(buffer, size_t(have - 2));
+        const quint16 received = quint16(buffer[have - 2] | (buffer[have - 1] << 8));
         monitorPrint(ctx, stderr, "ERROR CRC received 0x%0X != CRC calculated 0x%0X\n", unsigned(received),
                      unsigned(computed));
         return fail(ModbusError::BadCrc);
@@ -951,10 +981,12 @@ int mb_check_reply(ModbusContext *ctx, const quint8 *request, const quint8 *repl
     const int h = ctx->backend->headerLength;
     const int checksum = ctx->backend->checksumLength;
     const int function = reply[h];
-    if (function >= 0x80) {
-        const int code = reply[h + 1];
-        if (replyLength == h + 2 + checksum && function == request[h] + 0x80)
-            errno = code <= 11 ? ModbusError::Base + code : ModbusError::BadException;
+    if (function >= ModbusWire::kExceptionFlag) {
+        const int exception = reply[h + 1];
+        if (replyLength == h + 2 + checksum && function == request[h] + ModbusWire::kExceptionFlag)
+            errno = exception <= code(ModbusWire::Exception::GatewayTargetFailedToRespond)
+                        ? ModbusError::Base + exception
+                        : ModbusError::BadException;
         else
             errno = ModbusError::BadException;
         traceError(ctx, nullptr);
@@ -973,35 +1005,33 @@ int mb_check_reply(ModbusContext *ctx, const quint8 *request, const quint8 *repl
     }
     int got = 1;
     int want = 1;
-    switch (function) {
-    case 1:
-    case 2: {
-        const int count = get16(request + h + 3);
+    switch (Function(function)) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs:
         got = reply[h + 1];
-        want = count / 8 + (count % 8 ? 1 : 0);
+        want = ModbusWire::bitBytes(get16(request + h + 3));
         break;
-    }
-    case 3:
-    case 4:
-    case 23:
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters:
+    case Function::ReadWriteMultipleRegisters:
         got = reply[h + 1] / 2;
         want = get16(request + h + 3);
         break;
-    case 5:
-    case 6:
-    case 15:
-    case 16:
-        // Address first, then the value (5, 6) or the quantity (15, 16).
+    case Function::WriteSingleCoil:
+    case Function::WriteSingleRegister:
+    case Function::WriteMultipleCoils:
+    case Function::WriteMultipleRegisters:
+        // Address first, then the value (single writes) or the quantity.
         got = get16(reply + h + 1);
         want = get16(request + h + 1);
         if (got == want) {
             got = get16(reply + h + 3);
             want = get16(request + h + 3);
-            if (got == want && function <= 6)
+            if (got == want && function <= code(Function::WriteSingleRegister))
                 got = want = 1;
         }
         break;
-    case 17:
+    case Function::ReportServerId:
         return reply[h + 1];
     default:
         return 1;
@@ -1023,89 +1053,34 @@ int mb_build_reply_header(const ModbusContext *ctx, quint8 unit, quint8 function
         out[1] = function;
         return 2;
     }
-    put16(out, transaction);
-    put16(out + 2, 0);
-    put16(out + 4, 0);
-    out[6] = unit;
+    MbapHeader{transaction, 0, 0, unit}.write(out);
     out[7] = function;
     return 8;
 }
 
 // ---- framing helpers ----------------------------------------------------
 
-quint16 mb_crc16(const quint8 *data, int length)
-{
-    static const auto table = [] {
-        struct Table {
-            quint16 v[256];
-        } t{};
-        for (int i = 0; i < 256; ++i) {
-            quint16 c = quint16(i);
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? quint16((c >> 1) ^ 0xA001) : quint16(c >> 1);
-            t.v[i] = c;
-        }
-        return t;
-    }();
-    quint16 crc = 0xFFFF;
-    for (int i = 0; i < length; ++i)
-        crc = quint16((crc >> 8) ^ table.v[(crc ^ data[i]) & 0xFF]);
-    return crc;
-}
-
-namespace {
-bool hexPair(const char *p, quint8 *out)
-{
-    if (!std::isxdigit(uchar(p[0])) || !std::isxdigit(uchar(p[1])))
-        return false;
-    const char pair[3] = {p[0], p[1], 0};
-    *out = quint8(std::strtoul(pair, nullptr, 16));
-    return true;
-}
-} // namespace
-
 int mb_ascii_decode(const char *line, int length, quint8 *out, int outSize)
 {
     if (!line || !out || length < 9 || line[0] != ':' || line[length - 2] != '\r' || line[length - 1] != '\n'
         || length % 2 == 0 || outSize < (length - 3) / 2 + 1)
         return -1;
-    const int bytes = (length - 3) / 2;
-    quint8 sum = 0;
-    for (int i = 0; i < bytes; ++i) {
-        if (!hexPair(line + 1 + 2 * i, out + i))
-            return -1;
-        sum = quint8(sum + out[i]);
-    }
-    if (sum != 0)
+    size_t message = 0;
+    if (ModbusWire::decodeAsciiDigits(line + 1, size_t(length - 3), out, size_t(outSize), &message)
+        != ModbusWire::AsciiDecode::Ok)
         return -1;
-    const quint16 crc = mb_crc16(out, bytes - 1);
-    out[bytes - 1] = quint8(crc);
-    out[bytes] = quint8(crc >> 8);
-    return bytes + 1;
+    const quint16 crc = ModbusWire::crc16(out, message);
+    out[message] = quint8(crc);
+    out[message + 1] = quint8(crc >> 8);
+    return int(message) + 2;
 }
 
 int mb_ascii_encode(const quint8 *frame, int length, char *out, int outSize)
 {
     if (!frame || !out || length < 4 || length > 259)
         return fail(ModbusError::TooManyData);
-    const int chars = 2 * length + 1;
-    if (outSize < chars)
-        return fail(ModbusError::TooManyData);
-    static const char digits[] = "0123456789ABCDEF";
-    int p = 0;
-    out[p++] = ':';
-    quint8 sum = 0;
-    for (int i = 0; i < length - 2; ++i) {
-        out[p++] = digits[frame[i] >> 4];
-        out[p++] = digits[frame[i] & 15];
-        sum = quint8(sum + frame[i]);
-    }
-    const quint8 lrc = quint8(-sum);
-    out[p++] = digits[lrc >> 4];
-    out[p++] = digits[lrc & 15];
-    out[p++] = '\r';
-    out[p++] = '\n';
-    return p;
+    const size_t n = ModbusWire::encodeAsciiLine(frame, size_t(length - 2), out, size_t(outSize));
+    return n > 0 ? int(n) : fail(ModbusError::TooManyData);
 }
 
 const char *mb_strerror(int number)

@@ -5,6 +5,8 @@
 // requests built and checked, replies and requests received with their
 // time-outs. Failures return -1 and leave the error number in errno.
 
+#include <foundation/modbus/ModbusProtocol.h>
+
 #include <QtGlobal>
 
 #include <cstdarg>
@@ -30,15 +32,6 @@ constexpr int BadException = Base + 14;
 constexpr int TooManyData = Base + 16;
 constexpr int BadSlave = Base + 17;
 } // namespace ModbusError
-
-namespace ModbusLimits {
-constexpr int MaxReadBits = 2000;
-constexpr int MaxWriteBits = 1968;
-constexpr int MaxReadRegisters = 125;
-constexpr int MaxWriteRegisters = 123;
-constexpr int MaxWriteReadRegisters = 121;
-constexpr int MaxAdu = 260;
-} // namespace ModbusLimits
 
 struct ModbusBackend;
 
@@ -107,8 +100,8 @@ void mb_finish_tcp_length(quint8 *frame, int length);
 
 const char *mb_strerror(int number);
 
-// Serial framing helpers.
-quint16 mb_crc16(const quint8 *data, int length);
+// Serial framing helpers: an ASCII line into its RTU frame (CRC in place of
+// the LRC) and back.
 int mb_ascii_decode(const char *line, int length, quint8 *out, int outSize);
 // The ASCII line of an RTU frame (CRC included) into `out`; its length or -1.
 int mb_ascii_encode(const quint8 *frame, int length, char *out, int outSize);

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+using ModbusWire::Function;
+
 namespace PLC_MODULE {
 
 namespace {
@@ -346,23 +348,25 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
     mb_set_trace_slot(ctx, slot.slotNumber);
     const int q = slot.quantity;
     int result = -1;
-    switch (slot.functionCode) {
-    case 1:
-    case 2: {
+    switch (Function(slot.functionCode)) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs: {
         QVector<quint8> states(q);
-        result = slot.functionCode == 1 ? mb_read_coils(ctx, slot.startAddress, q, states.data())
-                                        : mb_read_discrete_inputs(ctx, slot.startAddress, q, states.data());
+        result = slot.functionCode == code(Function::ReadCoils)
+                     ? mb_read_coils(ctx, slot.startAddress, q, states.data())
+                     : mb_read_discrete_inputs(ctx, slot.startAddress, q, states.data());
         if (result >= 0) {
             OsMutexLocker lock(slot.dataLock);
             packBits(states.constData(), q, slot.readBuffer);
         }
         break;
     }
-    case 3:
-    case 4: {
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters: {
         QVector<quint16> values(q);
-        result = slot.functionCode == 3 ? mb_read_holding_registers(ctx, slot.startAddress, q, values.data())
-                                        : mb_read_input_registers(ctx, slot.startAddress, q, values.data());
+        result = slot.functionCode == code(Function::ReadHoldingRegisters)
+                     ? mb_read_holding_registers(ctx, slot.startAddress, q, values.data())
+                     : mb_read_input_registers(ctx, slot.startAddress, q, values.data());
         if (result >= 0) {
             OsMutexLocker lock(slot.dataLock);
             for (int i = 0; i < q && i < slot.readBuffer.size(); ++i)
@@ -370,7 +374,7 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
         }
         break;
     }
-    case 5: {
+    case Function::WriteSingleCoil: {
         bool on;
         {
             OsMutexLocker lock(slot.dataLock);
@@ -379,8 +383,8 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
         result = mb_write_coil(ctx, slot.startAddress, on ? 1 : 0);
         break;
     }
-    case 6:
-    case 16: {
+    case Function::WriteSingleRegister:
+    case Function::WriteMultipleRegisters: {
         QVector<quint16> values;
         {
             OsMutexLocker lock(slot.dataLock);
@@ -390,11 +394,12 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
             for (quint16 &v : values)
                 v = swapped(v);
         }
-        result = slot.functionCode == 6 ? mb_write_register(ctx, slot.startAddress, values.value(0))
-                                        : mb_write_registers(ctx, slot.startAddress, q, values.constData());
+        result = slot.functionCode == code(Function::WriteSingleRegister)
+                     ? mb_write_register(ctx, slot.startAddress, values.value(0))
+                     : mb_write_registers(ctx, slot.startAddress, q, values.constData());
         break;
     }
-    case 15: {
+    case Function::WriteMultipleCoils: {
         QVector<quint8> states;
         {
             OsMutexLocker lock(slot.dataLock);
@@ -405,7 +410,7 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
     }
     default:
         // No command: the slot fails as a function the slave does not have.
-        errno = ModbusError::Base + 1;
+        errno = ModbusError::Base + code(ModbusWire::Exception::IllegalFunction);
         break;
     }
     if (result != -1) {

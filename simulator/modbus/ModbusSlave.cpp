@@ -1,6 +1,8 @@
 #include "ModbusSlave.h"
 
 #include <firmware/ConfigXmlDocument.h>
+#include <foundation/modbus/MbapHeader.h>
+#include <foundation/modbus/ModbusRequest.h>
 #include <firmware/MessageStore.h>
 #include <firmware/OSThreadWrapper.h>
 #include <firmware/OsLayer.h>
@@ -21,6 +23,11 @@
 
 #include <cerrno>
 #include <cstring>
+
+using ModbusWire::Exception;
+using ModbusWire::Function;
+using ModbusWire::MbapHeader;
+using ModbusWire::ModbusRequest;
 
 namespace {
 
@@ -88,9 +95,11 @@ const CoilWindow *coilWindow(int function, int address, int count)
 {
     for (const CoilWindow &w : kCoilWindows) {
         if (address >= w.start && address + count <= w.start + w.count) {
-            if (function != 2 && !w.coils)
+            if (function != code(Function::ReadDiscreteInputs) && !w.coils)
                 return nullptr;
-            if ((function == 5 || function == 15) && !w.writable)
+            const bool write = function == code(Function::WriteSingleCoil)
+                               || function == code(Function::WriteMultipleCoils);
+            if (write && !w.writable)
                 return nullptr;
             return &w;
         }
@@ -176,19 +185,142 @@ struct ReplyBuilder {
     const quint8 *request;
     quint8 *reply;
     int h;
+    quint32 accessMode;
 
     int header(int function)
     {
         const quint16 transaction = mb_backend_kind(ctx) == 1 ? quint16(get16(request)) : 0;
         return mb_build_reply_header(ctx, request[h - 1], quint8(function), transaction, reply);
     }
-    int exception(int code)
+    int exception(Exception code)
     {
-        int n = header(request[h] + 0x80);
-        reply[n++] = quint8(code);
+        int n = header(request[h] | ModbusWire::kExceptionFlag);
+        reply[n++] = ModbusWire::code(code);
+        return n;
+    }
+    // A single write answers with its request.
+    int echo()
+    {
+        const int n = h + 5;
+        std::memcpy(reply, request, size_t(n));
+        return n;
+    }
+    // A write of several answers with its address and quantity.
+    int written(const ModbusRequest &r)
+    {
+        int n = header(r.function);
+        put16(reply + n, r.address);
+        put16(reply + n + 2, r.quantity);
+        return n + 4;
+    }
+    int registers(const ModbusRequest &r, const RegisterWindow &w)
+    {
+        int n = header(r.function);
+        reply[n++] = quint8(2 * r.quantity);
+        for (int i = 0; i < r.quantity; ++i, n += 2)
+            put16(reply + n, readRegister(w, r.address + i));
         return n;
     }
 };
+
+int answerReadBits(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const CoilWindow *w = coilWindow(r.function, r.address, r.quantity);
+    if (!w || !slaveBitsAccessible(b.accessMode, *w, r.address, r.quantity))
+        return b.exception(Exception::IllegalDataAddress);
+    int n = b.header(r.function);
+    const int bytes = ModbusWire::bitBytes(r.quantity);
+    b.reply[n++] = quint8(bytes);
+    std::memset(b.reply + n, 0, size_t(bytes));
+    for (int i = 0; i < r.quantity; ++i) {
+        if (plcBitTest(quint16(w->bitBase + r.address - w->start + i)))
+            b.reply[n + i / 8] |= quint8(1u << (i % 8));
+    }
+    return n + bytes;
+}
+
+int answerReadRegisters(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const RegisterWindow *w = registerWindow(r.is(Function::ReadHoldingRegisters) ? Read3 : Read4, r.address,
+                                             r.quantity);
+    if (!w || !slaveRegistersAccessible(b.accessMode, *w, r.address, r.quantity))
+        return b.exception(Exception::IllegalDataAddress);
+    return b.registers(r, *w);
+}
+
+int answerWriteCoil(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const CoilWindow *w = coilWindow(r.function, r.address, 1);
+    if (!w)
+        return b.exception(Exception::IllegalDataAddress);
+    if (!r.coilValueValid())
+        return b.exception(Exception::IllegalDataValue);
+    if (!slaveBitsAccessible(b.accessMode, *w, r.address, 1))
+        return b.exception(Exception::IllegalDataAddress);
+    plcWriteBit(quint16(w->bitBase + r.address - w->start), r.value == ModbusWire::kCoilOn);
+    return b.echo();
+}
+
+int answerWriteRegister(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const RegisterWindow *w = registerWindow(Write, r.address, 1);
+    if (!w || !slaveRegistersAccessible(b.accessMode, *w, r.address, 1))
+        return b.exception(Exception::IllegalDataAddress);
+    writeRegister(*w, r.address, r.value);
+    return b.echo();
+}
+
+int answerWriteCoils(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const CoilWindow *w = coilWindow(r.function, r.address, r.quantity);
+    if (!w || !slaveBitsAccessible(b.accessMode, *w, r.address, r.quantity))
+        return b.exception(Exception::IllegalDataAddress);
+    for (int i = 0; i < r.quantity; ++i)
+        plcWriteBit(quint16(w->bitBase + r.address - w->start + i), r.bit(i));
+    return b.written(r);
+}
+
+int answerWriteRegisters(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const RegisterWindow *w = registerWindow(Write, r.address, r.quantity);
+    if (!w || !slaveRegistersAccessible(b.accessMode, *w, r.address, r.quantity))
+        return b.exception(Exception::IllegalDataAddress);
+    for (int i = 0; i < r.quantity; ++i)
+        writeRegister(*w, r.address + i, r.word(i));
+    return b.written(r);
+}
+
+// The write stands even when the read part is then refused.
+int answerReadWrite(ReplyBuilder &b, const ModbusRequest &r)
+{
+    const RegisterWindow *rw = registerWindow(Read23, r.address, r.quantity);
+    const RegisterWindow *ww = registerWindow(Write, r.writeAddress, r.writeQuantity);
+    if (!rw || !ww || !slaveRegistersAccessible(b.accessMode, *ww, r.writeAddress, r.writeQuantity))
+        return b.exception(Exception::IllegalDataAddress);
+    for (int i = 0; i < r.writeQuantity; ++i)
+        writeRegister(*ww, r.writeAddress + i, r.word(i));
+    if (!slaveRegistersAccessible(b.accessMode, *rw, r.address, r.quantity))
+        return b.exception(Exception::IllegalDataAddress);
+    return b.registers(r, *rw);
+}
+
+int serve(ReplyBuilder &b, const ModbusRequest &r)
+{
+    if (!r.ok())
+        return b.exception(r.exception());
+    switch (Function(r.function)) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs: return answerReadBits(b, r);
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters: return answerReadRegisters(b, r);
+    case Function::WriteSingleCoil: return answerWriteCoil(b, r);
+    case Function::WriteSingleRegister: return answerWriteRegister(b, r);
+    case Function::WriteMultipleCoils: return answerWriteCoils(b, r);
+    case Function::WriteMultipleRegisters: return answerWriteRegisters(b, r);
+    case Function::ReadWriteMultipleRegisters: return answerReadWrite(b, r);
+    default: return b.exception(Exception::IllegalFunction);
+    }
+}
 
 } // namespace
 
@@ -206,161 +338,11 @@ int plcModbusProcessRequest(ModbusContext *ctx, const quint8 *request, int lengt
     }
     const int h = mb_header_length(ctx);
     const bool serial = mb_backend_kind(ctx) == 0;
-    const int checksum = serial ? 2 : 0;
+    const int checksum = serial ? ModbusWire::kRtuChecksumSize : 0;
     if (length < h + 1 + checksum)
         return 0;
-    ReplyBuilder b{ctx, request, reply, h};
-    const int function = request[h];
-    const int body = length - checksum;  // bytes of the request before its checksum
-    auto field = [&](int offset) { return h + offset + 2 <= body ? get16(request + h + offset) : -1; };
-    const int address = field(1);
-    int n = 0;
-    switch (function) {
-    case 1:
-    case 2: {
-        const int count = field(3);
-        if (address < 0 || count < 1 || count > ModbusLimits::MaxReadBits) {
-            n = b.exception(3);
-            break;
-        }
-        const CoilWindow *w = coilWindow(function, address, count);
-        if (!w || !slaveBitsAccessible(accessMode, *w, address, count)) {
-            n = b.exception(2);
-            break;
-        }
-        n = b.header(function);
-        const int bytes = (count + 7) / 8;
-        reply[n++] = quint8(bytes);
-        std::memset(reply + n, 0, size_t(bytes));
-        for (int i = 0; i < count; ++i) {
-            if (plcBitTest(quint16(w->bitBase + address - w->start + i)))
-                reply[n + i / 8] |= quint8(1u << (i % 8));
-        }
-        n += bytes;
-        break;
-    }
-    case 3:
-    case 4: {
-        const int count = field(3);
-        if (address < 0 || count < 1 || count > ModbusLimits::MaxReadRegisters) {
-            n = b.exception(3);
-            break;
-        }
-        const RegisterWindow *w = registerWindow(function == 3 ? Read3 : Read4, address, count);
-        if (!w || !slaveRegistersAccessible(accessMode, *w, address, count)) {
-            n = b.exception(2);
-            break;
-        }
-        n = b.header(function);
-        reply[n++] = quint8(2 * count);
-        for (int i = 0; i < count; ++i, n += 2)
-            put16(reply + n, readRegister(*w, address + i));
-        break;
-    }
-    case 5: {
-        const int value = field(3);
-        const CoilWindow *w = address < 0 ? nullptr : coilWindow(5, address, 1);
-        if (!w) {
-            n = b.exception(2);
-        } else if (value != 0xFF00 && value != 0x0000) {
-            n = b.exception(3);
-        } else if (!slaveBitsAccessible(accessMode, *w, address, 1)) {
-            n = b.exception(2);
-        } else {
-            plcWriteBit(quint16(w->bitBase + address - w->start), value == 0xFF00);
-            n = h + 5;
-            std::memcpy(reply, request, size_t(n));
-        }
-        break;
-    }
-    case 6: {
-        const int value = field(3);
-        const RegisterWindow *w = address < 0 ? nullptr : registerWindow(Write, address, 1);
-        if (!w || value < 0 || !slaveRegistersAccessible(accessMode, *w, address, 1)) {
-            n = b.exception(2);
-        } else {
-            writeRegister(*w, address, quint16(value));
-            n = h + 5;
-            std::memcpy(reply, request, size_t(n));
-        }
-        break;
-    }
-    case 15: {
-        const int count = field(3);
-        const int bytes = h + 5 < body ? request[h + 5] : -1;
-        if (address < 0 || count < 1 || count > ModbusLimits::MaxWriteBits || bytes * 8 < count
-            || h + 6 + bytes > body) {
-            n = b.exception(3);
-            break;
-        }
-        const CoilWindow *w = coilWindow(15, address, count);
-        if (!w || !slaveBitsAccessible(accessMode, *w, address, count)) {
-            n = b.exception(2);
-            break;
-        }
-        const quint8 *data = request + h + 6;
-        for (int i = 0; i < count; ++i)
-            plcWriteBit(quint16(w->bitBase + address - w->start + i), (data[i / 8] >> (i % 8)) & 1);
-        n = b.header(15);
-        put16(reply + n, address);
-        put16(reply + n + 2, count);
-        n += 4;
-        break;
-    }
-    case 16: {
-        const int count = field(3);
-        const int bytes = h + 5 < body ? request[h + 5] : -1;
-        if (address < 0 || count < 1 || count > ModbusLimits::MaxWriteRegisters || bytes != 2 * count
-            || h + 6 + bytes > body) {
-            n = b.exception(3);
-            break;
-        }
-        const RegisterWindow *w = registerWindow(Write, address, count);
-        if (!w || !slaveRegistersAccessible(accessMode, *w, address, count)) {
-            n = b.exception(2);
-            break;
-        }
-        for (int i = 0; i < count; ++i)
-            writeRegister(*w, address + i, quint16(get16(request + h + 6 + 2 * i)));
-        n = b.header(16);
-        put16(reply + n, address);
-        put16(reply + n + 2, count);
-        n += 4;
-        break;
-    }
-    case 23: {
-        const int readCount = field(3);
-        const int writeAddress = field(5);
-        const int writeCount = field(7);
-        const int bytes = h + 9 < body ? request[h + 9] : -1;
-        if (address < 0 || writeAddress < 0 || writeCount < 1 || writeCount > ModbusLimits::MaxWriteReadRegisters
-            || readCount < 1 || readCount > ModbusLimits::MaxReadRegisters || bytes != 2 * writeCount
-            || h + 10 + bytes > body) {
-            n = b.exception(3);
-            break;
-        }
-        const RegisterWindow *rw = registerWindow(Read23, address, readCount);
-        const RegisterWindow *ww = registerWindow(Write, writeAddress, writeCount);
-        if (!rw || !ww || !slaveRegistersAccessible(accessMode, *ww, writeAddress, writeCount)) {
-            n = b.exception(2);
-            break;
-        }
-        for (int i = 0; i < writeCount; ++i)
-            writeRegister(*ww, writeAddress + i, quint16(get16(request + h + 10 + 2 * i)));
-        if (!slaveRegistersAccessible(accessMode, *rw, address, readCount)) {
-            n = b.exception(2);
-            break;
-        }
-        n = b.header(23);
-        reply[n++] = quint8(2 * readCount);
-        for (int i = 0; i < readCount; ++i, n += 2)
-            put16(reply + n, readRegister(*rw, address + i));
-        break;
-    }
-    default:
-        n = b.exception(1);
-        break;
-    }
+    ReplyBuilder b{ctx, request, reply, h, accessMode};
+    const int n = serve(b, ModbusRequest::decode(request + h, size_t(length - checksum - h)));
     if (serial && request[0] == 0)
         return 0;
     return n;
@@ -368,7 +350,7 @@ int plcModbusProcessRequest(ModbusContext *ctx, const quint8 *request, int lengt
 
 int plcModbusSerialReply(ModbusContext *ctx, const quint8 *request, int length, quint32 accessMode)
 {
-    quint8 reply[ModbusLimits::MaxAdu];
+    quint8 reply[ModbusWire::kMaxTcpAdu];
     const int n = plcModbusProcessRequest(ctx, request, length, accessMode, reply);
     if (n <= 0)
         return n;
@@ -377,11 +359,11 @@ int plcModbusSerialReply(ModbusContext *ctx, const quint8 *request, int length, 
 
 int plcModbusTcpReply(ModbusContext *ctx, const quint8 *request, int length, quint32 accessMode, quint8 *reply)
 {
-    quint8 scratch[ModbusLimits::MaxAdu + 8];
+    quint8 scratch[ModbusWire::kMaxTcpAdu + 8];
     const int n = plcModbusProcessRequest(ctx, request, length, accessMode, scratch);
     if (n <= 0)
         return n;
-    if (n > ModbusLimits::MaxAdu) {
+    if (n > ModbusWire::kMaxTcpAdu) {
         errno = ModbusError::InvalidArgument;
         return -1;
     }
@@ -608,19 +590,23 @@ void ModbusTcpSlaveWorker::processClientData(QTcpSocket *socket)
     for (;;) {
         if (buffer.size() < 8)
             return;
-        const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
-        const int length = (bytes[4] << 8) | bytes[5];
-        if (length < 2 || length > 254) {
-            qInfo("Modbus TCP Slave: Invalid frame length %d from %s\n", length + 6,
-                  qPrintable(socket->peerAddress().toString()));
+        const MbapHeader header = MbapHeader::read(reinterpret_cast<const quint8 *>(buffer.constData()));
+        const ModbusWire::MbapCheck check = header.check();
+        if (check != ModbusWire::MbapCheck::Ok) {
+            const QString peer = socket->peerAddress().toString();
+            if (check == ModbusWire::MbapCheck::BadProtocol)
+                qInfo("Modbus TCP Slave: Invalid protocol id %d from %s\n", header.protocol, qPrintable(peer));
+            else
+                qInfo("Modbus TCP Slave: Invalid frame length %d from %s\n", int(header.frameSize()), qPrintable(peer));
             buffer.clear();
             return;
         }
-        if (buffer.size() < length + 6)
+        const int size = int(header.frameSize());
+        if (buffer.size() < size)
             return;
-        const QByteArray frame = buffer.left(length + 6);
-        buffer.remove(0, length + 6);
-        quint8 reply[ModbusLimits::MaxAdu];
+        const QByteArray frame = buffer.left(size);
+        buffer.remove(0, size);
+        quint8 reply[ModbusWire::kMaxTcpAdu];
         int n;
         {
             ModuleScope scope(m_owner->m_binding);
@@ -753,7 +739,7 @@ void plc_modbusRtuSlave::rtuSlaveThread(void *argument)
     }
     self->m_ctx = ctx;
     self->writeStatus(false);
-    quint8 request[ModbusLimits::MaxAdu];
+    quint8 request[ModbusWire::kMaxTcpAdu];
     while (!self->m_stop.load() && !osTaskStopRequested()) {
         mb_set_monitor(ctx, self->m_monitor.load());
         int n;

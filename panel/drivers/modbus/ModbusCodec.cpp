@@ -1,5 +1,7 @@
 #include "ModbusCodec.h"
 
+#include <foundation/modbus/ModbusProtocol.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 
 namespace hmi {
 namespace modbus {
+
+using ModbusWire::Function;
 
 namespace {
 
@@ -101,10 +105,10 @@ bool parseAddress(const std::string &input, Address *out, std::string *error)
 uint8_t readFunction(AddressArea area)
 {
     switch (area) {
-    case AddressArea::Coil: return 1;
-    case AddressArea::DiscreteInput: return 2;
-    case AddressArea::InputRegister: return 4;
-    default: return 3;
+    case AddressArea::Coil: return code(Function::ReadCoils);
+    case AddressArea::DiscreteInput: return code(Function::ReadDiscreteInputs);
+    case AddressArea::InputRegister: return code(Function::ReadInputRegisters);
+    default: return code(Function::ReadHoldingRegisters);
     }
 }
 
@@ -136,14 +140,14 @@ std::vector<uint8_t> encodeWriteSinglePdu(const Address &address, const HmiValue
     if (address.area == AddressArea::Coil) {
         uint8_t first = 0;
         std::memcpy(&first, &value.v, 1);
-        pdu.push_back(5);
+        pdu.push_back(code(Function::WriteSingleCoil));
         putU16(pdu, address.offset);
-        putU16(pdu, first ? 0xFF00 : 0x0000);
+        putU16(pdu, first ? ModbusWire::kCoilOn : ModbusWire::kCoilOff);
         return pdu;
     }
     if (address.area == AddressArea::HoldingRegister
         && (value.type == HMI_VALUE_INT16 || value.type == HMI_VALUE_UINT16)) {
-        pdu.push_back(6);
+        pdu.push_back(code(Function::WriteSingleRegister));
         putU16(pdu, address.offset);
         putU16(pdu, value.type == HMI_VALUE_INT16 ? uint16_t(value.v.i16) : value.v.u16);
         return pdu;
@@ -157,14 +161,15 @@ bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t q
 {
     if (pdu.size() < 2)
         return fail(error, "short Modbus response");
-    if (pdu[0] == (function | 0x80)) {
+    if (pdu[0] == (function | ModbusWire::kExceptionFlag)) {
         if (error)
             *error = "Modbus exception " + std::to_string(unsigned(pdu[1]));
         return false;
     }
     if (pdu[0] != function || size_t(pdu[1]) + 2 != pdu.size())
         return fail(error, "unexpected Modbus response");
-    const unsigned need = (function == 1 || function == 2) ? (unsigned(quantity) + 7) / 8 : unsigned(quantity) * 2;
+    const bool bits = function == code(Function::ReadCoils) || function == code(Function::ReadDiscreteInputs);
+    const unsigned need = bits ? unsigned(ModbusWire::bitBytes(quantity)) : unsigned(quantity) * 2;
     if (pdu[1] < need)
         return fail(error, "short Modbus payload");
     if (data)
@@ -209,25 +214,6 @@ bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start,
     default: return fail(error, "unsupported register value type");
     }
     return true;
-}
-
-uint16_t crc16(const uint8_t *data, unsigned size)
-{
-    uint16_t crc = 0xFFFF;
-    for (unsigned i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-    }
-    return crc;
-}
-
-uint8_t lrc(const uint8_t *data, unsigned size)
-{
-    uint8_t sum = 0;
-    for (unsigned i = 0; i < size; ++i)
-        sum = uint8_t(sum + data[i]);
-    return uint8_t(-sum);
 }
 
 } // namespace modbus

@@ -29,8 +29,6 @@ bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t q
                    std::string *error);
 bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start, uint16_t offset, int type,
                  HmiValueView *out, std::string *error);
-uint16_t crc16(const uint8_t *data, unsigned size);
-uint8_t lrc(const uint8_t *data, unsigned size);
 
 } // namespace modbus
 } // namespace hmi

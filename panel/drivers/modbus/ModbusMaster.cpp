@@ -8,9 +8,11 @@
 
 #include <drivers/common/BatchPlanner.h>
 #include <drivers/common/DriverExport.h>
-#include <drivers/common/HexText.h>
 #include <drivers/common/SerialPort.h>
 #include <drivers/common/TcpSocket.h>
+#include <foundation/modbus/MbapHeader.h>
+#include <foundation/modbus/ModbusAscii.h>
+#include <foundation/modbus/ModbusChecksum.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,9 @@
 
 namespace hmi {
 namespace modbus {
+
+using ModbusWire::Function;
+using ModbusWire::MbapHeader;
 
 namespace {
 
@@ -99,31 +104,29 @@ bool openLink(Driver &d, long long now)
 bool transactTcp(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     ++d.transaction;
-    const uint16_t length = uint16_t(pdu.size() + 1);
-    std::vector<uint8_t> frame{uint8_t(d.transaction >> 8), uint8_t(d.transaction), 0, 0,
-                               uint8_t(length >> 8),        uint8_t(length),       d.unit};
+    std::vector<uint8_t> frame(ModbusWire::kMbapSize);
+    MbapHeader::forPdu(d.transaction, d.unit, pdu.size()).write(frame.data());
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     if (!d.socket.sendAll(frame.data(), unsigned(frame.size()), &d.error))
         return false;
-    uint8_t header[7];
-    if (!d.socket.receiveExact(header, 7, &d.error))
+    uint8_t bytes[ModbusWire::kMbapSize];
+    if (!d.socket.receiveExact(bytes, ModbusWire::kMbapSize, &d.error))
         return false;
-    const unsigned id = unsigned(header[0]) << 8 | header[1];
-    const unsigned protocol = unsigned(header[2]) << 8 | header[3];
-    const unsigned len = unsigned(header[4]) << 8 | header[5];
-    if (id != d.transaction || protocol != 0 || header[6] != d.unit || len < 2 || len > 254) {
+    const MbapHeader header = MbapHeader::read(bytes);
+    if (header.transaction != d.transaction || header.unit != d.unit
+        || header.check() != ModbusWire::MbapCheck::Ok) {
         d.error = "invalid MBAP response";
         return false;
     }
-    response->assign(len - 1, 0);
-    return d.socket.receiveExact(response->data(), len - 1, &d.error);
+    response->assign(header.pduSize(), 0);
+    return d.socket.receiveExact(response->data(), unsigned(header.pduSize()), &d.error);
 }
 
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
     frame.insert(frame.end(), pdu.begin(), pdu.end());
-    const uint16_t crc = crc16(frame.data(), unsigned(frame.size()));
+    const uint16_t crc = ModbusWire::crc16(frame.data(), frame.size());
     frame.push_back(uint8_t(crc));
     frame.push_back(uint8_t(crc >> 8));
     if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
@@ -132,18 +135,16 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     if (!d.serialPort.readExact(reply.data(), 3, &d.error))
         return false;
     const uint8_t function = reply[1];
-    const unsigned more = (function & 0x80) ? 2u : (function >= 1 && function <= 4) ? reply[2] + 2u : 5u;
+    const bool read = function >= code(Function::ReadCoils) && function <= code(Function::ReadInputRegisters);
+    const unsigned more = (function & ModbusWire::kExceptionFlag) ? 2u : read ? reply[2] + 2u : 5u;
     reply.resize(3 + more);
     if (!d.serialPort.readExact(reply.data() + 3, more, &d.error))
         return false;
-    const size_t body = reply.size() - 2;
-    const uint16_t expected = crc16(reply.data(), unsigned(body));
-    const uint16_t got = uint16_t(reply[body] | reply[body + 1] << 8);
-    if (reply[0] != d.unit || got != expected) {
+    if (reply[0] != d.unit || !ModbusWire::crc16Holds(reply.data(), reply.size())) {
         d.error = "Modbus RTU station/CRC mismatch";
         return false;
     }
-    response->assign(reply.begin() + 1, reply.begin() + long(body));
+    response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
     return true;
 }
 
@@ -151,20 +152,16 @@ bool transactAscii(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8
 {
     std::vector<uint8_t> message{d.unit};
     message.insert(message.end(), pdu.begin(), pdu.end());
-    message.push_back(lrc(message.data(), unsigned(message.size())));
-    std::vector<uint8_t> frame{':'};
-    for (uint8_t b : message)
-        appendHexUpper(frame, b);
-    frame.push_back('\r');
-    frame.push_back('\n');
-    if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
+    std::vector<char> line(ModbusWire::asciiLineSize(message.size()));
+    (void)ModbusWire::encodeAsciiLine(message.data(), message.size(), line.data(), line.size());
+    if (!d.serialPort.writeAll(reinterpret_cast<const uint8_t *>(line.data()), unsigned(line.size()), &d.error))
         return false;
     uint8_t c = 0;
     do {
         if (!d.serialPort.readByte(&c, &d.error))
             return false;
     } while (c != ':');
-    std::vector<uint8_t> text;
+    std::string text;
     for (;;) {
         if (!d.serialPort.readByte(&c, &d.error))
             return false;
@@ -177,27 +174,21 @@ bool transactAscii(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8
             d.error = "invalid Modbus ASCII frame";
             return false;
         }
-        text.push_back(c);
+        text.push_back(char(c));
     }
-    if (text.size() < 6 || text.size() % 2) {
-        d.error = "invalid Modbus ASCII frame";
-        return false;
+    std::vector<uint8_t> bytes(text.size() / 2);
+    size_t size = 0;
+    switch (ModbusWire::decodeAsciiDigits(text.data(), text.size(), bytes.data(), bytes.size(), &size)) {
+    case ModbusWire::AsciiDecode::Ok: break;
+    case ModbusWire::AsciiDecode::BadLength: d.error = "invalid Modbus ASCII frame"; return false;
+    case ModbusWire::AsciiDecode::BadDigit: d.error = "invalid Modbus ASCII hex"; return false;
+    case ModbusWire::AsciiDecode::BadLrc: d.error = "Modbus ASCII station/LRC mismatch"; return false;
     }
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int hi = hexDigit(text[i]);
-        const int lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) {
-            d.error = "invalid Modbus ASCII hex";
-            return false;
-        }
-        bytes.push_back(uint8_t(hi << 4 | lo));
-    }
-    if (bytes[0] != d.unit || lrc(bytes.data(), unsigned(bytes.size())) != 0) {
+    if (bytes[0] != d.unit) {
         d.error = "Modbus ASCII station/LRC mismatch";
         return false;
     }
-    response->assign(bytes.begin() + 1, bytes.end() - 1);
+    response->assign(bytes.begin() + 1, bytes.begin() + long(size));
     return true;
 }
 

@@ -90,7 +90,7 @@ TEST(ModbusCodec, ResponsesAndValues)
     EXPECT_EQ(error, "bit offset outside response");
 }
 
-TEST(ModbusCodec, RequestsAndChecks)
+TEST(ModbusCodec, Requests)
 {
     std::string error;
     HmiValueView on{};
@@ -107,11 +107,4 @@ TEST(ModbusCodec, RequestsAndChecks)
     EXPECT_EQ(error, "single write supports coil and 16-bit holding register only");
     EXPECT_TRUE(encodeWriteSinglePdu({AddressArea::DiscreteInput, 1}, on, &error).empty());
     EXPECT_EQ(encodeReadPdu(3, 10, 2), (Bytes{3, 0, 10, 0, 2}));
-
-    const uint8_t frame[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
-    EXPECT_EQ(crc16(frame, 6), 0x0A84);
-    EXPECT_EQ(lrc(frame, 6), 0xFB);
-    EXPECT_EQ(lrc(frame, 0), 0);
-    const uint8_t withLrc[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0xFB};
-    EXPECT_EQ(lrc(withLrc, 7), 0);
 }

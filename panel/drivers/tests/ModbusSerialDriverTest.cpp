@@ -3,7 +3,7 @@
 #include "PluginLoader.h"
 
 #include <drivers/common/SerialPort.h>
-#include <drivers/modbus/ModbusCodec.h>
+#include <foundation/modbus/ModbusChecksum.h>
 #include <modbus/tests/ModbusPeers.h>
 
 #include <termios.h>
@@ -65,7 +65,7 @@ QByteArray swapLastTwo(QByteArray frame)
 
 QByteArray withCrc(QByteArray frame)
 {
-    const uint16_t c = hmi::modbus::crc16(reinterpret_cast<const uint8_t *>(frame.constData()), unsigned(frame.size()));
+    const uint16_t c = ModbusWire::crc16(reinterpret_cast<const uint8_t *>(frame.constData()), size_t(frame.size()));
     frame.append(char(c & 0xFF));
     frame.append(char(c >> 8));
     return frame;

@@ -1,12 +1,13 @@
 #include "ModbusFraming.h"
 
-#include <drivers/modbus/ModbusCodec.h>
+#include <foundation/modbus/MbapHeader.h>
+#include <foundation/modbus/ModbusChecksum.h>
 
 namespace Hmi {
 
 quint16 modbusCrc16(const QByteArray &bytes)
 {
-    return hmi::modbus::crc16(reinterpret_cast<const uint8_t *>(bytes.constData()), unsigned(bytes.size()));
+    return ModbusWire::crc16(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
 QByteArray modbusAppendCrc(const QByteArray &bytes)
@@ -20,51 +21,41 @@ QByteArray modbusAppendCrc(const QByteArray &bytes)
 
 bool modbusCrcOk(const QByteArray &frame)
 {
-    if (frame.size() < 4)
-        return false;
-    const quint16 crc = modbusCrc16(frame.left(frame.size() - 2));
-    const quint16 sent = quint16(quint8(frame[frame.size() - 2]) | (quint8(frame[frame.size() - 1]) << 8));
-    return crc == sent;
+    return frame.size() >= 4
+           && ModbusWire::crc16Holds(reinterpret_cast<const uint8_t *>(frame.constData()), size_t(frame.size()));
 }
 
 int modbusPullTcp(QByteArray *buffer, quint16 *transactionId, quint8 *unitId, QByteArray *pdu, QString *error)
 {
-    if (!buffer || buffer->size() < 7)
+    if (!buffer || buffer->size() < ModbusWire::kMbapSize)
         return 0;
-    const auto word = [buffer](int at) { return quint16((quint8(buffer->at(at)) << 8) | quint8(buffer->at(at + 1))); };
-    const int protocol = word(2);
-    const int length = word(4);
-    if (protocol != 0 || length < 2 || length > 260) {
+    const ModbusWire::MbapHeader header =
+        ModbusWire::MbapHeader::read(reinterpret_cast<const uint8_t *>(buffer->constData()));
+    if (header.check() != ModbusWire::MbapCheck::Ok) {
         if (error)
             *error = QStringLiteral("bad mbap");
         buffer->clear();
         return -1;
     }
-    if (buffer->size() < length + 6)
+    const int size = int(header.frameSize());
+    if (buffer->size() < size)
         return 0;
     if (transactionId)
-        *transactionId = word(0);
+        *transactionId = header.transaction;
     if (unitId)
-        *unitId = quint8(buffer->at(6));
+        *unitId = header.unit;
     if (pdu)
-        *pdu = buffer->mid(7, length - 1);
-    buffer->remove(0, length + 6);
+        *pdu = buffer->mid(ModbusWire::kMbapSize, int(header.pduSize()));
+    buffer->remove(0, size);
     return 1;
 }
 
 QByteArray modbusWrapTcp(quint16 transactionId, quint8 unitId, const QByteArray &pdu)
 {
-    QByteArray out;
-    const int length = pdu.size() + 1;
-    out.append(char(transactionId >> 8));
-    out.append(char(transactionId & 0xFF));
-    out.append('\0');
-    out.append('\0');
-    out.append(char(length >> 8));
-    out.append(char(length & 0xFF));
-    out.append(char(unitId));
-    out.append(pdu);
-    return out;
+    QByteArray out(ModbusWire::kMbapSize, '\0');
+    ModbusWire::MbapHeader::forPdu(transactionId, unitId, size_t(pdu.size()))
+        .write(reinterpret_cast<uint8_t *>(out.data()));
+    return out + pdu;
 }
 
 } // namespace Hmi

@@ -2,13 +2,34 @@
 
 #include "ModbusRegisterCodec.h"
 
+#include <foundation/modbus/ModbusRequest.h>
+
+#include <algorithm>
+#include <iterator>
+
 namespace Hmi {
+
+using ModbusWire::Exception;
+using ModbusWire::Function;
+using ModbusWire::ModbusRequest;
+using ModbusWire::RequestFault;
 
 namespace {
 
-quint16 word(const QByteArray &pdu, int at)
+// The functions this slave answers; any other is an illegal function.
+constexpr Function kServed[] = {Function::ReadCoils,          Function::ReadDiscreteInputs,
+                                Function::ReadHoldingRegisters, Function::ReadInputRegisters,
+                                Function::WriteSingleCoil,    Function::WriteSingleRegister,
+                                Function::WriteMultipleCoils, Function::WriteMultipleRegisters};
+
+bool served(quint8 function)
 {
-    return quint16((quint8(pdu[at]) << 8) | quint8(pdu[at + 1]));
+    return std::any_of(std::begin(kServed), std::end(kServed), [function](Function f) { return code(f) == function; });
+}
+
+ModbusPduResult refusal(quint8 function, Exception exception, const QString &error)
+{
+    return modbusException(function, ModbusWire::code(exception), error);
 }
 
 void appendWord(QByteArray *out, quint16 v)
@@ -48,12 +69,12 @@ bool bitOf(const QVariant &value)
     return value.toDouble() != 0.0;
 }
 
-// 0 written, 4 refused or failed, 6 busy.
+// 0 written, else the exception: refused or failed, busy.
 int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, const ModbusMapEntry &entry,
                  const QVariant &value, const QString &client)
 {
     if (config.readOnly || !hooks.requestWrite)
-        return 4;
+        return code(Exception::ServerDeviceFailure);
     ExternalWriteRequest request;
     request.tag = entry.tag;
     request.value = value;
@@ -64,13 +85,14 @@ int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, con
     const int result = hooks.requestWrite(request, &ignored);
     if (result == 0)
         return 0;
-    return result == 3 ? 6 : 4;
+    return code(result == 3 ? Exception::ServerDeviceBusy : Exception::ServerDeviceFailure);
 }
 
-ModbusPduResult writeRefusal(quint8 function, int code)
+ModbusPduResult writeRefusal(quint8 function, int exception)
 {
-    return code == 6 ? modbusException(function, 6, QStringLiteral("busy"))
-                     : modbusException(function, 4, QStringLiteral("write failed"));
+    return exception == code(Exception::ServerDeviceBusy)
+               ? refusal(function, Exception::ServerDeviceBusy, QStringLiteral("busy"))
+               : refusal(function, Exception::ServerDeviceFailure, QStringLiteral("write failed"));
 }
 
 ModbusPduResult ok(const QByteArray &response)
@@ -78,23 +100,39 @@ ModbusPduResult ok(const QByteArray &response)
     return ModbusPduResult{0, response, QString()};
 }
 
-ModbusPduResult quantityError(quint8 function)
+ModbusPduResult addressError(quint8 function)
 {
-    return modbusException(function, 3, QStringLiteral("quantity"));
+    return refusal(function, Exception::IllegalDataAddress, QStringLiteral("address"));
 }
 
-ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks)
+ModbusPduResult readOnlyError(quint8 function)
 {
-    const quint8 function = quint8(pdu[0]);
-    if (pdu.size() < 5)
-        return modbusException(function, 3, QStringLiteral("short pdu"));
-    const int start = word(pdu, 1);
-    const int quantity = word(pdu, 3);
-    if (quantity < 1 || quantity > 2000 || start + quantity > 65536)
-        return quantityError(function);
-    const QString area = function == 1 ? QStringLiteral("coil") : QStringLiteral("discrete");
+    return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("read only"));
+}
+
+ModbusPduResult valueError(quint8 function, const QString &what)
+{
+    return refusal(function, Exception::IllegalDataValue, what);
+}
+
+// A request of a served function that the wire layer refused, with the text the slave counts.
+ModbusPduResult requestError(const ModbusRequest &r)
+{
+    switch (r.fault) {
+    case RequestFault::Truncated: return valueError(r.function, QStringLiteral("short pdu"));
+    case RequestFault::Address: return addressError(r.function);
+    default: return valueError(r.function, QStringLiteral("quantity"));
+    }
+}
+
+ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks)
+{
+    const quint8 function = r.function;
+    const int start = r.address;
+    const int quantity = r.quantity;
+    const QString area = r.is(Function::ReadCoils) ? QStringLiteral("coil") : QStringLiteral("discrete");
     if (!entryFor(config, area, start))
-        return modbusException(function, 2, QStringLiteral("address"));
+        return addressError(function);
     QByteArray bits((quantity + 7) / 8, '\0');
     for (int i = 0; i < quantity; ++i) {
         const ModbusMapEntry *entry = entryFor(config, area, start + i);
@@ -102,7 +140,7 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const QByteArray
             continue;
         const ServiceTagValue value = readValue(hooks, entry->tag);
         if (badQualityRefused(config, value))
-            return modbusException(function, 4, QStringLiteral("bad quality"));
+            return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
         if (bitOf(value.value))
             bits[i / 8] = char(quint8(bits[i / 8]) | (1 << (i % 8)));
     }
@@ -113,18 +151,14 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const QByteArray
     return ok(response);
 }
 
-ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks)
+ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks)
 {
-    const quint8 function = quint8(pdu[0]);
-    if (pdu.size() < 5)
-        return modbusException(function, 3, QStringLiteral("short pdu"));
-    const int start = word(pdu, 1);
-    const int quantity = word(pdu, 3);
-    if (quantity < 1 || quantity > 125 || start + quantity > 65536)
-        return quantityError(function);
-    const QString area = function == 3 ? QStringLiteral("holding") : QStringLiteral("input");
+    const quint8 function = r.function;
+    const int start = r.address;
+    const int quantity = r.quantity;
+    const QString area = r.is(Function::ReadHoldingRegisters) ? QStringLiteral("holding") : QStringLiteral("input");
     if (!entryFor(config, area, start))
-        return modbusException(function, 2, QStringLiteral("address"));
+        return addressError(function);
     QByteArray data(quantity * 2, '\0');
     int lastServed = -1;
     for (int a = start; a < start + quantity; ++a) {
@@ -134,7 +168,7 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const QByte
         lastServed = entry->address;
         const ServiceTagValue value = readValue(hooks, entry->tag);
         if (badQualityRefused(config, value))
-            return modbusException(function, 4, QStringLiteral("bad quality"));
+            return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
         const QByteArray image = modbusEncodeRegisters(entry->type, value.value, config.wordOrder);
         for (int k = 0; k < image.size(); ++k) {
             const int at = (entry->address - start) * 2 + k;
@@ -149,31 +183,28 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const QByte
     return ok(response);
 }
 
-ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks,
-                                  const QString &client)
+ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
+                                  const ServiceHooks &hooks, const QString &client)
 {
-    const quint8 function = quint8(pdu[0]);
-    if (pdu.size() < 5)
-        return modbusException(function, 3, QStringLiteral("short pdu"));
-    const int address = word(pdu, 1);
-    const ModbusMapEntry *entry =
-        entryFor(config, function == 5 ? QStringLiteral("coil") : QStringLiteral("holding"), address);
+    const quint8 function = r.function;
+    const int address = r.address;
+    const bool coil = r.is(Function::WriteSingleCoil);
+    const ModbusMapEntry *entry = entryFor(config, coil ? QStringLiteral("coil") : QStringLiteral("holding"), address);
     if (!entry || entry->address != address)
-        return modbusException(function, 2, QStringLiteral("address"));
+        return addressError(function);
     if (entry->access != QLatin1String("rw"))
-        return modbusException(function, 4, QStringLiteral("read only"));
+        return readOnlyError(function);
     QVariant value;
-    if (function == 5) {
-        const quint16 raw = word(pdu, 3);
-        if (raw != 0xFF00 && raw != 0x0000)
-            return modbusException(function, 3, QStringLiteral("coil value"));
-        value = raw == 0xFF00;
+    if (coil) {
+        if (!r.coilValueValid())
+            return valueError(function, QStringLiteral("coil value"));
+        value = r.value == ModbusWire::kCoilOn;
     } else {
         if (entry->width != 1)
-            return modbusException(function, 2, QStringLiteral("address"));
+            return addressError(function);
         value = modbusDecodeRegisters(entry->type, pdu.mid(3, 2), config.wordOrder);
         if (!value.isValid())
-            return modbusException(function, 3, QStringLiteral("value"));
+            return valueError(function, QStringLiteral("value"));
     }
     const int code = requestWrite(config, hooks, *entry, value, client);
     if (code != 0)
@@ -181,55 +212,42 @@ ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const QByteAr
     return ok(pdu.left(5));
 }
 
-ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks,
-                                 const QString &client)
+ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
+                                 const ServiceHooks &hooks, const QString &client)
 {
-    const quint8 function = quint8(pdu[0]);
-    if (pdu.size() < 6)
-        return modbusException(function, 3, QStringLiteral("short pdu"));
-    const int start = word(pdu, 1);
-    const int quantity = word(pdu, 3);
-    const int bytes = quint8(pdu[5]);
-    if (quantity < 1 || quantity > 1968 || bytes != (quantity + 7) / 8 || pdu.size() < 6 + bytes
-        || start + quantity > 65536)
-        return quantityError(function);
-    for (int i = 0; i < quantity; ++i) {
+    const quint8 function = r.function;
+    const int start = r.address;
+    for (int i = 0; i < r.quantity; ++i) {
         const ModbusMapEntry *entry = entryFor(config, QStringLiteral("coil"), start + i);
         if (!entry || entry->address != start + i || entry->width != 1)
-            return modbusException(function, 2, QStringLiteral("address"));
+            return addressError(function);
         if (entry->access != QLatin1String("rw"))
-            return modbusException(function, 4, QStringLiteral("read only"));
-        const bool bit = (quint8(pdu[6 + i / 8]) >> (i % 8)) & 1;
-        const int code = requestWrite(config, hooks, *entry, bit, client);
+            return readOnlyError(function);
+        const int code = requestWrite(config, hooks, *entry, r.bit(i), client);
         if (code != 0)
             return writeRefusal(function, code);
     }
     return ok(pdu.left(5));
 }
 
-ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks,
+ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks,
                                      const QString &client)
 {
-    const quint8 function = quint8(pdu[0]);
-    if (pdu.size() < 6)
-        return modbusException(function, 3, QStringLiteral("short pdu"));
-    const int start = word(pdu, 1);
-    const int quantity = word(pdu, 3);
-    const int bytes = quint8(pdu[5]);
-    if (quantity < 1 || quantity > 123 || bytes != 2 * quantity || pdu.size() < 6 + bytes || start + quantity > 65536)
-        return quantityError(function);
-    const QByteArray data = pdu.mid(6, bytes);
+    const quint8 function = r.function;
+    const int start = r.address;
+    const int quantity = r.quantity;
+    const QByteArray data(reinterpret_cast<const char *>(r.data), int(r.dataSize));
     int address = start;
     while (address < start + quantity) {
         const ModbusMapEntry *entry = entryFor(config, QStringLiteral("holding"), address);
         if (!entry || entry->address != address || entry->address + entry->width > start + quantity)
-            return modbusException(function, 2, QStringLiteral("address"));
+            return addressError(function);
         if (entry->access != QLatin1String("rw"))
-            return modbusException(function, 4, QStringLiteral("read only"));
+            return readOnlyError(function);
         const QVariant value =
             modbusDecodeRegisters(entry->type, data.mid((entry->address - start) * 2, entry->width * 2), config.wordOrder);
         if (!value.isValid())
-            return modbusException(function, 3, QStringLiteral("value"));
+            return valueError(function, QStringLiteral("value"));
         const int code = requestWrite(config, hooks, *entry, value, client);
         if (code != 0)
             return writeRefusal(function, code);
@@ -242,12 +260,30 @@ ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const QByt
     return ok(response);
 }
 
+ModbusPduResult answer(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
+                       const ServiceHooks &hooks, const QString &client)
+{
+    if (!served(r.function))
+        return refusal(r.function, Exception::IllegalFunction, QStringLiteral("function"));
+    if (!r.ok())
+        return requestError(r);
+    switch (Function(r.function)) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs: return modbusReadBits(config, r, hooks);
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters: return modbusReadRegisters(config, r, hooks);
+    case Function::WriteMultipleCoils: return modbusWriteCoils(config, r, pdu, hooks, client);
+    case Function::WriteMultipleRegisters: return modbusWriteRegisters(config, r, hooks, client);
+    default: return modbusWriteSingle(config, r, pdu, hooks, client);
+    }
+}
+
 } // namespace
 
 ModbusPduResult modbusException(quint8 function, quint8 code, const QString &error)
 {
     QByteArray response;
-    response.append(char(function | 0x80));
+    response.append(char(function | ModbusWire::kExceptionFlag));
     response.append(char(code));
     return ModbusPduResult{2, response, error};
 }
@@ -257,34 +293,13 @@ ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const QByteArr
 {
     if (pdu.isEmpty())
         return ModbusPduResult{2, QByteArray(), QStringLiteral("empty pdu")};
-    const quint8 function = quint8(pdu[0]);
-    const bool write = function == 5 || function == 6 || function == 15 || function == 16;
+    const ModbusRequest request =
+        ModbusRequest::decode(reinterpret_cast<const uint8_t *>(pdu.constData()), size_t(pdu.size()));
+    const bool write = request.is(Function::WriteSingleCoil) || request.is(Function::WriteSingleRegister)
+                       || request.is(Function::WriteMultipleCoils) || request.is(Function::WriteMultipleRegisters);
     if (broadcast && !write)
         return ModbusPduResult{1, QByteArray(), QString()};
-    ModbusPduResult result;
-    switch (function) {
-    case 1:
-    case 2:
-        result = modbusReadBits(config, pdu, hooks);
-        break;
-    case 3:
-    case 4:
-        result = modbusReadRegisters(config, pdu, hooks);
-        break;
-    case 5:
-    case 6:
-        result = modbusWriteSingle(config, pdu, hooks, client);
-        break;
-    case 15:
-        result = modbusWriteCoils(config, pdu, hooks, client);
-        break;
-    case 16:
-        result = modbusWriteRegisters(config, pdu, hooks, client);
-        break;
-    default:
-        result = modbusException(function, 1, QStringLiteral("function"));
-        break;
-    }
+    ModbusPduResult result = answer(config, request, pdu, hooks, client);
     if (broadcast) {
         result.response.clear();
         if (result.status != 2)

@@ -1,6 +1,7 @@
 #include <modbus/tests/ModbusPeers.h>
 
 #include <modbus/tests/ModuleFixture.h>
+#include <foundation/modbus/ModbusChecksum.h>
 #include <modbus/ModbusContext.h>
 #include <modbus/ModbusSlave.h>
 #include <vm/program/ProgramVariable.h>
@@ -91,6 +92,12 @@ TEST_F(ModbusSlaveTest, WindowsLimitsAndExceptions)
         {"01 3500 0001", "81 02"},
         {"08 0000 0000", "88 01"},
         {"10 0000 0001 03 0001 0002", "90 03"},
+        // Cut before the value, a byte count past what the quantity needs, a run past 65535.
+        {"05 00", "85 03"},
+        {"06 0064 00", "86 03"},
+        {"0F 1F40 000A 03 FF 02 00", "8f 03"},
+        {"03 FFFF 0002", "83 02"},
+        {"17 0000 0001 0064 0000 00", "97 03"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ask(c.request), QByteArray(c.reply)) << c.request;
@@ -152,7 +159,7 @@ TEST_F(ModbusSlaveTest, SerialBroadcastWritesWithoutReply)
     ModbusContext *serial = mb_new_serial("/dev/null", 9600, 'N', 8, 1);
     ASSERT_EQ(mb_set_slave(serial, 4), 0);
     quint8 request[8] = {0x00, 0x06, 0x00, 0x05, 0x00, 0x63};
-    const quint16 crc = mb_crc16(request, 6);
+    const quint16 crc = ModbusWire::crc16(request, 6);
     request[6] = quint8(crc);
     request[7] = quint8(crc >> 8);
     quint8 reply[300];
@@ -209,7 +216,7 @@ TEST_F(ModbusSlaveTest, TcpSlaveServesTwoClients)
     EXPECT_FALSE(slave.listening());
 }
 
-TEST_F(ModbusSlaveTest, InvalidFrameLengthIsLogged)
+TEST_F(ModbusSlaveTest, InvalidHeadersAreLogged)
 {
     const int port = freeTcpPort();
     storeSection("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\"/>");
@@ -227,16 +234,25 @@ TEST_F(ModbusSlaveTest, InvalidFrameLengthIsLogged)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     ASSERT_TRUE(socket.waitForConnected(3000));
-    socket.write(hexBytes("00 01 00 00 00 ff 01 03"));
-    socket.waitForBytesWritten(1000);
-    EXPECT_TRUE(waitFor([&] {
-        QMutexLocker lock(&sinkMutex);
-        return logged.join('|').contains(QStringLiteral("Invalid frame length 261 from"));
-    }));
-    // The connection stays and answers the next good request.
-    socket.write(hexBytes("00 02 00 00 00 06 01 03 00 00 00 01"));
-    ASSERT_TRUE(socket.waitForReadyRead(3000));
-    EXPECT_EQ(socket.readAll().left(2), hexBytes("00 02"));
+    // Each bad header is logged, and the connection stays and answers the next good request.
+    const struct {
+        const char *frame;
+        const char *logged;
+    } cases[] = {
+        {"00 01 00 00 00 ff 01 03", "Invalid frame length 261 from"},
+        {"00 03 00 01 00 06 01 03 00 00 00 01", "Invalid protocol id 1 from"},
+    };
+    for (const auto &c : cases) {
+        socket.write(hexBytes(c.frame));
+        socket.waitForBytesWritten(1000);
+        EXPECT_TRUE(waitFor([&] {
+            QMutexLocker lock(&sinkMutex);
+            return logged.join('|').contains(QLatin1String(c.logged));
+        })) << c.frame;
+        socket.write(hexBytes("00 02 00 00 00 06 01 03 00 00 00 01"));
+        ASSERT_TRUE(socket.waitForReadyRead(3000)) << c.frame;
+        EXPECT_EQ(socket.readAll().left(2), hexBytes("00 02")) << c.frame;
+    }
     qInstallMessageHandler(previous);
     slave.destroy();
 }

@@ -1,4 +1,5 @@
 #include <modbus/tests/ModbusPeers.h>
+#include <foundation/modbus/ModbusChecksum.h>
 
 #include <modbus/ModbusContext.h>
 
@@ -21,7 +22,7 @@ using ContextPtr = std::unique_ptr<ModbusContext, ContextDeleter>;
 QByteArray withCrc(const char *hex)
 {
     QByteArray frame = hexBytes(hex);
-    const quint16 crc = mb_crc16(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+    const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
     frame.append(char(crc & 0xFF));
     frame.append(char(crc >> 8));
     return frame;
@@ -44,7 +45,7 @@ ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
 TEST(ModbusFraming, CrcAndAsciiLines)
 {
     const QByteArray rtu = hexBytes("01 03 00 00 00 01 84 0A");
-    EXPECT_EQ(mb_crc16(reinterpret_cast<const quint8 *>(rtu.constData()), 6), 0x0A84);
+    EXPECT_EQ(ModbusWire::crc16(reinterpret_cast<const quint8 *>(rtu.constData()), 6), 0x0A84);
 
     const char line[] = ":010300000001FB\r\n";
     quint8 decoded[16] = {};

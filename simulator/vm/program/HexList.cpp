@@ -1,17 +1,13 @@
 #include "HexList.h"
 
+#include <foundation/modbus/ModbusAscii.h>
+
 #include <cctype>
 #include <cstring>
 
 int hexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return ModbusWire::asciiHexValue(c);
 }
 
 namespace {

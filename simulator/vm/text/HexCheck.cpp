@@ -2,6 +2,8 @@
 
 #include "TextBuffer.h"
 
+#include <foundation/modbus/ModbusAscii.h>
+#include <foundation/modbus/ModbusChecksum.h>
 #include <vm/block/BlockElements.h>
 
 namespace {
@@ -27,23 +29,12 @@ void hexToAscii(VmContext &ctx, quint16)
         return;
     for (int i = 0; i < n; ++i) {
         const int digit = digitAt(slots[0].address(), n - 1 - i);
-        const quint8 c = quint8(digit < 10 ? '0' + digit : 'A' + digit - 10);
+        const quint8 c = quint8(ModbusWire::asciiHexDigit(digit));
         if (bytes)
             (void)vmStoreWord16(ctx, d + 2 * i, c);
         else
             (void)vmStoreByte(ctx, d + i, c);
     }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 void asciiToHex(VmContext &ctx, quint16)
@@ -62,7 +53,7 @@ void asciiToHex(VmContext &ctx, quint16)
     for (int i = 0; i < n; ++i) {
         // Positions past the 128-byte text count as its NUL padding.
         const int at = bytes ? 2 * i : i;
-        const int digit = at < 128 ? hexValue(text.bytes[at]) : -1;
+        const int digit = at < 128 ? ModbusWire::asciiHexValue(char(text.bytes[at])) : -1;
         if (digit < 0) {
             vmReportOperandError(ctx);
             return;
@@ -112,12 +103,9 @@ void checkCode(VmContext &ctx, quint16)
 
 quint16 crc16(const quint8 *s, bool cells, bool bytes, int n)
 {
-    quint16 crc = 0xFFFF;
-    for (int i = 0; i < n; ++i) {
-        crc ^= dataByte(s, cells, bytes, i);
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
-    }
+    quint16 crc = ModbusWire::kCrcStart;
+    for (int i = 0; i < n; ++i)
+        crc = ModbusWire::crc16Step(crc, dataByte(s, cells, bytes, i));
     return crc;
 }
 

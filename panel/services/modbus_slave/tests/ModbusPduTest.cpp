@@ -74,7 +74,10 @@ TEST(ModbusPdu, RequestsAndReplies)
         {"03 00 64", "83 03", "short pdu", 0, false},
         {"01 00 00 07 D1", "81 03", "quantity", 0, false},
         {"01 FF FF 00 01", "01 01 01", "", 0, false},
-        {"01 FF FF 00 02", "81 03", "quantity", 0, false},
+        {"01 FF FF 00 02", "81 02", "address", 0, false},   // a run past 65535 is an address fault
+        {"0F 00 00 00 03 02 07 00", "8F 03", "quantity", 0, false},
+        {"17 00 00 00 01 00 00 00 01 02 00 00", "97 01", "function", 0, false},
+        {"17 00", "97 01", "function", 0, false},
         {"01 00 00 00 03", "01 01 05", "", 0, false},
         {"02 00 07 00 01", "02 01 01", "", 0, false},
         {"04 00 03 00 01", "04 02 FF FF", "", 0, false},

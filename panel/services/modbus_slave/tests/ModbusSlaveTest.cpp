@@ -208,10 +208,11 @@ TEST(ModbusSlaveTcp, UnitIdsAndFraming)
         }
     }
 
-    // Bad headers count "bad mbap" and close the connection.
+    // Bad headers count "bad mbap" and close the connection: a length past a unit and a whole PDU too.
     Hmi::ModbusSlave slave;
     slave.start(tcpConfig(), host.hooks());
-    const char *headers[] = {"0001 0001 0006 01 0300640001", "0001 0000 0001 01", "0001 0000 0105 01"};
+    const char *headers[] = {"0001 0001 0006 01 0300640001", "0001 0000 0001 01", "0001 0000 0105 01",
+                             "0001 0000 00FF 01"};
     int count = 0;
     for (const char *header : headers) {
         QTcpSocket socket;

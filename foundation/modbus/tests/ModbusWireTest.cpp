@@ -1,0 +1,302 @@
+#include <foundation/modbus/MbapHeader.h>
+#include <foundation/modbus/ModbusAscii.h>
+#include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusRequest.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ModbusWire;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// "01 03 00 0A" as bytes; spaces are for the reader.
+Bytes hex(const char *text)
+{
+    Bytes out;
+    std::string digits;
+    for (const char *p = text; *p; ++p) {
+        if (*p != ' ')
+            digits += *p;
+    }
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+} // namespace
+
+TEST(ModbusChecksum, KnownVectors)
+{
+    struct Case {
+        const char *bytes;
+        uint16_t crc;
+        uint8_t lrc;
+    };
+    const Case cases[] = {
+        {"", 0xFFFF, 0x00},
+        {"01 03 00 00 00 0A", 0xCDC5, 0xF2},
+        {"01 03 00 00 00 01", 0x0A84, 0xFB},
+        {"F7 03 13 89 00 0A", 0x3504, 0x60},
+        {"31 32 33 34 35 36 37 38 39", 0x4B37, 0x23},
+    };
+    for (const Case &c : cases) {
+        const Bytes b = hex(c.bytes);
+        EXPECT_EQ(crc16(b.data(), b.size()), c.crc) << c.bytes;
+        EXPECT_EQ(lrc(b.data(), b.size()), c.lrc) << c.bytes;
+        uint16_t running = kCrcStart;
+        for (uint8_t byte : b)
+            running = crc16Step(running, byte);
+        EXPECT_EQ(running, c.crc) << c.bytes;
+        Bytes withLrc = b;
+        withLrc.push_back(c.lrc);
+        EXPECT_EQ(lrc(withLrc.data(), withLrc.size()), 0) << c.bytes;
+    }
+}
+
+TEST(ModbusChecksum, RtuFrameEndsInItsCrcLowByteFirst)
+{
+    const Bytes frame = hex("01 03 00 00 00 0A C5 CD");
+    EXPECT_TRUE(crc16Holds(frame.data(), frame.size()));
+    Bytes swapped = hex("01 03 00 00 00 0A CD C5");
+    EXPECT_FALSE(crc16Holds(swapped.data(), swapped.size()));
+    Bytes changed = frame;
+    changed[3] = 1;
+    EXPECT_FALSE(crc16Holds(changed.data(), changed.size()));
+    EXPECT_TRUE(crc16Holds(hex("FF FF").data(), 2));
+    EXPECT_FALSE(crc16Holds(frame.data(), 1));
+}
+
+TEST(ModbusAscii, HexDigits)
+{
+    const std::string digits = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c) {
+        const size_t upper = digits.find(char(std::toupper(c)));
+        const int expected = c != 0 && upper != std::string::npos ? int(upper) : -1;
+        EXPECT_EQ(asciiHexValue(char(c)), expected) << c;
+    }
+    for (int v = 0; v < 16; ++v)
+        EXPECT_EQ(asciiHexDigit(v), digits[size_t(v)]) << v;
+    EXPECT_EQ(asciiHexDigit(0x5C), 'C');
+}
+
+TEST(ModbusAscii, LineOfAMessage)
+{
+    const Bytes message = hex("01 03 00 00 00 01");
+    char line[32];
+    ASSERT_EQ(asciiLineSize(message.size()), 17u);
+    ASSERT_EQ(encodeAsciiLine(message.data(), message.size(), line, sizeof line), 17u);
+    EXPECT_EQ(std::string(line, 17), ":010300000001FB\r\n");
+    EXPECT_EQ(encodeAsciiLine(message.data(), message.size(), line, 16), 0u);
+
+    const Bytes f7 = hex("F7 03 13 89 00 0A");
+    ASSERT_EQ(encodeAsciiLine(f7.data(), f7.size(), line, sizeof line), 17u);
+    EXPECT_EQ(std::string(line, 17), ":F7031389000A60\r\n");
+}
+
+TEST(ModbusAscii, DigitsOfALine)
+{
+    struct Case {
+        const char *digits;
+        size_t room;
+        AsciiDecode result;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"010300000001FB", 16, AsciiDecode::Ok, "01 03 00 00 00 01"},
+        {"f7031389000a60", 16, AsciiDecode::Ok, "F7 03 13 89 00 0A"},
+        {"0103FC", 16, AsciiDecode::Ok, "01 03"},
+        {"010300000001FB", 7, AsciiDecode::Ok, "01 03 00 00 00 01"},
+        {"010300000001FB", 6, AsciiDecode::BadLength, ""},
+        {"0103FC0", 16, AsciiDecode::BadLength, ""},
+        {"01FF", 16, AsciiDecode::BadLength, ""},
+        {"", 16, AsciiDecode::BadLength, ""},
+        {"0103000000G1FB", 16, AsciiDecode::BadDigit, ""},
+        {"01030000 001FB", 16, AsciiDecode::BadDigit, ""},
+        {"010300000001FC", 16, AsciiDecode::BadLrc, ""},
+    };
+    for (const Case &c : cases) {
+        uint8_t out[16] = {};
+        size_t size = 99;
+        EXPECT_EQ(decodeAsciiDigits(c.digits, std::strlen(c.digits), out, c.room, &size), c.result) << c.digits;
+        if (c.result == AsciiDecode::Ok) {
+            EXPECT_EQ(Bytes(out, out + size), hex(c.message)) << c.digits;
+        }
+    }
+}
+
+TEST(MbapHeader, RoundTripAndChecks)
+{
+    const MbapHeader h = MbapHeader::forPdu(0x1234, 0x11, 5);
+    uint8_t frame[kMbapSize] = {};
+    h.write(frame);
+    EXPECT_EQ(Bytes(frame, frame + kMbapSize), hex("12 34 00 00 00 06 11"));
+    const MbapHeader back = MbapHeader::read(frame);
+    EXPECT_EQ(back.transaction, 0x1234);
+    EXPECT_EQ(back.protocol, 0);
+    EXPECT_EQ(back.length, 6);
+    EXPECT_EQ(back.unit, 0x11);
+    EXPECT_EQ(back.pduSize(), 5u);
+    EXPECT_EQ(back.frameSize(), 12u);
+
+    MbapHeader::setFrameSize(frame, 260);
+    EXPECT_EQ(MbapHeader::read(frame).length, 254);
+
+    struct Case {
+        const char *header;
+        MbapCheck check;
+    };
+    const Case cases[] = {
+        {"0001 0000 0002 01", MbapCheck::Ok},         {"0001 0000 00FE 01", MbapCheck::Ok},
+        {"0001 0000 0001 01", MbapCheck::BadLength},  {"0001 0000 0000 01", MbapCheck::BadLength},
+        {"0001 0000 00FF 01", MbapCheck::BadLength},  {"0001 0000 0105 01", MbapCheck::BadLength},
+        {"0001 0001 0006 01", MbapCheck::BadProtocol}, {"FFFF FFFF FFFF FF", MbapCheck::BadProtocol},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MbapHeader::read(hex(c.header).data()).check(), c.check) << c.header;
+}
+
+// Each function at its limits and one past them, cut frames and byte counts
+// that disagree, with the exception a server answers.
+TEST(ModbusRequest, FaultsAndTheirExceptions)
+{
+    struct Case {
+        const char *fields;
+        int data;  // bytes of values after the fields
+        RequestFault fault;
+        uint8_t exception;
+    };
+    const Case cases[] = {
+        {"", 0, RequestFault::Truncated, 3},
+        {"00", 0, RequestFault::UnknownFunction, 1},
+        {"08 0000 0000", 0, RequestFault::UnknownFunction, 1},
+        {"2B 0E 01 00", 0, RequestFault::UnknownFunction, 1},
+        {"16 0000 FFFF 0000", 0, RequestFault::UnknownFunction, 1},
+
+        {"01 0000 0001", 0, RequestFault::None, 0},
+        {"01 0000 07D0", 0, RequestFault::None, 0},
+        {"01 0000 07D1", 0, RequestFault::Quantity, 3},
+        {"01 0000 0000", 0, RequestFault::Quantity, 3},
+        {"02 0000 07D0", 0, RequestFault::None, 0},
+        {"02 0000 07D1", 0, RequestFault::Quantity, 3},
+        {"01 FFFF 0001", 0, RequestFault::None, 0},
+        {"01 FFFF 0002", 0, RequestFault::Address, 2},
+        {"02 F830 07D0", 0, RequestFault::None, 0},
+        {"02 F831 07D0", 0, RequestFault::Address, 2},
+        {"01 0000 00", 0, RequestFault::Truncated, 3},
+        {"01", 0, RequestFault::Truncated, 3},
+
+        {"03 0000 007D", 0, RequestFault::None, 0},
+        {"03 0000 007E", 0, RequestFault::Quantity, 3},
+        {"04 0000 007D", 0, RequestFault::None, 0},
+        {"04 0000 007E", 0, RequestFault::Quantity, 3},
+        {"04 0000 0000", 0, RequestFault::Quantity, 3},
+        {"03 FF83 007D", 0, RequestFault::None, 0},
+        {"03 FF84 007D", 0, RequestFault::Address, 2},
+        {"03 0064", 0, RequestFault::Truncated, 3},
+        {"04 0064 0001 00", 0, RequestFault::None, 0},
+
+        {"05 0000 FF00", 0, RequestFault::None, 0},
+        {"05 FFFF 1234", 0, RequestFault::None, 0},
+        {"05 0000 FF", 0, RequestFault::Truncated, 3},
+        {"05 00", 0, RequestFault::Truncated, 3},
+        {"06 FFFF FFFF", 0, RequestFault::None, 0},
+        {"06 0001 00", 0, RequestFault::Truncated, 3},
+
+        {"0F 0000 07B0 F6", 246, RequestFault::None, 0},
+        {"0F 0000 07B1 F7", 247, RequestFault::Quantity, 3},
+        {"0F 0000 0000 00", 0, RequestFault::Quantity, 3},
+        {"0F 0000 000A 02", 2, RequestFault::None, 0},
+        {"0F 0000 000A 03", 3, RequestFault::ByteCount, 3},
+        {"0F 0000 000A 01", 1, RequestFault::ByteCount, 3},
+        {"0F 0000 000A 02", 1, RequestFault::ByteCount, 3},
+        {"0F 0000 000A", 0, RequestFault::Truncated, 3},
+        {"0F FFF7 000A 02", 2, RequestFault::Address, 2},
+        {"0F FFF6 000A 02", 2, RequestFault::None, 0},
+
+        {"10 0000 007B F6", 246, RequestFault::None, 0},
+        {"10 0000 007C F8", 248, RequestFault::Quantity, 3},
+        {"10 0000 0000 00", 0, RequestFault::Quantity, 3},
+        {"10 0000 0001 03", 3, RequestFault::ByteCount, 3},
+        {"10 0000 0002 04", 3, RequestFault::ByteCount, 3},
+        {"10 0000 0002", 0, RequestFault::Truncated, 3},
+        {"10 FFFF 0002 04", 4, RequestFault::Address, 2},
+        {"10 FFFE 0002 04", 4, RequestFault::None, 0},
+
+        {"17 0000 007D 0000 0079 F2", 242, RequestFault::None, 0},
+        {"17 0000 007E 0000 0001 02", 2, RequestFault::Quantity, 3},
+        {"17 0000 0001 0000 007A F4", 244, RequestFault::Quantity, 3},
+        {"17 0000 0000 0000 0001 02", 2, RequestFault::Quantity, 3},
+        {"17 0000 0001 0000 0000 00", 0, RequestFault::Quantity, 3},
+        {"17 0000 0001 0000 0001 03", 3, RequestFault::ByteCount, 3},
+        {"17 0000 0001 0000 0002 04", 2, RequestFault::ByteCount, 3},
+        {"17 0000 0001 0000 0001", 0, RequestFault::Truncated, 3},
+        {"17 FFFF 0002 0000 0001 02", 2, RequestFault::Address, 2},
+        {"17 0000 0001 FFFF 0002 04", 4, RequestFault::Address, 2},
+    };
+    for (const Case &c : cases) {
+        Bytes pdu = hex(c.fields);
+        pdu.insert(pdu.end(), size_t(c.data), 0x5A);
+        const ModbusRequest r = ModbusRequest::decode(pdu.data(), pdu.size());
+        EXPECT_EQ(r.fault, c.fault) << c.fields << " +" << c.data;
+        EXPECT_EQ(r.ok(), c.fault == RequestFault::None) << c.fields;
+        if (!r.ok()) {
+            EXPECT_EQ(code(r.exception()), c.exception) << c.fields;
+        }
+    }
+    EXPECT_EQ(ModbusRequest::decode(nullptr, 5).fault, RequestFault::Truncated);
+}
+
+TEST(ModbusRequest, FieldsOfEachFunction)
+{
+    struct Case {
+        const char *pdu;
+        uint16_t address, quantity, value, writeAddress, writeQuantity;
+        const char *data;
+    };
+    const Case cases[] = {
+        {"01 0013 0025", 0x13, 0x25, 0, 0, 0, ""},
+        {"04 0008 0001", 8, 1, 0, 0, 0, ""},
+        {"05 00AC FF00", 0xAC, 1, 0xFF00, 0, 0, ""},
+        {"06 0001 0003", 1, 1, 3, 0, 0, ""},
+        {"0F 0013 000A 02 CD 01", 0x13, 10, 0, 0, 0, "CD 01"},
+        {"10 0001 0002 04 000A 0102 FF", 1, 2, 0, 0, 0, "000A 0102"},
+        {"17 0003 0006 000E 0003 06 00FF 00FF 00FF", 3, 6, 0, 0x0E, 3, "00FF 00FF 00FF"},
+    };
+    for (const Case &c : cases) {
+        const Bytes pdu = hex(c.pdu);
+        const ModbusRequest r = ModbusRequest::decode(pdu.data(), pdu.size());
+        ASSERT_TRUE(r.ok()) << c.pdu;
+        EXPECT_EQ(r.function, pdu[0]) << c.pdu;
+        EXPECT_EQ(r.address, c.address) << c.pdu;
+        EXPECT_EQ(r.quantity, c.quantity) << c.pdu;
+        EXPECT_EQ(r.value, c.value) << c.pdu;
+        EXPECT_EQ(r.writeAddress, c.writeAddress) << c.pdu;
+        EXPECT_EQ(r.writeQuantity, c.writeQuantity) << c.pdu;
+        EXPECT_EQ(Bytes(r.data, r.data + r.dataSize), hex(c.data)) << c.pdu;
+    }
+
+    const Bytes coils = hex("0F 0013 000A 02 CD 01");
+    const ModbusRequest w = ModbusRequest::decode(coils.data(), coils.size());
+    std::string bits;
+    for (int i = 0; i < w.quantity; ++i)
+        bits += w.bit(i) ? '1' : '0';
+    EXPECT_EQ(bits, "1011001110");
+    EXPECT_TRUE(w.is(Function::WriteMultipleCoils));
+
+    const Bytes registers = hex("10 0001 0002 04 000A 0102");
+    const ModbusRequest rr = ModbusRequest::decode(registers.data(), registers.size());
+    EXPECT_EQ(rr.word(0), 0x000A);
+    EXPECT_EQ(rr.word(1), 0x0102);
+
+    for (const char *single : {"05 0000 FF00", "05 0000 0000"})
+        EXPECT_TRUE(ModbusRequest::decode(hex(single).data(), 5).coilValueValid()) << single;
+    for (const char *single : {"05 0000 1234", "05 0000 00FF", "05 0000 FFFF"})
+        EXPECT_FALSE(ModbusRequest::decode(hex(single).data(), 5).coilValueValid()) << single;
+}
