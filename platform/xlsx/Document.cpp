@@ -83,8 +83,11 @@ QString xmlPath(const QString &base, const QString &target)
     QString path = base + target;
     QStringList parts;
     for (const QString &part : path.split('/')) {
-        if (part == QLatin1String(".."))
-            parts.removeLast();
+        // As in a URI, a step above the package's root stays at the root.
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        }
         else if (!part.isEmpty() && part != QLatin1String("."))
             parts << part;
     }

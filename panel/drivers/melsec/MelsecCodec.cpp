@@ -103,10 +103,9 @@ bool parseWith(const DeviceRow (&rows)[N], const std::string &text, DeviceAddres
         const std::string bitText = rest.substr(dot + 1);
         bool ok = !bitText.empty() && bitText.size() <= 2;
         int value = 0;
-        for (char c : bitText) {
-            if (c < '0' || c > '9')
-                ok = false;
-            value = value * 10 + (c - '0');
+        for (size_t i = 0; ok && i < bitText.size(); ++i) {
+            ok = bitText[i] >= '0' && bitText[i] <= '9';
+            value = value * 10 + (bitText[i] - '0');
         }
         if (!ok || value > 15)
             return fail(error, "word bit index must be 0..15");

@@ -77,6 +77,7 @@ TEST(MelsecCodec, Addresses)
         {"M10.1", false, nullptr, 0, 0, "bit suffix is only valid for word devices"},
         {"D10.16", false, nullptr, 0, 0, "word bit index must be 0..15"},
         {"D10.", false, nullptr, 0, 0, "word bit index must be 0..15"},
+        {"D2.308.3..D2-0999999999999", false, nullptr, 0, 0, "word bit index must be 0..15"},
         {"D16777215", false, "D", 16777215, -1, nullptr},
         {"D16777216", false, nullptr, 0, 0, "invalid or out-of-range device number"},
         {"D1F", false, nullptr, 0, 0, "invalid or out-of-range device number"},

@@ -1,3 +1,4 @@
+#include <foundation/zip/ZipHelper.h>
 #include <platform/xlsx/Document.h>
 #include <platform/xlsx/tests/Openpyxl.h>
 
@@ -163,4 +164,37 @@ TEST(Xlsx, AChartSheetKeepsItsPlaceWithoutCells)
     Document reread(again);
     ASSERT_EQ(reread.workbook()->sheetCount(), 1);
     EXPECT_EQ(reread.read(1, 1).toString(), QStringLiteral("x"));
+}
+
+// A relationship whose target climbs above the package's root names the part at the root.
+TEST(Xlsx, ATargetAboveTheRootStaysAtTheRoot)
+{
+    QTemporaryDir dir;
+    const char ns[] = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QList<QPair<QString, QByteArray>> parts = {
+        {QStringLiteral("xl/workbook.xml"),
+         QByteArray("<workbook ") + ns + "><sheets><sheet name=\"Up\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Target=\"../../../../top.xml\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\"/></Relationships>"},
+        {QStringLiteral("top.xml"),
+         QByteArray("<worksheet ") + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>top</v></c></row>"
+                                          "</sheetData></worksheet>"},
+    };
+    QList<ZipHelper::SourceFile> files;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("part%1").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(parts[i].second);
+        files.append({parts[i].first, path});
+    }
+    const QString book = dir.filePath(QStringLiteral("up.xlsx"));
+    ASSERT_TRUE(ZipHelper::writeArchive(book, files, QString()));
+    Document doc(book);
+    ASSERT_TRUE(doc.isLoadPackage()) << doc.errorString().toStdString();
+    EXPECT_EQ(doc.sheetNames(), QStringList{QStringLiteral("Up")});
+    EXPECT_EQ(doc.read(1, 1).toString(), QStringLiteral("top"));
 }
