@@ -192,10 +192,10 @@ struct ReplyBuilder {
         const quint16 transaction = mb_backend_kind(ctx) == 1 ? quint16(get16(request)) : 0;
         return mb_build_reply_header(ctx, request[h - 1], quint8(function), transaction, reply);
     }
-    int exception(Exception code)
+    int exception(Exception e)
     {
         int n = header(request[h] | ModbusWire::kExceptionFlag);
-        reply[n++] = ModbusWire::code(code);
+        reply[n++] = code(e);
         return n;
     }
     // A single write answers with its request.

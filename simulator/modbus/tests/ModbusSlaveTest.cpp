@@ -91,6 +91,7 @@ TEST_F(ModbusSlaveTest, WindowsLimitsAndExceptions)
         {"02 3500 0010", "02 02 01 02"},
         {"01 3500 0001", "81 02"},
         {"08 0000 0000", "88 01"},
+        {"85 0000 FF00", "85 01"},  // a code with its high bit set never answers as another function
         {"10 0000 0001 03 0001 0002", "90 03"},
         // Cut before the value, a byte count past what the quantity needs, a run past 65535.
         {"05 00", "85 03"},
