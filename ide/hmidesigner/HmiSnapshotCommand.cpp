@@ -88,10 +88,6 @@ void HmiSnapshotCommand::redo()
     // Re-reading the document from its own JSON keeps memory and JSON alike.
     if (m_target)
         *m_target = m_after.toDocument();
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
-        return;
-    }
-    if (m_onApplied)
+    if (!m_skip.passRedo() && m_onApplied)
         m_onApplied();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QJsonObject>
 #include <QUndoCommand>
 #include <QVector>
@@ -40,5 +42,5 @@ private:
     HmiScreenSnapshot m_after;
     std::function<void()> m_onApplied;
     // The push runs the first redo; the editor has already refreshed then.
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

@@ -11,32 +11,20 @@ SceneCommand::SceneCommand(LDScene *scene, QUndoCommand *parent)
 
 void SceneCommand::undo()
 {
-    if (m_scene->isReadOnly()) {
-        // The stack moves its index all the same; the redo that follows must
-        // find the change still in place and leave it.
-        m_skipped = m_skipped == Skipped::Redo ? Skipped::None : Skipped::Undo;
-        return;
-    }
-    if (m_skipped == Skipped::Redo) {
-        m_skipped = Skipped::None;
-        return;
-    }
-    m_skipped = Skipped::None;
-    doUndo();
+    // The stack moves its index all the same; the redo that follows must
+    // find the change still in place and leave it.
+    if (m_scene->isReadOnly())
+        m_skip.refuseUndo();
+    else if (!m_skip.passUndo())
+        doUndo();
 }
 
 void SceneCommand::redo()
 {
-    if (m_scene->isReadOnly()) {
-        m_skipped = m_skipped == Skipped::Undo ? Skipped::None : Skipped::Redo;
-        return;
-    }
-    if (m_skipped == Skipped::Undo) {
-        m_skipped = Skipped::None;
-        return;
-    }
-    m_skipped = Skipped::None;
-    doRedo();
+    if (m_scene->isReadOnly())
+        m_skip.refuseRedo();
+    else if (!m_skip.passRedo())
+        doRedo();
 }
 
 addLDitems::addLDitems(const QList<Element *> &elements, LDScene *scene, QUndoCommand *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QList>
 #include <QObject>
 #include <QUndoCommand>
@@ -9,8 +11,8 @@ class LDScene;
 
 // The undo commands of a network's elements and rows. Each one does, undoes
 // and redoes a change its creator has already allowed. While the scene is
-// read-only a command changes nothing, and remembers that it skipped so that
-// the next step in the other direction does not apply the change twice.
+// read-only a command changes nothing, and passes over the next step in the
+// other direction so that the change is not applied twice.
 class SceneCommand : public QUndoCommand
 {
 public:
@@ -25,7 +27,7 @@ protected:
 
 private:
     LDScene *m_scene;
-    enum class Skipped { None, Undo, Redo } m_skipped = Skipped::None;
+    UndoStepSkip m_skip;
 };
 
 class addLDitems : public SceneCommand

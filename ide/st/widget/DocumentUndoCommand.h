@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QPointer>
 #include <QUndoCommand>
 
@@ -18,5 +20,5 @@ public:
 
 private:
     QPointer<StEditForm> editor;
-    bool skipFirstRedo = true;
+    UndoStepSkip skip = UndoStepSkip::firstRedo();
 };

@@ -217,13 +217,7 @@ DocumentUndoCommand::~DocumentUndoCommand() = default;
 
 void DocumentUndoCommand::redo()
 {
-    if (!editor)
-        return;
-    if (skipFirstRedo) {
-        skipFirstRedo = false;
-        return;
-    }
-    if (editor->undoRedoActive)
+    if (!editor || skip.passRedo() || editor->undoRedoActive)
         return;
     editor->undoRedoActive = true;
     editor->redo();
