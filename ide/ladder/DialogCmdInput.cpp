@@ -384,7 +384,7 @@ bool DialogCmdInput::validateInstruction()
         m_lineEdit->setStyleSheet(QString());
         return true;
     }
-    const QList<BlockCall> calls = m_editor ? collectBlockCalls(m_editor->projectMag(), m_editor) : QList<BlockCall>();
+    const QList<BlockCall> calls = m_editor ? collectBlockCalls(m_editor->projectMag(), m_editor->program()) : QList<BlockCall>();
     QStringList errors;
     const QString checked = upperKeepingScopes(m_lineEdit->text().simplified());
     if (m_plc) {

@@ -232,6 +232,12 @@ ldeditsForm *Element::programEditor() const
     return h ? h->programEditor() : nullptr;
 }
 
+LadderProgram *Element::ladderProgram() const
+{
+    const ElementHost *h = host();
+    return h ? h->ladderProgram() : nullptr;
+}
+
 QString Element::programPath() const
 {
     const ElementHost *h = host();

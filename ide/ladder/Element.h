@@ -13,6 +13,7 @@
 
 class ElementHost;
 class LDEditbaseForm;
+class LadderProgram;
 class PLC;
 class Point;
 class ldeditsForm;
@@ -95,6 +96,7 @@ public:
     // ladder scene.
     LDEditbaseForm *networkForm() const;
     ldeditsForm *programEditor() const;
+    LadderProgram *ladderProgram() const;
     QString programPath() const;
     QString networkLabel() const;
     std::vector<PLC_VAR_PTR> pouVars() const;

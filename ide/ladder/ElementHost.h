@@ -9,6 +9,7 @@
 
 class Element;
 class LDEditbaseForm;
+class LadderProgram;
 class QGraphicsSceneMouseEvent;
 class ldeditsForm;
 
@@ -36,6 +37,8 @@ public:
 
     virtual LDEditbaseForm *networkForm() const = 0;
     virtual ldeditsForm *programEditor() const = 0;
+    // The program of the network, shown or not; null outside a ladder program.
+    virtual LadderProgram *ladderProgram() const { return nullptr; }
     virtual QString programPath() const = 0;
     virtual QString networkLabel() const = 0;
     // The interface variables of the edited block when it is an FB or FC.

@@ -5,23 +5,20 @@
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderParams.h"
-#include "NetworkFragment.h"
+#include "LadderProgram.h"
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
 
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
-#include <st/BuildMessage.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDragEnterEvent>
-#include <QDomDocument>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,13 +187,20 @@ void IdeGraphicView::dropEvent(QDropEvent *event)
     event->ignore();
 }
 
-LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm)
-    : QWidget(editorForm), editor(editorForm)
+LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm, LadderNetwork *network)
+    : QWidget(editorForm), m_network(network), editor(editorForm)
 {
     setObjectName(QStringLiteral("LDEditbaseForm"));
     buildForm();
     setFocusPolicy(Qt::StrongFocus);
-    scene = new LDScene(this, editor ? editor->undoStack() : nullptr);
+    if (!m_network)
+        m_network = editor ? editor->program()->createNetwork() : new LadderNetwork(nullptr);
+    m_network->setView(this);
+    connect(m_network, &QObject::destroyed, this, [this] {
+        m_network = nullptr;
+        delete this;
+    });
+    LDScene *scene = m_network->scene();
     m_view->setInteractive(true);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setScene(scene);
@@ -209,6 +213,10 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm)
         connect(scene, &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);
         connect(scene, &LDScene::onAppendNet, editor, &ldeditsForm::appendNet);
     }
+    showLabel(m_network->label());
+    showNote();
+    showLock();
+    showExcluded();
     fitHeight();
     m_view->horizontalScrollBar()->setValue(0);
     m_view->verticalScrollBar()->setValue(0);
@@ -216,10 +224,15 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm)
 
 LDEditbaseForm::~LDEditbaseForm()
 {
-    // The cells ask this widget for their context while the scene goes.
     m_view->setScene(nullptr);
-    scene->ownerForm = nullptr;
-    delete scene;
+    if (!m_network)
+        return;
+    disconnect(m_network, nullptr, this, nullptr);
+    m_network->setView(nullptr);
+    if (LadderProgram *program = m_network->program())
+        program->discardNetwork(m_network);
+    else
+        delete m_network;
 }
 
 void LDEditbaseForm::buildForm()
@@ -336,11 +349,14 @@ void LDEditbaseForm::buildForm()
     connect(m_noteButton, &QPushButton::clicked, this, &LDEditbaseForm::onNoteClicked);
     connect(m_breakpointButton, &QPushButton::clicked, this, &LDEditbaseForm::onBreakpointClicked);
     connect(m_alignButton, &QPushButton::clicked, this, &LDEditbaseForm::onAlignClicked);
-    connect(m_lockButton, &QPushButton::clicked, this, [this](bool checked) { setLocked(checked); });
+    connect(m_lockButton, &QPushButton::clicked, this, [this](bool checked) {
+        setLocked(checked);
+        markChangedByUser();
+    });
     // The state the button is about to take.
     connect(m_unbuildButton, &QPushButton::pressed, this, [this] {
-        scene->unbuilt = !m_unbuildButton->isChecked();
-        scene->update();
+        setExcluded(!m_unbuildButton->isChecked());
+        markChangedByUser();
     });
 
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -357,11 +373,6 @@ void LDEditbaseForm::buildForm()
 QGraphicsView *LDEditbaseForm::view() const { return m_view; }
 QWidget *LDEditbaseForm::headerBar() const { return m_header; }
 
-QString LDEditbaseForm::networkLabel() const
-{
-    return m_label.isEmpty() ? m_nameLabel->text() : m_label;
-}
-
 QString LDEditbaseForm::aiReferenceText() const
 {
     if (!editor)
@@ -371,17 +382,16 @@ QString LDEditbaseForm::aiReferenceText() const
     return path.isEmpty() || label.isEmpty() ? QString() : path + QLatin1Char('#') + label;
 }
 
-void LDEditbaseForm::setNetworkLabel(const QString &text)
+void LDEditbaseForm::showLabel(const QString &text)
 {
-    m_label = text.trimmed();
     m_nameLabel->setText(text);
 }
 
 QString LDEditbaseForm::noteButtonText() const { return m_noteButton->text(); }
 
-void LDEditbaseForm::setNote(const QString &text)
+void LDEditbaseForm::showNote()
 {
-    m_note = text;
+    const QString text = m_network->note();
     if (text.isEmpty()) {
         m_noteButton->setText(tr("Note"));
     } else {
@@ -393,15 +403,23 @@ void LDEditbaseForm::setNote(const QString &text)
 
 void LDEditbaseForm::onNoteClicked()
 {
-    CommentDialog dialog(isReviewCopy());
-    dialog.setText(m_note);
-    if (dialog.exec() == QDialog::Accepted)
+    CommentDialog dialog(isEditingBlocked());
+    dialog.setText(m_network->note());
+    if (dialog.exec() == QDialog::Accepted) {
         setNote(dialog.text());
+        markChangedByUser();
+    }
 }
 
-void LDEditbaseForm::setLocked(bool value)
+void LDEditbaseForm::markChangedByUser()
 {
-    scene->setLocked(value);
+    if (LadderProgram *program = m_network->program())
+        program->markChanged();
+}
+
+void LDEditbaseForm::showLock()
+{
+    const bool value = m_network->isLocked();
     QColor background(255, 255, 255);
     if (m_reviewReadOnly)
         background = m_reviewColor.isValid() ? m_reviewColor : QColor(204, 222, 208);
@@ -415,15 +433,13 @@ void LDEditbaseForm::setLocked(bool value)
         m_unbuildButton->setVisible(true);
 }
 
-bool LDEditbaseForm::isLocked() const { return scene->locked; }
-bool LDEditbaseForm::isExcluded() const { return scene->unbuilt; }
-
-void LDEditbaseForm::setExcluded(bool value)
+void LDEditbaseForm::showExcluded()
 {
-    scene->unbuilt = value;
+    // While the user holds it down, the button takes its new state by itself.
+    if (m_unbuildButton->isDown())
+        return;
     const QSignalBlocker block(m_unbuildButton);
-    m_unbuildButton->setChecked(value);
-    scene->update();
+    m_unbuildButton->setChecked(m_network->isExcluded());
 }
 
 void LDEditbaseForm::setZoom(double scale)
@@ -438,10 +454,10 @@ void LDEditbaseForm::setZoom(double scale)
 void LDEditbaseForm::fitHeight()
 {
     const LadderParams &p = LadderParams::current();
-    setFixedHeight(int((m_nameLabel->height() + scene->rowCount * p.cellHeight + 2 * p.border) * m_zoom));
+    setFixedHeight(int((m_nameLabel->height() + ldScene()->rowCount * p.cellHeight + 2 * p.border) * m_zoom));
 }
 
-void LDEditbaseForm::updateHeight(int)
+void LDEditbaseForm::showRows()
 {
     if (!m_view->isHidden())
         fitHeight();
@@ -466,9 +482,9 @@ void LDEditbaseForm::setFolded(bool folded)
 
 bool LDEditbaseForm::isFolded() const { return m_view->isHidden(); }
 
-int LDEditbaseForm::cursorRow() const { return scene->cursorCell ? scene->cursorCell->row : 0; }
-int LDEditbaseForm::cursorColumn() const { return scene->cursorCell ? scene->cursorCell->col : 0; }
-int LDEditbaseForm::rowCount() const { return scene->rowCount; }
+int LDEditbaseForm::cursorRow() const { return ldScene()->cursorCell ? ldScene()->cursorCell->row : 0; }
+int LDEditbaseForm::cursorColumn() const { return ldScene()->cursorCell ? ldScene()->cursorCell->col : 0; }
+int LDEditbaseForm::rowCount() const { return ldScene()->rowCount; }
 
 int LDEditbaseForm::rowOffset(int row)
 {
@@ -478,134 +494,34 @@ int LDEditbaseForm::rowOffset(int row)
 
 PLC_Project *LDEditbaseForm::plcProject() const { return editor ? editor->plcProject() : nullptr; }
 
-std::vector<PLC_VAR_PTR> LDEditbaseForm::pouVariables() const
-{
-    return editor ? editor->blockVariables() : std::vector<PLC_VAR_PTR>();
-}
-
-QString LDEditbaseForm::framePath() const { return editor ? editor->hostFullPath() : QString(); }
-
-PLC *LDEditbaseForm::plc() const { return editor ? editor->targetPlc() : nullptr; }
-
-QString LDEditbaseForm::plcName() const
-{
-    PLC *target = plc();
-    return target ? target->name : QStringLiteral("global");
-}
-
-int LDEditbaseForm::programType() const { return editor ? editor->programKind() : 1; }
-
-QList<BlockCall> LDEditbaseForm::fbInstances() const
-{
-    return editor ? editor->compileBlockCalls() : QList<BlockCall>();
-}
-
-bool LDEditbaseForm::labelsShown() const { return editor ? editor->labelsShown() : true; }
-
-void LDEditbaseForm::setCurrentCell(int row, int col, bool select)
-{
-    scene->moveCursor(row, col);
-    if (select)
-        scene->selectAtCursor();
-}
-
 bool LDEditbaseForm::insertCell(Element *cell)
 {
-    if (!cell || scene->isReadOnly() || isEditingBlocked())
+    if (!cell || ldScene()->isReadOnly() || isEditingBlocked())
         return false;
-    return scene->placeElements({cell}, cell->row, cell->col);
-}
-
-void LDEditbaseForm::loadFragment(NetworkFragment *fragment)
-{
-    if (!fragment)
-        return;
-    const int rows = fragment->maxRow();
-    QUndoStack *stack = scene->undoStack;
-    scene->undoStack = nullptr;
-    if (rows > 0)
-        scene->insertEmptyRows(scene->rowCount, rows);
-    scene->loadElements(fragment->takeCells());
-    scene->undoStack = stack;
+    return ldScene()->placeElements({cell}, cell->row, cell->col);
 }
 
 void LDEditbaseForm::copySelection()
 {
-    scene->oncopyItems();
+    ldScene()->oncopyItems();
 }
 
 void LDEditbaseForm::deleteSelection()
 {
-    if (!scene->isReadOnly() && !isEditingBlocked())
-        scene->ondelitem();
+    if (!ldScene()->isReadOnly() && !isEditingBlocked())
+        ldScene()->ondelitem();
 }
 
 void LDEditbaseForm::cutSelection()
 {
-    if (!scene->isReadOnly() && !isEditingBlocked())
-        scene->oncutItems();
+    if (!ldScene()->isReadOnly() && !isEditingBlocked())
+        ldScene()->oncutItems();
 }
 
 void LDEditbaseForm::paste()
 {
-    if (!scene->isReadOnly() && !isEditingBlocked())
-        scene->pasteFromClipboard();
-}
-
-bool LDEditbaseForm::hasRungErrors()
-{
-    return !scene->checkNetwork();
-}
-
-QString LDEditbaseForm::pointerLabelLine(PLC *target, bool *failed)
-{
-    if (failed)
-        *failed = false;
-    const QString label = networkLabel();
-    if (!target || label.isEmpty() || !editor)
-        return QString();
-    if (editor->isJumpTarget(label)) {
-        const int pointer = target->jumpPointer(label);
-        if (pointer < 0) {
-            BuildMessage message;
-            message.setText(tr("Error: The %1 is called by the CJ instruction. It may have exceeded the maximum "
-                               "number of P pointers.")
-                                .arg(label));
-            message.severity = QStringLiteral("error");
-            reportBuildMessage(target->name, framePath(), message);
-            if (failed)
-                *failed = true;
-            return QString();
-        }
-        return QStringLiteral("P%1\r ").arg(pointer);
-    }
-    return QString();
-}
-
-QString LDEditbaseForm::compileNetwork(PLC *target, int mode, bool *failed)
-{
-    if (failed)
-        *failed = false;
-    if (scene->unbuilt || !target)
-        return QString();
-    QString text;
-    if (mode == 0) {
-        bool labelFailed = false;
-        text = pointerLabelLine(target, &labelFailed);
-        if (labelFailed) {
-            if (failed)
-                *failed = true;
-            return QString();
-        }
-    }
-    bool sceneFailed = false;
-    text += scene->compile(&sceneFailed, target, mode);
-    if (sceneFailed) {
-        if (failed)
-            *failed = true;
-        return QString();
-    }
-    return text;
+    if (!ldScene()->isReadOnly() && !isEditingBlocked())
+        ldScene()->pasteFromClipboard();
 }
 
 void LDEditbaseForm::setBreakpointChecked(bool on) { m_breakpointButton->setChecked(on); }
@@ -622,8 +538,8 @@ void LDEditbaseForm::onBreakpointClicked()
 
 void LDEditbaseForm::onAlignClicked()
 {
-    if (!scene->isReadOnly() && !isEditingBlocked())
-        scene->pushCommand(new doAilgn(scene));
+    if (!ldScene()->isReadOnly() && !isEditingBlocked())
+        ldScene()->pushCommand(new doAilgn(ldScene()));
 }
 
 void LDEditbaseForm::applyHeaderStyle()
@@ -678,7 +594,7 @@ void LDEditbaseForm::setEditButtonsHidden(bool hidden)
 
 void LDEditbaseForm::setMonitorMode(bool on)
 {
-    scene->setMonitoring(on);
+    ldScene()->setMonitoring(on);
     m_lockButton->setHidden(on);
     m_alignButton->setHidden(on);
     m_unbuildButton->setHidden(on);
@@ -702,7 +618,7 @@ void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells) const
     if (isHidden() || m_view->isHidden())
         return;
     const QRectF shown = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
-    for (QGraphicsItem *item : scene->items(shown)) {
+    for (QGraphicsItem *item : ldScene()->items(shown)) {
         auto *cell = dynamic_cast<Element *>(item);
         if (!cell || !cell->isVisible())
             continue;
@@ -717,56 +633,6 @@ int LDEditbaseForm::displayFormat() const
     return m_formatBox->currentData().toInt();
 }
 
-void LDEditbaseForm::saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
-{
-    if (skipExcluded && scene->unbuilt)
-        return;
-    QDomElement network = document.createElement(QStringLiteral("network"));
-    network.setAttribute(QStringLiteral("network"), networkLabel());
-    network.setAttribute(QStringLiteral("comment"), m_note);
-    scene->writeNetwork(document, network);
-    parent.appendChild(network);
-}
-
-bool LDEditbaseForm::loadXml(const QDomElement &network, bool withoutUndo, QString *error)
-{
-    // Loading is never an undo step of its own.
-    (void)withoutUndo;
-    QUndoStack *stack = scene->undoStack;
-    scene->undoStack = nullptr;
-    const QString note = network.attribute(QStringLiteral("comment"));
-    const int rows = network.attribute(QStringLiteral("linenumber")).toInt();
-    if (rows > 1)
-        scene->insertEmptyRows(scene->rowCount, rows - 1);
-    const bool read = scene->readNetwork(network, error);
-    scene->undoStack = stack;
-    if (!note.isEmpty())
-        setNote(note);
-    {
-        const QSignalBlocker block(m_unbuildButton);
-        m_unbuildButton->setChecked(scene->unbuilt);
-    }
-    setLocked(scene->locked);
-    fitHeight();
-    return read;
-}
-
-QByteArray LDEditbaseForm::cloneText() const
-{
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = document.createElement(QStringLiteral("root"));
-    document.appendChild(root);
-    QDomElement network = document.createElement(QStringLiteral("network"));
-    network.setAttribute(QStringLiteral("network"), networkLabel());
-    network.setAttribute(QStringLiteral("comment"), m_note);
-    for (const Element *e : scene->elementList)
-        scene->writeElement(document, network, e);
-    root.appendChild(network);
-    return document.toByteArray(1);
-}
-
 void LDEditbaseForm::copyNetwork() const
 {
     auto *data = new QMimeData;
@@ -776,10 +642,10 @@ void LDEditbaseForm::copyNetwork() const
 
 void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
 {
-    if (!editor || !scene)
+    if (!editor)
         return;
     editor->selectNetworkCell(this, cursorRow(), cursorColumn(), false);
-    const bool blocked = scene->isReadOnly() || isEditingBlocked();
+    const bool blocked = ldScene()->isReadOnly() || isEditingBlocked();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("blackmenu"));
     QAction *copy = menu.addAction(tr("Copy network"));
@@ -796,7 +662,7 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     QAction *ai = menu.addAction(tr("Add to Current AI"));
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     replace->setEnabled(clip && clip->hasFormat(QLatin1String(kCloneFormat)));
-    clear->setEnabled(!blocked && !scene->elementList.isEmpty());
+    clear->setEnabled(!blocked && !ldScene()->elementList.isEmpty());
     insert->setEnabled(!blocked);
     append->setEnabled(!blocked);
     remove->setEnabled(!blocked && editor->networkList().size() >= 2);
@@ -809,13 +675,13 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     else if (chosen == replace)
         emit onReplaceNet(this);
     else if (chosen == clear)
-        scene->pushCommand(new delLDitems(scene->elementList, scene));
+        ldScene()->pushCommand(new delLDitems(ldScene()->elementList, ldScene()));
     else if (chosen == insert)
-        scene->insertnetwork();
+        ldScene()->insertnetwork();
     else if (chosen == append)
-        scene->appendnetwork();
+        ldScene()->appendnetwork();
     else if (chosen == remove)
-        scene->delnetwork();
+        ldScene()->delnetwork();
     else if (chosen == ai && editor->projectMag() && editor->projectMag()->mainWindow)
         QMetaObject::invokeMethod(editor->projectMag()->mainWindow, "insertFramePathsToCurrentAi",
                                   Q_ARG(QStringList, QStringList{reference}));
@@ -893,5 +759,5 @@ void LDEditbaseForm::showEvent(QShowEvent *event)
 void LDEditbaseForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    scene->update();
+    ldScene()->update();
 }

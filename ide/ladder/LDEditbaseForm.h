@@ -1,6 +1,7 @@
 #pragma once
 
-#include "LDSceneOwner.h"
+#include "LadderNetwork.h"
+#include "LadderNetworkView.h"
 
 #include <QColor>
 #include <QGraphicsView>
@@ -40,32 +41,36 @@ private:
     LDScene *editableScene() const;
 };
 
-// One network of a ladder program: a header bar (fold, label, note,
-// breakpoint, display format, alignment, lock, exclude from build) above the
-// view of the network's grid scene. It owns the scene and compiles its own
-// network for the program editor.
-class LDEditbaseForm : public QWidget, public LDSceneOwner
+// The view of one network of a ladder program: a header bar (fold, label,
+// note, breakpoint, display format, alignment, lock, exclude from build)
+// above the view of the network's grid scene. The network and its scene
+// belong to the program; the view goes when its network goes.
+class LDEditbaseForm : public QWidget, public LadderNetworkView
 {
     Q_OBJECT
 public:
-    explicit LDEditbaseForm(ldeditsForm *editor);
+    // Shows `network`, or a new network of the editor's program. A view
+    // deleted with a network that is in no list and held by no undo step
+    // takes that network along.
+    explicit LDEditbaseForm(ldeditsForm *editor, LadderNetwork *network = nullptr);
     ~LDEditbaseForm() override;
 
-    LDScene *ldScene() const { return scene; }
+    LadderNetwork *network() const { return m_network; }
+    LDScene *ldScene() const { return m_network->scene(); }
     ldeditsForm *programEditor() const { return editor; }
 
-    QString networkLabel() const override;
+    QString networkLabel() const { return m_network->label(); }
     // "<block path>#<label>", how the AI chat refers to this network; empty when either is missing.
     QString aiReferenceText() const;
-    void setNetworkLabel(const QString &text);
-    QString note() const { return m_note; }
-    void setNote(const QString &text);
+    void setNetworkLabel(const QString &text) { m_network->setLabel(text); }
+    QString note() const { return m_network->note(); }
+    void setNote(const QString &text) { m_network->setNote(text); }
     QString noteButtonText() const;
 
-    void setLocked(bool value);
-    bool isLocked() const;
-    bool isExcluded() const;
-    void setExcluded(bool value);
+    void setLocked(bool value) { m_network->setLocked(value); }
+    bool isLocked() const { return m_network->isLocked(); }
+    bool isExcluded() const { return m_network->isExcluded(); }
+    void setExcluded(bool value) { m_network->setExcluded(value); }
 
     double zoom() const { return m_zoom; }
     void setZoom(double scale);
@@ -80,59 +85,58 @@ public:
     static int rowOffset(int row);
 
     PLC_Project *plcProject() const;
-    std::vector<PLC_VAR_PTR> pouVariables() const;
+    std::vector<PLC_VAR_PTR> pouVariables() const { return m_network->pouVars(); }
+    PLC *plc() const { return m_network->plc(); }
+    QString plcName() const { return m_network->plcName(); }
 
     // One cell through the scene's placement, as one undoable step.
     bool insertCell(Element *cell);
-    // Takes the cells of an imported block; the load leaves no undo step.
-    void loadFragment(NetworkFragment *fragment);
+    void loadFragment(NetworkFragment *fragment) { m_network->loadFragment(fragment); }
     void copySelection();
     void cutSelection();
     void deleteSelection();
     void paste();
 
-    bool hasRungErrors();
-    QString compileNetwork(PLC *plc, int mode, bool *failed);
-    QString pointerLabelLine(PLC *plc, bool *failed);
-    // The network's bare LD AI JSON object; empty without a PLC or on failure.
-    QString networkAiText(PLC *plc, bool *failed);
+    bool hasRungErrors() { return m_network->hasRungErrors(); }
+    QString compileNetwork(PLC *plc, int mode, bool *failed) { return m_network->compile(plc, mode, failed); }
+    QString pointerLabelLine(PLC *plc, bool *failed) { return m_network->pointerLabelLine(plc, failed); }
+    QString networkAiText(PLC *plc, bool *failed) { return m_network->aiText(plc, failed); }
 
     void setBreakpointChecked(bool on);
     bool isBreakpointChecked() const;
     void setStepHighlight(bool on);
     void setReviewReadOnly(const QString &text, const QColor &colour);
     bool isReviewReadOnly() const { return m_reviewReadOnly; }
-    bool isEditingBlocked() const;
     void setEditButtonsHidden(bool hidden);
     void setMonitorMode(bool on);
     // Appends the monitored kinds of cell (contacts, compare and instruction
     // boxes, coils, call boxes) that show in the network's view.
     void visibleMonitorCells(QList<Element *> &cells) const;
-    int displayFormat() const override;
 
-    void saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const;
+    void saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
+    {
+        m_network->write(document, parent, skipExcluded);
+    }
     // False, with the reason, when the network's cells could not be read.
-    bool loadXml(const QDomElement &network, bool withoutUndo, QString *error = nullptr);
-    // The clipboard form of the network ("LDEIDT_CLONE").
-    QByteArray cloneText() const;
+    bool loadXml(const QDomElement &network, QString *error = nullptr) { return m_network->read(network, error); }
+    QByteArray cloneText() const { return m_network->cloneText(); }
     void copyNetwork() const;
 
     QGraphicsView *view() const;
     QWidget *headerBar() const;
+    QString framePath() const { return m_network->framePath(); }
+    void setCurrentCell(int row, int col, bool select) { m_network->setCurrentCell(row, col, select); }
 
-    // LDSceneOwner
-    QString framePath() const override;
-    PLC *plc() const override;
-    QString plcName() const override;
-    int programType() const override;
-    std::vector<PLC_VAR_PTR> pouVars() const override { return pouVariables(); }
-    QList<BlockCall> fbInstances() const override;
-    bool labelsShown() const override;
-    bool isReviewCopy() const override { return isEditingBlocked(); }
-    void updateHeight(int rows) override;
-    void setCurrentCell(int row, int col, bool select) override;
+    // LadderNetworkView
+    int displayFormat() const override;
+    bool isEditingBlocked() const override;
     LDEditbaseForm *networkWidget() const override { return const_cast<LDEditbaseForm *>(this); }
     ldeditsForm *editorForm() const override { return editor; }
+    void showLabel(const QString &text) override;
+    void showNote() override;
+    void showLock() override;
+    void showExcluded() override;
+    void showRows() override;
 
 signals:
     void onReplaceNet(LDEditbaseForm *network);
@@ -156,11 +160,11 @@ private:
     void onNoteClicked();
     void onBreakpointClicked();
     void onAlignClicked();
+    // A change the undo stack does not hold: the program is modified all the same.
+    void markChangedByUser();
 
-    LDScene *scene = nullptr;
+    LadderNetwork *m_network = nullptr;
     ldeditsForm *editor = nullptr;
-    QString m_note;
-    QString m_label;
     double m_zoom = 1.0;
     bool m_reviewReadOnly = false;
     QColor m_reviewColor;

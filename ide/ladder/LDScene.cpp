@@ -375,6 +375,11 @@ ldeditsForm *LDScene::programEditor() const
     return ownerForm ? ownerForm->editorForm() : nullptr;
 }
 
+LadderProgram *LDScene::ladderProgram() const
+{
+    return ownerForm ? ownerForm->ladderProgram() : nullptr;
+}
+
 QString LDScene::networkLabel() const
 {
     return ownerForm ? ownerForm->networkLabel() : QString();

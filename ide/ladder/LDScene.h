@@ -188,6 +188,7 @@ public:
     // ElementHost.
     LDEditbaseForm *networkForm() const override;
     ldeditsForm *programEditor() const override;
+    LadderProgram *ladderProgram() const override;
     QString programPath() const override;
     QString networkLabel() const override;
     std::vector<PLC_VAR_PTR> pouVars() const override;

@@ -369,8 +369,8 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
     PLC *target = plc();
     if (!target)
         return;
-    ldeditsForm *editor = programEditor();
-    const QList<BlockCall> calls = editor ? collectBlockCalls(editor->projectMag(), editor) : QList<BlockCall>();
+    const LadderProgram *program = ladderProgram();
+    const QList<BlockCall> calls = program ? collectBlockCalls(program->projectMag(), program) : QList<BlockCall>();
     // The whole line is checked: the mnemonic alone fails the operand count of every box with operands.
     QStringList errors;
     if (!target->checkInstruction((QStringList{m} + operands).join(QLatin1Char(' ')), errors, pouVars(), calls))

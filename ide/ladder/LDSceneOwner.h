@@ -8,12 +8,14 @@
 #include <vector>
 
 class LDEditbaseForm;
+class LadderProgram;
 class PLC;
 class ldeditsForm;
 
-// What a network scene asks of the network widget and program editor that
-// own it. The ladder editor implements it; a scene without an owner keeps
-// the neutral answers and posts no build message.
+// What a network scene asks of the network that owns it: its program's
+// context and, while the network is shown, its widget and editor. The ladder
+// network implements it; a scene without an owner keeps the neutral answers
+// and posts no build message.
 class LDSceneOwner
 {
 public:
@@ -32,7 +34,9 @@ public:
     virtual bool isReviewCopy() const { return false; }
     virtual void updateHeight(int /*rows*/) {}
     virtual void setCurrentCell(int /*row*/, int /*col*/, bool /*select*/) {}
-    // The network widget and program editor, when the owner is the ladder editor.
+    // The network widget and program editor, while a ladder editor shows the network.
     virtual LDEditbaseForm *networkWidget() const { return nullptr; }
     virtual ldeditsForm *editorForm() const { return nullptr; }
+    // The program of a ladder network.
+    virtual LadderProgram *ladderProgram() const { return nullptr; }
 };

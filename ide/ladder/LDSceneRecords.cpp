@@ -9,8 +9,8 @@
 #include "LadderCommands.h"
 #include "SimpleCells.h"
 #include "CallBoxRules.h"
+#include "LadderProgram.h"
 #include "UserFunc_Element.h"
-#include "ldeditsForm.h"
 
 #include <plcmodel/userfunbase.h>
 #include <project/ProjectMag.h>
@@ -183,9 +183,9 @@ Element *LDScene::readCallBox(const QDomElement &record) const
         stored.push_back(pin);
         box->addPin(pin);
     }
-    ldeditsForm *editor = programEditor();
-    userfunbase *block = editor && editor->projectMag() && !box->isLibraryCall()
-                             ? editor->projectMag()->findProgramBlock(box->userFunInfo->funpath)
+    const LadderProgram *program = ladderProgram();
+    userfunbase *block = program && program->projectMag() && !box->isLibraryCall()
+                             ? program->projectMag()->findProgramBlock(box->userFunInfo->funpath)
                              : nullptr;
     if (block) {
         box->rebuildPorts(block->variables());

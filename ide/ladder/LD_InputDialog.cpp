@@ -186,8 +186,8 @@ LD_InputDialog::LD_InputDialog(ProjectMag *project, PLC *targetPlc, const std::v
         return;
     lineEdit_comment->setText(cell->cmd.comment);
     initFromOperands(cell->operands());
-    if (ldeditsForm *editor = cell->programEditor())
-        blockCalls = collectBlockCalls(project, editor);
+    if (const LadderProgram *program = cell->ladderProgram())
+        blockCalls = collectBlockCalls(project, program);
     QStringList words;
     const int count = std::min<int>(cell->cmd.operandCount(), int(cell->boundVars.size()));
     for (int i = 0; i < count; ++i) {

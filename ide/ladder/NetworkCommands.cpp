@@ -1,125 +1,131 @@
 #include "NetworkCommands.h"
 
-#include "LDEditbaseForm.h"
-#include "ldeditsForm.h"
+#include "LadderNetwork.h"
+#include "LadderProgram.h"
 
-NetworkCommand::NetworkCommand(ldeditsForm *editor, const QList<LDEditbaseForm *> &held, QUndoCommand *parent)
-    : QUndoCommand(parent), m_editor(editor)
+NetworkCommand::NetworkCommand(LadderProgram *program, const QList<LadderNetwork *> &held, QUndoCommand *parent)
+    : QUndoCommand(parent), m_program(program)
 {
-    for (LDEditbaseForm *w : held) {
-        m_held << QPointer<LDEditbaseForm>(w);
-        if (editor && w)
-            editor->holdNetwork(w);
+    for (LadderNetwork *n : held) {
+        m_held << QPointer<LadderNetwork>(n);
+        if (program && n)
+            program->holdNetwork(n);
     }
 }
 
 NetworkCommand::~NetworkCommand()
 {
-    for (const QPointer<LDEditbaseForm> &w : m_held) {
-        if (w && m_editor)
-            m_editor->releaseNetwork(w.data());
+    for (const QPointer<LadderNetwork> &n : m_held) {
+        if (n && m_program)
+            m_program->releaseNetwork(n.data());
     }
 }
 
-NewNetwork::NewNetwork(ldeditsForm *editor, LDEditbaseForm *network, int index, QUndoCommand *parent)
-    : NetworkCommand(editor, {network}, parent), m_index(index)
+QList<LadderNetwork *> NetworkCommand::heldNetworks(int first, int end) const
+{
+    QList<LadderNetwork *> networks;
+    for (int i = first; i < (end < 0 ? m_held.size() : end); ++i) {
+        if (m_held.at(i))
+            networks << m_held.at(i).data();
+    }
+    return networks;
+}
+
+NewNetwork::NewNetwork(LadderProgram *program, LadderNetwork *network, int index, QUndoCommand *parent)
+    : NetworkCommand(program, {network}, parent), m_index(index)
 {
     setText(QObject::tr("Insert Network"));
 }
 
 void NewNetwork::redo()
 {
-    if (m_editor && m_held.first())
-        m_editor->insertNetworkForm(m_held.first(), m_index, false);
+    if (m_program && m_held.first())
+        m_program->insertNetwork(m_held.first(), m_index);
 }
 
 void NewNetwork::undo()
 {
-    if (m_editor && m_held.first())
-        m_editor->deleteNetwork(m_held.first());
+    if (m_program && m_held.first())
+        m_program->removeNetwork(m_held.first());
 }
 
-DelNetwork::DelNetwork(ldeditsForm *editor, LDEditbaseForm *network, QUndoCommand *parent)
-    : NetworkCommand(editor, {network}, parent), m_index(editor->networkList().indexOf(network))
+DelNetwork::DelNetwork(LadderProgram *program, LadderNetwork *network, QUndoCommand *parent)
+    : NetworkCommand(program, {network}, parent), m_index(program->networks().indexOf(network))
 {
     setText(QObject::tr("Delete Network"));
 }
 
 void DelNetwork::redo()
 {
-    if (m_editor && m_held.first())
-        m_editor->deleteNetwork(m_held.first());
+    if (m_program && m_held.first())
+        m_program->removeNetwork(m_held.first());
 }
 
 void DelNetwork::undo()
 {
-    if (m_editor && m_held.first())
-        m_editor->insertNetworkForm(m_held.first(), m_index, false);
+    if (m_program && m_held.first())
+        m_program->insertNetwork(m_held.first(), m_index);
 }
 
-ReplaceNetwork::ReplaceNetwork(ldeditsForm *editor, LDEditbaseForm *network, int index, QUndoCommand *parent)
-    : NetworkCommand(editor, {network, editor->networkList().value(index)}, parent), m_index(index)
+ReplaceNetwork::ReplaceNetwork(LadderProgram *program, LadderNetwork *network, int index, QUndoCommand *parent)
+    : NetworkCommand(program, {network, program->networks().value(index)}, parent), m_index(index)
 {
     setText(QObject::tr("Replace Network"));
 }
 
 void ReplaceNetwork::swap()
 {
-    if (!m_editor)
+    if (!m_program)
         return;
-    LDEditbaseForm *current = m_editor->networkList().value(m_index);
-    LDEditbaseForm *incoming = nullptr;
-    for (const QPointer<LDEditbaseForm> &w : m_held) {
-        if (w && w.data() != current)
-            incoming = w.data();
+    LadderNetwork *current = m_program->networks().value(m_index);
+    LadderNetwork *incoming = nullptr;
+    for (LadderNetwork *n : heldNetworks()) {
+        if (n != current)
+            incoming = n;
     }
     if (!current || !incoming)
         return;
-    m_editor->replaceNetworkForm(incoming, current);
+    m_program->replaceNetwork(incoming, current);
 }
 
-ImportNetworkByIndex::ImportNetworkByIndex(ldeditsForm *editor, const QList<LDEditbaseForm *> &networks, int index,
-                                           QUndoCommand *parent)
-    : NetworkCommand(editor, networks, parent), m_index(index)
+ImportNetworkByIndex::ImportNetworkByIndex(LadderProgram *program, const QList<LadderNetwork *> &networks,
+                                           int index, QUndoCommand *parent)
+    : NetworkCommand(program, networks, parent), m_index(index)
 {
     setText(QObject::tr("Paste Networks"));
 }
 
 void ImportNetworkByIndex::redo()
 {
-    if (!m_editor)
+    if (!m_program)
         return;
     int index = m_index;
-    for (const QPointer<LDEditbaseForm> &w : m_held) {
-        if (w)
-            m_editor->insertNetworkForm(w, index++, false);
-    }
+    for (LadderNetwork *n : heldNetworks())
+        m_program->insertNetwork(n, index++);
 }
 
 void ImportNetworkByIndex::undo()
 {
-    if (!m_editor)
+    if (!m_program)
         return;
-    for (const QPointer<LDEditbaseForm> &w : m_held) {
-        if (w)
-            m_editor->deleteNetwork(w);
-    }
+    for (LadderNetwork *n : heldNetworks())
+        m_program->removeNetwork(n);
 }
 
-ImportNetwork::ImportNetwork(ldeditsForm *editor, const QList<LDEditbaseForm *> &networks, QUndoCommand *parent)
-    : NetworkCommand(editor, networks + editor->networkList(), parent), m_new(networks), m_old(editor->networkList())
+ImportNetwork::ImportNetwork(LadderProgram *program, const QList<LadderNetwork *> &networks, QUndoCommand *parent)
+    : NetworkCommand(program, networks + program->networks(), parent), m_newCount(networks.size())
 {
     setText(QObject::tr("Import Networks"));
 }
 
 void ImportNetwork::redo()
 {
-    if (m_editor)
-        m_editor->replaceAllNetworks(m_new);
+    if (m_program)
+        m_program->setNetworks(heldNetworks(0, m_newCount));
 }
 
 void ImportNetwork::undo()
 {
-    if (m_editor)
-        m_editor->replaceAllNetworks(m_old);
+    if (m_program)
+        m_program->setNetworks(heldNetworks(m_newCount));
 }

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QUndoCommand>
 
-class LDEditbaseForm;
-class ldeditsForm;
+class LadderNetwork;
+class LadderProgram;
 
-// The undo steps of a program's network list. The commands hold the widgets
-// they move in and out of the list; a widget that no command holds any more
+// The undo steps of a program's network list. The commands hold the networks
+// they move in and out of the list; a network that no command holds any more
 // and that is not in the list is deleted.
 class NetworkCommand : public QUndoCommand
 {
@@ -16,15 +16,18 @@ public:
     ~NetworkCommand() override;
 
 protected:
-    NetworkCommand(ldeditsForm *editor, const QList<LDEditbaseForm *> &held, QUndoCommand *parent);
-    QPointer<ldeditsForm> m_editor;
-    QList<QPointer<LDEditbaseForm>> m_held;
+    NetworkCommand(LadderProgram *program, const QList<LadderNetwork *> &held, QUndoCommand *parent);
+    // The held networks of positions [first, end) that still exist; end -1 is the last.
+    QList<LadderNetwork *> heldNetworks(int first = 0, int end = -1) const;
+
+    QPointer<LadderProgram> m_program;
+    QList<QPointer<LadderNetwork>> m_held;
 };
 
 class NewNetwork : public NetworkCommand
 {
 public:
-    NewNetwork(ldeditsForm *editor, LDEditbaseForm *network, int index, QUndoCommand *parent = nullptr);
+    NewNetwork(LadderProgram *program, LadderNetwork *network, int index, QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
 
@@ -35,7 +38,7 @@ private:
 class DelNetwork : public NetworkCommand
 {
 public:
-    DelNetwork(ldeditsForm *editor, LDEditbaseForm *network, QUndoCommand *parent = nullptr);
+    DelNetwork(LadderProgram *program, LadderNetwork *network, QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
 
@@ -47,7 +50,7 @@ private:
 class ReplaceNetwork : public NetworkCommand
 {
 public:
-    ReplaceNetwork(ldeditsForm *editor, LDEditbaseForm *network, int index, QUndoCommand *parent = nullptr);
+    ReplaceNetwork(LadderProgram *program, LadderNetwork *network, int index, QUndoCommand *parent = nullptr);
     void undo() override { swap(); }
     void redo() override { swap(); }
 
@@ -59,7 +62,7 @@ private:
 class ImportNetworkByIndex : public NetworkCommand
 {
 public:
-    ImportNetworkByIndex(ldeditsForm *editor, const QList<LDEditbaseForm *> &networks, int index,
+    ImportNetworkByIndex(LadderProgram *program, const QList<LadderNetwork *> &networks, int index,
                          QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
@@ -72,11 +75,11 @@ private:
 class ImportNetwork : public NetworkCommand
 {
 public:
-    ImportNetwork(ldeditsForm *editor, const QList<LDEditbaseForm *> &networks, QUndoCommand *parent = nullptr);
+    ImportNetwork(LadderProgram *program, const QList<LadderNetwork *> &networks, QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
 
 private:
-    QList<LDEditbaseForm *> m_new;
-    QList<LDEditbaseForm *> m_old;
+    // The held networks are the new list followed by the old one.
+    int m_newCount;
 };

@@ -607,7 +607,7 @@ bool resolveOperandType(Element *cell, const QString &operand, PLC *plc, const s
         *out = step.type;
         return true;
     }
-    if (!cell || !cell->programEditor())
+    if (!cell || !cell->ladderProgram())
         return false;
     PLC_DataType type;
     if (resolveFbMemberAccess(operand, cell->fbInstances(), dropped, type) != 1)

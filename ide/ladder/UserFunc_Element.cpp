@@ -5,6 +5,7 @@
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderParams.h"
+#include "LadderProgram.h"
 #include "OperandConversion.h"
 #include "ldeditsForm.h"
 
@@ -370,7 +371,8 @@ bool UserFunc_Element::checkPinOperand(PLC *plc, QString &operand, const PLC_Dat
     }
     QStringList errors;
     QString converted;
-    const int kind = programEditor() ? programEditor()->programKind() : 1;
+    const LadderProgram *program = ladderProgram();
+    const int kind = program ? program->programType() : 1;
     const std::vector<PLC_VAR_PTR> locals = kind == 3 || kind == 4 ? pouVars() : std::vector<PLC_VAR_PTR>();
     if (!convertOperand(this, operand, pinType, plc, locals, &converted, ilBefore, ilAfter, attribute, &errors,
                         fbInstances())) {

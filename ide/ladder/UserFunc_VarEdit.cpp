@@ -93,7 +93,7 @@ void UserFunc_VarEdit::buildCandidates(PLC *plc)
         if (var && qualifies(m_pin, var->dataType()))
             m_candidates << var->name();
     }
-    const int kind = m_network ? m_network->programType() : 1;
+    const int kind = m_network ? m_network->network()->programType() : 1;
     if (kind == 3 || kind == 4) {
         for (const PLC_VAR_PTR &var : m_network->pouVariables()) {
             if (var && qualifies(m_pin, var->dataType()))

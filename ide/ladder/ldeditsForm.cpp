@@ -4,11 +4,9 @@
 #include "Element.h"
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "LadderCommands.h"
+#include "LadderNetwork.h"
 #include "LadderVarPanel.h"
-#include "NetworkCommands.h"
 #include "SimpleCells.h"
-#include "UserFunc_Element.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameAccess.h>
@@ -35,6 +33,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -47,36 +46,43 @@
 #include <algorithm>
 #include <functional>
 
+namespace {
+userfunbase *hostBlock(QWidget *hostFrame)
+{
+    return qobject_cast<ProgramEditorFrame *>(hostFrame);
+}
+} // namespace
+
 ldeditsForm::ldeditsForm(PLC_Project *plc, int programType, QWidget *hostFrame)
-    : QWidget(hostFrame), m_hostFrame(hostFrame), m_programType(programType),
-      m_projectMag(plc ? plc->project : nullptr), m_plcProject(plc)
+    : QWidget(hostFrame), m_hostFrame(hostFrame),
+      m_program(std::make_unique<LadderProgram>(nullptr, plc, programType, hostBlock(hostFrame)))
 {
     setupEditor();
 }
 
 ldeditsForm::ldeditsForm(ProjectMag *project, int programType, QWidget *hostFrame)
-    : QWidget(hostFrame), m_hostFrame(hostFrame), m_programType(programType), m_projectMag(project)
+    : QWidget(hostFrame), m_hostFrame(hostFrame),
+      m_program(std::make_unique<LadderProgram>(project, nullptr, programType, hostBlock(hostFrame)))
 {
     setupEditor();
 }
 
 ldeditsForm::~ldeditsForm()
 {
-    // The undo stack may outlive the editor (the frame owns it): its commands
-    // go first, deleting the networks out of the list that they hold.
-    if (m_undoStack)
-        m_undoStack->clear();
-    const QList<LDEditbaseForm *> networks = m_networks;
+    // The program goes first: the networks take their views along, and the
+    // undo stack, which may outlive the editor (the frame owns it), drops its
+    // steps before them.
+    disconnect(m_program.get(), nullptr, this, nullptr);
     m_networks.clear();
     m_current = nullptr;
-    qDeleteAll(networks);
+    m_program.reset();
     if (m_editToolBar)
         m_editToolBar->deleteLater();
 }
 
 void ldeditsForm::setupEditor()
 {
-    m_undoStack = new QUndoStack(this);
+    followProgram();
     // The frame reports the editor's breakpoints to its PLC.
     if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
         connect(this, &ldeditsForm::breakpointsChanged, frame, &ProgramEditorFrame::breakpointsChanged);
@@ -102,10 +108,11 @@ void ldeditsForm::setupEditor()
     m_networkLayout->setSpacing(0);
     m_scrollArea->setWidget(m_scrollContents);
 
-    if (m_programType == 3 || m_programType == 4) {
-        const QList<int> kinds = m_programType == 3 ? QList<int>{0, 1, 2, 3} : QList<int>{0, 1, 2};
+    const int programType = programKind();
+    if (programType == 3 || programType == 4) {
+        const QList<int> kinds = programType == 3 ? QList<int>{0, 1, 2, 3} : QList<int>{0, 1, 2};
         if (ladderVarPanelFactory())
-            m_panel = ladderVarPanelFactory()(this, kinds, m_undoStack);
+            m_panel = ladderVarPanelFactory()(this, kinds, undoStack());
         if (m_panel) {
             m_varPanel = m_panel->panelWidget();
         } else {
@@ -191,6 +198,7 @@ void ldeditsForm::buildToolBars()
     m_labelAction->setCheckable(true);
     m_labelAction->setToolTip(tr("Disable label show"));
     m_labelAction->setMenuRole(QAction::NoRole);
+    connect(m_labelAction, &QAction::toggled, m_program.get(), &LadderProgram::setLabelsHidden);
     connect(m_labelAction, &QAction::triggered, this, [this] {
         for (LDEditbaseForm *n : m_networks)
             n->ldScene()->update();
@@ -198,6 +206,7 @@ void ldeditsForm::buildToolBars()
     m_viewToolBar->addAction(m_labelAction);
     m_showNoteBox = new QCheckBox(tr("Show note"), this);
     connect(m_showNoteBox, &QCheckBox::stateChanged, this, [this](int state) {
+        m_program->setShowNotes(state == Qt::Checked);
         for (LDEditbaseForm *n : m_networks)
             n->ldScene()->setShowComments(state == Qt::Checked);
     });
@@ -235,39 +244,16 @@ void ldeditsForm::buildToolBars()
 
 // ---- Context
 
-PLC *ldeditsForm::targetPlc() const
-{
-    if (m_plcProject)
-        return m_plcProject;
-    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
-        return static_cast<userfunbase *>(frame)->plc();
-    return nullptr;
-}
-
-std::vector<PLC_VAR_PTR> ldeditsForm::blockVariables() const
-{
-    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
-        return frame->variables();
-    return {};
-}
-
-QString ldeditsForm::hostFullPath() const
-{
-    if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
-        return frame->fullPath(true);
-    return QString();
-}
-
 bool ldeditsForm::labelsShown() const { return !m_labelAction->isChecked(); }
 
 // The tool bar's Undo and Redo follow one stack for good: they are made anew
 // in their places whenever the editor is given another stack.
 void ldeditsForm::bindUndoActions()
 {
-    QAction *undo = m_undoStack->createUndoAction(this, tr("Undo"));
+    QAction *undo = undoStack()->createUndoAction(this, tr("Undo"));
     undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
     undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undoStack->createRedoAction(this, tr("Redo"));
+    QAction *redo = undoStack()->createRedoAction(this, tr("Redo"));
     redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
     redo->setShortcut(QKeySequence::Redo);
     if (m_undoAction) {
@@ -285,11 +271,9 @@ void ldeditsForm::bindUndoActions()
 
 void ldeditsForm::setUndoStack(QUndoStack *stack)
 {
-    if (!stack || stack == m_undoStack)
+    if (!stack || stack == undoStack())
         return;
-    m_undoStack = stack;
-    for (LDEditbaseForm *n : m_networks)
-        n->ldScene()->undoStack = stack;
+    m_program->setUndoStack(stack);
     if (m_panel)
         m_panel->setPanelUndoStack(stack);
     if (m_editToolBar)
@@ -330,6 +314,8 @@ void ldeditsForm::reportError(const QString &text)
 
 // ---- Network list
 
+LDEditbaseForm *ldeditsForm::currentNetwork() const { return m_current; }
+
 LDEditbaseForm *ldeditsForm::newNetworkWidget()
 {
     auto *network = new LDEditbaseForm(this);
@@ -356,10 +342,31 @@ void ldeditsForm::disconnectNetwork(LDEditbaseForm *network)
     disconnect(scene, &LDScene::onAppendNet, this, &ldeditsForm::appendNet);
 }
 
-// Labels follow the positions; each breakpoint stays with its network.
-// `changed` is the network just inserted or removed: its label is not yet
-// (or no longer) its position's, so it pairs with no breakpoint.
-void ldeditsForm::renumber(LDEditbaseForm *changed)
+void ldeditsForm::followProgram()
+{
+    LadderProgram *program = m_program.get();
+    connect(program, &LadderProgram::networkInserted, this, &ldeditsForm::onNetworkInserted);
+    connect(program, &LadderProgram::networkRemoved, this, &ldeditsForm::onNetworkRemoved);
+    connect(program, &LadderProgram::networksRelabelled, this, &ldeditsForm::onNetworksRelabelled);
+    connect(program, &LadderProgram::networkReplaced, this,
+            [this](LadderNetwork *incoming) { selectNetworkCell(viewOf(incoming), 0, 0, true); });
+    connect(program, &LadderProgram::networksAboutToReset, this, &ldeditsForm::onNetworksAboutToReset);
+    connect(program, &LadderProgram::networksReset, this, &ldeditsForm::onNetworksReset);
+    connect(program, &LadderProgram::networksCleared, this, &ldeditsForm::onNetworksCleared);
+    // The panel's instances and those the assistant declared.
+    program->setDeclaredInstances([this] { return panelInstanceEntries() + m_pendingInstanceDecls; });
+}
+
+LDEditbaseForm *ldeditsForm::viewOf(LadderNetwork *network)
+{
+    if (LadderNetworkView *view = network->view())
+        return view->networkWidget();
+    auto *widget = new LDEditbaseForm(this, network);
+    widget->hide();
+    return widget;
+}
+
+QList<QPair<LDEditbaseForm *, BreakpointEntry>> ldeditsForm::breakpointsByNetwork(const LDEditbaseForm *changed) const
 {
     QList<QPair<LDEditbaseForm *, BreakpointEntry>> pairs;
     for (auto it = m_breakpoints.cbegin(); it != m_breakpoints.cend(); ++it) {
@@ -370,82 +377,59 @@ void ldeditsForm::renumber(LDEditbaseForm *changed)
             }
         }
     }
-    for (int i = 0; i < m_networks.size(); ++i)
-        m_networks.at(i)->setNetworkLabel(QStringLiteral("Network_%1").arg(i + 1));
-    const bool hadBreakpoints = !m_breakpoints.isEmpty();
-    refileBreakpoints(pairs);
-    if (hadBreakpoints)
-        emit breakpointsChanged();
+    return pairs;
 }
 
-void ldeditsForm::insertNetworkForm(LDEditbaseForm *network, int index, bool keepSelection)
+// The labels still are the old ones here: each breakpoint is paired with its
+// network now and refiled under the new label when they follow.
+void ldeditsForm::onNetworkInserted(LadderNetwork *network, int index)
 {
-    if (!network || m_networks.contains(network))
-        return;
-    // The old labels pair the breakpoints with their networks before renumbering.
-    if (index >= 0 && index < m_networks.size())
-        m_networks.insert(index, network);
-    else
-        m_networks.append(network);
-    connectNetwork(network);
-    network->ldScene()->undoStack = m_undoStack;
-    network->show();
+    LDEditbaseForm *view = viewOf(network);
+    m_networks.insert(index, view);
+    connectNetwork(view);
+    view->show();
     if (m_zoomBox && m_zoomBox->currentIndex() >= 0)
-        network->setZoom(zoomPercentages().value(m_zoomBox->currentIndex(), 100) / 100.0);
-    network->setBreakpointChecked(false);
-    renumber(network);
-    if (!keepSelection) {
-        updateNetLayout();
-        selectNetworkCell(network, 0, 0, true);
-    }
+        view->setZoom(zoomPercentages().value(m_zoomBox->currentIndex(), 100) / 100.0);
+    view->setBreakpointChecked(false);
+    m_relabel = {breakpointsByNetwork(view), m_quietInserts ? nullptr : view, true};
 }
 
-void ldeditsForm::deleteNetwork(LDEditbaseForm *network)
+void ldeditsForm::onNetworkRemoved(LadderNetwork *network)
 {
-    const int index = m_networks.indexOf(network);
+    LDEditbaseForm *view = network->view() ? network->view()->networkWidget() : nullptr;
+    const int index = m_networks.indexOf(view);
     if (index < 0)
         return;
     LDEditbaseForm *next = nullptr;
     if (m_networks.size() > 1)
         next = index + 1 < m_networks.size() ? m_networks.at(index + 1) : m_networks.at(index - 1);
-    m_networks.removeAll(network);
-    disconnectNetwork(network);
-    network->ldScene()->removeEventFilter(this);
-    if (m_current == network)
+    m_networks.removeAt(index);
+    disconnectNetwork(view);
+    view->ldScene()->removeEventFilter(this);
+    if (m_current == view)
         m_current = nullptr;
     updateNetLayout();
-    network->hide();
-    renumber(network);
-    // The deleted network's breakpoint went with it; its old label may now be another network's.
-    network->setBreakpointChecked(false);
-    if (next)
-        selectNetworkCell(next, 0, 0, true);
+    view->hide();
+    // The removed network's breakpoint went with it; its old label may now be another network's.
+    view->setBreakpointChecked(false);
+    m_relabel = {breakpointsByNetwork(view), next, false};
 }
 
-void ldeditsForm::releaseNetwork(LDEditbaseForm *network)
+void ldeditsForm::onNetworksRelabelled()
 {
-    auto it = m_holds.find(network);
-    if (it == m_holds.end() || --it.value() > 0)
+    const Relabel relabel = std::exchange(m_relabel, Relabel());
+    const bool hadBreakpoints = !m_breakpoints.isEmpty();
+    refileBreakpoints(relabel.breakpoints);
+    if (hadBreakpoints)
+        emit breakpointsChanged();
+    if (!relabel.select)
         return;
-    m_holds.erase(it);
-    if (!m_networks.contains(network)) {
-        if (m_current == network)
-            m_current = nullptr;
-        delete network;
-    }
+    if (relabel.layout)
+        updateNetLayout();
+    selectNetworkCell(relabel.select, 0, 0, true);
 }
 
-void ldeditsForm::replaceNetworkForm(LDEditbaseForm *incoming, LDEditbaseForm *old)
-{
-    const int index = m_networks.indexOf(old);
-    if (index < 0)
-        return;
-    insertNetworkForm(incoming, index, false);
-    deleteNetwork(old);
-    selectNetworkCell(incoming, 0, 0, true);
-}
-
-void ldeditsForm::replaceAllNetworks(const QList<LDEditbaseForm *> &list)
+void ldeditsForm::onNetworksAboutToReset()
 {
     m_current = nullptr;
     removeBreakpoints();
@@ -454,11 +438,32 @@ void ldeditsForm::replaceAllNetworks(const QList<LDEditbaseForm *> &list)
         n->hide();
     }
     m_networks.clear();
-    for (LDEditbaseForm *n : list)
-        insertNetworkForm(n, -1, false);
+}
+
+void ldeditsForm::onNetworksReset()
+{
     if (!m_networks.isEmpty())
         selectNetworkCell(m_networks.first(), 0, 0, true);
     m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+// The views go with their networks.
+void ldeditsForm::onNetworksCleared()
+{
+    m_breakpoints.clear();
+    m_current = nullptr;
+    LDScene::dropTarget = nullptr;
+    for (LDEditbaseForm *n : m_networks)
+        n->hide();
+    m_networks.clear();
+}
+
+void ldeditsForm::insertNetworkForm(LDEditbaseForm *network, int index, bool keepSelection)
+{
+    if (!network)
+        return;
+    const QScopedValueRollback<bool> quiet(m_quietInserts, m_quietInserts || keepSelection);
+    m_program->insertNetwork(network->network(), index);
 }
 
 void ldeditsForm::insertNetworks(int count, bool after)
@@ -468,18 +473,7 @@ void ldeditsForm::insertNetworks(int count, bool after)
     int index = m_networks.indexOf(m_current);
     if (index < 0)
         return;
-    if (after)
-        ++index;
-    QList<QUndoCommand *> commands;
-    for (int i = 0; i < count; ++i)
-        commands << new NewNetwork(this, newNetworkWidget(), index + i);
-    if (commands.size() == 1) {
-        m_undoStack->push(commands.first());
-    } else {
-        auto *group = new GroupCmds(commands);
-        group->setText(tr("Insert Networks"));
-        m_undoStack->push(group);
-    }
+    m_program->insertEmptyNetworks(after ? index + 1 : index, count);
 }
 
 namespace {
@@ -515,7 +509,7 @@ void ldeditsForm::del_network()
     if (index < 0)
         return;
     LDEditbaseForm *next = index + 1 < m_networks.size() ? m_networks.at(index + 1) : m_networks.at(index - 1);
-    m_undoStack->push(new DelNetwork(this, m_current));
+    m_program->deleteNetwork(m_current->network());
     selectNetworkCell(next, 0, 0, true);
 }
 
@@ -533,35 +527,22 @@ void ldeditsForm::replaceNetworkOnClone()
     if (network.isNull() || network.tagName() != QLatin1String("network")
         || document.documentElement().firstChild().toElement() != network)
         return;
-    LDEditbaseForm *widget = newNetworkWidget();
+    LadderNetwork *incoming = m_program->createNetwork();
     QString error;
-    if (!widget->loadXml(network, true, &error)) {
-        delete widget;
+    if (!incoming->read(network, &error)) {
+        m_program->discardNetwork(incoming);
         reportError(error);
         return;
     }
-    m_undoStack->push(new ReplaceNetwork(this, widget, m_networks.indexOf(m_current)));
-}
-
-void ldeditsForm::clearProgram()
-{
-    m_breakpoints.clear();
-    m_current = nullptr;
-    LDScene::dropTarget = nullptr;
-    for (LDEditbaseForm *n : m_networks) {
-        n->hide();
-        n->deleteLater();
-    }
-    m_networks.clear();
-    m_instanceInfoCache.clear();
+    m_program->replaceNetworkAt(m_networks.indexOf(m_current), incoming);
 }
 
 void ldeditsForm::newProgram()
 {
-    clearProgram();
-    m_undoStack->clear();
-    for (int i = 0; i < 4; ++i)
-        insertNetworkForm(newNetworkWidget(), -1, true);
+    {
+        const QScopedValueRollback<bool> quiet(m_quietInserts, true);
+        m_program->reset();
+    }
     updateNetLayout();
     selectNetworkCell(m_networks.last(), 0, 0, true);
 }
@@ -676,201 +657,6 @@ QString ldeditsForm::locationText() const
         .arg(m_current->cursorColumn());
 }
 
-QList<Element *> ldeditsForm::elementsOfKind(int typeCode, bool skipExcluded) const
-{
-    QList<Element *> cells;
-    for (LDEditbaseForm *n : m_networks) {
-        if (!skipExcluded || !n->isExcluded())
-            cells += n->ldScene()->elementsOfType(typeCode);
-    }
-    return cells;
-}
-
-bool ldeditsForm::isJumpTarget(const QString &label) const
-{
-    if (m_jumpTargetsValid)
-        return m_jumpTargets.contains(label);
-    for (Element *cell : elementsOfKind(FB_TYPE)) {
-        if (!cell->operands().isEmpty() && cell->operands().first() == label)
-            return true;
-    }
-    return false;
-}
-
-int ldeditsForm::callPathCount(const QString &path) const
-{
-    int count = 0;
-    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
-        count += box && box->userFunInfo && box->userFunInfo->funpath == path ? 1 : 0;
-    }
-    for (Element *cell : elementsOfKind(CALLFB_TYPE, true)) {
-        auto *call = dynamic_cast<Call_Element *>(cell);
-        count += call && call->calleePath == path ? 1 : 0;
-    }
-    return count;
-}
-
-int ldeditsForm::replaceCallPath(const QString &oldPath, const QString &newPath)
-{
-    int count = 0;
-    for (Element *cell : elementsOfKind(USERFB_TYPE)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
-        if (box && box->userFunInfo && box->userFunInfo->funpath == oldPath) {
-            box->userFunInfo->funpath = newPath;
-            box->update();
-            ++count;
-        }
-    }
-    for (Element *cell : elementsOfKind(CALLFB_TYPE)) {
-        auto *call = dynamic_cast<Call_Element *>(cell);
-        if (call && call->calleePath == oldPath) {
-            call->calleePath = newPath;
-            call->update();
-            ++count;
-        }
-    }
-    return count;
-}
-
-QList<BlockCall> ldeditsForm::blockCalls() const
-{
-    QList<BlockCall> calls;
-    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
-        if (!box)
-            continue;
-        const QString path = box->userFunInfo->funpath;
-        userfunbase *block = m_projectMag ? m_projectMag->findProgramBlock(path) : nullptr;
-        if (box->callKind == 1) {
-            if (path.startsWith(QLatin1String("INNER")))
-                continue;
-            // Each function call gets a name of its own call site.
-            box->userFunInfo->instname = tr(" %1 row:%2 col:%3").arg(box->networkLabel()).arg(box->row).arg(box->col);
-        } else {
-            auto same = std::find_if(calls.begin(), calls.end(), [&](const BlockCall &c) {
-                return c.instanceName == box->userFunInfo->instname && c.info && c.info->funpath == path;
-            });
-            if (same != calls.end()) {
-                same->sharedSites.push_back(box->userFunInfo);
-                continue;
-            }
-        }
-        BlockCall call;
-        call.instanceName = box->userFunInfo->instname;
-        call.block = block;
-        call.info = box->userFunInfo;
-        call.instanceId = box->userFunInfo->callIndex;
-        if (block)
-            call.members = block->variables();
-        calls << call;
-    }
-    // Instances declared without a call box get a call record of their own,
-    // kept by name so that every query hands out the same one.
-    for (const ExtraVarEntry &entry : instanceVarEntries()) {
-        const QString name = entry.name.trimmed();
-        const bool called = std::any_of(calls.begin(), calls.end(), [&name](const BlockCall &c) {
-            return c.instanceName.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (called || !m_projectMag)
-            continue;
-        const QString type = entry.typeText.trimmed();
-        QStringList paths = m_projectMag->blockPathsOfType(type, 3, m_plcProject);
-        if (paths.isEmpty()) {
-            if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))
-                if (userfunbase *builtIn = m_projectMag->blockForInstruction(definition, true))
-                    paths << builtIn->fullPath(true);
-        }
-        if (paths.size() != 1)
-            continue;
-        std::shared_ptr<userFunInfo> &info = m_instanceInfoCache[name.toUpper()];
-        if (!info) {
-            info = std::make_shared<userFunInfo>();
-            info->funpath = paths.first();
-            info->instname = name;
-            info->isFB = true;
-        }
-        BlockCall call;
-        call.instanceName = name;
-        call.block = m_projectMag->findProgramBlock(info->funpath);
-        call.info = info;
-        call.instanceId = info->callIndex;
-        if (call.block)
-            call.members = call.block->variables();
-        calls << call;
-    }
-    return calls;
-}
-
-QList<CallBoxSite> ldeditsForm::callBoxSites() const
-{
-    QList<CallBoxSite> sites;
-    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
-        if (!box || !box->userFunInfo)
-            continue;
-        CallBoxSite site;
-        site.calledPath = box->userFunInfo->funpath;
-        site.functionBlock = box->callKind != 1;
-        site.instance = site.functionBlock ? box->userFunInfo->instname : QString();
-        site.syncStatus = box->syncStatus();
-        site.network = box->networkLabel();
-        site.row = box->row;
-        site.col = box->col;
-        sites << site;
-    }
-    return sites;
-}
-
-QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *editor)
-{
-    QList<BlockCall> collected;
-    if (!project || !editor)
-        return collected;
-    const auto named = [&collected](const QString &name) {
-        return std::find_if(collected.begin(), collected.end(), [&name](const BlockCall &c) {
-            return c.instanceName.compare(name, Qt::CaseInsensitive) == 0;
-        });
-    };
-    // One entry per instance name; a later one only supplies a missing call record.
-    const auto add = [&](BlockCall call) {
-        if (!call.block || call.instanceName.trimmed().isEmpty())
-            return;
-        auto same = named(call.instanceName);
-        if (same == collected.end()) {
-            call.members = call.block->variables();
-            collected << call;
-        } else if (!same->info && call.info) {
-            same->info = call.info;
-            same->instanceId = call.info->callIndex;
-        }
-    };
-    for (BlockCall call : editor->blockCalls()) {
-        call.block = project->findProgramBlock(call.info ? call.info->funpath : QString());
-        if (call.info && !call.info->isFB)
-            call.info = nullptr;
-        add(call);
-    }
-    // Declared instances without a call box still resolve their members.
-    for (const ExtraVarEntry &entry : editor->instanceVarEntries()) {
-        const QString type = entry.typeText.trimmed();
-        if (type.isEmpty())
-            continue;
-        BlockCall call;
-        call.instanceName = entry.name.trimmed();
-        const QStringList paths = project->fbFcPathsByName(type, editor->plcProject());
-        if (paths.size() == 1)
-            call.block = project->findProgramBlock(paths.first());
-        else if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))
-            call.block = project->blockForInstruction(definition, true);
-        const auto same = named(call.instanceName);
-        if (same != collected.end())
-            call.info = same->info;
-        add(call);
-    }
-    return collected;
-}
-
 bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel || event->type() == QEvent::GraphicsSceneWheel) {
@@ -963,8 +749,7 @@ bool ldeditsForm::networkCanBreak(int position) const
 {
     if (position < 1 || position > m_networks.size())
         return false;
-    const LDScene *scene = m_networks.at(position - 1)->ldScene();
-    return scene && !scene->unbuilt && !scene->elementList.isEmpty();
+    return m_networks.at(position - 1)->network()->countsAsBuilt();
 }
 
 // ---- Zoom
@@ -1144,9 +929,11 @@ void ldeditsForm::paste()
         if (!document.setContent(data->data(QStringLiteral("Ai-ldeditsFormEdit"))))
             return;
         const int index = m_current ? m_networks.indexOf(m_current) : m_networks.size();
-        const QList<LDEditbaseForm *> networks = networksFromProgramXml(document.documentElement());
-        if (!networks.isEmpty())
-            m_undoStack->push(new ImportNetworkByIndex(this, networks, index));
+        QStringList errors;
+        const QList<LadderNetwork *> networks = m_program->readNetworks(document.documentElement(), &errors);
+        for (const QString &error : errors)
+            reportError(error);
+        m_program->pasteNetworks(index, networks);
         return;
     }
     if (focusInside(m_varPanel)) {
@@ -1225,96 +1012,7 @@ QString ldeditsForm::compile(bool *failed, PLC_Project *plc, int mode)
 
 QString ldeditsForm::compile(bool *failed, PLC *plc, int mode)
 {
-    bool anyFailed = false;
-    QString result;
-    // The cells resolve members of FB instances through these while they compile.
-    m_compileBlockCalls = collectBlockCalls(m_projectMag, this);
-    m_jumpTargets.clear();
-    for (Element *cell : elementsOfKind(FB_TYPE)) {
-        if (!cell->operands().isEmpty())
-            m_jumpTargets.insert(cell->operands().first());
-    }
-    m_jumpTargetsValid = true;
-    struct Release
-    {
-        ldeditsForm *editor;
-        ~Release()
-        {
-            editor->m_compileBlockCalls.clear();
-            editor->m_jumpTargets.clear();
-            editor->m_jumpTargetsValid = false;
-        }
-    } release{this};
-    for (LDEditbaseForm *n : m_networks) {
-        if (n->isExcluded())
-            continue;
-        if (n->hasRungErrors()) {
-            anyFailed = true;
-            continue;
-        }
-        bool networkFailed = false;
-        const QString il = n->compileNetwork(plc, mode, &networkFailed);
-        if (networkFailed) {
-            anyFailed = true;
-            continue;
-        }
-        result += QStringLiteral("/*********%1**********/\r").arg(n->networkLabel()) + il;
-    }
-    if (failed)
-        *failed = anyFailed;
-    return anyFailed ? QString() : result;
-}
-
-ProgramEditorDiagnostics ldeditsForm::compileDiagnostics(PLC *plc)
-{
-    ProgramEditorDiagnostics result;
-    if (!plc) {
-        result.errors << tr("PLC is not ready for compile diagnostics");
-        return result;
-    }
-    QStringList texts;
-    std::vector<BuildMessage> messages;
-    bool failed = false;
-    {
-        const BuildMessageCapture capture(&texts, &messages);
-        compile(&failed, plc, 0);
-    }
-    if (failed && texts.isEmpty() && messages.empty())
-        texts << tr("Ladder compile failed without detailed diagnostics. Open the LD editor and verify network links, "
-                    "FOR/NEXT pairing, and output placement.");
-    std::stable_sort(messages.begin(), messages.end(), [](const BuildMessage &a, const BuildMessage &b) {
-        if (a.row != b.row)
-            return a.row < b.row;
-        return a.column < b.column;
-    });
-    if (!messages.empty()) {
-        for (const BuildMessage &m : messages) {
-            if (m.text.isEmpty())
-                continue;
-            if (m.severity == QLatin1String("warning"))
-                result.warnings << m.text;
-            else if (m.severity == QLatin1String("error"))
-                result.errors << m.text;
-        }
-    } else {
-        for (const QString &raw : texts) {
-            const QString text = raw.trimmed();
-            if (text.isEmpty())
-                continue;
-            if (isWarningText(text))
-                result.warnings << text;
-            else
-                result.errors << text;
-        }
-    }
-    result.messages = messages;
-    return result;
-}
-
-bool isWarningText(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.toLower().startsWith(QLatin1String("warn")) || trimmed.startsWith(QStringLiteral("警告"));
+    return m_program->compile(failed, plc, mode);
 }
 
 bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type, QString *error)
@@ -1337,7 +1035,7 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         }
         return 0;
     };
-    if (m_programType == 3 || m_programType == 4) {
+    if (programKind() == 3 || programKind() == 4) {
         for (const PLC_VAR_PTR &var : blockVariables()) {
             if (var && var->name() == name && var->dataType().kind() == type.kind())
                 return true;
@@ -1351,12 +1049,12 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         if (const int known = existing(own))
             return known > 0;
         auto var = std::make_shared<PLC_Var>(targetPlc(), name, type);
-        var->setKind(m_programType == 3 ? 3 : 4);
+        var->setKind(programKind() == 3 ? 3 : 4);
         own.push_back(var);
         setVariables(own);
         return true;
     }
-    if (m_programType == 1 || m_programType == 2 || m_programType == 5 || m_programType == 6) {
+    if (programKind() == 1 || programKind() == 2 || programKind() == 5 || programKind() == 6) {
         auto *plc = dynamic_cast<PLC_Project *>(targetPlc());
         if (!plc)
             return fail(QCoreApplication::translate("UserFunc_Element", "PLC project is not available"));
@@ -1428,6 +1126,6 @@ void registerLadderEditor()
 
 QWidget *ldeditsForm::paletteWidget() const
 {
-    ProjectMag *project = m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
+    ProjectMag *project = projectMag();
     return project ? FunTabForm::forProject(project) : nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LadderProgram.h"
+
 #include <agent/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorReadResult.h>
@@ -18,6 +20,7 @@
 
 class Element;
 class LDEditbaseForm;
+class LadderNetwork;
 class LadderVarPanel;
 class PLC;
 class NetworkFragment;
@@ -42,16 +45,6 @@ class QUndoStack;
 class QVBoxLayout;
 class UserFunc_Element;
 
-// The compile messages of a program editor, for the frame and the AI assistant.
-struct ProgramEditorDiagnostics
-{
-    bool ok = true;
-    QStringList errors;
-    QStringList warnings;
-    QStringList notes;
-    std::vector<BuildMessage> messages;
-};
-
 // One network of an AI change review: loaded read-only from its XML, labelled
 // with its name and headed by its title on its colour.
 struct ReviewNetwork
@@ -62,8 +55,10 @@ struct ReviewNetwork
     QColor colour;
 };
 
-// The editor of one ladder program block: a vertical list of networks, each
-// an LDEditbaseForm with its own scene, sharing one undo stack.
+// The editor of one ladder program block: the view of its LadderProgram, a
+// vertical list of networks, each shown by an LDEditbaseForm, with the tool
+// bars, the variable panel of a function block or function, breakpoints and
+// the step marker.
 class ldeditsForm : public QWidget, public IProgramEditor
 {
     Q_OBJECT
@@ -110,43 +105,40 @@ public:
     void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
     void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
 
-    ProgramEditorDiagnostics compileDiagnostics(PLC *plc);
+    // The program this editor shows.
+    LadderProgram *program() const { return m_program.get(); }
+
+    ProgramEditorDiagnostics compileDiagnostics(PLC *plc) { return m_program->compileDiagnostics(plc); }
     bool networkCanBreak(int position) const;
 
-    // Network list.
+    // Network list: the views of the program's networks, in its order.
     const QList<LDEditbaseForm *> &networkList() const { return m_networks; }
-    LDEditbaseForm *currentNetwork() const { return m_current; }
+    LDEditbaseForm *currentNetwork() const;
+    // The view of a new network of the program, in no list yet.
     LDEditbaseForm *newNetworkWidget();
+    // Puts the view's network into the program; keepSelection leaves the current network as it is.
     void insertNetworkForm(LDEditbaseForm *network, int index, bool keepSelection);
-    void deleteNetwork(LDEditbaseForm *network);
-    // Held by an undo command; the last release deletes a network out of the list.
-    void holdNetwork(LDEditbaseForm *network) { ++m_holds[network]; }
-    void releaseNetwork(LDEditbaseForm *network);
-    void replaceNetworkForm(LDEditbaseForm *incoming, LDEditbaseForm *old);
-    void replaceAllNetworks(const QList<LDEditbaseForm *> &list);
     // Pushes the insertion of `count` empty networks before (or after) the current one.
     void insertNetworks(int count, bool after);
-    void clearProgram();
+    void clearProgram() { m_program->clear(); }
     void newProgram();
     bool loadProgram(const QDomElement &root, QString *error = nullptr);
-    QList<LDEditbaseForm *> networksFromProgramXml(const QDomElement &root);
     void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
     // A press on a network makes it current with its cursor on the pressed cell.
     void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);
     bool gotoNetwork(const QString &text, int row, int column);
     void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
-    QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const;
-    // The function block and function calls of the program: one entry per FB
-    // instance (its call records merged), one per FC call box.
-    QList<BlockCall> blockCalls() const override;
-    QList<CallBoxSite> callBoxSites() const override;
-    int replaceCallPath(const QString &oldPath, const QString &newPath) override;
-    int callPathCount(const QString &path) const override;
-    // The block calls resolved while the program compiles; empty otherwise.
-    const QList<BlockCall> &compileBlockCalls() const { return m_compileBlockCalls; }
-    // Whether an instruction box of the program names the label as its first
-    // operand (a CJ into that network); excluded networks count too.
-    bool isJumpTarget(const QString &label) const;
+    QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const
+    {
+        return m_program->elementsOfKind(typeCode, skipExcluded);
+    }
+    QList<BlockCall> blockCalls() const override { return m_program->blockCalls(); }
+    QList<CallBoxSite> callBoxSites() const override { return m_program->callBoxSites(); }
+    int replaceCallPath(const QString &oldPath, const QString &newPath) override
+    {
+        return m_program->replaceCallPath(oldPath, newPath);
+    }
+    int callPathCount(const QString &path) const override { return m_program->callPathCount(path); }
     // Whether calling the block from this program would close a circle: the
     // block is this program or reaches it through its calls. Never for the
     // main program. With showMessage the refusal is shown.
@@ -264,8 +256,7 @@ public:
     QString networkSkeletonAiJson(int start, int end) const;
     QJsonObject networksLayoutJson(int start, int end) const;
     // The FB/FC instances the read declares in "variables_st".
-    QList<ExtraVarEntry> instanceVarEntries() const;
-    QList<ExtraVarEntry> callBoxInstanceEntries() const;
+    QList<ExtraVarEntry> instanceVarEntries() const { return m_program->instanceVarEntries(); }
     // The instances the block's variable panel declares; none without a panel.
     QList<ExtraVarEntry> panelInstanceEntries() const;
     const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_pendingInstanceDecls; }
@@ -291,13 +282,13 @@ public:
     void reportError(const QString &text);
 
     // Context for the networks.
-    QUndoStack *undoStack() const { return m_undoStack; }
-    PLC_Project *plcProject() const { return m_plcProject; }
-    ProjectMag *projectMag() const { return m_projectMag; }
-    PLC *targetPlc() const;
-    int programKind() const { return m_programType; }
-    std::vector<PLC_VAR_PTR> blockVariables() const;
-    QString hostFullPath() const;
+    QUndoStack *undoStack() const { return m_program->undoStack(); }
+    PLC_Project *plcProject() const { return m_program->plcProject(); }
+    ProjectMag *projectMag() const { return m_program->projectMag(); }
+    PLC *targetPlc() const { return m_program->targetPlc(); }
+    int programKind() const { return m_program->programType(); }
+    std::vector<PLC_VAR_PTR> blockVariables() const { return m_program->blockVariables(); }
+    QString hostFullPath() const { return m_program->blockPath(); }
     bool labelsShown() const;
     bool isPreview() const { return m_previewMode; }
     void setEditorToolsHidden(bool hide);
@@ -339,23 +330,42 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What a change of the network list leaves for the relabelling that follows it.
+    struct Relabel
+    {
+        QList<QPair<LDEditbaseForm *, BreakpointEntry>> breakpoints;
+        LDEditbaseForm *select = nullptr;
+        bool layout = false;
+    };
+
     void setupEditor();
+    void followProgram();
+    LDEditbaseForm *viewOf(LadderNetwork *network);
+    void onNetworkInserted(LadderNetwork *network, int index);
+    void onNetworkRemoved(LadderNetwork *network);
+    void onNetworksRelabelled();
+    void onNetworksAboutToReset();
+    void onNetworksReset();
+    void onNetworksCleared();
+    // The breakpoints with their networks, by the labels they have now; `changed`
+    // is the network just inserted or removed, whose label is no position's.
+    QList<QPair<LDEditbaseForm *, BreakpointEntry>> breakpointsByNetwork(const LDEditbaseForm *changed) const;
     QString callNotAllowedText(int calleeType) const;
-    ProjectMag *owningProject() const;
     void placeModifier(const QString &mnemonic);
     void buildToolBars();
     void bindUndoActions();
-    void renumber(LDEditbaseForm *changed);
     void connectNetwork(LDEditbaseForm *network);
     void disconnectNetwork(LDEditbaseForm *network);
     void sizeSplitter();
-    bool writeFile(const QString &path, bool skipExcluded);
     QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
     QString variablesStText() const;
 
     QWidget *m_hostFrame = nullptr;
+    std::unique_ptr<LadderProgram> m_program;
     QList<LDEditbaseForm *> m_networks;
-    int m_programType = 1;
+    // Inserted networks leave the current network and the layout as they are.
+    bool m_quietInserts = false;
+    Relabel m_relabel;
     QToolBar *m_editToolBar = nullptr;
     QToolBar *m_viewToolBar = nullptr;
     QComboBox *m_zoomBox = nullptr;
@@ -367,12 +377,9 @@ private:
     LadderVarPanel *m_panel = nullptr;
     // A function's return type while there is no panel to hold it.
     int m_returnType = 0xffff;
-    ProjectMag *m_projectMag = nullptr;
-    PLC_Project *m_plcProject = nullptr;
-    LDEditbaseForm *m_current = nullptr;
+    QPointer<LDEditbaseForm> m_current;
     bool m_monitoring = false;
     QList<QWidget *> m_toolWidgets;
-    QUndoStack *m_undoStack = nullptr;
     bool m_previewMode = false;
     bool m_readOnly = false;
     bool m_splitterSized = false;
@@ -389,24 +396,10 @@ private:
     QMap<QString, BreakpointEntry> m_breakpoints;
     int m_stepNetwork = -1;
     QString m_damagedPath;
-    QHash<LDEditbaseForm *, int> m_holds;
     std::vector<PLC_VAR_PTR> m_panelVars;
-    QList<BlockCall> m_compileBlockCalls;
-    // Filled once per compile; empty and not valid otherwise.
-    QSet<QString> m_jumpTargets;
-    bool m_jumpTargetsValid = false;
     QList<ExtraVarEntry> m_pendingInstanceDecls;
-    // Call records of instances declared without a call box, by upper-case name.
-    mutable QHash<QString, std::shared_ptr<userFunInfo>> m_instanceInfoCache;
     networkselectCtrl *m_networkManager = nullptr;
 };
-
-// A collected message text that reads as a warning ("Warning..." in any case, "警告...").
-bool isWarningText(const QString &text);
-
-// The block calls of a program whose called block exists in the project,
-// one per instance name (compared ignoring case).
-QList<BlockCall> collectBlockCalls(ProjectMag *project, const ldeditsForm *editor);
 
 // Registers the ladder editor as the editor of language 0 (LD).
 void registerLadderEditor();

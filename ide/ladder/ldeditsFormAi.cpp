@@ -254,54 +254,9 @@ LDEditbaseForm *ldeditsForm::findNetworkByLabel(const QString &label) const
     return nullptr;
 }
 
-namespace {
-
-bool hasEntryNamed(const QList<ExtraVarEntry> &entries, const QString &name)
-{
-    return std::any_of(entries.begin(), entries.end(), [&name](const ExtraVarEntry &e) {
-        return e.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
-    });
-}
-
-// Appends the entries whose trimmed name is not empty and not yet listed; the
-// first entry of a name wins.
-void addNewEntries(QList<ExtraVarEntry> &entries, const QList<ExtraVarEntry> &source)
-{
-    for (const ExtraVarEntry &e : source) {
-        const QString name = e.name.trimmed();
-        if (!name.isEmpty() && !hasEntryNamed(entries, name))
-            entries << e;
-    }
-}
-
-} // namespace
-
-QList<ExtraVarEntry> ldeditsForm::callBoxInstanceEntries() const
-{
-    // Function calls have no instance (their call-site name is no declaration)
-    // and library calls declare none of their own.
-    QList<ExtraVarEntry> entries;
-    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
-        if (!box || box->isLibraryCall() || box->callKind == 1 || box->userFunInfo->instname.trimmed().isEmpty())
-            continue;
-        entries << ExtraVarEntry{box->comment(), box->functionName(), box->userFunInfo->instname.trimmed()};
-    }
-    return entries;
-}
-
 QList<ExtraVarEntry> ldeditsForm::panelInstanceEntries() const
 {
     return m_panel ? m_panel->panelExtraEntries() : QList<ExtraVarEntry>();
-}
-
-QList<ExtraVarEntry> ldeditsForm::instanceVarEntries() const
-{
-    QList<ExtraVarEntry> entries;
-    addNewEntries(entries, panelInstanceEntries());
-    addNewEntries(entries, m_pendingInstanceDecls);
-    addNewEntries(entries, callBoxInstanceEntries());
-    return entries;
 }
 
 QString ldeditsForm::variablesStText() const
@@ -518,22 +473,4 @@ ProgramEditorReadResult ldeditsForm::aiReadContent(PLC *plc, int start, int end)
     }
     result.ok = 1;
     return result;
-}
-
-QString LDEditbaseForm::networkAiText(PLC *plc, bool *failed)
-{
-    if (failed)
-        *failed = false;
-    if (!plc)
-        return QString();
-    bool labelFailed = false;
-    pointerLabelLine(plc, &labelFailed);
-    bool sceneFailed = false;
-    const QString text = labelFailed ? QString() : scene->exportAiJson(&sceneFailed, plc);
-    if (labelFailed || sceneFailed) {
-        if (failed)
-            *failed = true;
-        return QString();
-    }
-    return text;
 }

@@ -7,7 +7,6 @@
 #include "LDScene.h"
 #include "LadderAiBridge.h"
 #include "LadderCommands.h"
-#include "NetworkCommands.h"
 #include "PrtSetSeletDlg.h"
 #include "networkselectCtrl.h"
 
@@ -226,36 +225,36 @@ bool ldeditsForm::aiApplyVariablesSt(PLC *, const QString &text, QString *error)
         err = QStringLiteral("variables_st is empty");
         return false;
     }
-    if (!m_projectMag) {
+    if (!projectMag()) {
         err = QStringLiteral("project manager not available");
         return false;
     }
     std::vector<PLC_VAR_PTR> vars;
     std::vector<ExtraVarEntry> instances;
     QString parseError;
-    if (!parseVarDeclarationText(m_projectMag, trimmed, hostFullPath(), vars, instances, &parseError, m_programType)) {
+    if (!parseVarDeclarationText(projectMag(), trimmed, hostFullPath(), vars, instances, &parseError, programKind())) {
         err = parseError.isEmpty() ? QStringLiteral("variables_st parse failed") : parseError;
         return false;
     }
     m_pendingInstanceDecls = QList<ExtraVarEntry>(instances.begin(), instances.end());
-    if (m_programType == 1 || m_programType == 5) {
-        if (m_programType == 5 && !instances.empty()) {
+    if (programKind() == 1 || programKind() == 5) {
+        if (programKind() == 5 && !instances.empty()) {
             err = QStringLiteral("IRQC variables_st must not declare FB/FC instances; use scalar vars in User variable "
                                  "table only");
             return false;
         }
-        if (!m_plcProject) {
+        if (!plcProject()) {
             err = QStringLiteral("PLC project not available; cannot apply variables_st to User variable");
             return false;
         }
-        auto *userVars = dynamic_cast<UserVarTabAccess *>(m_plcProject->findSimpleFrame(QStringLiteral("User variable")));
+        auto *userVars = dynamic_cast<UserVarTabAccess *>(plcProject()->findSimpleFrame(QStringLiteral("User variable")));
         if (!userVars) {
             err = QStringLiteral("User variable form not available");
             return false;
         }
         return userVars->appendParsedUserVarsForMainProgram(vars, &err);
     }
-    if (m_programType == 3 || m_programType == 4) {
+    if (programKind() == 3 || programKind() == 4) {
         if (!m_varPanel) {
             err = QStringLiteral("Local variable editor not available for this FB/FC module");
             return false;
@@ -274,7 +273,7 @@ void ldeditsForm::prunePendingInstanceDecls()
         return;
     // Instances the panel declares or a call box names are no longer pending.
     QList<ExtraVarEntry> gathered = panelInstanceEntries();
-    gathered += callBoxInstanceEntries();
+    gathered += m_program->callBoxInstanceEntries();
     QList<ExtraVarEntry> kept;
     for (const ExtraVarEntry &p : m_pendingInstanceDecls) {
         const bool placed = std::any_of(gathered.begin(), gathered.end(), [&p](const ExtraVarEntry &g) {
@@ -381,12 +380,12 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
         if (!change.second.trimmed().isEmpty() && !canEnsureNetwork(this, change.first, &err))
             return false;
 
-    const std::vector<PLC_VAR_PTR> savedUserVars = m_plcProject ? m_plcProject->globalVars : std::vector<PLC_VAR_PTR>();
+    const std::vector<PLC_VAR_PTR> savedUserVars = plcProject() ? plcProject()->globalVars : std::vector<PLC_VAR_PTR>();
     const std::vector<PLC_VAR_PTR> savedPanelVars = panelVariables();
     const QList<ExtraVarEntry> savedPending = m_pendingInstanceDecls;
     const auto restoreDeclarations = [&] {
-        if (m_plcProject)
-            m_plcProject->globalVars = savedUserVars;
+        if (plcProject())
+            plcProject()->globalVars = savedUserVars;
         setVariables(savedPanelVars);
         m_pendingInstanceDecls = savedPending;
     };
@@ -459,12 +458,15 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
         changed.insert(change.first);
         ++notes;
     }
+    // A note takes no undo step.
+    if (notes > 0)
+        m_program->markChanged();
     for (const auto &r : rebuilt) {
         ensureNetworkExists(this, r.first, &err);
         LDEditbaseForm *old = findNetworkByLabel(r.first);
         r.second->setNote(old->note());
         r.second->ldScene()->unbuilt = old->ldScene()->unbuilt;
-        m_undoStack->push(new ReplaceNetwork(this, r.second, int(m_networks.indexOf(old))));
+        m_program->replaceNetworkAt(int(m_networks.indexOf(old)), r.second->network());
         changed.insert(r.first);
         ++logic;
     }

@@ -18,8 +18,7 @@ namespace {
 
 bool countsAsBuilt(const LDEditbaseForm *network)
 {
-    const LDScene *scene = network ? network->ldScene() : nullptr;
-    return scene && !scene->unbuilt && !scene->elementList.isEmpty();
+    return network && network->network()->countsAsBuilt();
 }
 
 } // namespace
@@ -201,9 +200,9 @@ BreakpointEntry ldeditsForm::firstBuiltNetworkEntry() const
 bool ldeditsForm::resolveBreakpoint(BreakpointEntry &entry) const
 {
     auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame);
-    if (!m_plcProject || !frame || !networkCanBreak(entry.line))
+    if (!plcProject() || !frame || !networkCanBreak(entry.line))
         return false;
-    const QString block = m_programType == 1 ? QStringLiteral("Main") : frame->fullPath(true);
+    const QString block = programKind() == 1 ? QStringLiteral("Main") : frame->fullPath(true);
     if (entry.atProgramEnd) {
         const QString label = entry.networkLabel.isEmpty() ? m_networks.at(entry.line - 1)->networkLabel()
                                                            : entry.networkLabel;
@@ -223,7 +222,7 @@ bool ldeditsForm::resolveBreakpoint(BreakpointEntry &entry) const
         entry.localStep = 0;
         return true;
     }
-    const int step = m_plcProject->networkStartStep(block, m_networks.at(entry.line - 1)->networkLabel());
+    const int step = plcProject()->networkStartStep(block, m_networks.at(entry.line - 1)->networkLabel());
     if (step == -1)
         return false;
     entry.localStep = step;
@@ -257,7 +256,7 @@ QList<BreakpointEntry> ldeditsForm::nextStepBreakpoints()
         if (countsAsBuilt(m_networks.at(i)))
             return {entryFor(i)};
     }
-    if (m_programType == 1) {
+    if (programKind() == 1) {
         for (int i = 0; i < s - 1; ++i) {
             if (countsAsBuilt(m_networks.at(i)))
                 return {entryFor(i)};
@@ -302,7 +301,7 @@ void ldeditsForm::ensureNetworkRectVisible(LDEditbaseForm *network, const QRect 
 
 bool ldeditsForm::showStepAt(const BreakpointEntry &entry, int step)
 {
-    if (!m_plcProject || entry.programName.isEmpty())
+    if (!plcProject() || entry.programName.isEmpty())
         return false;
     clearStepMarker();
     const int target = step + entry.localStep;
@@ -310,8 +309,8 @@ bool ldeditsForm::showStepAt(const BreakpointEntry &entry, int step)
         if (!countsAsBuilt(m_networks.at(i)))
             continue;
         const QString label = m_networks.at(i)->networkLabel();
-        const int first = m_plcProject->networkStartStep(entry.programName, label);
-        const int last = m_plcProject->networkEndStep(entry.programName, label);
+        const int first = plcProject()->networkStartStep(entry.programName, label);
+        const int last = plcProject()->networkEndStep(entry.programName, label);
         // networkEndStep lies one past the network's end, which is already the
         // next network's first step: a step there belongs to the next network.
         if (first != -1 && last != -1 && first <= target && target < last - 1) {

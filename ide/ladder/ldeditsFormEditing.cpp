@@ -52,11 +52,11 @@ bool ldeditsForm::checkNotFirstColumn(bool report) const
 
 QString ldeditsForm::callNotAllowedText(int calleeType) const
 {
-    if (m_programType == 1)
+    if (programKind() == 1)
         return QString();
     if (calleeType == 2 || calleeType == 5)
         return tr("Only main can call sub functions");
-    if (m_programType == 2 || m_programType == 5)
+    if (programKind() == 2 || programKind() == 5)
         return tr("Sub modules and interrupt modules  cannot call anything");
     return QString();
 }
@@ -71,18 +71,13 @@ bool ldeditsForm::checkCallAllowed(int calleeType, bool report) const
     return false;
 }
 
-ProjectMag *ldeditsForm::owningProject() const
-{
-    return m_projectMag ? m_projectMag : (m_plcProject ? m_plcProject->project : nullptr);
-}
-
 bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
 {
-    if (m_programType == 1 || !callee)
+    if (programKind() == 1 || !callee)
         return false;
     const QString own = hostFullPath();
     bool circular = callee->fullPath(true) == own;
-    ProjectMag *project = owningProject();
+    ProjectMag *project = projectMag();
     if (!circular && project && (callee->programType() == 3 || callee->programType() == 4))
         circular = project->callReaches(callee, qobject_cast<ProgramEditorFrame *>(m_hostFrame));
     if (circular && report)
@@ -92,13 +87,13 @@ bool ldeditsForm::isCallCycle(userfunbase *callee, bool report) const
 
 userfunbase *ldeditsForm::callableBlockNamed(const QString &name) const
 {
-    ProjectMag *project = owningProject();
+    ProjectMag *project = projectMag();
     const QString wanted = name.trimmed();
     if (!project || wanted.isEmpty() || findInstruction(wanted.toUpper(), InstructionFamily::Instruction))
         return nullptr;
     QList<SubsManager *> managers;
-    if (m_plcProject)
-        managers << m_plcProject->getFBs() << m_plcProject->getFCs();
+    if (plcProject())
+        managers << plcProject()->getFBs() << plcProject()->getFCs();
     managers << project->globalFBs << project->globalFCs;
     for (SubsManager *manager : managers) {
         for (ProgramEditorFrame *block : manager ? manager->blockList() : QList<ProgramEditorFrame *>()) {
@@ -199,7 +194,7 @@ void ldeditsForm::addSubprogramCall()
 {
     if (!isEditable() || !checkNotFirstColumn(true))
         return;
-    if (m_programType != 1) {
+    if (programKind() != 1) {
         refuse(tr("Only main can call sub functions"));
         return;
     }
@@ -237,10 +232,10 @@ void ldeditsForm::insertPaletteEntry(PLCFun *entry)
     if (entry->family() == 1) {
         openInstructionDialog(entry->name());
     } else if (entry->family() == 2) {
-        if (userfunbase *block = m_projectMag ? m_projectMag->blockForInstruction(entry, true) : nullptr)
+        if (userfunbase *block = projectMag() ? projectMag()->blockForInstruction(entry, true) : nullptr)
             placePaletteBlock(block, block->name().toLower(), 0);
     } else if (entry->family() == 4) {
-        userfunbase *block = m_projectMag ? m_projectMag->blockForInstruction(entry, false) : nullptr;
+        userfunbase *block = projectMag() ? projectMag()->blockForInstruction(entry, false) : nullptr;
         if (block && checkNotFirstColumn(true) && checkCallAllowed(1, true))
             placeUserCall(block, 1, QString());
     }
@@ -248,12 +243,12 @@ void ldeditsForm::insertPaletteEntry(PLCFun *entry)
 
 QList<PaletteBlock> ldeditsForm::paletteBlocks(int programType) const
 {
-    ProjectMag *project = owningProject();
+    ProjectMag *project = projectMag();
     if (!project || (programType != 3 && programType != 4))
         return {};
     QList<QPair<QString, SubsManager *>> owners;
-    if (m_plcProject)
-        owners.append({m_plcProject->name, programType == 3 ? m_plcProject->getFBs() : m_plcProject->getFCs()});
+    if (plcProject())
+        owners.append({plcProject()->name, programType == 3 ? plcProject()->getFBs() : plcProject()->getFCs()});
     owners.append({tr("Global"), project->globalManager(programType)});
     QList<PaletteBlock> blocks;
     for (const auto &[group, manager] : owners) {
@@ -279,9 +274,9 @@ void ldeditsForm::dropProjectTreeItem(QDropEvent *event)
 
 void ldeditsForm::placeProgramBlock(const QString &path)
 {
-    if (path.isEmpty() || !m_projectMag)
+    if (path.isEmpty() || !projectMag())
         return;
-    auto *block = dynamic_cast<ProgramEditorFrame *>(m_projectMag->findProgramBlock(path));
+    auto *block = dynamic_cast<ProgramEditorFrame *>(projectMag()->findProgramBlock(path));
     if (!block || !isEditable())
         return;
     const int t = block->programType();

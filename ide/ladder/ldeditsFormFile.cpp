@@ -4,16 +4,12 @@
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
-#include <app/PathHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <foundation/xml/DomWriter.h>
 
-#include <QAction>
-#include <QCheckBox>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QUndoStack>
+#include <QScopedValueRollback>
 
 bool ldeditsForm::save(const QString &path, bool skipExcluded)
 {
@@ -37,30 +33,11 @@ bool ldeditsForm::save(const QString &path, bool skipExcluded)
         if (!m_panel->savePanelFiles(info.path(), info.completeBaseName()))
             return false;
     }
-    if (writeFile(path, skipExcluded))
+    if (m_program->writeFile(path, skipExcluded))
         return true;
     ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path),
                               QMessageBox::Yes | QMessageBox::No);
     return false;
-}
-
-bool ldeditsForm::writeFile(const QString &path, bool skipExcluded)
-{
-    makeDirForFile(path);
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("root"));
-    document.appendChild(root);
-    QDomElement program = document.createElement(QStringLiteral("ldprogram"));
-    program.setAttribute(QStringLiteral("show_note"), m_showNoteBox->isChecked() ? 1 : 0);
-    program.setAttribute(QStringLiteral("labele_disable"), m_labelAction->isChecked() ? 1 : 0);
-    for (LDEditbaseForm *n : m_networks) {
-        n->saveXml(document, program, skipExcluded);
-        root.appendChild(program);
-    }
-    // Written without the indentation again.
-    QDomDocument compact;
-    compact.setContent(document.toString(1));
-    return saveDomToFile(path, compact, false);
 }
 
 void ldeditsForm::open(const QString &path)
@@ -99,56 +76,17 @@ void ldeditsForm::open(const QString &path)
 
 bool ldeditsForm::loadProgram(const QDomElement &root, QString *error)
 {
-    const QDomElement program = root.firstChildElement(QStringLiteral("ldprogram"));
-    // Every network is read before the shown ones go, so a refused network changes nothing.
-    QList<LDEditbaseForm *> loaded;
-    if (!program.isNull()) {
-        for (QDomNode node = program.firstChild(); !node.isNull(); node = node.nextSibling()) {
-            if (!node.isElement() || node.nodeName() != QLatin1String("network"))
-                continue;
-            LDEditbaseForm *network = newNetworkWidget();
-            if (!network->loadXml(node.toElement(), false, error)) {
-                delete network;
-                qDeleteAll(loaded);
-                return false;
-            }
-            loaded << network;
-        }
+    {
+        const QScopedValueRollback<bool> quiet(m_quietInserts, true);
+        if (!m_program->load(root, error))
+            return false;
     }
-    for (LDEditbaseForm *n : m_networks)
-        n->hide();
-    clearProgram();
     removeBreakpoints();
-    if (program.isNull())
+    if (m_networks.isEmpty())
         return true;
-    if (loaded.isEmpty()) {
-        for (int i = 0; i < 4; ++i)
-            loaded << newNetworkWidget();
-    }
-    for (LDEditbaseForm *n : loaded)
-        insertNetworkForm(n, -1, true);
     updateNetLayout();
     selectNetworkCell(m_networks.first(), 0, 0, true);
-    m_undoStack->clear();
     return true;
-}
-
-QList<LDEditbaseForm *> ldeditsForm::networksFromProgramXml(const QDomElement &root)
-{
-    QList<LDEditbaseForm *> networks;
-    const QDomElement program = root.firstChildElement(QStringLiteral("ldprogram"));
-    for (QDomElement e = program.firstChildElement(QStringLiteral("network")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("network"))) {
-        LDEditbaseForm *network = newNetworkWidget();
-        QString error;
-        if (!network->loadXml(e, true, &error)) {
-            delete network;
-            reportError(error);
-            continue;
-        }
-        networks << network;
-    }
-    return networks;
 }
 
 bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
@@ -164,7 +102,7 @@ bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
             continue;
         }
         LDEditbaseForm *network = newNetworkWidget();
-        if (!network->loadXml(document.documentElement(), true)) {
+        if (!network->loadXml(document.documentElement())) {
             delete network;
             allRead = false;
             continue;

@@ -8,7 +8,7 @@
 #include "FB_Element.h"
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "NetworkCommands.h"
+#include "LadderNetwork.h"
 #include "NetworkFragment.h"
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
@@ -167,7 +167,7 @@ void NetworkFragment::attachBranch(NetworkFragment *other, const Element *mps)
 void ldeditsForm::callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells)
 {
     const QString word = kind == 0 ? QStringLiteral("FB") : QStringLiteral("FC");
-    userfunbase *block = tokens.size() >= 3 && m_projectMag ? m_projectMag->findProgramBlock(tokens.at(1)) : nullptr;
+    userfunbase *block = tokens.size() >= 3 && projectMag() ? projectMag()->findProgramBlock(tokens.at(1)) : nullptr;
     if (!block) {
         reportError(tr("unknown %1 command").arg(word));
         return;
@@ -409,12 +409,12 @@ void ldeditsForm::setProgramLines(const QStringList &lines)
                                    QMessageBox::Ok);
         return;
     }
-    QList<LDEditbaseForm *> networks;
+    QList<LadderNetwork *> networks;
     for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
-        LDEditbaseForm *network = newNetworkWidget();
+        LadderNetwork *network = m_program->createNetwork();
         network->loadFragment(fragment);
         delete fragment;
         networks << network;
     }
-    m_undoStack->push(new ImportNetwork(this, networks));
+    m_program->importNetworks(networks);
 }

@@ -479,7 +479,7 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
     ldeditsForm *editor = old->programEditor();
     PLC *plc = editor ? editor->targetPlc() : nullptr;
     QStringList messages;
-    if (!plc || !plc->checkInstruction(made->cmd.ilText(), messages, old->pouVars(), collectBlockCalls(m_project, editor))) {
+    if (!plc || !plc->checkInstruction(made->cmd.ilText(), messages, old->pouVars(), collectBlockCalls(m_project, editor->program()))) {
         delete made;
         return false;
     }

@@ -87,7 +87,7 @@ QList<NetworkItem> backupNetworkItems(const QDomDocument &document, ldeditsForm 
         std::unique_ptr<LDEditbaseForm> scratch(new LDEditbaseForm(editor));
         scratch->setAttribute(Qt::WA_DontShowOnScreen);
         scratch->hide();
-        if (!scratch->loadXml(single.documentElement(), true))
+        if (!scratch->loadXml(single.documentElement()))
             continue;
         if (!item.label.isEmpty())
             scratch->setNetworkLabel(item.label);

@@ -459,12 +459,12 @@ TEST_F(CallBox, BlockCallsOnePerInstanceAndOnePerFunctionCall)
     EXPECT_EQ(fc->userFunInfo->instname, QStringLiteral(" Network_3 row:2 col:5"));
 
     QStringList collected;
-    for (const BlockCall &c : collectBlockCalls(project.get(), editor)) {
+    for (const BlockCall &c : collectBlockCalls(project.get(), editor->program())) {
         collected << c.instanceName;
         EXPECT_NE(c.block, nullptr);
     }
     EXPECT_EQ(collected, (QStringList{"m1", "m2", " Network_3 row:2 col:5"}));
-    EXPECT_TRUE(collectBlockCalls(nullptr, editor).isEmpty());
+    EXPECT_TRUE(collectBlockCalls(nullptr, editor->program()).isEmpty());
 }
 
 TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)

@@ -271,7 +271,7 @@ TEST_F(Editor, DeleteReplaceAndImportKeepTheirWidgets)
     // An import replaces the list; undo restores it in order.
     const QList<LDEditbaseForm *> before = editor->networkList();
     QList<LDEditbaseForm *> imported{editor->newNetworkWidget(), editor->newNetworkWidget()};
-    stack->push(new ImportNetwork(editor, imported));
+    stack->push(new ImportNetwork(editor->program(), {imported.at(0)->network(), imported.at(1)->network()}));
     EXPECT_EQ(editor->networkList(), imported);
     stack->undo();
     EXPECT_EQ(editor->networkList(), before);

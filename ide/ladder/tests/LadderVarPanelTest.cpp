@@ -208,7 +208,7 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
             all << QStringLiteral("%1:%2:%3").arg(e.name, e.typeText, e.comment);
         return all;
     };
-    EXPECT_EQ(listed(editor->callBoxInstanceEntries()), (QStringList{"VALVE:Motor:box VALVE", "drum:Motor:box drum"}));
+    EXPECT_EQ(listed(editor->program()->callBoxInstanceEntries()), (QStringList{"VALVE:Motor:box VALVE", "drum:Motor:box drum"}));
     // The declaration reader gives its instances in name order.
     const QStringList expected{"pump:Motor:", "ghost:Nowhere:", "spare:Motor:", "valve:Motor:", "drum:Motor:box drum"};
     EXPECT_EQ(listed(editor->instanceVarEntries()), expected);
@@ -218,7 +218,7 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
     EXPECT_FALSE(read.contains(QStringLiteral("PUMP : Other;")));
 
     QStringList collected;
-    for (const BlockCall &c : collectBlockCalls(project.get(), editor)) {
+    for (const BlockCall &c : collectBlockCalls(project.get(), editor->program())) {
         collected << QStringLiteral("%1%2").arg(c.instanceName, c.info ? "+" : "");
         EXPECT_EQ(c.block, motor) << c.instanceName.toStdString();
         EXPECT_EQ(c.members.size(), 2u) << c.instanceName.toStdString();

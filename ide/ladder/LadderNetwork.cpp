@@ -1,0 +1,248 @@
+#include "LadderNetwork.h"
+
+#include "LDScene.h"
+#include "LadderNetworkView.h"
+#include "LadderProgram.h"
+#include "NetworkFragment.h"
+
+#include <plcmodel/PLC.h>
+#include <st/BuildMessage.h>
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QUndoStack>
+
+LadderNetwork::LadderNetwork(LadderProgram *program)
+    : QObject(program), m_program(program)
+{
+    m_scene = new LDScene(this, program ? program->undoStack() : nullptr);
+}
+
+LadderNetwork::~LadderNetwork()
+{
+    if (LDScene::dropTarget == m_scene)
+        LDScene::dropTarget = nullptr;
+    // The cells ask their owner for context while the scene goes.
+    m_scene->ownerForm = nullptr;
+    delete m_scene;
+}
+
+QString LadderNetwork::label() const
+{
+    return m_label.isEmpty() ? QCoreApplication::translate("LDEditbaseForm", "Network") : m_label;
+}
+
+void LadderNetwork::setLabel(const QString &text)
+{
+    m_label = text.trimmed();
+    if (m_view)
+        m_view->showLabel(text);
+}
+
+void LadderNetwork::setNote(const QString &text)
+{
+    m_note = text;
+    if (m_view)
+        m_view->showNote();
+}
+
+bool LadderNetwork::isLocked() const { return m_scene->locked; }
+
+void LadderNetwork::setLocked(bool on)
+{
+    m_scene->setLocked(on);
+    if (m_view)
+        m_view->showLock();
+}
+
+bool LadderNetwork::isExcluded() const { return m_scene->unbuilt; }
+
+void LadderNetwork::setExcluded(bool on)
+{
+    m_scene->unbuilt = on;
+    if (m_view)
+        m_view->showExcluded();
+    m_scene->update();
+}
+
+bool LadderNetwork::countsAsBuilt() const
+{
+    return !m_scene->unbuilt && !m_scene->elementList.isEmpty();
+}
+
+void LadderNetwork::loadFragment(NetworkFragment *fragment)
+{
+    if (!fragment)
+        return;
+    const int rows = fragment->maxRow();
+    QUndoStack *stack = m_scene->undoStack;
+    m_scene->undoStack = nullptr;
+    if (rows > 0)
+        m_scene->insertEmptyRows(m_scene->rowCount, rows);
+    m_scene->loadElements(fragment->takeCells());
+    m_scene->undoStack = stack;
+}
+
+bool LadderNetwork::hasRungErrors()
+{
+    return !m_scene->checkNetwork();
+}
+
+QString LadderNetwork::pointerLabelLine(PLC *target, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    const QString name = label();
+    if (!target || name.isEmpty() || !m_program || !m_program->isJumpTarget(name))
+        return QString();
+    const int pointer = target->jumpPointer(name);
+    if (pointer < 0) {
+        BuildMessage message;
+        message.setText(tr("Error: The %1 is called by the CJ instruction. It may have exceeded the maximum "
+                           "number of P pointers.")
+                            .arg(name));
+        message.severity = QStringLiteral("error");
+        reportBuildMessage(target->name, framePath(), message);
+        if (failed)
+            *failed = true;
+        return QString();
+    }
+    return QStringLiteral("P%1\r ").arg(pointer);
+}
+
+QString LadderNetwork::compile(PLC *target, int mode, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    if (m_scene->unbuilt || !target)
+        return QString();
+    QString text;
+    if (mode == 0) {
+        bool labelFailed = false;
+        text = pointerLabelLine(target, &labelFailed);
+        if (labelFailed) {
+            if (failed)
+                *failed = true;
+            return QString();
+        }
+    }
+    bool sceneFailed = false;
+    text += m_scene->compile(&sceneFailed, target, mode);
+    if (sceneFailed) {
+        if (failed)
+            *failed = true;
+        return QString();
+    }
+    return text;
+}
+
+QString LadderNetwork::aiText(PLC *target, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    if (!target)
+        return QString();
+    bool labelFailed = false;
+    pointerLabelLine(target, &labelFailed);
+    bool sceneFailed = false;
+    const QString text = labelFailed ? QString() : m_scene->exportAiJson(&sceneFailed, target);
+    if (labelFailed || sceneFailed) {
+        if (failed)
+            *failed = true;
+        return QString();
+    }
+    return text;
+}
+
+void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
+{
+    if (skipExcluded && m_scene->unbuilt)
+        return;
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    network.setAttribute(QStringLiteral("network"), label());
+    network.setAttribute(QStringLiteral("comment"), m_note);
+    m_scene->writeNetwork(document, network);
+    parent.appendChild(network);
+}
+
+bool LadderNetwork::read(const QDomElement &network, QString *error)
+{
+    // Reading is never an undo step of its own.
+    QUndoStack *stack = m_scene->undoStack;
+    m_scene->undoStack = nullptr;
+    const QString note = network.attribute(QStringLiteral("comment"));
+    const int rows = network.attribute(QStringLiteral("linenumber")).toInt();
+    if (rows > 1)
+        m_scene->insertEmptyRows(m_scene->rowCount, rows - 1);
+    const bool read = m_scene->readNetwork(network, error);
+    m_scene->undoStack = stack;
+    if (!note.isEmpty())
+        setNote(note);
+    if (m_view)
+        m_view->showExcluded();
+    setLocked(m_scene->locked);
+    if (m_view)
+        m_view->showRows();
+    return read;
+}
+
+QByteArray LadderNetwork::cloneText() const
+{
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    QDomElement network = document.createElement(QStringLiteral("network"));
+    network.setAttribute(QStringLiteral("network"), label());
+    network.setAttribute(QStringLiteral("comment"), m_note);
+    for (const Element *e : m_scene->elementList)
+        m_scene->writeElement(document, network, e);
+    root.appendChild(network);
+    return document.toByteArray(1);
+}
+
+QString LadderNetwork::framePath() const { return m_program ? m_program->blockPath() : QString(); }
+
+PLC *LadderNetwork::plc() const { return m_program ? m_program->targetPlc() : nullptr; }
+
+QString LadderNetwork::plcName() const
+{
+    PLC *target = plc();
+    return target ? target->name : QStringLiteral("global");
+}
+
+int LadderNetwork::programType() const { return m_program ? m_program->programType() : 1; }
+
+std::vector<PLC_VAR_PTR> LadderNetwork::pouVars() const
+{
+    return m_program ? m_program->blockVariables() : std::vector<PLC_VAR_PTR>();
+}
+
+QList<BlockCall> LadderNetwork::fbInstances() const
+{
+    return m_program ? m_program->compileBlockCalls() : QList<BlockCall>();
+}
+
+int LadderNetwork::displayFormat() const { return m_view ? m_view->displayFormat() : 0; }
+
+bool LadderNetwork::labelsShown() const { return !m_program || !m_program->labelsHidden(); }
+
+bool LadderNetwork::isReviewCopy() const { return m_view && m_view->isEditingBlocked(); }
+
+void LadderNetwork::updateHeight(int)
+{
+    if (m_view)
+        m_view->showRows();
+}
+
+void LadderNetwork::setCurrentCell(int row, int col, bool select)
+{
+    m_scene->moveCursor(row, col);
+    if (select)
+        m_scene->selectAtCursor();
+}
+
+LDEditbaseForm *LadderNetwork::networkWidget() const { return m_view ? m_view->networkWidget() : nullptr; }
+
+ldeditsForm *LadderNetwork::editorForm() const { return m_view ? m_view->editorForm() : nullptr; }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "LDSceneOwner.h"
+
+#include <QObject>
+#include <QString>
+
+class LDScene;
+class LadderNetworkView;
+class LadderProgram;
+class NetworkFragment;
+class QDomDocument;
+class QDomElement;
+class QDomNode;
+
+// One network of a ladder program without a widget: the grid scene of its
+// cells, the label that follows its position and its note. It answers its
+// scene's questions from its program; what only a shown network knows comes
+// from its view, when it has one.
+class LadderNetwork : public QObject, public LDSceneOwner
+{
+    Q_OBJECT
+public:
+    // A network of the program (its child), or of none.
+    explicit LadderNetwork(LadderProgram *program);
+    ~LadderNetwork() override;
+
+    LadderProgram *program() const { return m_program; }
+    LDScene *scene() const { return m_scene; }
+    LadderNetworkView *view() const { return m_view; }
+    void setView(LadderNetworkView *view) { m_view = view; }
+
+    QString label() const;
+    void setLabel(const QString &text);
+    QString note() const { return m_note; }
+    void setNote(const QString &text);
+    bool isLocked() const;
+    void setLocked(bool on);
+    bool isExcluded() const;
+    void setExcluded(bool on);
+    // Built with its program: not excluded and holding cells.
+    bool countsAsBuilt() const;
+
+    // Takes the cells of an imported block; the load leaves no undo step.
+    void loadFragment(NetworkFragment *fragment);
+
+    bool hasRungErrors();
+    // The network's IL; empty and `failed` set when its cells or its jump label do not compile.
+    QString compile(PLC *plc, int mode, bool *failed);
+    // "P<n>" when a CJ of the program jumps here; the P pointer the PLC gives the label.
+    QString pointerLabelLine(PLC *plc, bool *failed);
+    // The network's bare LD AI JSON object; empty without a PLC or on failure.
+    QString aiText(PLC *plc, bool *failed);
+
+    void write(QDomDocument &document, QDomNode &parent, bool skipExcluded) const;
+    // False, with the reason, when the network's cells could not be read.
+    bool read(const QDomElement &network, QString *error = nullptr);
+    // The clipboard form of the network ("LDEIDT_CLONE").
+    QByteArray cloneText() const;
+
+    // LDSceneOwner
+    QString networkLabel() const override { return label(); }
+    QString framePath() const override;
+    PLC *plc() const override;
+    QString plcName() const override;
+    int programType() const override;
+    std::vector<PLC_VAR_PTR> pouVars() const override;
+    QList<BlockCall> fbInstances() const override;
+    int displayFormat() const override;
+    bool labelsShown() const override;
+    bool isReviewCopy() const override;
+    void updateHeight(int rows) override;
+    void setCurrentCell(int row, int col, bool select) override;
+    LDEditbaseForm *networkWidget() const override;
+    ldeditsForm *editorForm() const override;
+    LadderProgram *ladderProgram() const override { return m_program; }
+
+private:
+    LadderProgram *m_program;
+    LDScene *m_scene = nullptr;
+    LadderNetworkView *m_view = nullptr;
+    QString m_label;
+    QString m_note;
+};

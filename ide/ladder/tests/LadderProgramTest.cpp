@@ -1,0 +1,216 @@
+#include "LadderFixture.h"
+
+#include <ladder/LadderCommands.h>
+#include <ladder/LadderNetwork.h>
+#include <ladder/LadderProgram.h>
+
+#include <plcmodel/userfunbase.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+// The main program block of the fixture's PLC, without a frame.
+class MainBlock : public userfunbase
+{
+public:
+    explicit MainBlock(PLC *plc) : userfunbase(QStringLiteral("Main"), QStringLiteral("QV110"), 1) { m_plc = plc; }
+};
+
+// A program of four empty networks, read, edited and compiled without any widget.
+class Program : public LadderFixture
+{
+protected:
+    void SetUp() override
+    {
+        LadderFixture::SetUp();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        widgetsBefore = QApplication::allWidgets().size();
+        block = std::make_unique<MainBlock>(plc.get());
+        program = std::make_unique<LadderProgram>(nullptr, nullptr, 1, block.get());
+        program->reset();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "the program made a widget";
+        program.reset();
+        block.reset();
+        LadderFixture::TearDown();
+    }
+
+    LadderNetwork *net(int position) const { return program->networks().at(position - 1); }
+    QStringList labels() const
+    {
+        QStringList all;
+        for (const LadderNetwork *n : program->networks())
+            all << n->label();
+        return all;
+    }
+    static QStringList numbered(int count)
+    {
+        QStringList all;
+        for (int i = 1; i <= count; ++i)
+            all << QStringLiteral("Network_%1").arg(i);
+        return all;
+    }
+    // A contact and a coil on the first row of a network, as one undo step.
+    void rung(int position, const char *input, const char *output)
+    {
+        LDScene *scene = net(position)->scene();
+        program->pushEdit(scene->makePlaceCommand({contact(0, 0, input), coil(1, 0, output)}, 0, 0));
+    }
+
+    int widgetsBefore = 0;
+    std::unique_ptr<MainBlock> block;
+    std::unique_ptr<LadderProgram> program;
+};
+
+} // namespace
+
+TEST_F(Program, NetworkEditsAreUndoStepsAndLabelsFollowPositions)
+{
+    ASSERT_EQ(labels(), numbered(4));
+    EXPECT_FALSE(program->isModified());
+    QSignalSpy modified(program.get(), &LadderProgram::modifiedChanged);
+
+    LadderNetwork *third = net(3);
+    program->insertEmptyNetworks(1, 2);
+    EXPECT_EQ(labels(), numbered(6));
+    EXPECT_EQ(net(5), third);
+    EXPECT_TRUE(program->isModified());
+    program->deleteNetwork(third);
+    EXPECT_EQ(labels(), numbered(5));
+    EXPECT_FALSE(program->networks().contains(third));
+
+    QUndoStack *stack = program->undoStack();
+    stack->undo();
+    EXPECT_EQ(net(5), third);
+    stack->undo();
+    EXPECT_EQ(net(3), third);
+    EXPECT_EQ(third->label(), QStringLiteral("Network_3"));
+    EXPECT_EQ(labels(), numbered(4));
+    EXPECT_FALSE(program->isModified());
+    stack->redo();
+    EXPECT_EQ(labels(), numbered(6));
+    EXPECT_TRUE(program->isModified());
+    ASSERT_EQ(modified.size(), 3);
+    EXPECT_EQ(modified.at(1).at(0).toBool(), false);
+
+    // Saving makes the state on the stack the unmodified one; a note takes no undo step.
+    program->markSaved();
+    EXPECT_FALSE(program->isModified());
+    net(1)->setNote(QStringLiteral("pump"));
+    program->markChanged();
+    EXPECT_TRUE(program->isModified());
+}
+
+TEST_F(Program, CellsGoInAndOutThroughTheStack)
+{
+    rung(2, "X0", "Y0");
+    ASSERT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_TRUE(program->isModified());
+    program->undoStack()->undo();
+    EXPECT_TRUE(net(2)->scene()->elementList.isEmpty());
+    EXPECT_FALSE(program->isModified());
+    program->undoStack()->redo();
+    EXPECT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+
+    // A locked network takes no undo step; the stack moves on without applying it twice.
+    net(2)->setLocked(true);
+    program->undoStack()->undo();
+    EXPECT_EQ(net(2)->scene()->elementList.size(), 2);
+    net(2)->setLocked(false);
+    program->undoStack()->redo();
+    EXPECT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+}
+
+TEST_F(Program, CompileJoinsNetworksAndReportsTheFailingOne)
+{
+    rung(1, "X0", "Y0");
+    rung(2, "X8", "Y1");   // no such input: X is octal
+    bool failed = false;
+    EXPECT_EQ(program->compile(&failed, plc.get(), 0), QString());
+    EXPECT_TRUE(failed);
+    const ProgramEditorDiagnostics diagnostics = program->compileDiagnostics(plc.get());
+    ASSERT_FALSE(diagnostics.errors.isEmpty());
+    ASSERT_FALSE(diagnostics.messages.empty());
+    for (const BuildMessage &m : diagnostics.messages)
+        EXPECT_EQ(m.network, QStringLiteral("Network_2")) << m.text.toStdString();
+
+    net(2)->setExcluded(true);
+    const QString header = QStringLiteral("/*********%1**********/\r");
+    EXPECT_EQ(program->compile(&failed, plc.get(), 0),
+              header.arg("Network_1") + "LD X0\rOUT Y0\r" + header.arg("Network_3") + header.arg("Network_4"));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(program->compileDiagnostics(plc.get()).errors.isEmpty());
+}
+
+TEST_F(Program, RecordReadsBackWholeOrNotAtAll)
+{
+    rung(1, "X0", "Y0");
+    net(2)->setNote(QStringLiteral("second"));
+    net(3)->setExcluded(true);
+    program->setShowNotes(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PLC/Main.xml"));
+    ASSERT_TRUE(program->writeFile(path, false));
+    EXPECT_FALSE(program->isModified());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument saved;
+    ASSERT_TRUE(saved.setContent(&file));
+    const QDomElement record = saved.documentElement().firstChildElement(QStringLiteral("ldprogram"));
+    EXPECT_EQ(record.attribute(QStringLiteral("show_note")), QStringLiteral("1"));
+    LadderProgram copy(nullptr, nullptr, 1, block.get());
+    ASSERT_TRUE(copy.load(saved.documentElement()));
+    ASSERT_EQ(copy.networks().size(), 4);
+    EXPECT_EQ(layout(copy.networks().at(0)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_EQ(copy.networks().at(1)->note(), QStringLiteral("second"));
+    EXPECT_TRUE(copy.networks().at(2)->isExcluded());
+    EXPECT_FALSE(copy.isModified());
+    EXPECT_EQ(copy.undoStack()->count(), 0);
+
+    // A record with a network that cannot be read (a coil on the rail) leaves the networks as they were.
+    QDomDocument damaged;
+    ASSERT_TRUE(damaged.setContent(QStringLiteral("<root><ldprogram><network network=\"Network_1\"/>"
+                                                  "<network network=\"Network_2\"><element type=\"65546\" "
+                                                  "row=\"0\" col=\"0\"><op_codes>OUT Y0</op_codes></element>"
+                                                  "</network></ldprogram></root>")));
+    const QList<LadderNetwork *> before = copy.networks();
+    QString error;
+    EXPECT_FALSE(copy.load(damaged.documentElement(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(copy.networks(), before);
+}
+
+TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)
+{
+    const QList<LadderNetwork *> original = program->networks();
+    QPointer<LadderNetwork> old = net(2);
+    LadderNetwork *incoming = program->createNetwork();
+    program->replaceNetworkAt(1, incoming);
+    EXPECT_EQ(net(2), incoming);
+    EXPECT_EQ(incoming->label(), QStringLiteral("Network_2"));
+    LadderNetwork *a = program->createNetwork();
+    LadderNetwork *b = program->createNetwork();
+    program->importNetworks({a, b});
+    EXPECT_EQ(program->networks(), (QList<LadderNetwork *>{a, b}));
+    program->undoStack()->undo();
+    program->undoStack()->undo();
+    EXPECT_EQ(program->networks(), original);
+
+    // Dropping the steps that hold them deletes the networks out of the list.
+    QPointer<LadderNetwork> gone = incoming;
+    program->undoStack()->clear();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_FALSE(old.isNull());
+    EXPECT_EQ(program->networks(), original);
+}
