@@ -1,6 +1,6 @@
 #include "CallBoxRules.h"
 
-#include "LDEditbaseForm.h"
+#include "LDSceneOwner.h"
 #include "LadderParams.h"
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
@@ -110,7 +110,7 @@ bool isLiteralCompatible(const QString &text, const PLC_DataType &type, const PL
     }
 }
 
-bool isOperandCompatible(const LDEditbaseForm *network, const QString &text, const PLC_DataType &type,
+bool isOperandCompatible(const LDSceneOwner *network, const QString &text, const PLC_DataType &type,
                          const PLC_DataType &bound)
 {
     if (text.contains(QLatin1String("<???>")))
@@ -119,7 +119,7 @@ bool isOperandCompatible(const LDEditbaseForm *network, const QString &text, con
         return isLiteralCompatible(text, type, bound);
 
     const QString root = rootSymbol(text);
-    for (const PLC_VAR_PTR &var : network->pouVariables()) {
+    for (const PLC_VAR_PTR &var : network->pouVars()) {
         if (!var || var->name().compare(root, Qt::CaseInsensitive) != 0)
             continue;
         PLC_DataType walked = var->dataType();

@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
-class LDEditbaseForm;
+class LDSceneOwner;
 struct userFuncPortItem;
 
-// Whether an operand text fits a pin type; `bound` is the type of a variable
-// the caller already associates with the operand (invalid when none).
-bool isOperandCompatible(const LDEditbaseForm *network, const QString &text, const PLC_DataType &type,
+// Whether an operand text fits a pin type among the variables of the
+// network's block and PLC; `bound` is the type of a variable the caller
+// already associates with the operand (invalid when none).
+bool isOperandCompatible(const LDSceneOwner *network, const QString &text, const PLC_DataType &type,
                          const PLC_DataType &bound);
 bool isLiteralCompatible(const QString &text, const PLC_DataType &type, const PLC_DataType &bound);
 // AXIS_REF, HSC_REF and AXES_GROUP_REF: declared only by the hardware configuration.

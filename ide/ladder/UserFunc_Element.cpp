@@ -61,7 +61,7 @@ bool isBareMember(const PLC_DataType &type, const QString &text)
     return false;
 }
 
-bool fitsAnyType(const LDEditbaseForm *network, const PortPtr &pin, const QString &text)
+bool fitsAnyType(const LDSceneOwner *network, const PortPtr &pin, const QString &text)
 {
     return std::any_of(pin->types.begin(), pin->types.end(), [&](const PLC_DataType &t) {
         return isOperandCompatible(network, text, t, PLC_DataType::invalid());
@@ -333,11 +333,16 @@ int UserFunc_Element::syncStatus() const
         return 0;
     if (unresolved)
         return 1;
-    const auto *scene = dynamic_cast<const LDScene *>(this->scene());
-    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
-    if (!editor || !editor->projectMag())
+    const LadderProgram *program = ladderProgram();
+    if (!program || !program->projectMag())
         return 0;
-    return callSiteStatus(editor->projectMag());
+    return callSiteStatus(program->projectMag());
+}
+
+const LDSceneOwner *UserFunc_Element::sceneOwner() const
+{
+    const auto *network = dynamic_cast<const LDScene *>(scene());
+    return network ? network->owner() : nullptr;
 }
 
 void UserFunc_Element::reportCallError(int code, const QString &message)
@@ -451,7 +456,7 @@ bool UserFunc_Element::checkOperands(PLC *plc)
         return false;
     }
 
-    LDEditbaseForm *network = networkForm();
+    const LDSceneOwner *network = sceneOwner();
     // A bare member name of an enumeration pin fits too: the IL takes its value.
     auto fits = [&](const PortPtr &pin) {
         for (const PLC_DataType &t : pin->types) {
@@ -624,7 +629,7 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     QString text = isSymbolName(typed) ? typed : typed.toUpper();
     if (text.isEmpty())
         text = kUnbound;
-    LDEditbaseForm *network = networkForm();
+    const LDSceneOwner *network = sceneOwner();
     for (const PLC_DataType &t : pin->types) {
         if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
             return setPinOperand(pin, text, moveToNext);
@@ -693,7 +698,7 @@ QString UserFunc_Element::acceptableDrop(const PortPtr &pin, const QString &drop
     const QString text = dropped.isEmpty() ? kUnbound : dropped;
     if (text == pin->Refvar)
         return QString();
-    LDEditbaseForm *network = networkForm();
+    const LDSceneOwner *network = sceneOwner();
     auto accepted = [&](const QString &candidate) { return fitsAnyType(network, pin, candidate); };
     if (accepted(text))
         return text;

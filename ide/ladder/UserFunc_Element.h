@@ -14,6 +14,7 @@
 #include <vector>
 
 class LDEditbaseForm;
+class LDSceneOwner;
 class PLCFun;
 class ProjectMag;
 class QFont;
@@ -176,6 +177,8 @@ public:
     QGraphicsProxyWidget *nameEditorProxy = nullptr;
 
 private:
+    // The network of the scene the box stands in, shown or not; null outside one.
+    const LDSceneOwner *sceneOwner() const;
     void restoreSceneFilter();
     PLC_DataType matchingTypeOf(const PLC *plc, const PortPtr &pin) const;
     QString acceptableDrop(const PortPtr &pin, const QString &dropped) const;

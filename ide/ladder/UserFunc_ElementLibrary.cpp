@@ -149,7 +149,7 @@ PLC_DataType UserFunc_Element::matchingTypeOf(const PLC *plc, const PortPtr &pin
         return PLC_DataType::invalid();
     }
     for (const PLC_DataType &t : pin->types) {
-        if (isOperandCompatible(networkForm(), operand, t, PLC_DataType::invalid()))
+        if (isOperandCompatible(sceneOwner(), operand, t, PLC_DataType::invalid()))
             return t;
     }
     return pin->primaryType();

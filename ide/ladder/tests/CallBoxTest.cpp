@@ -162,7 +162,7 @@ TEST_F(CallBox, VariablesOfTheBlockAndEnumerationsAgainstPinTypes)
         {"RED", colour(), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(isOperandCompatible(network, QString::fromLatin1(c.operand), c.type, none), c.accepted)
+        EXPECT_EQ(isOperandCompatible(network->network(), QString::fromLatin1(c.operand), c.type, none), c.accepted)
             << c.operand << " on " << c.type.toText().toStdString();
 }
 

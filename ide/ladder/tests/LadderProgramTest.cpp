@@ -1,8 +1,10 @@
 #include "LadderFixture.h"
 
+#include <ladder/CallBoxRules.h>
 #include <ladder/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
+#include <ladder/UserFunc_Element.h>
 
 #include <plcmodel/userfunbase.h>
 
@@ -17,11 +19,15 @@
 
 namespace {
 
-// The main program block of the fixture's PLC, without a frame.
-class MainBlock : public userfunbase
+// A program block of the fixture's PLC, without a frame.
+class Block : public userfunbase
 {
 public:
-    explicit MainBlock(PLC *plc) : userfunbase(QStringLiteral("Main"), QStringLiteral("QV110"), 1) { m_plc = plc; }
+    Block(PLC *plc, const char *name, int programType)
+        : userfunbase(QString::fromLatin1(name), QStringLiteral("QV110"), programType)
+    {
+        m_plc = plc;
+    }
 };
 
 // A program of four empty networks, read, edited and compiled without any widget.
@@ -33,7 +39,7 @@ protected:
         LadderFixture::SetUp();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         widgetsBefore = QApplication::allWidgets().size();
-        block = std::make_unique<MainBlock>(plc.get());
+        block = std::make_unique<Block>(plc.get(), "Main", 1);
         program = std::make_unique<LadderProgram>(nullptr, nullptr, 1, block.get());
         program->reset();
     }
@@ -68,7 +74,7 @@ protected:
     }
 
     int widgetsBefore = 0;
-    std::unique_ptr<MainBlock> block;
+    std::unique_ptr<Block> block;
     std::unique_ptr<LadderProgram> program;
 };
 
@@ -213,4 +219,36 @@ TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)
     EXPECT_TRUE(gone.isNull());
     EXPECT_FALSE(old.isNull());
     EXPECT_EQ(program->networks(), original);
+}
+
+TEST_F(Program, CallBoxPinsAreCheckedAgainstTheVariablesOfItsBlock)
+{
+    Block motor(plc.get(), "Motor", 3);
+    auto level = std::make_shared<PLC_Var>(plc.get(), QStringLiteral("level"), PLC_DataType(PLC_TypeKind::Lreal));
+    level->setId(1);
+    level->setKind(4);
+    motor.setVariables({level});
+    LadderProgram fb(nullptr, nullptr, 3, &motor);
+    fb.reset();
+    struct Case
+    {
+        const char *operand;
+        bool accepted;
+    } cases[] = {{"level", true}, {"nowhere", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operand);
+        auto *box = new UserFunc_Element(0, 1, 0, 4, 2);
+        box->userFunInfo->funpath = QStringLiteral("QV110/FB/Scale");
+        auto in = std::make_shared<userFuncPortItem>();
+        in->name = QStringLiteral("IN");
+        in->types = {PLC_DataType(PLC_TypeKind::Lreal)};
+        in->Refvar = QString::fromLatin1(c.operand);
+        box->addPin(in);
+        box->heightCells = callBoxRows(box->allPortItems());
+        fb.networks().first()->scene()->addElement(box);
+        messages.clear();
+        box->checkOperands(plc.get());
+        EXPECT_EQ(messages.empty(), c.accepted) << messageTexts().join('\n').toStdString();
+        fb.networks().first()->scene()->removeElement(box);
+    }
 }
