@@ -4,6 +4,7 @@
 #include "EipDownloadModeWidget.h"
 #include "EipScanPayload.h"
 
+#include <agent/AiOutcome.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -20,57 +21,42 @@ QString translated(const char *text) { return QCoreApplication::translate(kConte
 
 EipConfigWidget *ours(QWidget *widget) { return qobject_cast<EipConfigWidget *>(widget); }
 
-// Why a guarded AI call was refused, or empty when it may run.
-struct AiRefusal
-{
-    QString code;
-    QString message;
-};
-
-AiRefusal aiGuard(QWidget *widget, const char *operation)
+// Why a guarded AI call was refused, or a success when it may run.
+AiOutcome aiGuard(QWidget *widget, const char *operation)
 {
     EipConfigWidget *w = ours(widget);
     if (!w)
-        return {QStringLiteral("invalid_config_object"),
-                QStringLiteral("configObject is not the current EipConfigWidget")};
+        return AiOutcome::failure(QStringLiteral("invalid_config_object"),
+                                  QStringLiteral("configObject is not the current EipConfigWidget"));
     if (w->thread() != QThread::currentThread())
-        return {QStringLiteral("config_not_ready"),
-                QStringLiteral("EIP AI %1 must run on the config widget thread").arg(QLatin1String(operation))};
-    return {};
+        return AiOutcome::failure(
+            QStringLiteral("config_not_ready"),
+            QStringLiteral("EIP AI %1 must run on the config widget thread").arg(QLatin1String(operation)));
+    return AiOutcome::success();
 }
 
 // The AI adapter's operations are not part of this build; each guarded call that
 // gets through says so instead of pretending to work.
-AiRefusal aiNotSupported(const char *operation)
+AiOutcome aiNotSupported(const char *operation)
 {
-    return {QStringLiteral("ai_not_supported"),
-            QStringLiteral("EIP AI %1 is not available in this build").arg(QLatin1String(operation))};
-}
-
-template <typename Result>
-Result aiFailure(const AiRefusal &refusal)
-{
-    Result r;
-    r.abiVersion = FieldbusAiAbiVersion;
-    r.ok = false;
-    r.errorCode = refusal.code;
-    r.errorMessage = refusal.message;
-    return r;
+    return AiOutcome::failure(QStringLiteral("ai_not_supported"),
+                              QStringLiteral("EIP AI %1 is not available in this build").arg(QLatin1String(operation)));
 }
 
 template <typename Result>
 Result aiCall(QWidget *widget, const char *operation)
 {
-    const AiRefusal refusal = aiGuard(widget, operation);
-    return aiFailure<Result>(refusal.code.isEmpty() ? aiNotSupported(operation) : refusal);
+    const AiOutcome guard = aiGuard(widget, operation);
+    return (guard.ok ? aiNotSupported(operation) : guard).to<Result>();
 }
 
 FieldbusAiStatus checkpointCall(QWidget *widget, const char *operation)
 {
     if (!ours(widget))
-        return aiFailure<FieldbusAiStatus>(
-            {QStringLiteral("invalid_config_object"), QStringLiteral("configObject is not an EipConfigWidget")});
-    return aiFailure<FieldbusAiStatus>(aiNotSupported(operation));
+        return AiOutcome::failure(QStringLiteral("invalid_config_object"),
+                                  QStringLiteral("configObject is not an EipConfigWidget"))
+            .to<FieldbusAiStatus>();
+    return aiNotSupported(operation).to<FieldbusAiStatus>();
 }
 
 } // namespace

@@ -2,8 +2,19 @@
 
 #include <QCoreApplication>
 
+#include <agent/AiOutcome.h>
 #include <app/Global.h>
 #include <plcmodel/PLC.h>
+
+namespace {
+
+// The refusal of an AI operation this frame does not offer.
+AiOutcome aiNotSupported(const char *code, const char *text)
+{
+    return AiOutcome::failure(QLatin1String(code), QCoreApplication::translate("AiFrameFacade", text));
+}
+
+} // namespace
 
 Framebase::Framebase(PLC *ownerPlc, QWidget *parent)
     : QWidget(parent), m_ownerPlc(ownerPlc)
@@ -113,40 +124,35 @@ AiFrameCapabilities Framebase::aiCapabilities() const
 
 AiFrameReadResult Framebase::aiReadContent(int, int, const AiFrameContext &)
 {
-    AiFrameReadResult result;
-    result.errorCode = QStringLiteral("ai_read_not_supported");
-    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI read");
-    return result;
+    return aiNotSupported("ai_read_not_supported",
+                          QT_TRANSLATE_NOOP("AiFrameFacade", "This frame does not support AI read"))
+        .to<AiFrameReadResult>();
 }
 
 AiFramePatchResult Framebase::aiApplyContentPatch(const QJsonObject &, const AiFrameContext &)
 {
-    AiFramePatchResult result;
-    result.errorCode = QStringLiteral("ai_patch_not_supported");
-    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI patch");
-    return result;
+    return aiNotSupported("ai_patch_not_supported",
+                          QT_TRANSLATE_NOOP("AiFrameFacade", "This frame does not support AI patch"))
+        .to<AiFramePatchResult>();
 }
 
 AiFrameDeleteResult Framebase::aiDeleteFrame(ProjectMag *)
 {
-    AiFrameDeleteResult result;
-    result.errorCode = QStringLiteral("ai_delete_not_supported");
-    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI delete");
-    return result;
+    return aiNotSupported("ai_delete_not_supported",
+                          QT_TRANSLATE_NOOP("AiFrameFacade", "This frame does not support AI delete"))
+        .to<AiFrameDeleteResult>();
 }
 
 AiFrameLintResult Framebase::aiCollectDiagnostics(ProjectMag *, bool, const AiFrameContext &)
 {
-    AiFrameLintResult result;
-    result.errorCode = QStringLiteral("ai_lint_not_supported");
-    result.errorMessage = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI lint");
-    return result;
+    return aiNotSupported("ai_lint_not_supported",
+                          QT_TRANSLATE_NOOP("AiFrameFacade", "This frame does not support AI lint"))
+        .to<AiFrameLintResult>();
 }
 
 AiFrameWriteResult Framebase::aiWriteContent(const QString &, const AiFrameContext &)
 {
-    AiFrameWriteResult result;
-    result.errorCode = QStringLiteral("ai_write_not_supported");
-    result.message = QCoreApplication::translate("AiFrameFacade", "This frame does not support AI write");
-    return result;
+    return aiNotSupported("ai_write_not_supported",
+                          QT_TRANSLATE_NOOP("AiFrameFacade", "This frame does not support AI write"))
+        .to<AiFrameWriteResult>();
 }

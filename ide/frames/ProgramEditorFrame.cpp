@@ -2,6 +2,7 @@
 
 #include "EditorCreatorRegistry.h"
 
+#include <agent/AiOutcome.h>
 #include <app/BulidOutMessage.h>
 #include <plcmodel/PLC.h>
 
@@ -375,11 +376,7 @@ namespace {
 
 AiFrameWriteResult writeRefused(const QString &code, const QString &message, const QString &hint = QString())
 {
-    AiFrameWriteResult result;
-    result.errorCode = code;
-    result.message = message;
-    result.hint = hint;
-    return result;
+    return AiOutcome::failure(code, message, hint).to<AiFrameWriteResult>();
 }
 
 // LD AI JSON: an object whose "networks" is an array.

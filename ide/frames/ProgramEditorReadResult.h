@@ -12,7 +12,7 @@
 // (networks of a ladder program).
 struct ProgramEditorReadResult
 {
-    int ok = 0;
+    bool ok = false;
     QString content;
     QString mediaType;
     int startUnit = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <agent/AiOutcome.h>
+
 #include <QByteArray>
 #include <QIcon>
 #include <QList>
@@ -132,10 +134,9 @@ public:
     virtual FieldbusAiResult aiImportEds(QWidget *widget, const QString &edsPath) = 0;
     virtual FieldbusAiResult aiApplyContentPatch()
     {
-        FieldbusAiResult result;
-        result.errorCode = QStringLiteral("ai_not_supported");
-        result.errorMessage = QStringLiteral("This fieldbus plugin does not support AI write");
-        return result;
+        return AiOutcome::failure(QStringLiteral("ai_not_supported"),
+                                  QStringLiteral("This fieldbus plugin does not support AI write"))
+            .to<FieldbusAiResult>();
     }
     virtual FieldbusAiResult aiUnloadEds(QWidget *widget, const QString &edsKey) = 0;
     virtual FieldbusAiReadResult aiListEds(QWidget *widget, const QString &query) = 0;

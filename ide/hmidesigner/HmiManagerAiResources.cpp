@@ -7,6 +7,7 @@
 #include "HmiScreenEditor.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QFileInfo>
@@ -71,9 +72,7 @@ AiFramePatchResult HmiManagerFrame::aiEditResource(const QString &path, const QS
     AiFramePatchResult result;
     const HmiResourcePath resource = hmiParseResourcePath(path);
     auto refuse = [&result](const char *code, const QString &message, const QString &hint = QString()) {
-        result.errorCode = QLatin1String(code);
-        result.errorMessage = message;
-        result.hint = hint;
+        AiOutcome::failure(QLatin1String(code), message, hint).fill(result);
         return result;
     };
     if (!resource.valid || resource.isFolder || !resource.relPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
@@ -100,8 +99,7 @@ AiFramePatchResult HmiManagerFrame::aiEditResource(const QString &path, const QS
     QString code;
     QString message;
     if (!aiWriteResource(resource.relPath, text.toUtf8(), nullptr, &code, &message)) {
-        result.errorCode = code;
-        result.errorMessage = message;
+        AiOutcome::failure(code, message).fill(result);
         return result;
     }
     result.ok = true;
@@ -146,8 +144,7 @@ AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const
 {
     AiFrameRenameResult result;
     auto refuse = [&result](const char *code, const QString &message) {
-        result.errorCode = QLatin1String(code);
-        result.message = message;
+        AiOutcome::failure(QLatin1String(code), message).fill(result);
         return result;
     };
     const HmiResourcePath resource = hmiParseResourcePath(path);

@@ -6,6 +6,7 @@
 #include "HmiAiFacade.h"
 #include "HmiScreenEditor.h"
 
+#include <agent/AiOutcome.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiTagAddressValidation.h>
@@ -142,9 +143,7 @@ private:
     bool fail(const QString &code, const QString &message, const QString &hint = QString(),
               const QStringList &diagnostics = QStringList())
     {
-        result.errorCode = code;
-        result.message = message;
-        result.hint = hint;
+        AiOutcome::failure(code, message, hint).fill(result);
         if (!diagnostics.isEmpty())
             result.data.insert(QStringLiteral("diagnostics"), hmiDiagnosticsArray(diagnostics));
         return false;

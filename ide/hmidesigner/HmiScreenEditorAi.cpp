@@ -7,6 +7,7 @@
 #include "HmiAiTexts.h"
 #include "HmiManagerFrame.h"
 
+#include <agent/AiOutcome.h>
 #include <plcmodel/PLC.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 
@@ -81,10 +82,7 @@ void appendOnce(QStringList *list, const QString &id)
 AiFrameWriteResult writeFailure(const QString &code, const QString &message, const QString &hint = QString(),
                                 const QJsonObject &details = QJsonObject())
 {
-    AiFrameWriteResult result;
-    result.errorCode = code;
-    result.message = message;
-    result.hint = hint;
+    AiFrameWriteResult result = AiOutcome::failure(code, message, hint).to<AiFrameWriteResult>();
     result.data = details;
     return result;
 }

@@ -471,6 +471,6 @@ ProgramEditorReadResult ldeditsForm::aiReadContent(PLC *plc, int start, int end)
         result.readPartial = 1;
         result.contentExportError = QStringLiteral("ld_transform_to_json_failed");
     }
-    result.ok = 1;
+    result.ok = true;
     return result;
 }

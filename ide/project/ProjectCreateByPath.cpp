@@ -6,6 +6,7 @@
 #include "ShadowManager.h"
 #include "SubsManager.h"
 
+#include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
@@ -53,11 +54,21 @@ QString firstSegment(const QString &path)
 
 bool fail(AiCreateResult &result, const QString &code, const QString &message, const QString &hint = QString())
 {
-    result.ok = false;
-    result.error = code;
-    result.message = message;
-    result.hint = hint;
+    AiOutcome::failure(code, message, hint).fill(result);
     return false;
+}
+
+// A frame's failed write as the creation's failure: "write_failed" stands in
+// for an empty code, the fallback for an empty message.
+void takeWriteFailure(AiCreateResult &result, const AiFrameWriteResult &write,
+                      const QString &fallbackMessage = QString())
+{
+    AiOutcome failure = AiOutcome::of(write);
+    if (failure.errorCode.isEmpty())
+        failure.errorCode = QStringLiteral("write_failed");
+    if (failure.message.isEmpty())
+        failure.message = fallbackMessage;
+    failure.fill(result);
 }
 
 QString loadedPluginKey(const QString &key)
@@ -105,10 +116,7 @@ bool writeContent(AiCreateResult &result, Framebase *frame, const QString &conte
 {
     const AiFrameWriteResult write = frame->aiWriteContent(content, context);
     if (!write.ok) {
-        result.ok = false;
-        result.error = write.errorCode.isEmpty() ? QStringLiteral("write_failed") : write.errorCode;
-        result.message = write.message.isEmpty() ? fallbackMessage : write.message;
-        result.hint = write.hint;
+        takeWriteFailure(result, write, fallbackMessage);
         return false;
     }
     result.contentWritten = true;
@@ -145,7 +153,7 @@ AiFrameContext writeContext(const QString &target, const QString &comment = QStr
 
 QJsonObject AiCreateResult::toJson() const
 {
-    QJsonObject json{{QStringLiteral("ok"), ok}};
+    QJsonObject json = AiOutcome::of(*this).toJson();
     if (ok) {
         json.insert(QStringLiteral("path"), path);
         json.insert(QStringLiteral("created"), created);
@@ -154,10 +162,6 @@ QJsonObject AiCreateResult::toJson() const
         if (contentWritten)
             json.insert(QStringLiteral("content_written"), true);
     } else {
-        json.insert(QStringLiteral("error"), error);
-        json.insert(QStringLiteral("message"), message);
-        if (!hint.isEmpty())
-            json.insert(QStringLiteral("hint"), hint);
         if (!suggestedCall.isEmpty())
             json.insert(QStringLiteral("suggested_call"), suggestedCall);
         if (!path.isEmpty())
@@ -466,10 +470,8 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
                     if (created)
                         QMetaObject::invokeMethod(target.frame, "deleteScreen", Qt::DirectConnection,
                                                   Q_ARG(QString, hmi.item));
-                    result.ok = result.created = false;
-                    result.error = write.errorCode.isEmpty() ? QStringLiteral("write_failed") : write.errorCode;
-                    result.message = write.message;
-                    result.hint = write.hint;
+                    result.created = false;
+                    takeWriteFailure(result, write);
                     if (!write.suggestedCall.isEmpty())
                         result.suggestedCall = write.suggestedCall;
                 }
@@ -492,9 +494,7 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
                 result.ok = write.ok;
                 result.contentWritten = write.ok;
                 if (!write.ok) {
-                    result.error = write.errorCode.isEmpty() ? QStringLiteral("write_failed") : write.errorCode;
-                    result.message = write.message;
-                    result.hint = write.hint;
+                    takeWriteFailure(result, write);
                     if (!write.suggestedCall.isEmpty())
                         result.suggestedCall = write.suggestedCall;
                 }

@@ -7,6 +7,7 @@
 #include "ShadowManager.h"
 #include "SubsManager.h"
 
+#include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/FieldbusPluginManager.h>
 
@@ -133,11 +134,7 @@ QString matchContainer(const QString &path, Framebase *frame, ToolPathTarget &ta
 
 AiFrameRenameResult renameRefusal(const char *code, const QString &message, const QString &hint = QString())
 {
-    AiFrameRenameResult result;
-    result.errorCode = QLatin1String(code);
-    result.message = message;
-    result.hint = hint;
-    return result;
+    return AiOutcome::failure(QLatin1String(code), message, hint).to<AiFrameRenameResult>();
 }
 
 } // namespace
@@ -322,19 +319,20 @@ HmiTargetResult resolveHmiTarget(const ProjectMag *project, const HmiPathInfo &i
         return result;
     if (info.root.compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) == 0) {
         result.handled = true;
-        result.errorCode = QStringLiteral("invalid_path");
-        result.message = QStringLiteral("GLOBAL/HMI is not a valid HMI AI path");
-        result.hint = QStringLiteral("Use PLC_x/HMI/... or {HmiDevice}/screens|templates|dialogs/<ScreenId>");
+        AiOutcome::failure(QStringLiteral("invalid_path"), QStringLiteral("GLOBAL/HMI is not a valid HMI AI path"),
+                           QStringLiteral("Use PLC_x/HMI/... or {HmiDevice}/screens|templates|dialogs/<ScreenId>"))
+            .fill(result);
         return result;
     }
     HmiDevice *device = project->findHmiDevice(info.root);
     if (info.rootForm == 1) {
         result.handled = true;
         if (device) {
-            result.errorCode = QStringLiteral("nested_hmi_forbidden");
-            result.message = QStringLiteral("Standalone HMI must not nest a literal HMI segment");
-            result.hint = QStringLiteral("Write %1/screens|templates|dialogs/<ScreenId> (not %1/HMI/...)")
-                              .arg(device->name);
+            AiOutcome::failure(QStringLiteral("nested_hmi_forbidden"),
+                               QStringLiteral("Standalone HMI must not nest a literal HMI segment"),
+                               QStringLiteral("Write %1/screens|templates|dialogs/<ScreenId> (not %1/HMI/...)")
+                                   .arg(device->name))
+                .fill(result);
             return result;
         }
         PLC_Project *plc = nullptr;
@@ -345,11 +343,11 @@ HmiTargetResult resolveHmiTarget(const ProjectMag *project, const HmiPathInfo &i
             }
         }
         result.frame = plc ? hmiManagerFrame(plc->hmiFrame()) : nullptr;
-        if (!result.frame) {
-            result.errorCode = QStringLiteral("plc_not_found");
-            result.message = QStringLiteral("Cannot resolve PLC HMI for path: ") + info.root;
-            result.hint = QStringLiteral("Use Glob to list PLC_x/HMI");
-        }
+        if (!result.frame)
+            AiOutcome::failure(QStringLiteral("plc_not_found"),
+                               QStringLiteral("Cannot resolve PLC HMI for path: ") + info.root,
+                               QStringLiteral("Use Glob to list PLC_x/HMI"))
+                .fill(result);
         return result;
     }
     if (device && hmiManagerFrame(device->frame)) {
@@ -359,9 +357,10 @@ HmiTargetResult resolveHmiTarget(const ProjectMag *project, const HmiPathInfo &i
     }
     if (info.kind != 1) {
         result.handled = true;
-        result.errorCode = QStringLiteral("hmi_device_not_found");
-        result.message = QStringLiteral("Cannot resolve standalone HMI device: ") + info.root;
-        result.hint = QStringLiteral("Use Glob to list HMI device roots");
+        AiOutcome::failure(QStringLiteral("hmi_device_not_found"),
+                           QStringLiteral("Cannot resolve standalone HMI device: ") + info.root,
+                           QStringLiteral("Use Glob to list HMI device roots"))
+            .fill(result);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "ProjectTree.h"
 #include "TreeItemData.h"
 
+#include <agent/AiOutcome.h>
 #include <app/FolderArchive.h>
 #include <frames/BlockPassword.h>
 #include <app/FolderOps.h>
@@ -357,9 +358,7 @@ AiFrameRenameResult SubsManager::aiRenameBlock(ProgramEditorFrame *frame, const 
 {
     AiFrameRenameResult result;
     auto fail = [&](const char *code, const QString &message, const QString &hint = QString()) {
-        result.errorCode = QString::fromLatin1(code);
-        result.message = message;
-        result.hint = hint;
+        AiOutcome::failure(QString::fromLatin1(code), message, hint).fill(result);
         return result;
     };
     ProjectMag *project = projectMag();

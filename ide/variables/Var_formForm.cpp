@@ -7,6 +7,7 @@
 #include "UserVarTreeView.h"
 #include "VarTreeOps.h"
 
+#include <agent/AiOutcome.h>
 #include <app/HorizontalTabWidget.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ConstantSyntax.h>
@@ -291,11 +292,7 @@ namespace {
 
 AiFrameRenameResult renameRefused(const QString &code, const QString &message, const QString &hint = QString())
 {
-    AiFrameRenameResult result;
-    result.errorCode = code;
-    result.message = message;
-    result.hint = hint;
-    return result;
+    return AiOutcome::failure(code, message, hint).to<AiFrameRenameResult>();
 }
 
 const char *const lockedTabHint = "Unlock with Command(action=set_user_var_lock, path=..., locked=false)";
@@ -863,8 +860,7 @@ AiFrameWriteResult Var_formForm::aiWriteUserVarRows(const QJsonArray &rows, cons
 {
     AiFrameWriteResult result;
     auto refuse = [&result](const QString &code, const QString &message) {
-        result.errorCode = code;
-        result.message = message;
+        AiOutcome::failure(code, message).fill(result);
         return result;
     };
     PLC_Project *plc = ownerProject();

@@ -2,6 +2,7 @@
 
 #include "IoKinds.h"
 
+#include <agent/AiOutcome.h>
 #include <app/PathHelpers.h>
 #include <plcmodel/PLC.h>
 
@@ -321,10 +322,7 @@ QJsonObject summary(const QJsonObject &record)
 
 QJsonObject failure(const char *code, const QString &message = QString())
 {
-    QJsonObject result{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QLatin1String(code)}};
-    if (!message.isEmpty())
-        result.insert(QStringLiteral("message"), message);
-    return result;
+    return AiOutcome::failure(QLatin1String(code), message).toJson();
 }
 
 bool recordListsKind(const QJsonObject &record, const QString &kind)

@@ -4,6 +4,7 @@
 #include "ModbusManager.h"
 #include "ModebusCommamdTableView.h"
 
+#include <agent/AiOutcome.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
 #include <hardware/FieldbusServices.h>
@@ -174,19 +175,13 @@ void restoreRows(ModebusCommamdTableView *table, const QVector<RowSnapshot> &row
 
 QJsonObject errorJson(const QString &code, const QString &message, const QString &hint)
 {
-    QJsonObject answer{{"ok", false}, {"error", code}, {"message", message}};
-    if (!hint.isEmpty())
-        answer.insert(QStringLiteral("hint"), hint);
-    return answer;
+    return AiOutcome::failure(code, message, hint).toJson();
 }
 
 AiFrameWriteResult writeError(const QString &code, const QString &message, const QString &hint)
 {
-    AiFrameWriteResult result;
+    AiFrameWriteResult result = AiOutcome::failure(code, message, hint).to<AiFrameWriteResult>();
     result.writtenUnits = -1;
-    result.errorCode = code;
-    result.message = message;
-    result.hint = hint;
     return result;
 }
 
@@ -850,8 +845,7 @@ AiFrameDeleteResult deleteFrame(ProjectMag *project, Framebase *frame)
 {
     AiFrameDeleteResult result;
     auto fail = [&result](const QString &code, const QString &message) {
-        result.errorCode = code;
-        result.errorMessage = message;
+        AiOutcome::failure(code, message).fill(result);
         return result;
     };
     if (!project || !frame)

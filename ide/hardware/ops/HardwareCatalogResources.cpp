@@ -1,5 +1,6 @@
 #include "HardwareCatalogResources.h"
 
+#include <agent/AiOutcome.h>
 #include <agent/tools/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>
@@ -25,7 +26,7 @@ QString compactText(const QJsonObject &object)
 
 QJsonObject noProject()
 {
-    return {{"ok", false}, {"error", "no_project_opened"}, {"message", tr("No project opened")}};
+    return AiOutcome::failure(QStringLiteral("no_project_opened"), tr("No project opened")).toJson();
 }
 
 PLC_Project *choosePlc(const ProjectMag *project, const QString &name)
@@ -125,9 +126,9 @@ QString hardwareModuleResource(const ProjectMag *project, const QString &keyword
         return compactText(noProject());
     PLC_Project *plc = choosePlc(project, ref.plcName);
     if (!plc)
-        return compactText({{"ok", false},
-                            {"error", "plc_not_found"},
-                            {"message", tr("No PLC project available for hardware module detail")}});
+        return compactText(AiOutcome::failure(QStringLiteral("plc_not_found"),
+                                              tr("No PLC project available for hardware module detail"))
+                               .toJson());
     QString module;
     if (ref.slot < 0) {
         module = ref.moduleName;
@@ -140,12 +141,14 @@ QString hardwareModuleResource(const ProjectMag *project, const QString &keyword
     }
     if (module.trimmed().isEmpty()) {
         const bool named = ref.slot < 0;
-        return compactText({{"ok", false},
-                            {"error", named ? "module_name_required" : "slot_unavailable"},
-                            {"message", named ? tr("Module name is required")
-                                              : tr("Slot %1 has no installed module").arg(ref.slot)},
-                            {"name", keyword},
-                            {"hint", tr("Use ListCatalog(name=\"hardware_module:%1:<coupler name>\") or slot:N").arg(plc->name)}});
+        QJsonObject failure =
+            AiOutcome::failure(QLatin1String(named ? "module_name_required" : "slot_unavailable"),
+                               named ? tr("Module name is required")
+                                     : tr("Slot %1 has no installed module").arg(ref.slot),
+                               tr("Use ListCatalog(name=\"hardware_module:%1:<coupler name>\") or slot:N").arg(plc->name))
+                .toJson();
+        failure.insert("name", keyword);
+        return compactText(failure);
     }
     QJsonObject result = HardwareCatalogUtil::moduleDetail(plc, module, ref.channel);
     result.insert("keyword", keyword);
@@ -160,10 +163,10 @@ QString hardwareModulesResource(const ProjectMag *project, const QString &keywor
         return compactText(noProject());
     PLC_Project *plc = choosePlc(project, plcName);
     if (!plc)
-        return compactText({{"ok", false},
-                            {"error", "plc_not_found"},
-                            {"message", tr("No PLC project available for hardware module catalog")},
-                            {"hint", tr("Use ListCatalog(name=\"hardware_modules:PLC0\")")}});
+        return compactText(AiOutcome::failure(QStringLiteral("plc_not_found"),
+                                              tr("No PLC project available for hardware module catalog"),
+                                              tr("Use ListCatalog(name=\"hardware_modules:PLC0\")"))
+                               .toJson());
     QJsonObject list = HardwareCatalogUtil::listModules(plc);
     if (!list.value("ok").toBool()) {
         list.insert("keyword", keyword);

@@ -1,5 +1,6 @@
 #include "HardwareConfigDocument.h"
 
+#include <agent/AiOutcome.h>
 #include <hmi-schema/HmiJsonRead.h>
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ QString k(const char *text)
 
 QJsonObject failure(const char *code, const QString &message, const QString &hint)
 {
-    return {{k("ok"), false}, {k("error"), QLatin1String(code)}, {k("message"), message}, {k("hint"), hint}};
+    return AiOutcome::failure(QLatin1String(code), message, hint).toJson();
 }
 
 QJsonObject normalizedRequirement(QJsonObject requirement)

@@ -1,5 +1,6 @@
 #include "HardwareConfigOps.h"
 
+#include <agent/AiOutcome.h>
 #include <hardware/frame/Hardwareconfig.h>
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ QString tr(const char *text)
 
 QJsonObject failure(const char *code, const QString &message)
 {
-    return {{"ok", false}, {"error", QLatin1String(code)}, {"message", message}};
+    return AiOutcome::failure(QLatin1String(code), message).toJson();
 }
 
 } // namespace

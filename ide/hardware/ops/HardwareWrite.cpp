@@ -6,6 +6,7 @@
 #include "SlotPlanning.h"
 #include "VariableEntries.h"
 
+#include <agent/AiOutcome.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/tree/HSCForm.h>
@@ -30,7 +31,7 @@ QString tr(const char *text)
 
 QJsonObject failure(const char *code, const QString &message)
 {
-    return {{k("ok"), false}, {k("error"), k(code)}, {k("message"), message}};
+    return AiOutcome::failure(k(code), message).toJson();
 }
 
 void insertIfAny(QJsonObject *object, const char *key, const QJsonArray &array)

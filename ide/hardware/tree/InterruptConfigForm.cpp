@@ -2,6 +2,7 @@
 
 #include "SpecialFunctions.h"
 
+#include <agent/AiOutcome.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
@@ -533,10 +534,7 @@ AiFrameWriteResult InterruptConfigForm::aiWriteContent(const QString &content, c
 {
     AiFrameWriteResult result;
     const auto fail = [&result](const char *code, const QString &message, bool hint = true) {
-        result.ok = false;
-        result.errorCode = QLatin1String(code);
-        result.message = message;
-        result.hint = hint ? aiWriteHint() : QString();
+        AiOutcome::failure(QLatin1String(code), message, hint ? aiWriteHint() : QString()).fill(result);
         return result;
     };
     Framebase *hardware = m_plc ? m_plc->findSimpleFrame(QStringLiteral("Hardwareconfig")) : nullptr;

@@ -2,6 +2,7 @@
 #include "TestBusPlugin.h"
 #include "TestTypeFrames.h"
 
+#include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/FieldbusPluginManager.h>
@@ -141,6 +142,36 @@ protected:
     TestBusPlugin plugin;
     PLC_Project *plc = nullptr;
 };
+
+// The creation result names its error code "error" and the HMI resolution
+// has no ok flag; both carry the assistant's outcome all the same.
+TEST(ToolPathText, CreationAndHmiResultsCarryTheOutcome)
+{
+    const auto json = [](const char *text) { return QJsonDocument::fromJson(text).object(); };
+    AiCreateResult created = AiOutcome::success().to<AiCreateResult>();
+    created.created = true;
+    created.path = QStringLiteral("PLC_0/FB/Motor");
+    created.data.insert(QStringLiteral("kind"), QStringLiteral("fb"));
+    EXPECT_EQ(created.toJson(), json(R"({"ok":true,"path":"PLC_0/FB/Motor","created":true,"kind":"fb"})"));
+
+    AiCreateResult refused = AiOutcome::failure("invalid_name", "Name must be ASCII", "Use letters").to<AiCreateResult>();
+    EXPECT_EQ(refused.error, "invalid_name");
+    refused.path = QStringLiteral("PLC_0/FB/Mötor");
+    refused.suggestedCall.insert(QStringLiteral("name"), QStringLiteral("Glob"));
+    EXPECT_EQ(refused.toJson(), json(R"({"ok":false,"error":"invalid_name","message":"Name must be ASCII",
+        "hint":"Use letters","suggested_call":{"name":"Glob"},"path":"PLC_0/FB/Mötor"})"));
+    const AiOutcome back = AiOutcome::of(refused);
+    EXPECT_EQ(back.errorCode, "invalid_name");
+    EXPECT_EQ(back.hint, "Use letters");
+
+    HmiTargetResult target;
+    target.handled = true;
+    AiOutcome::failure("plc_not_found", "Cannot resolve PLC HMI for path: PLC_9", "Use Glob").fill(target);
+    EXPECT_EQ(target.errorCode, "plc_not_found");
+    EXPECT_EQ(target.message, "Cannot resolve PLC HMI for path: PLC_9");
+    EXPECT_EQ(target.hint, "Use Glob");
+    EXPECT_TRUE(target.handled);
+}
 
 TEST(ToolPathText, NormalisationKindsAndSplits)
 {
