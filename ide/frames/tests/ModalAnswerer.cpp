@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,18 @@ ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> handler)
 }
 
 ModalAnswerer::~ModalAnswerer() = default;
+
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide) {
+        if (watched == m_last)
+            m_last = nullptr;
+        m_seen.erase(std::remove_if(m_seen.begin(), m_seen.end(),
+                                    [watched](const auto &entry) { return entry.first == watched; }),
+                     m_seen.end());
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void ModalAnswerer::poll()
 {
@@ -48,6 +61,7 @@ void ModalAnswerer::poll()
     m_handled = modal;
     m_handledLevel = level;
     m_last = modal;
+    modal->installEventFilter(this);
     ++dialogs;
     if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
         QString text;

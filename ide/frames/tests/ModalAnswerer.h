@@ -25,6 +25,11 @@ public:
     QStringList texts;  // "title|text" of each message box seen
     int dialogs = 0;
 
+protected:
+    // A handled dialog that hides and shows again, as a progress box does when
+    // its code hides it and calls exec(), is a new one, wherever it shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void poll();
     std::function<void(QWidget *)> m_handler;
