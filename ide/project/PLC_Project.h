@@ -5,8 +5,10 @@
 
 #include "FunctionBlockCallPath.h"
 #include "PlcDebugger.h"
+#include "RunControlResult.h"
 #include "SubsManager.h"
 
+#include <linkprotocol/PLCRunState.h>
 #include <online/link/MonitorWorker.h>
 #include <online/link/PLCMonitorVariants.h>
 #include <plcmodel/PLC.h>
@@ -111,9 +113,9 @@ public:
     // The link a memory command goes over: the active one while online.
     PLCConnect *memoryCommandLink() const { return online && activeLink ? activeLink : link; }
 
-    // Run control: 0 stop (the user's), 1 run, 2 stop before a download.
-    // -1 when the control password prompt was cancelled.
-    int runControl(int state, PLCConnect *target = nullptr);
+    // Run control over the given link, else the active one: PlcRun starts the
+    // PLC; PlcPause (the user's stop) and PlcStop (before a download) stop it.
+    RunControlResult runControl(PLCRunState state, PLCConnect *target = nullptr);
     static int readRunState(int &state, PLCConnect *target);
     bool confirmStopIfRunning(QWidget *parent, const QString &text);
     int applyAccessProtection(const QByteArray &settings);

@@ -80,6 +80,22 @@ void refreshStatusLine(const PLC_Project *plc)
         host->refreshPlcStatus();
 }
 
+// The link's answer to run control past the password prompt, which gives -1
+// when it was cancelled or every password was refused.
+RunControlResult runControlResult(int answer)
+{
+    switch (answer) {
+    case Link::ResultOk:
+        return RunControlResult::Ok;
+    case Link::ResultOpenFailed:
+        return RunControlResult::NotConnected;
+    case -1:
+        return RunControlResult::Refused;
+    default:
+        return RunControlResult::NotConfirmed;
+    }
+}
+
 void setFrameStatus(ProjectTree *tree, Framebase *frame, ProjectTree::ItemStatus status)
 {
     if (tree && frame) {
@@ -102,16 +118,16 @@ int runPlcOnLink(PLCConnect *link, int state, const QByteArray &password)
     return result;
 }
 
-int PLC_Project::runControl(int state, PLCConnect *target)
+RunControlResult PLC_Project::runControl(PLCRunState state, PLCConnect *target)
 {
     PLCConnect *used = target ? target : activeLink;
     if (!used)
-        return 2;
+        return RunControlResult::NoLink;
     if (!connectQuietly(used))
-        return 3;
-    return execWithPasswordPrompt([used, state](const QByteArray &password) {
+        return RunControlResult::NotConnected;
+    return runControlResult(execWithPasswordPrompt([used, state](const QByteArray &password) {
         return runPlcOnLink(used, state, password);
-    }, controlPasswordCache, kControlDenied);
+    }, controlPasswordCache, kControlDenied));
 }
 
 int PLC_Project::readRunState(int &state, PLCConnect *target)
@@ -151,7 +167,7 @@ bool PLC_Project::confirmStopIfRunning(QWidget *parent, const QString &text)
                                    QMessageBox::No)
         != QMessageBox::Yes)
         return false;
-    if (runControl(0, activeLink) != 0) {
+    if (runControl(PlcPause, activeLink) != RunControlResult::Ok) {
         ModernMessageBox::warning(parent, tr("Stop PLC failed"), tr("Failed to stop the PLC."), QMessageBox::Ok);
         return false;
     }

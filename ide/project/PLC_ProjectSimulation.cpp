@@ -127,7 +127,7 @@ bool PLC_Project::connectSimulationInstance()
     if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
         return failSimulation(&box, connectFailed);
     activeLink = m_simulationLink;
-    if (runControl(2, m_simulationLink) != 0)
+    if (runControl(PlcStop, m_simulationLink) != RunControlResult::Ok)
         return failSimulation(&box, runStopFailed);
 
     showProgress(&box, tr("Load config file..."));
@@ -152,7 +152,7 @@ bool PLC_Project::connectSimulationInstance()
     if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
         return failSimulation(&box, connectFailed);
     activeLink = m_simulationLink;
-    if (runControl(1, m_simulationLink) != 0)
+    if (runControl(PlcRun, m_simulationLink) != RunControlResult::Ok)
         return failSimulation(&box, runStopFailed);
     openconnect();
     box.hide();

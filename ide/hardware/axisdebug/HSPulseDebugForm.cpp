@@ -1011,7 +1011,7 @@ bool HSPulseDebugForm::startAxisDebug()
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return false;
-        if (m_project->runControl(0, target) != 0) {
+        if (m_project->runControl(PlcPause, target) != RunControlResult::Ok) {
             ModernMessageBox::warning(this, tr("Stop PLC failed"), tr("Failed to stop the PLC."));
             return false;
         }

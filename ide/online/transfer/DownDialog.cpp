@@ -514,11 +514,13 @@ void DownDialog::startPlcs()
                       && row->child(j)->data(0, TransferTree::KeyRole).toString().contains(QLatin1String("Stop PLC"));
         if (!stopRow)
             continue;
-        const int rc = plc->runControl(1, plc->activeLink);
+        const RunControlResult started = plc->runControl(PlcRun, plc->activeLink);
         if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
+            const int rc = linkResultCode(started);
             bar->setStyleSheet(TransferTree::resultBarStyle(rc));
-            bar->setFormat(rc == 0 ? tr("Start PLC complete")
-                                   : tr("Failed to start PLC : %1").arg(PLCConnect::resultText(rc)));
+            bar->setFormat(started == RunControlResult::Ok
+                               ? tr("Start PLC complete")
+                               : tr("Failed to start PLC : %1").arg(PLCConnect::resultText(rc)));
             bar->setFont(resultFont(bar));
         }
     }

@@ -87,9 +87,9 @@ void ProgramDownloader::startDownload()
             continue;
         const QString key = row->data(0, TransferTree::KeyRole).toString();
         if (key.contains(QLatin1String("Stop PLC"))) {
-            const int rc = m_plc->runControl(2, m_link);
-            emit messageSignal(row, rc);
-            if (!passes(rc)) {
+            const RunControlResult stopped = m_plc->runControl(PlcStop, m_link);
+            emit messageSignal(row, linkResultCode(stopped));
+            if (stopped != RunControlResult::Ok) {
                 success = false;
                 break;
             }

@@ -21,11 +21,14 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 StandInMainWindow::StandInMainWindow(ProjectMag *project)
     : tree(new ProjectTree(project, this))
@@ -84,6 +87,25 @@ void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &te
         button->click();
     else
         box->close();
+}
+
+bool triggerPlcMenuEntry(PLC_Project *plc, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray runControlReply(const LinkTestPeer::Request &request, int stopAnswer, int runAnswer)
+{
+    const quint8 state = quint8(request.payload.at(0));
+    const int answer = state == PlcRun ? runAnswer : stopAnswer;
+    return LinkTestPeer::status(request, answer == kEchoState ? state : quint8(answer));
 }
 
 bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStringList &operands)

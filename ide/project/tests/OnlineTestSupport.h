@@ -2,6 +2,7 @@
 
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
+#include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
 
@@ -75,6 +76,14 @@ bool waitUntil(const std::function<bool()> &done, int ms = 20000);
 
 // Clicks the box's standard button, or the button with that text.
 void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text = QString());
+
+// Triggers the entry of the PLC node's menu with that text; false when the menu has none.
+bool triggerPlcMenuEntry(PLC_Project *plc, const QString &text);
+
+// A scripted device's answer to run control: the status it gives a run and a
+// stop request, or kEchoState to take the state and echo it.
+constexpr int kEchoState = -1;
+QByteArray runControlReply(const LinkTestPeer::Request &request, int stopAnswer, int runAnswer);
 
 // Main of a PLC in the ladder editor: LD SM0 and one box instruction with
 // its operands. False when the Main frame is not a ladder editor or a cell

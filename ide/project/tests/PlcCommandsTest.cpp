@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -41,6 +42,15 @@ LinkTestPeer::Handler guardedDevice(bool confirmsState = true)
         }
         return {LinkTestPeer::status(r, 0)};
     };
+}
+
+// A loopback port that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    return server.serverPort();
 }
 
 QList<int> commandsOf(const LinkTestPeer &peer, int command)
@@ -73,14 +83,16 @@ TEST_F(PlcCommands, InterruptIdsTakeTheFirstFreeNumberOfTheRange)
 TEST_F(PlcCommands, RunControlAsksForARefusedControlPassword)
 {
     PLC_Project *plc = addPlc(*project, "PLC1");
-    EXPECT_EQ(plc->runControl(1), 2);
+    EXPECT_EQ(plc->runControl(PlcRun), RunControlResult::NoLink);
+    PLCEthConnect unreachable("127.0.0.1", closedPort());
+    EXPECT_EQ(plc->runControl(PlcStop, &unreachable), RunControlResult::NotConnected);
 
     LinkTestPeer peer;
     peer.setHandler(guardedDevice());
     PLCEthConnect link("127.0.0.1", peer.port());
     {
         PromptAnswers prompts;  // none: the prompt is cancelled
-        EXPECT_EQ(plc->runControl(1, &link), -1);
+        EXPECT_EQ(plc->runControl(PlcRun, &link), RunControlResult::Refused);
         EXPECT_EQ(prompts.prompts, 1);
         // A refusal is answered at once, not repeated four times.
         EXPECT_EQ(commandsOf(peer, kRunControl).size(), 1);
@@ -88,11 +100,11 @@ TEST_F(PlcCommands, RunControlAsksForARefusedControlPassword)
     {
         PromptAnswers prompts;
         prompts.passwords = QStringList{"ctl"};
-        EXPECT_EQ(plc->runControl(2, &link), 0);
+        EXPECT_EQ(plc->runControl(PlcStop, &link), RunControlResult::Ok);
         EXPECT_EQ(prompts.prompts, 1);
         EXPECT_EQ(plc->controlPasswordCache, digest("ctl"));
         // The remembered password is offered first next time.
-        EXPECT_EQ(plc->runControl(1, &link), 0);
+        EXPECT_EQ(plc->runControl(PlcRun, &link), RunControlResult::Ok);
         EXPECT_EQ(prompts.prompts, 1);
     }
 }
@@ -105,9 +117,60 @@ TEST_F(PlcCommands, AnUnconfirmedStateGivesOneAfterFourAttemptsWithoutPrompt)
     peer.setHandler(guardedDevice(false));
     PLCEthConnect link("127.0.0.1", peer.port());
     PromptAnswers prompts;
-    EXPECT_EQ(plc->runControl(1, &link), 1);
+    EXPECT_EQ(plc->runControl(PlcRun, &link), RunControlResult::NotConfirmed);
     EXPECT_EQ(prompts.prompts, 0);
     EXPECT_EQ(commandsOf(peer, kRunControl).size(), 4);
+}
+
+// The stop asked for before a reset warm, from the online PLC node's menu: a
+// stop that does not go through is shown and the reset is not asked for.
+TEST_F(PlcCommands, AStopBeforeAResetThatFailsIsShown)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    plc->controlPasswordCache = digest("ctl");
+    LinkTestPeer peer;
+    PLCEthConnect unreachable("127.0.0.1", closedPort());
+    PLCEthConnect device("127.0.0.1", peer.port());
+    plc->link = nullptr;
+    plc->online = true;
+    const QString stopFailed = QStringLiteral("Stop PLC failed|Failed to stop the PLC.");
+    const QString running = QStringLiteral("PLC is running|The PLC is not in stop state. Stop the PLC and continue?");
+
+    struct Case
+    {
+        const char *name;
+        PLCConnect *link;
+        LinkTestPeer::Handler device;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"stopped", &device, guardedDevice(), {running, "Confirm reset warm?|Are you sure you want to reset warm?"}},
+        {"never confirmed", &device, guardedDevice(false), {running, stopFailed}},
+        {"control password refused", &device,
+         [](const LinkTestPeer::Request &r) { return QList<QByteArray>{LinkTestPeer::status(r, 10)}; },
+         {running, stopFailed}},
+        {"not connected", &unreachable, guardedDevice(), {running, stopFailed}},
+        {"no link", nullptr, guardedDevice(), {running, stopFailed}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.setHandler(c.device);
+        peer.clearRequests();
+        plc->activeLink = c.link;
+        plc->runVar->setValueBytes(QByteArray(1, 1));
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                clickBoxButton(box, box->windowTitle() == QLatin1String("PLC is running") ? QMessageBox::Yes
+                                                                                          : QMessageBox::No);
+            else
+                modal->close();  // the control password prompt
+        });
+        ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Reset Warm")));
+        EXPECT_EQ(answerer.texts, c.texts);
+        EXPECT_TRUE(commandsOf(peer, kMemory).isEmpty());
+    }
+    plc->online = false;
+    plc->activeLink = nullptr;
 }
 
 // A press on the tree's run/stop button: the button goes back to the state the

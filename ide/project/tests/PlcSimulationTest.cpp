@@ -229,6 +229,61 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
     }
 }
 
+// A start of the simulation from the PLC node's menu whose stop before the
+// downloads or run after them does not go through says so and leaves nothing behind.
+TEST_F(PlcSimulation, ARunControlThatFailsEndsTheStart)
+{
+    struct Case
+    {
+        const char *name;
+        int stopAnswer;
+        int runAnswer;
+        QList<int> expectedRuns;  // the states run control sent, attempts included
+    };
+    const Case cases[] = {
+        {"stop never confirmed", 0x7f, kEchoState, {2, 2, 2, 2}},
+        {"stop refused", Link::ResultControlDenied, kEchoState, {2}},
+        {"run never confirmed", kEchoState, 0x7f, {2, 1, 1, 1, 1}},
+        {"run refused", kEchoState, Link::ResultControlDenied, {2, 1}},
+    };
+    const QString failed = QStringLiteral("Waiting|Simulation error: run/stop control failed, please retry");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkTestPeer instance;
+        instance.setHandler([c](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+            if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
+                return {runControlReply(r, c.stopAnswer, c.runAnswer)};
+            return {LinkTestPeer::status(r, 0)};
+        });
+        ControlTestServer control([&](const QString &line) {
+            return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(instance.port())
+                                                       : QStringLiteral("OK");
+        });
+        SimProcessManager::instance()->setControlPort(control.port());
+        PLC_Project *plc = addPlc(*project, QStringLiteral("Sim%1").arg(int(&c - cases)));
+        ASSERT_TRUE(writeMoveToD0(plc));
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+            else
+                modal->close();  // the control password prompt
+        });
+        ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+        EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation", failed}));
+        QList<int> runs;
+        for (const LinkTestPeer::Request &r : instance.requests()) {
+            if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
+                runs << quint8(r.payload.at(0));
+        }
+        EXPECT_EQ(runs, c.expectedRuns);
+        EXPECT_FALSE(plc->online);
+        EXPECT_EQ(plc->activeLink, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= 2; }));
+        EXPECT_EQ(control.lines().last(), QStringLiteral("DESTROY_INSTANCE:%1").arg(plc->name));
+        project->removePlc(plc);
+    }
+}
+
 // On a desktop without a system tray (offscreen has none) the IDE says so once
 // in the message window and no box waits for an answer, however often the
 // simulation starts; the simulator it starts speaks the IDE's language.

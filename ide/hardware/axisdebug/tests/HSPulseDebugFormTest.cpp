@@ -61,7 +61,8 @@ QByteArray record(quint16 error, quint32 status, const QList<QPair<qint32, qint3
 }
 
 // What the scripted PLC holds and answers: its "HARD" file (none answers
-// 128), its run state and the result of every axis command.
+// 128), its run state, the result of every axis command and the status it
+// answers run control with (by default the state it takes).
 struct ScriptedPlc
 {
     QByteArray hard;
@@ -69,6 +70,7 @@ struct ScriptedPlc
     int runState = 2;
     int axisResult = 0;
     int readOffset = 0;
+    int runControlAnswer = -1;
 
     QList<QByteArray> handle(const LinkTestPeer::Request &r)
     {
@@ -77,6 +79,8 @@ struct ScriptedPlc
         if (r.frameClass == 1 && r.command == 0x05)
             return {LinkTestPeer::status(r, quint8(runState))};
         if (r.frameClass == 1 && r.command == 0x04) {
+            if (runControlAnswer >= 0)
+                return {LinkTestPeer::status(r, quint8(runControlAnswer))};
             runState = quint8(r.payload.at(0)) == 1 ? 1 : 2;
             return {LinkTestPeer::status(r, quint8(r.payload.at(0)))};
         }
@@ -271,6 +275,38 @@ TEST_F(AxisDebugPage, ConnectSequence)
             EXPECT_TRUE(axis->hardwarePage()->isEnabled());
         }
         EXPECT_EQ(c.runState == 1 && c.answer == QMessageBox::Yes, plcState->runState == 2 && c.runState == 1);
+    }
+}
+
+// The stop asked for before axis debugging, from the axis frame's Connect
+// button: a stop that does not go through is shown and nothing connects.
+TEST_F(AxisDebugPage, AStopThatFailsIsShownAndNothingConnects)
+{
+    plcState->hasHard = true;
+    QString para;
+    for (char byte : axis->parameterBytes())
+        para += QStringLiteral("%1,").arg(quint8(byte), 2, 16, QLatin1Char('0'));
+    plcState->hard =
+        QStringLiteral("<Hdconfig><Axiss><Axis ID=\"1\" Para=\"%1\" Unit=\"hz\"/></Axiss></Hdconfig>").arg(para).toUtf8();
+    const struct
+    {
+        const char *name;
+        int answer;
+    } cases[] = {
+        {"never confirmed", 0x7f},
+        {"control password refused, prompt cancelled", Link::ResultControlDenied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        plcState->runState = 1;
+        plcState->runControlAnswer = c.answer;
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        axis->connectButton()->click();
+        EXPECT_EQ(answerer.texts, QStringList({kRunning, "Stop PLC failed|Failed to stop the PLC."}));
+        EXPECT_FALSE(page->isMonitoring());
+        EXPECT_EQ(axis->connectButton()->text(), "Connect");
+        EXPECT_TRUE(axisCommands().isEmpty());
+        EXPECT_EQ(plcState->runState, 1);
     }
 }
 
@@ -648,7 +684,7 @@ TEST_F(AxisDebugOnTheSimulator, ConnectSequenceEndsAtTheMonitorTheSimulatorRefus
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(plc->runControl(c.running ? 1 : 2, plc->link), 0);
+        ASSERT_EQ(plc->runControl(c.running ? PlcRun : PlcStop, plc->link), RunControlResult::Ok);
         bool connected = true;
         QStringList messages;
         int dialogs = 0;

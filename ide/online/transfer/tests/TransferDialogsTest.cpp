@@ -644,3 +644,70 @@ TEST_F(TransferDialogs, DataSharingErrorsRefuseTheDownloadBeforeAnythingIsSent)
     PLC_Project::readRunState(state, plc0->link);
     EXPECT_FALSE(device.requests().isEmpty());
 }
+
+// The "Stop PLC" row before the download and the start after it show how run
+// control ended; a stop that did not go through offers no start.
+TEST_F(TransferDialogs, RunControlRowsNameHowTheRequestEnded)
+{
+    struct Case
+    {
+        const char *name;
+        int stopAnswer;
+        int startAnswer;
+        QStringList questions;
+        QString stopRow;
+        QString plcRow;
+    };
+    const Case cases[] = {
+        {"both taken", kEchoState, kEchoState, {"Request", "Start PLC"}, "OK", "Start PLC complete"},
+        {"start never confirmed", kEchoState, 0x7f, {"Request", "Start PLC"}, "OK", "Failed to start PLC : Error"},
+        {"start refused", kEchoState, Link::ResultControlDenied, {"Request", "Start PLC"}, "OK",
+         "Failed to start PLC : Control permission denied"},
+        {"stop never confirmed", 0x7f, kEchoState, {"Request"}, "Error", ""},
+        {"stop refused", Link::ResultControlDenied, kEchoState, {"Request"}, "Control permission denied", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkTestPeer device;
+        device.setHandler([c](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+            if (r.frameClass == Link::ControlClass && r.command == Link::CmdReadInfo)
+                return {LinkTestPeer::reply(r, "TYPE:OTHER#ID:1")};
+            if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
+                return {runControlReply(r, c.stopAnswer, c.startAnswer)};
+            return {LinkTestPeer::status(r, 0)};
+        });
+        PLC_Project *plc = addPlc(*project, QStringLiteral("Run%1").arg(int(&c - cases)));
+        plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), device.port());
+        plc->activeLink = plc->link;
+        {
+            DownDialog dialog(plc, 3);
+            QStringList questions;
+            {
+                ModalAnswerer answerer([&questions](QWidget *modal) {
+                    auto *box = qobject_cast<ModernMessageBox *>(modal);
+                    if (!box) {
+                        modal->close();  // the control password prompt
+                        return;
+                    }
+                    questions.append(box->windowTitle());
+                    clickBoxButton(box, QMessageBox::Yes);
+                });
+                dialog.show();
+                dialog.findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
+                ASSERT_TRUE(waitUntil([&] { return dialog.hasFinished() && !dialog.isBusy(); }));
+            }
+            EXPECT_EQ(questions, c.questions);
+            QTreeWidgetItem *row = dialog.tree()->topLevelItem(0);
+            ASSERT_EQ(childKeys(dialog.tree(), 0), QStringList({"Stop PLC"}));
+            EXPECT_EQ(statusText(dialog.tree(), row->child(0)), c.stopRow);
+            if (!c.plcRow.isEmpty()) {
+                EXPECT_EQ(statusText(dialog.tree(), row), c.plcRow);
+                EXPECT_TRUE(statusStyle(dialog.tree(), row)
+                                .contains(c.startAnswer == kEchoState ? "color: green;" : "color: red;"));
+            }
+            EXPECT_EQ(dialog.finishedWithoutFailure(), c.stopAnswer == kEchoState);
+        }
+        plc->activeLink = nullptr;
+        project->removePlc(plc);
+    }
+}
