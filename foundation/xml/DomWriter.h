@@ -15,5 +15,5 @@ enum class DomEnding { LineBreak, RootElement };
 QByteArray serializeDomDocument(const QDomDocument &document, bool autoFormatting,
                                 DomEnding ending = DomEnding::LineBreak);
 // True only when every byte reached the file; the old file stays on failure.
-bool saveDomToFile(const QString &filePath, const QDomDocument &document, bool autoFormatting,
-                   DomEnding ending = DomEnding::LineBreak);
+[[nodiscard]] bool saveDomToFile(const QString &filePath, const QDomDocument &document, bool autoFormatting,
+                                 DomEnding ending = DomEnding::LineBreak);

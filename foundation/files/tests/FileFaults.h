@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -23,4 +29,34 @@ public:
 
 private:
     rlimit m_saved{};
+};
+
+// A disk of the given size that really fills up: a tmpfs mounted on a
+// temporary folder for the scope's life. Mounting needs root; mounted()
+// tells whether the disk could be had.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (m_folder.isValid())
+            m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                ("size=" + QByteArray::number(bytes)).constData())
+                        == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
 };
