@@ -2,12 +2,12 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomWriter.h>
 
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -104,17 +104,11 @@ bool ProgramEditorFrame::openProgram(const QString &baseFolder)
     for (const QString &file : programFiles(base)) {
         const QString relative = file.mid(baseRoot.size());
         QByteArray bytes;
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
+        if (!readFileBytes(file, bytes))
             return false;
-        bytes = in.readAll();
         const QString target = plainBase + relative;
         makeDirForFile(target);
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            return false;
-        out.close();
-        if (!decryptFileInPlace(target, key))
+        if (!writeFileBytes(target, bytes) || !decryptFileInPlace(target, key))
             return false;
     }
     m_editor->open(plainBase + filePath());

@@ -5,6 +5,7 @@
 #include "HmiScreenEditor.h"
 
 #include <app/FolderArchive.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <online/device/ConnectSetDialog.h>
@@ -51,16 +52,6 @@ QString transferSettingsFile()
 {
     return transferKeyFileOverride().isEmpty() ? SimProcessManager::defaultTransferKeyFile()
                                                : transferKeyFileOverride();
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = file.write(bytes) == bytes.size();
-    file.close();
-    return ok && file.error() == QFile::NoError;
 }
 
 // The link's connect, then its open when that failed; false when either threw.
@@ -449,7 +440,7 @@ bool HmiManagerFrame::exportCosimPackFile(const QString &path, QString *error)
     const QByteArray bytes = packBytes;
     packBytes = saved;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!writeWhole(path, bytes)) {
+    if (!writeFileBytes(path, bytes)) {
         if (error)
             *error = tr("Failed to write HMI pack.");
         return false;

@@ -172,8 +172,10 @@ bool PLC_Project::buildSourcesArchive(QByteArray &buffer)
     QTemporaryDir folder;
     if (!folder.isValid())
         return false;
-    for (ProgramEditorFrame *frame : kept)
-        frame->saveToFolder(folder.path(), false);
+    for (ProgramEditorFrame *frame : kept) {
+        if (!frame->saveToFolder(folder.path(), false))
+            return false;
+    }
     // Without its types an uploaded block could not be read back.
     const std::pair<Framebase *, const QStringList *> typeForms[] = {
         {project ? project->structForm : nullptr, &structNames}, {project ? project->enumForm : nullptr, &enumNames}};
@@ -195,7 +197,10 @@ bool PLC_Project::buildSourcesArchive(QByteArray &buffer)
     const QString archive = temporaryArchivePath();
     if (archive.isEmpty())
         return false;
-    compressDirectory(folder.path(), archive, project ? project->password : QString(), QString());
+    if (!compressDirectory(folder.path(), archive, project ? project->password : QString(), QString())) {
+        QFile::remove(archive);
+        return false;
+    }
     return readBackArchive(archive, buffer);
 }
 
@@ -225,8 +230,11 @@ bool PLC_Project::buildProjectArchive(QByteArray &buffer)
     const QString file = folder + QStringLiteral("PRJ/Project.xml");
     ensureDirOfPath(file);
     document.setContent(document.toByteArray(1));
-    saveDomToFile(file, document, false);
-    compressDirectory(folder, archive, project->password, QString());
+    // A cut archive would go down as a sound one: nothing is sent instead.
+    if (!saveDomToFile(file, document, false) || !compressDirectory(folder, archive, project->password, QString())) {
+        QFile::remove(archive);
+        return false;
+    }
     project->folder = restore.remembered;
     return readBackArchive(archive, buffer);
 }

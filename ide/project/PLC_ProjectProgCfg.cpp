@@ -3,6 +3,7 @@
 #include "ProjectMag.h"
 
 #include <app/PlcConfigSection.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
@@ -10,7 +11,6 @@
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -135,13 +135,12 @@ QString PLC_Project::writeProgCfg()
     writer.writeEndDocument();
 
     // A copy for the user to look at; a failure is reported, the download goes on.
-    QFile copy(QDir::current().filePath(QStringLiteral("ProgCfg.xml")));
-    const QByteArray bytes = withoutStationKeys(text).toUtf8();
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || copy.write(bytes) != bytes.size()) {
+    const QString copy = QDir::current().filePath(QStringLiteral("ProgCfg.xml"));
+    QString reason;
+    if (!writeFileBytes(copy, withoutStationKeys(text).toUtf8(), &reason)) {
         reportBuildError(name, m_mainFrame ? m_mainFrame->fullPath(true) : name,
                          QStringLiteral("Warning:") + tr("The program configuration copy %1 could not be written: %2")
-                                                          .arg(QDir::toNativeSeparators(copy.fileName()),
-                                                               copy.errorString()));
+                                                          .arg(QDir::toNativeSeparators(copy), reason));
     }
     return text;
 }

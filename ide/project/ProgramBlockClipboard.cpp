@@ -4,6 +4,7 @@
 #include "ProjectMag.h"
 #include "SubsManager.h"
 
+#include <foundation/files/FileBytes.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ProgramListing.h>
@@ -102,10 +103,8 @@ bool copyProgramBlock(ProjectMag *project, ProgramEditorFrame *block)
     root.setAttribute(QStringLiteral("path"), block->fullPath(true));
     document.appendChild(root);
     const QByteArray bytes = document.toByteArray(1);
-    QFile manifest(folder + QStringLiteral("/manifest.xml"));
-    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate) || manifest.write(bytes) != bytes.size())
+    if (!writeFileBytes(folder + QStringLiteral("/manifest.xml"), bytes))
         return false;
-    manifest.close();
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kMimeType), bytes);
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);

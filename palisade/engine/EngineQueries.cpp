@@ -3,6 +3,7 @@
 
 #include "Engine.h"
 
+#include <foundation/files/FileBytes.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDir>
@@ -212,10 +213,9 @@ QString Engine::exportReport(const QString &reportId, qint64 from, qint64 to)
         return QString();
     fileName.replace(QLatin1Char(':'), QLatin1Char('_'));
     const QString path = folder.filePath(fileName + QStringLiteral(".csv"));
-    QFile file(path);
-    const QByteArray bytes = csv.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        logWarn(QStringLiteral("report export failed %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!writeFileBytes(path, csv.toUtf8(), &error)) {
+        logWarn(QStringLiteral("report export failed %1: %2").arg(path, error));
         return QString();
     }
     return path;

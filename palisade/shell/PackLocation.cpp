@@ -129,11 +129,9 @@ bool extractPackZip(const QString &zipPath, const QString &targetFolder, QString
         QByteArray data;
         if (!zip.readEntry(i, data))
             return setError(error, QStringLiteral("cannot read HMI zip %1: %2: %3").arg(zipPath, raw, zip.errorString()));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return setError(error, QStringLiteral("cannot write %1 from HMI zip").arg(path));
-        if (file.write(data) != data.size())
-            return setError(error, QStringLiteral("short write %1 from HMI zip").arg(path));
+        QString why;
+        if (!writeFileBytes(path, data, &why))
+            return setError(error, QStringLiteral("cannot write %1 from HMI zip: %2").arg(path, why));
         ++written;
     }
     // Nothing written means every entry was refused: there is no second,

@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include <foundation/files/FileBytes.h>
 #include <foundation/zip/ZipHelper.h>
 
 #include <QFile>
@@ -738,8 +739,7 @@ bool Document::saveAs(const QString &fileName)
     QList<ZipHelper::SourceFile> files;
     auto stage = [&](const QString &entry, const QByteArray &content) {
         const QString path = staging.filePath(QString::number(files.size()));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+        if (!writeFileBytes(path, content))
             return false;
         files.append({entry, path});
         return true;

@@ -90,7 +90,7 @@ bool replaceWith(const QString &from, const QString &target)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    return writeFileBytes(target, source.readAll(), nullptr);
+    return HmiFontTools::writeFileBytes(target, source.readAll(), nullptr);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         return false;
     }
     const QString charFile = temp.filePath(QStringLiteral("ui-chars.txt"));
-    if (!writeFileBytes(charFile, text.toUtf8(), error))
+    if (!HmiFontTools::writeFileBytes(charFile, text.toUtf8(), error))
         return false;
     QString sourcePath = source;
     if (source.startsWith(QLatin1Char(':'))) {
@@ -129,7 +129,7 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
             return false;
         }
         sourcePath = temp.filePath(QStringLiteral("source-font.ttf"));
-        if (!writeFileBytes(sourcePath, resource.readAll(), error))
+        if (!HmiFontTools::writeFileBytes(sourcePath, resource.readAll(), error))
             return false;
     }
     const QString tempOutput = temp.filePath(QStringLiteral("ui.ttf"));

@@ -1,5 +1,7 @@
 #include "HmiPackFiles.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -55,13 +57,11 @@ bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *e
     const QString dir = QFileInfo(path).absolutePath();
     if (!dir.isEmpty() && !QDir(dir).exists())
         QDir().mkpath(dir);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writeFileBytes(path, QJsonDocument(object).toJson(QJsonDocument::Indented))) {
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(path);
         return false;
     }
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
     return true;
 }
 

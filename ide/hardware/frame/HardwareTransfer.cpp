@@ -2,6 +2,7 @@
 // local-bus scan and the module states while the PLC is monitored.
 #include "Hardwareconfig.h"
 
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/BuildMessage.h>
 #include <hardware/rack/MenuBase.h>
@@ -19,7 +20,6 @@
 #include <project/ProjectMag.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QCheckBox>
@@ -208,12 +208,10 @@ int Hardwareconfig::prepareDownloadData()
 {
     downloadData = buildDownloadData();
     const QString path = localCopyPath();
-    QFile file(path);
+    QString reason = tr("the project has no folder yet");
     const bool written = !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())
-                         && file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-                         && file.write(downloadData) == downloadData.size() && file.flush();
+                         && writeFileBytes(path, downloadData, &reason);
     if (!written) {
-        const QString reason = path.isEmpty() ? tr("the project has no folder yet") : file.errorString();
         reportToBuild(tr("Warning:The local copy %1 of the hardware configuration could not be written: %2")
                           .arg(path.isEmpty() ? QString::fromLatin1(kLocalCopy) : QDir::toNativeSeparators(path), reason));
     }

@@ -4,6 +4,7 @@
 #include "ModbusFrames.h"
 #include "ModbusManager.h"
 
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <online/link/PLCConnect.h>
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
@@ -237,15 +236,10 @@ void modbusMonitorForm::on_btnExport_clicked()
                                                           tr("Text Files (*.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!writeFileBytes(fileName, m_text->toPlainText().toUtf8())) {
         ModernMessageBox::warning(this, tr("error"), tr("failed to save file!"));
         return;
     }
-    QTextStream stream(&file);
-    stream << m_text->toPlainText();
-    stream.flush();
-    file.close();
     ModernMessageBox::information(this, tr("success"), tr("data export successfully!"), QMessageBox::Ok);
 }
 

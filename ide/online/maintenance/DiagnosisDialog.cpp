@@ -2,6 +2,7 @@
 
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCComConnect.h>
 #include <online/link/PLCEthConnect.h>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
@@ -26,7 +28,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -432,21 +433,21 @@ void DiagnosisDialog::on_pushButtonExport_clicked()
                                                           tr("Text Files (*.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
     QStringList header;
     for (int column = 0; column < m_table->columnCount(); ++column)
         header.append(m_table->horizontalHeaderItem(column)->text());
-    out << header.join(QLatin1Char('\t')) << '\n';
+    QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (int row = 0; row < m_table->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < m_table->columnCount(); ++column)
             cells.append(m_table->item(row, column) ? m_table->item(row, column)->text() : QString());
-        out << cells.join(QLatin1Char('\t')) << '\n';
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
+    QString reason;
+    if (!writeFileBytes(fileName, text.toUtf8(), &reason))
+        ModernMessageBox::warning(this, tr("Diagnostics"),
+                                  tr("The diagnosis could not be exported to %1: %2")
+                                      .arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void DiagnosisDialog::closeEvent(QCloseEvent *event)

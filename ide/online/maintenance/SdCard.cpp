@@ -1,9 +1,11 @@
 #include "SdCard.h"
 
-#include <QFile>
+#include <foundation/files/FileBytes.h>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -42,13 +44,16 @@ WriteResult writeRootFile(const QString &root, const QString &name, const QByteA
 {
     if (!QFileInfo(root).isDir())
         return writeThroughMtools(root, name, data);
-    QFile file(QFileInfo(root).absoluteFilePath() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the old file and moved over it when complete: a card
+    // pulled or full half-way keeps its previous file.
+    QSaveFile file(QFileInfo(root).absoluteFilePath() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly))
         return WriteResult::OpenFailed;
-    const qint64 written = file.write(data);
-    file.close();
-    return written == data.size() && file.error() == QFileDevice::NoError ? WriteResult::Written
-                                                                            : WriteResult::Incomplete;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return WriteResult::Incomplete;
+    }
+    return commitSaveFile(file, data.size()) ? WriteResult::Written : WriteResult::Incomplete;
 }
 
 } // namespace SdCard

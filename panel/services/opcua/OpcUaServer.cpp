@@ -2,6 +2,7 @@
 
 #include <services/common/ServiceLog.h>
 
+#include <foundation/files/FileBytes.h>
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <QDir>
@@ -148,10 +149,7 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
         *error = QStringLiteral("create certificate failed");
         return false;
     }
-    QFile certFile(certPath);
-    const bool certStored = certFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                            && certFile.write(*certificate) == certificate->size();
-    certFile.close();
+    const bool certStored = writeFileBytes(certPath, *certificate);
     bool keyStored = false;
     QFile temp(keyPath + QStringLiteral(".tmp"));
     if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -159,7 +157,8 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
             temp.close();
             temp.remove();
         } else {
-            const bool written = temp.write(*key) == key->size();
+            // The buffered bytes reach the disk only here: a full disk shows now.
+            const bool written = temp.write(*key) == key->size() && temp.flush();
             temp.close();
             if (!written) {
                 temp.remove();
@@ -171,16 +170,12 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
             }
         }
     }
-    if (certStored && keyStored) {
-        QFile out(metaPath);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(QJsonDocument(QJsonObject{{QStringLiteral("applicationUri"), w.config.applicationUri},
-                                                {QStringLiteral("commonName"), w.config.applicationName},
-                                                {QStringLiteral("hostName"), host}})
-                          .toJson(QJsonDocument::Compact));
-    } else {
+    const QByteArray made = QJsonDocument(QJsonObject{{QStringLiteral("applicationUri"), w.config.applicationUri},
+                                                      {QStringLiteral("commonName"), w.config.applicationName},
+                                                      {QStringLiteral("hostName"), host}})
+                                .toJson(QJsonDocument::Compact);
+    if (!certStored || !keyStored || !writeFileBytes(metaPath, made))
         logWarn(QStringLiteral("opcua certificate kept in memory only"));
-    }
     return true;
 }
 
