@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+// The export macro and a standard attribute cannot share one declaration.
+struct [[nodiscard]] HmiBindDecision;
 struct TAVREL_EXPORT HmiBindDecision
 {
     quint32 kind = 6;
@@ -22,6 +24,7 @@ struct TAVREL_EXPORT HmiBindDecision
     QString message;
 };
 
+struct [[nodiscard]] HmiUpsertResult;
 struct TAVREL_EXPORT HmiUpsertResult
 {
     quint32 kind = 3;

@@ -23,6 +23,8 @@ struct TAVREL_EXPORT HmiPlcVarSnapshot
     bool bindable = true;
 };
 
+// The export macro and a standard attribute cannot share one declaration.
+struct [[nodiscard]] HmiMaterializeReport;
 struct TAVREL_EXPORT HmiMaterializeReport
 {
     bool ok = true;

@@ -19,6 +19,8 @@ struct TAVREL_EXPORT HmiTableSheet
     QVector<QStringList> rows;
 };
 
+// The export macro and a standard attribute cannot share one declaration.
+struct [[nodiscard]] HmiTableApplyResult;
 struct TAVREL_EXPORT HmiTableApplyResult
 {
     bool ok = false;

@@ -48,6 +48,8 @@ struct TAVREL_EXPORT HmiServiceProfile
 };
 
 // The services of one HMI model; unusable profiles stay with their error.
+// The export macro and a standard attribute cannot share one declaration.
+struct [[nodiscard]] HmiServiceProfileSet;
 struct TAVREL_EXPORT HmiServiceProfileSet
 {
     QString panelId;

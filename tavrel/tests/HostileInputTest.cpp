@@ -285,11 +285,15 @@ TEST(HostileInput, SchemasMapsAndSheetsNeverFail)
         QVector<HmiAlarmDef> alarms = hmiAlarmsFromJson(objects.at(i));
         HmiLocales locales = hmiLocalesFromJson(objects.at(i));
         const bool replace = g.pick(2) == 0;
-        hmiApplyTagRows(hmiTagsToRows(tags).header, rows, &tags, replace, QStringLiteral("c"),
-                        {{QStringLiteral("C"), schema}});
-        hmiApplyAlarmRows(hmiAlarmsToRows(alarms).header, rows, &alarms, replace);
-        hmiApplyUserRows(hmiUsersToRows(users).header, rows, &users, replace);
-        hmiApplyLocaleRows(rows.value(0), rows.mid(1), &locales, replace);
+        // Whatever the cells, a sheet is taken with its counts or refused with its reason.
+        const auto answered = [](const HmiTableApplyResult &r) {
+            return r.ok ? r.error.isEmpty() && r.imported == r.added + r.updated : !r.error.isEmpty();
+        };
+        EXPECT_TRUE(answered(hmiApplyTagRows(hmiTagsToRows(tags).header, rows, &tags, replace, QStringLiteral("c"),
+                                             {{QStringLiteral("C"), schema}})));
+        EXPECT_TRUE(answered(hmiApplyAlarmRows(hmiAlarmsToRows(alarms).header, rows, &alarms, replace)));
+        EXPECT_TRUE(answered(hmiApplyUserRows(hmiUsersToRows(users).header, rows, &users, replace)));
+        EXPECT_TRUE(answered(hmiApplyLocaleRows(rows.value(0), rows.mid(1), &locales, replace)));
         for (const HmiUser &u : users)
             EXPECT_TRUE(u.pinHash.isEmpty() || hmiSecretHashLooksValid(u.pinHash));
         EXPECT_TRUE(locales.languages.contains(locales.defaultLang));

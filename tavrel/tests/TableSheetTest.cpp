@@ -35,7 +35,8 @@ TEST(TableSheets, HeaderTitlesAndIdRule)
         EXPECT_EQ(counts(applyTags({QString::fromUtf8(title)}, {{"a"}}, &tags)), "ok - i1 a1 u0 s0") << title;
     }
     QVector<HmiTag> tags;
-    applyTags({"Tag", "Id", "Unit", "UNIT"}, {{"fromTag", "fromId", "u1", "u2"}}, &tags);
+    EXPECT_EQ(counts(applyTags({"Tag", "Id", "Unit", "UNIT"}, {{"fromTag", "fromId", "u1", "u2"}}, &tags)),
+              "ok - i1 a1 u0 s0");
     ASSERT_EQ(tags.size(), 1);
     EXPECT_EQ(tags.at(0).id, "fromId");
     EXPECT_EQ(tags.at(0).unit, "u2");
@@ -87,7 +88,7 @@ TEST(TableSheets, TagCellsAddressesAndKinds)
     EXPECT_EQ(tags.at(3).addrBit, 2);
 
     QVector<HmiTag> internal;
-    applyTags({"Id"}, {{"t"}}, &internal);
+    EXPECT_EQ(counts(applyTags({"Id"}, {{"t"}}, &internal)), "ok - i1 a1 u0 s0");
     EXPECT_EQ(internal.at(0).kind, "internal");
     EXPECT_EQ(internal.at(0).type, "BOOL");
 }
@@ -162,7 +163,7 @@ TEST(TableSheets, Alarms)
     EXPECT_EQ(sheet.header, (QStringList{"Id", "Message", "Description", "Severity", "Group", "Mode", "Variable",
                                          "MessageKey", "Limit", "Min", "Max", "AckRequired", "Sound", "RetainHistory"}));
     QVector<HmiAlarmDef> back;
-    hmiApplyAlarmRows(sheet.header, sheet.rows, &back, true);
+    EXPECT_EQ(counts(hmiApplyAlarmRows(sheet.header, sheet.rows, &back, true)), "ok - i2 a2 u0 s0");
     EXPECT_EQ(compact(hmiAlarmsToJson(back)), compact(hmiAlarmsToJson(alarms)));
     EXPECT_EQ(hmiAlarmRowsIssue({"Id"}, {}), "no_rows");
 }

@@ -30,7 +30,7 @@ struct FinsHeader
     uint8_t &sid() { return bytes[9]; }
 };
 
-struct FinsResponse
+struct [[nodiscard]] FinsResponse
 {
     bool ok = false;
     uint8_t sid = 0;
@@ -57,7 +57,7 @@ enum FinsTcpCommand : uint32_t {
     FinsTcpFrameError = 3
 };
 
-struct FinsTcpPacket
+struct [[nodiscard]] FinsTcpPacket
 {
     bool ok = false;
     uint32_t command = 0;
@@ -74,7 +74,7 @@ FinsTcpPacket decodeFinsTcpPacket(const Bytes &packet);
 bool readFinsTcpPacket(TcpSocket &socket, FinsTcpPacket &packet, std::string *error);
 
 // Host Link "FA" text frames carrying FINS commands.
-struct HostLinkFrame
+struct [[nodiscard]] HostLinkFrame
 {
     bool ok = false;
     uint8_t unit = 0;

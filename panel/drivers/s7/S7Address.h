@@ -21,7 +21,7 @@ struct Address
     uint32_t size = 1; // bytes of one element
 };
 
-struct AddressParseResult
+struct [[nodiscard]] AddressParseResult
 {
     bool ok = false;
     Address address;
@@ -71,7 +71,7 @@ struct ReadPdu
     uint32_t responseBytes = 0;
 };
 
-struct PlanResult
+struct [[nodiscard]] PlanResult
 {
     bool ok = false;
     std::vector<ReadPdu> pdus;

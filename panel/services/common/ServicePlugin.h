@@ -31,7 +31,7 @@ struct ExternalWriteRequest
 };
 
 // The outcome of a write request as the host answers it.
-enum class ExternalWriteStatus : int {
+enum class [[nodiscard]] ExternalWriteStatus : int {
     Written = 0,
     Denied = 1,
     Failed = 2,

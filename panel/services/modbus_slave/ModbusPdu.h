@@ -10,7 +10,7 @@ namespace Hmi {
 
 // status 0: send response; 1: send nothing; 2: failed (an exception PDU in
 // response, or nothing when none can be formed).
-struct ModbusPduResult
+struct [[nodiscard]] ModbusPduResult
 {
     int status = 0;
     QByteArray response;

@@ -128,7 +128,9 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     Hmi::ModbusSlaveConfig cfg = config();
     cfg.allowLevel = 3;
     // Coil 0 is written before unmapped coil 1 refuses the rest.
-    Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
+    const Hmi::ModbusPduResult coils =
+        Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
+    EXPECT_EQ(hex(coils.response), QStringLiteral("8F 02"));
     ASSERT_EQ(host.writes.size(), 1);
     EXPECT_EQ(host.writes[0].tag, QStringLiteral("C0"));
     EXPECT_EQ(host.writes[0].value, QVariant(true));
@@ -137,7 +139,9 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     EXPECT_EQ(host.writes[0].origin, QStringLiteral("peer"));
 
     host.writes.clear();
-    Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("1000640003063F800000FFFB"), hooks, QStringLiteral("p"), false);
+    const Hmi::ModbusPduResult registers =
+        Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("1000640003063F800000FFFB"), hooks, QStringLiteral("p"), false);
+    EXPECT_EQ(hex(registers.response), QStringLiteral("10 00 64 00 03"));
     ASSERT_EQ(host.writes.size(), 2);
     EXPECT_EQ(host.writes[0].value.toDouble(), 1.0);
     EXPECT_EQ(host.writes[1].value, QVariant(-5));
