@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -20,40 +19,24 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+
+using TransferTree::rowFrame;
+using TransferTree::rowPlc;
 
 namespace {
 constexpr int kStopWaitMs = 5000;
 constexpr int kStopGraceMs = 1000;
 
-PLC_Project *rowPlc(const QTreeWidgetItem *row)
-{
-    return row->data(0, TransferTree::ObjectRole).value<PLC_Project *>();
-}
-
-Framebase *rowFrame(const QTreeWidgetItem *row)
-{
-    return row->data(1, TransferTree::ObjectRole).value<Framebase *>();
-}
-
 PLCConnect *transferLink(const PLC_Project *plc)
 {
     return plc->activeLink ? plc->activeLink : plc->configuredLink();
 }
-
-QFont resultFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setPointSize(8);
-    font.setWeight(75);
-    return font;
-}
 } // namespace
 
 DownDialog::DownDialog(Framebase *frame, PLC_Project *plc, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
 {
-    setupWindow();
+    buildWindow();
     if (frame && plc && frame->isDownloadable()) {
         addPlcRows(plc, 3);
         addFrameRow(m_tree->topLevelItem(0), frame);
@@ -61,11 +44,11 @@ DownDialog::DownDialog(Framebase *frame, PLC_Project *plc, QWidget *parent)
 }
 
 DownDialog::DownDialog(Framebase *hmiFrame, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
     , m_askStart(false)
     , m_hmiFrame(hmiFrame)
 {
-    setupWindow();
+    buildWindow();
     auto *row = new QTreeWidgetItem(m_tree);
     row->setData(0, TransferTree::ObjectRole, QVariant::fromValue<PLC_Project *>(nullptr));
     m_tree->setItemWidget(row, 0, TransferTree::labelCell(tr("HMI")));
@@ -82,18 +65,18 @@ DownDialog::DownDialog(Framebase *hmiFrame, QWidget *parent)
 }
 
 DownDialog::DownDialog(PLC_Project *plc, int mode, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
 {
-    setupWindow();
+    buildWindow();
     if (plc)
         addPlcRows(plc, mode);
 }
 
 DownDialog::DownDialog(ProjectMag *project, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
     , m_project(project)
 {
-    setupWindow();
+    buildWindow();
     if (!project)
         return;
     for (PLC_Project *plc : project->plcs) {
@@ -108,29 +91,11 @@ DownDialog::~DownDialog()
     stopAllWorkers();
 }
 
-void DownDialog::setupWindow()
+void DownDialog::buildWindow()
 {
-    setWindowTitle(tr("Download"));
-    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/down.png")));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    resize(800, 400);
-    auto *layout = new QVBoxLayout(this);
-    m_tree = new QTreeWidget(this);
-    TransferTree::setupTree(m_tree, {QStringLiteral("PLC"), QString(), QStringLiteral("Message")});
-    m_tree->setColumnWidth(0, 300);
-    m_tree->setColumnWidth(1, 45);
-    m_tree->setColumnWidth(2, 100);
-    layout->addWidget(m_tree);
-    auto *buttons = new QHBoxLayout;
-    m_start = new QPushButton(tr("Start"), this);
-    m_start->setObjectName(QStringLiteral("pushButton_start"));
-    m_stop = new QPushButton(tr("Stop"), this);
-    m_stop->setObjectName(QStringLiteral("pushButton_stop"));
-    buttons->addStretch();
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_stop);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    setupWindow(tr("Download"), QStringLiteral(":/ambrel/images/down.png"),
+                Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint, QSize(800, 400),
+                QStringLiteral("Message"), 300);
     connect(m_start, &QPushButton::clicked, this, &DownDialog::on_pushButton_start_clicked);
 }
 
@@ -184,7 +149,7 @@ void DownDialog::addPlcRows(PLC_Project *plc, int mode)
 
 bool DownDialog::programDownloadSucceeded(PLC_Project *plc) const
 {
-    if (!plc || !m_tree)
+    if (!plc)
         return true;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_tree->topLevelItem(i);
@@ -218,10 +183,8 @@ void DownDialog::uncheckNonHardwareRows()
 
 void DownDialog::on_pushButton_start_clicked()
 {
-    if (!m_threads.isEmpty()) {
-        ModernMessageBox::warning(this, tr("Busy"), tr("A download is already in progress."), QMessageBox::Ok);
+    if (refuseWhileRunning())
         return;
-    }
     m_finished = false;
     TransferTree::resetRows(m_tree);
     if (m_hmiFrame) {
@@ -230,77 +193,37 @@ void DownDialog::on_pushButton_start_clicked()
     }
     if (!peerExchangeAllows())
         return;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
-        if (!TransferTree::isChecked(row))
-            continue;
-        PLC_Project *plc = rowPlc(row);
-        if (!plc) {
-            row->setData(0, TransferTree::CheckRole, false);
-            continue;
+    const QVector<PlcSteps> planned = checkPlcRows(transferLink, [](PLC_Project *plc, const TransferStep &step) {
+        switch (step.kind) {
+        case TransferStep::Program:
+            return plc->prepareProgramDownload();
+        case TransferStep::Archive:
+            return plc->prepareArchiveDownload(step.wholeProject);
+        case TransferStep::Frame:
+            return step.frame->prepareDownloadData();
+        case TransferStep::StopPlc:
+            break;
         }
-        const int rc = plc->checkDeviceIdentity(transferLink(plc));
-        if (rc != 0 && rc != 8) {
-            row->setExpanded(false);
-            row->setData(0, TransferTree::CheckRole, false);
-        }
-        showMessage(row, rc);
-        if (rc != 0 && rc != 8)
-            continue;
-        int sum = 0;
-        for (int j = 0; j < row->childCount(); ++j) {
-            QTreeWidgetItem *child = row->child(j);
-            if (!TransferTree::isChecked(child))
-                continue;
-            const QString key = child->data(0, TransferTree::KeyRole).toString();
-            if (key == QLatin1String("Program"))
-                sum += plc->prepareProgramDownload();
-            else if (key == QLatin1String("Project_ZIP"))
-                sum += plc->prepareArchiveDownload(child->data(0, TransferTree::ArchiveModeRole).toInt() == 1);
-            else if (Framebase *frame = rowFrame(child))
-                sum += frame->prepareDownloadData();
-        }
-        if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
-            bar->setRange(0, qMax(sum, 1));
-            bar->setValue(0);
-        }
-    }
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
-        PLC_Project *plc = rowPlc(row);
-        if (!TransferTree::isChecked(row) || !plc || !transferLink(plc))
-            continue;
-        PLCConnect *link = transferLink(plc);
-        auto *thread = new QThread(this);
-        auto *worker = new ProgramDownloader(link, row);
-        worker->moveToThread(thread);
-        link->moveSocketsToThread(thread);
-        connect(thread, &QThread::started, worker, &ProgramDownloader::startDownload);
-        connect(worker, &ProgramDownloader::downloadProgress, this, &DownDialog::onDownloadProgress,
-                Qt::QueuedConnection);
-        connect(worker, &ProgramDownloader::downloadFinished, this, &DownDialog::onDownloadFinished,
-                Qt::QueuedConnection);
-        connect(worker, &ProgramDownloader::messageSignal, this, &DownDialog::showMessage, Qt::QueuedConnection);
-        connect(worker, &ProgramDownloader::downloadFinished, thread, &QThread::quit, Qt::DirectConnection);
-        connect(m_stop, &QPushButton::clicked, worker, &ProgramDownloader::abortDownload, Qt::DirectConnection);
-        wireWorker(worker, thread, plc->name);
-        m_programWorkers.insert(plc->name, worker);
-        m_failures.clear();
-        thread->start(QThread::InheritPriority);
-        m_busy = true;
-    }
-    if (m_busy) {
-        m_tree->setEnabled(false);
-        m_start->setEnabled(false);
+        return 0;
+    });
+    for (const PlcSteps &plan : planned) {
+        if (PLCConnect *link = transferLink(plan.plc))
+            runWorker(new ProgramDownloader(link, plan.plc, plan.steps), link, plan.plc->name);
     }
 }
 
-void DownDialog::wireWorker(QObject *worker, QThread *thread, const QString &key)
+void DownDialog::runWorker(ProgramTransfer *worker, PLCConnect *link, const QString &key)
 {
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
+    QThread *thread = workerThread(worker, link);
+    connect(worker, &ProgramTransfer::finished, this, &DownDialog::onDownloadFinished, Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this, key] { workerEnded(key); }, Qt::QueuedConnection);
     m_threads.insert(key, thread);
+    m_workers.insert(key, worker);
+    m_failures.clear();
+    thread->start(QThread::InheritPriority);
+    m_busy = true;
+    m_tree->setEnabled(false);
+    m_start->setEnabled(false);
 }
 
 void DownDialog::failHmiPack(const QString &text)
@@ -352,41 +275,14 @@ void DownDialog::startHmiPack()
         failHmiPack(tr("Cannot connect to HMI runtime at %1:%2.").arg(host).arg(m_packPort));
         return;
     }
-    auto *thread = new QThread(this);
-    auto *worker = new HmiPackDownloader;
-    worker->link = link;
-    worker->row = row;
-    worker->hmiFrame = m_hmiFrame;
-    connect(link, &PLCConnect::sigProgress, worker, &HmiPackDownloader::onLinkProgress);
-    worker->moveToThread(thread);
-    link->moveSocketsToThread(thread);
-    connect(thread, &QThread::started, worker, &HmiPackDownloader::startDownload);
-    connect(worker, &HmiPackDownloader::downloadProgress, this, &DownDialog::onDownloadProgress, Qt::QueuedConnection);
-    connect(worker, &HmiPackDownloader::downloadFinished, this, &DownDialog::onDownloadFinished, Qt::QueuedConnection);
-    connect(worker, &HmiPackDownloader::messageSignal, this, &DownDialog::showMessage, Qt::QueuedConnection);
-    connect(worker, &HmiPackDownloader::downloadFinished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(m_stop, &QPushButton::clicked, worker, &HmiPackDownloader::abortDownload, Qt::DirectConnection);
-    wireWorker(worker, thread, QStringLiteral("HMI"));
-    m_hmiWorkers.insert(QStringLiteral("HMI"), worker);
-    m_failures.clear();
-    thread->start(QThread::InheritPriority);
-    m_busy = true;
-    m_tree->setEnabled(false);
-    m_start->setEnabled(false);
+    runWorker(new HmiPackDownloader(link, TransferTree::checkedSteps(row)), link, QStringLiteral("HMI"));
 }
 
-void DownDialog::showMessage(QTreeWidgetItem *item, int value)
+void DownDialog::showProgress(QTreeWidgetItem *plcRow, int bytes)
 {
-    if (m_destroying || !item)
+    if (m_destroying)
         return;
-    TransferTree::showResult(m_tree, item, value);
-}
-
-void DownDialog::onDownloadProgress(QTreeWidgetItem *item, int percentage)
-{
-    if (m_destroying || !item)
-        return;
-    auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(item, 2));
+    auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(plcRow, 2));
     if (!bar)
         return;
     auto *animation = bar->findChild<QPropertyAnimation *>(QStringLiteral("progressAnim"));
@@ -395,13 +291,13 @@ void DownDialog::onDownloadProgress(QTreeWidgetItem *item, int percentage)
         animation->setObjectName(QStringLiteral("progressAnim"));
     }
     animation->stop();
-    if (bar->value() < percentage && percentage < bar->maximum()) {
+    if (bar->value() < bytes && bytes < bar->maximum()) {
         animation->setDuration(250);
         animation->setStartValue(bar->value());
-        animation->setEndValue(percentage);
+        animation->setEndValue(bytes);
         animation->start();
     } else {
-        bar->setValue(percentage);
+        bar->setValue(bytes);
     }
 }
 
@@ -411,16 +307,11 @@ void DownDialog::onDownloadFinished(PLC_Project *plc, bool success, QString)
         return;
     const QString key = plc ? plc->name : QStringLiteral("HMI");
     if (success) {
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = m_tree->topLevelItem(i);
-            if (rowPlc(row) != plc)
-                continue;
-            if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
-                if (auto *animation = bar->findChild<QPropertyAnimation *>(QStringLiteral("progressAnim")))
-                    animation->stop();
-                bar->setValue(bar->maximum());
-            }
-            break;
+        QTreeWidgetItem *row = plcRow(plc);
+        if (auto *bar = row ? qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2)) : nullptr) {
+            if (auto *animation = bar->findChild<QPropertyAnimation *>(QStringLiteral("progressAnim")))
+                animation->stop();
+            bar->setValue(bar->maximum());
         }
     } else if (!m_failures.contains(key)) {
         m_failures.append(key);
@@ -432,8 +323,7 @@ void DownDialog::workerEnded(const QString &key)
     if (m_destroying)
         return;
     m_threads.remove(key);
-    m_programWorkers.remove(key);
-    m_hmiWorkers.remove(key);
+    m_workers.remove(key);
     if (!m_threads.isEmpty())
         return;
     if (m_hmiFrame) {
@@ -521,7 +411,7 @@ void DownDialog::startPlcs()
             bar->setFormat(started == RunControlResult::Ok
                                ? tr("Start PLC complete")
                                : tr("Failed to start PLC : %1").arg(PLCConnect::resultText(rc)));
-            bar->setFont(resultFont(bar));
+            bar->setFont(TransferTree::resultFont(bar));
         }
     }
 }
@@ -536,13 +426,9 @@ void DownDialog::setIdle()
 void DownDialog::stopAllWorkers()
 {
     for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
-        if (ProgramDownloader *worker = m_programWorkers.value(it.key())) {
+        if (ProgramTransfer *worker = m_workers.value(it.key())) {
             disconnect(worker, nullptr, this, nullptr);
-            worker->abortDownload();
-        }
-        if (HmiPackDownloader *worker = m_hmiWorkers.value(it.key())) {
-            disconnect(worker, nullptr, this, nullptr);
-            worker->abortDownload();
+            worker->abort();
         }
         disconnect(it.value(), nullptr, this, nullptr);
         it.value()->quit();
@@ -556,8 +442,7 @@ void DownDialog::stopAllWorkers()
             thread->setParent(nullptr);
     }
     m_threads.clear();
-    m_programWorkers.clear();
-    m_hmiWorkers.clear();
+    m_workers.clear();
     setIdle();
 }
 

@@ -1,24 +1,17 @@
 #pragma once
 
-#include <QDialog>
-#include <QMap>
+#include "TransferDialog.h"
+
 #include <QStringList>
 
 class Framebase;
-class HmiPackDownloader;
-class PLC_Project;
-class ProgramDownloader;
 class ProjectMag;
-class QPushButton;
-class QThread;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The download dialog: per PLC a stop row, the project archive, the program
 // and the configuration frames (or a single "HMI" row for an HMI pack), one
 // worker thread per PLC, per-row results and byte progress, and at the end
 // the frames' after-download steps and the offer to start the PLCs.
-class DownDialog : public QDialog
+class DownDialog : public TransferDialog
 {
     Q_OBJECT
 public:
@@ -38,33 +31,27 @@ public:
     bool finishedWithoutFailure() const { return m_finished && m_withoutFailure; }
     bool programDownloadSucceeded(PLC_Project *plc) const;
     void uncheckNonHardwareRows();
-    bool isBusy() const { return m_busy; }
     bool hasFinished() const { return m_finished; }
-
-    QTreeWidget *tree() const { return m_tree; }
-    QPushButton *startButton() const { return m_start; }
-    QPushButton *stopButton() const { return m_stop; }
 
 public slots:
     void on_pushButton_start_clicked();
-    void showMessage(QTreeWidgetItem *item, int value);
-    void onDownloadProgress(QTreeWidgetItem *item, int percentage);
     void onDownloadFinished(PLC_Project *plc, bool success, QString message);
     void reject() override;
 
 protected:
+    void showProgress(QTreeWidgetItem *plcRow, int bytes) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void setupWindow();
+    void buildWindow();
     void addPlcRows(PLC_Project *plc, int mode);
     QTreeWidgetItem *addItemRow(QTreeWidgetItem *parent, const QString &key, const QString &label, bool checked);
     void addFrameRow(QTreeWidgetItem *parent, Framebase *frame);
     void startHmiPack();
     void failHmiPack(const QString &text);
-    void wireWorker(QObject *worker, QThread *thread, const QString &key);
+    void runWorker(ProgramTransfer *worker, PLCConnect *link, const QString &key);
     void workerEnded(const QString &key);
     void startPlcs();
     // The data sharing checks for the first PLC whose program is to go down.
@@ -73,16 +60,9 @@ private:
     void setIdle();
     void warnBusy();
 
-    QTreeWidget *m_tree = nullptr;
-    QPushButton *m_start = nullptr;
-    QPushButton *m_stop = nullptr;
     ProjectMag *m_project = nullptr;
-    QMap<QString, QThread *> m_threads;
-    QMap<QString, ProgramDownloader *> m_programWorkers;
-    QMap<QString, HmiPackDownloader *> m_hmiWorkers;
+    QMap<QString, ProgramTransfer *> m_workers;
     QStringList m_failures;
-    bool m_busy = false;
-    bool m_destroying = false;
     bool m_askStart = true;
     QString m_downloadHost;
     bool m_autoStart = false;

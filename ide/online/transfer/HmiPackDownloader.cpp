@@ -1,14 +1,7 @@
 #include "HmiPackDownloader.h"
 
-#include "TransferTree.h"
-
 #include <frames/Framebase.h>
 #include <online/link/PLCConnect.h>
-#include <project/PLC_Project.h>
-
-#include <QCoreApplication>
-#include <QThread>
-#include <QTreeWidgetItem>
 
 int sendHmiPack(Framebase *frame, PLCConnect *link)
 {
@@ -19,76 +12,32 @@ int sendHmiPack(Framebase *frame, PLCConnect *link)
     return rc;
 }
 
-HmiPackDownloader::HmiPackDownloader(QObject *parent)
-    : QObject(parent)
+HmiPackDownloader::HmiPackDownloader(PLCConnect *link, QVector<TransferStep> steps, QObject *parent)
+    : ProgramTransfer(link, nullptr, std::move(steps), parent)
 {
-    qRegisterMetaType<PLC_Project *>("PLC_Project*");
-    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
     qRegisterMetaType<PLCConnect *>("PLCConnect*");
 }
 
-void HmiPackDownloader::onLinkProgress(int size)
+bool HmiPackDownloader::runStep(const TransferStep &step, bool &success)
 {
-    m_current = size;
-    emit downloadProgress(row, m_total + m_current);
+    const int rc = transfer(step, [this, &step] { return sendHmiPack(step.frame, link()); });
+    if (rc == PLCConnect::FileEmpty)
+        return true;
+    addCurrent();
+    if (rc != 0 && rc != PLCConnect::FileNotModified) {
+        success = false;
+        return false;
+    }
+    return true;
 }
 
-void HmiPackDownloader::abortDownload()
+void HmiPackDownloader::releaseLink()
 {
-    m_abort = true;
-}
-
-void HmiPackDownloader::finish(bool success, const QString &message)
-{
-    if (PLCConnect *used = link) {
-        link = nullptr;
-        used->close();
-        if (QCoreApplication::instance())
-            used->moveSocketsToThread(QCoreApplication::instance()->thread());
-        used->deleteLater();
-    }
-    emit downloadFinished(nullptr, success, message);
-}
-
-void HmiPackDownloader::startDownload()
-{
-    if (m_abort) {
-        finish(true, QString());
+    PLCConnect *used = link();
+    if (!used)
         return;
-    }
-    if (!link || !hmiFrame || !row) {
-        finish(false, tr("Invalid HMI download context."));
-        return;
-    }
-    if (link->thread() != QThread::currentThread()) {
-        finish(false, QStringLiteral("Thread mismatch."));
-        return;
-    }
-    if (!link->connectDevice()) {
-        finish(false, tr("Socket not connected."));
-        return;
-    }
-    emit downloadProgress(row, 0);
-    m_total = 0;
-    m_current = 0;
-    bool success = true;
-    for (int i = 0; i < row->childCount(); ++i) {
-        if (m_abort)
-            break;
-        QTreeWidgetItem *child = row->child(i);
-        if (!TransferTree::isChecked(child))
-            continue;
-        m_current = 0;
-        const int rc = sendHmiPack(hmiFrame, link);
-        emit messageSignal(child, rc);
-        if (rc == PLCConnect::FileEmpty)
-            continue;
-        m_total += m_current;
-        emit downloadProgress(row, m_total);
-        if (rc != 0 && rc != PLCConnect::FileNotModified) {
-            success = false;
-            break;
-        }
-    }
-    finish(success, QString());
+    used->close();
+    ProgramTransfer::releaseLink();
+    clearLink();
+    used->deleteLater();
 }

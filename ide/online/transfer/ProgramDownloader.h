@@ -1,44 +1,21 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "ProgramTransfer.h"
 
-#include <atomic>
-
-class PLCConnect;
-class PLC_Project;
-class QTreeWidgetItem;
-
-// Sends the checked rows of one PLC row to its device in the worker's own
-// thread: the stop command, the archive, the program configuration and
-// code, each configuration frame's file, then the download-complete notice.
-class ProgramDownloader : public QObject
+// Sends the steps of one PLC to its device: the stop command, the archive,
+// the program configuration and code, each configuration frame's file, then
+// the download-complete notice.
+class ProgramDownloader : public ProgramTransfer
 {
     Q_OBJECT
 public:
-    ProgramDownloader(QObject *link, QTreeWidgetItem *plcRow, QObject *parent = nullptr);
+    ProgramDownloader(PLCConnect *link, PLC_Project *plc, QVector<TransferStep> steps, QObject *parent = nullptr);
 
-    PLC_Project *plc() const { return m_plc; }
-
-signals:
-    void downloadProgress(QTreeWidgetItem *item, int percentage);
-    void downloadFinished(PLC_Project *plc, bool success, QString message);
-    void messageSignal(QTreeWidgetItem *item, int value);
-    void requestAbort();
-
-public slots:
-    void startDownload();
-    void abortDownload();
+protected:
+    bool runStep(const TransferStep &step, bool &success) override;
+    bool completeWalk(bool success) override;
 
 private:
-    void finish(bool success, const QString &message);
-    void addCurrent();
-
-    PLCConnect *m_link = nullptr;
-    QTreeWidgetItem *m_plcRow = nullptr;
-    PLC_Project *m_plc = nullptr;
-    QString m_plcName;
-    std::atomic<bool> m_abort{false};
-    int m_total = 0;
-    int m_current = 0;
+    // A file sent or found unchanged counts its bytes, an empty one is passed over.
+    bool sent(int rc);
 };

@@ -1,6 +1,8 @@
 #include "TransferTree.h"
 
+#include <frames/Framebase.h>
 #include <online/link/PLCConnect.h>
+#include <project/PLC_Project.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,10 +14,10 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 namespace TransferTree {
 
-namespace {
 QFont resultFont(const QWidget *widget)
 {
     QFont font = widget->font();
@@ -23,7 +25,6 @@ QFont resultFont(const QWidget *widget)
     font.setWeight(75);
     return font;
 }
-} // namespace
 
 QString baseBarStyle()
 {
@@ -120,6 +121,16 @@ bool isChecked(const QTreeWidgetItem *item)
     return item && item->data(0, CheckRole).toBool();
 }
 
+PLC_Project *rowPlc(const QTreeWidgetItem *row)
+{
+    return row->data(0, ObjectRole).value<PLC_Project *>();
+}
+
+Framebase *rowFrame(const QTreeWidgetItem *row)
+{
+    return row->data(1, ObjectRole).value<Framebase *>();
+}
+
 void setChecked(QTreeWidget *tree, QTreeWidgetItem *item, bool checked)
 {
     if (QCheckBox *box = checkBoxOf(tree, item))
@@ -189,6 +200,33 @@ void resetRows(QTreeWidget *tree)
             }
         }
     }
+}
+
+QVector<TransferStep> checkedSteps(const QTreeWidgetItem *plcRow)
+{
+    QVector<TransferStep> steps;
+    for (int i = 0; plcRow && i < plcRow->childCount(); ++i) {
+        const QTreeWidgetItem *row = plcRow->child(i);
+        if (!isChecked(row))
+            continue;
+        TransferStep step;
+        step.row = i;
+        const QString key = row->data(0, KeyRole).toString();
+        if (key == QLatin1String("Stop PLC")) {
+            step.kind = TransferStep::StopPlc;
+        } else if (key == QLatin1String("Project_ZIP")) {
+            step.kind = TransferStep::Archive;
+            step.wholeProject = row->data(0, ArchiveModeRole).toInt() == 1;
+        } else if (key == QLatin1String("Program")) {
+            step.kind = TransferStep::Program;
+        } else {
+            step.frame = rowFrame(row);
+            if (!step.frame)
+                continue;
+        }
+        steps.append(step);
+    }
+    return steps;
 }
 
 } // namespace TransferTree

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "TransferStep.h"
+
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
+class Framebase;
+class PLC_Project;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -26,6 +31,8 @@ QString baseBarStyle();
 QString resultBarStyle(int code);
 // "green", "#FFA500" or "red".
 QString resultColour(int code);
+// The small bold font of a result text.
+QFont resultFont(const QWidget *widget);
 
 void setupTree(QTreeWidget *tree, const QStringList &headers);
 QWidget *labelCell(const QString &text);
@@ -35,12 +42,18 @@ QWidget *checkCell(QTreeWidget *tree, QTreeWidgetItem *item, bool checked, bool 
 QCheckBox *checkBoxOf(QTreeWidget *tree, QTreeWidgetItem *item);
 void applyRowLook(QTreeWidget *tree, QTreeWidgetItem *item, bool enabled);
 bool isChecked(const QTreeWidgetItem *item);
+// The PLC of a row, and the frame of an item row (null for the others).
+PLC_Project *rowPlc(const QTreeWidgetItem *row);
+Framebase *rowFrame(const QTreeWidgetItem *row);
 void setChecked(QTreeWidget *tree, QTreeWidgetItem *item, bool checked);
 void addProgressBar(QTreeWidget *tree, QTreeWidgetItem *item);
 void addStatusLabel(QTreeWidget *tree, QTreeWidgetItem *item, const QString &text = QString());
 // The result text and colour on an item row's label or a PLC row's bar.
 void showResult(QTreeWidget *tree, QTreeWidgetItem *item, int code);
 void resetRows(QTreeWidget *tree);
+// The checked rows under a PLC row as steps, in their order; a frame row
+// whose frame is gone is left out.
+QVector<TransferStep> checkedSteps(const QTreeWidgetItem *plcRow);
 
 } // namespace TransferTree
 

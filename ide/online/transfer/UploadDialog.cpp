@@ -3,33 +3,23 @@
 #include "ProgramUploader.h"
 #include "TransferTree.h"
 
-#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+
+using TransferTree::rowFrame;
+using TransferTree::rowPlc;
 
 namespace {
 constexpr int kFinishWaitMs = 3000;
 constexpr int kFinishGraceMs = 1000;
-
-PLC_Project *rowPlc(const QTreeWidgetItem *row)
-{
-    return row->data(0, TransferTree::ObjectRole).value<PLC_Project *>();
-}
-
-Framebase *rowFrame(const QTreeWidgetItem *row)
-{
-    return row->data(1, TransferTree::ObjectRole).value<Framebase *>();
-}
 
 // The frame's display path without its first part; its title when nothing is left.
 QString configRowText(const Framebase *frame)
@@ -52,18 +42,18 @@ void releaseThread(QThread *thread)
 } // namespace
 
 UploadDialog::UploadDialog(PLC_Project *plc, int mode, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
 {
-    setupWindow();
+    buildWindow();
     if (plc)
         addPlcRows(plc, mode);
 }
 
 UploadDialog::UploadDialog(ProjectMag *project, QWidget *parent)
-    : QDialog(parent)
+    : TransferDialog(parent)
     , m_project(project)
 {
-    setupWindow();
+    buildWindow();
     if (project) {
         for (PLC_Project *plc : project->plcs)
             addPlcRows(plc, 0);
@@ -72,7 +62,7 @@ UploadDialog::UploadDialog(ProjectMag *project, QWidget *parent)
 
 UploadDialog::~UploadDialog()
 {
-    // A worker that outlives the wait must not read the rows of this dialog afterwards.
+    // A worker that outlives the wait ends its walk after the step under way.
     emit abortWorkers();
     for (QThread *thread : qAsConst(m_threads)) {
         disconnect(thread, nullptr, this, nullptr);
@@ -80,29 +70,11 @@ UploadDialog::~UploadDialog()
     }
 }
 
-void UploadDialog::setupWindow()
+void UploadDialog::buildWindow()
 {
-    setWindowTitle(tr("Upload"));
-    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/upload.png")));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(496, 299);
-    auto *layout = new QVBoxLayout(this);
-    m_tree = new QTreeWidget(this);
-    TransferTree::setupTree(m_tree, {QStringLiteral("PLC"), QString(), QStringLiteral("State")});
-    m_tree->setColumnWidth(0, 150);
-    m_tree->setColumnWidth(1, 45);
-    m_tree->setColumnWidth(2, 100);
-    layout->addWidget(m_tree);
-    auto *buttons = new QHBoxLayout;
-    m_start = new QPushButton(tr("Start"), this);
-    m_start->setObjectName(QStringLiteral("pushButton_start"));
-    m_stop = new QPushButton(tr("Stop"), this);
-    m_stop->setObjectName(QStringLiteral("pushButton_stop"));
-    buttons->addStretch();
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_stop);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    setupWindow(tr("Upload"), QStringLiteral(":/ambrel/images/upload.png"),
+                Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, QSize(496, 299), QStringLiteral("State"),
+                150);
     connect(m_start, &QPushButton::clicked, this, &UploadDialog::on_pushButton_start_clicked);
 }
 
@@ -136,80 +108,34 @@ void UploadDialog::addPlcRows(PLC_Project *plc, int mode)
 
 void UploadDialog::on_pushButton_start_clicked()
 {
-    if (!m_threads.isEmpty()) {
-        ModernMessageBox::warning(this, tr("Busy"), tr("A download is already in progress."), QMessageBox::Ok);
+    if (refuseWhileRunning())
         return;
-    }
     TransferTree::resetRows(m_tree);
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
-        if (!TransferTree::isChecked(row))
-            continue;
-        PLC_Project *plc = rowPlc(row);
-        if (!plc) {
-            row->setData(0, TransferTree::CheckRole, false);
-            continue;
-        }
-        const int rc = plc->checkDeviceIdentity(plc->activeLink);
-        if (rc != 0 && rc != 8) {
-            row->setExpanded(false);
-            row->setData(0, TransferTree::CheckRole, false);
-        }
-        showMessage(row, rc);
-        if (rc != 0 && rc != 8)
-            continue;
-        int sum = 0;
-        for (int j = 0; j < row->childCount(); ++j) {
-            QTreeWidgetItem *child = row->child(j);
-            if (!TransferTree::isChecked(child))
-                continue;
-            if (child->data(0, TransferTree::KeyRole).toString() == QLatin1String("Program"))
-                sum += qMax(0, plc->queryProgramFileSizes());
-            else if (Framebase *frame = rowFrame(child))
-                sum += qMax(0, frame->queryDeviceFile());
-        }
-        if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(row, 2))) {
-            bar->setRange(0, qMax(sum, 1));
-            bar->setValue(0);
-        }
-    }
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
-        PLC_Project *plc = rowPlc(row);
-        if (!TransferTree::isChecked(row) || !plc)
-            continue;
-        PLCConnect *link = plc->activeLink ? plc->activeLink : plc->configuredLink();
+    const QVector<PlcSteps> planned = checkPlcRows(
+        [](PLC_Project *plc) { return plc->activeLink; },
+        [](PLC_Project *plc, const TransferStep &step) {
+            if (step.kind == TransferStep::Program)
+                return qMax(0, plc->queryProgramFileSizes());
+            return step.kind == TransferStep::Frame ? qMax(0, step.frame->queryDeviceFile()) : 0;
+        });
+    for (const PlcSteps &plan : planned) {
+        PLCConnect *link = plan.plc->activeLink ? plan.plc->activeLink : plan.plc->configuredLink();
         if (!link)
             continue;
-        auto *thread = new QThread(this);
-        auto *worker = new ProgramUploader(link, row);
-        worker->moveToThread(thread);
-        link->moveSocketsToThread(thread);
-        connect(thread, &QThread::started, worker, &ProgramUploader::start);
-        connect(worker, &ProgramUploader::Progress, this, &UploadDialog::onUploadProgress);
-        connect(worker, &ProgramUploader::Finished, this, &UploadDialog::onUploadFinished);
-        connect(worker, &ProgramUploader::messageSignal, this, &UploadDialog::showMessage);
-        connect(worker, &ProgramUploader::Finished, thread, &QThread::quit, Qt::DirectConnection);
-        connect(thread, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
-        connect(m_stop, &QPushButton::clicked, worker, &ProgramUploader::abort, Qt::DirectConnection);
-        connect(this, &UploadDialog::abortWorkers, worker, &ProgramUploader::abort, Qt::DirectConnection);
-        m_threads.insert(plc->name, thread);
+        auto *worker = new ProgramUploader(link, plan.plc, plan.steps);
+        QThread *thread = workerThread(worker, link);
+        connect(worker, &ProgramTransfer::finished, this, &UploadDialog::onUploadFinished);
+        connect(this, &UploadDialog::abortWorkers, worker, &ProgramTransfer::abort, Qt::DirectConnection);
+        m_threads.insert(plan.plc->name, thread);
         thread->start(QThread::InheritPriority);
         m_busy = true;
     }
 }
 
-void UploadDialog::onUploadProgress(QTreeWidgetItem *item, int percentage)
+void UploadDialog::showProgress(QTreeWidgetItem *plcRow, int bytes)
 {
-    if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(item, 2)))
-        bar->setValue(percentage);
-}
-
-void UploadDialog::showMessage(QTreeWidgetItem *item, int value)
-{
-    if (item)
-        TransferTree::showResult(m_tree, item, value);
+    if (auto *bar = qobject_cast<QProgressBar *>(m_tree->itemWidget(plcRow, 2)))
+        bar->setValue(bytes);
 }
 
 void UploadDialog::onUploadFinished(PLC_Project *plc, bool, QString)
@@ -261,7 +187,7 @@ void UploadDialog::closeEvent(QCloseEvent *event)
 
 void UploadDialog::reject()
 {
-    // Escape while workers run would leave them reading into a closed dialog.
+    // Escape while workers run would close the dialog before their uploads are applied.
     if (!m_busy)
         QDialog::reject();
 }

@@ -519,6 +519,49 @@ TEST_F(TransferDialogs, StopEndsTheWalkBeforeTheNextRow)
     }
 }
 
+// The steps are taken from the rows when Start is pressed: the worker
+// carries them out to the last one although the rows are gone meanwhile.
+TEST_F(TransferDialogs, TheWorkerRunsItsStepsAfterTheRowsAreGone)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    struct Case
+    {
+        const char *name;
+        std::function<TransferDialog *(PLC_Project *)> open;
+        std::function<int(const ConfigFrame &)> transfers;
+    };
+    const Case cases[] = {
+        {"download", [](PLC_Project *plc) { return new DownDialog(plc, 0); },
+         [](const ConfigFrame &frame) { return frame.downloads.load(); }},
+        {"upload", [](PLC_Project *plc) { return frameUpload(plc); },
+         [](const ConfigFrame &frame) { return frame.uploads.load(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore gate;
+        const HeldPlc frames = heldPlc(QStringLiteral("Gone_") + c.name, &gate);
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                acceptOtherDeviceType(box, QMessageBox::No);
+        });
+        std::unique_ptr<TransferDialog> dialog(c.open(frames.plc));
+        dialog->show();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
+        ASSERT_TRUE(waitUntil([&] { return frames.held->held.load(); }));
+        dialog->tree()->clear();
+        gate.release();
+        EXPECT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
+        EXPECT_EQ(c.transfers(*frames.held), 1);
+        EXPECT_EQ(c.transfers(*frames.later), 1) << "the walk stopped with the rows";
+        if (auto *down = dynamic_cast<DownDialog *>(dialog.get())) {
+            EXPECT_TRUE(down->finishedWithoutFailure());
+        }
+        dialog.reset();
+        EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(frames.plc->name));
+    }
+}
+
 TEST_F(TransferDialogs, UploadNeedsTheActiveLink)
 {
     PLC_Project *plc = addPlc(*project, "PLC1");
