@@ -30,8 +30,9 @@ bool readFileBytes(const QString &path, QByteArray &bytes)
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // Unbuffered, so that a full disk shows in the write with its reason.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         noteFailure(file, error);
         return false;
     }
