@@ -209,8 +209,11 @@ int Hardwareconfig::prepareDownloadData()
     downloadData = buildDownloadData();
     const QString path = localCopyPath();
     QString reason = tr("the project has no folder yet");
-    const bool written = !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())
-                         && writeFileBytes(path, downloadData, &reason);
+    bool written = false;
+    if (!path.isEmpty()) {
+        reason = tr("its folder cannot be made");
+        written = QDir().mkpath(QFileInfo(path).absolutePath()) && writeFileBytes(path, downloadData, &reason);
+    }
     if (!written) {
         reportToBuild(tr("Warning:The local copy %1 of the hardware configuration could not be written: %2")
                           .arg(path.isEmpty() ? QString::fromLatin1(kLocalCopy) : QDir::toNativeSeparators(path), reason));
