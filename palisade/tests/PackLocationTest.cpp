@@ -1,5 +1,6 @@
 #include "PaliTestSupport.h"
 
+#include <foundation/files/tests/FileFaults.h>
 #include <palisade/shell/PackIndex.h>
 #include <palisade/shell/PackLocation.h>
 
@@ -116,6 +117,21 @@ TEST(PackLocation, ZipLayoutsTable)
     writeText(box.path(QStringLiteral("empty.zip")), QByteArray::fromHex("504b0506000000000000000000000000000000000000"));
     EXPECT_FALSE(Hmi::extractPackZip(box.path(QStringLiteral("empty.zip")), target.path(), nullptr, &error));
     EXPECT_EQ(error, QStringLiteral("HMI zip empty: %1").arg(box.path(QStringLiteral("empty.zip"))));
+}
+
+// A disk that fills up during the extraction fails it with the reason.
+TEST(PackLocation, AFullDiskFailsTheExtraction)
+{
+    LogSandbox box;
+    const QString zip = box.path(QStringLiteral("big.zip"));
+    ASSERT_TRUE(writeZip(zip, {kIndex, QStringLiteral("images/big.svg=") + QString(8192, QLatin1Char('x'))}));
+    const QString target = box.path(QStringLiteral("target"));
+    QString error;
+    {
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(Hmi::extractPackZip(zip, target, nullptr, &error));
+    }
+    EXPECT_EQ(error, QStringLiteral("cannot write %1/images/big.svg from HMI zip: File too large").arg(target));
 }
 
 TEST(PackLocation, HostileEntriesAreNeverWritten)

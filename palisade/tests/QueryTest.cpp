@@ -1,5 +1,6 @@
 #include "PaliTestSupport.h"
 
+#include <foundation/files/tests/FileFaults.h>
 #include <palisade/engine/Engine.h>
 
 #include <QDir>
@@ -136,6 +137,13 @@ TEST_F(Queries, ReportsAndTheirFiles)
     engine.history().appendTrendSample(QStringLiteral("line1"), QStringLiteral("HMI_Flow"), 5, 1.25);
     const QString path = engine.exportReport(QStringLiteral("trends:line1"), 0, 0);
     EXPECT_EQ(path, pack + QStringLiteral("/data/export/trends_line1.csv"));
+    EXPECT_EQ(readText(path), QByteArray("ts,tag,value\n5,HMI_Flow,1.25\n"));
+    // A full disk names no file and keeps the last export.
+    engine.history().appendTrendSample(QStringLiteral("line1"), QStringLiteral("HMI_Flow"), 6, 2.5);
+    {
+        FileSizeLimit full(16);
+        EXPECT_TRUE(engine.exportReport(QStringLiteral("trends:line1"), 0, 0).isEmpty());
+    }
     EXPECT_EQ(readText(path), QByteArray("ts,tag,value\n5,HMI_Flow,1.25\n"));
     // Only the listed reports name a file.
     for (const char *id : {"trends:../../evil", "trends:nope", "../x", "other"})

@@ -3,6 +3,7 @@
 
 #include "TestJson.h"
 
+#include <foundation/files/tests/FileFaults.h>
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStoreHelpers.h>
@@ -371,6 +372,15 @@ TEST(HmiStore, PackFilesAndAccessors)
     EXPECT_TRUE(hmiWriteJsonFile(path, jsonObject(R"({"x": 1})"), &error));
     EXPECT_EQ(error, QStringLiteral("untouched"));
     EXPECT_TRUE(hmiReadJsonFile(path, nullptr, &error));
+    // A full disk keeps the file it would have replaced.
+    {
+        FileSizeLimit full(4);
+        EXPECT_FALSE(hmiWriteJsonFile(path, jsonObject(R"({"x": 2})"), &error));
+    }
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1").arg(path));
+    QJsonObject kept;
+    EXPECT_TRUE(hmiReadJsonFile(path, &kept, &error));
+    EXPECT_EQ(kept, jsonObject(R"({"x": 1})"));
     writeFile(dir.path() + "/array.json", "[1]");
     EXPECT_FALSE(hmiReadJsonFile(dir.path() + "/array.json", nullptr, &error));
     EXPECT_EQ(error, QStringLiteral("Invalid JSON: %1/array.json").arg(dir.path()));

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QTextBrowser>
@@ -109,4 +110,18 @@ void acceptFile(QFileDialog *dialog, const QString &path)
     if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         field->setText(path);
     static_cast<QDialog *>(dialog)->accept();
+}
+
+std::function<void(QWidget *)> saveAs(const QString &path)
+{
+    return [path](QWidget *modal) {
+        // Accepted once the answerer is back: the question it may ask is answered by the next poll.
+        if (auto *files = qobject_cast<QFileDialog *>(modal))
+            return QTimer::singleShot(0, files, [files, path] { acceptFile(files, path); });
+        auto *question = qobject_cast<QMessageBox *>(modal);
+        QAbstractButton *replace = question ? question->button(QMessageBox::Yes) : nullptr;
+        if (replace && qobject_cast<QFileDialog *>(question->parentWidget()))
+            return replace->click();
+        modal->close();
+    };
 }

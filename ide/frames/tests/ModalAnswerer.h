@@ -50,3 +50,6 @@ std::function<void(QWidget *)> clickButton(const QString &text);
 // written directly: selectFile() leaves the field alone while it has the
 // focus, and an open dialog with an empty field accepts nothing.
 void acceptFile(QFileDialog *dialog, const QString &path);
+// A handler for a save: chooses the file, confirms the replacement of the
+// one already there, and closes every other dialog.
+std::function<void(QWidget *)> saveAs(const QString &path);

@@ -7,6 +7,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <foundation/files/tests/FileFaults.h>
 #include <foundation/zip/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
@@ -145,6 +146,23 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
     EXPECT_EQ(frame()->prepareDownloadData(), 128);
     EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
+}
+
+// A disk that fills up while the co-simulation pack is written keeps the
+// pack it held.
+TEST_F(HmiTransferTest, AFullDiskKeepsTheCoSimulationPack)
+{
+    SmallDisk disk(16 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted here (mounting needs root)";
+    addModbusConnection(hmi);
+    const QString cosim = disk.filePath(QStringLiteral("HMI.zip"));
+    writeText(cosim, "previous");
+    QString error;
+    EXPECT_FALSE(hmi->exportCosimPackFile(cosim, &error));
+    EXPECT_EQ(error, "Failed to write HMI pack.");
+    EXPECT_EQ(readText(cosim), QByteArray("previous"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"HMI.zip"});
 }
 
 // A device that holds the pack unchanged answers "not modified" only when an

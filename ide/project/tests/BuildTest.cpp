@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
@@ -22,6 +24,8 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace {
 
@@ -518,11 +522,42 @@ TEST_F(ProgCfg, BlockDeletedAfterTheBuildIsLeftOutWithAMessage)
 
 TEST_F(ProgCfg, CopyThatCannotBeWrittenIsReported)
 {
-    ASSERT_TRUE(QDir(temp.path()).mkdir("ProgCfg.xml"));
-    EXPECT_TRUE(plc->writeProgCfg().startsWith(kDeclaration));
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts.first().startsWith("Warning:The program configuration copy ")) << texts.first().toStdString();
-    EXPECT_TRUE(texts.first().contains("ProgCfg.xml"));
+    const QString copy = temp.filePath("ProgCfg.xml");
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> write;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         [&] {
+             EXPECT_TRUE(QDir(temp.path()).mkdir("ProgCfg.xml"));
+             const QString text = plc->writeProgCfg();
+             QDir(copy).removeRecursively();
+             return text;
+         },
+         "Filename refers to a directory"},
+        {"a full disk",
+         [&] {
+             EXPECT_TRUE(writeFileBytes(copy, "previous"));
+             FileSizeLimit full(16);
+             return plc->writeProgCfg();
+         },
+         "File too large"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        EXPECT_TRUE(c.write().startsWith(kDeclaration));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.first(), QStringLiteral("Warning:The program configuration copy %1 could not be written: %2")
+                                     .arg(QDir::toNativeSeparators(copy), QLatin1String(c.reason)))
+            << texts.first().toStdString();
+    }
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("previous"));
 }
 
 TEST(CsvProgram, ListingRowsBecomeIlLines)

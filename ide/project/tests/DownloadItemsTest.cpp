@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 
 #include <app/FolderArchive.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <functional>
 
 #include <PrintQt.h>
 
@@ -191,6 +194,33 @@ TEST_F(Archives, ProjectArchiveHoldsThisPlcAndTheFolderComesBack)
     savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp);
     EXPECT_TRUE(archive.isEmpty());
     EXPECT_EQ(project->folder, remembered);
+}
+
+// A disk that fills up while an archive is made sends nothing: the builder
+// fails and the buffer stays empty, never a cut archive.
+TEST_F(Archives, AnArchiveThatCannotBeWrittenWholeIsNotMade)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(QByteArray &)> build;
+    };
+    const Case cases[] = {
+        {"sources", [this](QByteArray &archive) { return plc->buildSourcesArchive(archive); }},
+        {"project", [this](QByteArray &archive) { return plc->buildProjectArchive(archive); }},
+    };
+    const QString remembered = project->folder;
+    ModalAnswerer answerer;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray archive("old");
+        {
+            FileSizeLimit full(64);
+            EXPECT_FALSE(c.build(archive));
+        }
+        EXPECT_TRUE(archive.isEmpty());
+        EXPECT_EQ(project->folder, remembered);
+    }
 }
 
 // Archives uploaded from a device, unpacked and taken back into the project.

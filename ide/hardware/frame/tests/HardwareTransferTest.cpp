@@ -4,6 +4,8 @@
 
 #include <plcmodel/BuildMessage.h>
 #include <app/BulidOutMessage.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
@@ -43,6 +45,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -435,16 +439,46 @@ TEST_F(HardwareTransfer, MonitoringReadsTheModuleStatesFromTheStatusWords)
 TEST_F(HardwareTransfer, LocalCopyThatCannotBeWrittenIsReportedAndTheBufferStays)
 {
     ASSERT_TRUE(buildSampleConfiguration());
-    // A file where the PLC's folder would be.
-    QFile blocker(QDir(project->folder).filePath("PLC_0"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    BuildOutput output;
-    const int size = frame->prepareDownloadData();
-    EXPECT_EQ(size, frame->downloadData.size());
-    EXPECT_FALSE(frame->downloadData.isEmpty());
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines.first().startsWith("PLC_0/Hardwareconfig|Warning:The local copy")) << output.lines.first().toStdString();
+    const QString plcFolder = QDir(project->folder).filePath("PLC_0");
+    struct Case
+    {
+        const char *name;
+        std::function<int()> prepare;
+        const char *reason;
+        QByteArray copyAfter;
+    };
+    const Case cases[] = {
+        {"a file where the PLC's folder would be",
+         [&] {
+             QFile blocker(plcFolder);
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             blocker.close();
+             const int size = frame->prepareDownloadData();
+             blocker.remove();
+             return size;
+         },
+         "its folder cannot be made", QByteArray()},
+        {"a full disk",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(plcFolder));
+             EXPECT_TRUE(writeFileBytes(frame->localCopyPath(), "previous"));
+             FileSizeLimit full(16);
+             return frame->prepareDownloadData();
+         },
+         "File too large", "previous"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildOutput output;
+        const int size = c.prepare();
+        EXPECT_EQ(size, frame->downloadData.size());
+        EXPECT_FALSE(frame->downloadData.isEmpty());
+        ASSERT_EQ(output.lines.size(), 1);
+        EXPECT_TRUE(output.lines.first().startsWith("PLC_0/Hardwareconfig|Warning:The local copy"))
+            << output.lines.first().toStdString();
+        EXPECT_TRUE(output.lines.first().endsWith(QLatin1String(c.reason))) << output.lines.first().toStdString();
+        EXPECT_EQ(fileBytes(frame->localCopyPath()), c.copyAfter);
+    }
 }
 
 TEST_F(HardwareTransfer, DownloadConfigOpensTheDialogForTheConfigurationFrames)

@@ -1,3 +1,4 @@
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
@@ -180,6 +181,18 @@ TEST_F(ModbusMonitor, ExportWritesTheText)
     QFile file(folder.filePath("trace.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << QDir(folder.path()).entryList(QDir::Files).join(',').toStdString()
                                                 << " proposed " << proposed.toStdString();
+    EXPECT_EQ(file.readAll(), "Slot=1: Tx 01");
+    file.close();
+
+    // A full disk says so and keeps the last export.
+    form.onRealDataReceived("Slot=1: Rx 02#");
+    {
+        ModalAnswerer answerer(saveAs(folder.filePath("trace.txt")));
+        FileSizeLimit full(4);
+        form.on_btnExport_clicked();
+        EXPECT_EQ(answerer.texts, QStringList{"error|failed to save file!"});
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "Slot=1: Tx 01");
 }
 

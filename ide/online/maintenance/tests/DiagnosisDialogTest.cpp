@@ -2,6 +2,7 @@
 
 #include <app/Global.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <online/link/PLCEthConnect.h>
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -127,13 +127,20 @@ TEST_F(DiagnosisDialogTest, EventsNewestFirstWithTheTextsOfTheFamilysDocument)
     }
     dialog.showDiagnosis("");
     const QString exported = temp.filePath(QStringLiteral("log.txt"));
-    ModalAnswerer save([&exported](QWidget *modal) {
-        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            acceptFile(files, exported);
-        }
-    });
+    ModalAnswerer save(saveAs(exported));
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonExport"))->click();
     QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Date\tCode\tType\tInfo\n"));
+    file.close();
+
+    // A full disk says so and keeps the last export.
+    {
+        FileSizeLimit full(8);
+        dialog.findChild<QPushButton *>(QStringLiteral("pushButtonExport"))->click();
+    }
+    EXPECT_EQ(save.texts, QStringList{QStringLiteral("Diagnostics|The diagnosis could not be exported to %1: File too large")
+                                          .arg(QDir::toNativeSeparators(exported))});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Date\tCode\tType\tInfo\n"));
 }

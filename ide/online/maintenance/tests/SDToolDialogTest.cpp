@@ -4,6 +4,7 @@
 #include <online/maintenance/RemovableDrives.h>
 #include <online/maintenance/SDToolDialog.h>
 
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <QCheckBox>
@@ -185,6 +186,22 @@ TEST_F(SDToolDialogTest, ThePackageReplacesTheOneOnTheCard)
     SDToolDialog mounted(nullptr, folder.path(), {folder.filePath(QStringLiteral("mounted")) + QLatin1Char('/')});
     EXPECT_EQ(messages([&] { click(mounted, "pushButton"); }).size(), 1);
     EXPECT_EQ(QFileInfo(old.fileName()).size(), 256);
+
+    // A card that fills up keeps the package it had.
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray previous = old.readAll();
+    old.close();
+    QStringList full;
+    {
+        FileSizeLimit limit(64);
+        full = messages([&] { click(mounted, "pushButton"); });
+    }
+    EXPECT_EQ(full, QStringList{QStringLiteral("Write SD|Failed to write full data to SD card.")});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), previous);
+    old.close();
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("mounted"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("FIRMWARE.PKG")});
 
     // Without the signing key the card keeps what it had.
     FirmwareTestKey::setSigningKeyFile(QString());
