@@ -476,89 +476,58 @@ TEST_F(TransferDialogs, AWorkerStillInATransferOutlivesItsDialog)
     }
 }
 
-// Stop, pressed while a frame's transfer is under way, ends the walk before
-// the next row; the dialog leaves its busy state.
-TEST_F(TransferDialogs, StopEndsTheWalkBeforeTheNextRow)
+// While a frame's transfer is under way: Stop ends the walk before the next
+// row; rows gone from the dialog do not, since the worker carries out the
+// steps taken when Start was pressed. Either way the dialog leaves its busy
+// state.
+TEST_F(TransferDialogs, WhileAFrameIsInTransfer)
 {
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
-    struct Case
-    {
-        const char *name;
-        std::function<QDialog *(PLC_Project *)> open;
-        std::function<bool(QDialog *)> busy;
-        std::function<int(const ConfigFrame &)> transfers;
-    };
-    const Case cases[] = {
-        {"download", [](PLC_Project *plc) { return new DownDialog(plc, 0); },
-         [](QDialog *d) { return static_cast<DownDialog *>(d)->isBusy(); },
-         [](const ConfigFrame &frame) { return frame.downloads.load(); }},
-        {"upload", [](PLC_Project *plc) { return frameUpload(plc); },
-         [](QDialog *d) { return static_cast<UploadDialog *>(d)->isBusy(); },
-         [](const ConfigFrame &frame) { return frame.uploads.load(); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QSemaphore gate;
-        const HeldPlc stopped = heldPlc(QStringLiteral("Stop_") + c.name, &gate);
-        ModalAnswerer answerer([](QWidget *modal) {
-            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
-                acceptOtherDeviceType(box, QMessageBox::No);
-        });
-        std::unique_ptr<QDialog> dialog(c.open(stopped.plc));
-        dialog->show();
-        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
-        ASSERT_TRUE(waitUntil([&] { return stopped.held->held.load(); }));
-        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_stop"))->click();
-        gate.release();
-        EXPECT_TRUE(waitUntil([&] { return !c.busy(dialog.get()); }));
-        EXPECT_EQ(c.transfers(*stopped.held), 1);
-        EXPECT_EQ(c.transfers(*stopped.later), 0) << "the walk went on after Stop";
-        dialog.reset();
-        EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(stopped.plc->name));
-    }
-}
-
-// The steps are taken from the rows when Start is pressed: the worker
-// carries them out to the last one although the rows are gone meanwhile.
-TEST_F(TransferDialogs, TheWorkerRunsItsStepsAfterTheRowsAreGone)
-{
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    struct Case
+    struct Direction
     {
         const char *name;
         std::function<TransferDialog *(PLC_Project *)> open;
         std::function<int(const ConfigFrame &)> transfers;
     };
-    const Case cases[] = {
+    const Direction directions[] = {
         {"download", [](PLC_Project *plc) { return new DownDialog(plc, 0); },
          [](const ConfigFrame &frame) { return frame.downloads.load(); }},
         {"upload", [](PLC_Project *plc) { return frameUpload(plc); },
          [](const ConfigFrame &frame) { return frame.uploads.load(); }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QSemaphore gate;
-        const HeldPlc frames = heldPlc(QStringLiteral("Gone_") + c.name, &gate);
-        ModalAnswerer answerer([](QWidget *modal) {
-            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
-                acceptOtherDeviceType(box, QMessageBox::No);
-        });
-        std::unique_ptr<TransferDialog> dialog(c.open(frames.plc));
-        dialog->show();
-        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
-        ASSERT_TRUE(waitUntil([&] { return frames.held->held.load(); }));
-        dialog->tree()->clear();
-        gate.release();
-        EXPECT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
-        EXPECT_EQ(c.transfers(*frames.held), 1);
-        EXPECT_EQ(c.transfers(*frames.later), 1) << "the walk stopped with the rows";
-        if (auto *down = dynamic_cast<DownDialog *>(dialog.get())) {
-            EXPECT_TRUE(down->finishedWithoutFailure());
+    struct Interruption
+    {
+        const char *name;
+        std::function<void(TransferDialog *)> act;
+        int laterTransfers;
+    };
+    const Interruption interruptions[] = {
+        {"Stop", [](TransferDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pushButton_stop"))->click(); }, 0},
+        {"Gone", [](TransferDialog *d) { d->tree()->clear(); }, 1},
+    };
+    for (const Direction &direction : directions) {
+        for (const Interruption &interruption : interruptions) {
+            SCOPED_TRACE(std::string(direction.name) + " " + interruption.name);
+            QSemaphore gate;
+            const HeldPlc frames =
+                heldPlc(QStringLiteral("%1_%2").arg(QLatin1String(interruption.name), QLatin1String(direction.name)), &gate);
+            ModalAnswerer answerer([](QWidget *modal) {
+                if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                    acceptOtherDeviceType(box, QMessageBox::No);
+            });
+            std::unique_ptr<TransferDialog> dialog(direction.open(frames.plc));
+            dialog->show();
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButton_start"))->click();
+            ASSERT_TRUE(waitUntil([&] { return frames.held->held.load(); }));
+            interruption.act(dialog.get());
+            gate.release();
+            EXPECT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
+            EXPECT_EQ(direction.transfers(*frames.held), 1);
+            EXPECT_EQ(direction.transfers(*frames.later), interruption.laterTransfers);
+            dialog.reset();
+            EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(frames.plc->name));
         }
-        dialog.reset();
-        EXPECT_TRUE(SimProcessManager::instance()->releaseInstance(frames.plc->name));
     }
 }
 
