@@ -7,17 +7,17 @@ namespace ModbusWire {
 namespace {
 
 constexpr size_t kMinBytes = 3;
+constexpr char kDigits[] = "0123456789ABCDEF";
 
 char *putHex(char *p, uint8_t byte)
 {
-    *p++ = asciiHexDigit(byte >> 4);
-    *p++ = asciiHexDigit(byte);
+    *p++ = kDigits[byte >> 4];
+    *p++ = kDigits[byte & 15];
     return p;
 }
 
-} // namespace
-
-int asciiHexValue(char c)
+// Internal for the same reason as the checksum's step: the loops inline it.
+inline int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -28,9 +28,16 @@ int asciiHexValue(char c)
     return -1;
 }
 
+} // namespace
+
+int asciiHexValue(char c)
+{
+    return hexValue(c);
+}
+
 char asciiHexDigit(int value)
 {
-    return "0123456789ABCDEF"[value & 15];
+    return kDigits[value & 15];
 }
 
 size_t encodeAsciiLine(const uint8_t *message, size_t size, char *out, size_t outSize)
@@ -54,8 +61,8 @@ AsciiDecode decodeAsciiDigits(const char *digits, size_t size, uint8_t *out, siz
     if (!digits || !out || size % 2 != 0 || bytes < kMinBytes || bytes > outSize)
         return AsciiDecode::BadLength;
     for (size_t i = 0; i < bytes; ++i) {
-        const int high = asciiHexValue(digits[2 * i]);
-        const int low = asciiHexValue(digits[2 * i + 1]);
+        const int high = hexValue(digits[2 * i]);
+        const int low = hexValue(digits[2 * i + 1]);
         if (high < 0 || low < 0)
             return AsciiDecode::BadDigit;
         out[i] = uint8_t(high << 4 | low);

@@ -21,18 +21,25 @@ constexpr std::array<uint16_t, 256> crcTable()
 
 constexpr std::array<uint16_t, 256> kCrcTable = crcTable();
 
+// Internal, so that the loops inline it: the library is position independent
+// and its exported functions may be interposed.
+inline uint16_t step(uint16_t crc, uint8_t byte)
+{
+    return uint16_t((crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF]);
+}
+
 } // namespace
 
 uint16_t crc16Step(uint16_t crc, uint8_t byte)
 {
-    return uint16_t((crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF]);
+    return step(crc, byte);
 }
 
 uint16_t crc16(const uint8_t *data, size_t size)
 {
     uint16_t crc = kCrcStart;
     for (size_t i = 0; i < size; ++i)
-        crc = crc16Step(crc, data[i]);
+        crc = step(crc, data[i]);
     return crc;
 }
 
