@@ -1,0 +1,314 @@
+#include "LLMChart.h"
+
+#include "AiAgentLog.h"
+#include "LlmModelAdapter.h"
+#include "LlmModels.h"
+#include "LlmReplyErrors.h"
+#include "LlmStreamState.h"
+#include "TokenCostTracker.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+// Shared by the data, time-out and finish handlers of one request.
+struct LLMChart::RequestState
+{
+    QElapsedTimer elapsed;
+    LlmStreamState stream;
+    QByteArray buffer;
+    qint64 sseBytes = 0;
+    bool done = false;
+    bool streaming = false;
+    QString model;
+    QTimer *timer = nullptr;
+};
+
+namespace {
+
+QString reasoningContentOf(const QJsonObject &reply)
+{
+    const QJsonArray choices = reply.value(QStringLiteral("choices")).toArray();
+    if (choices.isEmpty() || !choices.first().isObject())
+        return QString();
+    return choices.first().toObject().value(QStringLiteral("message")).toObject()
+        .value(QStringLiteral("reasoning_content")).toString();
+}
+
+} // namespace
+
+LLMChart::LLMChart(QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(platformBaseUrl())
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+void LLMChart::setBaseUrl(const QString &url)
+{
+    if (!url.trimmed().isEmpty())
+        m_baseUrl = url.trimmed();
+}
+
+void LLMChart::setApiKey(const QString &key)
+{
+    m_apiKey = key.trimmed();
+}
+
+void LLMChart::setChannel(const QString &channel)
+{
+    if (!channel.trimmed().isEmpty())
+        m_channel = channel.trimmed();
+}
+
+void LLMChart::setConversationId(const QString &id)
+{
+    m_conversationId = id.trimmed();
+}
+
+QString LLMChart::endpointUrl(const QString &baseUrl)
+{
+    QString url = baseUrl;
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url + (url.endsWith(QLatin1String("/v1")) ? QStringLiteral("/chat/completions")
+                                                     : QStringLiteral("/v1/chat/completions"));
+}
+
+int LLMChart::timeoutIntervalMs(const LlmRequestOptions &options)
+{
+    return options.timeoutMs < 1 ? defaultTimeoutMs() : options.timeoutMs;
+}
+
+QString LLMChart::timeoutText(int intervalMs)
+{
+    return tr("Request Timed Out (%1s)").arg(qMax(1, (intervalMs + 999) / 1000));
+}
+
+QJsonArray LLMChart::sanitizeTools(const QJsonArray &tools)
+{
+    QJsonArray out;
+    for (const QJsonValue &value : tools) {
+        if (!value.isObject())
+            continue;
+        QJsonObject tool = value.toObject();
+        tool.remove(QStringLiteral("for_agent"));
+        QJsonObject function = tool.value(QStringLiteral("function")).toObject();
+        if (!function.isEmpty()) {
+            function.remove(QStringLiteral("for_agent"));
+            tool.insert(QStringLiteral("function"), function);
+        }
+        out.append(tool);
+    }
+    return out;
+}
+
+void LLMChart::cancel()
+{
+    QNetworkReply *reply = m_currentReply;
+    m_currentReply = nullptr;
+    if (reply && reply->isRunning())
+        reply->abort();
+}
+
+void LLMChart::emitReply(const QJsonObject &reply, bool success)
+{
+    emit responseReceived(reply, success);
+    emit replyReceived(reply, success);
+}
+
+void LLMChart::finishEarly(const QString &text)
+{
+    emitReply(makeErrorReply(text, 0, QString()), false);
+}
+
+void LLMChart::sendRequest(const QJsonArray &messages, const QString &model, const QJsonArray &tools,
+                           const QString &toolChoice, const QString &purposeText)
+{
+    cancel();
+    if (m_apiKey.isEmpty() || m_baseUrl.isEmpty()) {
+        finishEarly(tr("API Key or URL is empty"));
+        return;
+    }
+    if (messages.isEmpty()) {
+        finishEarly(tr("messages is null"));
+        return;
+    }
+    QJsonObject body{{QStringLiteral("model"), model},
+                     {QStringLiteral("messages"), messages},
+                     {QStringLiteral("stream"), m_stream}};
+    if (m_stream)
+        body.insert(QStringLiteral("stream_options"), QJsonObject{{QStringLiteral("include_usage"), true}});
+    if (!tools.isEmpty()) {
+        body.insert(QStringLiteral("tools"), sanitizeTools(tools));
+        const QString choice = normalizeToolChoice(m_baseUrl, model, toolChoice, true);
+        if (!choice.isEmpty())
+            body.insert(QStringLiteral("tool_choice"), choice);
+    }
+    applyModelRequestOptions(body, m_baseUrl, model, !tools.isEmpty(), m_options);
+    AiAgentLog::thinkingBegin(m_conversationId, m_channel, model);
+    emit requestSent(body);
+
+    const QUrl url = QUrl(endpointUrl(m_baseUrl), QUrl::TolerantMode);
+    AiAgentLog::logRequest(m_channel, url.toString(), body, purposeText, m_conversationId);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
+    QNetworkReply *reply = m_network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    m_currentReply = reply;
+
+    auto state = std::make_shared<RequestState>();
+    state->elapsed.start();
+    state->streaming = m_stream;
+    state->model = model;
+    const int interval = timeoutIntervalMs(m_options);
+    state->timer = new QTimer(reply);
+    state->timer->setSingleShot(true);
+    connect(state->timer, &QTimer::timeout, this, [this, reply, state, interval] { onTimeout(reply, *state, interval); });
+    state->timer->start(interval);
+    if (m_stream)
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply, state] { onData(reply, *state); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, state] { onFinished(reply, *state); });
+}
+
+void LLMChart::takeStreamBytes(const QByteArray &bytes, RequestState &state, bool atEnd)
+{
+    state.sseBytes += bytes.size();
+    state.buffer.append(bytes);
+    QString contentDelta, reasoningDelta;
+    state.stream.consumeSseLines(state.buffer, atEnd, contentDelta, reasoningDelta);
+    if (!contentDelta.isEmpty())
+        emit streamContentDelta(contentDelta);
+    if (!reasoningDelta.isEmpty()) {
+        AiAgentLog::thinkingDelta(m_conversationId, reasoningDelta);
+        emit streamReasoningDelta(reasoningDelta);
+    }
+}
+
+void LLMChart::onData(QNetworkReply *reply, RequestState &state)
+{
+    if (reply != m_currentReply)
+        return;
+    // An error body is read whole at the finish, so its message and code are not lost.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        return;
+    takeStreamBytes(reply->readAll(), state, false);
+}
+
+void LLMChart::onTimeout(QNetworkReply *reply, RequestState &state, int intervalMs)
+{
+    if (state.done || !reply->isRunning())
+        return;
+    state.done = true;
+    if (reply == m_currentReply)
+        m_currentReply = nullptr;
+    reply->abort();
+    const QJsonObject error = makeErrorReply(timeoutText(intervalMs), 0, QStringLiteral("timeout"));
+    AiAgentLog::thinkingEnd(m_conversationId, QString());
+    AiAgentLog::logResponse(m_channel, false, error,
+                            QStringLiteral("elapsed_ms=%1 error_class=timeout timeout_ms=%2")
+                                .arg(state.elapsed.elapsed()).arg(intervalMs),
+                            m_conversationId);
+    emitReply(error, false);
+}
+
+void LLMChart::onFinished(QNetworkReply *reply, RequestState &state)
+{
+    state.timer->stop();
+    if (reply == m_currentReply)
+        m_currentReply = nullptr;
+    reply->deleteLater();
+    if (state.done)
+        return;
+    state.done = true;
+    const qint64 elapsed = state.elapsed.elapsed();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError networkError = reply->error();
+    if (networkError == QNetworkReply::OperationCanceledError) {
+        AiAgentLog::thinkingEnd(m_conversationId, QString());
+        const QJsonObject error = makeErrorReply(tr("Request cancelled"), 0, QString());
+        AiAgentLog::logResponse(m_channel, false, error,
+                                QStringLiteral("elapsed_ms=%1 http_status=%2").arg(elapsed).arg(status),
+                                m_conversationId);
+        emitReply(error, false);
+        return;
+    }
+    const QByteArray data = reply->readAll();
+    const QString networkErrorText = networkError != QNetworkReply::NoError ? reply->errorString() : QString();
+
+    QJsonObject replyObject;
+    bool parsed = false;
+    if (state.streaming) {
+        takeStreamBytes(data, state, true);
+        if (!state.stream.isEmpty()) {
+            replyObject = state.stream.completion();
+            parsed = true;
+        }
+    }
+    if (!parsed) {
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+        if (parseError.error == QJsonParseError::NoError && doc.isObject()) {
+            replyObject = doc.object();
+            parsed = true;
+        }
+    }
+    const QString measure = QStringLiteral("elapsed_ms=%1 http_status=%2 raw_bytes=%3 sse_bytes_total=%4 stream=%5")
+                                .arg(elapsed).arg(status).arg(data.size()).arg(state.sseBytes)
+                                .arg(state.streaming ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString networkNote = networkErrorText.isEmpty() ? QString() : QStringLiteral(" network_error=%1").arg(networkErrorText);
+    // A stream the connection cut is not a complete answer, whatever it delivered.
+    const bool streamCut = state.streaming && !networkErrorText.isEmpty();
+
+    if (status < 400 && parsed && !streamCut) {
+        QString reasoning = reasoningContentOf(replyObject);
+        if (reasoning.isEmpty() && state.streaming)
+            reasoning = state.stream.reasoningContent;
+        AiAgentLog::thinkingEnd(m_conversationId, reasoning);
+        if (state.streaming && replyObject.value(QStringLiteral("usage")).toObject().isEmpty()
+            && !state.stream.usage.isEmpty())
+            replyObject.insert(QStringLiteral("usage"), state.stream.usage);
+        replyObject.insert(QStringLiteral("elapsed_ms"), elapsed);
+        int prompt = 0, completion = 0, total = 0;
+        if (extractUsageCounts(replyObject.value(QStringLiteral("usage")).toObject(), &prompt, &completion, &total)) {
+            if (prompt == 0 && completion == 0 && total > 0)
+                prompt = total;
+            if (prompt > 0 || completion > 0)
+                TokenCostTracker::instance()->recordUsage(state.model, prompt, completion, m_channel);
+        }
+        AiAgentLog::logResponse(m_channel, true, replyObject, measure + networkNote, m_conversationId);
+        emitReply(replyObject, true);
+        return;
+    }
+
+    AiAgentLog::thinkingEnd(m_conversationId, QString());
+    QString errorClass, errorText;
+    if (status >= 400) {
+        const QJsonObject errorBody = parsed ? replyObject : QJsonDocument::fromJson(data).object();
+        const LlmHttpError mapped = mapHttpError(status, errorBody);
+        errorClass = mapped.errorClass;
+        errorText = mapped.text;
+    } else if (!networkErrorText.isEmpty()) {
+        errorClass = QStringLiteral("network_error");
+        errorText = networkErrorText;
+    } else if (!state.streaming) {
+        errorClass = QStringLiteral("parse_error");
+        errorText = tr("JSON parse error");
+    } else {
+        errorClass = QStringLiteral("empty_stream");
+        errorText = state.sseBytes > 0 ? tr("Unparseable stream response") : tr("Empty stream response");
+    }
+    QString meta = measure + QStringLiteral(" error_class=%1").arg(errorClass) + networkNote;
+    if (!data.isEmpty())
+        meta += QStringLiteral("\n[raw response preview]\n%1").arg(AiAgentLog::oneLine(QString::fromUtf8(data), 2000));
+    const QJsonObject error = makeErrorReply(errorText, 0, errorClass);
+    // The part of a cut stream that did arrive is kept for the log only.
+    AiAgentLog::logResponse(m_channel, false, streamCut && parsed ? replyObject : error, meta, m_conversationId);
+    emitReply(error, false);
+}

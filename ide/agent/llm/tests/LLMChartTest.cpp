@@ -1,0 +1,449 @@
+#include "TransportFixture.h"
+
+#include <agent/llm/LLMChart.h>
+#include <agent/llm/LlmResponse.h>
+#include <agent/llm/LlmStreamState.h>
+#include <agent/llm/TokenCostTracker.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QJsonArray hello{QJsonObject{{"role", "user"}, {"content", "hi"}}};
+
+QString text(const QJsonObject &reply)
+{
+    return reply.value("other").toObject().value("error").toString();
+}
+
+QString errorClass(const QJsonObject &reply)
+{
+    return reply.value("other").toObject().value("error_class").toString();
+}
+
+QString content(const QJsonObject &reply)
+{
+    return reply.value("choices").toArray().at(0).toObject().value("message").toObject().value("content").toString();
+}
+
+QJsonObject plainCompletion(const QString &text)
+{
+    return {{"choices", QJsonArray{QJsonObject{{"index", 0},
+                                               {"message", QJsonObject{{"role", "assistant"}, {"content", text}}},
+                                               {"finish_reason", "stop"}}}}};
+}
+
+QJsonObject jsonReply(int status, const QJsonObject &body)
+{
+    return {{"status", status}, {"body", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
+}
+
+QJsonObject streamReply(const QStringList &chunks)
+{
+    return {{"chunks", QJsonArray::fromStringList(chunks)}};
+}
+
+// The one reply a request ends with, after at most timeoutMs.
+struct Outcome
+{
+    QJsonObject reply;
+    bool success = false;
+    int replies = 0;
+};
+
+Outcome await(QSignalSpy &spy, int timeoutMs = 10000)
+{
+    if (spy.isEmpty())
+        spy.wait(timeoutMs);
+    Outcome o;
+    o.replies = spy.count();
+    if (!spy.isEmpty()) {
+        o.reply = spy.last().at(0).toJsonObject();
+        o.success = spy.last().at(1).toBool();
+    }
+    return o;
+}
+
+class Transport : public TransportFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransportFixture::SetUp();
+        chart.setBaseUrl(server.url("/v1"));
+        chart.setApiKey("sk-fixture-secret-7731");
+        chart.setChannel("MainLLM");
+        chart.setConversationId("conv");
+    }
+    void TearDown() override
+    {
+        const QString logs = everyLogText();
+        EXPECT_FALSE(logs.contains("sk-fixture-secret-7731"));
+        EXPECT_FALSE(logs.contains("Authorization", Qt::CaseInsensitive));
+        EXPECT_FALSE(logs.contains("Bearer"));
+        TransportFixture::TearDown();
+    }
+
+    LLMChart chart;
+};
+
+} // namespace
+
+// The whole road of one streamed request: the body the server sees, the
+// deltas, the assembled completion, the log lines and the token file.
+TEST_F(Transport, AStreamedRequestFromBodyToReplyLogAndUsage)
+{
+    chart.setBaseUrl(server.url("/v1"));
+    chart.setApiKey("k");
+    chart.setStreamEnabled(true);
+    const QJsonObject usage{{"prompt_tokens", 11}, {"completion_tokens", 4}, {"total_tokens", 15}};
+    ASSERT_TRUE(server.push(
+        {{"chunks",
+          QJsonArray{sseEvent(sseDelta({{"role", "assistant"}, {"content", "Hel"}})),
+                     sseEvent(sseDelta({{"content", "lo"}})),
+                     sseEvent(sseDelta({{"tool_calls", QJsonArray{QJsonObject{
+                                              {"index", 1}, {"function", QJsonObject{{"name", "Read"}, {"arguments", "{\"pa"}}}}}}})),
+                     sseEvent(sseDelta({{"tool_calls", QJsonArray{QJsonObject{
+                                              {"index", 1}, {"function", QJsonObject{{"arguments", "th\":\"PLC_0"}}}}}}})),
+                     sseEvent(sseDelta({{"tool_calls", QJsonArray{QJsonObject{
+                                              {"index", 1}, {"function", QJsonObject{{"arguments", "/Main\"}"}}}}}}})),
+                     sseEvent({{"choices", QJsonArray()}, {"usage", usage}}), QStringLiteral("data: [DONE]\n\n")}},
+         {"chunk_delay_ms", 30}}));
+
+    QStringList order;
+    QList<QJsonObject> objects;
+    QStringList deltas;
+    QObject::connect(&chart, &LLMChart::requestSent, [&](const QJsonObject &) { order << "requestSent"; });
+    QObject::connect(&chart, &LLMChart::streamContentDelta, [&](const QString &d) { deltas << d; });
+    QObject::connect(&chart, &LLMChart::responseReceived, [&](const QJsonObject &o, bool) { order << "responseReceived"; objects << o; });
+    QObject::connect(&chart, &LLMChart::replyReceived, [&](const QJsonObject &o, bool) { order << "replyReceived"; objects << o; });
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), "purpose=road");
+    EXPECT_EQ(order, QStringList{"requestSent"});
+    EXPECT_TRUE(server.requests().isEmpty());
+    const Outcome outcome = await(replies);
+
+    ASSERT_TRUE(outcome.success) << QJsonDocument(outcome.reply).toJson().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject request = server.requests().first();
+    EXPECT_EQ(request.value("method").toString(), "POST");
+    EXPECT_EQ(request.value("path").toString(), "/v1/chat/completions");
+    const QJsonObject headers = request.value("headers").toObject();
+    EXPECT_EQ(headers.value("authorization").toString(), "Bearer k");
+    EXPECT_EQ(headers.value("content-type").toString(), "application/json");
+    const QSet<QString> transportHeaders{"host", "content-type", "content-length", "authorization", "connection",
+                                         "accept-encoding", "accept-language", "user-agent"};
+    for (const QString &name : headers.keys())
+        EXPECT_TRUE(transportHeaders.contains(name)) << name.toStdString();
+    const QString body = request.value("body").toString();
+    EXPECT_FALSE(body.contains('\n'));
+    EXPECT_FALSE(body.contains(": "));
+    const QJsonObject sent = QJsonDocument::fromJson(body.toUtf8()).object();
+    EXPECT_EQ(sent.value("model").toString(), "gpt-x");
+    EXPECT_EQ(sent.value("messages").toArray(), hello);
+    EXPECT_EQ(sent.value("stream").toBool(), true);
+    EXPECT_EQ(sent.value("stream_options").toObject(), (QJsonObject{{"include_usage", true}}));
+
+    EXPECT_EQ(deltas, (QStringList{"Hel", "lo"}));
+    const QJsonObject choice = outcome.reply.value("choices").toArray().at(0).toObject();
+    EXPECT_EQ(choice.value("finish_reason").toString(), "tool_calls");
+    const QJsonObject message = choice.value("message").toObject();
+    EXPECT_EQ(message.value("content").toString(), "Hello");
+    const QJsonArray calls = message.value("tool_calls").toArray();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.at(0).toObject().value("id").toString(), "stream_call_0");
+    EXPECT_EQ(calls.at(0).toObject().value("index").toInt(), 0);
+    EXPECT_EQ(calls.at(0).toObject().value("function").toObject(),
+              (QJsonObject{{"name", "Read"}, {"arguments", "{\"path\":\"PLC_0/Main\"}"}}));
+    EXPECT_EQ(outcome.reply.value("usage").toObject(), usage);
+    EXPECT_TRUE(outcome.reply.value("elapsed_ms").isDouble());
+
+    EXPECT_EQ(order, (QStringList{"requestSent", "responseReceived", "replyReceived"}));
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0], objects[1]);
+
+    const QList<QJsonObject> lines = conversationLines("conv");
+    ASSERT_EQ(lines.size(), 4);
+    const QStringList types{"thinking_begin", "request", "thinking_end", "response"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].value("type").toString(), types[i]);
+        EXPECT_EQ(lines[i].value("seq").toInt(), i + 1);
+    }
+    EXPECT_EQ(lines[1].value("purpose").toString(), "road");
+    EXPECT_EQ(lines[1].value("body").toObject(), sent);
+
+    QFile usageFile(dir.filePath("user/ai_token_usage.json"));
+    ASSERT_TRUE(usageFile.open(QIODevice::ReadOnly));
+    const QJsonObject totals = QJsonDocument::fromJson(usageFile.readAll()).object();
+    EXPECT_EQ(totals.value("by_category").toObject().value("MainLLM").toObject().value("total_tokens").toInt(), 15);
+    EXPECT_EQ(totals.value("by_model").toObject().value("gpt-x").toObject().value("total_tokens").toInt(), 15);
+}
+
+namespace {
+
+struct OutcomeCase
+{
+    const char *name;
+    bool stream;
+    int timeoutMs;
+    QJsonObject reply;  // empty: nothing listens
+    bool success;
+    QString errorClass;
+    QString text;
+};
+
+class TransportOutcome : public Transport, public ::testing::WithParamInterface<OutcomeCase>
+{
+};
+
+const QString quotaText = "Account token quota is exhausted. Please top up or switch API key.";
+const QJsonObject usageOnly{{"choices", QJsonArray()}, {"usage", QJsonObject{{"prompt_tokens", 3}}}};
+
+} // namespace
+
+TEST_P(TransportOutcome, EndsWithOneClassifiedReply)
+{
+    const OutcomeCase &c = GetParam();
+    if (c.reply.isEmpty())
+        chart.setBaseUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(unusedLoopbackPort()));
+    else
+        ASSERT_TRUE(server.push(c.reply));
+    chart.setStreamEnabled(c.stream);
+    LlmRequestOptions options;
+    options.timeoutMs = c.timeoutMs;
+    chart.setRequestOptions(options);
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    QSignalSpy responses(&chart, &LLMChart::responseReceived);
+
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    const Outcome outcome = await(replies, 15000);
+
+    ASSERT_EQ(outcome.replies, 1);
+    EXPECT_EQ(responses.count(), 1);
+    EXPECT_EQ(outcome.success, c.success) << QJsonDocument(outcome.reply).toJson().toStdString();
+    if (c.success) {
+        EXPECT_EQ(content(outcome.reply), c.text);
+    } else {
+        EXPECT_EQ(errorClass(outcome.reply), c.errorClass);
+        EXPECT_FALSE(text(outcome.reply).isEmpty());
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text(outcome.reply), c.text);
+        }
+    }
+    // Nothing is reported twice, also not when the time-out would fire later.
+    QTest::qWait(50);
+    EXPECT_EQ(replies.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, TransportOutcome,
+    ::testing::Values(
+        OutcomeCase{"silent_1500ms", true, 1500, {{"stall_ms", 8000}}, false, "timeout", "Request Timed Out (2s)"},
+        OutcomeCase{"silent_200ms", false, 200, {{"stall_ms", 8000}}, false, "timeout", "Request Timed Out (1s)"},
+        OutcomeCase{"payment_required", false, 0, jsonReply(402, {{"error", QJsonObject{{"message", "Payment required"}}}}),
+                    false, "quota_exhausted", quotaText + "\nPayment required"},
+        OutcomeCase{"insufficient_quota", false, 0,
+                    jsonReply(429, {{"error", QJsonObject{{"code", "insufficient_quota"}, {"message", "You exceeded your current quota"}}}}),
+                    false, "quota_exhausted", quotaText},
+        OutcomeCase{"insufficient_quota_streamed", true, 0,
+                    jsonReply(429, {{"error", QJsonObject{{"code", "insufficient_quota"}, {"message", "Slow down"}}}}),
+                    false, "quota_exhausted", quotaText + "\nSlow down"},
+        OutcomeCase{"balance", false, 0, jsonReply(500, {{"error", QJsonObject{{"message", "Account balance too low"}}}}),
+                    false, "quota_exhausted", quotaText + "\nAccount balance too low"},
+        OutcomeCase{"unauthorised", false, 0, jsonReply(401, {{"error", QJsonObject{{"message", "Invalid API key"}}}}),
+                    false, "http_error", "HTTP error 401: Invalid API key"},
+        OutcomeCase{"unauthorised_streamed", true, 0, jsonReply(401, {{"error", QJsonObject{{"message", "Invalid API key"}}}}),
+                    false, "http_error", "HTTP error 401: Invalid API key"},
+        OutcomeCase{"not_found_without_message", false, 0, {{"status", 404}, {"body", "<html>no</html>"}}, false,
+                    "http_error", "HTTP error 404"},
+        OutcomeCase{"not_json", false, 0, {{"body", "hello"}}, false, "parse_error", "JSON parse error"},
+        OutcomeCase{"only_usage", true, 0, streamReply({sseEvent(usageOnly), "data: [DONE]\n\n"}), false, "empty_stream",
+                    "Unparseable stream response"},
+        OutcomeCase{"no_bytes", true, 0, streamReply({}), false, "empty_stream", "Empty stream response"},
+        OutcomeCase{"refused", false, 0, {}, false, "network_error", ""},
+        OutcomeCase{"refused_streamed", true, 0, {}, false, "network_error", ""},
+        OutcomeCase{"cut_in_the_answer", true, 0,
+                    {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Hel"}}))}}, {"cut", true}}, false,
+                    "network_error", ""},
+        OutcomeCase{"last_line_without_line_feed", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})), "data: " + QString::fromUtf8(QJsonDocument(sseDelta({{"content", "!"}})).toJson(QJsonDocument::Compact))}),
+                    true, "", "Hi!"},
+        OutcomeCase{"plain_completion", false, 0, jsonReply(200, plainCompletion("whole")), true, "", "whole"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Transport, TheUsageOfALastEventWithoutLineFeedIsKept)
+{
+    chart.setStreamEnabled(true);
+    const QJsonObject usage{{"prompt_tokens", 5}, {"completion_tokens", 2}, {"total_tokens", 7}};
+    const QString last = sseEvent({{"choices", QJsonArray()}, {"usage", usage}}).trimmed();
+    ASSERT_TRUE(server.push(streamReply({sseEvent(sseDelta({{"content", "ok"}})), last})));
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    const Outcome outcome = await(replies);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.reply.value("usage").toObject(), usage);
+}
+
+TEST_F(Transport, ACutStreamKeepsItsPartialTextInTheLogOnly)
+{
+    chart.setStreamEnabled(true);
+    ASSERT_TRUE(server.push({{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "partial answer"}}))}}, {"cut", true}}));
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    const Outcome outcome = await(replies);
+    ASSERT_FALSE(outcome.success);
+    EXPECT_FALSE(QJsonDocument(outcome.reply).toJson().contains("partial answer"));
+    const QList<QJsonObject> lines = conversationLines("conv");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().value("success").toBool(true), false);
+    EXPECT_EQ(content(lines.last().value("body").toObject()), "partial answer");
+    EXPECT_TRUE(lines.last().value("meta").toString().contains("error_class=network_error"));
+}
+
+TEST_F(Transport, RequestsThatCannotStartEndAtOnce)
+{
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    QSignalSpy sent(&chart, &LLMChart::requestSent);
+    chart.sendRequest(QJsonArray(), "gpt-x", QJsonArray(), QString(), QString());
+    ASSERT_EQ(replies.count(), 1);
+    EXPECT_EQ(text(replies.last().at(0).toJsonObject()), "messages is null");
+    EXPECT_EQ(errorClass(replies.last().at(0).toJsonObject()), "messages is null");
+
+    chart.setApiKey("  ");
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    ASSERT_EQ(replies.count(), 2);
+    EXPECT_EQ(text(replies.last().at(0).toJsonObject()), "API Key or URL is empty");
+    EXPECT_EQ(errorClass(replies.last().at(0).toJsonObject()), "API Key or URL is empty");
+    EXPECT_FALSE(replies.last().at(1).toBool());
+    EXPECT_EQ(sent.count(), 0);
+
+    AiServiceSettings::setCurrent(AiServiceSettings());
+    LLMChart noPlatform;
+    noPlatform.setApiKey("k");
+    QSignalSpy noUrl(&noPlatform, &LLMChart::replyReceived);
+    noPlatform.sendRequest(hello, "kestrel-code", QJsonArray(), QString(), QString());
+    ASSERT_EQ(noUrl.count(), 1);
+    EXPECT_EQ(text(noUrl.last().at(0).toJsonObject()), "API Key or URL is empty");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(Transport, ANewRequestCancelsTheOneRunning)
+{
+    ASSERT_TRUE(server.push({{"stall_ms", 5000}}));
+    ASSERT_TRUE(server.push(jsonReply(200, plainCompletion("second"))));
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    for (int i = 0; i < 2 && replies.count() < 2; ++i)
+        replies.wait(10000);
+    ASSERT_EQ(replies.count(), 2);
+    EXPECT_EQ(text(replies.at(0).at(0).toJsonObject()), "Request cancelled");
+    EXPECT_FALSE(replies.at(0).at(1).toBool());
+    EXPECT_EQ(content(replies.at(1).at(0).toJsonObject()), "second");
+}
+
+TEST_F(Transport, TheTimeOutBoundsTheWholeRequest)
+{
+    struct Case {
+        int option, interval;
+        const char *text;
+    };
+    const Case cases[] = {{0, 120000, "Request Timed Out (120s)"}, {-5, 120000, "Request Timed Out (120s)"},
+                          {200, 200, "Request Timed Out (1s)"}, {1500, 1500, "Request Timed Out (2s)"},
+                          {2000, 2000, "Request Timed Out (2s)"}};
+    for (const Case &c : cases) {
+        LlmRequestOptions options;
+        options.timeoutMs = c.option;
+        EXPECT_EQ(LLMChart::timeoutIntervalMs(options), c.interval);
+        EXPECT_EQ(LLMChart::timeoutText(c.interval), c.text);
+    }
+    // The timer of a posted request with no time-out set runs 120 s.
+    ASSERT_TRUE(server.push({{"stall_ms", 3000}}));
+    chart.setRequestOptions(LlmRequestOptions());
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    const QList<QTimer *> timers = chart.findChildren<QTimer *>();
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers.first()->interval(), 120000);
+    EXPECT_TRUE(timers.first()->isSingleShot());
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    chart.cancel();
+    replies.wait(5000);
+    ASSERT_EQ(replies.count(), 1);
+    EXPECT_EQ(text(replies.last().at(0).toJsonObject()), "Request cancelled");
+}
+
+TEST(StreamLines, EveryLineFormIsReadOrSkipped)
+{
+    LlmStreamState state;
+    QString contentDelta, reasoningDelta;
+    QByteArray buffer = ": keep-alive\r\nevent: message\r\nid: 7\r\ndata: {\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\r\n"
+                        "\r\ndata: [DONE]\ndata: {not json\ndata: [1,2]\nnot data\ndata: {\"choices\":[{\"delta\":{\"reasoning_content\":\"th";
+    state.consumeSseLines(buffer, false, contentDelta, reasoningDelta);
+    EXPECT_EQ(contentDelta, "A");
+    EXPECT_TRUE(reasoningDelta.isEmpty());
+    EXPECT_TRUE(buffer.startsWith("data: {\"choices\""));
+    buffer += "ink\"}}]}\n";
+    contentDelta.clear();
+    state.consumeSseLines(buffer, false, contentDelta, reasoningDelta);
+    EXPECT_TRUE(contentDelta.isEmpty());
+    EXPECT_EQ(reasoningDelta, "think");
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(state.content, "A");
+    EXPECT_EQ(state.reasoningContent, "think");
+    EXPECT_EQ(state.completion().value("choices").toArray().at(0).toObject().value("message").toObject()
+                  .value("reasoning_content").toString(), "think");
+}
+
+TEST(StreamLines, ToolCallFragmentsAssemble)
+{
+    LlmStreamState state;
+    QString c, r;
+    const QJsonObject deltas[] = {
+        {{"tool_calls", QJsonArray{QJsonObject{{"function", QJsonObject{{"name", "First"}}}}}}},
+        {{"tool_calls", QJsonArray{QJsonObject{{"index", 1}, {"id", " id-1 "}, {"function", QJsonObject{{"arguments", "{}"}}}}}}},
+        {{"tool_calls", QJsonArray{QJsonObject{{"index", 2}, {"function", QJsonObject{{"name", "Third"}, {"arguments", "{\"a\":"}}}}}}},
+        {{"tool_calls", QJsonArray{QJsonObject{{"index", 2}, {"function", QJsonObject{{"arguments", "1}"}}}}}}},
+        {{"tool_calls", QJsonArray{QJsonObject{{"index", 1.5}, {"function", QJsonObject{{"name", "Dropped"}}}}}}},
+    };
+    for (const QJsonObject &delta : deltas)
+        state.applyDelta(delta, c, r);
+    const QJsonArray calls = state.toolCallsArray();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.at(0).toObject(),
+              (QJsonObject{{"id", "stream_call_0"}, {"type", "function"}, {"index", 0},
+                           {"function", QJsonObject{{"name", "First"}, {"arguments", "{}"}}}}));
+    EXPECT_EQ(calls.at(1).toObject().value("id").toString(), "stream_call_1");
+    EXPECT_EQ(calls.at(1).toObject().value("index").toInt(), 1);
+    EXPECT_EQ(calls.at(1).toObject().value("function").toObject().value("arguments").toString(), "{\"a\":1}");
+}
+
+TEST(StreamLines, RepliesReadAsResponses)
+{
+    const LlmResponse done = LlmResponse::fromReply(
+        {{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", "x"}, {"reasoning_content", "r"}}}}}},
+         {"usage", QJsonObject{{"total_tokens", 9}}}},
+        true);
+    EXPECT_TRUE(done.ok);
+    EXPECT_EQ(done.content, "x");
+    EXPECT_EQ(done.reasoningContent, "r");
+    EXPECT_EQ(done.totalTokens, 9);
+    const LlmResponse empty = LlmResponse::fromReply({{"error", "x"}}, true);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.errorCode, "empty_choices");
+    EXPECT_EQ(empty.errorMessage, "LLM returned no choices.");
+    const LlmResponse failed = LlmResponse::fromReply({{"other", QJsonObject{{"error", "api_key_empty"}}}}, false);
+    EXPECT_EQ(failed.errorCode, "api_key_empty");
+    EXPECT_EQ(LlmResponse::fromReply(QJsonObject(), false).errorCode, "llm_error");
+}
