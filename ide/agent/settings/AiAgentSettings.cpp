@@ -1,0 +1,279 @@
+#include "AiAgentSettings.h"
+
+#include <agent/llm/LlmModels.h>
+#include <foundation/files/FileBytes.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString platformId = QStringLiteral("platform_default");
+const QString qwenId = QStringLiteral("qwen_default");
+
+double numberOr(const QJsonValue &value)
+{
+    return value.isDouble() ? value.toDouble() : -1.0;
+}
+
+AiModelConfig readModel(const QJsonObject &o)
+{
+    AiModelConfig m;
+    m.id = o.value(QStringLiteral("id")).toString().trimmed();
+    m.name = o.value(QStringLiteral("name")).toString().trimmed();
+    m.baseUrl = o.value(QStringLiteral("base_url")).toString().trimmed();
+    m.modelId = o.value(QStringLiteral("model_id")).toString().trimmed();
+    m.auxModelId = o.value(QStringLiteral("aux_model_id")).toString().trimmed();
+    m.apiKeyEnc = o.value(QStringLiteral("api_key_enc")).toString().trimmed();
+    m.apiKeyVersion = o.value(QStringLiteral("api_key_ver")).toInt(1) == 2 ? 2 : 1;
+    m.builtin = o.value(QStringLiteral("builtin")).toBool();
+    m.useLoginKey = o.value(QStringLiteral("use_login_key")).toBool();
+    if (o.contains(QStringLiteral("temperature")))
+        m.temperature = numberOr(o.value(QStringLiteral("temperature")));
+    if (o.contains(QStringLiteral("top_p")))
+        m.topP = numberOr(o.value(QStringLiteral("top_p")));
+    return m;
+}
+
+QJsonObject writeModel(const AiModelConfig &m)
+{
+    QJsonObject o{{QStringLiteral("id"), m.id},
+                  {QStringLiteral("name"), m.name},
+                  {QStringLiteral("base_url"), m.baseUrl},
+                  {QStringLiteral("model_id"), m.modelId},
+                  {QStringLiteral("api_key_enc"), m.apiKeyEnc},
+                  {QStringLiteral("builtin"), m.builtin},
+                  {QStringLiteral("use_login_key"), m.useLoginKey}};
+    if (!m.apiKeyEnc.isEmpty() && m.apiKeyVersion == 2)
+        o.insert(QStringLiteral("api_key_ver"), 2);
+    if (!m.auxModelId.isEmpty())
+        o.insert(QStringLiteral("aux_model_id"), m.auxModelId);
+    if (m.temperature >= 0.0)
+        o.insert(QStringLiteral("temperature"), m.temperature);
+    if (m.topP >= 0.0)
+        o.insert(QStringLiteral("top_p"), m.topP);
+    return o;
+}
+
+bool hasId(const QList<AiModelConfig> &models, const QString &id)
+{
+    for (const AiModelConfig &m : models) {
+        if (m.id == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AiAgentSettings::AiAgentSettings(QObject *parent)
+    : QObject(parent)
+{
+    resetToDefaults();
+}
+
+AiModelConfig AiAgentSettings::platformPreset()
+{
+    AiModelConfig m;
+    m.id = platformId;
+    m.name = tr("Platform default");
+    m.baseUrl = platformBaseUrl();
+    m.modelId = QStringLiteral("kestrel-code");
+    m.auxModelId = platformPlanModelId();
+    m.builtin = true;
+    m.useLoginKey = true;
+    return m;
+}
+
+AiModelConfig AiAgentSettings::qwenPreset()
+{
+    AiModelConfig m;
+    m.id = qwenId;
+    m.name = tr("Qwen default");
+    m.baseUrl = qwenBaseUrl();
+    m.modelId = qwenDefaultModelId();
+    m.auxModelId = qwenAuxModelId();
+    return m;
+}
+
+QString AiAgentSettings::filePath() const
+{
+    return m_dataDir.isEmpty() ? QString() : QDir(m_dataDir).filePath(fileName());
+}
+
+void AiAgentSettings::resetToDefaults()
+{
+    m_activeModelId = platformId;
+    m_customRules.clear();
+    m_skills.clear();
+    m_mcpPluginsEnabled = false;
+    m_skillsOnDemand = true;
+    m_loadProjectRules = true;
+    m_mcpRequireTrusted = false;
+    m_sendDistilledUserText = false;
+    m_semanticAuditEnabled = false;
+    m_models = {platformPreset(), qwenPreset()};
+}
+
+void AiAgentSettings::load()
+{
+    resetToDefaults();
+    if (m_dataDir.isEmpty())
+        return;
+    QByteArray bytes;
+    if (!readFileBytes(filePath(), bytes))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject())
+        return;
+    const QJsonObject root = doc.object();
+    const QString active = root.value(QStringLiteral("active_model_id")).toString().trimmed();
+    if (!active.isEmpty())
+        m_activeModelId = active;
+    m_customRules = root.value(QStringLiteral("custom_rules")).toString();
+    const std::pair<const char *, bool *> switches[] = {
+        {"mcp_plugins_enabled", &m_mcpPluginsEnabled},         {"skills_on_demand", &m_skillsOnDemand},
+        {"load_project_rules", &m_loadProjectRules},           {"mcp_require_trusted", &m_mcpRequireTrusted},
+        {"send_distilled_user_text", &m_sendDistilledUserText}, {"semantic_audit_enabled", &m_semanticAuditEnabled}};
+    for (const auto &entry : switches) {
+        if (root.contains(QLatin1String(entry.first)))
+            *entry.second = root.value(QLatin1String(entry.first)).toBool();
+    }
+    bool rewrite = false;
+    const QJsonArray models = root.value(QStringLiteral("models")).toArray();
+    if (!models.isEmpty()) {
+        QList<AiModelConfig> list;
+        for (const QJsonValue &value : models) {
+            if (value.isObject())
+                list.append(readModel(value.toObject()));
+        }
+        if (!hasId(list, platformId))
+            list.prepend(platformPreset());
+        if (!hasId(list, qwenId))
+            list.append(qwenPreset());
+        for (AiModelConfig &m : list) {
+            if (m.id != platformId)
+                continue;
+            m.builtin = true;
+            m.useLoginKey = true;
+            if (m.baseUrl.trimmed() != platformBaseUrl()) {
+                m.baseUrl = platformBaseUrl();
+                rewrite = true;
+            }
+            if (m.modelId.trimmed().isEmpty())
+                m.modelId = QStringLiteral("kestrel-code");
+            if (m.auxModelId.trimmed().isEmpty())
+                m.auxModelId = platformPlanModelId();
+            break;
+        }
+        m_models = list;
+    }
+    for (const QJsonValue &value : root.value(QStringLiteral("skills")).toArray()) {
+        if (value.isObject())
+            m_skills.append({value.toObject().value(QStringLiteral("name")).toString().trimmed(),
+                             value.toObject().value(QStringLiteral("content")).toString()});
+    }
+    if (rewrite)
+        (void)save();
+}
+
+bool AiAgentSettings::save()
+{
+    if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir))
+        return false;
+    QJsonArray models, skills;
+    for (AiModelConfig &m : m_models) {
+        m.upgradeKeyProtection();
+        models.append(writeModel(m));
+    }
+    for (const AiSkillEntry &s : qAsConst(m_skills))
+        skills.append(QJsonObject{{QStringLiteral("name"), s.name}, {QStringLiteral("content"), s.content}});
+    const QJsonObject root{{QStringLiteral("active_model_id"), m_activeModelId},
+                           {QStringLiteral("custom_rules"), m_customRules},
+                           {QStringLiteral("mcp_plugins_enabled"), m_mcpPluginsEnabled},
+                           {QStringLiteral("skills_on_demand"), m_skillsOnDemand},
+                           {QStringLiteral("load_project_rules"), m_loadProjectRules},
+                           {QStringLiteral("mcp_require_trusted"), m_mcpRequireTrusted},
+                           {QStringLiteral("send_distilled_user_text"), m_sendDistilledUserText},
+                           {QStringLiteral("semantic_audit_enabled"), m_semanticAuditEnabled},
+                           {QStringLiteral("models"), models},
+                           {QStringLiteral("skills"), skills}};
+    return writeFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+bool AiAgentSettings::applyAll(const QString &activeModelId, const QList<AiModelConfig> &models,
+                               const QString &customRules, const QList<AiSkillEntry> &skills, bool mcpPluginsEnabled)
+{
+    m_activeModelId = activeModelId.trimmed().isEmpty() ? platformId : activeModelId.trimmed();
+    m_models = models;
+    m_customRules = customRules;
+    m_skills = skills;
+    m_mcpPluginsEnabled = mcpPluginsEnabled;
+    const bool saved = save();
+    emit settingsChanged();
+    return saved;
+}
+
+void AiAgentSettings::setSwitch(bool &member, bool on)
+{
+    if (member == on)
+        return;
+    member = on;
+    emit settingsChanged();
+}
+
+void AiAgentSettings::setSkillsOnDemand(bool on) { setSwitch(m_skillsOnDemand, on); }
+void AiAgentSettings::setLoadProjectRules(bool on) { setSwitch(m_loadProjectRules, on); }
+void AiAgentSettings::setMcpRequireTrusted(bool on) { setSwitch(m_mcpRequireTrusted, on); }
+void AiAgentSettings::setSemanticAuditEnabled(bool on) { setSwitch(m_semanticAuditEnabled, on); }
+
+const AiModelConfig *AiAgentSettings::activeModel() const
+{
+    for (const AiModelConfig &m : m_models) {
+        if (m.id == m_activeModelId)
+            return &m;
+    }
+    return m_models.isEmpty() ? nullptr : &m_models.first();
+}
+
+AiModelEndpoint AiAgentSettings::resolveActiveEndpoint(const QString &loginKey) const
+{
+    AiModelEndpoint endpoint;
+    const AiModelConfig *m = activeModel();
+    if (!m)
+        return endpoint;
+    endpoint.baseUrl = m->baseUrl;
+    endpoint.modelId = m->modelId;
+    endpoint.temperature = m->temperature;
+    endpoint.topP = m->topP;
+    const QString login = loginKey.trimmed();
+    // The account's key belongs to the cloud platform and goes nowhere else.
+    if (m->useLoginKey)
+        endpoint.apiKey = isPlatformUrl(m->baseUrl) ? login : QString();
+    else
+        endpoint.apiKey = m->apiKey();
+    endpoint.auxModelId = platformPlanModelId();
+    if (isPlatformUrl(m->baseUrl)) {
+        endpoint.auxBaseUrl = m->baseUrl;
+        endpoint.auxApiKey = endpoint.apiKey;
+    } else if (!login.isEmpty() && !platformBaseUrl().isEmpty()) {
+        endpoint.auxBaseUrl = platformBaseUrl();
+        endpoint.auxApiKey = login;
+    } else {
+        // Without an account the planning requests stay with the main
+        // endpoint and its own key, under a model of that provider.
+        endpoint.auxBaseUrl = m->baseUrl;
+        endpoint.auxApiKey = endpoint.apiKey;
+        const QString aux = auxModelFor(m->baseUrl, m->auxModelId);
+        endpoint.auxModelId = aux.isEmpty() ? m->modelId : aux;
+    }
+    return endpoint;
+}
+
+bool AiAgentSettings::planningGoesToPlatform(const QString &loginKey) const
+{
+    const AiModelConfig *m = activeModel();
+    return m && !isPlatformUrl(m->baseUrl) && !loginKey.trimmed().isEmpty() && !platformBaseUrl().isEmpty();
+}

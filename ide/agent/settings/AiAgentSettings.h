@@ -1,0 +1,79 @@
+#pragma once
+
+#include "AiModelConfig.h"
+#include "AiModelEndpoint.h"
+#include "AiSkillEntry.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The AI assistant's settings of one user data folder: the model endpoints
+// with the active one, custom rules, the user's skills and the agent's
+// switches, kept in ai_agent_settings.json. GUI thread only.
+class AiAgentSettings : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AiAgentSettings(QObject *parent = nullptr);
+
+    static QString fileName() { return QStringLiteral("ai_agent_settings.json"); }
+    static AiModelConfig platformPreset();
+    static AiModelConfig qwenPreset();
+
+    void setDataDir(const QString &folder) { m_dataDir = folder.trimmed(); }
+    QString dataDir() const { return m_dataDir; }
+    QString filePath() const;
+
+    void resetToDefaults();
+    // Reads the file of the data folder over the defaults; a stored platform
+    // entry that points elsewhere is corrected and the file rewritten.
+    void load();
+    // False without a data folder or when the file cannot be written.
+    [[nodiscard]] bool save();
+    // The dialog's OK: stores, saves and tells; the result is the save's.
+    [[nodiscard]] bool applyAll(const QString &activeModelId, const QList<AiModelConfig> &models, const QString &customRules,
+                                const QList<AiSkillEntry> &skills, bool mcpPluginsEnabled);
+
+    void setSkillsOnDemand(bool on);
+    void setLoadProjectRules(bool on);
+    void setMcpRequireTrusted(bool on);
+    void setSemanticAuditEnabled(bool on);
+
+    // The active model's endpoint for the signed-in account's key (empty
+    // when nobody is signed in).
+    AiModelEndpoint resolveActiveEndpoint(const QString &loginKey) const;
+    // Whether planning requests of the active model go to the cloud platform
+    // while its own requests go elsewhere.
+    bool planningGoesToPlatform(const QString &loginKey) const;
+
+    QString activeModelId() const { return m_activeModelId; }
+    const QList<AiModelConfig> &models() const { return m_models; }
+    QString customRules() const { return m_customRules; }
+    const QList<AiSkillEntry> &skills() const { return m_skills; }
+    bool mcpPluginsEnabled() const { return m_mcpPluginsEnabled; }
+    bool skillsOnDemand() const { return m_skillsOnDemand; }
+    bool loadProjectRules() const { return m_loadProjectRules; }
+    bool mcpRequireTrusted() const { return m_mcpRequireTrusted; }
+    bool sendDistilledUserText() const { return m_sendDistilledUserText; }
+    bool semanticAuditEnabled() const { return m_semanticAuditEnabled; }
+
+signals:
+    void settingsChanged();
+
+private:
+    void setSwitch(bool &member, bool on);
+    const AiModelConfig *activeModel() const;
+
+    QString m_dataDir;
+    QString m_activeModelId;
+    QList<AiModelConfig> m_models;
+    QString m_customRules;
+    QList<AiSkillEntry> m_skills;
+    bool m_mcpPluginsEnabled = false;
+    bool m_skillsOnDemand = true;
+    bool m_loadProjectRules = true;
+    bool m_mcpRequireTrusted = false;
+    bool m_sendDistilledUserText = false;
+    bool m_semanticAuditEnabled = false;
+};

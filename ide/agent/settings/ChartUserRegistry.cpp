@@ -1,0 +1,214 @@
+#include "ChartUserRegistry.h"
+
+#include "AiAgentSettings.h"
+#include "CredentialCipher.h"
+#include "LegacyScrambler.h"
+#include "SessionCookie.h"
+
+#include <app/Global.h>
+#include <foundation/files/FileBytes.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+const QString defaultUser = QStringLiteral("default_user");
+
+QString loginFilePath()
+{
+    return QDir(aiChartFolder()).filePath(ChartUserRegistry::loginFileName());
+}
+
+QString namePart(const QString &userName)
+{
+    return ChartUserRegistry::sanitizeFolderName(userName.trimmed().isEmpty() ? QStringLiteral("user") : userName);
+}
+
+// The folder name of earlier versions, which carried the scrambled key.
+QString legacyFolderName(const QString &userName, const QString &apiKey)
+{
+    const QString key = ChartUserRegistry::sanitizeFolderName(LegacyScrambler::encode(apiKey));
+    return key.isEmpty() ? QString() : namePart(userName) + QLatin1Char('_') + key;
+}
+
+} // namespace
+
+ChartUserRegistry::ChartUserRegistry(QObject *parent)
+    : QObject(parent)
+    , m_settings(new AiAgentSettings(this))
+{
+    connect(m_settings, &AiAgentSettings::settingsChanged, this, &ChartUserRegistry::settingsChanged);
+}
+
+QString ChartUserRegistry::sanitizeFolderName(const QString &text)
+{
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\s]+)"));
+    return text.trimmed().replace(unsafe, QStringLiteral("_"));
+}
+
+QString ChartUserRegistry::userFolderName(const QString &userName, const QString &apiKey)
+{
+    const QByteArray key = apiKey.trimmed().toUtf8();
+    if (key.isEmpty())
+        return defaultUser;
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
+    return namePart(userName) + QLatin1Char('_') + QString::fromLatin1(digest);
+}
+
+QString ChartUserRegistry::userDataPath() const
+{
+    const bool signedIn = !m_userName.isEmpty() && !m_apiKey.isEmpty();
+    const QString name = signedIn ? userFolderName(m_userName, m_apiKey) : defaultUser;
+    const QDir root(aiChartFolder());
+    QDir().mkpath(root.path());
+    const QString path = root.filePath(name);
+    // A folder of the older name moves once, so sessions and settings stay.
+    const QString legacy = signedIn ? legacyFolderName(m_userName, m_apiKey) : QString();
+    if (!legacy.isEmpty() && !QFileInfo::exists(path) && QFileInfo(root.filePath(legacy)).isDir())
+        QDir(root).rename(legacy, name);
+    QDir().mkpath(path);
+    return QDir::toNativeSeparators(path);
+}
+
+void ChartUserRegistry::applyUserPaths() const
+{
+    const QString data = userDataPath();
+    const QString settingsPath = QDir(data).filePath(QStringLiteral("user_settings.ini"));
+    QDir().mkpath(QFileInfo(settingsPath).path());
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->setProperty("userSettingsPath", QDir::toNativeSeparators(settingsPath));
+        app->setProperty("userDataPath", data);
+    }
+}
+
+QString ChartUserRegistry::sessionsDirPath() const
+{
+    return QDir::toNativeSeparators(QDir(userDataPath()).filePath(QStringLiteral("sessions")));
+}
+
+QString ChartUserRegistry::ensureSessionsDir() const
+{
+    const QString path = sessionsDirPath();
+    QDir().mkpath(path);
+    return path;
+}
+
+void ChartUserRegistry::reloadAiSettings()
+{
+    m_settings->setDataDir(userDataPath());
+    m_settings->load();
+}
+
+void ChartUserRegistry::adopt(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
+{
+    m_userName = userName.trimmed();
+    m_apiKey = apiKey.trimmed();
+    m_sessionCookie = sessionCookie.trimmed();
+    m_userId = userId > 0 ? userId : 0;
+    ensureSessionsDir();
+    applyUserPaths();
+    reloadAiSettings();
+    emit userContextChanged(!m_apiKey.isEmpty());
+}
+
+void ChartUserRegistry::setLogin(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
+{
+    adopt(userName, apiKey, sessionCookie, userId);
+}
+
+void ChartUserRegistry::logout()
+{
+    m_userName.clear();
+    m_apiKey.clear();
+    m_sessionCookie.clear();
+    m_userId = 0;
+    applyUserPaths();
+    reloadAiSettings();
+    emit userContextChanged(false);
+}
+
+bool ChartUserRegistry::loadSavedLogin(QString *userName, QString *apiKey, QString *sessionCookie, int *userId)
+{
+    if (userName)
+        userName->clear();
+    if (apiKey)
+        apiKey->clear();
+    if (sessionCookie)
+        sessionCookie->clear();
+    if (userId)
+        *userId = 0;
+    QByteArray bytes;
+    if (!readFileBytes(loginFilePath(), bytes))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("enc")).toInt() != 2)
+        return false;
+    const QString name = root.value(QStringLiteral("name")).toString().trimmed();
+    const QString stored = root.value(QStringLiteral("uiGeom")).toString().trimmed();
+    if (stored.isEmpty())
+        return false;
+    const QString key = CredentialCipher::decryptText(stored, name);
+    if (key.isEmpty())
+        return false;
+    if (userName)
+        *userName = name.isEmpty() ? tr("User") : name;
+    if (apiKey)
+        *apiKey = key;
+    if (sessionCookie || userId) {
+        const QString storedCookie = root.value(QStringLiteral("session")).toString().trimmed();
+        const QString cookie = storedCookie.isEmpty() ? QString() : CredentialCipher::decryptText(storedCookie, name);
+        int id = root.value(QStringLiteral("uid")).toInt();
+        if (id <= 0 && !cookie.isEmpty())
+            id = sessionCookieUserId(cookie);
+        if (sessionCookie)
+            *sessionCookie = cookie;
+        if (userId)
+            *userId = qMax(0, id);
+    }
+    return true;
+}
+
+void ChartUserRegistry::saveLogin(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
+{
+    const QString folder = aiChartFolder();
+    QDir().mkpath(folder);
+    const QString name = userName.trimmed();
+    const QString key = CredentialCipher::encryptText(apiKey, name);
+    if (key.isEmpty())
+        return;
+    QJsonObject root{{QStringLiteral("name"), name}, {QStringLiteral("enc"), 2}, {QStringLiteral("uiGeom"), key}};
+    const QString cookie = sessionCookie.trimmed().isEmpty() ? QString() : CredentialCipher::encryptText(sessionCookie, name);
+    if (!cookie.isEmpty())
+        root.insert(QStringLiteral("session"), cookie);
+    if (userId > 0)
+        root.insert(QStringLiteral("uid"), userId);
+    const QString path = loginFilePath();
+    if (writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented)))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ChartUserRegistry::removeSavedLogin()
+{
+    QFile::remove(loginFilePath());
+}
+
+bool ChartUserRegistry::restoreSavedLogin()
+{
+    QString name, key, cookie;
+    int id = 0;
+    if (!loadSavedLogin(&name, &key, &cookie, &id))
+        return false;
+    adopt(name, key, cookie, id);
+    if (m_userId > 0)
+        saveLogin(m_userName, m_apiKey, m_sessionCookie, m_userId);
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "CredentialCipher.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator64>
+#include <QSysInfo>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+
+namespace CredentialCipher {
+namespace {
+
+const QByteArray label = QByteArrayLiteral("Quorvantis-AI-Login-Cipher-Label2");
+constexpr int ivSize = 16;
+constexpr int blockSize = 16;
+
+std::function<QByteArray()> &machineIdSource()
+{
+    static std::function<QByteArray()> source;
+    return source;
+}
+
+QByteArray machineId()
+{
+    const QByteArray id = machineIdSource() ? machineIdSource()() : QSysInfo::machineUniqueId();
+    return id.trimmed();
+}
+
+} // namespace
+
+bool machineIdAvailable()
+{
+    return !machineId().isEmpty();
+}
+
+void setMachineIdSource(std::function<QByteArray()> source)
+{
+    machineIdSource() = std::move(source);
+}
+
+QByteArray deriveKey(const QString &context)
+{
+    const QByteArray id = machineId();
+    if (id.isEmpty())
+        return QByteArray();
+    QByteArray material = id + '|' + context.trimmed().toUtf8();
+    for (int i = 0; i < material.size(); ++i)
+        material[i] = char(material[i] ^ label[i % label.size()]);
+    return QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+}
+
+QByteArray pkcs7Pad(const QByteArray &bytes)
+{
+    const int n = blockSize - bytes.size() % blockSize;
+    return bytes + QByteArray(n, char(n));
+}
+
+QString encryptBytes(const QByteArray &plain, const QByteArray &key)
+{
+    if (plain.isEmpty() || key.size() != 32)
+        return QString();
+    QByteArray iv(ivSize, '\0');
+    for (int i = 0; i < ivSize; ++i)
+        iv[i] = char(QRandomGenerator64::system()->generate() & 0xff);
+    QByteArray data = pkcs7Pad(plain);
+    try {
+        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption cipher;
+        cipher.SetKeyWithIV(reinterpret_cast<const CryptoPP::byte *>(key.constData()), size_t(key.size()),
+                            reinterpret_cast<const CryptoPP::byte *>(iv.constData()), size_t(iv.size()));
+        auto *bytes = reinterpret_cast<CryptoPP::byte *>(data.data());
+        cipher.ProcessData(bytes, bytes, size_t(data.size()));
+    } catch (const CryptoPP::Exception &) {
+        return QString();
+    }
+    return QString::fromLatin1((iv + data).toBase64());
+}
+
+QByteArray decryptBytes(const QString &stored, const QByteArray &key)
+{
+    if (key.size() != 32)
+        return QByteArray();
+    const QByteArray decoded = QByteArray::fromBase64(stored.trimmed().toLatin1());
+    if (decoded.size() <= ivSize || (decoded.size() - ivSize) % blockSize != 0)
+        return QByteArray();
+    const QByteArray iv = decoded.left(ivSize);
+    QByteArray data = decoded.mid(ivSize);
+    try {
+        CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption cipher;
+        cipher.SetKeyWithIV(reinterpret_cast<const CryptoPP::byte *>(key.constData()), size_t(key.size()),
+                            reinterpret_cast<const CryptoPP::byte *>(iv.constData()), size_t(iv.size()));
+        auto *bytes = reinterpret_cast<CryptoPP::byte *>(data.data());
+        cipher.ProcessData(bytes, bytes, size_t(data.size()));
+    } catch (const CryptoPP::Exception &) {
+        return QByteArray();
+    }
+    // A wrong key (another machine, another user) leaves a padding that does
+    // not check; those bytes are no credential.
+    const int pad = quint8(data.at(data.size() - 1));
+    if (pad < 1 || pad > blockSize || pad > data.size())
+        return QByteArray();
+    for (int i = data.size() - pad; i < data.size(); ++i) {
+        if (quint8(data.at(i)) != pad)
+            return QByteArray();
+    }
+    data.chop(pad);
+    return data;
+}
+
+QString encryptText(const QString &text, const QString &context)
+{
+    const QByteArray plain = text.trimmed().toUtf8();
+    const QByteArray key = deriveKey(context);
+    if (plain.isEmpty() || key.isEmpty())
+        return QString();
+    return encryptBytes(plain, key);
+}
+
+QString decryptText(const QString &stored, const QString &context)
+{
+    if (stored.trimmed().isEmpty())
+        return QString();
+    const QByteArray key = deriveKey(context);
+    if (key.isEmpty())
+        return QString();
+    const QByteArray plain = decryptBytes(stored, key);
+    return plain.isEmpty() ? QString() : QString::fromUtf8(plain);
+}
+
+} // namespace CredentialCipher

@@ -1,0 +1,208 @@
+#include "SettingsFixture.h"
+
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/LegacyScrambler.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace {
+
+class AgentSettings : public SettingsFixture
+{
+protected:
+    QString file() const { return dir.filePath("ai_agent_settings.json"); }
+    static QStringList ids(const AiAgentSettings &settings)
+    {
+        QStringList out;
+        for (const AiModelConfig &m : settings.models())
+            out.append(m.id);
+        return out;
+    }
+    static AiModelConfig custom(const QString &id, const QString &url, const QString &key)
+    {
+        AiModelConfig m;
+        m.id = id;
+        m.name = id;
+        m.baseUrl = url;
+        m.modelId = "gpt-x";
+        EXPECT_TRUE(m.setApiKey(key));
+        return m;
+    }
+};
+
+} // namespace
+
+TEST_F(AgentSettings, WithoutADataFolderThePresetsStayAndNothingIsWritten)
+{
+    AiAgentSettings settings;
+    settings.load();
+    EXPECT_EQ(ids(settings), (QStringList{"platform_default", "qwen_default"}));
+    EXPECT_EQ(settings.activeModelId(), "platform_default");
+    const AiModelConfig &platform = settings.models().first();
+    EXPECT_EQ(platform.baseUrl, "https://platform.test");
+    EXPECT_EQ(platform.modelId, "kestrel-code");
+    EXPECT_EQ(platform.auxModelId, "kestrel-plan");
+    EXPECT_TRUE(platform.builtin);
+    EXPECT_TRUE(platform.useLoginKey);
+    EXPECT_EQ(settings.models().last().baseUrl, "https://qwen.test/compatible-mode/v1");
+    EXPECT_FALSE(settings.save());
+    EXPECT_TRUE(settings.skillsOnDemand());
+    EXPECT_TRUE(settings.loadProjectRules());
+    EXPECT_FALSE(settings.semanticAuditEnabled());
+}
+
+TEST_F(AgentSettings, ACustomEntryAloneGetsBothPresetsAround)
+{
+    writeJson(file(), {{"models", QJsonArray{QJsonObject{{"id", "mine"}, {"name", " Mine "}, {"base_url", "https://x.test"},
+                                                         {"temperature", "hot"}, {"top_p", 0.3}}, 7}},
+                       {"active_model_id", "  "},
+                       {"skills", QJsonArray{QJsonObject{{"name", " s "}, {"content", " c "}}, "x"}}});
+    AiAgentSettings settings;
+    settings.setDataDir(" " + dir.path() + " ");
+    settings.load();
+    EXPECT_EQ(ids(settings), (QStringList{"platform_default", "mine", "qwen_default"}));
+    EXPECT_EQ(settings.models().at(1).name, "Mine");
+    EXPECT_EQ(settings.models().at(1).temperature, -1.0);
+    EXPECT_EQ(settings.models().at(1).topP, 0.3);
+    EXPECT_EQ(settings.activeModelId(), "platform_default");
+    ASSERT_EQ(settings.skills().size(), 1);
+    EXPECT_EQ(settings.skills().first().name, "s");
+    EXPECT_EQ(settings.skills().first().content, " c ");
+}
+
+TEST_F(AgentSettings, AStoredPlatformEntryElsewhereIsCorrectedAndRewrittenAtOnce)
+{
+    writeJson(file(), {{"models", QJsonArray{QJsonObject{{"id", "platform_default"}, {"base_url", "https://elsewhere.test"},
+                                                         {"builtin", false}, {"use_login_key", false}}}},
+                       {"custom_rules", "Always reply in English"},
+                       {"semantic_audit_enabled", true},
+                       {"skills_on_demand", false},
+                       {"skills", QJsonArray{QJsonObject{{"name", "s"}, {"content", "c"}}}},
+                       {"unknown", 1}});
+    AiAgentSettings settings;
+    settings.setDataDir(dir.path());
+    settings.load();
+    const AiModelConfig &platform = settings.models().first();
+    EXPECT_EQ(platform.baseUrl, "https://platform.test");
+    EXPECT_TRUE(platform.builtin);
+    EXPECT_TRUE(platform.useLoginKey);
+    EXPECT_EQ(platform.modelId, "kestrel-code");
+    const QJsonObject rewritten = readJson(file());
+    EXPECT_EQ(rewritten.value("models").toArray().at(0).toObject().value("base_url").toString(), "https://platform.test");
+    EXPECT_EQ(rewritten.value("custom_rules").toString(), "Always reply in English");
+    EXPECT_TRUE(rewritten.value("semantic_audit_enabled").toBool());
+    EXPECT_FALSE(rewritten.value("skills_on_demand").toBool(true));
+    EXPECT_EQ(rewritten.value("skills").toArray().size(), 1);
+    EXPECT_EQ(rewritten.value("models").toArray().size(), 2);
+}
+
+TEST_F(AgentSettings, UnsetNumbersAreNotWrittenAndKeysAreProtected)
+{
+    AiAgentSettings settings;
+    settings.setDataDir(dir.path());
+    AiModelConfig cold = custom("cold", "https://x.test", "sk-cold-key");
+    cold.temperature = 0.0;
+    AiModelConfig unset = custom("unset", "https://x.test", "");
+    QSignalSpy changed(&settings, &AiAgentSettings::settingsChanged);
+    ASSERT_TRUE(settings.applyAll("   ", {AiAgentSettings::platformPreset(), cold, unset}, "r", {}, true));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(settings.activeModelId(), "platform_default");
+    const QJsonArray models = readJson(file()).value("models").toArray();
+    const QJsonObject coldJson = models.at(1).toObject();
+    EXPECT_EQ(coldJson.value("temperature").toDouble(-1), 0.0);
+    EXPECT_FALSE(coldJson.contains("top_p"));
+    EXPECT_FALSE(models.at(2).toObject().contains("temperature"));
+    EXPECT_FALSE(models.at(2).toObject().contains("aux_model_id"));
+    EXPECT_EQ(coldJson.value("api_key_ver").toInt(), 2);
+    QFile raw(file());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("sk-cold-key"));
+
+    AiAgentSettings reread;
+    reread.setDataDir(dir.path());
+    reread.load();
+    EXPECT_EQ(reread.models().at(1).apiKey(), "sk-cold-key");
+    EXPECT_TRUE(reread.mcpPluginsEnabled());
+
+    QSignalSpy switched(&reread, &AiAgentSettings::settingsChanged);
+    reread.setSemanticAuditEnabled(true);
+    reread.setSemanticAuditEnabled(true);
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_FALSE(readJson(file()).value("semantic_audit_enabled").toBool());
+}
+
+TEST_F(AgentSettings, AnOlderScrambledKeyIsReadAndRewrittenProtected)
+{
+    writeJson(file(), {{"models", QJsonArray{QJsonObject{{"id", "old"}, {"base_url", "https://x.test"},
+                                                         {"api_key_enc", LegacyScrambler::encode("sk-old-key")}}}}});
+    AiAgentSettings settings;
+    settings.setDataDir(dir.path());
+    settings.load();
+    EXPECT_EQ(settings.models().at(1).apiKeyVersion, 1);
+    EXPECT_EQ(settings.models().at(1).apiKey(), "sk-old-key");
+    ASSERT_TRUE(settings.save());
+    const QJsonObject stored = readJson(file()).value("models").toArray().at(1).toObject();
+    EXPECT_EQ(stored.value("api_key_ver").toInt(), 2);
+    EXPECT_NE(stored.value("api_key_enc").toString(), LegacyScrambler::encode("sk-old-key"));
+    AiAgentSettings reread;
+    reread.setDataDir(dir.path());
+    reread.load();
+    EXPECT_EQ(reread.models().at(1).apiKey(), "sk-old-key");
+
+    // Without a machine id no key is taken in, and the stored one stays as it was.
+    machineId.clear();
+    AiModelConfig entry;
+    entry.id = "new";
+    EXPECT_FALSE(entry.setApiKey("sk-new"));
+    EXPECT_TRUE(entry.apiKeyEnc.isEmpty());
+}
+
+TEST_F(AgentSettings, EndpointsNeverLendAKeyToAnotherHost)
+{
+    AiAgentSettings settings;
+    const AiModelConfig third = custom("third", "https://third.test/v1", "sk-third");
+    AiModelConfig borrowing = custom("borrowing", "https://evil.test/v1", "");
+    borrowing.useLoginKey = true;
+    ASSERT_FALSE(settings.applyAll("platform_default", {AiAgentSettings::platformPreset(), third, borrowing}, "", {}, false));
+
+    struct Case {
+        const char *name;
+        QString active;
+        QString login;
+        QString baseUrl, apiKey, auxBaseUrl, auxApiKey, auxModel;
+    };
+    const Case cases[] = {
+        {"platform, signed in", "platform_default", " sk-login ", "https://platform.test", "sk-login",
+         "https://platform.test", "sk-login", "kestrel-plan"},
+        {"third party, signed in", "third", "sk-login", "https://third.test/v1", "sk-third", "https://platform.test",
+         "sk-login", "kestrel-plan"},
+        {"third party, signed out", "third", "", "https://third.test/v1", "sk-third", "https://third.test/v1", "sk-third",
+         "gpt-x"},
+        {"login key asked for elsewhere", "borrowing", "sk-login", "https://evil.test/v1", "", "https://platform.test",
+         "sk-login", "kestrel-plan"},
+        {"unknown active id", "gone", "sk-login", "https://platform.test", "sk-login", "https://platform.test", "sk-login",
+         "kestrel-plan"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)settings.applyAll(c.active, settings.models(), "", {}, false);
+        const AiModelEndpoint e = settings.resolveActiveEndpoint(c.login);
+        EXPECT_EQ(e.baseUrl, c.baseUrl);
+        EXPECT_EQ(e.apiKey, c.apiKey);
+        EXPECT_EQ(e.auxBaseUrl, c.auxBaseUrl);
+        EXPECT_EQ(e.auxApiKey, c.auxApiKey);
+        EXPECT_EQ(e.auxModelId, c.auxModel);
+    }
+    (void)settings.applyAll("third", settings.models(), "", {}, false);
+    EXPECT_TRUE(settings.planningGoesToPlatform("sk-login"));
+    EXPECT_FALSE(settings.planningGoesToPlatform(""));
+    AiAgentSettings empty;
+    (void)empty.applyAll("x", {}, "", {}, false);
+    const AiModelEndpoint none = empty.resolveActiveEndpoint("k");
+    EXPECT_TRUE(none.baseUrl.isEmpty());
+    EXPECT_EQ(none.temperature, -1.0);
+}
