@@ -1,0 +1,383 @@
+#include "AgentSession.h"
+
+#include "ChartSessionBackup.h"
+
+#include <agent/llm/AiAgentLog.h>
+#include <foundation/files/FileBytes.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace {
+
+const QString roleKey = QStringLiteral("role");
+const QString userTurnKey = QStringLiteral("user_turn");
+
+QString roleOf(const QJsonObject &message)
+{
+    return message.value(roleKey).toString().trimmed();
+}
+
+// The calls of an assistant message the file keeps: what the user saw.
+QJsonArray keptCalls(const QJsonArray &calls)
+{
+    QJsonArray kept;
+    for (const QJsonValue &value : calls) {
+        const QJsonObject call = value.toObject();
+        const QJsonObject function = call.value(QStringLiteral("function")).toObject();
+        const QJsonObject &source = function.isEmpty() ? call : function;
+        const QString name = source.value(QStringLiteral("name")).toString().trimmed();
+        if (name != QLatin1String("speak") && name != QLatin1String("finish") && name != QLatin1String("ask_user"))
+            continue;
+        const QString arguments = source.value(QStringLiteral("arguments")).toString();
+        kept.append(QJsonObject{{QStringLiteral("name"), name},
+                                {QStringLiteral("arguments"), arguments.trimmed().isEmpty() ? QStringLiteral("{}") : arguments}});
+    }
+    return kept;
+}
+
+} // namespace
+
+AgentSession::AgentSession(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AgentSession::setStorageFile(const QString &path)
+{
+    m_storageFile = QDir::toNativeSeparators(path.trimmed());
+}
+
+void AgentSession::setModel(const QString &model)
+{
+    if (!model.trimmed().isEmpty())
+        m_model = model.trimmed();
+}
+
+void AgentSession::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void AgentSession::setLatestOutcomeReport(const QJsonObject &report)
+{
+    m_latestOutcomeReport = report;
+    autoSaveNow();
+}
+
+void AgentSession::setLatestDiagnosisReport(const QJsonObject &report)
+{
+    m_latestDiagnosisReport = report;
+    autoSaveNow();
+}
+
+void AgentSession::autoSaveNow()
+{
+    if (!m_autoSave || m_storageFile.trimmed().isEmpty())
+        return;
+    QString error;
+    if (save(&error))
+        return;
+    AiAgentLog::lifecycle(QStringLiteral("session_autosave_failed"),
+                          QStringLiteral("session=%1\nfile=%2\nerror=%3").arg(m_id, m_storageFile, error));
+    emit autoSaveFailed(m_storageFile, error);
+}
+
+bool AgentSession::isUserMessage(const QJsonObject &message)
+{
+    return roleOf(message).compare(QLatin1String("user"), Qt::CaseInsensitive) == 0;
+}
+
+int AgentSession::userTurnOf(const QJsonObject &message)
+{
+    const QJsonValue turn = message.value(userTurnKey);
+    if (turn.isDouble())
+        return int(turn.toDouble());
+    if (turn.isString()) {
+        bool ok = false;
+        const int n = turn.toString().trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+    return -1;
+}
+
+void AgentSession::appendUserMessage(const QString &content, const QJsonObject &extras)
+{
+    QJsonObject fields = extras;
+    if (fields.value(QStringLiteral("user_backup_id")).toString().trimmed().isEmpty())
+        fields.insert(QStringLiteral("user_backup_id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    int turn = userTurnOf(fields);
+    if (turn < 1) {
+        turn = m_nextUserTurn;
+        fields.insert(userTurnKey, turn);
+    }
+    QJsonObject message{{roleKey, QStringLiteral("user")}, {QStringLiteral("content"), content}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        message.insert(it.key(), it.value());
+    m_messages.append(message);
+    m_nextUserTurn = qMax(m_nextUserTurn, turn + 1);
+    autoSaveNow();
+}
+
+void AgentSession::appendAssistantMessage(const QString &content, const QJsonArray &toolCalls, const QString &reasoning)
+{
+    QJsonObject message{{roleKey, QStringLiteral("assistant")}, {QStringLiteral("content"), content}};
+    if (!toolCalls.isEmpty()) {
+        message.insert(QStringLiteral("reasoning_content"), reasoning);
+        message.insert(QStringLiteral("tool_calls"), toolCalls);
+    } else if (!reasoning.trimmed().isEmpty()) {
+        message.insert(QStringLiteral("reasoning_content"), reasoning);
+    }
+    m_messages.append(message);
+    autoSaveNow();
+}
+
+void AgentSession::appendAssistantText(const QString &content)
+{
+    m_messages.append(QJsonObject{{roleKey, QStringLiteral("assistant")}, {QStringLiteral("content"), content}});
+    autoSaveNow();
+}
+
+void AgentSession::appendToolMessage(const QString &toolCallId, const QString &content)
+{
+    m_messages.append(QJsonObject{{roleKey, QStringLiteral("tool")},
+                                  {QStringLiteral("tool_call_id"), toolCallId},
+                                  {QStringLiteral("content"), content}});
+    autoSaveNow();
+}
+
+void AgentSession::appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments,
+                                   const QString &result)
+{
+    m_toolTrace.append(QJsonObject{{QStringLiteral("tool_call_id"), toolCallId},
+                                   {QStringLiteral("name"), name},
+                                   {QStringLiteral("arguments"), arguments},
+                                   {QStringLiteral("result"), result}});
+    autoSaveNow();
+}
+
+bool AgentSession::mergeIntoLastUserMessage(const QJsonObject &fields)
+{
+    const int index = lastUserMessageIndex();
+    if (index < 0 || fields.isEmpty())
+        return false;
+    QJsonObject message = m_messages.at(index).toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        message.insert(it.key(), it.value());
+    m_messages.replace(index, message);
+    autoSaveNow();
+    return true;
+}
+
+int AgentSession::truncateMessages(int count)
+{
+    if (count < 0 || count >= m_messages.size())
+        return 0;
+    const int removed = m_messages.size() - count;
+    while (m_messages.size() > count)
+        m_messages.removeLast();
+    m_nextUserTurn = 1;
+    for (const QJsonValue &value : qAsConst(m_messages)) {
+        const QJsonObject message = value.toObject();
+        const int turn = userTurnOf(message);
+        if (value.isObject() && isUserMessage(message) && turn >= 0)
+            m_nextUserTurn = qMax(m_nextUserTurn, turn + 1);
+    }
+    autoSaveNow();
+    return removed;
+}
+
+int AgentSession::lastUserMessageIndex() const
+{
+    for (int i = m_messages.size() - 1; i >= 0; --i) {
+        if (m_messages.at(i).isObject() && isUserMessage(m_messages.at(i).toObject()))
+            return i;
+    }
+    return -1;
+}
+
+QJsonObject AgentSession::lastUserMessage() const
+{
+    const int index = lastUserMessageIndex();
+    return index < 0 ? QJsonObject() : m_messages.at(index).toObject();
+}
+
+int AgentSession::lastUserTurn() const
+{
+    const int turn = userTurnOf(lastUserMessage());
+    return turn > 0 ? turn : 0;
+}
+
+QString AgentSession::lastUserBackupId() const
+{
+    return lastUserMessage().value(QStringLiteral("user_backup_id")).toString().trimmed();
+}
+
+bool AgentSession::isLastUserBackup(const QString &backupId) const
+{
+    const QString id = backupId.trimmed();
+    return !id.isEmpty() && id == lastUserBackupId();
+}
+
+int AgentSession::indexOfUserTurn(int turn) const
+{
+    if (turn <= 0)
+        return -1;
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const QJsonObject message = m_messages.at(i).toObject();
+        if (isUserMessage(message) && userTurnOf(message) == turn)
+            return i;
+    }
+    return -1;
+}
+
+QString AgentSession::latestExistingProjectBackupPath() const
+{
+    for (int i = m_messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = m_messages.at(i).toObject();
+        if (!isUserMessage(message))
+            continue;
+        const QString path = ChartSessionBackup::projectBackupPath(message);
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+void AgentSession::renumberUserTurns()
+{
+    int counter = 1;
+    for (int i = 0; i < m_messages.size(); ++i) {
+        QJsonObject message = m_messages.at(i).toObject();
+        if (!isUserMessage(message))
+            continue;
+        const int turn = userTurnOf(message);
+        if (turn < 0) {
+            message.insert(userTurnKey, counter);
+            m_messages.replace(i, message);
+            ++counter;
+        } else {
+            counter = qMax(counter, turn + 1);
+        }
+    }
+    m_nextUserTurn = qMax(1, counter);
+}
+
+bool AgentSession::save(QString *error) const
+{
+    if (error)
+        error->clear();
+    const QString path = m_storageFile.trimmed();
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("empty storageFile");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    if (!writeFileBytes(path, QJsonDocument(toJson()).toJson(QJsonDocument::Indented))) {
+        if (error)
+            *error = QStringLiteral("open_failed");
+        return false;
+    }
+    return true;
+}
+
+bool AgentSession::load(QString *error)
+{
+    if (error)
+        error->clear();
+    const QString path = m_storageFile.trimmed();
+    const auto fail = [error](const char *text) {
+        if (error)
+            *error = QLatin1String(text);
+        return false;
+    };
+    if (path.isEmpty())
+        return fail("empty storageFile");
+    if (!QFileInfo::exists(path))
+        return fail("not_found");
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes))
+        return fail("open_failed");
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject())
+        return fail("json_parse_error");
+    return fromJson(doc.object(), error);
+}
+
+bool AgentSession::fromJson(const QJsonObject &root, QString *error)
+{
+    if (error)
+        error->clear();
+    const QJsonValue session = root.value(QStringLiteral("session"));
+    if (!session.isObject()) {
+        if (error)
+            *error = QStringLiteral("invalid_format: missing session object");
+        return false;
+    }
+    const QJsonObject s = session.toObject();
+    m_id = s.value(QStringLiteral("id")).toString().trimmed();
+    m_title = s.value(QStringLiteral("title")).toString().trimmed();
+    setModel(s.value(QStringLiteral("model")).toString());
+    if (s.contains(QStringLiteral("show_tool_trace"))) {
+        const QJsonValue show = s.value(QStringLiteral("show_tool_trace"));
+        m_showToolTrace = show.isBool() ? show.toBool() : true;
+    }
+    if (root.contains(QStringLiteral("system_prompt")))
+        m_systemPrompt = root.value(QStringLiteral("system_prompt")).toString();
+    const QJsonValue messages = root.value(QStringLiteral("messages"));
+    if (!messages.isArray()) {
+        if (error)
+            *error = QStringLiteral("invalid_format: missing messages array");
+        return false;
+    }
+    m_messages = messages.toArray();
+    m_latestOutcomeReport = root.value(QStringLiteral("latest_outcome_report")).toObject();
+    m_latestDiagnosisReport = root.value(QStringLiteral("latest_diagnosis_report")).toObject();
+    renumberUserTurns();
+    return true;
+}
+
+QJsonObject AgentSession::toJson() const
+{
+    QJsonArray messages;
+    for (const QJsonValue &value : m_messages) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject message = value.toObject();
+        const QString role = message.value(roleKey).toString();
+        if (role == QLatin1String("assistant")) {
+            const QString content = message.value(QStringLiteral("content")).toString();
+            const QJsonArray calls = keptCalls(message.value(QStringLiteral("tool_calls")).toArray());
+            if (content.trimmed().isEmpty() && calls.isEmpty())
+                continue;
+            QJsonObject out{{roleKey, role}, {QStringLiteral("content"), content}};
+            if (!calls.isEmpty())
+                out.insert(QStringLiteral("tool_calls"), calls);
+            messages.append(out);
+        } else if (role == QLatin1String("user")) {
+            QJsonObject out{{roleKey, role}, {QStringLiteral("content"), message.value(QStringLiteral("content"))}};
+            for (const char *key : {"user_turn", "user_backup_id", "project_backup", "turn_usage"}) {
+                if (message.contains(QLatin1String(key)))
+                    out.insert(QLatin1String(key), message.value(QLatin1String(key)));
+            }
+            messages.append(out);
+        }
+    }
+    QJsonObject root{{QStringLiteral("session"),
+                      QJsonObject{{QStringLiteral("id"), m_id},
+                                  {QStringLiteral("title"), m_title},
+                                  {QStringLiteral("model"), m_model},
+                                  {QStringLiteral("show_tool_trace"), m_showToolTrace}}},
+                     {QStringLiteral("messages"), messages}};
+    if (!m_latestOutcomeReport.isEmpty())
+        root.insert(QStringLiteral("latest_outcome_report"), m_latestOutcomeReport);
+    if (!m_latestDiagnosisReport.isEmpty())
+        root.insert(QStringLiteral("latest_diagnosis_report"), m_latestDiagnosisReport);
+    return root;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+// The document of one chat conversation: identity, title, model, the chat
+// messages in chat-completions form with the numbering of user turns and
+// their project backups, a tool trace kept in memory, and the agent's
+// latest reports. It saves itself as one session file, a reduced
+// transcript; with auto-save every change rewrites the file. GUI thread only.
+class AgentSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AgentSession(QObject *parent = nullptr);
+
+    void setId(const QString &id) { m_id = id.trimmed(); }
+    void setTitle(const QString &title) { m_title = title.trimmed(); }
+    void setStorageFile(const QString &path);
+    void setAutoSave(bool on) { m_autoSave = on; }
+    void setModel(const QString &model);
+    void setSystemPrompt(const QString &prompt) { m_systemPrompt = prompt; }
+    void setBusy(bool busy);
+    void setShowToolTrace(bool on) { m_showToolTrace = on; }
+    void setLatestOutcomeReport(const QJsonObject &report);
+    void setLatestDiagnosisReport(const QJsonObject &report);
+
+    QString id() const { return m_id; }
+    QString title() const { return m_title; }
+    QString storageFile() const { return m_storageFile; }
+    bool autoSave() const { return m_autoSave; }
+    QString model() const { return m_model; }
+    QString systemPrompt() const { return m_systemPrompt; }
+    const QJsonArray &messages() const { return m_messages; }
+    const QJsonArray &toolTrace() const { return m_toolTrace; }
+    QJsonObject latestOutcomeReport() const { return m_latestOutcomeReport; }
+    QJsonObject latestDiagnosisReport() const { return m_latestDiagnosisReport; }
+    bool isBusy() const { return m_busy; }
+    bool showToolTrace() const { return m_showToolTrace; }
+    int nextUserTurn() const { return m_nextUserTurn; }
+
+    void appendUserMessage(const QString &content, const QJsonObject &extras);
+    void appendAssistantMessage(const QString &content, const QJsonArray &toolCalls, const QString &reasoning);
+    void appendAssistantText(const QString &content);
+    void appendToolMessage(const QString &toolCallId, const QString &content);
+    void appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments, const QString &result);
+    bool mergeIntoLastUserMessage(const QJsonObject &fields);
+    // Keeps the first count messages; the number removed.
+    int truncateMessages(int count);
+
+    int lastUserMessageIndex() const;
+    QJsonObject lastUserMessage() const;
+    int lastUserTurn() const;
+    QString lastUserBackupId() const;
+    bool isLastUserBackup(const QString &backupId) const;
+    int indexOfUserTurn(int turn) const;
+    QString latestExistingProjectBackupPath() const;
+
+    static bool isUserMessage(const QJsonObject &message);
+    // "user_turn" as a number; -1 when absent or of another type.
+    static int userTurnOf(const QJsonObject &message);
+
+    bool save(QString *error = nullptr) const;
+    bool load(QString *error = nullptr);
+    bool fromJson(const QJsonObject &root, QString *error = nullptr);
+    QJsonObject toJson() const;
+
+signals:
+    void busyChanged(bool busy);
+    // An automatic save failed: the change is only in memory.
+    void autoSaveFailed(const QString &path, const QString &error);
+
+private:
+    void autoSaveNow();
+    void renumberUserTurns();
+
+    int m_nextUserTurn = 1;
+    QString m_id;
+    QString m_title;
+    QString m_storageFile;
+    bool m_autoSave = false;
+    QString m_model = QStringLiteral("kestrel-code");
+    QString m_systemPrompt;
+    QJsonArray m_messages;
+    QJsonArray m_toolTrace;
+    QJsonObject m_latestOutcomeReport;
+    QJsonObject m_latestDiagnosisReport;
+    bool m_busy = false;
+    bool m_showToolTrace = true;
+};
