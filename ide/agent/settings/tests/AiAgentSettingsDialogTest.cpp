@@ -1,0 +1,354 @@
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/TokenCostTracker.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/AiAgentSettingsDialog.h>
+#include <agent/settings/CredentialCipher.h>
+#include <app/Global.h>
+#include <frames/tests/ModalAnswerer.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The user's settings in a folder of the test's own, the AI folder
+// parameter in a settings file of its own, and the platform and the
+// providers on the scripted server.
+class SettingsDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(server.isRunning());
+        CredentialCipher::setMachineIdSource([this] { return machineId; });
+        Global_Param &params = Global::instance()->params;
+        oldParams = params.filePath();
+        params.setFilePath(dir.filePath("global_params.xml"));
+        (void)params.setValue("AI_CHART_FOLDER", dir.filePath("ai"));
+        savedService = AiServiceSettings::current();
+        AiServiceSettings service;
+        service.platformBaseUrl = server.url("/platform");
+        service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());
+        service.qwenBaseUrl = server.url("/compatible-mode/v1");
+        service.openAiBaseUrl = server.url("");
+        AiServiceSettings::setCurrent(service);
+        settings.resetToDefaults();
+        settings.setDataDir(dir.filePath("ai/default_user"));
+    }
+    void TearDown() override
+    {
+        CredentialCipher::setMachineIdSource({});
+        AiServiceSettings::setCurrent(savedService);
+        Global::instance()->params.setFilePath(oldParams);
+    }
+    AiModelConfig custom(const QString &id, const QString &modelId, const QString &key = QString())
+    {
+        AiModelConfig m;
+        m.id = id;
+        m.name = id;
+        m.baseUrl = server.url("/v1");
+        m.modelId = modelId;
+        EXPECT_TRUE(m.setApiKey(key));
+        return m;
+    }
+    void store(const QList<AiModelConfig> &models, const QString &active = "platform_default")
+    {
+        ASSERT_TRUE(settings.applyAll(active, models, "rules", {}, false));
+    }
+    template <typename T>
+    T *child(QWidget &dialog, const char *name)
+    {
+        T *widget = dialog.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void selectRow(AiAgentSettingsDialog &dialog, int row)
+    {
+        QListWidget *list = child<QListWidget>(dialog, "modelList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+    }
+    static void saveShot(QWidget &widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            widget.grab().save(QDir(folder).filePath(name));
+    }
+    QString waitForStatus(QLabel *status, const QString &prefix)
+    {
+        for (int i = 0; i < 200 && !status->text().startsWith(prefix); ++i)
+            QTest::qWait(25);
+        return status->text();
+    }
+
+    ScriptedHttpServer server;
+    QTemporaryDir dir;
+    QByteArray machineId = "dialog-test-machine";
+    QString oldParams;
+    AiServiceSettings savedService;
+    AiAgentSettings settings;
+};
+
+} // namespace
+
+TEST_F(SettingsDialog, TheBuiltInEntryIsShownLockedAndCannotBeRemoved)
+{
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "AI Settings");
+    QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+    EXPECT_FALSE(key->isEnabled());
+    EXPECT_EQ(key->placeholderText(), "Using login API Key");
+    for (const char *name : {"displayNameEdit", "baseUrlEdit", "modelIdEdit"})
+        EXPECT_FALSE(child<QLineEdit>(dialog, name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QDoubleSpinBox>(dialog, "temperatureBox")->isEnabled());
+    EXPECT_FALSE(child<QDoubleSpinBox>(dialog, "topPBox")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(dialog, "modelIdEdit")->text(), "kestrel-code");
+    EXPECT_EQ(child<QLineEdit>(dialog, "baseUrlEdit")->text(), server.url("/platform"));
+    saveShot(dialog, "ai-settings-dialog.png");
+
+    ModalAnswerer answerer;
+    click(child<QPushButton>(dialog, "removeModelButton"));
+    EXPECT_EQ(answerer.texts, QStringList{"AI Settings|Built-in platform models cannot be removed."});
+    EXPECT_EQ(dialog.workingModels().size(), 2);
+    // The platform entry needs the account's key to be tested.
+    click(child<QPushButton>(dialog, "testConnectionButton"));
+    EXPECT_EQ(answerer.texts.last(), "Test connection|Platform models require login before testing.");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(SettingsDialog, AnEmptiedKeyFieldKeepsTheStoredKey)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-stored")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    selectRow(dialog, 1);
+    QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+    EXPECT_EQ(key->text(), "sk-stored");
+    key->selectAll();
+    QTest::keyClick(key, Qt::Key_Delete);
+    EXPECT_TRUE(key->text().isEmpty());
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    AiAgentSettings reread;
+    reread.setDataDir(settings.dataDir());
+    reread.load();
+    EXPECT_EQ(reread.models().at(1).apiKey(), "sk-stored");
+}
+
+TEST_F(SettingsDialog, SamplingDefaultsFollowTheModelFamily)
+{
+    store({AiAgentSettings::platformPreset(), custom("deep", "deepseek-chat"), custom("qwen", "qwen-plus")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    QDoubleSpinBox *temperature = child<QDoubleSpinBox>(dialog, "temperatureBox");
+    QDoubleSpinBox *topP = child<QDoubleSpinBox>(dialog, "topPBox");
+    selectRow(dialog, 1);
+    EXPECT_EQ(temperature->text(), "0.00");
+    EXPECT_EQ(topP->text(), "0.95");
+    selectRow(dialog, 2);
+    EXPECT_EQ(temperature->text(), "0.20");
+    EXPECT_EQ(topP->text(), "0.90");
+    // Shown and committed, the entry keeps the values it showed.
+    EXPECT_EQ(dialog.workingModels().at(1).temperature, 0.0);
+    EXPECT_EQ(dialog.workingModels().at(1).topP, 0.95);
+}
+
+TEST_F(SettingsDialog, TypingANameRenamesRowAndActiveItem)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "k")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    selectRow(dialog, 1);
+    QLineEdit *name = child<QLineEdit>(dialog, "displayNameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Renamed");
+    EXPECT_EQ(child<QListWidget>(dialog, "modelList")->item(1)->text(), "Renamed");
+    QComboBox *combo = child<QComboBox>(dialog, "activeModelCombo");
+    EXPECT_EQ(combo->itemText(combo->findData("mine")), "Renamed");
+
+    // Choosing it as the active model shows it, and OK stores it so.
+    selectRow(dialog, 0);
+    combo->setCurrentIndex(combo->findData("mine"));
+    EXPECT_EQ(child<QListWidget>(dialog, "modelList")->currentRow(), 1);
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(settings.activeModelId(), "mine");
+    EXPECT_EQ(settings.models().at(1).name, "Renamed");
+}
+
+TEST_F(SettingsDialog, RemovingTheMiddleOfThreeShowsTheNext)
+{
+    store({AiAgentSettings::platformPreset(), custom("a", "gpt-a", "ka"), custom("b", "gpt-b", "kb"), custom("c", "gpt-c", "kc")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    selectRow(dialog, 2);
+    QTest::keyClicks(child<QLineEdit>(dialog, "modelIdEdit"), "-unsaved");
+    click(child<QPushButton>(dialog, "removeModelButton"));
+    QStringList ids;
+    for (const AiModelConfig &m : dialog.workingModels())
+        ids << m.id;
+    EXPECT_EQ(ids, (QStringList{"platform_default", "a", "c"}));
+    EXPECT_EQ(child<QListWidget>(dialog, "modelList")->currentRow(), 2);
+    EXPECT_EQ(child<QLineEdit>(dialog, "modelIdEdit")->text(), "gpt-c");
+    EXPECT_EQ(dialog.workingModels().at(1).modelId, "gpt-a");
+    EXPECT_EQ(child<QComboBox>(dialog, "activeModelCombo")->count(), 3);
+}
+
+TEST_F(SettingsDialog, TheConnectionTestShowsWhatTheServerSaid)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-test")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.setTestTimeoutMs(400);
+    dialog.show();
+    selectRow(dialog, 1);
+    QPushButton *test = child<QPushButton>(dialog, "testConnectionButton");
+    QLabel *status = child<QLabel>(dialog, "testStatusLabel");
+
+    ASSERT_TRUE(server.push({{"body", R"({"choices":[{"message":{"content":"pong"}}]})"}}));
+    click(test);
+    EXPECT_FALSE(test->isEnabled());
+    EXPECT_EQ(waitForStatus(status, "Connected"), "Connected (HTTP 200)");
+    EXPECT_TRUE(status->styleSheet().contains("#27ae60"));
+    EXPECT_TRUE(test->isEnabled());
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject request = server.requests().first();
+    EXPECT_EQ(request.value("path").toString(), "/v1/chat/completions");
+    EXPECT_EQ(request.value("headers").toObject().value("authorization").toString(), "Bearer sk-test");
+    const QJsonObject body = QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
+    EXPECT_EQ(body.value("max_tokens").toInt(), 8);
+    EXPECT_EQ(body.value("stream").toBool(true), false);
+    EXPECT_EQ(body.value("messages").toArray().at(0).toObject().value("content").toString(), "ping");
+    saveShot(dialog, "ai-settings-connected.png");
+
+    ASSERT_TRUE(server.push({{"status", 401}, {"body", R"({"error":{"message":"Invalid API key"}})"}}));
+    click(test);
+    EXPECT_EQ(waitForStatus(status, "Connection failed"), "Connection failed (HTTP 401): Invalid API key");
+    EXPECT_TRUE(status->styleSheet().contains("#c0392b"));
+
+    ASSERT_TRUE(server.push({{"stall_ms", 5000}}));
+    click(test);
+    EXPECT_EQ(waitForStatus(status, "Test cancelled"), "Test cancelled or timed out.");
+
+    ModalAnswerer answerer;
+    child<QLineEdit>(dialog, "modelIdEdit")->clear();
+    click(test);
+    EXPECT_EQ(answerer.texts, QStringList{"Test connection|Please fill in API base URL, Model ID, and API Key."});
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(SettingsDialog, CancelLeavesTheFilesAlone)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "k")});
+    QFile file(settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QFile params(Global::instance()->params.filePath());
+    ASSERT_TRUE(params.open(QIODevice::ReadOnly));
+    const QByteArray paramsBefore = params.readAll();
+    params.close();
+
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    click(child<QPushButton>(dialog, "addModelButton"));
+    child<QLineEdit>(dialog, "aiChartFolderEdit")->setText(dir.filePath("elsewhere"));
+    click(child<QPushButton>(dialog, "cancelButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_TRUE(params.open(QIODevice::ReadOnly));
+    EXPECT_EQ(params.readAll(), paramsBefore);
+    EXPECT_EQ(Global::instance()->params.value("AI_CHART_FOLDER").toString(), dir.filePath("ai"));
+}
+
+TEST_F(SettingsDialog, OkStoresTheFolderAndShowsTheLifetimeUsage)
+{
+    QDir().mkpath(settings.dataDir());
+    QFile usage(QDir(settings.dataDir()).filePath("ai_token_usage.json"));
+    ASSERT_TRUE(usage.open(QIODevice::WriteOnly));
+    usage.write(R"({"total_tokens": 1234, "requests": 5})");
+    usage.close();
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    EXPECT_EQ(child<QLabel>(dialog, "usageLabel")->text(), "Lifetime total_tokens=1234 | requests=5");
+    EXPECT_EQ(child<QLabel>(dialog, "pluginDirLabel")->text(),
+              QDir::toNativeSeparators(settings.dataDir() + "/ai_agent_plugins"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "aiChartFolderEdit")->text(), QDir::toNativeSeparators(dir.filePath("ai")));
+    QTabWidget *tabs = dialog.findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(3);
+    saveShot(dialog, "ai-settings-agent-tab.png");
+    child<QLineEdit>(dialog, "aiChartFolderEdit")->setText(dir.filePath("moved"));
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Global::instance()->params.value("AI_CHART_FOLDER").toString(), QDir::toNativeSeparators(dir.filePath("moved")));
+}
+
+TEST_F(SettingsDialog, AFailedSaveWarnsAndKeepsTheDialogOpen)
+{
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settings.setDataDir(dir.filePath("blocker/user"));
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    ModalAnswerer answerer;
+    click(child<QPushButton>(dialog, "okButton"));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().startsWith("AI Settings|The AI settings could not be saved to "));
+    EXPECT_TRUE(answerer.texts.first().contains(QDir::toNativeSeparators(dir.filePath("blocker/user/ai_agent_settings.json"))));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsDialog, ThirdPartyModelsTellWherePlanningGoes)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "k")}, "mine");
+    AiAgentSettingsDialog signedIn(&settings, "sk-login", nullptr);
+    signedIn.show();
+    QLabel *note = child<QLabel>(signedIn, "planningNote");
+    EXPECT_TRUE(note->isVisible());
+    QComboBox *combo = child<QComboBox>(signedIn, "activeModelCombo");
+    combo->setCurrentIndex(combo->findData("platform_default"));
+    EXPECT_FALSE(note->isVisible());
+    AiAgentSettingsDialog signedOut(&settings, "", nullptr);
+    signedOut.show();
+    EXPECT_FALSE(child<QLabel>(signedOut, "planningNote")->isVisible());
+}
+
+TEST_F(SettingsDialog, WithoutAMachineIdAKeyIsRefusedAloud)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "")});
+    machineId.clear();
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    selectRow(dialog, 1);
+    QTest::keyClicks(child<QLineEdit>(dialog, "apiKeyEdit"), "sk-unprotected");
+    ModalAnswerer answerer;
+    click(child<QPushButton>(dialog, "okButton"));
+    ASSERT_FALSE(answerer.texts.isEmpty());
+    EXPECT_TRUE(answerer.texts.first().contains("no machine id")) << answerer.texts.first().toStdString();
+    QFile file(settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("sk-unprotected"));
+    EXPECT_TRUE(settings.models().at(1).apiKeyEnc.isEmpty());
+}
