@@ -4,7 +4,9 @@
 Prints "PORT <n>" once it listens on a free port. Commands arrive on standard
 input, one JSON object a line, each answered with "ACK <n>":
   {"op": "push", "reply": R}               answers the next request no route takes
-  {"op": "route", "path": P, "reply": R}   answers every request for path P (query ignored)
+  {"op": "route", "path": P, "reply": R}   answers every request for path P (query ignored);
+                                           R = {"sequence": [R1, R2, ...]} answers them in
+                                           turn, the last one again and again
 Every request is reported as "REQ <json>" (method, path, query, headers in
 lower case, body) before it is answered. A reply R holds:
   status (200), headers {}, and either body (text) or chunks (texts sent with
@@ -53,6 +55,9 @@ class Handler(BaseHTTPRequestHandler):
         }))
         with lock:
             reply = routes.get(parts.path)
+            if reply is not None and "sequence" in reply:
+                sequence = reply["sequence"]
+                reply = sequence.pop(0) if len(sequence) > 1 else sequence[0]
             if reply is None and queue:
                 reply = queue.pop(0)
         if reply is None:
