@@ -46,12 +46,17 @@ const char *earlyScript = R"JS(
 })();
 )JS";
 
+// runJavaScript hands back a value, not a promise it would wait for: the
+// lookup asks synchronously (same origin, so the session cookie goes along).
 const char *userSelfScript = R"JS(
-(async function () {
+(function () {
   try {
-    const reply = await fetch("/api/user/self", {credentials: "include", headers: {"Accept": "application/json"}});
-    const body = await reply.json();
-    const data = (body && body.data) || {};
+    var request = new XMLHttpRequest();
+    request.open("GET", "/api/user/self", false);
+    request.setRequestHeader("Accept", "application/json");
+    request.send();
+    var body = JSON.parse(request.responseText);
+    var data = (body && body.data) || {};
     return JSON.stringify({id: data.id || 0, quota: data.quota || 0, used: data.used_quota || 0});
   } catch (e) {
     return "null";
