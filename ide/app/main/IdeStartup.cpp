@@ -3,6 +3,7 @@
 #include "CustomApplication.h"
 #include "MainWindow.h"
 
+#include <agent/llm/AiServiceSettings.h>
 #include <agent/review/AiChangeReviewDialog.h>
 #include <app/Global.h>
 #include <app/Global_Param.h>
@@ -143,6 +144,9 @@ int runIde(int &argc, char **argv)
     }
 
     (void)Global::instance()->loadParams();
+    // The cloud platform and the model providers this installation talks to.
+    AiServiceSettings::setCurrent(
+        AiServiceSettings::fromFile(QCoreApplication::applicationDirPath() + QStringLiteral("/setting/ai_service.ini")));
     if (!applyLinkScramblerKey(Global::instance()->params))
         qWarning().noquote() << "The link scrambler key setting is not valid; the built-in key stays.";
 

@@ -171,6 +171,7 @@ public slots:
     void on_actionCheckUpdate_triggered();
     void on_actionAbout_triggered();
     void on_actionSetting_triggered();
+    void on_actionAISettings_triggered();
     void on_actionExportProjectPackage_triggered();
     void on_actionImportProjectPackage_triggered();
     void on_actionExportLib_triggered();

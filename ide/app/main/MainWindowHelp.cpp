@@ -5,6 +5,7 @@
 #include "ModuleVersion.h"
 #include "OnlineUpdateCheck.h"
 
+#include <agent/settings/AiSettingsLauncher.h>
 #include <app/Global.h>
 #include <app/LocalHelpLauncher.h>
 #include <hardware/FieldbusPluginManager.h>
@@ -161,4 +162,9 @@ void MainWindow::on_actionSetting_triggered()
     dialog.exec();
     if (project())
         m_session.applyBackupSettings();
+}
+
+void MainWindow::on_actionAISettings_triggered()
+{
+    showAiSettings(this);
 }

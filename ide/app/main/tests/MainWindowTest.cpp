@@ -5,6 +5,9 @@
 
 #include "Screenshot.h"
 
+#include <app/Global.h>
+#include <frames/tests/ModalAnswerer.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,12 +15,14 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QMouseEvent>
@@ -116,7 +121,7 @@ TEST(MainWindow, MenusToolBarsAndActionsOfTheForm)
         {"menuEdit", "Edit", "actionactionDel - actioncopy actioncut actionpaste - actionfind"},
         {"menu_4", "Projcet", "actionProject_Settings - actionImportLib actionExportLib actionImport_Structured_Text - actionChangle"},
         {"menu_2", "Online", "actionconnect - actiondown actionuplode actionDiagnosis"},
-        {"menu_6", "Tool", "actionScan actionSDTool actionFirmware_Upgrade actionPlc_Time - actionSetting"},
+        {"menu_6", "Tool", "actionScan actionSDTool actionFirmware_Upgrade actionPlc_Time - actionSetting actionAISettings"},
         {"menu_3", "Window", "actionprojcet actionAPI actionbuildForm actionVarDetail actionFindMenu - actionResetWnd - actionBreak_Manger"},
         {"menu_5", "Help", "ActionHelp ActionHardwareHelp - actionCheckUpdate - actionAbout"},
         {"toolBar", "toolBar", "actionNFile actionopenprojcet actionsaveproject actioncloseproject actionPrint - actionBackward actionForward -"},
@@ -535,4 +540,29 @@ TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
     CustomApplication::applyInputRules(button, &press);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("42")) << "the edit is committed";
     EXPECT_TRUE(!open || !open->isVisible()) << "and the editor closed";
+}
+
+// "AI Settings" of the Tool menu opens the dialog over the settings of the
+// saved login's user, here the default user of a fresh AI folder.
+TEST(MainWindow, AiSettingsOpensTheDialogOfTheSignedInUser)
+{
+    QTemporaryDir box;
+    Global_Param &params = Global::instance()->params;
+    const QString oldSettings = params.filePath();
+    params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    (void)params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("ai")));
+    {
+        MainWindow window;
+        QString title;
+        {
+            ModalAnswerer answerer([&title](QWidget *modal) {
+                title = modal->windowTitle();
+                modal->close();
+            });
+            action(window, "actionAISettings")->trigger();
+        }
+        EXPECT_EQ(title, QStringLiteral("AI Settings"));
+        EXPECT_TRUE(QFileInfo(box.filePath(QStringLiteral("ai/default_user"))).isDir());
+    }
+    params.setFilePath(oldSettings);
 }
