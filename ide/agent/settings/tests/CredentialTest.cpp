@@ -1,3 +1,4 @@
+#include <agent/llm/AiServiceSettings.h>
 #include <agent/settings/CredentialCipher.h>
 #include <agent/settings/LegacyScrambler.h>
 #include <agent/settings/SessionCookie.h>
@@ -94,6 +95,15 @@ TEST_F(Credentials, VersionOneScrambleRoundTrips)
     EXPECT_FALSE(decoded);
     EXPECT_EQ(LegacyScrambler::scramble(LegacyScrambler::scramble("xyz")), "xyz");
     EXPECT_EQ(LegacyScrambler::encode(""), "");
+
+    // The pad is the installation's setting; the built-in default is its value.
+    const AiServiceSettings saved = AiServiceSettings::current();
+    AiServiceSettings other;
+    other.legacyScrambleLabel = "another pad of this installation..";
+    AiServiceSettings::setCurrent(other);
+    EXPECT_NE(LegacyScrambler::encode("abc"), encoded);
+    AiServiceSettings::setCurrent(saved);
+    EXPECT_EQ(LegacyScrambler::encode("abc"), encoded);
 }
 
 TEST_F(Credentials, TheSessionCookieCarriesTheUserId)
