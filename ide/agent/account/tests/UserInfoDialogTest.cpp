@@ -160,6 +160,18 @@ TEST_F(Account, WithoutSessionOrUserIdNothingIsAsked)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(Account, NoRedirectTakesTheSessionElsewhere)
+{
+    ASSERT_TRUE(server.route("/api/user/self",
+                             {{"status", 302}, {"headers", QJsonObject{{"Location", QStringLiteral("http://localhost:%1/elsewhere").arg(server.port())}}},
+                              {"body", ""}}));
+    UserInfoDialog dialog("", "cookie", 42);
+    EXPECT_NE(showAndWait(dialog), "Wallet usage");
+    QTest::qWait(100);
+    for (const QJsonObject &request : server.requests())
+        EXPECT_NE(request.value("path").toString(), "/elsewhere");
+}
+
 TEST_F(Account, AmountsFollowTheDisplaySettings)
 {
     ASSERT_TRUE(server.route("/api/user/self", user(1234567, 0)));

@@ -447,3 +447,31 @@ TEST(StreamLines, RepliesReadAsResponses)
     EXPECT_EQ(failed.errorCode, "api_key_empty");
     EXPECT_EQ(LlmResponse::fromReply(QJsonObject(), false).errorCode, "llm_error");
 }
+
+TEST_F(Transport, UsageIsRecordedAsTheProviderReportedIt)
+{
+    TokenCostTracker *tracker = TokenCostTracker::instance();
+    struct Case {
+        QJsonObject usage;
+        int prompt, completion, requests;
+    };
+    const Case cases[] = {
+        {{{"total_tokens", 50}}, 50, 0, 1},
+        {{{"prompt_tokens", 0}, {"completion_tokens", 0}, {"total_tokens", 0}}, 0, 0, 0},
+        {{{"input_tokens", 10}, {"output_tokens", 5}}, 10, 5, 1},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject before = tracker->sessionTotals();
+        QJsonObject completion = plainCompletion("x");
+        completion.insert("usage", c.usage);
+        ASSERT_TRUE(server.push(jsonReply(200, completion)));
+        QSignalSpy replies(&chart, &LLMChart::replyReceived);
+        chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+        ASSERT_TRUE(await(replies).success);
+        const QJsonObject after = tracker->sessionTotals();
+        const auto grew = [&](const char *key) { return after.value(key).toInt() - before.value(key).toInt(); };
+        EXPECT_EQ(grew("prompt_tokens"), c.prompt) << QJsonDocument(c.usage).toJson().toStdString();
+        EXPECT_EQ(grew("completion_tokens"), c.completion);
+        EXPECT_EQ(grew("requests"), c.requests);
+    }
+}
