@@ -45,7 +45,6 @@ namespace {
 // Set before the test program's application object exists: the welcome
 // page's web view renders in software here, and runs without its sandbox as root.
 const bool webViewsReady = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
