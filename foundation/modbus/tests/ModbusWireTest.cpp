@@ -2,6 +2,7 @@
 #include <foundation/modbus/ModbusAscii.h>
 #include <foundation/modbus/ModbusChecksum.h>
 #include <foundation/modbus/ModbusRequest.h>
+#include <foundation/modbus/ModbusWordOrder.h>
 
 #include <gtest/gtest.h>
 
@@ -299,4 +300,41 @@ TEST(ModbusRequest, FieldsOfEachFunction)
         EXPECT_TRUE(ModbusRequest::decode(hex(single).data(), 5).coilValueValid()) << single;
     for (const char *single : {"05 0000 1234", "05 0000 00FF", "05 0000 FFFF"})
         EXPECT_FALSE(ModbusRequest::decode(hex(single).data(), 5).coilValueValid()) << single;
+}
+
+TEST(ModbusWordOrder, ImagesOfEachOrder)
+{
+    struct Case {
+        const char *name;
+        const char *register16;
+        const char *value32;
+        const char *value64;
+    };
+    const Case cases[] = {
+        {"ABCD", "12 34", "3F 80 00 00", "01 02 03 04 05 06 07 08"},
+        {"CDAB", "12 34", "00 00 3F 80", "03 04 01 02 07 08 05 06"},
+        {"BADC", "34 12", "80 3F 00 00", "02 01 04 03 06 05 08 07"},
+        {"DCBA", "34 12", "00 00 80 3F", "08 07 06 05 04 03 02 01"},
+    };
+    for (const Case &c : cases) {
+        WordOrder order = WordOrder::Abcd;
+        ASSERT_TRUE(parseWordOrder(c.name, &order)) << c.name;
+        struct Image {
+            const char *bigEndian;
+            const char *wire;
+        };
+        for (const Image &image : {Image{"12 34", c.register16}, Image{"3F 80 00 00", c.value32},
+                                   Image{"01 02 03 04 05 06 07 08", c.value64}}) {
+            Bytes b = hex(image.bigEndian);
+            applyWordOrder(b.data(), b.size(), order);
+            EXPECT_EQ(b, hex(image.wire)) << c.name << " " << image.bigEndian;
+            applyWordOrder(b.data(), b.size(), order);
+            EXPECT_EQ(b, hex(image.bigEndian)) << c.name << " back";
+        }
+    }
+    WordOrder order = WordOrder::Cdab;
+    for (const char *text : {"cdab", " ABCD", "", "ABC", "ABCDE"})
+        EXPECT_FALSE(parseWordOrder(text, &order)) << text;
+    EXPECT_FALSE(parseWordOrder(nullptr, &order));
+    EXPECT_EQ(order, WordOrder::Cdab);
 }

@@ -84,7 +84,11 @@ bool TcpSocket::receiveExact(unsigned char *buffer, unsigned int length, std::st
     while (done < length) {
         const ssize_t n = ::recv(m_fd, buffer + done, length - done, 0);
         if (n <= 0) {
-            failText(error, "receive");
+            // An orderly close sets no error number: name it rather than whatever errno last held.
+            if (n == 0 && error)
+                *error = "receive failed: connection closed by peer";
+            else
+                failText(error, "receive");
             close();
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <foundation/modbus/ModbusProtocol.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -54,6 +55,14 @@ bool areaOfDigit(char c, AddressArea *area)
     case '4': *area = AddressArea::HoldingRegister; return true;
     default: return false;
     }
+}
+
+// The message of an exception response: "Modbus exception " and its code.
+bool exceptionMessage(const std::vector<uint8_t> &pdu, std::string *error)
+{
+    if (error)
+        *error = "Modbus exception " + std::to_string(unsigned(pdu[1]));
+    return false;
 }
 
 void putU16(std::vector<uint8_t> &v, uint16_t x)
@@ -134,7 +143,8 @@ std::vector<uint8_t> encodeReadPdu(uint8_t function, uint16_t start, uint16_t qu
     return pdu;
 }
 
-std::vector<uint8_t> encodeWriteSinglePdu(const Address &address, const HmiValueView &value, std::string *error)
+std::vector<uint8_t> encodeWritePdu(const Address &address, const HmiValueView &value, ModbusWire::WordOrder order,
+                                    std::string *error)
 {
     std::vector<uint8_t> pdu;
     if (address.area == AddressArea::Coil) {
@@ -145,15 +155,64 @@ std::vector<uint8_t> encodeWriteSinglePdu(const Address &address, const HmiValue
         putU16(pdu, first ? ModbusWire::kCoilOn : ModbusWire::kCoilOff);
         return pdu;
     }
-    if (address.area == AddressArea::HoldingRegister
-        && (value.type == HMI_VALUE_INT16 || value.type == HMI_VALUE_UINT16)) {
+    if (address.area != AddressArea::HoldingRegister) {
+        fail(error, "write supports coil and holding register only");
+        return {};
+    }
+    uint64_t word = 0;
+    switch (value.type) {
+    case HMI_VALUE_INT16: word = uint16_t(value.v.i16); break;
+    case HMI_VALUE_UINT16: word = value.v.u16; break;
+    case HMI_VALUE_INT32: word = uint32_t(value.v.i32); break;
+    case HMI_VALUE_UINT32: word = value.v.u32; break;
+    case HMI_VALUE_REAL: {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value.v.f32, 4);
+        word = bits;
+        break;
+    }
+    case HMI_VALUE_LREAL: std::memcpy(&word, &value.v.f64, 8); break;
+    default: fail(error, "unsupported register value type"); return {};
+    }
+    const unsigned registers = valueWidth(value.type);
+    std::vector<uint8_t> image(registers * 2);
+    for (size_t i = image.size(); i-- > 0; word >>= 8)
+        image[i] = uint8_t(word & 0xff);
+    ModbusWire::applyWordOrder(image.data(), image.size(), order);
+    if (registers == 1) {
         pdu.push_back(code(Function::WriteSingleRegister));
         putU16(pdu, address.offset);
-        putU16(pdu, value.type == HMI_VALUE_INT16 ? uint16_t(value.v.i16) : value.v.u16);
-        return pdu;
+    } else {
+        if (unsigned(address.offset) + registers > unsigned(ModbusWire::kAddressSpace)) {
+            fail(error, "register value outside address space");
+            return {};
+        }
+        pdu.push_back(code(Function::WriteMultipleRegisters));
+        putU16(pdu, address.offset);
+        putU16(pdu, uint16_t(registers));
+        pdu.push_back(uint8_t(image.size()));
     }
-    fail(error, "single write supports coil and 16-bit holding register only");
-    return {};
+    pdu.insert(pdu.end(), image.begin(), image.end());
+    return pdu;
+}
+
+bool isException(const std::vector<uint8_t> &pdu, uint8_t function)
+{
+    return pdu.size() >= 2 && pdu[0] == (function | ModbusWire::kExceptionFlag);
+}
+
+WriteReply checkWriteReply(const std::vector<uint8_t> &request, const std::vector<uint8_t> &reply, std::string *error)
+{
+    if (request.empty())
+        return WriteReply::Mismatch;
+    if (isException(reply, request[0])) {
+        exceptionMessage(reply, error);
+        return WriteReply::Exception;
+    }
+    // Function 16 answers with its function, start and quantity; 5 and 6 echo the whole request.
+    const size_t echoed = request[0] == code(Function::WriteMultipleRegisters) ? 5 : request.size();
+    const bool same = reply.size() == echoed && std::equal(reply.begin(), reply.end(), request.begin());
+    return same ? WriteReply::Confirmed : WriteReply::Mismatch;
 }
 
 bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t quantity, std::vector<uint8_t> *data,
@@ -161,11 +220,8 @@ bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t q
 {
     if (pdu.size() < 2)
         return fail(error, "short Modbus response");
-    if (pdu[0] == (function | ModbusWire::kExceptionFlag)) {
-        if (error)
-            *error = "Modbus exception " + std::to_string(unsigned(pdu[1]));
-        return false;
-    }
+    if (isException(pdu, function))
+        return exceptionMessage(pdu, error);
     if (pdu[0] != function || size_t(pdu[1]) + 2 != pdu.size())
         return fail(error, "unexpected Modbus response");
     const bool bits = function == code(Function::ReadCoils) || function == code(Function::ReadDiscreteInputs);
@@ -178,7 +234,7 @@ bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t q
 }
 
 bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start, uint16_t offset, int type,
-                 HmiValueView *out, std::string *error)
+                 ModbusWire::WordOrder order, HmiValueView *out, std::string *error)
 {
     if (offset < start || !out)
         return false;
@@ -196,9 +252,12 @@ bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start,
     const size_t need = size_t(valueWidth(type)) * 2;
     if (at + need > data.size())
         return fail(error, "register value outside response");
+    uint8_t image[8] = {};
+    std::copy(data.begin() + long(at), data.begin() + long(at + need), image);
+    ModbusWire::applyWordOrder(image, need, order);
     uint64_t word = 0;
     for (size_t i = 0; i < need; ++i)
-        word = (word << 8) | data[at + i];
+        word = (word << 8) | image[i];
     switch (type) {
     case HMI_VALUE_BOOL: out->v.b = word != 0; break;
     case HMI_VALUE_INT16: out->v.i16 = int16_t(uint16_t(word)); break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <drivers/common/HmiDriverApi.h>
+#include <foundation/modbus/ModbusWordOrder.h>
 
 #include <cstdint>
 #include <string>
@@ -24,11 +25,22 @@ bool parseAddress(const std::string &text, Address *out, std::string *error);
 uint8_t readFunction(AddressArea area);
 unsigned valueWidth(int type);
 std::vector<uint8_t> encodeReadPdu(uint8_t function, uint16_t start, uint16_t quantity);
-std::vector<uint8_t> encodeWriteSinglePdu(const Address &address, const HmiValueView &value, std::string *error);
+// A coil by function 5, a one-register value by function 6, a wider one by function 16 with its
+// registers in the device's word order; empty, with the reason, for what cannot be written.
+std::vector<uint8_t> encodeWritePdu(const Address &address, const HmiValueView &value, ModbusWire::WordOrder order,
+                                    std::string *error);
+
+enum class WriteReply : uint8_t { Confirmed, Exception, Mismatch };
+// The slave's answer to a write: the echo of functions 5 and 6, the start and quantity of
+// function 16, or an exception (whose message goes to error).
+WriteReply checkWriteReply(const std::vector<uint8_t> &request, const std::vector<uint8_t> &reply, std::string *error);
+
+// True when the response is an exception to that function.
+bool isException(const std::vector<uint8_t> &pdu, uint8_t function);
 bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t quantity, std::vector<uint8_t> *data,
                    std::string *error);
 bool decodeValue(const std::vector<uint8_t> &data, bool bitArea, uint16_t start, uint16_t offset, int type,
-                 HmiValueView *out, std::string *error);
+                 ModbusWire::WordOrder order, HmiValueView *out, std::string *error);
 
 } // namespace modbus
 } // namespace hmi

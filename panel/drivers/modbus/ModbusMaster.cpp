@@ -1,6 +1,6 @@
 // Modbus master over RTU, ASCII or TCP: the mapped tags grouped into range
-// reads, read when due, decoded and reported; single writes confirmed by the
-// slave's echo.
+// reads, read when due, decoded in the device's word order and reported;
+// writes confirmed by the slave's answer.
 
 #include "ModbusMaster.h"
 
@@ -8,6 +8,7 @@
 
 #include <drivers/common/BatchPlanner.h>
 #include <drivers/common/DriverExport.h>
+#include <drivers/common/DriverOptions.h>
 #include <drivers/common/SerialPort.h>
 #include <drivers/common/TcpSocket.h>
 #include <foundation/modbus/MbapHeader.h>
@@ -15,6 +16,7 @@
 #include <foundation/modbus/ModbusChecksum.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <unordered_map>
@@ -60,7 +62,12 @@ struct Driver
     std::unordered_set<std::string> active;
     std::vector<long long> lastRead;
     std::vector<hmi::BatchPlan> plans;
+    // Per plan: the device answered its last read with an exception.
+    std::vector<bool> refused;
+    // The plan a poll begins with, so that a link the device drops now and then still reads every plan.
+    size_t resumeAt = 0;
     bool rebuild = false;
+    ModbusWire::WordOrder wordOrder = ModbusWire::WordOrder::Abcd;
     uint16_t transaction = 0;
     TcpSocket socket;
     SerialSettings line;
@@ -74,6 +81,8 @@ void rebuildPlans(Driver &d)
         if (d.active.count(p.key))
             wanted.push_back(p);
     d.plans = buildBatchPlans(wanted, BatchLimits{d.serial() ? 120u : 125u, 0});
+    d.refused.assign(d.plans.size(), false);
+    d.resumeAt = 0;
     d.rebuild = false;
 }
 
@@ -202,6 +211,16 @@ bool transact(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *
     return transactTcp(d, pdu, response);
 }
 
+// The connection's "wordOrder" option, in either case and with blanks ignored.
+bool wordOrderOption(const char *options, ModbusWire::WordOrder *out)
+{
+    std::string text;
+    for (char c : readTextOption(options, "wordOrder", "ABCD"))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            text.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+    return ModbusWire::parseWordOrder(text.c_str(), out);
+}
+
 template <Framing F>
 void *createDriver()
 {
@@ -238,6 +257,10 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
         d->unit = uint8_t(std::min(247, std::max(0, cfg->station)));
     }
     d->reconnectMs = cfg->reconnectMs < 1 ? 1 : cfg->reconnectMs;
+    if (!wordOrderOption(cfg->driverOptions, &d->wordOrder)) {
+        d->error = "bad wordOrder";
+        return 0;
+    }
     d->sink = *sink;
     d->tags.clear();
     d->index.clear();
@@ -306,6 +329,83 @@ size_t tagOf(const Driver &d, const BatchPoint &p)
     return d.index.at(p.key);
 }
 
+const char *areaPrefix(AddressArea area)
+{
+    switch (area) {
+    case AddressArea::Coil: return "coil:";
+    case AddressArea::DiscreteInput: return "di:";
+    case AddressArea::InputRegister: return "ir:";
+    default: return "hr:";
+    }
+}
+
+bool planDue(const Driver &d, const BatchPlan &plan, long long now)
+{
+    for (const BatchPoint &p : plan.points) {
+        const long long last = d.lastRead[tagOf(d, p)];
+        if (last == 0 || now - last >= plan.periodMs)
+            return true;
+    }
+    return false;
+}
+
+void report(Driver &d, const BatchPoint &point, const HmiValueView &value, int quality, long long now)
+{
+    HmiTagUpdate update{};
+    update.tagId = point.key.c_str();
+    update.value = value;
+    update.quality = quality;
+    update.timestampMs = now;
+    d.sink.onValue(d.sink.context, &update);
+}
+
+enum class PlanRead { Values, Refused, LinkFailed };
+
+// One read of a plan. An exception is a whole, valid answer: it marks only this plan's tags bad
+// (the host keeps their values) and leaves the link as it is.
+PlanRead readPlan(Driver &d, size_t index, long long now)
+{
+    const BatchPlan &plan = d.plans[index];
+    for (const BatchPoint &p : plan.points)
+        d.lastRead[tagOf(d, p)] = now;
+    const auto area = AddressArea(plan.area);
+    const uint8_t function = readFunction(area);
+    const uint16_t start = uint16_t(plan.start);
+    const uint16_t quantity = uint16_t(plan.count);
+    std::vector<uint8_t> response, data;
+    if (!transact(d, encodeReadPdu(function, start, quantity), &response))
+        return PlanRead::LinkFailed;
+    if (isException(response, function)) {
+        // The text changes only when a plan is newly refused, so the host logs each refusal once.
+        if (!d.refused[index]) {
+            std::string exception;
+            (void)decodeReadPdu(response, function, quantity, nullptr, &exception);
+            d.error = exception + " reading " + areaPrefix(area) + std::to_string(start) + " count "
+                      + std::to_string(quantity);
+        }
+        d.refused[index] = true;
+        for (const BatchPoint &p : plan.points) {
+            HmiValueView none{};
+            none.type = d.tags[tagOf(d, p)].type;
+            report(d, p, none, HMI_QUALITY_BAD, now);
+        }
+        return PlanRead::Refused;
+    }
+    if (!decodeReadPdu(response, function, quantity, &data, &d.error))
+        return PlanRead::LinkFailed;
+    std::vector<HmiValueView> values(plan.points.size());
+    for (size_t i = 0; i < plan.points.size(); ++i) {
+        const Tag &tag = d.tags[tagOf(d, plan.points[i])];
+        if (!decodeValue(data, isBitArea(area), start, tag.address.offset, tag.type, d.wordOrder, &values[i],
+                         &d.error))
+            return PlanRead::LinkFailed;
+    }
+    d.refused[index] = false;
+    for (size_t i = 0; i < plan.points.size(); ++i)
+        report(d, plan.points[i], values[i], HMI_QUALITY_GOOD, now);
+    return PlanRead::Values;
+}
+
 void pollDriver(void *instance, long long now)
 {
     auto *d = static_cast<Driver *>(instance);
@@ -322,43 +422,28 @@ void pollDriver(void *instance, long long now)
         return;
     }
     bool anyRead = false;
-    for (const BatchPlan &plan : d->plans) {
-        bool due = false;
-        for (const BatchPoint &p : plan.points) {
-            const long long last = d->lastRead[tagOf(*d, p)];
-            if (last == 0 || now - last >= plan.periodMs)
-                due = true;
-        }
-        if (!due)
+    const size_t count = d->plans.size();
+    const size_t first = d->resumeAt < count ? d->resumeAt : 0;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t index = (first + k) % count;
+        if (!planDue(*d, d->plans[index], now))
             continue;
-        for (const BatchPoint &p : plan.points)
-            d->lastRead[tagOf(*d, p)] = now;
-        const auto area = AddressArea(plan.area);
-        const uint8_t function = readFunction(area);
-        const uint16_t start = uint16_t(plan.start);
-        const uint16_t quantity = uint16_t(plan.count);
-        std::vector<uint8_t> response, data;
-        bool ok = transact(*d, encodeReadPdu(function, start, quantity), &response)
-            && decodeReadPdu(response, function, quantity, &data, &d->error);
-        for (size_t i = 0; ok && i < plan.points.size(); ++i) {
-            const Tag &tag = d->tags[tagOf(*d, plan.points[i])];
-            HmiTagUpdate update{};
-            ok = decodeValue(data, isBitArea(area), start, tag.address.offset, tag.type, &update.value, &d->error);
-            if (!ok)
-                break;
-            update.tagId = plan.points[i].key.c_str();
-            update.quality = HMI_QUALITY_GOOD;
-            update.timestampMs = now;
-            d->sink.onValue(d->sink.context, &update);
+        if (readPlan(*d, index, now) != PlanRead::LinkFailed) {
+            anyRead = true;
+            continue;
         }
-        if (!ok) {
-            closeLink(*d);
-            d->reconnectNotBefore = now + d->reconnectMs;
-            d->quality = anyRead ? HMI_QUALITY_UNCERTAIN : HMI_QUALITY_BAD;
-            return;
-        }
-        anyRead = true;
+        // The plan was not read: it is due again on the next link.
+        for (const BatchPoint &p : d->plans[index].points)
+            d->lastRead[tagOf(*d, p)] = 0;
+        closeLink(*d);
+        d->reconnectNotBefore = now + d->reconnectMs;
+        d->quality = anyRead ? HMI_QUALITY_UNCERTAIN : HMI_QUALITY_BAD;
+        // A device that drops the link after some requests goes on where it stopped; a plan
+        // that fails on a fresh link is passed over, so it cannot keep the others from being read.
+        d->resumeAt = anyRead ? index : (index + 1) % count;
+        return;
     }
+    d->resumeAt = 0;
     if (anyRead || d->serial())
         d->quality = HMI_QUALITY_GOOD;
 }
@@ -382,18 +467,24 @@ int writeDriver(void *instance, const char *tagId, const HmiValueView *value)
         if (now < d->reconnectNotBefore || !openLink(*d, now))
             return 0;
     }
-    const std::vector<uint8_t> pdu = encodeWriteSinglePdu(tag.address, *value, &d->error);
+    if (!isBitArea(tag.address.area) && valueWidth(value->type) != valueWidth(tag.type)) {
+        d->error = "value type does not match tag";
+        return 0;
+    }
+    const std::vector<uint8_t> pdu = encodeWritePdu(tag.address, *value, d->wordOrder, &d->error);
     if (pdu.empty())
         return 0;
     std::vector<uint8_t> response;
     if (!transact(*d, pdu, &response))
         return 0;
-    if (response != pdu) {
-        if (!d->serial())
-            d->error = "write echo mismatch";
-        return 0;
+    switch (checkWriteReply(pdu, response, &d->error)) {
+    case WriteReply::Confirmed: return 1;
+    case WriteReply::Exception: return 0;
+    case WriteReply::Mismatch: break;
     }
-    return 1;
+    if (!d->serial())
+        d->error = "write echo mismatch";
+    return 0;
 }
 
 int setActiveDriver(void *instance, const char *const *ids, int count)

@@ -16,7 +16,8 @@ struct Request
     int unit, function, start, count;
 };
 
-// A libmodbus slave on a free 127.0.0.1 port, in a thread, logging every request.
+// A libmodbus slave on a free 127.0.0.1 port, in a thread, logging every request. With closeEvery
+// set it drops each connection after that many answers, as PLCs with few request slots do.
 class LibmodbusServer
 {
 public:
@@ -39,6 +40,8 @@ public:
         if (fd >= 0)
             ::shutdown(fd, SHUT_RDWR);
         worker.join();
+        if (fd >= 0)
+            ::close(fd);
         ::close(listenFd);
         modbus_mapping_free(mapping);
         modbus_free(ctx);
@@ -58,17 +61,21 @@ public:
     modbus_mapping_t *mapping;
     int listenFd;
     int port = 0;
+    std::atomic<int> closeEvery{0};
+    std::atomic<int> connections{0};
 
 private:
     void serve()
     {
         while (!stopping) {
-            int fd = listenFd;
-            if (modbus_tcp_accept(ctx, &fd) < 0)
+            int listening = listenFd;
+            const int client = modbus_tcp_accept(ctx, &listening);
+            if (client < 0)
                 return;
-            clientFd = fd;
+            clientFd = client;
+            ++connections;
             uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
-            for (;;) {
+            for (int answered = 0; closeEvery == 0 || answered < closeEvery;) {
                 const int n = modbus_receive(ctx, query);
                 if (n < 0)
                     break;
@@ -79,10 +86,11 @@ private:
                     log.push_back({query[6], query[7], query[8] << 8 | query[9], query[10] << 8 | query[11]});
                 }
                 modbus_reply(ctx, query, n, mapping);
+                ++answered;
             }
-            const int old = clientFd.exchange(-1);
-            if (old >= 0)
-                ::close(old);
+            // Taken by the destructor, which closes it after the thread ends.
+            if (clientFd.exchange(-1) == client)
+                ::close(client);
         }
     }
     std::thread worker;

@@ -5,6 +5,7 @@
 using namespace hmi;
 using namespace hmi::modbus;
 using Bytes = std::vector<uint8_t>;
+using ModbusWire::WordOrder;
 
 TEST(ModbusCodec, AddressTexts)
 {
@@ -67,27 +68,83 @@ TEST(ModbusCodec, ResponsesAndValues)
 
     ASSERT_TRUE(decodeReadPdu({0x03, 0x04, 0x00, 0x01, 0x00, 0x02}, 3, 2, &data, &error));
     HmiValueView v;
-    ASSERT_TRUE(decodeValue(data, false, 0, 0, HMI_VALUE_INT16, &v, &error));
+    ASSERT_TRUE(decodeValue(data, false, 0, 0, HMI_VALUE_INT16, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(v.v.i16, 1);
-    ASSERT_TRUE(decodeValue(data, false, 0, 1, HMI_VALUE_INT16, &v, &error));
+    ASSERT_TRUE(decodeValue(data, false, 0, 1, HMI_VALUE_INT16, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(v.v.i16, 2);
-    ASSERT_TRUE(decodeValue(data, false, 0, 0, HMI_VALUE_INT32, &v, &error));
+    ASSERT_TRUE(decodeValue(data, false, 0, 0, HMI_VALUE_INT32, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(v.v.i32, 65538);
-    EXPECT_FALSE(decodeValue(data, false, 0, 1, HMI_VALUE_INT32, &v, &error));
+    EXPECT_FALSE(decodeValue(data, false, 0, 1, HMI_VALUE_INT32, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(error, "register value outside response");
-    EXPECT_FALSE(decodeValue(data, false, 0, 0, HMI_VALUE_STRING, &v, &error));
+    EXPECT_FALSE(decodeValue(data, false, 0, 0, HMI_VALUE_STRING, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(error, "unsupported register value type");
-    ASSERT_TRUE(decodeValue({0x40, 0x49, 0x0f, 0xdb}, false, 0, 0, HMI_VALUE_REAL, &v, &error));
+    ASSERT_TRUE(decodeValue({0x40, 0x49, 0x0f, 0xdb}, false, 0, 0, HMI_VALUE_REAL, WordOrder::Abcd, &v, &error));
     EXPECT_FLOAT_EQ(v.v.f32, 3.14159274f);
 
     const bool bits[] = {true, false, true};
     for (uint16_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(decodeValue({0x05}, true, 10, uint16_t(10 + i), HMI_VALUE_INT16, &v, &error));
+        ASSERT_TRUE(decodeValue({0x05}, true, 10, uint16_t(10 + i), HMI_VALUE_INT16, WordOrder::Abcd, &v, &error));
         EXPECT_EQ(v.type, HMI_VALUE_BOOL);
         EXPECT_EQ(v.v.b, bits[i]);
     }
-    EXPECT_FALSE(decodeValue({0x05}, true, 0, 8, HMI_VALUE_BOOL, &v, &error));
+    EXPECT_FALSE(decodeValue({0x05}, true, 0, 8, HMI_VALUE_BOOL, WordOrder::Abcd, &v, &error));
     EXPECT_EQ(error, "bit offset outside response");
+}
+
+// One value in each of the device's word orders: read back, and written by the function of its width.
+TEST(ModbusCodec, WordOrdersOfReadsAndWrites)
+{
+    HmiValueView real{};
+    real.type = HMI_VALUE_REAL;
+    real.v.f32 = 12.5f; // 41 48 00 00
+    HmiValueView lreal{};
+    lreal.type = HMI_VALUE_LREAL;
+    lreal.v.f64 = -2.0; // C0 00 00 00 00 00 00 00
+    HmiValueView dint{};
+    dint.type = HMI_VALUE_INT32;
+    dint.v.i32 = 0x01020304;
+    HmiValueView word{};
+    word.type = HMI_VALUE_UINT16;
+    word.v.u16 = 0x1234;
+    struct Case {
+        WordOrder order;
+        Bytes real;
+        Bytes lreal;
+        Bytes dint;
+        Bytes word;
+    };
+    const Case cases[] = {
+        {WordOrder::Abcd, {0x41, 0x48, 0, 0}, {0xc0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4}, {0x12, 0x34}},
+        {WordOrder::Cdab, {0, 0, 0x41, 0x48}, {0, 0, 0xc0, 0, 0, 0, 0, 0}, {3, 4, 1, 2}, {0x12, 0x34}},
+        {WordOrder::Badc, {0x48, 0x41, 0, 0}, {0, 0xc0, 0, 0, 0, 0, 0, 0}, {2, 1, 4, 3}, {0x34, 0x12}},
+        {WordOrder::Dcba, {0, 0, 0x48, 0x41}, {0, 0, 0, 0, 0, 0, 0, 0xc0}, {4, 3, 2, 1}, {0x34, 0x12}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.order));
+        std::string error;
+        HmiValueView v;
+        ASSERT_TRUE(decodeValue(c.real, false, 0, 0, HMI_VALUE_REAL, c.order, &v, &error));
+        EXPECT_EQ(v.v.f32, 12.5f);
+        ASSERT_TRUE(decodeValue(c.lreal, false, 0, 0, HMI_VALUE_LREAL, c.order, &v, &error));
+        EXPECT_EQ(v.v.f64, -2.0);
+        ASSERT_TRUE(decodeValue(c.dint, false, 0, 0, HMI_VALUE_INT32, c.order, &v, &error));
+        EXPECT_EQ(v.v.i32, 0x01020304);
+        ASSERT_TRUE(decodeValue(c.word, false, 0, 0, HMI_VALUE_UINT16, c.order, &v, &error));
+        EXPECT_EQ(v.v.u16, 0x1234);
+
+        Bytes pdu{16, 0, 10, 0, 2, 4};
+        pdu.insert(pdu.end(), c.real.begin(), c.real.end());
+        EXPECT_EQ(encodeWritePdu({AddressArea::HoldingRegister, 10}, real, c.order, &error), pdu);
+        pdu = Bytes{16, 0, 10, 0, 4, 8};
+        pdu.insert(pdu.end(), c.lreal.begin(), c.lreal.end());
+        EXPECT_EQ(encodeWritePdu({AddressArea::HoldingRegister, 10}, lreal, c.order, &error), pdu);
+        pdu = Bytes{16, 0, 10, 0, 2, 4};
+        pdu.insert(pdu.end(), c.dint.begin(), c.dint.end());
+        EXPECT_EQ(encodeWritePdu({AddressArea::HoldingRegister, 10}, dint, c.order, &error), pdu);
+        pdu = Bytes{6, 0, 10};
+        pdu.insert(pdu.end(), c.word.begin(), c.word.end());
+        EXPECT_EQ(encodeWritePdu({AddressArea::HoldingRegister, 10}, word, c.order, &error), pdu);
+    }
 }
 
 TEST(ModbusCodec, Requests)
@@ -96,15 +153,49 @@ TEST(ModbusCodec, Requests)
     HmiValueView on{};
     on.type = HMI_VALUE_BOOL;
     on.v.b = true;
-    EXPECT_EQ(encodeWriteSinglePdu({AddressArea::Coil, 0}, on, &error), (Bytes{5, 0, 0, 0xff, 0}));
+    EXPECT_EQ(encodeWritePdu({AddressArea::Coil, 0}, on, WordOrder::Dcba, &error), (Bytes{5, 0, 0, 0xff, 0}));
     HmiValueView minus2{};
     minus2.type = HMI_VALUE_INT16;
     minus2.v.i16 = -2;
-    EXPECT_EQ(encodeWriteSinglePdu({AddressArea::HoldingRegister, 1}, minus2, &error), (Bytes{6, 0, 1, 0xff, 0xfe}));
-    HmiValueView real{};
-    real.type = HMI_VALUE_REAL;
-    EXPECT_TRUE(encodeWriteSinglePdu({AddressArea::HoldingRegister, 1}, real, &error).empty());
-    EXPECT_EQ(error, "single write supports coil and 16-bit holding register only");
-    EXPECT_TRUE(encodeWriteSinglePdu({AddressArea::DiscreteInput, 1}, on, &error).empty());
+    EXPECT_EQ(encodeWritePdu({AddressArea::HoldingRegister, 1}, minus2, WordOrder::Abcd, &error),
+              (Bytes{6, 0, 1, 0xff, 0xfe}));
+    struct Refusal { Address address; int type; const char *error; };
+    const Refusal refusals[] = {
+        {{AddressArea::DiscreteInput, 1}, HMI_VALUE_BOOL, "write supports coil and holding register only"},
+        {{AddressArea::InputRegister, 1}, HMI_VALUE_REAL, "write supports coil and holding register only"},
+        {{AddressArea::HoldingRegister, 1}, HMI_VALUE_STRING, "unsupported register value type"},
+        {{AddressArea::HoldingRegister, 1}, HMI_VALUE_BOOL, "unsupported register value type"},
+        {{AddressArea::HoldingRegister, 65535}, HMI_VALUE_REAL, "register value outside address space"},
+    };
+    for (const Refusal &r : refusals) {
+        HmiValueView value{};
+        value.type = r.type;
+        error.clear();
+        EXPECT_TRUE(encodeWritePdu(r.address, value, WordOrder::Abcd, &error).empty()) << r.error;
+        EXPECT_EQ(error, r.error);
+    }
     EXPECT_EQ(encodeReadPdu(3, 10, 2), (Bytes{3, 0, 10, 0, 2}));
+}
+
+TEST(ModbusCodec, WriteReplies)
+{
+    const Bytes single{6, 0, 1, 0xff, 0xfe};
+    const Bytes multiple{16, 0, 10, 0, 2, 4, 0x41, 0x48, 0, 0};
+    struct Case { Bytes request; Bytes reply; WriteReply answer; const char *error; };
+    const Case cases[] = {
+        {single, single, WriteReply::Confirmed, ""},
+        {single, {6, 0, 1, 0xff, 0xff}, WriteReply::Mismatch, ""},
+        {single, {0x86, 3}, WriteReply::Exception, "Modbus exception 3"},
+        {multiple, {16, 0, 10, 0, 2}, WriteReply::Confirmed, ""},
+        {multiple, {16, 0, 10, 0, 1}, WriteReply::Mismatch, ""},
+        {multiple, multiple, WriteReply::Mismatch, ""},
+        {multiple, {0x90, 2}, WriteReply::Exception, "Modbus exception 2"},
+        {multiple, {0x86, 2}, WriteReply::Mismatch, ""},
+        {multiple, {}, WriteReply::Mismatch, ""},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        EXPECT_EQ(checkWriteReply(c.request, c.reply, &error), c.answer) << int(c.request[0]) << " " << c.reply.size();
+        EXPECT_EQ(error, c.error);
+    }
 }

@@ -251,11 +251,20 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     m.api.poll(m.d, 30000);
     peer.join();
     EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
+    // An exception is a whole answer: the tag reads bad, the line stays open.
     peer.answerOnce(withCrc(hexBytes("01 83 02")));
     m.api.poll(m.d, 40000);
     peer.join();
-    EXPECT_STREQ(m.api.error(m.d), "Modbus exception 2");
-    EXPECT_EQ(m.api.quality(m.d), 0);
+    EXPECT_STREQ(m.api.error(m.d), "Modbus exception 2 reading hr:0 count 1");
+    EXPECT_EQ(m.api.quality(m.d), 2);
+    ASSERT_FALSE(m.sink.seen.empty());
+    EXPECT_EQ(m.sink.seen.back().tagId, "A");
+    EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_BAD);
+    peer.answerOnce(withCrc(hexBytes("01 03 02 00 0A")));
+    m.api.poll(m.d, 40100);
+    peer.join();
+    EXPECT_EQ(m.lastValue("A"), 10);
+    EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_GOOD);
 }
 
 TEST(ModbusRtuDriver, StartRules)

@@ -102,35 +102,110 @@ TEST_F(TcpFixture, WritesLandAndComeBack)
     EXPECT_EQ(valueOf("Coil"), 1);
     EXPECT_EQ(valueOf("Reg"), -7);
 
+    // Refused before anything is sent: half of a wider value never lands in the register.
     server.clear();
     HmiValueView real{};
     real.type = HMI_VALUE_REAL;
     EXPECT_EQ(api.write(d, "Reg", &real), 0);
-    EXPECT_STREQ(api.error(d), "single write supports coil and 16-bit holding register only");
+    EXPECT_STREQ(api.error(d), "value type does not match tag");
     EXPECT_EQ(api.write(d, "In", &on), 0);
-    EXPECT_STREQ(api.error(d), "single write supports coil and 16-bit holding register only");
+    EXPECT_STREQ(api.error(d), "write supports coil and holding register only");
     EXPECT_EQ(api.write(d, "Ro", &v), 0);
     EXPECT_STREQ(api.error(d), "tag is read-only");
     EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(int16_t(server.mapping->tab_registers[5]), -7);
 }
 
-TEST_F(TcpFixture, ExceptionClosesTheLinkAndWaitsToReconnect)
+// Two-register tags go out by function 16 in the connection's word order; an exception to a write
+// is the device's refusal and leaves the link up.
+TEST_F(TcpFixture, WideValuesAreWrittenWholeInTheWordOrder)
 {
-    ASSERT_TRUE(start({{"Ok", "4x1", "rw", HMI_VALUE_INT16, 100}, {"Far", "4x500", "r", HMI_VALUE_INT16, 100}}));
-    api.poll(d, 10000);
+    const std::string options = R"({"wordOrder":" cdab "})";
+    cfg.driverOptions = options.c_str();
+    ASSERT_TRUE(start({{"Sp", "4x10", "rw", HMI_VALUE_REAL, 100},
+                       {"Count", "4x20", "rw", HMI_VALUE_UINT32, 100},
+                       {"Far", "4x99", "rw", HMI_VALUE_REAL, 100}}));
+    HmiValueView real{};
+    real.type = HMI_VALUE_REAL;
+    real.v.f32 = 12.5f;
+    ASSERT_EQ(api.write(d, "Sp", &real), 1) << api.error(d);
+    HmiValueView count{};
+    count.type = HMI_VALUE_UINT32;
+    count.v.u32 = 0x00010002;
+    ASSERT_EQ(api.write(d, "Count", &count), 1) << api.error(d);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].function, 16);
+    EXPECT_EQ(log[0].start, 10);
+    EXPECT_EQ(log[0].count, 2);
+    EXPECT_EQ(server.mapping->tab_registers[10], 0x0000);
+    EXPECT_EQ(server.mapping->tab_registers[11], 0x4148);
+    EXPECT_EQ(server.mapping->tab_registers[20], 0x0002);
+    EXPECT_EQ(server.mapping->tab_registers[21], 0x0001);
+
+    // Register 100 lies past the server's end: exception 2, nothing of the value written.
+    EXPECT_EQ(api.write(d, "Far", &real), 0);
     EXPECT_STREQ(api.error(d), "Modbus exception 2");
-    EXPECT_EQ(api.quality(d), 1); // the first plan of the poll was read
-    EXPECT_EQ(valueOf("Ok"), 0);
+    EXPECT_EQ(server.mapping->tab_registers[99], 0);
+    ASSERT_EQ(api.write(d, "Sp", &real), 1) << api.error(d);
+    EXPECT_EQ(server.connections, 1);
 
-    server.clear();
-    api.poll(d, 12000); // inside the reconnect wait: no traffic
+    const std::string bad = R"({"wordOrder":"ACBD"})";
+    cfg.driverOptions = bad.c_str();
+    EXPECT_FALSE(start({{"Sp", "4x10", "rw", HMI_VALUE_REAL, 100}}));
+    EXPECT_STREQ(api.error(d), "bad wordOrder");
+}
+
+// An exception answers one plan: its tags read bad, the link stays and the next plans are read.
+TEST_F(TcpFixture, AnExceptionMarksOnlyItsPlanBad)
+{
+    server.mapping->tab_registers[1] = 11;
+    server.mapping->tab_registers[60] = 66;
+    ASSERT_TRUE(start({{"Ok", "4x1", "rw", HMI_VALUE_INT16, 100},
+                       {"Far", "4x500", "r", HMI_VALUE_INT16, 100},
+                       {"After", "4x60", "r", HMI_VALUE_INT16, 100}}));
+    api.poll(d, 10000);
+    EXPECT_STREQ(api.error(d), "Modbus exception 2 reading hr:500 count 1");
+    EXPECT_EQ(api.quality(d), 2);
+    EXPECT_EQ(valueOf("Ok"), 11);
+    EXPECT_EQ(valueOf("After"), 66);
+    const Reported *far = nullptr;
+    for (const Reported &r : sink.seen)
+        if (r.tagId == "Far")
+            far = &r;
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->quality, HMI_QUALITY_BAD);
+
+    // The next period reads on over the same connection, and writes go through at once.
+    server.mapping->tab_registers[60] = 67;
+    api.poll(d, 10100);
+    EXPECT_EQ(valueOf("After"), 67);
     const HmiValueView v = int16(5);
-    EXPECT_EQ(api.write(d, "Ok", &v), 0);
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(api.write(d, "Ok", &v), 1) << api.error(d);
+    EXPECT_EQ(server.connections, 1);
+}
 
-    ASSERT_TRUE(start({{"Far", "4x500", "r", HMI_VALUE_INT16, 100}}));
-    api.poll(d, 20000);
-    EXPECT_EQ(api.quality(d), 0);
+// A device that drops the connection after a few requests still has every plan read: each new
+// connection goes on with the plan the last one did not answer.
+TEST_F(TcpFixture, ADeviceThatDropsTheLinkStillHasEveryPlanRead)
+{
+    server.closeEvery = 4;
+    cfg.reconnectMs = 1;
+    std::vector<std::string> ids, addresses;
+    for (int i = 0; i < 15; ++i) {
+        ids.push_back("T" + std::to_string(i));
+        addresses.push_back("4x" + std::to_string(i * 2));
+        server.mapping->tab_registers[i * 2] = uint16_t(100 + i);
+    }
+    std::vector<HmiMapEntry> map;
+    for (int i = 0; i < 15; ++i)
+        map.push_back({ids[size_t(i)].c_str(), addresses[size_t(i)].c_str(), "r", HMI_VALUE_INT16, 100000});
+    ASSERT_TRUE(start(map));
+    for (long long now = 10000; now < 10010 && server.requests().size() < 15; ++now)
+        api.poll(d, now);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(valueOf(ids[size_t(i)]), 100 + i) << ids[size_t(i)];
+    EXPECT_EQ(server.connections, 4);
 }
 
 TEST_F(TcpFixture, OnlyActiveTagsAreRead)
@@ -210,6 +285,34 @@ TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
     ::close(listener);
 }
 
+// A peer that takes the request and closes: the error names the close, not a stale errno.
+TEST(ModbusTcpDriver, APeerThatClosesIsNamed)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ::listen(listener, 1);
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &n);
+    std::thread peer([listener] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        uint8_t req[12];
+        if (fd >= 0) {
+            (void)::recv(fd, req, sizeof req, MSG_WAITALL);
+            ::close(fd);
+        }
+    });
+    DriverUnderTest driver(TARNLINK_MODBUS_TCP_PATH);
+    ASSERT_EQ(driver.start(ntohs(a.sin_port), "{}", {entry("A", "4x0")}, 1), 1);
+    driver.api.poll(driver.d, 10000);
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(driver.error(), "receive failed: connection closed by peer");
+    EXPECT_EQ(driver.api.quality(driver.d), 0);
+}
+
 // The Python Modbus server as a second, independent slave.
 TEST(ModbusTcpDriver, AgainstPythonServer)
 {
@@ -254,4 +357,69 @@ TEST(ModbusTcpDriver, AgainstPythonServer)
     EXPECT_EQ(last("C"), 1);
     EXPECT_EQ(last("B"), -2);
     api.destroy(d);
+}
+
+// Fifteen tags and one coil mapped past the end of the Python server's table: the refused read
+// marks that tag bad and nothing else, and the connection goes on serving.
+TEST(ModbusTcpDriver, OneBadMapAmongFifteenAgainstPythonServer)
+{
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    DriverUnderTest driver(TARNLINK_MODBUS_TCP_PATH);
+    std::vector<std::string> ids, addresses;
+    for (int i = 0; i < 15; ++i) {
+        ids.push_back("T" + std::to_string(i));
+        addresses.push_back("4x" + std::to_string(i * 10));
+    }
+    std::vector<HmiMapEntry> map;
+    for (int i = 0; i < 15; ++i) {
+        map.push_back(entry(ids[size_t(i)].c_str(), addresses[size_t(i)].c_str(), HMI_VALUE_INT16, "r"));
+        ASSERT_EQ(server.command("set " + QByteArray::number(i * 10) + " " + QByteArray::number(500 + i)), "ok");
+    }
+    map.insert(map.begin() + 7, entry("Beyond", "coil:20000", HMI_VALUE_BOOL, "r"));
+    ASSERT_EQ(driver.start(server.port, "{}", map, 1), 1) << driver.error();
+    driver.api.poll(driver.d, 10000);
+    EXPECT_EQ(driver.api.quality(driver.d), 2);
+    EXPECT_EQ(driver.error(), "Modbus exception 2 reading coil:20000 count 1");
+    for (int i = 0; i < 15; ++i) {
+        const Reported *r = driver.last(ids[size_t(i)]);
+        ASSERT_NE(r, nullptr) << ids[size_t(i)];
+        EXPECT_EQ(r->quality, HMI_QUALITY_GOOD);
+        EXPECT_EQ(r->value.v.i16, 500 + i);
+    }
+    ASSERT_NE(driver.last("Beyond"), nullptr);
+    EXPECT_EQ(driver.last("Beyond")->quality, HMI_QUALITY_BAD);
+
+    // The link stayed: the next period, well inside the reconnect wait, reads the change.
+    ASSERT_EQ(server.command("set 140 9"), "ok");
+    driver.api.poll(driver.d, 10100);
+    EXPECT_EQ(driver.last("T14")->value.v.i16, 9);
+}
+
+// A REAL setpoint of 12.5 at 4x10 written and read back in each word order, the server's registers
+// holding the order's image.
+TEST(ModbusTcpDriver, RealSetpointInEachWordOrderAgainstPythonServer)
+{
+    PythonModbusServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
+    struct Case { const char *order; QList<int> registers; };
+    const Case cases[] = {
+        {"ABCD", {0x4148, 0x0000}}, {"CDAB", {0x0000, 0x4148}}, {"BADC", {0x4841, 0x0000}}, {"DCBA", {0x0000, 0x4841}}};
+    long long now = 10000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        ASSERT_EQ(server.command("set 10 0 0"), "ok");
+        DriverUnderTest driver(TARNLINK_MODBUS_TCP_PATH);
+        const std::vector<HmiMapEntry> map{entry("Sp", "4x10", HMI_VALUE_REAL)};
+        ASSERT_EQ(driver.start(server.port, std::string(R"({"wordOrder":")") + c.order + R"("})", map, 1), 1)
+            << driver.error();
+        HmiValueView sp{};
+        sp.type = HMI_VALUE_REAL;
+        sp.v.f32 = 12.5f;
+        ASSERT_EQ(driver.api.write(driver.d, "Sp", &sp), 1) << driver.error();
+        EXPECT_EQ(server.registers(10, 2), c.registers);
+        driver.api.poll(driver.d, now += 1000);
+        ASSERT_NE(driver.last("Sp"), nullptr) << driver.error();
+        EXPECT_EQ(driver.last("Sp")->value.v.f32, 12.5f);
+    }
 }

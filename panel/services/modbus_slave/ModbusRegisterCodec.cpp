@@ -1,5 +1,6 @@
 #include "ModbusRegisterCodec.h"
 
+#include <foundation/modbus/ModbusWordOrder.h>
 #include <hmi-schema/HmiTagTypes.h>
 
 #include <algorithm>
@@ -74,18 +75,9 @@ quint64 saturatedUInt64(const QVariant &value)
 QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrder)
 {
     QByteArray out = image;
-    char *b = out.data();
-    if (wordOrder == QLatin1String("DCBA")) {
-        std::reverse(out.begin(), out.end());
-    } else if (wordOrder == QLatin1String("BADC")) {
-        for (int i = 0; i + 1 < out.size(); i += 2)
-            std::swap(b[i], b[i + 1]);
-    } else if (wordOrder == QLatin1String("CDAB")) {
-        for (int i = 0; i + 3 < out.size(); i += 4) {
-            std::swap(b[i], b[i + 2]);
-            std::swap(b[i + 1], b[i + 3]);
-        }
-    }
+    ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
+    if (ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &order))
+        ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), order);
     return out;
 }
 
