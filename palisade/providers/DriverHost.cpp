@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
+#include <charconv>
 #include <cstring>
 
 namespace Hmi {
@@ -23,6 +24,18 @@ const char *textOf(const QByteArray &bytes)
 bool accessWritable(const QByteArray &access)
 {
     return access.contains('w') || access.contains('W');
+}
+
+// The double of the shortest decimal that reads back as the float: a PLC's 0.1 stays 0.1, not
+// 0.10000000149011612, and the value is a number wherever it goes (JSON has no float).
+double widenedReal(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double wide = double(value);
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, wide);
+    return wide;
 }
 
 } // namespace
@@ -55,7 +68,7 @@ QVariant driverValueToVariant(const HmiValueView &view)
     case HMI_VALUE_UINT32:
         return QVariant(uint(view.v.u32));
     case HMI_VALUE_REAL:
-        return QVariant(view.v.f32);
+        return QVariant(widenedReal(view.v.f32));
     case HMI_VALUE_LREAL:
         return QVariant(view.v.f64);
     case HMI_VALUE_STRING:
@@ -137,6 +150,14 @@ void DriverWorker::pollAll()
         if (q != job->lastQuality) {
             job->lastQuality = q;
             emit qualityChanged(job->connection.id, driverQualityText(q));
+        }
+        // Each new reason once: a refused read or a lost link that stays so does not flood the log.
+        const char *error = job->api.error ? job->api.error(job->instance) : nullptr;
+        const QByteArray text(error ? error : "");
+        if (text != job->lastError) {
+            job->lastError = text;
+            if (!text.isEmpty())
+                logWarn(QStringLiteral("driver %1: %2").arg(job->connection.id, QString::fromUtf8(text)));
         }
     }
 }
@@ -344,7 +365,9 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
             continue;
         }
         // A driver that runs with some tags refused says why in its error text.
-        if (const char *note = api.error ? api.error(job->instance) : nullptr; note && *note)
+        const char *note = api.error ? api.error(job->instance) : nullptr;
+        job->lastError = QByteArray(note ? note : "");
+        if (!job->lastError.isEmpty())
             logWarn(QStringLiteral("driver started with warnings: %1: %2").arg(conn.id, QString::fromUtf8(note)));
         job->activeCount = job->map.size();
         job->lastQuality = api.quality(job->instance);

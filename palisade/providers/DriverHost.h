@@ -32,6 +32,7 @@ struct DriverJob
     QVector<QByteArray> tagTexts, addressTexts, accessTexts;
     QVector<HmiMapEntry> map;
     int lastQuality = 0;
+    QByteArray lastError;
     bool onDemand = false;
     int activeCount = 0;
 };

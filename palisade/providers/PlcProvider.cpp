@@ -86,8 +86,11 @@ void PlcProvider::start(TagBus *bus, const RuntimeConfig &config, ConnectionTabl
     m_manager = std::make_unique<DriverManager>();
     connect(m_manager.get(), &DriverManager::tagPublished, this,
             [this](const QString &tagId, const QVariant &value, const QString &quality) {
-                if (m_bus)
-                    m_bus->set(tagId, value, quality);
+                if (!m_bus)
+                    return;
+                // A tag the device refused to read keeps its last value; only the quality follows.
+                const bool good = quality == QLatin1String("good");
+                m_bus->set(tagId, good ? value : m_bus->value(tagId).value, quality);
             });
     connect(m_manager.get(), &DriverManager::qualityChanged, this, &PlcProvider::onQuality);
 

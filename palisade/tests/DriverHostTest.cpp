@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonValue>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +114,19 @@ TEST(DriverHost, ValueTypesAndConversions)
     v.type = HMI_VALUE_UINT32;
     v.v.u32 = 4000000000u;
     EXPECT_EQ(driverValueToVariant(v).toUInt(), 4000000000u);
+    // A REAL arrives as the double of its shortest decimal, a number in JSON.
+    for (const float f : {0.1f, 3.5f, -1234.567f, 16777216.0f, 1e-30f}) {
+        v.type = HMI_VALUE_REAL;
+        v.v.f32 = f;
+        const QVariant real = driverValueToVariant(v);
+        EXPECT_EQ(real.userType(), int(QMetaType::Double)) << f;
+        EXPECT_EQ(float(real.toDouble()), f);
+        EXPECT_TRUE(QJsonValue::fromVariant(real).isDouble()) << f;
+    }
+    v.v.f32 = 0.1f;
+    EXPECT_EQ(driverValueToVariant(v).toDouble(), 0.1);
+    v.v.f32 = -1234.567f;
+    EXPECT_EQ(driverValueToVariant(v).toDouble(), -1234.567);
     v.type = 9;
     EXPECT_FALSE(driverValueToVariant(v).isValid());
     EXPECT_EQ(driverQualityText(1), QStringLiteral("uncertain"));

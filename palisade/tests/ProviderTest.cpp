@@ -167,6 +167,13 @@ TEST(Providers, LinkQualityReachesEveryTagOfTheConnection)
     }
     EXPECT_EQ(bus.value(QStringLiteral("C")).quality, QStringLiteral("good"));
 
+    // One tag the device refused to read: bad, with its value kept; a good update brings a new one.
+    emit plc.manager()->tagPublished(QStringLiteral("C"), 0, QStringLiteral("bad"));
+    EXPECT_EQ(bus.value(QStringLiteral("C")).quality, QStringLiteral("bad"));
+    EXPECT_EQ(bus.value(QStringLiteral("C")).value.toInt(), 7);
+    emit plc.manager()->tagPublished(QStringLiteral("C"), 8, QStringLiteral("good"));
+    EXPECT_EQ(bus.value(QStringLiteral("C")).value.toInt(), 8);
+
     // Back to good touches no tag; an unknown connection changes nothing.
     emit plc.manager()->qualityChanged(QStringLiteral("c1"), QStringLiteral("good"));
     emit plc.manager()->qualityChanged(QStringLiteral("zz"), QStringLiteral("bad"));

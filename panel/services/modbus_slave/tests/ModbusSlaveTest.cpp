@@ -1,6 +1,7 @@
 #include <services/modbus_slave/ModbusFraming.h>
 #include <services/modbus_slave/ModbusSlave.h>
 
+#include <drivers/tests/PluginLoader.h>
 #include <modbus/tests/ModbusPeers.h>
 
 #include <QJsonArray>
@@ -172,6 +173,42 @@ TEST(ModbusSlaveTcp, LibmodbusClientReadsAndWritesTags)
     slave.stop();
     EXPECT_FALSE(statusOf(slave, "running").toBool());
     EXPECT_EQ(statusOf(slave, "requests").toInt(), 5);
+}
+
+// The panel's own Modbus TCP master against this slave, both in one word order: a REAL setpoint of
+// 12.5 written at 4x10 by function 16 reaches the host as 12.5 and reads back as 12.5.
+TEST(ModbusSlaveTcp, APanelMasterWritesARealInTheSlavesWordOrder)
+{
+    for (const char *order : {"ABCD", "CDAB", "BADC", "DCBA"}) {
+        SCOPED_TRACE(order);
+        TagHost host;
+        host.values = {{"Sp", 0.0}};
+        Hmi::ModbusSlave slave;
+        Hmi::ModbusSlaveConfig config = tcpConfig();
+        Hmi::ModbusMapEntry sp = holding("Sp", 10);
+        sp.type = QStringLiteral("REAL");
+        sp.width = 2;
+        config.maps = {sp};
+        config.wordOrder = QLatin1String(order);
+        slave.start(config, host.hooks());
+        ASSERT_TRUE(statusOf(slave, "running").toBool()) << statusOf(slave, "error").toString().toStdString();
+
+        DriverUnderTest master(TARNLINK_MODBUS_TCP_PATH);
+        ASSERT_EQ(master.start(listenPort(slave), std::string(R"({"wordOrder":")") + order + R"("})",
+                               {entry("Sp", "4x10", HMI_VALUE_REAL)}, 1),
+                  1)
+            << master.error();
+        HmiValueView value{};
+        value.type = HMI_VALUE_REAL;
+        value.v.f32 = 12.5f;
+        ASSERT_EQ(master.api.write(master.d, "Sp", &value), 1) << master.error();
+        ASSERT_EQ(host.writeCount(), 1);
+        EXPECT_EQ(host.write(0).value.toDouble(), 12.5);
+        master.api.poll(master.d, 10000);
+        ASSERT_NE(master.last("Sp"), nullptr) << master.error();
+        EXPECT_EQ(master.last("Sp")->quality, HMI_QUALITY_GOOD);
+        EXPECT_EQ(master.last("Sp")->value.v.f32, 12.5f);
+    }
 }
 
 TEST(ModbusSlaveTcp, UnitIdsAndFraming)
