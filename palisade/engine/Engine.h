@@ -301,6 +301,7 @@ private:
     void runOnOpen(const QString &channel, const QString &screenId);
     void runOnClose(const QString &channel, const QString &screenId);
     void noteExternalWrite(const ExternalWriteRequest &request, bool written);
+    void auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason);
     static bool valueDiffers(const QVariant &a, const QVariant &b);
     void queueDragAudit(const QString &tagId, const QString &detail);
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
@@ -400,6 +401,8 @@ private:
     QString m_lastWriteError;
     bool m_dragWrite = false;
     bool m_scriptWrite = false;
+    // Set while a network client's entry is written: it is stored as given or refused, never fitted.
+    bool m_exactWrite = false;
     QVector<PendingPlcWrite> m_plcWrites;
     quint32 m_plcWriteDropped = 0;
     QVector<AuditRecord> m_pendingDragAudit;

@@ -9,6 +9,7 @@
 #include <hmi-schema/script/ScriptValue.h>
 
 #include <QDateTime>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -266,8 +267,30 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
         }
         return runElementEvent(channel, screenId, element, QStringLiteral("select"), now) || w;
     }
-    const double x = value.type() == QVariant::String ? value.toString().trimmed().toDouble() : value.toDouble();
-    const bool w = slide(channel, screenId, elementId, std::isnan(x) ? 0.0 : x, false);
+    bool number = false;
+    double x = value.type() == QVariant::String ? value.toString().trimmed().toDouble(&number)
+                                                : value.toDouble(&number);
+    number = number && !std::isnan(x);
+    if (!number && !t.isEmpty())
+        return writeRejected(t, QStringLiteral("not a number"));
+    if (!number)
+        x = 0;
+    // A network client's entry is written as typed or refused: neither the element's limits nor
+    // the tag's may change it on the way.
+    const bool remote = channel.startsWith(QLatin1String("net"));
+    if (remote && !t.isEmpty()) {
+        const auto limit = [&element](const char *key, double fallback) {
+            const QString name = QLatin1String(key);
+            return element.props.contains(name) ? toNumber(element.props.value(name)) : fallback;
+        };
+        const double low = limit("min", -qInf());
+        const double high = limit("max", qInf());
+        if (x < low || x > high)
+            return writeRejected(t, outOfRangeReason(low, high));
+    }
+    m_exactWrite = remote;
+    const bool w = slide(channel, screenId, elementId, x, false);
+    m_exactWrite = false;
     if (!w && !t.isEmpty())
         return false;
     const QVariant now = w && !t.isEmpty() ? readTag(t).value : value;

@@ -135,6 +135,22 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
                 .arg(written ? 1 : 0));
 }
 
+void Engine::auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason)
+{
+    AuditRecord record;
+    record.tsMs = QDateTime::currentMSecsSinceEpoch();
+    record.userId = QStringLiteral("external");
+    record.level = request.level;
+    record.action = QStringLiteral("write_fail");
+    record.target = request.tag;
+    record.detail = reason + QStringLiteral(": ") + request.value.toString().left(80);
+    record.channel = request.origin;
+    record.source = request.source;
+    m_history.appendAudit(record);
+    logWarn(QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
+                .arg(request.tag, reason, request.source, request.origin));
+}
+
 bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool defer,
                             const ExternalWriteRequest *request, QString *reasonOut)
 {
@@ -180,9 +196,15 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
         return refuse(QStringLiteral("tag quality ") + current.quality);
     QVariant coerced;
     QString coerceError;
-    if (!coerceTagWrite(m_tagDefs, tagId, value, &coerced, &coerceError).isEmpty())
+    const TagWriteCheck check = request || m_exactWrite ? TagWriteCheck::Exact : TagWriteCheck::Coerce;
+    const QString status = coerceTagWrite(m_tagDefs, tagId, value, &coerced, &coerceError, check);
+    if (!status.isEmpty()) {
+        // A value refused for what it is: each one audited, as nothing of it was stored.
+        if (request && status != QLatin1String("readonly"))
+            auditExternalRefusal(*request, coerceError);
         return refuse(coerceError);
-    if (!request && !m_dragWrite && known
+    }
+    if (check == TagWriteCheck::Coerce && !m_dragWrite && known
         && (def.type == QLatin1String("INT") || def.type == QLatin1String("DINT") || def.type == QLatin1String("REAL"))
         && valueDiffers(value, coerced))
         audit(QStringLiteral("write_clamp"), tagId, value.toString() + QStringLiteral("->") + coerced.toString());

@@ -43,6 +43,10 @@ ExternalWriteStatus writeStatusFromResult(bool ok, const QString &error)
     if (error == QLatin1String("access denied") || error == QLatin1String("tag is read-only")
         || error == QLatin1String("session tag"))
         return ExternalWriteStatus::Denied;
+    if (error.startsWith(QLatin1String("not a ")))
+        return ExternalWriteStatus::NotAValue;
+    if (error.startsWith(QLatin1String("out of range")))
+        return ExternalWriteStatus::OutOfRange;
     return ExternalWriteStatus::Failed;
 }
 

@@ -17,7 +17,7 @@ using WriteJob = std::function<ExternalWriteStatus(QString *error)>;
 // A job that has not begun when the wait ends is cancelled: the caller hears
 // "busy" and the write never happens. Inline when called on that thread.
 ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job, QString *error);
-// 0 when ok; 1 for the engine's access refusals; 2 otherwise.
+// 0 when ok; 1 for the engine's access refusals; 4 and 5 for a value refused as such; 2 otherwise.
 ExternalWriteStatus writeStatusFromResult(bool ok, const QString &error);
 
 } // namespace Hmi

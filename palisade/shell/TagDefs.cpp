@@ -5,7 +5,9 @@
 
 #include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiSchema.h>
+#include <hmi-schema/HmiTagTypes.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace Hmi {
@@ -116,15 +118,8 @@ TagDef readTag(const QJsonObject &o)
         t.hasMax = true;
         t.max = jsonDouble(o.value(QLatin1String("max")), 0);
     }
+    // A numeric tag without min or max is bounded by its type alone (coerceTagWrite).
     if (isNumericTagType(t.type)) {
-        if (!t.hasMin) {
-            t.min = 0;
-            t.hasMin = true;
-        }
-        if (!t.hasMax) {
-            t.max = 100;
-            t.hasMax = true;
-        }
         if (t.type == QLatin1String("INT") || t.type == QLatin1String("DINT"))
             t.decimals = 0;
     } else {
@@ -193,7 +188,115 @@ ConnectionDef readConnection(const QJsonObject &o)
     return c;
 }
 
+struct NumberRange
+{
+    double low;
+    double high;
+    bool whole;
+};
+
+// The values a numeric type holds; false for a type that is not numeric.
+bool typeRange(const QString &type, NumberRange *range)
+{
+    constexpr double kInt64 = 9223372036854775808.0;
+    switch (tagTypeGroup(type)) {
+    case TagTypeGroup::Int16: *range = {-32768, 32767, true}; return true;
+    case TagTypeGroup::UInt16: *range = {0, 65535, true}; return true;
+    case TagTypeGroup::Int32: *range = {-2147483648.0, 2147483647.0, true}; return true;
+    case TagTypeGroup::UInt32: *range = {0, 4294967295.0, true}; return true;
+    case TagTypeGroup::Float32: *range = {-double(FLT_MAX), double(FLT_MAX), false}; return true;
+    case TagTypeGroup::Float64: *range = {-DBL_MAX, DBL_MAX, false}; return true;
+    // The last doubles below 2^63 and 2^64: the largest 64-bit values a double can carry.
+    case TagTypeGroup::Int64: *range = {-kInt64, std::nextafter(kInt64, 0.0), true}; return true;
+    case TagTypeGroup::UInt64: *range = {0, std::nextafter(2 * kInt64, 0.0), true}; return true;
+    default: return false;
+    }
+}
+
+// The number a value stands for: a text only when all of it is one.
+bool numberOf(const QVariant &value, double *x)
+{
+    bool ok = false;
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        *x = value.toBool() ? 1 : 0;
+        return true;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        *x = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        *x = value.toDouble(&ok);
+        break;
+    }
+    return ok && !std::isnan(*x);
+}
+
+bool boolWord(const QString &text, bool *on)
+{
+    const QString s = text.trimmed().toLower();
+    *on = s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("on");
+    return *on || s == QLatin1String("0") || s == QLatin1String("false") || s == QLatin1String("off");
+}
+
+QString refused(const char *status, const QString &reason, QString *error)
+{
+    if (error)
+        *error = reason;
+    return QLatin1String(status);
+}
+
+// The exact check of a write from outside: the value is stored as it came, or refused.
+QString exactTagWrite(const TagDef &t, const QVariant &value, QVariant *out, QString *error)
+{
+    NumberRange range{};
+    if (typeRange(t.type, &range)) {
+        double x = 0;
+        if (!numberOf(value, &x))
+            return refused("type", QStringLiteral("not a number"), error);
+        if (range.whole && std::floor(x) != x && std::isfinite(x))
+            return refused("type", QStringLiteral("not a whole number"), error);
+        if (x < range.low || x > range.high)
+            return refused("range", outOfRangeReason(range.low, range.high), error);
+        const double low = t.hasMin ? qMax(t.min, range.low) : range.low;
+        const double high = t.hasMax ? qMin(t.max, range.high) : range.high;
+        if (x < low || x > high)
+            return refused("range", outOfRangeReason(low, high), error);
+        // The runtime keeps INT, DINT and REAL values as doubles; other types as they came.
+        const bool asNumber = isNumericTagType(t.type) || value.userType() == QMetaType::QString
+                              || value.userType() == QMetaType::QByteArray || value.userType() == QMetaType::Bool;
+        if (out)
+            *out = asNumber ? QVariant(x) : value;
+        return QString();
+    }
+    if (tagTypeGroup(t.type) == TagTypeGroup::Bool) {
+        bool on = false;
+        if (value.userType() == QMetaType::Bool) {
+            on = value.toBool();
+        } else if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray) {
+            if (!boolWord(value.toString(), &on))
+                return refused("type", QStringLiteral("not a boolean"), error);
+        } else {
+            double x = 0;
+            if (!numberOf(value, &x))
+                return refused("type", QStringLiteral("not a boolean"), error);
+            on = x != 0;
+        }
+        if (out)
+            *out = on;
+        return QString();
+    }
+    if (out)
+        *out = t.type == QLatin1String("STRING") ? QVariant(value.toString()) : value;
+    return QString();
+}
+
 } // namespace
+
+QString outOfRangeReason(double low, double high)
+{
+    return QStringLiteral("out of range (%1 to %2)").arg(QString::number(low, 'g', 10), QString::number(high, 'g', 10));
+}
 
 bool isNumericTagType(const QString &type)
 {
@@ -249,7 +352,8 @@ void putTagDef(TagTable &tags, const TagDef &def)
     tags.insert(t.id, t);
 }
 
-QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &value, QVariant *out, QString *error)
+QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &value, QVariant *out, QString *error,
+                       TagWriteCheck check)
 {
     const auto it = tags.constFind(id);
     if (it == tags.constEnd() || it->id.isEmpty()) {
@@ -263,13 +367,16 @@ QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &
             *error = QStringLiteral("tag is read-only");
         return QStringLiteral("readonly");
     }
+    if (check == TagWriteCheck::Exact)
+        return exactTagWrite(t, value, out, error);
     QVariant result = value;
     if (t.type == QLatin1String("BOOL")) {
         if (value.type() == QVariant::Bool) {
             result = value.toBool();
         } else if (value.type() == QVariant::String) {
-            const QString s = value.toString().trimmed().toLower();
-            result = s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("on");
+            bool on = false;
+            boolWord(value.toString(), &on);
+            result = on;
         } else {
             result = value.toDouble() != 0;
         }
@@ -283,6 +390,10 @@ QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &
             x = qMax(x, t.min);
         if (t.hasMax)
             x = qMin(x, t.max);
+        // Beyond its type a value would wrap on the way to the PLC.
+        NumberRange range{};
+        if (typeRange(t.type, &range))
+            x = qBound(range.low, x, range.high);
         if (t.type == QLatin1String("REAL")) {
             const double scale = std::pow(10.0, t.decimals);
             x = nearest(x * scale) / scale;

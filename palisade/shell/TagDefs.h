@@ -18,9 +18,17 @@ bool loadTagsJson(TagTable &tags, const QString &path);
 TagDef tagDefOf(const TagTable &tags, const QString &id);
 void putTagDef(TagTable &tags, const TagDef &def);
 QVariant readTagInit(const QJsonObject &tag, const QString &type);
-// Empty status, or "readonly" for a tag with access "r".
+// How a write is fitted to its tag. Coerce (the operator's screens, scripts, recipes) turns the value
+// into the tag's type, clamps it to the tag's limits and rounds REALs to their decimals. Exact (a
+// write from outside: a service or a network client) stores the value as given or refuses it.
+enum class TagWriteCheck { Coerce, Exact };
+
+// Empty status, or "readonly" for a tag with access "r"; an exact check also gives "type" for a
+// value that is not one of the tag's type and "range" for one outside its type or its min and max.
 QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &value, QVariant *out = nullptr,
-                       QString *error = nullptr);
+                       QString *error = nullptr, TagWriteCheck check = TagWriteCheck::Coerce);
+// The reason a value outside low..high is refused with.
+QString outOfRangeReason(double low, double high);
 bool isNumericTagType(const QString &type);
 bool is64BitTagType(const QString &type);
 bool isScriptDenied(const QString &type, const QString &scriptAccess);

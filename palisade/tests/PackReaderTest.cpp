@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QtNumeric>
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,8 +180,12 @@ TEST(PackReaders, TagTable)
     EXPECT_EQ(addr.addrBit, 3);
     EXPECT_EQ(addr.address, QStringLiteral("D100.3"));
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Split")).address, QStringLiteral("M20.1"));
-    EXPECT_EQ(coerced(tags, "Dint", 250), QVariant(100.0));
-    EXPECT_EQ(coerced(tags, "Dint", -7), QVariant(0.0));
+    // Without min and max a tag is bounded by its type alone.
+    EXPECT_EQ(coerced(tags, "Dint", 250), QVariant(250.0));
+    EXPECT_EQ(coerced(tags, "Dint", -7), QVariant(-7.0));
+    EXPECT_EQ(coerced(tags, "Dint", 5e9), QVariant(2147483647.0));
+    EXPECT_EQ(coerced(tags, "Int", 40000), QVariant(32767.0));
+    EXPECT_FALSE(Hmi::tagDefOf(tags, QStringLiteral("Dint")).hasMax);
     EXPECT_DOUBLE_EQ(coerced(tags, "Real1", 2.25).toDouble(), 2.3);
     EXPECT_EQ(coerced(tags, "Real0", 2.5), QVariant(3.0));
     EXPECT_EQ(coerced(tags, "RealMin", -2.5), QVariant(-2.0));
@@ -237,6 +242,63 @@ TEST(PackReaders, ConnectionTable)
     Hmi::setConnectionQuality(table, QStringLiteral("ghost"), QStringLiteral("good"));
     EXPECT_EQ(table.size(), 3);
     EXPECT_TRUE(Hmi::isConnectionEnabled(table, QStringLiteral("ghost")));
+}
+
+// A write from outside is stored as it came or refused with its reason; the operator's coercion of
+// the same values fits them instead.
+TEST(PackReaders, ExactWritesStoreTheValueOrRefuseIt)
+{
+    LogSandbox box;
+    const Hmi::TagTable tags = tagsFrom(box, R"([
+        {"id":"Int","type":"INT"},
+        {"id":"Real","type":"REAL","max":1000,"decimals":3},
+        {"id":"Dint","type":"DINT","min":-5},
+        {"id":"Word","type":"WORD"},
+        {"id":"Wide","type":"LREAL"},
+        {"id":"Flag","type":"BOOL"},
+        {"id":"Text","type":"STRING"},
+        {"id":"Ro","type":"INT","rw":"r"}])");
+    struct Case { const char *tag; QVariant value; const char *status; QVariant stored; const char *error; };
+    const Case cases[] = {
+        {"Int", 42, "", 42.0, ""},
+        {"Int", QStringLiteral(" 17 "), "", 17.0, ""},
+        {"Int", QStringLiteral("abc"), "type", QVariant(), "not a number"},
+        {"Int", QStringLiteral(""), "type", QVariant(), "not a number"},
+        {"Int", QVariant(), "type", QVariant(), "not a number"},
+        {"Int", 2.5, "type", QVariant(), "not a whole number"},
+        {"Int", 40000, "range", QVariant(), "out of range (-32768 to 32767)"},
+        {"Int", 150, "", 150.0, ""},
+        {"Real", 1.23456, "", 1.23456, ""},
+        {"Real", 2000, "range", QVariant(), "out of range (-3.402823466e+38 to 1000)"},
+        {"Real", qQNaN(), "type", QVariant(), "not a number"},
+        {"Dint", -6, "range", QVariant(), "out of range (-5 to 2147483647)"},
+        {"Dint", -5, "", -5.0, ""},
+        {"Word", 65535, "", 65535, ""},
+        {"Word", -1, "range", QVariant(), "out of range (0 to 65535)"},
+        {"Wide", qInf(), "range", QVariant(), "out of range (-1.797693135e+308 to 1.797693135e+308)"},
+        {"Wide", QStringLiteral("2.5"), "", 2.5, ""},
+        {"Flag", QStringLiteral("Off"), "", false, ""},
+        {"Flag", 3, "", true, ""},
+        {"Flag", QStringLiteral("maybe"), "type", QVariant(), "not a boolean"},
+        {"Text", 12, "", QStringLiteral("12"), ""},
+        {"Ro", 1, "readonly", QVariant(), "tag is read-only"},
+        {"Unknown", QStringLiteral("raw"), "", QStringLiteral("raw"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.value.toString().toStdString());
+        QVariant out;
+        QString error;
+        EXPECT_EQ(Hmi::coerceTagWrite(tags, QLatin1String(c.tag), c.value, &out, &error, Hmi::TagWriteCheck::Exact),
+                  QLatin1String(c.status));
+        EXPECT_EQ(error, QLatin1String(c.error));
+        if (!*c.status) {
+            EXPECT_EQ(out, c.stored);
+        }
+    }
+    // The operator's path fits what the exact one refuses.
+    EXPECT_EQ(coerced(tags, "Int", QStringLiteral("abc")), QVariant(0.0));
+    EXPECT_EQ(coerced(tags, "Real", 2000), QVariant(1000.0));
+    EXPECT_EQ(coerced(tags, "Real", 1.23456), QVariant(1.235));
 }
 
 TEST(PackReaders, ModelFiles)

@@ -30,12 +30,15 @@ struct ExternalWriteRequest
     QString origin;
 };
 
-// The outcome of a write request as the host answers it.
+// The outcome of a write request as the host answers it. NotAValue: the value is not one of the
+// tag's type (a text that is no number); OutOfRange: outside the tag's type or its min and max.
 enum class [[nodiscard]] ExternalWriteStatus : int {
     Written = 0,
     Denied = 1,
     Failed = 2,
     Busy = 3,
+    NotAValue = 4,
+    OutOfRange = 5,
 };
 
 // The host's callbacks; an empty member means the host does not offer it.

@@ -386,6 +386,8 @@ void checkOpcUaServer(OpcUaServerConfig &c, const ServiceWorld &world, int other
         node.type = view.type;
         node.comment = view.comment;
         node.unit = view.unit;
+        node.tagWritable = view.rw.isEmpty() || view.rw.contains(QLatin1Char('w'), Qt::CaseInsensitive);
+        node.tagMinLevel = view.minLevel;
         if (paths.contains(node.path))
             m.append(QStringLiteral("duplicate node path"));
         paths.insert(node.path);

@@ -112,6 +112,9 @@ struct OpcUaNode
     QString type;
     QString comment;
     QString unit;
+    // Not read from the file: what the tag itself allows, filled by the check.
+    bool tagWritable = true;
+    int tagMinLevel = 0;
 };
 
 struct OpcUaServerConfig

@@ -69,7 +69,7 @@ bool bitOf(const QVariant &value)
     return value.toDouble() != 0.0;
 }
 
-// 0 written, else the exception: refused or failed, busy.
+// 0 written, else the exception: a value the tag does not take, busy, refused or failed.
 int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, const ModbusMapEntry &entry,
                  const QVariant &value, const QString &client)
 {
@@ -82,14 +82,19 @@ int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, con
     request.source = QStringLiteral("modbus");
     request.origin = client;
     QString ignored;
-    const int result = hooks.requestWrite(request, &ignored);
-    if (result == 0)
-        return 0;
-    return code(result == 3 ? Exception::ServerDeviceBusy : Exception::ServerDeviceFailure);
+    switch (ExternalWriteStatus(hooks.requestWrite(request, &ignored))) {
+    case ExternalWriteStatus::Written: return 0;
+    case ExternalWriteStatus::NotAValue:
+    case ExternalWriteStatus::OutOfRange: return code(Exception::IllegalDataValue);
+    case ExternalWriteStatus::Busy: return code(Exception::ServerDeviceBusy);
+    default: return code(Exception::ServerDeviceFailure);
+    }
 }
 
 ModbusPduResult writeRefusal(quint8 function, int exception)
 {
+    if (exception == code(Exception::IllegalDataValue))
+        return refusal(function, Exception::IllegalDataValue, QStringLiteral("value"));
     return exception == code(Exception::ServerDeviceBusy)
                ? refusal(function, Exception::ServerDeviceBusy, QStringLiteral("busy"))
                : refusal(function, Exception::ServerDeviceFailure, QStringLiteral("write failed"));

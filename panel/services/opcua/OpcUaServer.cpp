@@ -214,7 +214,7 @@ QString opcUaPkiFolder(QString *fallbackUsed)
     return fallback;
 }
 
-OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly)
+OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly, int allowLevel)
 {
     OpcUaNodeContext c;
     c.tag = node.tag.toUtf8();
@@ -229,7 +229,8 @@ OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly)
     c.scalar = uaScalarForTagType(node.type);
     if (c.scalar == UaScalar::Unsupported)
         c.scalar = UaScalar::Double;
-    c.writable = node.access == QLatin1String("rw") && !readOnly;
+    c.writable = node.access == QLatin1String("rw") && node.tagWritable && !readOnly;
+    c.userWritable = c.writable && allowLevel >= node.tagMinLevel;
     return c;
 }
 
@@ -283,8 +284,8 @@ bool buildAddressSpace(OpcUaWorkerContext &w, QString *error)
         attr.description = UA_LOCALIZEDTEXT("en", node.description);
         attr.dataType = UA_NODEID_NUMERIC(0, uaScalarDataType(node.scalar));
         attr.valueRank = -1;
-        attr.accessLevel = attr.userAccessLevel =
-            node.writable ? (UA_ACCESSLEVELMASK_READ | UA_ACCESSLEVELMASK_WRITE) : UA_ACCESSLEVELMASK_READ;
+        attr.accessLevel = UA_ACCESSLEVELMASK_READ | (node.writable ? UA_ACCESSLEVELMASK_WRITE : 0);
+        attr.userAccessLevel = UA_ACCESSLEVELMASK_READ | (node.userWritable ? UA_ACCESSLEVELMASK_WRITE : 0);
         attr.minimumSamplingInterval = w.config.minSamplingMs;
         if (UA_Server_addDataSourceVariableNode(w.server, UA_NODEID_STRING(ns, node.nodeIdText), parent,
                                                 UA_NODEID_NUMERIC(0, 47), UA_QUALIFIEDNAME(ns, node.browseName),
@@ -344,7 +345,7 @@ UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, co
     if (!c)
         return UA_STATUSCODE_BADNODEIDUNKNOWN;
     OpcUaWorkerContext *w = c->worker;
-    if (!c->writable || w->config.readOnly || !w->requestWrite) {
+    if (!c->userWritable || w->config.readOnly || !w->requestWrite) {
         recordFailure(w, QStringLiteral("access denied"));
         return UA_STATUSCODE_BADUSERACCESSDENIED;
     }
@@ -376,15 +377,14 @@ UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, co
         ++w->status->requests;
         return UA_STATUSCODE_GOOD;
     }
-    const bool denied = result == int(ExternalWriteStatus::Denied);
-    const bool busy = result == int(ExternalWriteStatus::Busy);
-    if (denied)
+    const auto status = ExternalWriteStatus(result);
+    if (status == ExternalWriteStatus::Denied)
         recordFailure(w, hostError.isEmpty() ? QStringLiteral("access denied") : hostError);
-    else if (busy)
+    else if (status == ExternalWriteStatus::Busy)
         recordFailure(w, QStringLiteral("busy"));
     else
         recordFailure(w, hostError.isEmpty() ? QStringLiteral("write failed") : hostError);
-    return uaWriteStatus(denied, busy, !denied && !busy);
+    return uaWriteStatus(status);
 }
 
 UA_StatusCode checkUserLogin(const QByteArray *userName, const QByteArray *password, size_t, const UA_UsernamePasswordLogin *,
@@ -531,7 +531,7 @@ void OpcUaServer::start(const OpcUaServerConfig &config, const ServiceHooks &hoo
     context->stopRequested = &stopRequested;
     stopRequested = false;
     for (const OpcUaNode &node : config.nodes)
-        context->nodes.push_back(opcUaNodeContext(node, config.readOnly));
+        context->nodes.push_back(opcUaNodeContext(node, config.readOnly, config.allowLevel));
     thread = new OpcThread(std::move(context));
     for (OpcUaNodeContext &node : thread->context()->nodes)
         node.worker = thread->context();

@@ -42,7 +42,9 @@ struct OpcUaNodeContext
     QByteArray browseName;
     QByteArray description;
     UaScalar scalar = UaScalar::Double;
+    // The node and its tag take writes; and the service's users may make them (their level).
     bool writable = false;
+    bool userWritable = false;
     OpcUaWorkerContext *worker = nullptr;
 };
 
@@ -99,7 +101,7 @@ private:
 };
 
 // The node context of one configured node (the worker is set later).
-OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly);
+OpcUaNodeContext opcUaNodeContext(const OpcUaNode &node, bool readOnly, int allowLevel = 0);
 bool buildAddressSpace(OpcUaWorkerContext &context, QString *error);
 UA_StatusCode readNodeValue(UA_Server *server, const UA_NodeId *sessionId, void *sessionContext,
                             const UA_NodeId *nodeId, void *nodeContext, UA_Boolean includeSourceTimeStamp,

@@ -50,15 +50,17 @@ uint32_t uaQualityStatus(const QString &quality)
     return UA_STATUSCODE_BADCOMMUNICATIONERROR;
 }
 
-uint32_t uaWriteStatus(bool denied, bool busy, bool failed)
+uint32_t uaWriteStatus(ExternalWriteStatus status)
 {
-    if (denied)
-        return UA_STATUSCODE_BADUSERACCESSDENIED;
-    if (busy)
-        return UA_STATUSCODE_BADTIMEOUT;
-    if (failed)
-        return UA_STATUSCODE_BADCOMMUNICATIONERROR;
-    return UA_STATUSCODE_GOOD;
+    switch (status) {
+    case ExternalWriteStatus::Written: return UA_STATUSCODE_GOOD;
+    case ExternalWriteStatus::Denied: return UA_STATUSCODE_BADUSERACCESSDENIED;
+    case ExternalWriteStatus::Busy: return UA_STATUSCODE_BADTIMEOUT;
+    case ExternalWriteStatus::NotAValue: return UA_STATUSCODE_BADTYPEMISMATCH;
+    case ExternalWriteStatus::OutOfRange: return UA_STATUSCODE_BADOUTOFRANGE;
+    case ExternalWriteStatus::Failed: break;
+    }
+    return UA_STATUSCODE_BADCOMMUNICATIONERROR;
 }
 
 } // namespace Hmi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <services/common/ServicePlugin.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -24,6 +26,7 @@ const char *uaScalarName(UaScalar scalar);
 // The built-in data type id (namespace 0) of a kind; Double for Unsupported.
 uint32_t uaScalarDataType(UaScalar scalar);
 uint32_t uaQualityStatus(const QString &quality);
-uint32_t uaWriteStatus(bool denied, bool busy, bool failed);
+// The status a write answers with for the host's outcome.
+uint32_t uaWriteStatus(ExternalWriteStatus status);
 
 } // namespace Hmi

@@ -239,6 +239,21 @@ TEST(ServicesConfigChecks, CrossSectionAndWorldRules)
     EXPECT_EQ(c.opcuaServer.nodes[0].type, QStringLiteral("STRING"));
     EXPECT_EQ(c.opcuaServer.nodes[1].comment, QStringLiteral("c-F"));
     EXPECT_EQ(Hmi::exposedServiceTags(c), QStringList({"F", "T1", "S", "T2"}));
+    EXPECT_TRUE(c.opcuaServer.nodes[1].tagWritable);
+
+    // A node takes what its tag allows: its access and the level it needs.
+    Hmi::ServiceWorld guarded = world();
+    guarded.lookupTag = [](const QString &name) {
+        Hmi::ServiceTagView v = world().lookupTag(name);
+        v.rw = name == QLatin1String("T1") ? QStringLiteral("r") : QStringLiteral("RW");
+        v.minLevel = name == QLatin1String("T2") ? 3 : 0;
+        return v;
+    };
+    const Hmi::ServicesConfig g = parse(opcua(R"([{"tag":"T1","access":"rw"},{"tag":"T2","access":"rw"}])"), guarded);
+    ASSERT_TRUE(g.opcuaServer.active) << g.opcuaServer.error.toStdString();
+    EXPECT_FALSE(g.opcuaServer.nodes[0].tagWritable);
+    EXPECT_TRUE(g.opcuaServer.nodes[1].tagWritable);
+    EXPECT_EQ(g.opcuaServer.nodes[1].tagMinLevel, 3);
 }
 
 TEST(ServicesConfigChecks, TagRules)

@@ -97,6 +97,8 @@ TEST(ModbusPdu, RequestsAndReplies)
         {"05 00 05 FF 00", "85 04", "read only", 0, true},
         {"06 00 66 00 09", "86 06", "busy", 3, false},
         {"06 00 66 00 09", "86 04", "write failed", 1, false},
+        {"06 00 66 00 09", "86 03", "value", 4, false},   // not of the tag's type
+        {"10 00 64 00 03 06 3F 80 00 00 00 05", "90 03", "value", 5, false},   // outside the tag's range
         {"2B 0E 01 00", "AB 01", "function", 0, false},
         {"00", "80 01", "function", 0, false},
     };

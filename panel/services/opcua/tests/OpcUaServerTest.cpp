@@ -159,6 +159,43 @@ TEST_F(OpcUaService, AddressSpaceAndTagAccessThroughAClient)
     EXPECT_EQ(s.value("lastError").toString(), "access denied");
 }
 
+// AccessLevel and UserAccessLevel come from the node and its tag together: a node offered "rw"
+// over a read-only tag says read-only, and one whose tag needs a higher level than the service's
+// users have is writable only for the node.
+TEST_F(OpcUaService, AccessLevelsFollowTheNodeAndItsTag)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    for (const char *tag : {"Open", "Locked", "High"})
+        host.set(QLatin1String(tag), 1);
+    Hmi::OpcUaServerConfig c = serverConfig(freePort());
+    c.allowLevel = 2;
+    c.nodes = {node("Open", "", "INT16", "rw"), node("Locked", "", "INT16", "rw"), node("High", "", "INT16", "rw")};
+    c.nodes[1].tagWritable = false;
+    c.nodes[2].tagMinLevel = 3;
+    Hmi::OpcUaServer server;
+    server.start(c, host.hooks());
+    ASSERT_TRUE(serving(server));
+    QJsonArray steps{step("session")};
+    for (const char *id : {"ns=1;s=Open", "ns=1;s=Locked", "ns=1;s=High"}) {
+        steps.append(step("read", {{"node", id}, {"attribute", 17}}));
+        steps.append(step("read", {{"node", id}, {"attribute", 18}}));
+        steps.append(step("write", {{"node", id}, {"dataType", "Int16"}, {"value", 4}}));
+    }
+    const QJsonArray r = runClient(url(server), steps);
+    ASSERT_EQ(r.size(), 10) << QJsonDocument(r).toJson().constData();
+    const struct { int access, user; const char *write; } expected[] = {
+        {3, 3, "Good"}, {1, 1, "BadUserAccessDenied"}, {3, 1, "BadUserAccessDenied"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[1 + 3 * i]["value"].toInt(), expected[i].access) << i;
+        EXPECT_EQ(r[2 + 3 * i]["value"].toInt(), expected[i].user) << i;
+        EXPECT_EQ(r[3 + 3 * i]["status"].toString(), QLatin1String(expected[i].write)) << i;
+    }
+    QMutexLocker lock(&host.mutex);
+    ASSERT_EQ(host.writes.size(), 1);
+    EXPECT_EQ(host.writes[0].tag, "Open");
+}
+
 TEST_F(OpcUaService, ReadOnlyServiceDeniesWrites)
 {
     SKIP_WITHOUT_CLIENT();
@@ -346,6 +383,8 @@ TEST(OpcUaTagAccess, ConversionsQualitiesAndWriteOutcomes)
         {"LREAL", Ua::Double, 2, "engine stopped", 0x80050000, "engine stopped", true},
         {"LREAL", Ua::Double, 2, "", 0x80050000, "write failed", true},
         {"LREAL", Ua::Double, 1, "", 0x801F0000, "access denied", true},
+        {"LREAL", Ua::Double, 4, "not a number", 0x80740000, "not a number", true},
+        {"LREAL", Ua::Double, 5, "out of range (0 to 1)", 0x803C0000, "out of range (0 to 1)", true},
     };
     for (const WriteCase &c : writes) {
         host.answer = c.answer;
@@ -385,10 +424,13 @@ TEST(OpcUaTagAccess, TypeAndStatusTables)
         EXPECT_EQ(Hmi::uaScalarForTagType(t.first), t.second) << t.first;
     EXPECT_STREQ(Hmi::uaScalarName(Hmi::UaScalar::UInt32), "UInt32");
     EXPECT_STREQ(Hmi::uaScalarName(Hmi::UaScalar::Unsupported), "Unsupported");
-    EXPECT_EQ(Hmi::uaWriteStatus(true, true, true), 0x801F0000u);
-    EXPECT_EQ(Hmi::uaWriteStatus(false, true, true), 0x800A0000u);
-    EXPECT_EQ(Hmi::uaWriteStatus(false, false, true), 0x80050000u);
-    EXPECT_EQ(Hmi::uaWriteStatus(false, false, false), 0u);
+    using Status = Hmi::ExternalWriteStatus;
+    const std::vector<std::pair<Status, uint32_t>> writes = {
+        {Status::Written, 0u},           {Status::Denied, 0x801F0000u},     {Status::Busy, 0x800A0000u},
+        {Status::Failed, 0x80050000u},   {Status::NotAValue, 0x80740000u}, {Status::OutOfRange, 0x803C0000u},
+        {Status(9), 0x80050000u}};
+    for (const auto &w : writes)
+        EXPECT_EQ(Hmi::uaWriteStatus(w.first), w.second) << int(w.first);
     const Hmi::OpcUaNodeContext c = Hmi::opcUaNodeContext(node("Tag", "", "LINT", "rw", "", "bar"), false);
     EXPECT_EQ(c.description, QByteArray(" (bar)"));
     EXPECT_EQ(c.browseName, QByteArray("Tag"));
