@@ -25,13 +25,15 @@ bool writeRecord(TagValue &r, const QString &id, const QVariant &v, const QStrin
 
 QJsonValue snapshotValue(const QVariant &v)
 {
-    switch (v.type()) {
-    case QVariant::Bool:
+    switch (v.userType()) {
+    case QMetaType::Bool:
         return v.toBool();
-    case QVariant::Double:
-    case QVariant::Int:
-    case QVariant::UInt:
-    case QVariant::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         return v.toDouble();
     default:
         return v.toString();

@@ -274,7 +274,11 @@ protected:
     {
         QStringList files = {QStringLiteral(R"(tags.json={"tags":[{"id":"T1","type":"INT","connectionId":"c1"},
             {"id":"HMI_RO","type":"INT","kind":"internal","rw":"r"},
-            {"id":"HMI_L5","type":"INT","kind":"internal","minLevel":5}]})"),
+            {"id":"HMI_L5","type":"INT","kind":"internal","minLevel":5},
+            {"id":"HMI_INT","type":"INT","kind":"internal"},
+            {"id":"HMI_PCT","type":"INT","kind":"internal","min":0,"max":100},
+            {"id":"HMI_REAL","type":"REAL","kind":"internal","max":1000,"decimals":3},
+            {"id":"HMI_DINT","type":"DINT","kind":"internal"}]})"),
             QStringLiteral(R"(connections.json={"connections":[{"id":"c1","driver":"x","maps":[{"tag":"T1","address":"D0"}]}]})"),
             QStringLiteral(R"(runtime.json={"data":{"provider":"sim"}})")};
         if (!services.isEmpty())
@@ -308,6 +312,25 @@ protected:
     Hmi::DataThread thread;
     Hmi::Engine *engine = nullptr;
 };
+
+// The steps run by the node-opcua client against the service on that port: their results.
+QJsonArray runOpcUaClient(int port, const QJsonArray &steps)
+{
+    const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port)}, {"steps", steps}};
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"), {QStringLiteral(OPCUA_CLIENT_SCRIPT),
+                                        QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))});
+    if (!node.waitForFinished(90000))
+        node.kill();
+    node.waitForFinished(3000);
+    for (const QByteArray &line : node.readAllStandardOutput().split('\n'))
+        if (line.startsWith("RESULT "))
+            return QJsonDocument::fromJson(line.mid(7)).array();
+    return QJsonArray();
+}
 
 } // namespace
 
@@ -444,23 +467,7 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
     ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/road7/#")));
     onEngine([&]() { engine->validatedWrite(QStringLiteral("T1"), 21); });
 
-    const auto opcua = [opcPort](const QJsonArray &steps) {
-        const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(opcPort)}, {"steps", steps}};
-        QProcess node;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
-        node.setProcessEnvironment(env);
-        node.start(QStringLiteral("node"), {QStringLiteral(OPCUA_CLIENT_SCRIPT),
-                                            QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))});
-        if (!node.waitForFinished(90000))
-            node.kill();
-        node.waitForFinished(3000);
-        for (const QByteArray &line : node.readAllStandardOutput().split('\n'))
-            if (line.startsWith("RESULT "))
-                return QJsonDocument::fromJson(line.mid(7)).array();
-        return QJsonArray();
-    };
-    const QJsonArray r = opcua({QJsonObject{{"op", "session"}}, QJsonObject{{"op", "browse"}, {"node", "ns=1;i=50000"}},
+    const QJsonArray r = runOpcUaClient(opcPort, {QJsonObject{{"op", "session"}}, QJsonObject{{"op", "browse"}, {"node", "ns=1;i=50000"}},
                                 QJsonObject{{"op", "read"}, {"node", "ns=1;s=T1"}},
                                 QJsonObject{{"op", "write"}, {"node", "ns=1;s=T1"}, {"dataType", "Int16"}, {"value", 5}}});
     ASSERT_EQ(r.size(), 4) << QJsonDocument(r).toJson().constData();
@@ -485,6 +492,104 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
     }));
     thread.stop();
     EXPECT_EQ(broker.receive(QStringLiteral("hmi/road7/status"), 1), QStringList{QStringLiteral("hmi/road7/status offline")});
+}
+
+// Values the tags do not take, from the three services and their real peers (mosquitto, node-opcua,
+// pymodbus): each refused in its protocol with the reason, audited, and nothing of it stored.
+TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
+{
+    if (!QFileInfo::exists(QStringLiteral(QUORVANTIS_NPM_PEERS "/node-opcua-client/package.json"))
+        || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+        || !MqttTest::MosquittoBroker::missing().isEmpty())
+        GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("road8"));
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    const int modbusPort = freePort();
+    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"HMI_REAL","access":"rw"},{"tag":"HMI_INT","access":"rw"}]},
+        "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%3},
+        "maps":[{"tag":"HMI_PCT","area":"holding","address":300},{"tag":"HMI_REAL","area":"holding","address":310}]},
+        "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road8","topicPrefix":"hmi/{panelId}",
+        "commands":{"enabled":true},"tags":[{"tag":"HMI_INT","writable":true},{"tag":"HMI_DINT","writable":true}]}})")
+                    .arg(opcPort)
+                    .arg(broker.port)
+                    .arg(modbusPort)
+                    .toUtf8());
+    const auto section = [this](const char *name) {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QLatin1String(name)).toObject();
+    };
+    for (const char *name : {"opcuaServer", "modbusSlave"})
+        ASSERT_TRUE(waitFor([&] { return section(name).value(QStringLiteral("running")).toBool(); })) << name;
+    ASSERT_TRUE(waitFor([&] { return section("mqtt").value(QStringLiteral("connected")).toBool(); }));
+    const auto real = [this]() {
+        double value = 0;
+        onEngine([&]() { value = engine->tagBus().value(QStringLiteral("HMI_REAL")).value.toDouble(); });
+        return value;
+    };
+
+    // MQTT: the reason in the result, nothing stored; a DINT without min and max takes 150.
+    MqttTest::Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/road8/cmd/result")));
+    const struct { const char *command; const char *result; } commands[] = {
+        {R"({"id":"1","tag":"HMI_INT","value":"abc"})", R"({"error":"not a number","id":"1","ok":false})"},
+        {R"({"id":"2","tag":"HMI_INT","value":40000})",
+         R"J({"error":"out of range (-32768 to 32767)","id":"2","ok":false})J"},
+        {R"({"id":"3","tag":"HMI_DINT","value":150})", R"({"id":"3","ok":true})"},
+    };
+    for (const auto &c : commands) {
+        ASSERT_TRUE(broker.publish(QStringLiteral("hmi/road8/cmd/write"), c.command));
+        EXPECT_TRUE(sub.waitForLine([&](const QString &l) {
+            return l == QStringLiteral("hmi/road8/cmd/result ") + QLatin1String(c.result);
+        })) << c.command << "\n" << sub.lines().join('\n').toStdString();
+    }
+    EXPECT_EQ(valueOf("HMI_INT"), 0);
+    EXPECT_EQ(valueOf("HMI_DINT"), 150);
+
+    // OPC UA: beyond max is BadOutOfRange; a value with more digits than the display shows is kept whole.
+    const QJsonArray r = runOpcUaClient(opcPort, {
+        QJsonObject{{"op", "session"}},
+        QJsonObject{{"op", "write"}, {"node", "ns=1;s=HMI_REAL"}, {"dataType", "Float"}, {"value", 2000}},
+        QJsonObject{{"op", "write"}, {"node", "ns=1;s=HMI_REAL"}, {"dataType", "Float"}, {"value", 1.23456}},
+    });
+    ASSERT_EQ(r.size(), 3) << QJsonDocument(r).toJson().constData();
+    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("BadOutOfRange"));
+    EXPECT_EQ(r[2]["status"].toString(), QStringLiteral("Good"));
+    EXPECT_NEAR(real(), 1.23456, 1e-6);
+
+    // Modbus: exception 3 for 150 into 0..100 and 2000.0 into a REAL with max 1000.
+    const QString client = QStringLiteral(R"PY(
+import sys
+from pymodbus.client import ModbusTcpClient
+c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
+c.connect()
+answers = []
+for address, values in ((300, [150]), (310, [0x44FA, 0x0000]), (300, [42])):
+    r = c.write_registers(address, values, slave=1)
+    answers.append(str(r.exception_code) if r.isError() else "ok")
+print(" ".join(answers))
+c.close()
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), client, QString::number(modbusPort)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("3 3 ok")) << python.readAllStandardError().constData();
+    EXPECT_EQ(valueOf("HMI_PCT"), 42);
+    EXPECT_NEAR(real(), 1.23456, 1e-6);
+
+    QVector<Hmi::AuditEntry> audit;
+    onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+    QStringList refusals;
+    for (const Hmi::AuditEntry &e : audit)
+        if (e.action == QLatin1String("write_fail") && e.userId == QLatin1String("external"))
+            refusals.append(e.source + QLatin1Char(' ') + e.target);
+    refusals.sort();
+    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "mqtt HMI_INT", "mqtt HMI_INT", "opcua HMI_REAL"}));
+    thread.stop();
 }
 
 TEST_F(ServiceWrites, UnknownTagServesNothing)

@@ -67,6 +67,16 @@ TEST(TagBus, ReadsWritesAndChangeNotices)
     ASSERT_EQ(snap.size(), 2);
     EXPECT_EQ(snap.at(0).toObject().value(QStringLiteral("v")).toDouble(), 9.0);
     EXPECT_EQ(snap.at(1).toObject().value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
+
+    // Every number goes out as a JSON number, a float and a 64-bit unsigned among them.
+    bus.set(QStringLiteral("F"), QVariant(3.5f));
+    bus.set(QStringLiteral("U"), QVariant(quint64(5000000000ULL)));
+    bus.set(QStringLiteral("S"), QStringLiteral("3.5"));
+    const QJsonArray numbers = bus.snapshotJson({QStringLiteral("F"), QStringLiteral("U"), QStringLiteral("S")});
+    ASSERT_EQ(numbers.size(), 3);
+    EXPECT_EQ(numbers.at(0).toObject().value(QStringLiteral("v")), QJsonValue(3.5));
+    EXPECT_EQ(numbers.at(1).toObject().value(QStringLiteral("v")), QJsonValue(5e9));
+    EXPECT_EQ(numbers.at(2).toObject().value(QStringLiteral("v")), QJsonValue(QStringLiteral("3.5")));
 }
 
 TEST(TagBus, SessionTagsPerChannel)

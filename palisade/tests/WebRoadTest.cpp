@@ -77,8 +77,8 @@ QString logLines(const QTemporaryDir &dir, const char *pattern)
     return hits.join(QLatin1Char('\n'));
 }
 
-// The pack: T1 (4x0) shown as text, SP (4x10) as a numeric entry. SP is a 16-bit
-// INT: the Modbus driver writes single registers only.
+// The pack: T1 (4x0) shown as text, SP (4x10) as a numeric entry: a REAL setpoint over two
+// registers, which the Modbus driver writes whole with function 16.
 void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint16 wsPort, const char *writePolicy)
 {
     writeFile(pack + QStringLiteral("/index.json"),
@@ -86,11 +86,11 @@ void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint1
     writeFile(pack + QStringLiteral("/screens/main.json"),
               R"({"screenId":"main","width":800,"height":480,"elements":[)"
               R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
-              R"({"id":"sp","type":"Numeric","x":20,"y":70,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":0},)"
+              R"({"id":"sp","type":"Numeric","x":20,"y":70,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
               R"("bindings":[{"prop":"value","var":"SP"}]}]})");
     writeFile(pack + QStringLiteral("/tags.json"),
               R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
-              R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"}]})");
+              R"({"id":"SP","type":"REAL","connectionId":"plc","rw":"rw"}]})");
     writeFile(pack + QStringLiteral("/connections.json"),
               QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
                              R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[)"
@@ -182,9 +182,9 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
         EXPECT_EQ(page.command("text t1", 90000), "text 1234");
         ASSERT_EQ(plc.command("set 0 4321"), "ok");
         EXPECT_EQ(page.command("wait t1 4321 30000", 40000), "ok");
-        // 42 typed in the page arrives in the register through the engine's checked write.
-        ASSERT_EQ(page.command("enter sp 42", 90000), "ok");
-        EXPECT_TRUE(waitFor([&] { return plc.registers(10, 1) == QList<int>({42}); }, 30000))
+        // 12.5 typed in the page arrives in the two registers through the engine's checked write.
+        ASSERT_EQ(page.command("enter sp 12.5", 90000), "ok");
+        EXPECT_TRUE(waitFor([&] { return plc.registers(10, 2) == QList<int>({0x4148, 0}); }, 30000))
             << logLines(dir, "ui |write|SP|driver|plc").toStdString();
     }
 
@@ -197,7 +197,7 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
     EXPECT_EQ(page.command("text t1", 90000), "text 4321");
     ASSERT_EQ(page.command("enter sp 12", 90000), "ok");
     EXPECT_TRUE(page.command("toast 30000", 40000).startsWith("toast "));
-    EXPECT_EQ(plc.registers(10, 1), QList<int>({42}));
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0x4148, 0}));
 
     // The PLC goes away: the connection reads bad and T1 keeps its value, marked bad.
     plc.stop();
@@ -205,6 +205,88 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
     const QJsonObject t1 = itemOf(httpGet(httpPort, "/api/tags"), "T1");
     EXPECT_EQ(t1.value(QStringLiteral("v")).toInt(), 4321);
     EXPECT_EQ(t1.value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
+}
+
+// The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
+// a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
+// cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end
+// reads bad alone, logged once, while the other tags stay good.
+TEST(WebGateway, RealsAreNumbersAndRefusedEntriesWriteNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PythonModbusServer plc;
+    ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    ASSERT_EQ(plc.command("set 10 16480 0"), "ok"); // 3.5
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    const quint16 httpPort = freeLoopbackPort();
+    const quint16 wsPort = freeLoopbackPort();
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/tags.json"),
+              R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
+              R"({"id":"SP","type":"REAL","connectionId":"plc","rw":"rw"},)"
+              R"({"id":"Beyond","type":"BOOL","connectionId":"plc","rw":"r"}]})");
+    writeFile(pack + QStringLiteral("/connections.json"),
+              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
+                             R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[{"tag":"T1","address":"4x0"},)"
+                             R"({"tag":"Beyond","address":"coil:20000","rw":"r"},{"tag":"SP","address":"4x10"}]}]})")
+                  .arg(plc.port)
+                  .toUtf8());
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return itemOf(httpGet(httpPort, "/api/tags"), "SP").value(QStringLiteral("q")) == "good"; },
+                        30000))
+        << logLines(dir, "driver|plc").toStdString();
+    const QByteArray tags = httpGet(httpPort, "/api/tags");
+    const QJsonValue sp = itemOf(tags, "SP").value(QStringLiteral("v"));
+    EXPECT_TRUE(sp.isDouble()) << tags.constData();
+    EXPECT_EQ(sp.toDouble(), 3.5);
+    EXPECT_EQ(itemOf(tags, "T1").value(QStringLiteral("q")).toString(), QStringLiteral("good"));
+    EXPECT_EQ(itemOf(tags, "Beyond").value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
+
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+
+async def main(url):
+    out = {"toasts": []}
+    async with websockets.connect(url) as ws:
+        while "sp" not in out:
+            m = json.loads(await asyncio.wait_for(ws.recv(), 20))
+            if m.get("t") == "tags":
+                item = [i for i in m["items"] if i["id"] == "SP"][0]
+                out["sp"] = item["v"]
+                out["spIsNumber"] = isinstance(item["v"], float)
+        for value in ("abc", 150):
+            await ws.send(json.dumps({"t": "enter", "elementId": "sp", "value": value}))
+            while True:
+                m = json.loads(await asyncio.wait_for(ws.recv(), 20))
+                if m.get("t") == "toast":
+                    out["toasts"].append(m["text"])
+                    break
+    print(json.dumps(out))
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    QProcess client;
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(wsPort)});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    const QJsonObject seen = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    EXPECT_TRUE(seen.value(QStringLiteral("spIsNumber")).toBool()) << client.readAllStandardError().constData();
+    EXPECT_EQ(seen.value(QStringLiteral("sp")).toDouble(), 3.5);
+    EXPECT_EQ(seen.value(QStringLiteral("toasts")).toVariant().toStringList(),
+              (QStringList{"Write failed: not a number", "Write failed: out of range (0 to 100)"}));
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({16480, 0}));
+
+    // Polls go on over the same link; the refused coil is logged once for all of them.
+    ASSERT_EQ(plc.command("set 0 4321"), "ok");
+    EXPECT_TRUE(waitFor([&] { return itemOf(httpGet(httpPort, "/api/tags"), "T1").value(QStringLiteral("v")) == 4321; },
+                        30000));
+    const QString refusals = logLines(dir, "driver plc: Modbus exception");
+    EXPECT_EQ(refusals.count(QLatin1Char('\n')), 0) << refusals.toStdString();
+    EXPECT_TRUE(refusals.contains(QStringLiteral("Modbus exception 2 reading coil:20000 count 1"))) << refusals.toStdString();
 }
 
 // The buttons of the page: one marked confirm asks first, a held one stays
