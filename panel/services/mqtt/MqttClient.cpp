@@ -1,6 +1,7 @@
 #include "MqttClient.h"
 
 #include "MqttPayloadBuilder.h"
+#include "MqttTlsDiagnosis.h"
 
 #include <services/common/ServiceLog.h>
 
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QThread>
@@ -45,6 +47,8 @@ struct MqttWorkerState
     QByteArray address, clientId, username, password;
     QByteArray statusTopic, tagsTopic, commandTopic, resultTopic;
     QByteArray caFile;
+    // The last connect failure written to the log: a broker that stays away is logged once.
+    QString loggedFailure;
     QByteArray offlineText = QByteArrayLiteral("offline");
     QByteArray onlineText = QByteArrayLiteral("online");
 
@@ -184,6 +188,7 @@ protected:
 private:
     bool publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retained);
     void connectAttempt();
+    void reportConnectFailure();
     void onConnectedEvent();
     void handleCommands();
     void sampleTags(qint64 now);
@@ -207,6 +212,10 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
 
 void MqttThread::connectAttempt()
 {
+    if (w->config.tls && !QFileInfo(QString::fromUtf8(w->caFile)).isFile()) {
+        markConnectFailed(w.get(), QStringLiteral("CA file not found: %1").arg(QString::fromUtf8(w->caFile)));
+        return;
+    }
     w->connecting = true;
     MQTTAsync_connectOptions options = MQTTAsync_connectOptions_initializer;
     if (w->v5) {
@@ -250,8 +259,31 @@ void MqttThread::connectAttempt()
     }
 }
 
+// The library says only that a TLS connect failed: a handshake of our own names the reason.
+void MqttThread::reportConnectFailure()
+{
+    QString text;
+    {
+        QMutexLocker lock(&w->status->mutex);
+        text = w->status->lastError;
+    }
+    if (w->config.tls && !text.startsWith(QLatin1String("CA file"))) {
+        const QString reason = mqttTlsFailure(w->config.host, w->config.port, QString::fromUtf8(w->caFile), 3000);
+        if (!reason.isEmpty()) {
+            text = QStringLiteral("TLS ") + reason;
+            QMutexLocker lock(&w->status->mutex);
+            w->status->lastError = text;
+        }
+    }
+    if (text == w->loggedFailure)
+        return;
+    w->loggedFailure = text;
+    logWarn(QStringLiteral("mqtt connect %1 failed: %2").arg(QString::fromUtf8(w->address), text));
+}
+
 void MqttThread::onConnectedEvent()
 {
+    w->loggedFailure.clear();
     publish(w->statusTopic, w->onlineText, w->config.qos, true);
     if (w->config.commandsEnabled) {
         MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
@@ -263,6 +295,7 @@ void MqttThread::onConnectedEvent()
     }
     for (const QByteArray &batch : w->builder.takeOffline())
         publish(w->tagsTopic, batch, w->config.qos, w->config.retain);
+    w->builder.markAllDirty();
     {
         QMutexLocker lock(&w->status->mutex);
         w->status->connected = true;
@@ -431,6 +464,8 @@ void MqttThread::run()
         }
         const bool failed = w->connectFailed.exchange(false);
         const bool lost = w->connectionLost.exchange(false);
+        if (failed)
+            reportConnectFailure();
         if (failed || lost) {
             w->clearQueue();
             nextAttemptMs = now + qint64(delaySec) * 1000;

@@ -148,6 +148,14 @@ std::vector<QByteArray> MqttPayloadBuilder::takeOffline()
     return taken;
 }
 
+void MqttPayloadBuilder::markAllDirty()
+{
+    QMutexLocker lock(&mutex);
+    for (Row &row : rows)
+        row.dirty = row.hasValue;
+    lastPublishMs = -1;
+}
+
 QByteArray MqttPayloadBuilder::tagMessage(qint64 nowMs, const MqttSample &sample)
 {
     QJsonObject o = valueObject(sample.value, sample.quality);

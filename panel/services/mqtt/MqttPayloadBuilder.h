@@ -55,6 +55,9 @@ public:
     bool takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
                    std::vector<QPair<QString, QByteArray>> *perTag);
     std::vector<QByteArray> takeOffline();
+    // Every tag with a value goes into the next batch, which is due at once: after a (re)connect
+    // the broker may hold nothing of what was published before.
+    void markAllDirty();
     QByteArray build(qint64 nowMs) const;
 
     static QByteArray tagMessage(qint64 nowMs, const MqttSample &sample);

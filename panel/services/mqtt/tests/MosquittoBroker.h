@@ -53,15 +53,17 @@ inline bool runTool(const QString &program, const QStringList &arguments, const 
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A CA (ca.pem) and a server certificate it signed (server.pem, server.key) for localhost and 127.0.0.1.
-inline bool makeCertificates(const QString &dir, const QString &prefix = QString())
+// A CA (ca.pem) and a server certificate it signed (server.pem, server.key) for the names given,
+// localhost and 127.0.0.1 unless told otherwise.
+inline bool makeCertificates(const QString &dir, const QString &prefix = QString(),
+                             const QByteArray &names = "DNS:localhost,IP:127.0.0.1")
 {
     const QString ca = prefix + QStringLiteral("ca");
     const QString server = prefix + QStringLiteral("server");
     QFile ext(dir + QLatin1Char('/') + prefix + QStringLiteral("san.ext"));
     if (!ext.open(QIODevice::WriteOnly))
         return false;
-    ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    ext.write("subjectAltName=" + names + "\n");
     ext.close();
     const QString openssl = QStringLiteral("openssl");
     return runTool(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
@@ -98,7 +100,8 @@ public:
     // The same on a given plain port (a broker that comes back where a client waits).
     bool startOn(int plainPort, bool withTls = false)
     {
-        if (withTls && !QFile::exists(dir.filePath(QStringLiteral("ca.pem"))) && !makeCertificates(dir.path()))
+        if (withTls && !QFile::exists(dir.filePath(QStringLiteral("ca.pem")))
+            && !makeCertificates(dir.path(), QString(), serverNames))
             return false;
         port = plainPort;
         tlsPort = withTls ? pickPort() : 0;
@@ -175,6 +178,8 @@ public:
 
     int port = 0;
     int tlsPort = 0;
+    // The names the TLS listener's certificate is made for.
+    QByteArray serverNames = "DNS:localhost,IP:127.0.0.1";
 
 private:
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -315,6 +316,111 @@ TEST(MqttClient, TlsTrustsOnlyTheConfiguredCa)
     ASSERT_TRUE(waitUntil([&] { return client.statusJson().value("errors").toInt() >= 1; }));
     EXPECT_FALSE(client.statusJson().value("connected").toBool());
     EXPECT_FALSE(client.statusJson().value("lastError").toString().isEmpty());
+}
+
+namespace {
+
+QStringList &mqttLog()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QMutex &mqttLogMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+void collectMqttLog(int, const QString &message)
+{
+    QMutexLocker lock(&mqttLogMutex());
+    mqttLog().append(message);
+}
+
+int loggedCount(const QString &text)
+{
+    QMutexLocker lock(&mqttLogMutex());
+    return int(std::count(mqttLog().begin(), mqttLog().end(), text));
+}
+
+} // namespace
+
+// A refused TLS connection says why, in the status and once in the log: no CA file, a CA that did
+// not sign the broker's certificate, a certificate for another host name.
+TEST(MqttClient, TlsFailuresNameTheirReason)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(true));
+    MosquittoBroker elsewhere;
+    elsewhere.serverNames = "DNS:broker.elsewhere.example";
+    ASSERT_TRUE(elsewhere.start(true));
+    QTemporaryDir pack;
+    ASSERT_TRUE(MqttTest::makeCertificates(pack.path(), "other"));
+    Hmi::setServicePluginLog(collectMqttLog);
+    struct Case { int port; QString caFile; QString error; };
+    const Case cases[] = {
+        {broker.tlsPort, pack.filePath("none.pem"), "CA file not found: " + pack.filePath("none.pem")},
+        {broker.tlsPort, pack.filePath("otherca.pem"),
+         "TLS unknown CA: the broker's certificate is not signed by a CA of " + pack.filePath("otherca.pem")},
+        {elsewhere.tlsPort, elsewhere.caFile(),
+         "TLS host name mismatch: the broker's certificate is not for 127.0.0.1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        FakeHost host;
+        Hmi::MqttClientConfig config = clientConfig(c.port, "hmi/p8", "panel-p8");
+        config.tls = true;
+        config.caFile = c.caFile;
+        Hmi::MqttClient client;
+        client.start(config, host.hooks(pack.path()));
+        EXPECT_TRUE(waitUntil([&] { return client.statusJson().value("lastError").toString() == c.error; }))
+            << client.statusJson().value("lastError").toString().toStdString();
+        EXPECT_FALSE(client.statusJson().value("connected").toBool());
+        const QString line = QStringLiteral("mqtt connect ssl://127.0.0.1:%1 failed: %2").arg(c.port).arg(c.error);
+        EXPECT_TRUE(waitUntil([&] { return loggedCount(line) == 1; }));
+        client.stop();
+    }
+    Hmi::setServicePluginLog(nullptr);
+}
+
+// After the broker comes back without what it held (no persistence), the client publishes every
+// current value again, though none of them changed.
+TEST(MqttClient, AReconnectPublishesEveryCurrentValue)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    host.set("T1", 5);
+    host.set("T2", 6);
+    // Retained, so a subscriber sees the last batch whenever it comes.
+    Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/p9", "panel-p9");
+    config.retain = true;
+    Hmi::MqttClient client;
+    client.start(config, host.hooks());
+    ASSERT_TRUE(connected(client));
+    const auto holdsBoth = [](const QString &line) {
+        if (!line.startsWith(QLatin1String("hmi/p9/tags ")))
+            return false;
+        const QJsonObject tags = QJsonDocument::fromJson(line.section(QLatin1Char(' '), 1).toUtf8())["tags"].toObject();
+        return tags["T1"]["v"].toInt() == 5 && tags["T2"]["v"].toInt() == 6;
+    };
+    {
+        Subscriber sub;
+        ASSERT_TRUE(sub.start(broker.port, "hmi/p9/tags"));
+        ASSERT_TRUE(sub.waitForLine(holdsBoth));
+    }
+    const int port = broker.port;
+    broker.stop();
+    ASSERT_TRUE(waitUntil([&] { return !client.statusJson().value("connected").toBool(); }));
+    MosquittoBroker again;
+    ASSERT_TRUE(again.startOn(port));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(port, "hmi/p9/tags"));
+    ASSERT_TRUE(connected(client));
+    EXPECT_TRUE(sub.waitForLine(holdsBoth)) << sub.lines().join('\n').toStdString();
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
