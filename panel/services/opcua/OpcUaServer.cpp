@@ -89,13 +89,22 @@ int64_t roundedInteger(const QVariant &value)
     return int64_t(r);
 }
 
-QStringList serverAlternativeNames(const QString &applicationUri)
+// The names a client may reach the server by: the host, the application URI, the address the
+// endpoints advertise (the listen address; loopback too when it is "any") and the interfaces'.
+QStringList serverAlternativeNames(const QString &applicationUri, const QString &listenAddress)
 {
     QStringList names{QStringLiteral("DNS:localhost")};
     const QString host = QHostInfo::localHostName();
     if (!host.isEmpty())
         names.append(QStringLiteral("DNS:") + host);
     names.append(QStringLiteral("URI:") + applicationUri);
+    const QHostAddress listen(listenAddress);
+    if (listen.isNull() && !listenAddress.trimmed().isEmpty())
+        names.append(QStringLiteral("DNS:") + listenAddress.trimmed());
+    else if (listen == QHostAddress::AnyIPv4 || listen == QHostAddress::AnyIPv6 || listen == QHostAddress::Any)
+        names << QStringLiteral("IP:127.0.0.1") << QStringLiteral("IP:::1");
+    else if (!listen.isNull())
+        names.append(QStringLiteral("IP:") + listen.toString());
     for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
         if (address.isNull() || address.isLoopback() || address.isLinkLocal())
             continue;
@@ -123,13 +132,16 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
     const QString keyPath = dir.filePath(QStringLiteral("server_key.der"));
     const QString metaPath = dir.filePath(QStringLiteral("server_cert.json"));
     const QString host = QHostInfo::localHostName();
+    const QStringList names = serverAlternativeNames(w.config.applicationUri, w.config.listenAddress);
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile meta(metaPath);
+    // A certificate made for other names (an older one without the listen address) is made anew.
     if (QFileInfo(certPath).isFile() && QFileInfo(keyPath).isFile() && meta.open(QIODevice::ReadOnly)) {
         const QJsonObject made = QJsonDocument::fromJson(meta.readAll()).object();
         if (made.value(QStringLiteral("applicationUri")).toString() == w.config.applicationUri
             && made.value(QStringLiteral("commonName")).toString() == w.config.applicationName
-            && made.value(QStringLiteral("hostName")).toString() == host) {
+            && made.value(QStringLiteral("hostName")).toString() == host
+            && made.value(QStringLiteral("alternativeNames")).toVariant().toStringList() == names) {
             *certificate = loadFileBytes(certPath);
             *key = loadFileBytes(keyPath);
             if (!certificate->isEmpty() && !key->isEmpty()) {
@@ -143,7 +155,7 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
     meta.close();
     QList<QByteArray> subject{"CN=" + w.config.applicationName.toUtf8()};
     QList<QByteArray> alternative;
-    for (const QString &name : serverAlternativeNames(w.config.applicationUri))
+    for (const QString &name : names)
         alternative.append(name.toUtf8());
     if (UA_CreateCertificate(subject, alternative, 2048, key, certificate) != UA_STATUSCODE_GOOD) {
         *error = QStringLiteral("create certificate failed");
@@ -172,10 +184,12 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
     }
     const QByteArray made = QJsonDocument(QJsonObject{{QStringLiteral("applicationUri"), w.config.applicationUri},
                                                       {QStringLiteral("commonName"), w.config.applicationName},
-                                                      {QStringLiteral("hostName"), host}})
+                                                      {QStringLiteral("hostName"), host},
+                                                      {QStringLiteral("alternativeNames"), QJsonArray::fromStringList(names)}})
                                 .toJson(QJsonDocument::Compact);
     if (!certStored || !keyStored || !writeFileBytes(metaPath, made))
         logWarn(QStringLiteral("opcua certificate kept in memory only"));
+    logInfo(QStringLiteral("opcua server certificate made for %1").arg(names.join(QLatin1Char(' '))));
     return true;
 }
 

@@ -139,6 +139,42 @@ TEST_F(OpcUaSecurity, CertificateIsMadeKeptAndRemade)
     EXPECT_FALSE(loggedLines().contains("1 opcua certificate kept in memory only"));
 }
 
+// A client that checks the server certificate against the endpoint it connects to finds the
+// endpoints' address among its names; a certificate kept from before, made without it, is made anew.
+TEST_F(OpcUaSecurity, TheCertificateNamesTheAddressTheEndpointsAdvertise)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"Basic256Sha256"};
+    {
+        Hmi::OpcUaServer server;
+        server.start(config, host.hooks());
+        ASSERT_TRUE(serving(server));
+    }
+    // What an older runtime wrote: the same certificate, its record without the names.
+    QJsonObject meta = QJsonDocument::fromJson(readAll(pkiFile("server_cert.json"))).object();
+    EXPECT_TRUE(meta.value("alternativeNames").toVariant().toStringList().contains("IP:127.0.0.1"));
+    meta.remove("alternativeNames");
+    QFile record(pkiFile("server_cert.json"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write(QJsonDocument(meta).toJson());
+    record.close();
+    const QByteArray before = readAll(pkiFile("server_cert.der"));
+
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    EXPECT_NE(readAll(pkiFile("server_cert.der")), before);
+    const QJsonArray r = runClient(url(server), {step("certificate")});
+    ASSERT_EQ(r.size(), 1) << QJsonDocument(r).toJson().constData();
+    const QJsonObject names = r[0].toObject();
+    EXPECT_EQ(names["hosts"].toArray(), QJsonArray{"127.0.0.1"}) << QJsonDocument(names).toJson().constData();
+    EXPECT_TRUE(names["ip"].toArray().contains("127.0.0.1")) << QJsonDocument(names).toJson().constData();
+    EXPECT_TRUE(names["dns"].toArray().contains("localhost"));
+    EXPECT_EQ(names["uri"].toArray(), QJsonArray{config.applicationUri});
+}
+
 TEST_F(OpcUaSecurity, UnstorableCertificateIsKeptInMemoryAtEveryStart)
 {
     // A folder in the place of the certificate file cannot be written, whoever runs the test.

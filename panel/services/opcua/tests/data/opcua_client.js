@@ -79,6 +79,20 @@ async function main() {
                 tokens: (e.userIdentityTokens || []).map((t) => opcua.UserTokenType[t.tokenType]),
             }));
         }
+        case "certificate": {
+            // The server certificate of the endpoints, as a client reads it: the names it is made for,
+            // and the host of each endpoint URL.
+            const { exploreCertificate } = require("node-opcua-crypto");
+            const endpoints = await client.getEndpoints();
+            const withCertificate = endpoints.find((e) => e.serverCertificate && e.serverCertificate.length);
+            if (!withCertificate) return { error: "no server certificate" };
+            const names = exploreCertificate(withCertificate.serverCertificate).tbsCertificate.extensions.subjectAltName;
+            // IPv4 entries come as eight hexadecimal digits; shown dotted, as a client compares them.
+            const dotted = (hex) => hex.length === 8 ? hex.match(/../g).map((b) => parseInt(b, 16)).join(".") : hex;
+            return { uri: names.uniformResourceIdentifier || [], dns: names.dNSName || [],
+                     ip: (names.iPAddress || []).map(dotted),
+                     hosts: [...new Set(endpoints.map((e) => new URL(e.endpointUrl.replace("opc.tcp", "http")).hostname))] };
+        }
         case "session": {
             const identity = step.user ? { type: opcua.UserTokenType.UserName, userName: step.user,
                                            password: step.password } : undefined;
