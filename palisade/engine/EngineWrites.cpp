@@ -208,6 +208,8 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
         && (def.type == QLatin1String("INT") || def.type == QLatin1String("DINT") || def.type == QLatin1String("REAL"))
         && valueDiffers(value, coerced))
         audit(QStringLiteral("write_clamp"), tagId, value.toString() + QStringLiteral("->") + coerced.toString());
+    if (request && request->checkOnly)
+        return true;
 
     if (local) {
         if (sameText(def.scope, "session")) {

@@ -351,6 +351,13 @@ TEST_F(ServiceWrites, OutcomesThroughTheWriteBox)
         EXPECT_EQ(engine->requestExternalWrite(request(c.tag, c.value), nullptr), c.status) << c.tag;
     }
     EXPECT_EQ(valueOf("T1"), 42);
+    // A check alone runs every check and writes nothing.
+    Hmi::ExternalWriteRequest check = request("T1", 44);
+    check.checkOnly = true;
+    EXPECT_EQ(engine->requestExternalWrite(check, nullptr), Hmi::ExternalWriteStatus::Written);
+    check.tag = QStringLiteral("HMI_RO");
+    EXPECT_EQ(engine->requestExternalWrite(check, nullptr), Hmi::ExternalWriteStatus::Denied);
+    EXPECT_EQ(valueOf("T1"), 42);
     EXPECT_EQ(Hmi::runWriteOnEngineThread(nullptr, [](QString *) { return Hmi::ExternalWriteStatus::Written; }, nullptr),
               Hmi::ExternalWriteStatus::Failed);
     QString error;
@@ -511,7 +518,7 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
     startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
         "listenPort":%1,"nodes":[{"tag":"HMI_REAL","access":"rw"},{"tag":"HMI_INT","access":"rw"}]},
         "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%3},
-        "maps":[{"tag":"HMI_PCT","area":"holding","address":300},{"tag":"HMI_REAL","area":"holding","address":310}]},
+        "maps":[{"tag":"HMI_PCT","area":"holding","address":300},{"tag":"HMI_REAL","area":"holding","address":301}]},
         "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road8","topicPrefix":"hmi/{panelId}",
         "commands":{"enabled":true},"tags":[{"tag":"HMI_INT","writable":true},{"tag":"HMI_DINT","writable":true}]}})")
                     .arg(opcPort)
@@ -561,14 +568,15 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
     EXPECT_EQ(r[2]["status"].toString(), QStringLiteral("Good"));
     EXPECT_NEAR(real(), 1.23456, 1e-6);
 
-    // Modbus: exception 3 for 150 into 0..100 and 2000.0 into a REAL with max 1000.
+    // Modbus: exception 3 for 150 into 0..100 and 2000.0 into a REAL with max 1000; one request
+    // of both tags with the REAL refused writes neither.
     const QString client = QStringLiteral(R"PY(
 import sys
 from pymodbus.client import ModbusTcpClient
 c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
 c.connect()
 answers = []
-for address, values in ((300, [150]), (310, [0x44FA, 0x0000]), (300, [42])):
+for address, values in ((300, [150]), (301, [0x44FA, 0x0000]), (300, [42, 0x44FA, 0x0000]), (300, [42])):
     r = c.write_registers(address, values, slave=1)
     answers.append(str(r.exception_code) if r.isError() else "ok")
 print(" ".join(answers))
@@ -577,7 +585,7 @@ c.close()
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), client, QString::number(modbusPort)});
     ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("3 3 ok")) << python.readAllStandardError().constData();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("3 3 3 ok")) << python.readAllStandardError().constData();
     EXPECT_EQ(valueOf("HMI_PCT"), 42);
     EXPECT_NEAR(real(), 1.23456, 1e-6);
 
@@ -588,7 +596,8 @@ c.close()
         if (e.action == QLatin1String("write_fail") && e.userId == QLatin1String("external"))
             refusals.append(e.source + QLatin1Char(' ') + e.target);
     refusals.sort();
-    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "mqtt HMI_INT", "mqtt HMI_INT", "opcua HMI_REAL"}));
+    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "modbus HMI_REAL", "mqtt HMI_INT",
+                                     "mqtt HMI_INT", "opcua HMI_REAL"}));
     thread.stop();
 }
 

@@ -28,6 +28,9 @@ struct ExternalWriteRequest
     int level = 0;
     QString source;
     QString origin;
+    // Every check and nothing written: a request of several values asks this for each first, so
+    // that a refused one leaves the others unwritten too.
+    bool checkOnly = false;
 };
 
 // The outcome of a write request as the host answers it. NotAValue: the value is not one of the

@@ -71,7 +71,7 @@ bool bitOf(const QVariant &value)
 
 // 0 written, else the exception: a value the tag does not take, busy, refused or failed.
 int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, const ModbusMapEntry &entry,
-                 const QVariant &value, const QString &client)
+                 const QVariant &value, const QString &client, bool checkOnly = false)
 {
     if (config.readOnly || !hooks.requestWrite)
         return code(Exception::ServerDeviceFailure);
@@ -81,6 +81,7 @@ int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, con
     request.level = config.allowLevel;
     request.source = QStringLiteral("modbus");
     request.origin = client;
+    request.checkOnly = checkOnly;
     QString ignored;
     switch (ExternalWriteStatus(hooks.requestWrite(request, &ignored))) {
     case ExternalWriteStatus::Written: return 0;
@@ -217,21 +218,44 @@ ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const ModbusR
     return ok(pdu.left(5));
 }
 
+struct PendingWrite
+{
+    const ModbusMapEntry *entry;
+    QVariant value;
+};
+
+// The writes of one request: all checked by the host before the first is made, so a refused value
+// leaves every tag of the request as it was. 0 when all were written, else the exception.
+int writeAll(const ModbusSlaveConfig &config, const ServiceHooks &hooks, const QVector<PendingWrite> &writes,
+             const QString &client)
+{
+    for (int pass = writes.size() > 1 ? 0 : 1; pass < 2; ++pass) {
+        for (const PendingWrite &w : writes) {
+            const int code = requestWrite(config, hooks, *w.entry, w.value, client, pass == 0);
+            if (code != 0)
+                return code;
+        }
+    }
+    return 0;
+}
+
 ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
                                  const ServiceHooks &hooks, const QString &client)
 {
     const quint8 function = r.function;
     const int start = r.address;
+    QVector<PendingWrite> writes;
     for (int i = 0; i < r.quantity; ++i) {
         const ModbusMapEntry *entry = entryFor(config, QStringLiteral("coil"), start + i);
         if (!entry || entry->address != start + i || entry->width != 1)
             return addressError(function);
         if (entry->access != QLatin1String("rw"))
             return readOnlyError(function);
-        const int code = requestWrite(config, hooks, *entry, r.bit(i), client);
-        if (code != 0)
-            return writeRefusal(function, code);
+        writes.append({entry, r.bit(i)});
     }
+    const int code = writeAll(config, hooks, writes, client);
+    if (code != 0)
+        return writeRefusal(function, code);
     return ok(pdu.left(5));
 }
 
@@ -242,6 +266,7 @@ ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const Modb
     const int start = r.address;
     const int quantity = r.quantity;
     const QByteArray data(reinterpret_cast<const char *>(r.data), int(r.dataSize));
+    QVector<PendingWrite> writes;
     int address = start;
     while (address < start + quantity) {
         const ModbusMapEntry *entry = entryFor(config, QStringLiteral("holding"), address);
@@ -253,11 +278,12 @@ ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const Modb
             modbusDecodeRegisters(entry->type, data.mid((entry->address - start) * 2, entry->width * 2), config.wordOrder);
         if (!value.isValid())
             return valueError(function, QStringLiteral("value"));
-        const int code = requestWrite(config, hooks, *entry, value, client);
-        if (code != 0)
-            return writeRefusal(function, code);
+        writes.append({entry, value});
         address += entry->width;
     }
+    const int code = writeAll(config, hooks, writes, client);
+    if (code != 0)
+        return writeRefusal(function, code);
     QByteArray response;
     response.append(char(function));
     appendWord(&response, quint16(start));

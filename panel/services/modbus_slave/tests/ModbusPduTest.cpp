@@ -25,6 +25,8 @@ struct Host
     QStringList reads;
     QVector<Hmi::ExternalWriteRequest> writes;
     int answer = 0;
+    // Tags answered otherwise than `answer`.
+    QHash<QString, int> answers;
 
     Hmi::ServiceHooks hooks()
     {
@@ -35,9 +37,18 @@ struct Host
         };
         h.requestWrite = [this](const Hmi::ExternalWriteRequest &r, QString *) {
             writes.append(r);
-            return answer;
+            return answers.value(r.tag, answer);
         };
         return h;
+    }
+    // The tags written (not only checked), in order.
+    QStringList written() const
+    {
+        QStringList out;
+        for (const Hmi::ExternalWriteRequest &r : writes)
+            if (!r.checkOnly)
+                out.append(r.tag);
+        return out;
     }
     void set(const char *tag, const QVariant &value, const char *quality = "good")
     {
@@ -129,24 +140,39 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     const Hmi::ServiceHooks hooks = host.hooks();
     Hmi::ModbusSlaveConfig cfg = config();
     cfg.allowLevel = 3;
-    // Coil 0 is written before unmapped coil 1 refuses the rest.
-    const Hmi::ModbusPduResult coils =
+    // Unmapped coil 1 refuses the request before anything of it is written.
+    const Hmi::ModbusPduResult unmapped =
         Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
-    EXPECT_EQ(hex(coils.response), QStringLiteral("8F 02"));
+    EXPECT_EQ(hex(unmapped.response), QStringLiteral("8F 02"));
+    EXPECT_TRUE(host.writes.isEmpty());
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000001 0101"), hooks, QStringLiteral("peer"), false)
+                      .response),
+              QStringLiteral("0F 00 00 00 01"));
     ASSERT_EQ(host.writes.size(), 1);
     EXPECT_EQ(host.writes[0].tag, QStringLiteral("C0"));
     EXPECT_EQ(host.writes[0].value, QVariant(true));
     EXPECT_EQ(host.writes[0].level, 3);
     EXPECT_EQ(host.writes[0].source, QStringLiteral("modbus"));
     EXPECT_EQ(host.writes[0].origin, QStringLiteral("peer"));
+    EXPECT_FALSE(host.writes[0].checkOnly); // one value: no separate check
 
+    // Two values: both checked, then both written.
     host.writes.clear();
-    const Hmi::ModbusPduResult registers =
-        Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("1000640003063F800000FFFB"), hooks, QStringLiteral("p"), false);
-    EXPECT_EQ(hex(registers.response), QStringLiteral("10 00 64 00 03"));
-    ASSERT_EQ(host.writes.size(), 2);
-    EXPECT_EQ(host.writes[0].value.toDouble(), 1.0);
-    EXPECT_EQ(host.writes[1].value, QVariant(-5));
+    const QByteArray both = QByteArray::fromHex("1000640003063F800000FFFB");
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, both, hooks, QStringLiteral("p"), false).response),
+              QStringLiteral("10 00 64 00 03"));
+    ASSERT_EQ(host.writes.size(), 4);
+    EXPECT_TRUE(host.writes[0].checkOnly && host.writes[1].checkOnly);
+    EXPECT_EQ(host.written(), (QStringList{"F", "I"}));
+    EXPECT_EQ(host.writes[2].value.toDouble(), 1.0);
+    EXPECT_EQ(host.writes[3].value, QVariant(-5));
+
+    // The second value refused (out of range): exception 3, and the first is not written either.
+    host.writes.clear();
+    host.answers.insert(QStringLiteral("I"), 5);
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, both, hooks, QStringLiteral("p"), false).response), QStringLiteral("90 03"));
+    EXPECT_TRUE(host.written().isEmpty());
+    host.answers.clear();
 
     // Broadcasts: reads touch nothing and answer nothing; writes are done silently.
     host.writes.clear();
