@@ -313,6 +313,13 @@ protected:
     Hmi::Engine *engine = nullptr;
 };
 
+bool opcUaAndMqttPeers()
+{
+    return QFileInfo::exists(QStringLiteral(QUORVANTIS_NPM_PEERS "/node-opcua-client/package.json"))
+           && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+           && MqttTest::MosquittoBroker::missing().isEmpty();
+}
+
 // The steps run by the node-opcua client against the service on that port: their results.
 QJsonArray runOpcUaClient(int port, const QJsonArray &steps)
 {
@@ -445,9 +452,7 @@ TEST_F(ServiceWrites, ModbusSlaveServesThePackWithMbpoll)
 
 TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
 {
-    if (!QFileInfo::exists(QStringLiteral(QUORVANTIS_NPM_PEERS "/node-opcua-client/package.json"))
-        || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        || !MqttTest::MosquittoBroker::missing().isEmpty())
+    if (!opcUaAndMqttPeers())
         GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));
@@ -505,9 +510,7 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
 // pymodbus): each refused in its protocol with the reason, audited, and nothing of it stored.
 TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
 {
-    if (!QFileInfo::exists(QStringLiteral(QUORVANTIS_NPM_PEERS "/node-opcua-client/package.json"))
-        || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        || !MqttTest::MosquittoBroker::missing().isEmpty())
+    if (!opcUaAndMqttPeers())
         GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));

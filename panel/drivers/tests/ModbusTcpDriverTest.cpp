@@ -46,6 +46,29 @@ struct TcpFixture : ::testing::Test
     }
 };
 
+// A socket listening on a free loopback port, for a peer the test plays byte by byte; -1 on failure.
+int loopbackListener()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+int portOf(int listener)
+{
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &n);
+    return ntohs(a.sin_port);
+}
+
 HmiValueView int16(int v)
 {
     HmiValueView view{};
@@ -244,14 +267,8 @@ TEST_F(TcpFixture, StartRefusals)
 // A scripted peer that answers every request with the previous transaction id.
 TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ::listen(listener, 1);
-    socklen_t n = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &n);
+    const int listener = loopbackListener();
+    ASSERT_GE(listener, 0);
     std::thread peer([listener] {
         const int fd = ::accept(listener, nullptr, nullptr);
         uint8_t req[12];
@@ -270,7 +287,7 @@ TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
     CollectingSink sink;
     HmiDriverConfig cfg{};
     cfg.host = "127.0.0.1";
-    cfg.port = ntohs(a.sin_port);
+    cfg.port = portOf(listener);
     cfg.station = 1;
     cfg.timeoutMs = 2000;
     HmiMapEntry entry{"A", "4x0", "r", HMI_VALUE_INT16, 100};
@@ -288,14 +305,8 @@ TEST(ModbusTcpDriver, StaleTransactionIdIsRefused)
 // A peer that takes the request and closes: the error names the close, not a stale errno.
 TEST(ModbusTcpDriver, APeerThatClosesIsNamed)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ::listen(listener, 1);
-    socklen_t n = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &n);
+    const int listener = loopbackListener();
+    ASSERT_GE(listener, 0);
     std::thread peer([listener] {
         const int fd = ::accept(listener, nullptr, nullptr);
         uint8_t req[12];
@@ -305,7 +316,7 @@ TEST(ModbusTcpDriver, APeerThatClosesIsNamed)
         }
     });
     DriverUnderTest driver(TARNLINK_MODBUS_TCP_PATH);
-    ASSERT_EQ(driver.start(ntohs(a.sin_port), "{}", {entry("A", "4x0")}, 1), 1);
+    ASSERT_EQ(driver.start(portOf(listener), "{}", {entry("A", "4x0")}, 1), 1);
     driver.api.poll(driver.d, 10000);
     peer.join();
     ::close(listener);
