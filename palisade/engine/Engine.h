@@ -401,7 +401,7 @@ private:
     QString m_lastWriteError;
     bool m_dragWrite = false;
     bool m_scriptWrite = false;
-    // Set while a network client's entry is written: it is stored as given or refused, never fitted.
+    // Set for the next write, a network client's entry: it is stored as given or refused, never fitted.
     bool m_exactWrite = false;
     QVector<PendingPlcWrite> m_plcWrites;
     quint32 m_plcWriteDropped = 0;

@@ -156,6 +156,9 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
 {
     if (!onEngineThread("Engine::validatedWrite"))
         return false;
+    // Meant for the entry's own write only, not for what its events write after it.
+    const bool exact = request || m_exactWrite;
+    m_exactWrite = false;
     const auto refuse = [&](const QString &reason) {
         if (request) {
             if (reasonOut)
@@ -196,7 +199,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
         return refuse(QStringLiteral("tag quality ") + current.quality);
     QVariant coerced;
     QString coerceError;
-    const TagWriteCheck check = request || m_exactWrite ? TagWriteCheck::Exact : TagWriteCheck::Coerce;
+    const TagWriteCheck check = exact ? TagWriteCheck::Exact : TagWriteCheck::Coerce;
     const QString status = coerceTagWrite(m_tagDefs, tagId, value, &coerced, &coerceError, check);
     if (!status.isEmpty()) {
         // A value refused for what it is: each one audited, as nothing of it was stored.

@@ -186,6 +186,28 @@ TEST_F(Input, TextScansAndSlides)
     EXPECT_FALSE(send(Hmi::UiNudge, "slider", 0));
 }
 
+// An entry must be a number. The local screens fit it to the element and the tag; a network
+// client's is stored as typed or refused with the reason, nothing of it written.
+TEST_F(Input, EntriesAreNumbersAndANetworkEntryIsStoredAsTyped)
+{
+    start();
+    struct Case { const char *channel; QVariant value; bool written; double stored; const char *reason; };
+    const Case cases[] = {
+        {"local", QStringLiteral("abc"), false, 0.0, "not a number"},
+        {"local", QStringLiteral(" 12.3456 "), true, 12.0, ""},
+        {"local", 500.0, true, 80.0, ""},
+        {"net-1", 500.0, false, 80.0, "out of range (0 to 80)"},
+        {"net-1", QStringLiteral("x"), false, 80.0, "not a number"},
+        {"net-1", 12.3456, true, 12.3456, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.channel) + " " + c.value.toString().toStdString());
+        EXPECT_EQ(send(Hmi::UiEnter, "slider", c.value, c.channel), c.written);
+        EXPECT_DOUBLE_EQ(tag("HMI_Level").toDouble(), c.stored);
+        EXPECT_EQ(engine.writeFailures().value(QStringLiteral("HMI_Level")), QLatin1String(c.reason));
+    }
+}
+
 // The screens send press, release and then a click: the click must not turn
 // the output on again. A click alone still writes it as its action says.
 TEST_F(Input, AClickAfterAMomentaryReleaseLeavesTheOutputOff)
