@@ -155,7 +155,8 @@ std::vector<uint8_t> encodeWritePdu(const Address &address, const HmiValueView &
         putU16(pdu, first ? ModbusWire::kCoilOn : ModbusWire::kCoilOff);
         return pdu;
     }
-    if (address.area != AddressArea::HoldingRegister) {
+    // Every area value past the input registers is a holding register, as in readFunction.
+    if (isBitArea(address.area) || address.area == AddressArea::InputRegister) {
         fail(error, "write supports coil and holding register only");
         return {};
     }

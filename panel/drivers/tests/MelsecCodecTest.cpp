@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -428,4 +429,120 @@ TEST(MelsecCodec, FxProgrammingPort)
     EXPECT_EQ(error, "FX PLC returned NAK");
     EXPECT_FALSE(decodeFxAcknowledgement({0x06, 0x06}, &error));
     EXPECT_EQ(error, "invalid FX acknowledgement");
+}
+
+// Every device of both lists, as the parser reads it and as each frame carries it: the binary code and
+// the subcommand of its unit in 3E and 4E, the name and the number's radix in ASCII, the letters and the
+// command of its unit in A1E.
+TEST(MelsecCodec, EveryDeviceInEveryFrame)
+{
+    struct Row
+    {
+        const char *name;
+        uint8_t code;
+        DeviceKind kind;
+        int radix;
+    };
+    const DeviceKind bit = DeviceKind::Bit;
+    const DeviceKind word = DeviceKind::Word;
+    const Row mc[] = {
+        {"ZR", 0xB0, word, 10}, {"SM", 0x91, bit, 10},  {"SD", 0xA9, word, 10}, {"TS", 0xC1, bit, 10},
+        {"TC", 0xC0, bit, 10},  {"TN", 0xC2, word, 10}, {"SS", 0xC7, bit, 10},  {"SC", 0xC6, bit, 10},
+        {"SN", 0xC8, word, 10}, {"CS", 0xC4, bit, 10},  {"CC", 0xC3, bit, 10},  {"CN", 0xC5, word, 10},
+        {"SB", 0xA1, bit, 16},  {"SW", 0xB5, word, 16}, {"DX", 0xA2, bit, 16},  {"DY", 0xA3, bit, 16},
+        {"D", 0xA8, word, 10},  {"M", 0x90, bit, 10},   {"X", 0x9C, bit, 16},   {"Y", 0x9D, bit, 16},
+        {"L", 0x92, bit, 10},   {"F", 0x93, bit, 10},   {"V", 0x94, bit, 10},   {"B", 0xA0, bit, 16},
+        {"S", 0x98, bit, 10},   {"W", 0xB4, word, 16},  {"R", 0xAF, word, 10},  {"Z", 0xCC, word, 10},
+    };
+    const Row fx[] = {
+        {"X", 0, bit, 8},   {"Y", 0, bit, 8},   {"M", 0, bit, 10},  {"S", 0, bit, 10},
+        {"D", 0, word, 10}, {"C", 0, word, 10}, {"T", 0, word, 10}, {"R", 0, word, 10},
+    };
+    const Mc3eRoute route;
+    const auto check = [&](const Row &row, bool isFx) {
+        SCOPED_TRACE(std::string(isFx ? "FX " : "MC ") + row.name);
+        const std::string name = row.name;
+        DeviceAddress a;
+        std::string error;
+        const auto parse = [&](const std::string &text) {
+            return isFx ? parseFxAddress(text, a, &error) : parseAddress(text, a, &error);
+        };
+        // "17" in the row's radix; a lower-case name is the same device.
+        std::string lower = name;
+        for (char &c : lower)
+            c = char(std::tolower(uint8_t(c)));
+        ASSERT_TRUE(parse(lower + "17")) << error;
+        EXPECT_EQ(a.device, name);
+        EXPECT_EQ(a.code, row.code);
+        EXPECT_EQ(a.kind, row.kind);
+        EXPECT_EQ(a.number, uint32_t(row.radix + 7));
+        EXPECT_EQ(parse(name + "8"), row.radix > 8);
+        EXPECT_EQ(parse(name + "A"), row.radix == 16);
+        EXPECT_EQ(parse(name + "3.4"), row.kind == word);
+        if (row.kind == bit) {
+            EXPECT_EQ(error, "bit suffix is only valid for word devices");
+        }
+
+        ASSERT_TRUE(parse(name + "0"));
+        a.number = 26;
+        const bool isBit = row.kind == bit;
+        const Bytes a1e = encodeA1eRead(a, 1, 0xFF, 10);
+        EXPECT_EQ(a1e[0], isBit ? 0x00 : 0x01);
+        EXPECT_EQ(a1e[8], name.size() > 1 ? uint8_t(name[1]) : 0x20);
+        EXPECT_EQ(a1e[9], uint8_t(name[0]));
+        EXPECT_EQ(isBit ? encodeA1eWriteBits(a, {1}, 0xFF, 10)[0] : encodeA1eWriteWords(a, {1}, 0xFF, 10)[0],
+                  isBit ? 0x02 : 0x03);
+        if (isFx)
+            return;
+
+        // 3E and 4E binary: number 26 low byte first, the code, the unit in the subcommand.
+        const Bytes read = encodeBatchRead(route, a, 1);
+        EXPECT_EQ(Bytes(read.begin() + 13, read.begin() + 19), Bytes({uint8_t(isBit), 0x00, 0x1A, 0x00, 0x00, row.code}));
+        const Bytes read4e = encode4eRequest(read, 1);
+        EXPECT_EQ(read4e[22], row.code);
+        const Bytes write = isBit ? encodeBatchWriteBits(route, a, {1}) : encodeBatchWriteWords(route, a, {1});
+        EXPECT_EQ(write[13], uint8_t(isBit));
+        EXPECT_EQ(write[18], row.code);
+
+        // ASCII: the name padded with '*', number 26 in six digits of the device's radix.
+        const std::string number = row.radix == 16 ? "00001A" : "000026";
+        const std::string field = name + (name.size() == 1 ? "*" : "") + number;
+        const Bytes ascii = encodeAsciiBatchRead(route, a, 1);
+        EXPECT_EQ(std::string(ascii.begin() + 26, ascii.begin() + 38), (isBit ? "0001" : "0000") + field);
+        const Bytes asciiWrite =
+            isBit ? encodeAsciiBatchWriteBits(route, a, {1}) : encodeAsciiBatchWriteWords(route, a, {1});
+        EXPECT_EQ(std::string(asciiWrite.begin() + 22, asciiWrite.begin() + 38),
+                  std::string("1401") + (isBit ? "0001" : "0000") + field);
+    };
+    for (const Row &row : mc)
+        check(row, false);
+    for (const Row &row : fx)
+        check(row, true);
+    DeviceAddress none;
+    EXPECT_FALSE(parseFxAddress("ZR0", none, nullptr));
+    EXPECT_FALSE(parseFxAddress("B0", none, nullptr));
+}
+
+TEST(MelsecCodec, EveryCompletionCodeName)
+{
+    const std::pair<uint16_t, const char *> names[] = {
+        {0x0000, "success"},
+        {0xC050, "request data error"},
+        {0xC051, "point count error"},
+        {0xC052, "request length error"},
+        {0xC053, "command or subcommand error"},
+        {0xC054, "device specification error"},
+        {0xC055, "device range error"},
+        {0xC056, "request access error"},
+        {0xC059, "unsupported command"},
+        {0xC05B, "CPU error"},
+        {0xC05C, "request content error"},
+        {0xC061, "request data length error"},
+        {0xC057, "unknown completion code"},
+        {0xC05A, "unknown completion code"},
+        {0x0001, "unknown completion code"},
+        {0xFFFF, "unknown completion code"},
+    };
+    for (const auto &n : names)
+        EXPECT_STREQ(completionCodeName(n.first), n.second) << std::hex << n.first;
 }

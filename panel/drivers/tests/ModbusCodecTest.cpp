@@ -199,3 +199,62 @@ TEST(ModbusCodec, WriteReplies)
         EXPECT_EQ(error, c.error);
     }
 }
+
+// The function of each area for reads and for a write of each value type, the register width of
+// each type, and the text of every exception code to each read function.
+TEST(ModbusCodec, FunctionCodesWidthsAndExceptionTexts)
+{
+    struct Area
+    {
+        AddressArea area;
+        uint8_t read;
+        bool writable; // a coil takes a value of any type
+    };
+    const Area areas[] = {
+        {AddressArea::Coil, 1, true},           {AddressArea::DiscreteInput, 2, false}, {AddressArea::InputRegister, 4, false},
+        {AddressArea::HoldingRegister, 3, true}, {AddressArea(4), 3, true},          {AddressArea(200), 3, true},
+    };
+    struct Type
+    {
+        int type;
+        unsigned width;
+        uint8_t write; // the function of a register write, 0: refused
+    };
+    const Type types[] = {
+        {HMI_VALUE_BOOL, 1, 0},   {HMI_VALUE_INT16, 1, 6},  {HMI_VALUE_UINT16, 1, 6},
+        {HMI_VALUE_INT32, 2, 16}, {HMI_VALUE_UINT32, 2, 16}, {HMI_VALUE_REAL, 2, 16},
+        {HMI_VALUE_LREAL, 4, 16}, {HMI_VALUE_STRING, 1, 0},  {99, 1, 0},
+    };
+    for (const Type &t : types)
+        EXPECT_EQ(valueWidth(t.type), t.width) << t.type;
+    for (const Area &a : areas) {
+        SCOPED_TRACE(int(a.area));
+        EXPECT_EQ(readFunction(a.area), a.read);
+        EXPECT_EQ(encodeReadPdu(readFunction(a.area), 7, 1)[0], a.read);
+        for (const Type &t : types) {
+            SCOPED_TRACE(t.type);
+            HmiValueView value{};
+            value.type = t.type;
+            const uint8_t expected = a.area == AddressArea::Coil ? 5 : (a.writable ? t.write : 0);
+            std::string error;
+            const Bytes pdu = encodeWritePdu({a.area, 7}, value, ModbusWire::WordOrder::Abcd, &error);
+            if (expected == 0) {
+                EXPECT_TRUE(pdu.empty());
+                EXPECT_EQ(error, a.writable ? "unsupported register value type" : "write supports coil and holding register only");
+            } else {
+                ASSERT_FALSE(pdu.empty());
+                EXPECT_EQ(pdu[0], expected);
+                EXPECT_EQ(pdu.size(), expected == 16 ? 6u + 2 * t.width : 5u);
+            }
+        }
+    }
+    for (uint8_t function = 1; function <= 4; ++function) {
+        for (int code = 0; code <= 12; ++code) {
+            std::string error;
+            EXPECT_FALSE(decodeReadPdu({uint8_t(function | 0x80), uint8_t(code)}, function, 1, nullptr, &error));
+            EXPECT_EQ(error, "Modbus exception " + std::to_string(code)) << int(function);
+            EXPECT_FALSE(decodeReadPdu({uint8_t(function | 0x80), uint8_t(code)}, function % 4 + 1, 1, nullptr, &error));
+            EXPECT_EQ(error, "unexpected Modbus response") << int(function);
+        }
+    }
+}

@@ -11,6 +11,9 @@
 
 #include <termios.h>
 
+#include <cctype>
+#include <cstring>
+
 using namespace hmi::omron;
 
 namespace {
@@ -170,8 +173,11 @@ TEST(OmronCodec, FinsTcpPackets)
         std::string payload;
     };
     const Case cases[] = {
+        {"node address request", "46494E530000000C000000000000000000000000", "", 0, "00000000"},
+        {"node address reply", "46494E53000000100000000100000000000000010000000A", "", 1, "000000010000000A"},
         {"empty frame", "46494E53000000080000000200000000", "", 2, ""},
         {"error notification", "46494E53000000080000000300000000", "", 3, ""},
+        {"command 4", "46494E53000000080000000400000000", "FINS/TCP command is unsupported", 0, ""},
         {"length one above", "46494E53000000090000000200000000", "FINS/TCP length is invalid", 0, ""},
         {"command 6", "46494E53000000080000000600000000", "FINS/TCP command is unsupported", 0, ""},
         {"header error", "46494E530000000A0000000200000001BEEF", "FINS/TCP header reports an error", 2, "BEEF"},
@@ -261,6 +267,87 @@ TEST(OmronCodec, HostLinkFrames)
     // Seventeen body characters are too few for a FINS reply.
     EXPECT_EQ(decodeHostLinkFinsResponse(reply("@02FA00C00000010101000"), 2, 1, 0x0101).error,
               "HostLink FINS response payload length is invalid");
+}
+
+// Every area under each of its prefixes, in both access kinds: the area code the read and the write carry.
+TEST(OmronCodec, EveryAreaCodeOfEveryAccess)
+{
+    struct Row
+    {
+        uint32_t area;
+        const char *prefixes[2];
+        uint8_t wordCode;
+        uint8_t bitCode;
+    };
+    const Row rows[] = {
+        {0, {"D", "DM"}, 0x82, 0x02},  {1, {"C", "CIO"}, 0xB0, 0x30}, {2, {"W", "WR"}, 0xB1, 0x31},
+        {3, {"H", "HR"}, 0xB2, 0x32}, {4, {"A", "AR"}, 0xB3, 0x33},
+    };
+    const FinsHeader header = headerWithSid(1);
+    for (const Row &row : rows) {
+        for (const char *prefix : row.prefixes) {
+            std::string lower = prefix;
+            for (char &c : lower)
+                c = char(std::tolower(uint8_t(c)));
+            for (const std::string &text : {std::string(prefix) + "300", lower + "300.7"}) {
+                SCOPED_TRACE(text);
+                const bool isBit = text.find('.') != std::string::npos;
+                const uint8_t code = isBit ? row.bitCode : row.wordCode;
+                Address a;
+                std::string error;
+                ASSERT_TRUE(parseAddress(text, a, &error)) << error;
+                EXPECT_EQ(a.area, row.area);
+                EXPECT_EQ(a.isBit, int(isBit));
+                EXPECT_EQ(finsAreaCode(a), code);
+                // Area code, word 300 (0x012C), the bit, two items.
+                const Bytes read = encodeMemoryRead(header, a, 2);
+                EXPECT_EQ(hex(Bytes(read.begin() + 10, read.end())),
+                          hex({0x01, 0x01, code, 0x01, 0x2C, uint8_t(isBit ? 7 : 0), 0x00, 0x02}));
+                const Bytes write = isBit ? encodeMemoryWriteBits(header, a, {true}) : encodeMemoryWriteWords(header, a, {1});
+                ASSERT_GT(write.size(), 12u);
+                EXPECT_EQ(write[11], 0x02);
+                EXPECT_EQ(write[12], code);
+            }
+        }
+    }
+}
+
+// Which bytes of the FINS header travel in a Host Link text and where the reply's fields come from.
+TEST(OmronCodec, HostLinkFieldsOfRequestAndReply)
+{
+    FinsHeader h;
+    for (uint8_t i = 0; i < 10; ++i)
+        h.bytes[i] = uint8_t(0x10 + i);
+    const std::string text = encodeHostLinkFinsRequest(42, 0xB, encodeMemoryRead(h, at("D100"), 10));
+    struct Field
+    {
+        size_t offset;
+        const char *characters;
+    };
+    // start, unit, header code, response wait, ICF (byte 0), DA2 (byte 5), SA2 (byte 8), SID (byte 9),
+    // then the command from byte 10 on, FCS, end.
+    const Field fields[] = {{0, "@"},         {1, "42"},  {3, "FA"},  {5, "B"}, {6, "10"}, {8, "15"}, {10, "18"},
+                            {12, "19"},      {14, "0101820064" "00000A"}, {32, "*\r"}};
+    ASSERT_EQ(text.size(), 34u);
+    for (const Field &f : fields)
+        EXPECT_EQ(text.substr(f.offset, std::strlen(f.characters)), f.characters) << f.offset;
+    char fcs[3];
+    snprintf(fcs, sizeof fcs, "%02X", hostLinkFcs(text.substr(0, 30)));
+    EXPECT_EQ(text.substr(30, 2), fcs);
+
+    // Reply body: response code, ICF, DA2, SA2, SID, command, end code, data.
+    const std::string inner = "@42FA" "00" "C0" "15" "18" "19" "0102" "0000" "BEEF";
+    snprintf(fcs, sizeof fcs, "%02X", hostLinkFcs(inner));
+    const FinsResponse r = decodeHostLinkFinsResponse(inner + fcs + "*\r", 42, 0x19, 0x0102);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.sid, 0x19);
+    EXPECT_EQ(r.command, 0x0102);
+    EXPECT_EQ(r.endCode, 0);
+    EXPECT_EQ(hex(r.data), "BEEF");
+    const HostLinkFrame frame = decodeHostLinkFrame(inner + fcs + "*\r");
+    EXPECT_EQ(frame.unit, 42);
+    EXPECT_EQ(frame.command, "FA");
+    EXPECT_EQ(frame.body, "00C0151819010200" "00BEEF");
 }
 
 TEST(OmronPlanner, Runs)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 using namespace hmi::s7;
 
@@ -202,6 +203,58 @@ TEST_F(Recording, ConnectReadAndWrite)
     pdu.items = {PlannedItem{"B", far, 0, 1}};
     EXPECT_FALSE(adapter.read(pdu, results, error));
     EXPECT_EQ(error, "Snap7 read address or size exceeds API range");
+}
+
+// The area code and word length of every area and size, and the start and amount they give, in a read
+// and in a write.
+TEST_F(Recording, AreaAndWordLengthOfEveryOperand)
+{
+    struct Row
+    {
+        const char *text;
+        Series series;
+        int length;
+        int area, db, start, amount, wordLen;
+    };
+    const Row rows[] = {
+        {"IB3", S7_1200, 1, 0x81, 0, 3, 1, 0x02},        {"QW4", S7_1200, 2, 0x82, 0, 4, 2, 0x02},
+        {"MD8", S7_1200, 4, 0x83, 0, 8, 4, 0x02},        {"DB5.DBW6", S7_1200, 2, 0x84, 5, 6, 2, 0x02},
+        {"DB5.9", S7_1200, 1, 0x84, 5, 9, 1, 0x02},      {"I1.2", S7_1200, 1, 0x81, 0, 10, 1, 0x01},
+        {"Q2.7", S7_1200, 1, 0x82, 0, 23, 1, 0x01},      {"M4.5", S7_1200, 1, 0x83, 0, 37, 1, 0x01},
+        {"DB2.DBX1.3", S7_1200, 1, 0x84, 2, 11, 1, 0x01}, {"T9", S7_300, 2, 0x1D, 0, 9, 1, 0x1D},
+        {"T9", S7_300, 3, 0x1D, 0, 9, 2, 0x1D},          {"C7", S7_300, 2, 0x1C, 0, 7, 1, 0x1C},
+        {"C7", S7_300, 4, 0x1C, 0, 7, 2, 0x1C},          {"VW100", S7_200, 2, 0x84, 1, 100, 2, 0x02},
+        {"V10.3", S7_200Smart, 1, 0x84, 1, 83, 1, 0x01},
+    };
+    Snap7ClientAdapter adapter(recordingTable());
+    std::string error;
+    ASSERT_TRUE(adapter.connect("plc", 0, 1, error)) << error;
+    ReadPdu pdu;
+    for (const Row &row : rows) {
+        const AddressParseResult parsed = parseAddress(row.text, row.series);
+        ASSERT_TRUE(parsed.ok) << row.text << ": " << parsed.error;
+        pdu.items.push_back(PlannedItem{row.text, parsed.address, 0, uint32_t(row.length)});
+    }
+    std::vector<AdapterReadResult> results;
+    ASSERT_TRUE(adapter.read(pdu, results, error)) << error;
+    ASSERT_EQ(record.items.size(), std::size(rows));
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row &row = rows[i];
+        SCOPED_TRACE(std::string(row.text) + " of " + std::to_string(row.length));
+        const S7DataItem &read = record.items[i];
+        EXPECT_EQ(read.Area, row.area);
+        EXPECT_EQ(read.DBNumber, row.db);
+        EXPECT_EQ(read.Start, row.start);
+        EXPECT_EQ(read.Amount, row.amount);
+        EXPECT_EQ(read.WordLen, row.wordLen);
+        ASSERT_TRUE(adapter.write(pdu.items[i].address, bytes, row.length, error)) << error;
+        EXPECT_EQ(record.written.Area, row.area);
+        EXPECT_EQ(record.written.DBNumber, row.db);
+        EXPECT_EQ(record.written.Start, row.start);
+        EXPECT_EQ(record.written.Amount, row.amount);
+        EXPECT_EQ(record.written.WordLen, row.wordLen);
+    }
 }
 
 // Our libsnap7.so against node-snap7's server: the translation reaches real memory.

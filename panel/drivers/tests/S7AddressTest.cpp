@@ -149,3 +149,31 @@ TEST(S7Planner, Requests)
         EXPECT_EQ(r.error, f.error);
     }
 }
+
+TEST(S7Address, EveryModelsCapabilities)
+{
+    struct Row
+    {
+        Series series;
+        const char *name;
+        uint16_t rack;
+        uint16_t slot;
+    };
+    const Row rows[] = {
+        {S7_200, "s7-200", 0, 0},   {S7_200Smart, "s7-200-smart", 0, 0}, {S7_300, "s7-300", 0, 2},
+        {S7_400, "s7-400", 0, 3},   {S7_1200, "s7-1200", 0, 1},           {S7_1500, "s7-1500", 0, 1},
+        {Series(6), "s7-200", 0, 0}, {Series(0xFFFFFFFFu), "s7-200", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const SeriesCapabilities &c = capabilities(row.series);
+        EXPECT_EQ(c.series, uint32_t(row.series) <= 5 ? row.series : S7_200);
+        EXPECT_STREQ(c.name, row.name);
+        EXPECT_EQ(c.defaultRack, row.rack);
+        EXPECT_EQ(c.defaultSlot, row.slot);
+        EXPECT_EQ(c.defaultPduBytes, 240u);
+        EXPECT_EQ(c.maxItemsPerRequest, 20u);
+        // Only the S7-200 series know the V area.
+        EXPECT_EQ(parseAddress("VB0", row.series).ok, row.series <= S7_200Smart);
+    }
+}
