@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -169,6 +171,102 @@ TEST(ModbusTransport, LimitsFailWithoutSending)
     EXPECT_EQ(mb_write_coils(ctx.get(), 0, 1969, states), -1);
     EXPECT_EQ(errno, 112345694);
     EXPECT_TRUE(peer.read(100).isEmpty());
+}
+
+TEST(ModbusTransport, EveryErrorText)
+{
+    const std::pair<int, const char *> texts[] = {
+        {138, "Connection timed out"},
+        {112345679, "Illegal function"},
+        {112345680, "Illegal data address"},
+        {112345681, "Illegal data value"},
+        {112345682, "Slave device or server failure"},
+        {112345683, "Acknowledge"},
+        {112345684, "Slave device or server is busy"},
+        {112345685, "Negative acknowledge"},
+        {112345686, "Memory parity error"},
+        {112345688, "Gateway path unavailable"},
+        {112345689, "Target device failed to respond"},
+        {112345690, "Invalid CRC"},
+        {112345691, "Invalid data"},
+        {112345692, "Invalid exception code"},
+        {112345694, "Too many data"},
+        {112345695, "Response not from requested slave"},
+    };
+    for (const auto &t : texts)
+        EXPECT_STREQ(mb_strerror(t.first), t.second) << t.first;
+    // Exception codes 0 and 9 and the unused offsets get the runtime's own text.
+    for (int number : {112345678, 112345687, 112345693, 112345696, 22})
+        EXPECT_STREQ(mb_strerror(number), std::strerror(number)) << number;
+}
+
+// Each master operation: its function code and count on the wire at its limit, and one past the limit
+// refused with "Too many data" before anything is sent.
+TEST(ModbusTransport, FunctionsAndLimitsOfTheMasterOperations)
+{
+    quint8 states[2001] = {};
+    quint16 words[126] = {};
+    struct Operation
+    {
+        const char *name;
+        int function;
+        int limit; // 0: a single write
+        std::function<int(ModbusContext *, int)> call;
+    };
+    const Operation operations[] = {
+        {"read coils", 1, 2000, [&](ModbusContext *c, int n) { return mb_read_coils(c, 0, n, states); }},
+        {"read inputs", 2, 2000, [&](ModbusContext *c, int n) { return mb_read_discrete_inputs(c, 0, n, states); }},
+        {"read holding", 3, 125, [&](ModbusContext *c, int n) { return mb_read_holding_registers(c, 0, n, words); }},
+        {"read input registers", 4, 125,
+         [&](ModbusContext *c, int n) { return mb_read_input_registers(c, 0, n, words); }},
+        {"write coil", 5, 0, [](ModbusContext *c, int) { return mb_write_coil(c, 0, 1); }},
+        {"write register", 6, 0, [](ModbusContext *c, int) { return mb_write_register(c, 0, 7); }},
+        {"write coils", 15, 1968, [&](ModbusContext *c, int n) { return mb_write_coils(c, 0, n, states); }},
+        {"write registers", 16, 123, [&](ModbusContext *c, int n) { return mb_write_registers(c, 0, n, words); }},
+    };
+    // Gathers a whole request before answering it: the reads with zeros, the writes with their echo.
+    QByteArray pending;
+    QByteArray last;
+    ScriptedTcpPeer peer([&](const QByteArray &bytes) {
+        pending += bytes;
+        if (pending.size() < 7 || pending.size() < 6 + (quint8(pending[4]) << 8 | quint8(pending[5])))
+            return QByteArray();
+        last = pending;
+        pending.clear();
+        const int function = quint8(last[7]);
+        const int count = quint8(last[10]) << 8 | quint8(last[11]);
+        QByteArray pdu;
+        if (function <= 4) {
+            const int size = function <= 2 ? (count + 7) / 8 : 2 * count;
+            pdu = QByteArray(1, char(function)) + char(size) + QByteArray(size, '\0');
+        } else {
+            pdu = last.mid(7, 5);
+        }
+        QByteArray reply = last.left(4) + char(0) + char(pdu.size() + 1) + last.mid(6, 1) + pdu;
+        return reply;
+    });
+    ContextPtr ctx(mb_new_tcp("127.0.0.1", peer.port));
+    ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+    ASSERT_EQ(mb_connect(ctx.get()), 0);
+    for (const Operation &op : operations) {
+        SCOPED_TRACE(op.name);
+        const int count = op.limit > 0 ? op.limit : 1;
+        last.clear();
+        errno = 0;
+        EXPECT_EQ(op.call(ctx.get(), count), count) << mb_strerror(errno);
+        ASSERT_GE(last.size(), 12);
+        EXPECT_EQ(quint8(last[7]), op.function);
+        if (op.limit == 0)
+            continue;
+        EXPECT_EQ(quint8(last[10]) << 8 | quint8(last[11]), op.limit);
+        const int sent = peer.requests;
+        for (int refused : {0, op.limit + 1}) {
+            errno = 0;
+            EXPECT_EQ(op.call(ctx.get(), refused), -1) << refused;
+            EXPECT_EQ(errno, 112345694) << refused;
+        }
+        EXPECT_EQ(peer.requests, sent);
+    }
 }
 
 TEST(ModbusTransport, TcpRepliesMustMatchTheRequest)

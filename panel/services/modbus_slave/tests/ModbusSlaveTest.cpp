@@ -2,6 +2,7 @@
 #include <services/modbus_slave/ModbusSlave.h>
 
 #include <drivers/tests/PluginLoader.h>
+#include <modbus/tests/ModbusLimitRequests.h>
 #include <modbus/tests/ModbusPeers.h>
 
 #include <QJsonArray>
@@ -448,4 +449,51 @@ TEST(ModbusSlaveRtu, OpenFailuresAndFrameGaps)
     EXPECT_EQ(Hmi::modbusFrameGapMs(1200, 8, QStringLiteral("even"), 1), 32);
     EXPECT_EQ(Hmi::modbusFrameGapMs(19200, 8, QStringLiteral("none"), 1), 2);
     EXPECT_EQ(Hmi::modbusFrameGapMs(115200, 8, QStringLiteral("none"), 1), 2);
+}
+
+// Each function's quantity at its limit is served and one past it is exception 3, over TCP: every coil
+// and register a write reaches is a tag of its own.
+TEST(ModbusSlaveTcp, QuantitiesAtTheLimitAndOnePast)
+{
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.maps.clear();
+    for (int i = 0; i < 1968; ++i)
+        config.maps.push_back(coil(qPrintable(QStringLiteral("C%1").arg(i)), i));
+    for (int i = 0; i < 123; ++i)
+        config.maps.push_back(holding(qPrintable(QStringLiteral("H%1").arg(i)), i));
+    Hmi::ModbusMapEntry discrete = coil("D", 0);
+    discrete.area = QStringLiteral("discrete");
+    Hmi::ModbusMapEntry input = holding("I", 0);
+    input.area = QStringLiteral("input");
+    config.maps.push_back(discrete);
+    config.maps.push_back(input);
+    TagHost host;
+    Hmi::ModbusSlave slave;
+    slave.start(config, host.hooks());
+    ASSERT_TRUE(statusOf(slave, "running").toBool()) << statusOf(slave, "error").toString().toStdString();
+    QTcpSocket socket;
+    ASSERT_TRUE(connectTo(socket, listenPort(slave)));
+    quint16 transaction = 0;
+    const auto exchange = [&](const QByteArray &pdu) {
+        socket.write(Hmi::modbusWrapTcp(++transaction, 1, pdu));
+        QByteArray buffer = readBytes(socket, 7);
+        if (buffer.size() == 7)
+            buffer += readBytes(socket, (quint8(buffer[4]) << 8 | quint8(buffer[5])) - 1);
+        quint16 answered = 0;
+        QByteArray reply;
+        EXPECT_EQ(Hmi::modbusPullTcp(&buffer, &answered, nullptr, &reply, nullptr), 1);
+        EXPECT_EQ(answered, transaction);
+        return reply;
+    };
+    for (const ModbusLimit &l : kModbusLimits) {
+        SCOPED_TRACE(l.name);
+        const QByteArray served = exchange(modbusLimitRequest(l, l.limit));
+        EXPECT_EQ(served.left(isModbusWrite(l) ? 5 : 2).toHex(' '), modbusServedReplyHead(l, l.limit).toHex(' '));
+        if (!isModbusWrite(l)) {
+            EXPECT_EQ(served.size(), 2 + modbusDataBytes(l, l.limit));
+        }
+        EXPECT_EQ(exchange(modbusLimitRequest(l, l.limit + 1)).toHex(' '), modbusQuantityException(l).toHex(' '));
+    }
+    EXPECT_EQ(host.writeCount(), 1968 + 123);
+    EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("quantity"));
 }
