@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 using Hmi::Engine;
 
 namespace {
@@ -276,4 +280,57 @@ TEST_F(Scripts, TaskScriptsTakeTheirLibraryText)
     EXPECT_TRUE(engine.runTaskScript(task, Hmi::ScriptCtxSnapshot()));
     EXPECT_EQ(tag("HMI_B"), 7);
     EXPECT_EQ(info().value(QStringLiteral("lastScriptSource")).toString(), QStringLiteral("script:task/t1"));
+}
+
+// Each of the runner's commands in the screen events and in a click, with the event coming from the
+// running script and from the action itself: add, sub and toggle are refused in onOpen and onClose and
+// reach nothing; every other command reaches its callback.
+TEST(ActionRunnerEvents, RefusalsPerEvent)
+{
+    LogSandbox box;
+    Hmi::TagBus bus;
+    bus.set(QStringLiteral("T"), 1);
+    QStringList calls;
+    const auto reached = [&calls](const QString &what) {
+        calls << what;
+        return true;
+    };
+    Hmi::ActionRunner runner;
+    runner.tagBus = &bus;
+    runner.onWrite = [&](const QString &tag, const QVariant &value) { return reached(tag + "=" + value.toString()); };
+    runner.onLogin = [&](const QString &user, const QString &) { return reached("login " + user); };
+    runner.onLogout = [&] { reached(QStringLiteral("logout")); };
+    runner.onGotoScreen = [&](const QString &, const QString &id) { return reached("goto " + id); };
+    runner.onOpenPopup = [&](const QString &, const QString &id) { return reached("popup " + id); };
+    runner.onPrevScreen = [&](const QString &) { return reached(QStringLiteral("prev")); };
+    runner.onClosePopup = [&](const QString &) { return reached(QStringLiteral("close")); };
+    runner.onRunScript = [&](const QString &, const QString &, const QString &event, const QString &,
+                             const QString &) { return reached("script " + event); };
+    const char *const commands[] = {"write",      "toggle",     "add",    "sub",      "gotoScreen", "openPopup",
+                                    "prevScreen", "closePopup", "script", "momentary", "login",      "logout"};
+    const char *const refusedInScreenEvents[] = {"add", "sub", "toggle"};
+    for (const char *event : {"onOpen", "onClose", "click"}) {
+        for (const char *command : commands) {
+            for (const bool fromScript : {true, false}) {
+                SCOPED_TRACE(std::string(command) + " in " + event + (fromScript ? " of a script" : " of the action"));
+                const bool screenEvent = QLatin1String(event) != QLatin1String("click");
+                const bool refused = screenEvent && std::any_of(std::begin(refusedInScreenEvents),
+                                                                std::end(refusedInScreenEvents), [&](const char *r) {
+                                                                    return std::strcmp(r, command) == 0;
+                                                                });
+                Hmi::Action action;
+                action.cmd = QLatin1String(command);
+                action.var = QStringLiteral("T");
+                action.value = QStringLiteral("hmi.write('T', 2);");
+                action.screenId = QStringLiteral("S");
+                action.event = fromScript ? QString() : QLatin1String(event);
+                runner.currentEvent = fromScript ? QLatin1String(event) : QString();
+                calls.clear();
+                EXPECT_EQ(runner.runAction(QStringLiteral("local"), action, nullptr), !refused);
+                EXPECT_EQ(calls.isEmpty(), refused) << calls.join(QLatin1Char('|')).toStdString();
+                const QString warning = QStringLiteral("SCR-040 non-idempotent '%1' is forbidden in %2").arg(command, event);
+                EXPECT_EQ(box.loggedAt(QStringLiteral("warn"), warning), refused);
+            }
+        }
+    }
 }
