@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace Hmi;
 
 namespace {
@@ -43,6 +45,76 @@ QString errorTexts(const ScriptLexResult &lex)
 }
 
 } // namespace
+
+// Every word list whole, and every diagnostic code with its severity and title, in the table's order.
+TEST(ScriptVocabulary, EveryListAndEveryCodeWhole)
+{
+    const auto set = [](std::initializer_list<const char *> words) {
+        QSet<QString> out;
+        for (const char *w : words)
+            out.insert(QLatin1String(w));
+        return out;
+    };
+    const auto list = [](std::initializer_list<const char *> words) {
+        QStringList out;
+        for (const char *w : words)
+            out << QLatin1String(w);
+        return out;
+    };
+    EXPECT_EQ(scriptReservedWords,
+              set({"for",        "while",      "do",       "function",  "return",    "new",        "class",  "this",
+                   "delete",     "typeof",     "instanceof", "in",      "try",       "catch",      "throw",  "finally",
+                   "switch",     "case",       "default",  "break",     "continue",  "async",      "await",  "import",
+                   "export",     "require",    "eval",     "arguments", "with",      "debugger",   "yield",  "extends",
+                   "super",      "static",     "void",     "NaN",       "Infinity",  "undefined",  "null",   "window",
+                   "globalThis", "Promise",    "JSON",     "Date",      "String",    "Number",     "Boolean", "Array",
+                   "Object",     "parseInt",   "parseFloat", "isNaN",   "setTimeout", "setInterval"}));
+    EXPECT_EQ(scriptAllowedEvents, set({"onOpen", "onClose", "click", "press", "release", "enter", "select",
+                                        "valueChanged", "tagChange", "onTagChange", "onSchedule", "onStart", "onStop"}));
+    EXPECT_EQ(scriptOpenCloseEvents, set({"onOpen", "onClose"}));
+    EXPECT_EQ(scriptBlacklistedMembers, set({"constructor", "__proto__", "prototype", "globalThis", "window", "Function"}));
+    EXPECT_EQ(scriptCtxFields, list({"channel", "screenId", "elementId", "event", "faceplateId", "instancePath", "tag",
+                                     "value", "oldValue", "quality"}));
+    EXPECT_EQ(scriptStringCtxFields,
+              set({"channel", "screenId", "elementId", "event", "faceplateId", "instancePath", "tag"}));
+    EXPECT_EQ(scriptDeprecatedHostApis, set({"hide", "show", "enable", "disable", "setProp", "setVisible", "setEnabled",
+                                             "setInterval", "login", "confirm", "exec"}));
+    EXPECT_EQ(scriptMathFunctions, list({"abs", "min", "max", "round", "floor", "ceil", "sqrt"}));
+    EXPECT_EQ(scriptHostMembers, list({"read", "write", "toggle", "add", "goto", "popup", "prev", "closePopup", "log",
+                                       "ackAlarm", "logout", "setLanguage"}));
+
+    const char *const codes[][3] = {
+        {"SCR-001", "error", "subset syntax violation"},
+        {"SCR-002", "error", "unknown identifier"},
+        {"SCR-003", "error", "blacklisted member name"},
+        {"SCR-010", "error", "host name argument is not a string literal"},
+        {"SCR-011", "error", "computed value used as a name"},
+        {"SCR-012", "error", "unknown host or Math API"},
+        {"SCR-020", "error", "resource limit exceeded"},
+        {"SCR-030", "error", "illegal script event"},
+        {"SCR-031", "error", "deprecated command or host API"},
+        {"SCR-040", "error", "non-idempotent write in onOpen/onClose"},
+        {"SCR-041", "warning", "onOpen/onClose reads a tag it also writes"},
+        {"SCR-050", "error", "onTagChange writes its trigger tag"},
+        {"SCR-060", "error", "scriptAccess=deny tag referenced"},
+        {"SCR-061", "error", "write type is incompatible"},
+        {"SCR-062", "error", "string participates in arithmetic"},
+        {"SCR-070", "error", "tag id, internal naming, or scope is invalid"},
+        {"SCR-080", "error", "faceplate parameter is not a valid name"},
+        {"SCR-081", "error", "unexpanded $placeholder$ in script"},
+        {"SCR-090", "error", "reference is missing from the symbol table"},
+        {"SCR-091", "warning", "internal tag is declared but never referenced"},
+        {"SCR-092", "error", "unknown script library id"},
+    };
+    ASSERT_EQ(scriptDiagCodeTable.size(), int(std::size(codes)));
+    for (int i = 0; i < scriptDiagCodeTable.size(); ++i) {
+        const ScriptDiagCode &row = scriptDiagCodeTable[i];
+        EXPECT_EQ(row.code, QLatin1String(codes[i][0])) << i;
+        EXPECT_EQ(row.severity, QLatin1String(codes[i][1])) << codes[i][0];
+        EXPECT_EQ(row.title, QLatin1String(codes[i][2])) << codes[i][0];
+        ASSERT_EQ(scriptDiagCodeInfo(QLatin1String(codes[i][0])), &row);
+    }
+}
 
 TEST(ScriptVocabulary, WordListsAndCodes)
 {

@@ -63,7 +63,9 @@ Hmi::ModbusSlaveConfig config()
               entry("RO", "holding", 110, "INT16", "r"),   entry("C0", "coil", 0, "BOOL", "rw"),
               entry("C2", "coil", 2, "BOOL", "rw"),         entry("CR", "coil", 5, "BOOL", "r"),
               entry("CT", "coil", 65535, "BOOL", "rw"),     entry("D1", "discrete", 7, "BOOL", "r"),
-              entry("IR", "input", 3, "UINT16", "r")};
+              entry("IR", "input", 3, "UINT16", "r"),      entry("HB", "holding", 120, "BOOL", "rw")};
+    // One register for a BOOL, which the configuration checks refuse: a written image then decodes to nothing.
+    c.maps.last().width = 1;
     return c;
 }
 
@@ -100,6 +102,7 @@ TEST(ModbusPdu, RequestsAndReplies)
         {"06 00 65 00 01", "86 02", "address", 0, false},
         {"06 00 66 00 09", "06 00 66 00 09", "", 0, false},
         {"06 00 6E 00 09", "86 04", "read only", 0, false},
+        {"06 00 78 00 01", "86 03", "value", 0, false},
         {"10 00 64 00 01 02 00 00", "90 02", "address", 0, false},
         {"10 00 64 00 03 06 3F 80 00 00 00 05", "10 00 64 00 03", "", 0, false},
         {"10 00 64 00 03 05 3F 80 00 00 00", "90 03", "quantity", 0, false},
@@ -203,7 +206,9 @@ TEST(ModbusPdu, BadQualityAndEmptyHooks)
     Hmi::ModbusSlaveConfig cfg = config();
     cfg.badQuality = QStringLiteral("exception");
     const QByteArray request = QByteArray::fromHex("0300640003");
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false).response), QStringLiteral("83 04"));
+    const Hmi::ModbusPduResult bad = Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false);
+    EXPECT_EQ(hex(bad.response), QStringLiteral("83 04"));
+    EXPECT_EQ(bad.error, QStringLiteral("bad quality"));
     cfg.badQuality = QStringLiteral("lastValue");
     EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false).response),
               QStringLiteral("03 06 40 00 00 00 00 09"));
