@@ -10,4 +10,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+# The run ends with the list of skipped tests and why each was skipped: a test whose peer or tool is
+# missing fails unless QUORVANTIS_ALLOW_MISSING_PEERS=1 lets it be skipped.
+junit="$build/Testing/results-junit.xml"
+rm -f "$junit"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --output-junit "$junit" "$@" || status=$?
+if [ -f "$junit" ]; then
+    python3 "$root/scripts/list-skipped-tests.py" "$junit"
+fi
+exit "$status"

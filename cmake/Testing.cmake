@@ -4,10 +4,13 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# The headers every test program and test-support library may include: readable GoogleTest output for Qt
+# values (<PrintQt.h>), the rule for a missing peer (<MissingPeer.h>) and kept screenshots (<TestScreenshots.h>).
+add_library(quorvantis_test_headers INTERFACE)
+target_include_directories(quorvantis_test_headers INTERFACE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widgets)
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
-target_link_libraries(quorvantis_testmain PUBLIC GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
-# Readable GoogleTest output for Qt values (<PrintQt.h>).
-target_include_directories(quorvantis_testmain PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
 
 function(quorvantis_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -40,3 +43,8 @@ function(quorvantis_add_benchmark name)
     target_include_directories(${name} PRIVATE "${root}")
     quorvantis_record_target(${name} benchmark SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})
 endfunction()
+
+# The list of skipped tests that test.sh prints at the end of a run.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME scripts_list_skipped_tests
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")

@@ -19,17 +19,23 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# npm test peers, into scripts/npm-peers/node_modules (pinned in its package.json). Native add-ons build
-# against the installed Node's own headers, so nothing is downloaded besides the packages.
+# npm test peers, into scripts/npm-peers/node_modules: the tree of the committed lock file, installed with
+# `npm ci` again whenever the lock file changes. Native add-ons build against the installed Node's own
+# headers, so nothing is downloaded besides the packages. Debian's nodejs comes without npm; a Node that
+# brings its own npm keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+    echo "Installing: npm"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+fi
 peers="$here/npm-peers"
-if command -v npm >/dev/null 2>&1; then
-    need_npm=0
-    for pkg in $(sed -n '/"dependencies"/,/}/s/^ *"\([^"]*\)": .*/\1/p' "$peers/package.json"); do
-        [ -f "$peers/node_modules/$pkg/package.json" ] || need_npm=1
-    done
-    if [ "$need_npm" -eq 1 ]; then
-        echo "Installing npm test peers into $peers"
-        nodedir="$(dirname "$(dirname "$(command -v node)")")"
-        (cd "$peers" && npm_config_nodedir="$nodedir" npm install --no-audit --no-fund --no-save --loglevel=error)
-    fi
+stamp="$peers/node_modules/.installed-lock.sha256"
+wanted_lock="$(sha256sum "$peers/package-lock.json" | cut -d' ' -f1)"
+if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted_lock" ]; then
+    echo "Installing npm test peers into $peers"
+    nodedir="$(dirname "$(dirname "$(command -v node)")")"
+    (cd "$peers" && npm_config_nodedir="$nodedir" npm ci --no-audit --no-fund --loglevel=error)
+    echo "$wanted_lock" > "$stamp"
 fi

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 TEST(AlarmBeep, TheImageIsAShortToneThatAWavReaderAccepts)
 {
@@ -41,7 +42,7 @@ TEST(AlarmBeep, TheImageIsAShortToneThatAWavReaderAccepts)
                           {file}));
     // And sox, as an audio tool reads it.
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/soxi")))
-        GTEST_SKIP() << "sox is not installed";
+        QUORVANTIS_MISSING_PEER("sox is not installed");
     QStringList seen;
     for (const char *flag : {"-r", "-c", "-b", "-D", "-e"}) {
         QProcess soxi;

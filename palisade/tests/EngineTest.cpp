@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(Engine, LoadChecksAndReloads)
 TEST(Engine, PackFonts)
 {
     if (!QFile::exists(kDejaVu) || !QFile::exists(kDejaVuBold))
-        GTEST_SKIP() << "DejaVu fonts (fonts-dejavu-core) are not installed";
+        QUORVANTIS_MISSING_PEER("DejaVu fonts (fonts-dejavu-core) are not installed");
     LogSandbox box;
     const QString pack = box.path(QStringLiteral("fonts"));
     writePack(pack, {QStringLiteral("main")});

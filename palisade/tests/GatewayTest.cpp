@@ -23,6 +23,7 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 #include <memory>
 
 using Hmi::NetGateway;
@@ -248,7 +249,7 @@ TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
 {
     start();
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/curl")))
-        GTEST_SKIP() << "curl is not installed";
+        QUORVANTIS_MISSING_PEER("curl is not installed");
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     struct Case
     {
@@ -654,7 +655,7 @@ asyncio.run(main(sys.argv[1]))
     const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
                                      {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
     if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
-        GTEST_SKIP() << "python3-websockets is not installed";
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_EQ(code, 0) << out.toStdString();
     const QJsonObject result = QJsonDocument::fromJson(out).object();
     EXPECT_EQ(result.value(QStringLiteral("kinds")).toVariant().toStringList(),

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <memory>
 
@@ -217,7 +218,7 @@ TEST(RoadTest, EngineReadsAndWritesAnS7AndAnOmronPlc)
 {
     const QString missing = NodePeer::missing("node-snap7");
     if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
+        QUORVANTIS_MISSING_PEER(missing.toStdString());
     qunsetenv("TARNLINK_ROOT");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

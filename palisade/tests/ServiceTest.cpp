@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <thread>
 
@@ -453,7 +454,7 @@ TEST_F(ServiceWrites, ModbusSlaveServesThePackWithMbpoll)
 TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
 {
     if (!opcUaAndMqttPeers())
-        GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));
     ScopedEnv panel("HMI_PANEL_ID", QByteArray("road7"));
@@ -511,7 +512,7 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
 TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
 {
     if (!opcUaAndMqttPeers())
-        GTEST_SKIP() << "node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)";
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));
     ScopedEnv panel("HMI_PANEL_ID", QByteArray("road8"));

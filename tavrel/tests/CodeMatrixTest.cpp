@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <thread>
 #include <vector>
@@ -113,7 +114,7 @@ protected:
     void SetUp() override
     {
         if (tool("zbarimg").isEmpty() || segnoMatrix("A", 1).isEmpty())
-            GTEST_SKIP() << "zbarimg (zbar-tools) and python3-segno are needed";
+            QUORVANTIS_MISSING_PEER("zbarimg (zbar-tools) and python3-segno are needed");
     }
 };
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 using namespace Hmi;
 
@@ -93,7 +94,7 @@ TEST(SceneReference, FreezeAgreesWithChromium)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
-        GTEST_SKIP() << "chromium is not installed (scripts/debian-packages.txt lists it)";
+        QUORVANTIS_MISSING_PEER("chromium is not installed (scripts/debian-packages.txt lists it)");
     const struct
     {
         const char *body;
@@ -177,9 +178,7 @@ requestAnimationFrame(() => {
         if (mismatch.isEmpty())
             break;
     }
-    // A Chromium that never ran the page's script within its budget says nothing about the freeze.
-    if (!answered)
-        GTEST_SKIP() << "headless Chromium gave no results: " << mismatch.toStdString();
+    ASSERT_TRUE(answered) << "headless Chromium ran no script of the page: " << mismatch.toStdString();
     EXPECT_TRUE(mismatch.isEmpty()) << mismatch.toStdString();
 }
 
@@ -189,7 +188,7 @@ TEST(SceneReference, GalleryRendersFrozenAndDriven)
 {
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if (rsvg.isEmpty())
-        GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin)";
+        QUORVANTIS_MISSING_PEER("rsvg-convert is not installed (librsvg2-bin)");
     initSchemaResources();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

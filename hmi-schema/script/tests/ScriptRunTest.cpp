@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 using namespace Hmi;
 
@@ -232,7 +233,7 @@ TEST(ScriptRun, PureExpressionsAgreeWithNode)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
-        GTEST_SKIP() << "nodejs is not installed";
+        QUORVANTIS_MISSING_PEER("nodejs is not installed");
     const QStringList expressions = {
         "1 - 2 - 3", "2 + 3 * 4", "(2 + 3) * 4", "10 % 4 * 3", "-7 % 3", "2 * -3 + 1", "1 == 1 < 2",
         "1 ? 2 : 0 ? 3 : 4", "0 ? 2 : 0 ? 3 : 4", "0 ? 2 : 1 ? 3 : 4", "(1 || 0 && 0) == true", "!0 == true",

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <zip.h>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(FolderArchive, ZipHoldsSortedVisibleFilesOnly)
 TEST_F(FolderArchive, AesEntriesOpenIn7zWithThePassword)
 {
     if (QStandardPaths::findExecutable("7z").isEmpty())
-        GTEST_SKIP() << "7z (p7zip-full) is not installed";
+        QUORVANTIS_MISSING_PEER("7z (p7zip-full) is not installed");
     const QString folder = makeTree("proj", {{"main.st", "PROGRAM main\nEND_PROGRAM\n"}, {"sub/var.xml", "<v/>"}});
     const QString zipPath = path("out/sealed.zip");
     ASSERT_TRUE(zipFolder(folder, zipPath, "s3cret!"));

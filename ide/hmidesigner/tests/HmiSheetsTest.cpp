@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 namespace K = PLC_TypeKind;
 
@@ -179,7 +180,7 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
 TEST_F(HmiSheetsTest, RecipeParametersTravelThroughWorkbooks)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     HmiManagerFrame *f = frame();
     HmiRecipe mix;
     mix.id = QStringLiteral("Mix");
@@ -299,7 +300,7 @@ TEST_F(HmiSheetsTest, RecipeParametersTravelThroughWorkbooks)
 TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     HmiManagerFrame *f = frame();
     auto runExport = [](const std::function<void()> &action, const QString &file) {
         DialogSteps steps({chooseFile(file)});

@@ -82,7 +82,6 @@ struct CallCase
     std::vector<bool> x0 = {};                   // X0 before each scan, when it changes
     quint32 msPerScan = 0;                       // the base tick advanced between scans
     std::vector<std::pair<int, qint32>> dwords = {};
-    const char *skip = nullptr;  // why the machine cannot run the case yet
 };
 
 void PrintTo(const CallCase &c, std::ostream *os) { *os << c.name; }
@@ -213,8 +212,6 @@ private:
 TEST_P(StCallsOnVm, LeaveTheCalleesResultsInDeviceMemory)
 {
     const CallCase &c = GetParam();
-    if (c.skip)
-        GTEST_SKIP() << c.skip;
     const QByteArray code = assemble(QString::fromUtf8(c.code));
     ASSERT_FALSE(HasFailure());
     loadWithConfiguration(code);

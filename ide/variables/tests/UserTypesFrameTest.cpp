@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTextCodec>
 #include <QToolButton>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -311,7 +312,7 @@ TEST_F(UserTypeFrames, EnumerationPagesExchangeSpreadsheets)
     ASSERT_TRUE(python.waitForFinished(60000));
     const QString out = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
     if (python.exitCode() != 0)
-        GTEST_SKIP() << "python3-openpyxl is not available: " << python.readAllStandardError().toStdString();
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not available: " << python.readAllStandardError().toStdString());
     EXPECT_EQ(out.toStdString(),
               "Sheet1\n('Name', 'Init', 'Comment')\n('Off', '0', 'stopped')\n('On', '', 'running')");
 

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QUndoStack>
 #include <QTemporaryDir>
+#include <MissingPeer.h>
 
 namespace K = PLC_TypeKind;
 
@@ -65,7 +66,7 @@ protected:
     {
         VarTableTest::SetUp();
         if (!haveOpenpyxl())
-            GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+            QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
         path = dir.filePath(QStringLiteral("t.xlsx"));
         addVar(QStringLiteral("Motor"), QStringLiteral("D0"), motorType());
         addVar(QStringLiteral("count"), QStringLiteral("D20"), PLC_DataType(K::Int));

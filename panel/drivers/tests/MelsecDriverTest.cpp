@@ -7,6 +7,7 @@
 #include <modbus/tests/ModbusPeers.h>
 
 #include <QString>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -379,7 +380,7 @@ TEST(A1eFixture, AgreesWithTheMcprotocolClient)
 {
     const QString why = NodePeer::missing("mcprotocol");
     if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        QUORVANTIS_MISSING_PEER(why.toStdString());
     McFixture fixture("tcp");
     ASSERT_TRUE(fixture.ok);
     ASSERT_EQ(fixture.command("set D 100 7 65533 300"), "ok");

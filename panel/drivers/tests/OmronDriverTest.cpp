@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstring>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -441,7 +442,7 @@ TEST(FinsFixture, AgreesWithTheOmronFinsClient)
 {
     const QString why = NodePeer::missing("omron-fins");
     if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        QUORVANTIS_MISSING_PEER(why.toStdString());
     for (const char *transport : {"tcp", "udp"}) {
         SCOPED_TRACE(transport);
         FinsFixture fixture(transport);

@@ -5,6 +5,7 @@
 #include <drivers/s7/Snap7ClientAdapter.h>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -262,9 +263,9 @@ TEST(Snap7Adapter, AgainstTheNodeSnap7Server)
 {
     const QString why = NodePeer::missing("node-snap7");
     if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        QUORVANTIS_MISSING_PEER(why.toStdString());
     NodePeer server;
-    ASSERT_TRUE(server.start(QStringLiteral(TARNLINK_TEST_DATA "/s7_server.js"), {}));
+    ASSERT_TRUE(server.start(QStringLiteral(TARNLINK_TEST_DATA "/s7_server.js"), {})) << server.startFailure().toStdString();
     ASSERT_EQ(server.command("set DB 1 4 1234"), "ok");
     ASSERT_EQ(server.command("set M 0 2 20"), "ok");
     ASSERT_EQ(server.command("set T 0 0 0102"), "ok"); // timer 0: the server keeps timers as 2-byte values

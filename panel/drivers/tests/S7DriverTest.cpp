@@ -7,6 +7,7 @@
 #include <drivers/common/DriverExport.h>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <dlfcn.h>
 
@@ -46,7 +47,7 @@ struct S7Server
 
 #define REQUIRE_SERVER(server)                                                                                         \
     if (!(server).missing.isEmpty())                                                                                   \
-    GTEST_SKIP() << (server).missing.toStdString()
+    QUORVANTIS_MISSING_PEER((server).missing.toStdString())
 
 int reports(const DriverUnderTest &driver, const std::string &id)
 {

@@ -3,6 +3,7 @@
 #include <platform/xlsx/tests/Openpyxl.h>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@ using namespace QXlsx;
 TEST(Xlsx, WrittenWorkbookReadsInOpenpyxlWithTypesFillsAndLocks)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.xlsx"));
     {
@@ -71,7 +72,7 @@ TEST(Xlsx, WrittenWorkbookReadsInOpenpyxlWithTypesFillsAndLocks)
 TEST(Xlsx, ReadsWorkbooksOfOpenpyxlAndInlineOrRichStrings)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("made.xlsx"));
     const QString inlined = dir.filePath(QStringLiteral("inline.xlsx"));
@@ -141,7 +142,7 @@ TEST(Xlsx, FilesThatAreNoWorkbookDoNotLoad)
 TEST(Xlsx, AChartSheetKeepsItsPlaceWithoutCells)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.xlsx"));
     QString out;

@@ -55,23 +55,48 @@ public:
     ~ScriptPeer() { stop(); }
 
     // readyTimeoutMs bounds the wait for "READY"; peers that load large packages need longer on a busy machine.
+    // Lines before it (a package's notes on its first run) are kept for startFailure.
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                       int readyTimeoutMs = 15000)
     {
+        m_seen.clear();
+        m_startFailure.clear();
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(5000)) {
+            m_startFailure = program + QStringLiteral(" did not start: ") + m_process.errorString();
             return false;
-        const QByteArray line = readLine(readyTimeoutMs);
-        if (!line.startsWith("READY"))
-            return false;
-        port = line.mid(6).trimmed().toInt();
-        return true;
+        }
+        m_starting = true;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < readyTimeoutMs) {
+            const QByteArray line = readLine(int(readyTimeoutMs - timer.elapsed()));
+            if (line.startsWith("READY")) {
+                port = line.mid(6).trimmed().toInt();
+                m_starting = false;
+                return true;
+            }
+            if (line.isEmpty() && m_process.state() == QProcess::NotRunning)
+                break;
+            m_seen.append(QString::fromUtf8(line));
+        }
+        const QString how = m_process.state() == QProcess::NotRunning
+                                ? QStringLiteral("ended with exit code %1").arg(m_process.exitCode())
+                                : QStringLiteral("gave no READY line within %1 ms").arg(readyTimeoutMs);
+        m_startFailure = QStringLiteral("%1 %2; its lines: %3; its errors: %4")
+                             .arg(program, how, m_seen.join(QStringLiteral(" | ")),
+                                  QString::fromUtf8(m_process.readAllStandardError()).trimmed());
+        m_starting = false;
+        return false;
     }
+
+    // Why the last startProgram failed: how the peer ended and what it printed.
+    QString startFailure() const { return m_startFailure; }
 
     // While it waits for the answer, idle (when given) runs between short waits: a
     // test of a window keeps its event loop turning.
@@ -105,7 +130,11 @@ private:
                 const QByteArray line = m_process.readLine().trimmed();
                 if (!line.startsWith("LOG "))
                     return line;
+                if (m_starting)
+                    m_seen.append(QString::fromUtf8(line));
             }
+            if (m_process.state() == QProcess::NotRunning)
+                break;
             m_process.waitForReadyRead(idle ? 20 : 100);
             if (idle)
                 idle();
@@ -114,6 +143,9 @@ private:
     }
 
     QProcess m_process;
+    bool m_starting = false;
+    QStringList m_seen;
+    QString m_startFailure;
 };
 
 // The Python Modbus server, started on a free port (TCP) or a serial device.

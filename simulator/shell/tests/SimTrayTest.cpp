@@ -5,6 +5,7 @@
 #include "SimProcess.h"
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -102,7 +103,7 @@ TEST(SimTrayTest, ServerModeShowsTheTrayMenuInTheGivenLanguageAndItsExitEndsTheP
 {
     for (const char *tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon"})
         if (!QFileInfo::exists(QLatin1String(tool)))
-            GTEST_SKIP() << tool << " is not installed";
+            QUORVANTIS_MISSING_PEER(tool << " is not installed");
     Helper xvfb, bus;
     ASSERT_TRUE(xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
                            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),

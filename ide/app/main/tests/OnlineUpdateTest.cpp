@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(OnlineUpdate, FetchesLatestJsonOverHttpsOnly)
 {
     UpdateServer server;
     if (server.port == 0)
-        GTEST_SKIP() << "no openssl or python3 to run a loopback HTTPS server";
+        QUORVANTIS_MISSING_PEER("no openssl or python3 to run a loopback HTTPS server");
     OnlineUpdate::setExtraTrustedCertificates(server.certificates);
     const QString local = "main_1.0.5.202611101817";
 

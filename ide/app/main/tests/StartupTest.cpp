@@ -4,11 +4,13 @@
 #include <project/ProgramBlockClipboard.h>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <QDir>
 #include <QLibraryInfo>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -118,11 +120,16 @@ TEST(IdeProgram, StartsAsRootWithoutTheWebEngineSandboxSwitchedOff)
 // port is the test's alone however many tests run beside it.
 TEST(IdeProgram, EndingTheIdeShutsTheSimulatorDown)
 {
+    for (const char *tool : {"unshare", "ip"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QUORVANTIS_MISSING_PEER(tool << " is not installed (util-linux, iproute2)");
+    }
     QProcess probe;
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("ip"), QStringLiteral("link"),
                                             QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
+    // The tools are there; a machine that refuses a user a network namespace cannot run the test.
     if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "no private network namespace here (unshare -n and ip are needed)";
+        GTEST_SKIP() << "no private network namespace for this user: " << probe.readAllStandardError().toStdString();
 
     QTemporaryDir box;
     ASSERT_TRUE(box.isValid());
@@ -197,7 +204,7 @@ TEST(IdeProgram, ExportsItsBuildIdentifier)
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
                                     QStringLiteral(QUORVANTIS_PROGRAM)});
     if (!nm.waitForStarted(5000))
-        GTEST_SKIP() << "nm is not installed";
+        QUORVANTIS_MISSING_PEER("nm is not installed");
     ASSERT_TRUE(nm.waitForFinished(20000));
     EXPECT_TRUE(nm.readAllStandardOutput().contains(" T ModuleGetVersion"));
 }

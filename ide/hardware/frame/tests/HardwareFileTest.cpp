@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QTreeWidget>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(HardwareFile, PrintPageListsTheRackAndItsMapping)
 TEST_F(HardwareFile, ThePrintButtonPrintsThePageToAPdfFile)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        QUORVANTIS_MISSING_PEER("pdftotext (poppler-utils) is not installed");
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("rack.pdf"));
     bool printed = false;

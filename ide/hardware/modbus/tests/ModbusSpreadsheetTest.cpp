@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <MissingPeer.h>
 
 using namespace ModbusColumn;
 
@@ -22,7 +23,7 @@ protected:
     {
         ModbusFixture::SetUp();
         if (!haveOpenpyxl())
-            GTEST_SKIP() << "python3-openpyxl is not installed";
+            QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed");
     }
     static QStringList rowValues(ModebusCommamdTableView *table, int row)
     {

@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 
 #include <algorithm>
 #include <csignal>
@@ -108,7 +109,7 @@ QStringList results(Subscriber &sub, const QString &prefix)
 
 #define SKIP_WITHOUT_BROKER()                                                                                   \
     if (!MosquittoBroker::missing().isEmpty())                                                                  \
-        GTEST_SKIP() << MosquittoBroker::missing().toStdString();
+        QUORVANTIS_MISSING_PEER(MosquittoBroker::missing().toStdString());
 
 } // namespace
 

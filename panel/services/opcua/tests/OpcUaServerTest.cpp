@@ -232,7 +232,8 @@ TEST_F(OpcUaService, SessionsListedLimitedAndAnonymousByConfiguration)
                      {"steps", QJsonArray{step("session"), step("session"), step("session"), step("session"),
                                           step("session"), step("hold")}}};
     ASSERT_TRUE(holder.start(QStringLiteral(OPCUA_TEST_DATA "/opcua_client.js"),
-                             {QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}));
+                             {QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}))
+        << holder.startFailure().toStdString();
     const QJsonArray clients = server.statusJson().value("clients").toArray();
     EXPECT_EQ(clients.size(), 4);
     for (const QJsonValue &client : clients)

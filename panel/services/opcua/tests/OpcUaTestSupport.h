@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <MissingPeer.h>
 
 
 namespace OpcUaTest {
@@ -180,4 +181,4 @@ inline QStringList names(const QJsonValue &browse)
 
 #define SKIP_WITHOUT_CLIENT()                                                                                   \
     if (!NodePeer::missing("node-opcua-client").isEmpty())                                                      \
-        GTEST_SKIP() << NodePeer::missing("node-opcua-client").toStdString();
+        QUORVANTIS_MISSING_PEER(NodePeer::missing("node-opcua-client").toStdString());

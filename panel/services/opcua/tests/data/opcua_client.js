@@ -1,8 +1,18 @@
 // A node-opcua client driven by the tests: runs the steps of a JSON plan against one endpoint and
 // prints "RESULT <json>". A "hold" step prints "READY 0" and waits for a line on standard input
-// ("quit" closes the sessions and ends the plan there).
+// ("quit" closes the sessions and ends the plan there). Other lines may come before it: node-opcua notes
+// on standard output that it creates the client's certificate on its first run on a machine.
 const opcua = require("node-opcua-client");
 const readline = require("readline");
+
+// Whatever ends a run early is said on standard output, where the test reads the peer's lines; a plan that
+// cannot reach its server says so in its RESULT.
+const ended = (e) => {
+    process.stdout.write("ENDED " + String((e && e.stack) || e).replace(/\n/g, " ") + "\n");
+    process.exit(2);
+};
+process.on("uncaughtException", ended);
+process.on("unhandledRejection", ended);
 
 const plan = JSON.parse(process.argv[2]);
 const results = [];
