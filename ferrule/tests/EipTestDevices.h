@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <TestScreenshots.h>
 
 // Small connection records for the mapping and page tests.
 namespace eiptest {
@@ -41,9 +42,7 @@ inline EipConnection connection(int outBytes, std::unique_ptr<EipEdsParam> out, 
 // An offscreen picture of a page for looking at it by eye, when asked for.
 inline void saveShot(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("QUORVANTIS_DIALOG_SHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    QuorvantisTest::keepScreenshot(w, QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 } // namespace eiptest

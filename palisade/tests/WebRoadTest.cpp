@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
+#include <MissingPeer.h>
 
 #include <memory>
 
@@ -152,7 +154,7 @@ protected:
     {
         QString why;
         if (!BrowserPage::available(&why))
-            GTEST_SKIP() << why.toStdString();
+            QUORVANTIS_MISSING_PEER(why.toStdString());
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
     }
@@ -354,8 +356,12 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     EXPECT_TRUE(waitFor([&] { return reg(10) == 9; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
     ASSERT_EQ(page.command("enter psp 5", 30000), "ok");
     EXPECT_TRUE(waitFor([&] { return reg(30) == 5; }, 20000)) << logLines(dir, "SP2|ui ").toStdString();
-    QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
-    EXPECT_EQ(page.command("shot /tmp/palisade-window/web-popup.png", 30000), "ok");
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("palisade-window")));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("palisade-window/web-popup.png")).toUtf8(), 30000),
+                  "ok");
+    }
     ASSERT_EQ(page.command("dim", 30000), "ok");
     EXPECT_EQ(page.command("gone set 30000", 40000), "ok");
 }
@@ -365,7 +371,7 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
 TEST(WindowSmoke, TheRuntimeWindowComesUpUnderXvfb)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")))
-        GTEST_SKIP() << "Xvfb is not installed";
+        QUORVANTIS_MISSING_PEER("Xvfb is not installed");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess xvfb;

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 #include <memory>
 
 using Hmi::ScreenBridge;
@@ -155,8 +156,7 @@ protected:
         QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
         waitFor([&ready]() { return ready; });
         const QImage image = result->image();
-        QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
-        image.save(QStringLiteral("/tmp/palisade-window/%1.png").arg(name));
+        QuorvantisTest::keepScreenshot(image, QStringLiteral("palisade-window/%1.png").arg(name));
         return image;
     }
     // The events in a short text form: "click:id", "momentary:id:1", "nudge:id:-1", ...
@@ -1612,8 +1612,7 @@ protected:
         bool ready = false;
         QObject::connect(grabbed.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
         waitFor([&ready]() { return ready; });
-        QDir().mkpath(QStringLiteral("/tmp/palisade-window"));
-        grabbed->image().save(QStringLiteral("/tmp/palisade-window/%1.png").arg(name));
+        QuorvantisTest::keepScreenshot(grabbed->image(), QStringLiteral("palisade-window/%1.png").arg(name));
     }
 
     LogSandbox box;

@@ -5,6 +5,7 @@
 #include <tavrel/editor/HmiGraphicsItem.h>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QDropEvent>
@@ -297,8 +298,7 @@ TEST(CanvasView, LooksRightOffscreen)
     f.canvas.selectIds({"a"});
     QApplication::processEvents();
     const QImage shot = f.canvas.grab().toImage();
-    if (const char *dir = std::getenv("HMI_CANVAS_SHOT_DIR"))
-        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/canvas.png"));
+    QuorvantisTest::keepScreenshot(shot, QStringLiteral("canvas.png"));
     // Rulers at the margins, the page over the grey surround.
     EXPECT_TRUE(colorNear(QColor(shot.pixel(5, 5)), QColor(QStringLiteral("#B8B8B8")), 4));
     const QImage page = f.canvas.viewport()->grab().toImage();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <functional>
 
@@ -81,7 +82,5 @@ struct WarningRecorder
 // An offscreen picture of a dialog for looking at it by eye, when asked for.
 inline void saveShot(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("QUORVANTIS_DIALOG_SHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    QuorvantisTest::keepScreenshot(w, QString::fromLatin1(name) + QStringLiteral(".png"));
 }

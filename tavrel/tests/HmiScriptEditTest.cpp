@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -384,11 +385,11 @@ TEST_F(ScriptEditTest, HelpDetailAndInsertion)
     emit tree->itemDoubleClicked(value, 0);
     EXPECT_EQ(editor.source(), QStringLiteral("Math.sqrt(hmi.ctx.value"));
 
-    if (qEnvironmentVariableIsSet("QUORVANTIS_SCREENSHOT_DIR")) {
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
         editor.setSource(QStringLiteral("// pump\nvar level = hmi.read('Level');\nif (level > 80) {\n  hmi.write('Pump', 0);\n}\nnope = 1;\n"));
         editor.showReplace();
         tree->setCurrentItem(read);
-        editor.grab().save(qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR") + QStringLiteral("/script-editor.png"));
+        editor.grab().save(QuorvantisTest::screenshotFolder() + QStringLiteral("/script-editor.png"));
     }
 
     QTreeWidgetItem *group = tree->topLevelItem(0);

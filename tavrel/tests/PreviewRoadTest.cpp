@@ -6,6 +6,7 @@
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,7 @@ TEST(PreviewRoad, PackOnTheCanvasFromPressToNavigationAndLogin)
     EXPECT_TRUE(session.openPopup("pop1"));
     ASSERT_EQ(canvas.popupDocument(), &store.documents["pop1"]);
     ASSERT_NE(canvas.itemById("pop/close"), nullptr);
-    canvas.grab().save(QDir::tempPath() + "/preview-road-popup.png");
+    QuorvantisTest::keepScreenshot(&canvas, QStringLiteral("preview-road-popup.png"));
     editor.clickOn("pop/close");
     EXPECT_EQ(session.popupScreenId(), "");
     EXPECT_EQ(canvas.popupDocument(), nullptr);
@@ -187,13 +188,13 @@ TEST(PreviewRoad, PackOnTheCanvasFromPressToNavigationAndLogin)
     const QImage gate = canvas.viewport()->grab().toImage();
     const QPoint belowText = canvas.mapFromScene(QPointF(400, 400));
     EXPECT_LT(qGray(gate.pixel(belowText)), 60);
-    gate.save(QDir::tempPath() + "/preview-road-login.png");
+    QuorvantisTest::keepScreenshot(gate, QStringLiteral("preview-road-login.png"));
 
     // Logged in, the page is live again; preview off stops the session and restores editing.
     editor.previewUser = "op";
     session.setCurrentUserId("op");
     canvas.refreshItems();
-    canvas.grab().save(QDir::tempPath() + "/preview-road-canvas.png");
+    QuorvantisTest::keepScreenshot(&canvas, QStringLiteral("preview-road-canvas.png"));
     canvas.setPreviewMode(false);
     EXPECT_FALSE(session.running());
     HmiGraphicsItem *b1 = canvas.itemById("b1");

@@ -1,16 +1,13 @@
 #include "Screenshot.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QPixmap>
 #include <QWidget>
+#include <TestScreenshots.h>
 
 void saveScreenshot(QWidget *widget, const QString &folder, const QString &name)
 {
     widget->show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + folder;
-    QDir().mkpath(path);
-    widget->grab().save(path + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QuorvantisTest::keepScreenshot(widget, folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -6,6 +6,7 @@
 #include <hardware/tree/HSPulseHWConfForm.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -392,7 +393,8 @@ TEST_F(PulseWizard, EntryPointsForTheAssistant)
     EXPECT_EQ(layout->itemAt(3)->widget()->objectName(), QStringLiteral("pulseWizardResourceBanner"));
 }
 
-TEST_F(PulseWizard, Screenshot)
+// What the wizard paints: the audit banner with its text above the tabs, and each tab's own page.
+TEST_F(PulseWizard, EachTabIsPaintedBelowTheAuditBanner)
 {
     configureAxes(2);
     auto dialog = open(R"({"requirements": [{"io_kind": "do_pulse", "points": 3,
@@ -400,10 +402,24 @@ TEST_F(PulseWizard, Screenshot)
         {"io_kind": "di_hsc", "points": 2}]})");
     insertAuditBypassWarning(dialog.get(), "The engine audit was skipped for this proposal.");
     dialog->show();
-    const QString path = QDir::temp().filePath("pulse-wizard.png");
-    EXPECT_TRUE(dialog->grab().save(path));
-    dialog->outerTabWidget()->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->grab().save(QDir::temp().filePath("pulse-wizard-counters.png")));
+    QApplication::processEvents();
+    auto *banner = dialog->findChild<QLabel *>(QStringLiteral("hwAuditBypassWarning"));
+    QTabWidget *tabs = dialog->outerTabWidget();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_GE(tabs->count(), 2);
+    const auto inDialog = [&dialog](const QWidget *w) { return QRect(w->mapTo(dialog.get(), QPoint(0, 0)), w->size()); };
+    QList<QImage> pages;
+    for (int i = 0; i < 2; ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QImage shot = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QuorvantisTest::keepScreenshot(shot, QStringLiteral("pulse-wizard-tab%1.png").arg(i));
+        EXPECT_LE(inDialog(banner).bottom(), inDialog(tabs).top()) << i;
+        EXPECT_GE(QuorvantisTest::distinctColours(shot, inDialog(banner)), 2) << "the banner's text is painted";
+        EXPECT_GE(QuorvantisTest::distinctColours(shot, inDialog(tabs->currentWidget())), 3) << "tab " << i;
+        pages.append(shot.copy(inDialog(tabs->currentWidget())));
+    }
+    EXPECT_NE(pages[0], pages[1]) << "each tab paints a page of its own";
 }
 
 } // namespace

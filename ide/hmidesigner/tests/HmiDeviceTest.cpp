@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -318,7 +319,7 @@ TEST_F(HmiDeviceTest, ThePropertiesDialogShowsTheDisplayAndTakesLabelAndComment)
         dialog->findChild<QLineEdit *>(QStringLiteral("labelEdit"))->setText(QStringLiteral("  Line 2 "));
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("commentEdit"))->setPlainText(QStringLiteral("a\nb"));
         dialog->adjustSize();
-        dialog->grab().save(QDir::temp().filePath(QStringLiteral("hmi-device-properties.png")));
+        QuorvantisTest::keepScreenshot(dialog, QStringLiteral("hmi-device-properties.png"));
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     device->showPropertiesDialog();

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <functional>
 
@@ -265,7 +266,7 @@ TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
                 colours.append(pens->cellWidget(row, 1)->findChild<QLineEdit *>(QStringLiteral("penColor"))->text());
             qobject_cast<QComboBox *>(pens->cellWidget(0, 0))->setCurrentText(QStringLiteral("T1"));
             qobject_cast<QComboBox *>(pens->cellWidget(2, 0))->setCurrentText(QStringLiteral("T2"));
-            const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+            const QString shots = QuorvantisTest::screenshotFolder();
             if (!shots.isEmpty())
                 d->grab().save(shots + QStringLiteral("/hmi-trend-dialog.png"));
             pressOk(d);

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <MissingPeer.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -353,7 +355,7 @@ std::function<void(QDialog *)> pickOnTab(int tab, const char *listName, const QS
         if (openedTab)
             *openedTab = tabs->currentIndex();
         tabs->setCurrentIndex(tab);
-        const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+        const QString shots = QuorvantisTest::screenshotFolder();
         if (!shots.isEmpty())
             dialog->grab().save(shots + QStringLiteral("/hmi-picker-") + QString::number(tab) + QLatin1Char('-')
                                 + QString::fromLatin1(listName) + QStringLiteral(".png"));
@@ -472,7 +474,7 @@ TEST_F(HmiGalleryTest, TheStateTableImageButtonsFillTheirRow)
                            for (int row = 0; row < 2; ++row)
                                cells << table->cellWidget(row, 2)->findChild<QLineEdit *>()->text();
                            statesDuringDialog = lampStates();
-                           const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+                           const QString shots = QuorvantisTest::screenshotFolder();
                            if (!shots.isEmpty())
                                dialog->grab().save(shots + QStringLiteral("/hmi-state-table.png"));
                            pressOk(dialog);
@@ -505,7 +507,7 @@ TEST_F(HmiGalleryTest, TheScreensPageShowsItsTilesAtTheSharedZoom)
     const QImage shot = page->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     EXPECT_FALSE(tileOf(screens, QStringLiteral("Home"))->icon().isNull());
-    const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString shots = QuorvantisTest::screenshotFolder();
     if (!shots.isEmpty()) {
         shot.save(shots + QStringLiteral("/hmi-screen-gallery.png"));
         f->setThumbZoom(0.6, false);
@@ -520,7 +522,7 @@ TEST_F(HmiGalleryTest, TheScreensPageShowsItsTilesAtTheSharedZoom)
 TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
 {
     if (!haveOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed under /usr/bin/python3";
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
     HmiManagerFrame *f = frame();
     const PLC_DataType motor(QStringLiteral("MotorT"), {{QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)}},
                              PLC_TypeKind::Struct, false);

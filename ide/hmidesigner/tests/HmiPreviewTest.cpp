@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST_F(HmiPreviewTest, LoginAsksTheKeypadAndChecksTheSecretOfAUserLoadedFromTheP
         ASSERT_TRUE(keyLabelled(pad, QStringLiteral("q")));
         keyLabelled(pad, QStringLiteral("q"))->click();
         afterShift = pad->findChild<QLineEdit *>(QStringLiteral("keypadEdit"))->text();
-        const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+        const QString shots = QuorvantisTest::screenshotFolder();
         if (!shots.isEmpty())
             pad->grab().save(shots + QStringLiteral("/hmi-preview-keypad.png"));
     };

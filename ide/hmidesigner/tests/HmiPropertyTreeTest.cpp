@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <TestScreenshots.h>
 
 class HmiPropertyTreeTest : public HmiDesignerFixture
 {
@@ -289,7 +290,7 @@ TEST_F(HmiPropertyTreeTest, TheEditorWithAnElementsPropertyTreeRenders)
             && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
             EXPECT_FALSE(name.isEmpty());
     }
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty())
         shot.save(folder + QStringLiteral("/hmi-property-tree.png"));
 }
@@ -324,7 +325,7 @@ TEST_F(HmiPropertyTreeTest, ThePreviewSeedsValuesAndTakesTypedOnes)
     EXPECT_EQ(fake->text(), QStringLiteral("1"));
     finish(fake, QStringLiteral("42"));
     EXPECT_EQ(editor->previewValueTable().value("Speed"), QStringLiteral("42"));
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty())
         editor->grab().save(folder + QStringLiteral("/hmi-preview.png"));
 
@@ -455,7 +456,7 @@ TEST_F(HmiPropertyTreeTest, ATreeRefilledForAnotherSelectionShowsWhatATreeMadeAn
     EXPECT_EQ(editor->currentDocument().elementById("b1")->propString("text"), QStringLiteral("Start"));
     EXPECT_EQ(editor->undoStack()->count(), steps + 1);
 
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty()) {
         editor->resize(1280, 800);
         editor->grab().save(folder + QStringLiteral("/hmi-property-tree-refilled.png"));

@@ -33,6 +33,7 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -385,7 +386,7 @@ TEST_F(HmiResourcesTest, TheHoverPreviewWaitsPerRowAndFollowsTheMouseOnTheScreen
     EXPECT_FALSE(preview->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isVisible(); }, 5000));
     EXPECT_EQ(preview->pos(), screen.topLeft() + QPoint(116, 116));
-    const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString shots = QuorvantisTest::screenshotFolder();
     if (!shots.isEmpty()) {
         f->grab().save(shots + QStringLiteral("/hmi-resources-page.png"));
         preview->grab().save(shots + QStringLiteral("/hmi-resource-hover.png"));

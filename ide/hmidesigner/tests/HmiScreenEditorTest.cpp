@@ -18,6 +18,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <TestScreenshots.h>
 
 
 class HmiScreenEditorTest : public HmiDesignerFixture
@@ -247,7 +248,7 @@ TEST_F(HmiScreenEditorTest, EditorAndFrameRenderTheirWidgets)
     const QImage frameShot = frame()->grab().toImage();
     EXPECT_FALSE(editorShot.isNull());
     EXPECT_FALSE(frameShot.isNull());
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty()) {
         editorShot.save(folder + QStringLiteral("/hmi-screen-editor.png"));
         frameShot.save(folder + QStringLiteral("/hmi-manager-frame.png"));

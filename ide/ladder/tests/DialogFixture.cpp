@@ -64,6 +64,6 @@ QStringList boxesDuring(const std::function<void()> &action)
 
 void screenshot(QWidget *widget, const QString &name)
 {
-    saveScreenshot(widget, QStringLiteral("ladder-screenshots"), name);
+    saveScreenshot(widget, QStringLiteral("ladder"), name);
     widget->hide();
 }

@@ -43,6 +43,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -428,9 +429,7 @@ TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     const QImage image = editor->grab().toImage();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(image.save(folder + QStringLiteral("/program-editor.png")));
+    QuorvantisTest::keepScreenshot(image, QStringLiteral("ladder/program-editor.png"));
     // The header of the first network shows its label.
     EXPECT_TRUE(net(1)->isVisible());
     EXPECT_EQ(net(1)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"))->text(),
@@ -578,13 +577,11 @@ TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->windowFlags() & Qt::Popup);
     EXPECT_EQ(popup->table()->rowCount(), 4);
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-    QDir().mkpath(folder);
     for (QWidget *bar : bars)
         bar->resize(bar->sizeHint());
-    ASSERT_TRUE(bars[0]->grab().save(folder + QStringLiteral("/edit-tool-bar.png")));
-    ASSERT_TRUE(bars[1]->grab().save(folder + QStringLiteral("/view-tool-bar.png")));
-    ASSERT_TRUE(popup->grab().save(folder + QStringLiteral("/network-list-popup.png")));
+    QuorvantisTest::keepScreenshot(bars[0], QStringLiteral("ladder/edit-tool-bar.png"));
+    QuorvantisTest::keepScreenshot(bars[1], QStringLiteral("ladder/view-tool-bar.png"));
+    QuorvantisTest::keepScreenshot(popup, QStringLiteral("ladder/network-list-popup.png"));
     popup->close();
     // Shown again, the same popup lists the networks of now.
     editor->insertNetworks(1, true);

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -640,10 +641,8 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
         frame->show();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(menu.grab().save(folder + QStringLiteral("/network-menu.png")));
-        EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/network-edited.png")));
+        QuorvantisTest::keepScreenshot(&menu, QStringLiteral("ladder/network-menu.png"));
+        QuorvantisTest::keepScreenshot(editor, QStringLiteral("ladder/network-edited.png"));
         frame->hide();
         sc()->clearSelection();
     }
@@ -1202,9 +1201,7 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(sc()->elementList.size(), 4);
     net(1)->setLocked(false);
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/network-after-keys.png")));
+    QuorvantisTest::keepScreenshot(frame.get(), QStringLiteral("ladder/network-after-keys.png"));
     frame->hide();
 }
 

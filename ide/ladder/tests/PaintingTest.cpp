@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <TestScreenshots.h>
 
 namespace K = PLC_TypeKind;
 
@@ -24,7 +25,7 @@ namespace {
 class Painting : public LadderFixture
 {
 protected:
-    // The scene as the view shows it, kept beside the test program for review.
+    // The scene as the view shows it, kept for review when screenshots are asked for.
     QImage grab(const char *name)
     {
         const QRectF area(0, 0, 16 * 80 + 20, scene->rowCount * 40 + 40);
@@ -33,9 +34,7 @@ protected:
         QPainter painter(&image);
         scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
         painter.end();
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-screenshots");
-        QDir().mkpath(folder);
-        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        QuorvantisTest::keepScreenshot(image, QStringLiteral("ladder/%1.png").arg(QLatin1String(name)));
         return image;
     }
 

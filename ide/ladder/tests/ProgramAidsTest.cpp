@@ -21,8 +21,11 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <MissingPeer.h>
+#include <TestScreenshots.h>
 
 namespace {
 QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
@@ -42,13 +45,6 @@ QStringList pdfPages(const QString &path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
-}
-
-QString artefactFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ladder-print");
-    QDir().mkpath(folder);
-    return folder;
 }
 } // namespace
 
@@ -182,7 +178,9 @@ TEST_F(ProgramAids, PrintingLaysNetworksOutOverPages)
     slider->triggerAction(QAbstractSlider::SliderMove);
     EXPECT_EQ(dialog.zoomLabel()->text(), QStringLiteral("150%"));
 
-    const QString folder = artefactFolder();
+    QTemporaryDir printed;
+    ASSERT_TRUE(printed.isValid());
+    const QString folder = printed.path();
     const auto print = [&](const QString &name, int zoom) {
         slider->setValue(zoom);
         QPrinter printer(QPrinter::ScreenResolution);
@@ -194,7 +192,7 @@ TEST_F(ProgramAids, PrintingLaysNetworksOutOverPages)
         return qMakePair(pages, path);
     };
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        QUORVANTIS_MISSING_PEER("pdftotext (poppler-utils) is not installed");
 
     dialog.on_btnClear_clicked();
     auto none = print(QStringLiteral("none"), 100);
@@ -218,8 +216,12 @@ TEST_F(ProgramAids, PrintingLaysNetworksOutOverPages)
     const int third = pages.indexOf(QRegularExpression(QStringLiteral("(?s).*Network_3.*")));
     EXPECT_GT(third, 0) << "the last network starts on a page of its own";
 
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
-                                                   large.second, folder + QStringLiteral("/zoom-200")});
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("ladder-print")));
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                                       large.second, shots.filePath(QStringLiteral("ladder-print/zoom-200"))});
+    }
     dialog.on_btnRevert_clicked();
     EXPECT_EQ(dialog.networkList()->item(0)->checkState(), Qt::Unchecked);
 }

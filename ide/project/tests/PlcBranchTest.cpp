@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -54,12 +55,12 @@ QStringList menuTexts(QMenu *menu)
     return out;
 }
 
-// Grabs a widget for a look at it; the picture goes to the test's temporary folder.
-void grabTo(QWidget *widget, const QString &path)
+// Shows a widget and lets it paint; its picture is kept when screenshots are asked for.
+void grabTo(QWidget *widget, const QString &name)
 {
     widget->show();
     QTest::qWait(50);
-    EXPECT_TRUE(widget->grab().save(path));
+    QuorvantisTest::keepScreenshot(widget, name);
 }
 
 class PlcBranch : public ProjectFixture
@@ -124,7 +125,7 @@ TEST_F(PlcBranch, NewPlcShowsItsNodesInOrder)
 
     tree.resize(320, 420);
     tree.expandAll();
-    grabTo(&tree, QDir::temp().filePath("plc-branch.png"));
+    grabTo(&tree, QStringLiteral("plc-branch.png"));
 }
 
 TEST_F(PlcBranch, MenusFollowTheOnlineStateAndTheLabelSetting)
@@ -245,7 +246,7 @@ TEST_F(PlcBranch, ReplaceDeviceListsTheFamilysModelsAndReloadsOnOk)
         EXPECT_EQ(dialog.descriptionView()->toPlainText(), "small one");
         models->setCurrentIndex(1);
         EXPECT_EQ(dialog.descriptionView()->toPlainText(), "bigger");
-        grabTo(&dialog, QDir::temp().filePath("replace-device.png"));
+        grabTo(&dialog, QStringLiteral("replace-device.png"));
         dialog.cancelButton()->click();
         EXPECT_EQ(plc->type, "QV110") << "Cancel changes nothing";
     }
@@ -297,7 +298,7 @@ TEST_F(PlcBranch, DeviceInfoShowsAreasDefinitionsAndLimitsTheMappingStarts)
     EXPECT_EQ(plc->mapMStart, plc->mLength());
     EXPECT_EQ(dialog.mStartBox()->value(), plc->mLength());
     EXPECT_EQ(plc->mapDStart, 0);
-    grabTo(&dialog, QDir::temp().filePath("device-info.png"));
+    grabTo(&dialog, QStringLiteral("device-info.png"));
 }
 
 TEST_F(PlcBranch, DeviceInfoMapListsTheServiceBindingsButNotTheHardware)
@@ -316,7 +317,7 @@ TEST_F(PlcBranch, DeviceInfoMapListsTheServiceBindingsButNotTheHardware)
                              map->item(0, 3)->text(), map->item(0, 4)->text()};
     EXPECT_EQ(row, QStringList({"ferrule cfg1", "D", "D20..D21", "20", "21"}));
     dialog.tabs()->setCurrentIndex(4);
-    grabTo(&dialog, QDir::temp().filePath("device-info-map.png"));
+    grabTo(&dialog, QStringLiteral("device-info-map.png"));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -240,5 +241,5 @@ TEST(DefineVarFrame, Screenshot)
     form.show();
     const QImage image = form.grab().toImage();
     EXPECT_FALSE(image.isNull());
-    image.save(QDir::temp().filePath(QStringLiteral("define_variables.png")));
+    QuorvantisTest::keepScreenshot(image, QStringLiteral("define_variables.png"));
 }

@@ -6,6 +6,7 @@
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <QDir>
 #include <QListWidget>
@@ -98,7 +99,7 @@ TEST(ChatWindow, FramePathsBecomeTokensInTheCurrentSessionsComposer)
     EXPECT_EQ(pathTokensIn(pane->composer()->toPlainText()),
               QStringList({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main", "Panel1/alarms#A1", "Panel1/alarms#A2"}));
 
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty())
         window->grab().save(QDir(folder).filePath(QStringLiteral("ai-chat-window.png")));
 

@@ -48,6 +48,8 @@
 #include "IdeFixture.h"
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
+#include <MissingPeer.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -142,7 +144,7 @@ protected:
     {
         QString why;
         if (!BrowserPage::available(&why))
-            GTEST_SKIP() << why.toStdString();
+            QUORVANTIS_MISSING_PEER(why.toStdString());
         IdeFixture::SetUp();
         // What the IDE's start installs: the instruction catalogue, the ladder editor, the variable frames.
         ASSERT_TRUE(loadInstalledCatalogue().isEmpty());
@@ -376,8 +378,12 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     EXPECT_TRUE(waitUntil([&] { return shown(2) == QLatin1String("True"); }, 30000))
         << shown(2).toStdString() << readText(log).toStdString();
     EXPECT_EQ(countOf(log, QStringLiteral("rejected")), 0) << readText(log).toStdString();
-    QDir().mkpath(QStringLiteral("/tmp/shots/hmi-cosim"));
-    EXPECT_EQ(page.command("shot /tmp/shots/hmi-cosim/cosim-page.png", 30000, idle), "ok");
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("hmi-cosim")));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("hmi-cosim/cosim-page.png")).toUtf8(), 30000, idle),
+                  "ok");
+    }
     page.stop();
 
     // File > Close Project: the simulated PLC and its runtime end with the project.
@@ -715,9 +721,14 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     EXPECT_EQ(countOf(log, QStringLiteral("driver not found")), 0) << readText(log).toStdString();
 
     // The picture of the three showing the same values.
-    QDir().mkpath(QStringLiteral("/tmp/shots/road-test"));
-    windowAndDocks(*window, {ladderDock, monitorDock}).save(QStringLiteral("/tmp/shots/road-test/whole-road-ide.png"));
-    EXPECT_EQ(page.command("shot /tmp/shots/road-test/whole-road-page.png", 30000, idle), "ok");
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QuorvantisTest::keepScreenshot(windowAndDocks(*window, {ladderDock, monitorDock}),
+                                       QStringLiteral("road-test/whole-road-ide.png"));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("road-test/whole-road-page.png")).toUtf8(), 30000,
+                               idle),
+                  "ok");
+    }
     page.stop();
 
     // File > Close Project, saving: the simulated PLC and its runtime end with it.

@@ -31,6 +31,7 @@
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
+#include <TestScreenshots.h>
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -762,7 +763,7 @@ TEST_F(ProjectFlow, WelcomePageSettingLinksAndRecentProjects)
         ASSERT_TRUE(window.welcomePage());
         EXPECT_EQ(window.welcomePage()->requestedUrl(),
                   QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/welcome/index.html")));
-        if (!qEnvironmentVariableIsEmpty("QUORVANTIS_SCREENSHOT_DIR")) {
+        if (!QuorvantisTest::screenshotFolder().isEmpty()) {
             window.resize(1100, 600);
             window.show();
             QSignalSpy loaded(window.welcomePage()->webView(), &QWebEngineView::loadFinished);
@@ -1728,7 +1729,7 @@ TEST_F(ProjectFlow, AUserFunctionBlockIsPlacedFromTheLadderByEveryRoad)
     EXPECT_EQ(entry->text(0), QStringLiteral("Motor (drives the belt)"));
     group->setExpanded(true);
     fbTree->scrollToItem(entry);
-    const QString shots = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
+    const QString shots = QuorvantisTest::screenshotFolder();
     if (!shots.isEmpty())
         palette->grab().save(QDir(shots).filePath(QStringLiteral("palette-user-blocks.png")));
 

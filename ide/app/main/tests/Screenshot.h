@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDir>
 #include <QWidget>
+#include <TestScreenshots.h>
 
-// Screenshots for a look at a window, taken when QUORVANTIS_SCREENSHOT_DIR names a folder.
+// Screenshots for a look at a window, taken when QUORVANTIS_SCREENSHOTS names a folder.
 inline void saveScreenshot(QWidget &window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(name));
+    QuorvantisTest::keepScreenshot(&window, name);
 }

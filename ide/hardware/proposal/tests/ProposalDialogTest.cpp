@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <TestScreenshots.h>
 
 #include <memory>
 
@@ -877,11 +878,9 @@ TEST_F(ProposalDialogTest, TheConfirmationInstallsNoModuleTheUserHasNotSeen)
     EXPECT_EQ(dialog->proposedSlots(), QJsonArray());
 }
 
-TEST_F(ProposalDialogTest, Screenshots)
+// What the dialog paints: the audit banner with its text above the sections, and each section's own page.
+TEST_F(ProposalDialogTest, EachSectionIsPaintedBelowTheAuditBanner)
 {
-    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set QUORVANTIS_SCREENSHOT_DIR to write the pictures";
     ProposalInput in;
     in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
     in.proposed = arr(R"([{"slot":1,"module":"QV-8DI8DO"},{"module":"QV-4AI"}])");
@@ -894,10 +893,28 @@ TEST_F(ProposalDialogTest, Screenshots)
     HardwareConfigProposalDialog::showAuditWarning(dialog.get(), "The semantic audit was skipped after two failures.");
     dialog->resize(1000, 700);
     dialog->show();
+    QApplication::processEvents();
     auto *tabs = child<QTabWidget>("sectionTabs");
+    QLabel *banner = child<QLabel>("hwAuditBypassWarning");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_GE(tabs->count(), 2);
+    const auto inDialog = [this](const QWidget *w) { return QRect(w->mapTo(dialog.get(), QPoint(0, 0)), w->size()); };
+    QList<QImage> pages;
     for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
-        EXPECT_TRUE(dialog->grab().save(QDir(folder).filePath(QStringLiteral("proposal-tab%1.png").arg(i))));
+        const QImage shot = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QuorvantisTest::keepScreenshot(shot, QStringLiteral("proposal/tab%1.png").arg(i));
+        const QRect bannerArea = inDialog(banner);
+        const QRect page = inDialog(tabs->currentWidget());
+        ASSERT_TRUE(banner->isVisible());
+        EXPECT_LE(bannerArea.bottom(), inDialog(tabs).top());
+        EXPECT_GE(QuorvantisTest::distinctColours(shot, bannerArea), 2) << "the banner's text is painted";
+        EXPECT_GE(QuorvantisTest::distinctColours(shot, page), 3) << "the section's page is painted";
+        pages.append(shot.copy(page));
     }
+    for (int i = 1; i < pages.size(); ++i)
+        EXPECT_NE(pages[i], pages[i - 1]) << "section " << i << " paints a page of its own";
 }

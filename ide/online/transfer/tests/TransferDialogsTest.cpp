@@ -38,6 +38,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -135,9 +136,7 @@ QString statusStyle(QTreeWidget *tree, QTreeWidgetItem *item)
 
 void saveShot(QWidget *widget, const QString &name)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("quorvantis-shots"));
-    QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(name));
+    QuorvantisTest::keepScreenshot(widget, name);
 }
 
 // The simulated firmware reports a device type of its own: the pre-check

@@ -33,6 +33,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -416,7 +417,7 @@ TEST_F(StEditorTest, ScreenshotOfAFunctionBlockWithItsTable)
     settle();
     panel->tableView()->expandAll();
     settle();
-    const QString dir = QString::fromLocal8Bit(qgetenv("QUORVANTIS_SCREENSHOT_DIR"));
+    const QString dir = QuorvantisTest::screenshotFolder();
     if (!dir.isEmpty()) {
         frame->grab().save(dir + QStringLiteral("/st-editor-table.png"));
         panel->sltToggleEditMode();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
+#include <TestScreenshots.h>
 
 TEST_F(StEditFormTest, ScreenshotShowsFoldsBreakpointAndExecutionLine)
 {
@@ -39,8 +40,7 @@ TEST_F(StEditFormTest, ScreenshotShowsFoldsBreakpointAndExecutionLine)
     placeCursor(*e, 3, 10);
     QApplication::processEvents();
     const QImage image = e->grab().toImage();
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("st_edit_form.png"));
-    ASSERT_TRUE(image.save(path));
+    QuorvantisTest::keepScreenshot(image, QStringLiteral("st_edit_form.png"));
     EXPECT_EQ(image.width(), e->width() * int(image.devicePixelRatio()));
     // The execution line's background shows right of its text.
     const QRect exec = e->cursorRect(QTextCursor(e->document()->findBlockByNumber(5)));
