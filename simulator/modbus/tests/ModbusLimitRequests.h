@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 // The quantity limits a Modbus server holds to: a request at its function's limit is served, one past it
 // is answered with exception 3.
@@ -51,4 +56,39 @@ inline QByteArray modbusServedReplyHead(const ModbusLimit &l, int count)
 inline QByteArray modbusQuantityException(const ModbusLimit &l)
 {
     return QByteArray(1, char(l.function | 0x80)) + char(0x03);
+}
+
+// One request from unit 1 over a Modbus TCP connection: the reply's PDU, empty when no whole reply of
+// that transaction came.
+inline QByteArray modbusTcpExchange(QTcpSocket &socket, quint16 transaction, const QByteArray &pdu)
+{
+    QByteArray frame;
+    frame.append(char(transaction >> 8)).append(char(transaction & 0xFF)).append(2, '\0');
+    frame.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append('\x01').append(pdu);
+    socket.write(frame);
+    QByteArray reply;
+    const auto whole = [&reply] { return reply.size() >= 7 && reply.size() >= 6 + (quint8(reply[4]) << 8 | quint8(reply[5])); };
+    for (int i = 0; i < 50 && !whole(); ++i) {
+        if (socket.bytesAvailable() == 0)
+            socket.waitForReadyRead(100);
+        reply += socket.readAll();
+    }
+    if (!whole() || reply.left(2) != frame.left(2))
+        return {};
+    return reply.mid(7);
+}
+
+// Each function at its limit is served and one past it is exception 3; `exchange` turns a request PDU
+// into the server's reply PDU.
+inline void expectModbusLimitsHeld(const std::function<QByteArray(const QByteArray &pdu)> &exchange)
+{
+    for (const ModbusLimit &l : kModbusLimits) {
+        SCOPED_TRACE(l.name);
+        const QByteArray served = exchange(modbusLimitRequest(l, l.limit));
+        EXPECT_EQ(served.left(isModbusWrite(l) ? 5 : 2).toHex(' '), modbusServedReplyHead(l, l.limit).toHex(' '));
+        if (!isModbusWrite(l)) {
+            EXPECT_EQ(served.size(), 2 + modbusDataBytes(l, l.limit));
+        }
+        EXPECT_EQ(exchange(modbusLimitRequest(l, l.limit + 1)).toHex(' '), modbusQuantityException(l).toHex(' '));
+    }
 }

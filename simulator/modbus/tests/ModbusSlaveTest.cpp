@@ -330,31 +330,6 @@ TEST_F(ModbusSlaveTest, QuantitiesAtTheLimitAndOnePastOverTcp)
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     ASSERT_TRUE(socket.waitForConnected(3000));
     quint16 transaction = 0;
-    const auto exchange = [&](const QByteArray &pdu) {
-        ++transaction;
-        QByteArray frame;
-        frame.append(char(transaction >> 8)).append(char(transaction)).append(2, '\0');
-        frame.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append('\x01').append(pdu);
-        socket.write(frame);
-        QByteArray reply;
-        for (int i = 0; i < 50; ++i) {
-            if (reply.size() >= 6 && reply.size() >= 6 + (quint8(reply[4]) << 8 | quint8(reply[5])))
-                break;
-            if (socket.bytesAvailable() == 0)
-                socket.waitForReadyRead(100);
-            reply += socket.readAll();
-        }
-        EXPECT_EQ(reply.left(2), QByteArray(frame.left(2)));
-        return reply.mid(7);
-    };
-    for (const ModbusLimit &l : kModbusLimits) {
-        SCOPED_TRACE(l.name);
-        const QByteArray served = exchange(modbusLimitRequest(l, l.limit));
-        EXPECT_EQ(served.left(isModbusWrite(l) ? 5 : 2).toHex(' '), modbusServedReplyHead(l, l.limit).toHex(' '));
-        if (!isModbusWrite(l)) {
-            EXPECT_EQ(served.size(), 2 + modbusDataBytes(l, l.limit));
-        }
-        EXPECT_EQ(exchange(modbusLimitRequest(l, l.limit + 1)).toHex(' '), modbusQuantityException(l).toHex(' '));
-    }
+    expectModbusLimitsHeld([&](const QByteArray &pdu) { return modbusTcpExchange(socket, ++transaction, pdu); });
     slave.destroy();
 }

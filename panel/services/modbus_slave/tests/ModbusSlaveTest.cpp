@@ -474,26 +474,7 @@ TEST(ModbusSlaveTcp, QuantitiesAtTheLimitAndOnePast)
     QTcpSocket socket;
     ASSERT_TRUE(connectTo(socket, listenPort(slave)));
     quint16 transaction = 0;
-    const auto exchange = [&](const QByteArray &pdu) {
-        socket.write(Hmi::modbusWrapTcp(++transaction, 1, pdu));
-        QByteArray buffer = readBytes(socket, 7);
-        if (buffer.size() == 7)
-            buffer += readBytes(socket, (quint8(buffer[4]) << 8 | quint8(buffer[5])) - 1);
-        quint16 answered = 0;
-        QByteArray reply;
-        EXPECT_EQ(Hmi::modbusPullTcp(&buffer, &answered, nullptr, &reply, nullptr), 1);
-        EXPECT_EQ(answered, transaction);
-        return reply;
-    };
-    for (const ModbusLimit &l : kModbusLimits) {
-        SCOPED_TRACE(l.name);
-        const QByteArray served = exchange(modbusLimitRequest(l, l.limit));
-        EXPECT_EQ(served.left(isModbusWrite(l) ? 5 : 2).toHex(' '), modbusServedReplyHead(l, l.limit).toHex(' '));
-        if (!isModbusWrite(l)) {
-            EXPECT_EQ(served.size(), 2 + modbusDataBytes(l, l.limit));
-        }
-        EXPECT_EQ(exchange(modbusLimitRequest(l, l.limit + 1)).toHex(' '), modbusQuantityException(l).toHex(' '));
-    }
+    expectModbusLimitsHeld([&](const QByteArray &pdu) { return modbusTcpExchange(socket, ++transaction, pdu); });
     EXPECT_EQ(host.writeCount(), 1968 + 123);
     EXPECT_EQ(statusOf(slave, "lastError").toString(), QStringLiteral("quantity"));
 }
