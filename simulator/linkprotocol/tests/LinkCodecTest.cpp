@@ -274,4 +274,45 @@ TEST(LinkCodecTexts, CodesHaveTheirTexts)
     EXPECT_EQ(Link::fileCommandName(Link::FileDownloadData), nullptr);
 }
 
+// Every result code by its number, as the device's status bytes carry it, with its text.
+TEST(LinkCodecTexts, EveryResultCodeAndItsText)
+{
+    const std::pair<int, const char *> texts[] = {
+        {0, "OK"},
+        {1, "Error"},
+        {2, "Parameters not defined"},
+        {3, "Failed to open connection"},
+        {4, "Error during read operation"},
+        {5, "CRC check failed"},
+        {6, "Error during return process"},
+        {7, "PLC types are inconsistent"},
+        {8, "PLC types are inconsistent but compatible"},
+        {9, "Security error"},
+        {10, "Control permission denied"},
+        {80, "Axis debug bad payload"},
+        {81, "Axis debug bad sample interval"},
+        {82, "Axis debug bad channel"},
+        {83, "Axis debug control error"},
+        {84, "Axis debug rejected error"},
+        {128, "The file is empty"},
+        {129, "CRC mismatch"},
+        {130, "The file has not been modified"},
+        {131, "Failed to write to file"},
+        {132, "Permission denied to write to file"},
+        {135, "Read operation timed out"},
+        {136, "Permission denied to read file"},
+        {137, "The file is busy"},
+        {255, "Undefined error"},
+        {11, "Unknown error"},
+        {79, "Unknown error"},
+        {85, "Unknown error"},
+        {133, "Unknown error"},
+        {134, "Unknown error"},
+        {138, "Unknown error"},
+        {-1, "Unknown error"},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(Link::resultText(t.first), QLatin1String(t.second)) << t.first;
+}
+
 } // namespace
