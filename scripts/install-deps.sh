@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Quick when all are present.
+# Installs every Debian package the build and the tests need and the npm test peers. Quick when all are present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-packages.txt" | grep -v '^$')
 
+apt_install() {
+    echo "Installing: $*"
+    local sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@"
+}
+
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-packages.txt" | grep -v '^$')
 missing=()
 for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
@@ -11,12 +20,7 @@ for pkg in "${wanted[@]}"; do
     fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_install "${missing[@]}"
 fi
 
 # npm test peers, into scripts/npm-peers/node_modules: the tree of the committed lock file, installed with
@@ -24,11 +28,7 @@ fi
 # headers, so nothing is downloaded besides the packages. Debian's nodejs comes without npm; a Node that
 # brings its own npm keeps it.
 if ! command -v npm >/dev/null 2>&1; then
-    echo "Installing: npm"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+    apt_install npm
 fi
 peers="$here/npm-peers"
 stamp="$peers/node_modules/.installed-lock.sha256"
