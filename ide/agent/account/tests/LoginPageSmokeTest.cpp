@@ -6,6 +6,7 @@
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <MissingPeer.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(LoginPageUnderX, TheBridgePageSignsIn)
 TEST(LoginPageSmoke, TheRealWebViewUnderXvfb)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")))
-        GTEST_SKIP() << "Xvfb is not installed";
+        QUORVANTIS_MISSING_PEER("Xvfb is not installed (scripts/install-deps.sh)");
     QProcess xvfb;
     int display = 0;
     for (int n = 120 + int(QCoreApplication::applicationPid() % 300); n < 990 && display == 0; n += 7) {
