@@ -28,8 +28,11 @@ struct TagHost
             QMutexLocker lock(&mutex);
             return Hmi::ServiceTagValue{values.contains(tag), values.value(tag), QStringLiteral("good"), 1};
         };
+        // A request of several values is checked whole before any is written: only writes land.
         h.requestWrite = [this](const Hmi::ExternalWriteRequest &r, QString *) {
             QMutexLocker lock(&mutex);
+            if (r.checkOnly)
+                return 0;
             writes.append(r);
             values[r.tag] = r.value;
             return 0;
