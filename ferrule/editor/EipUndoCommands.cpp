@@ -46,10 +46,8 @@ AddDeviceCommand::~AddDeviceCommand() { release(m_device); }
 
 void AddDeviceCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (!m_device || !m_scene || !m_widget)
         return;
     if (!m_device->scene())
@@ -72,10 +70,8 @@ MoveDeviceCommand::MoveDeviceCommand(EipConfigWidget *widget, QList<DevicePlacem
 
 void MoveDeviceCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (m_widget)
         m_widget->applyPlacements(m_after);
 }
@@ -131,10 +127,8 @@ SetLanesCollapsedCommand::SetLanesCollapsedCommand(EipConfigWidget *widget, QByt
 
 void SetLanesCollapsedCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (m_widget)
         m_widget->applyCollapsedFlags(m_after);
 }
@@ -172,10 +166,8 @@ QList<EipDeviceItem *> DeleteBusLaneCommand::live() const
 
 void DeleteBusLaneCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (m_widget)
         m_widget->applyLayoutState(m_after, live(), true);
 }
@@ -198,10 +190,8 @@ ChangeDeviceConfigCommand::ChangeDeviceConfigCommand(EipConfigWidget *widget, Ei
 
 void ChangeDeviceConfigCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     apply(m_after);
 }
 
@@ -242,10 +232,8 @@ SetNotDownLoadToPlcCommand::SetNotDownLoadToPlcCommand(const QList<EipDeviceItem
 
 void SetNotDownLoadToPlcCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     for (const QPointer<EipDeviceItem> &d : m_devices) {
         if (d && d->notDownLoadToPlc != m_newFlag) {
             d->notDownLoadToPlc = m_newFlag;
@@ -274,10 +262,8 @@ ChangeVoRuzeSessionCommand::ChangeVoRuzeSessionCommand(EipConfigWidget *widget, 
 
 void ChangeVoRuzeSessionCommand::redo()
 {
-    if (m_skipFirstRedo) {
-        m_skipFirstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_widget->restoreVoRuzeSession(m_after);
 }
 

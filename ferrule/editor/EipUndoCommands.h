@@ -2,6 +2,7 @@
 
 #include <ferrule/editor/EipCanvasItems.h>
 #include <ferrule/model/EipSnapshots.h>
+#include <foundation/undo/UndoStepSkip.h>
 
 #include <QByteArray>
 #include <QList>
@@ -26,7 +27,7 @@ private:
     QPointer<EipDeviceItem> m_device;
     QGraphicsScene *m_scene;
     QList<DevicePlacement> m_before, m_after;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class MoveDeviceCommand : public QUndoCommand
@@ -38,7 +39,7 @@ public:
 private:
     QPointer<EipConfigWidget> m_widget;
     QList<DevicePlacement> m_before, m_after;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class DeleteDeviceCommand : public QUndoCommand
@@ -65,7 +66,7 @@ public:
 private:
     QPointer<EipConfigWidget> m_widget;
     QByteArray m_before, m_after;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class DeleteBusLaneCommand : public QUndoCommand
@@ -81,7 +82,7 @@ private:
     QPointer<EipConfigWidget> m_widget;
     LayoutState m_before, m_after;
     QList<QPointer<EipDeviceItem>> m_removed;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class ChangeDeviceConfigCommand : public QUndoCommand
@@ -98,7 +99,7 @@ private:
     QPointer<EipDeviceItem> m_device;
     DeviceConfigSnapshot m_before, m_after;
     int m_pageTabIndex, m_connectionTabIndex, m_connectionRow;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class SetNotDownLoadToPlcCommand : public QUndoCommand
@@ -112,7 +113,7 @@ private:
     QList<QPointer<EipDeviceItem>> m_devices;
     QList<bool> m_oldFlags;
     bool m_newFlag;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class ChangeVoRuzeSessionCommand : public QUndoCommand
@@ -124,5 +125,5 @@ public:
 private:
     EipConfigWidget *m_widget;
     VoRuzeSession m_before, m_after;
-    bool m_skipFirstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

@@ -77,10 +77,8 @@ void ModbusConfigInsertRowCmd::captureRow()
 
 void ModbusConfigInsertRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     Replay replay(m_view);
     const int row = m_view->insertEmptyRow(m_row);
     if (m_values.size() == m_view->commandModel()->columnCount())
@@ -110,10 +108,8 @@ void ModbusConfigDeleteRowCmd::captureRow()
 
 void ModbusConfigDeleteRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     Replay replay(m_view);
     m_view->removeCommandRow(m_row);
     m_view->setupRowEditors(m_row);
@@ -157,10 +153,8 @@ bool ModbusConfigUpdateRowCmd::isChanged() const
 
 void ModbusConfigUpdateRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     Replay replay(m_view);
     setRoleValues(m_view, m_row, m_newValues);
     m_view->setupRowEditors(m_row);
@@ -238,10 +232,8 @@ void ModbusConfigImportCmd::load(const QStandardItemModel &table, int scroll)
 
 void ModbusConfigImportCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     load(m_newTable, m_newScroll);
 }
 
@@ -267,10 +259,8 @@ void HSPulseCmd::load(const QDomDocument &snapshot, int tab)
 
 void HSPulseCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     load(m_new, m_newTab);
 }
 
@@ -294,10 +284,8 @@ void HscCmd::load(const QDomDocument &snapshot)
 
 void HscCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     load(m_new);
 }
 

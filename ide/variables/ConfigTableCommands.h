@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QDomDocument>
 #include <QList>
 #include <QStandardItemModel>
@@ -61,7 +63,7 @@ public:
 private:
     QList<QVariant> m_values;
     int m_row;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     ModbusCommandTableOps *m_view;
 };
 
@@ -76,7 +78,7 @@ public:
 private:
     QList<QVariant> m_values;
     int m_row;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     ModbusCommandTableOps *m_view;
 };
 
@@ -94,7 +96,7 @@ private:
     int m_row;
     QList<QVariant> m_newValues;
     QList<QVariant> m_oldValues;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     ModbusCommandTableOps *m_view;
     int m_oldRowCount = 0;
     int m_newRowCount = 0;
@@ -118,7 +120,7 @@ private:
     ModbusCommandTableOps *m_view;
     QStandardItemModel m_oldTable;
     QStandardItemModel m_newTable;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 // Whole XML snapshots of a pulse axis frame, with the axis page shown.
@@ -138,7 +140,7 @@ private:
     int m_oldTab = -1;
     int m_newTab = -1;
     ConfigFormOps *m_form;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class HscCmd : public QUndoCommand
@@ -155,5 +157,5 @@ private:
     QDomDocument m_old;
     QDomDocument m_new;
     ConfigFormOps *m_form;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

@@ -75,10 +75,8 @@ void ReplacePlantTextCmd::apply(const QString &text)
 
 void ReplacePlantTextCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     apply(m_newText);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,5 +57,5 @@ private:
     QString m_newText;
     QString m_oldText;
     QPointer<QPlainTextEdit> m_editor;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

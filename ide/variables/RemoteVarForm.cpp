@@ -955,9 +955,7 @@ void RemoteVarsSnapshotCmd::undo()
 
 void RemoteVarsSnapshotCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_form->restoreSnapshot(m_after);
 }

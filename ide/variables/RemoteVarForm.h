@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
 #include <frames/Framebase.h>
 #include <plcmodel/PLC_Var.h>
 
@@ -125,5 +126,5 @@ private:
     RemoteVarForm *m_form;
     RemoteVarSnapshot m_before;
     RemoteVarSnapshot m_after;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

@@ -116,10 +116,8 @@ void ModifyTypeTreeSingleItemCmd::undo()
 
 void ModifyTypeTreeSingleItemCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     apply(m_new);
 }
 
@@ -137,10 +135,8 @@ void TypeNewRowCmd::undo()
 
 void TypeNewRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     UserTypeTreeModel *model = m_view->typeModel();
     model->insertRow(m_row, model->newRowItems(m_typeText));
     showPageOf(model);
@@ -171,10 +167,8 @@ void TypeInsertRowCmd::undo()
 
 void TypeInsertRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_model->raiseEditDepth();
     for (int i = 0; i < m_rows.size(); ++i)
         m_model->insertRow(m_firstRow + i, cloneRow(m_rows.at(i)));
@@ -201,10 +195,8 @@ void TypeRemoveRowCmd::undo()
 
 void TypeRemoveRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_model->removeRow(m_rowNumber);
     showPageOf(m_model);
 }
@@ -226,10 +218,8 @@ void TypeNewTabCmd::undo()
 
 void TypeNewTabCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     putTabIn(m_form, tabPageCount(m_form->tabWidget()), m_title, m_page);
     m_page = nullptr;
 }
@@ -328,10 +318,8 @@ void TypeRenameTabCmd::undo()
 
 void TypeRenameTabCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     apply(m_newName);
 }
 

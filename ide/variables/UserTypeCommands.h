@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
 #include <ladder/LadderCommands.h>
 
 #include <QList>
@@ -45,7 +46,7 @@ private:
     int m_row;
     int m_column;
     UserTypeTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class TypeNewRowCmd : public QUndoCommand
@@ -58,7 +59,7 @@ public:
 private:
     UserTypeTreeview *m_view;
     int m_row;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     QString m_typeText;
 };
 
@@ -74,7 +75,7 @@ private:
     QList<QList<QStandardItem *>> m_rows;
     int m_firstRow;
     UserTypeTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class TypeRemoveRowCmd : public QUndoCommand
@@ -89,7 +90,7 @@ private:
     QList<QStandardItem *> m_row;
     int m_rowNumber;
     UserTypeTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class TypeNewTabCmd : public QUndoCommand
@@ -101,7 +102,7 @@ public:
     void redo() override;
 
 private:
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     QString m_title;
     int m_index;
     UserTypeForm *m_form;
@@ -166,7 +167,7 @@ private:
     void apply(const QString &name);
     QString m_oldName;
     QString m_newName;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     int m_index;
     UserTypeForm *m_form;
 };

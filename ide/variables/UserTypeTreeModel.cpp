@@ -581,9 +581,7 @@ void UserTypeTreeImportCmd::undo()
 
 void UserTypeTreeImportCmd::redo()
 {
-    if (m_firstRedo) {
-        m_firstRedo = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_model->loadRows(m_after);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QList>
 #include <QStandardItemModel>
 #include <QString>
@@ -107,5 +109,5 @@ private:
     UserTypeTreeModel *m_model;
     QList<UserTypeMember> m_before;
     QList<UserTypeMember> m_after;
-    bool m_firstRedo = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };

@@ -119,10 +119,8 @@ VarNewRowCmd::VarNewRowCmd(VarTreeWidget *table, int row, QUndoCommand *parent)
 
 void VarNewRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_table->insertEmptyRow(m_row);
 }
 
@@ -138,10 +136,8 @@ VarDelCmd::VarDelCmd(VarTreeWidget *table, QTreeWidgetItem *item, QUndoCommand *
 
 void VarDelCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (QTreeWidgetItem *item = m_table->topLevelItem(m_row)) {
         m_table->removeRowVar(m_row);
         m_table->deleteRow(item);
@@ -161,10 +157,8 @@ VarModifyCmd::VarModifyCmd(VarTreeWidget *table, QTreeWidgetItem *item, QUndoCom
 
 void VarModifyCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     writeVarRow(m_table, m_row, m_new);
 }
 
@@ -180,10 +174,8 @@ VarConstNewRowCmd::VarConstNewRowCmd(DefineVar_Form *form, VarTreeWidget *table,
 
 void VarConstNewRowCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     m_form->insertEmptyRow(m_table, m_row);
 }
 
@@ -200,10 +192,8 @@ VarConstDelCmd::VarConstDelCmd(DefineVar_Form *form, VarTreeWidget *table, QTree
 
 void VarConstDelCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     if (m_table->topLevelItem(m_row))
         m_table->removeRow(m_row);
 }
@@ -222,10 +212,8 @@ VarConstModifyCmd::VarConstModifyCmd(DefineVar_Form *form, VarTreeWidget *table,
 
 void VarConstModifyCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     writeConstRow(m_form, m_table, m_row, m_new);
 }
 
@@ -247,10 +235,8 @@ VarNewTabCmd::~VarNewTabCmd()
 
 void VarNewTabCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     putTabBack(m_tabs, m_index, m_title, m_page, false);
     m_page = nullptr;
 }

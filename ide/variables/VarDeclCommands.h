@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
 #include <plcmodel/PLC_Var.h>
 
 #include <QPointer>
@@ -28,7 +29,7 @@ public:
 protected:
     PLC_VAR_PTR m_old;
     PLC_VAR_PTR m_new;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class VarNewRowCmd : public QUndoCommand
@@ -41,7 +42,7 @@ public:
 private:
     VarTreeWidget *m_table;
     int m_row;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class VarDelCmd : public VarStateCmd
@@ -79,7 +80,7 @@ private:
     DefineVar_Form *m_form;
     VarTreeWidget *m_table;
     int m_row;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class VarConstDelCmd : public VarStateCmd
@@ -118,7 +119,7 @@ public:
     void redo() override;
 
 private:
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     int m_index;
     QString m_title;
     QTabWidget *m_tabs;

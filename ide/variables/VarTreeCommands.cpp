@@ -50,10 +50,8 @@ VarTreeInsertCmd::~VarTreeInsertCmd()
 
 void VarTreeInsertCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     ReplayGuard guard(m_model);
     insertModelRow(m_model, m_row, cloneItems(m_savedRow), m_parent);
 }
@@ -77,10 +75,8 @@ VarTreeRemoveCmd::~VarTreeRemoveCmd()
 
 void VarTreeRemoveCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     ReplayGuard guard(m_model);
     removeModelRow(m_model, m_row, m_parent);
 }
@@ -164,10 +160,8 @@ void ModifyVarTreeModeCmd::captureNewRow()
 
 void ModifyVarTreeModeCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     putInPlace(m_newRow);
 }
 
@@ -208,10 +202,8 @@ void ModifyVarTreeSingleItemCmd::captureNewValues()
 
 void ModifyVarTreeSingleItemCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     apply(m_newValues);
 }
 
@@ -283,10 +275,8 @@ void ReplaceVarTreeModelCmd::captureNewModel()
 
 void ReplaceVarTreeModelCmd::redo()
 {
-    if (m_skip) {
-        m_skip = false;
+    if (m_skip.passRedo())
         return;
-    }
     load(m_new);
 }
 

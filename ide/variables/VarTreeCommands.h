@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/undo/UndoStepSkip.h>
+
 #include <QDomDocument>
 #include <QList>
 #include <QObject>
@@ -28,7 +30,7 @@ private:
     int m_row = -1;
     QPersistentModelIndex m_parent;
     VarTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class VarTreeRemoveCmd : public QUndoCommand
@@ -44,7 +46,7 @@ private:
     QList<QStandardItem *> m_savedRow;
     int m_row;
     VarTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class VarTreeSortCmd : public QUndoCommand
@@ -86,7 +88,7 @@ private:
     QPersistentModelIndex m_parent;
     int m_row;
     VarTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 class ModifyVarTreeSingleItemCmd : public QUndoCommand
@@ -106,7 +108,7 @@ private:
     QVector<QVariant> m_oldValues;
     QVector<QVariant> m_newValues;
     VarTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
 
 // One replaced name of Find and Replace; its push applies it.
@@ -151,5 +153,5 @@ private:
     QDomDocument m_old;
     QDomDocument m_new;
     VarTreeModel *m_model;
-    bool m_skip = true;
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
