@@ -5,11 +5,9 @@
 #include <foundation/files/FileBytes.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace HmiFontTools {
@@ -87,10 +85,8 @@ void setError(QString *error, const QString &text)
 // replacement leaves the previous file usable.
 bool replaceWith(const QString &from, const QString &target)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    return HmiFontTools::writeFileBytes(target, source.readAll(), nullptr);
+    QByteArray bytes;
+    return readFileBytes(from, bytes) && writeFileBytes(target, bytes);
 }
 
 } // namespace
@@ -119,7 +115,7 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         return false;
     }
     const QString charFile = temp.filePath(QStringLiteral("ui-chars.txt"));
-    if (!HmiFontTools::writeFileBytes(charFile, text.toUtf8(), error))
+    if (!writePackFile(charFile, text.toUtf8(), error))
         return false;
     QString sourcePath = source;
     if (source.startsWith(QLatin1Char(':'))) {
@@ -129,7 +125,7 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
             return false;
         }
         sourcePath = temp.filePath(QStringLiteral("source-font.ttf"));
-        if (!HmiFontTools::writeFileBytes(sourcePath, resource.readAll(), error))
+        if (!writePackFile(sourcePath, resource.readAll(), error))
             return false;
     }
     const QString tempOutput = temp.filePath(QStringLiteral("ui.ttf"));
@@ -211,20 +207,13 @@ bool isUsableFontFile(const QString &path)
     return magic == "OTTO" || magic == "ttcf" || magic == "true" || magic == QByteArray("\x00\x01\x00\x00", 4);
 }
 
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+bool writePackFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入 %1").arg(path));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size())) {
-        file.cancelWriting();
-        setError(error, QStringLiteral("写入不完整 %1").arg(path));
-        return false;
-    }
-    return true;
+    QString reason;
+    if (writeFileBytes(path, bytes, &reason))
+        return true;
+    setError(error, QStringLiteral("无法写入 %1：%2").arg(path, reason));
+    return false;
 }
 
 } // namespace HmiFontTools

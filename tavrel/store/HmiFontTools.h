@@ -27,7 +27,7 @@ TAVREL_EXPORT bool isVariableFont(const QString &path);
 TAVREL_EXPORT bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath,
                                      QString *error);
 TAVREL_EXPORT bool isUsableFontFile(const QString &path);
-// Creates the missing folders; the file is replaced whole or left as it was.
-TAVREL_EXPORT bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+// The whole-file write, its failure told with the file's path.
+TAVREL_EXPORT bool writePackFile(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace HmiFontTools

@@ -173,7 +173,7 @@ bool applyFamilyToTheme(const QString &family, const QString &themeFile, QString
         fallback.prepend(family);
     theme.insert(QLatin1String("fontFamilyFallback"), fallback);
     QString writeError;
-    if (!HmiFontTools::writeFileBytes(themeFile, QJsonDocument(theme).toJson(QJsonDocument::Indented), &writeError)) {
+    if (!HmiFontTools::writePackFile(themeFile, QJsonDocument(theme).toJson(QJsonDocument::Indented), &writeError)) {
         if (error)
             *error = writeError;
         return false;
@@ -195,7 +195,7 @@ bool copyWhole(const UiFontCandidate &candidate, const QString &output, QString 
             *error = tr("Unable to read font %1").arg(candidate.path);
         return false;
     }
-    if (!HmiFontTools::writeFileBytes(output, source.readAll(), error))
+    if (!HmiFontTools::writePackFile(output, source.readAll(), error))
         return false;
     if (!HmiFontTools::isUsableFontFile(output)) {
         QFile::remove(output);
@@ -409,7 +409,7 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
         const QString licence = fontsDir + QStringLiteral("/OFL.txt");
         if (builtin) {
             QFile resource(QString::fromLatin1(Hmi::kEmbeddedUiFontLicense()));
-            if (!resource.open(QIODevice::ReadOnly) || !HmiFontTools::writeFileBytes(licence, resource.readAll(), nullptr))
+            if (!resource.open(QIODevice::ReadOnly) || !HmiFontTools::writePackFile(licence, resource.readAll(), nullptr))
                 append(text, tr("Unable to write the font license fonts/OFL.txt."));
         } else {
             QFile::remove(licence);
@@ -437,7 +437,7 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
     if (haveBold)
         manifest.insert(QLatin1String("bold"), QStringLiteral("fonts/ui-bold.ttf"));
     QString writeError;
-    if (!HmiFontTools::writeFileBytes(fontsDir + QStringLiteral("/manifest.json"),
+    if (!HmiFontTools::writePackFile(fontsDir + QStringLiteral("/manifest.json"),
                                       QJsonDocument(manifest).toJson(QJsonDocument::Indented), &writeError)) {
         *text = writeError;
         return false;

@@ -5,6 +5,7 @@
 #include "TestJson.h"
 #include "UiFontTestEnv.h"
 
+#include <foundation/files/tests/FileFaults.h>
 #include <tavrel/store/HmiFontTools.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiUiFontPack.h>
@@ -394,4 +395,19 @@ TEST(HmiUiFontPack, ToolFailuresKeepTheEdgesOfTheErrorOutput)
     EXPECT_TRUE(writeTestFile(dir.path() + "/whole.ttf", header + QByteArray(12, '\0')));
     EXPECT_TRUE(HmiFontTools::isVariableFont(dir.path() + "/whole.ttf"));
     EXPECT_FALSE(HmiFontTools::isUsableFontFile(dir.path() + "/missing.ttf"));
+}
+
+TEST(HmiUiFontPack, AFailedPackFileWriteKeepsThePreviousFileAndNamesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("manifest.json"));
+    ASSERT_TRUE(HmiFontTools::writePackFile(path, "previous", nullptr));
+    QString error;
+    {
+        FileSizeLimit full(4);
+        EXPECT_FALSE(HmiFontTools::writePackFile(path, QByteArray(64 * 1024, 'n'), &error));
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法写入 %1：").arg(path))) << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("无法写入 %1：").arg(path).size()) << "the reason follows the path";
+    EXPECT_EQ(readBytes(path), QByteArray("previous"));
 }
