@@ -103,8 +103,9 @@ TEST(EipDeviceScan, CatalogueMatches)
         EXPECT_EQ(m.revisionFallback, c.fallback) << qPrintable(row);
         EXPECT_EQ(m.revisionNewer, c.newer) << qPrintable(row);
         EXPECT_EQ(m.edsPath.isEmpty(), !c.folder[0]) << qPrintable(row);
-        if (c.folder[0])
+        if (c.folder[0]) {
             EXPECT_TRUE(m.edsPath.endsWith(QStringLiteral("/%1/device.eds").arg(c.folder))) << qPrintable(m.edsPath);
+        }
     }
     EXPECT_TRUE(matchScannedDevice(catalogue.root() + "/missing.xml", "0010", "2").edsPath.isEmpty());
 }

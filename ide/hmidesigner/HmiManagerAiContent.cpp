@@ -9,15 +9,9 @@
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QJsonDocument>
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HmiManagerFrame", text);
-}
 
 QString readString(const QJsonObject &object, const char *key)
 {

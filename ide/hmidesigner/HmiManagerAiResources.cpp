@@ -11,15 +11,9 @@
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HmiManagerFrame", text);
-}
 
 const char *const kReferencingProps[] = {"src", "imageOn", "imageOff"};
 

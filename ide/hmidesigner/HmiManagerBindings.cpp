@@ -260,7 +260,7 @@ bool HmiManagerFrame::resolveElementBindings(QVector<HmiElement> *elements, QStr
             if (writing.contains(action.cmd))
                 ok &= resolveNameInPlace(&action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
         }
-        for (const QString key : {QStringLiteral("pens"), QStringLiteral("tags")}) {
+        for (const QString &key : {QStringLiteral("pens"), QStringLiteral("tags")}) {
             const QString place = tr("%1 / %2").arg(label, key);
             ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(name, place, messages); },
                                    &element.props, key);

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HmiScreenEditor", text);
-}
-
 QJsonObject screenSummary(const HmiDocument &document)
 {
     QJsonObject summary;

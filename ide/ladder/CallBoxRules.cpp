@@ -113,7 +113,7 @@ bool isLiteralCompatible(const QString &text, const PLC_DataType &type, const PL
 bool isOperandCompatible(const LDSceneOwner *network, const QString &text, const PLC_DataType &type,
                          const PLC_DataType &bound)
 {
-    if (text.contains(QLatin1String("<???>")))
+    if (text.contains(QLatin1String("<??\?>")))
         return true;
     if (!network)
         return isLiteralCompatible(text, type, bound);

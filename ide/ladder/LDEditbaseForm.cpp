@@ -207,7 +207,6 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm, LadderNetwork *network)
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_view->setRenderHint(QPainter::Antialiasing, true);
     m_view->setRenderHint(QPainter::TextAntialiasing, false);
-    m_view->setOptimizationFlag(QGraphicsView::DontClipPainter, true);
     if (editor) {
         connect(scene, &LDScene::onDelNet, editor, &ldeditsForm::del_network);
         connect(scene, &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);

@@ -178,7 +178,7 @@ Element *LDScene::readCallBox(const QDomElement &record) const
          var = var.nextSiblingElement(QStringLiteral("Var"))) {
         auto pin = std::make_shared<userFuncPortItem>();
         pin->name = var.attribute(QStringLiteral("Name"));
-        pin->Refvar = var.attribute(QStringLiteral("Refvar"), QStringLiteral("<???>"));
+        pin->Refvar = var.attribute(QStringLiteral("Refvar"), QStringLiteral("<??\?>"));
         pin->varattribute = var.attribute(QStringLiteral("varattribute")).toInt();
         stored.push_back(pin);
         box->addPin(pin);

@@ -28,7 +28,7 @@ namespace {
 
 QString trText(const char *text) { return QCoreApplication::translate("UserFunc_Element", text); }
 
-const QString kUnbound = QStringLiteral("<???>");
+const QString kUnbound = QStringLiteral("<??\?>");
 
 bool isInterfaceReference(const QString &text)
 {

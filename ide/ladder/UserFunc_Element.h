@@ -32,7 +32,7 @@ struct userFuncPortItem
     QString name;
     int varattribute = 0;              // 0 input, 1 output, 2 in-out, 7 return value
     std::vector<PLC_DataType> types;   // the first is the declared type
-    QString Refvar = QStringLiteral("<???>");
+    QString Refvar = QStringLiteral("<??\?>");
 
     PLC_DataType primaryType() const { return types.empty() ? PLC_DataType() : types.front(); }
 };

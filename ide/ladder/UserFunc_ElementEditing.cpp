@@ -180,7 +180,7 @@ void UserFunc_Element::onLineEditFocusOut()
     if (!isSymbolName(text))
         text = text.toUpper();
     if (text.isEmpty())
-        text = QStringLiteral("<?" "??>");
+        text = QStringLiteral("<??\?>");
     disconnect(editor, &UserFunc_VarEdit::focusLost, this, &UserFunc_Element::onLineEditFocusOut);
     pinEditorProxy->deleteLater();
     pinEditorProxy = nullptr;

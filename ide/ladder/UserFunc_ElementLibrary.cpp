@@ -25,7 +25,7 @@ namespace {
 
 QString trText(const char *text) { return QCoreApplication::translate("UserFunc_Element", text); }
 
-const QString kUnbound = QStringLiteral("<???>");
+const QString kUnbound = QStringLiteral("<??\?>");
 
 bool isUnbound(const QString &text) { return text.isEmpty() || text.contains(kUnbound); }
 

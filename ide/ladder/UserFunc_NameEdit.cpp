@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 
 UserFunc_NameEdit::UserFunc_NameEdit(const QString &text, QWidget *parent)
-    : QLineEdit(text.contains(QLatin1String("<?" "??>")) ? QString() : text, parent)
+    : QLineEdit(text.contains(QLatin1String("<??\?>")) ? QString() : text, parent)
     , m_text(text)
 {
     setMaxLength(128);

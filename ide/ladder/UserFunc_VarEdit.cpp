@@ -54,7 +54,7 @@ UserFunc_VarEdit::UserFunc_VarEdit(LDEditbaseForm *network, const PortPtr &pin, 
         typeNames << t.toText();
     m_edit->setToolTip(typeNames.join(QLatin1Char(',')));
     m_edit->setPlaceholderText(pin->types.size() == 1 ? typeNames.first() : QString());
-    m_edit->setText(pin->Refvar.contains(QLatin1String("<???>")) ? QString() : pin->Refvar);
+    m_edit->setText(pin->Refvar.contains(QLatin1String("<??\?>")) ? QString() : pin->Refvar);
     m_opening = pin->Refvar;
     connect(m_edit, &QLineEdit::textChanged, this, &UserFunc_VarEdit::adjustSize);
     m_edit->setFocus(Qt::OtherFocusReason);

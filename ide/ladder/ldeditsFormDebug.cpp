@@ -383,7 +383,7 @@ void ldeditsForm::bindMonitorOperands(const std::function<PLC_VAR_PTR(const QStr
                 const std::vector<PortPtr> pins = box->allPortItems();
                 for (size_t i = 0; i < pins.size(); ++i) {
                     const QString &text = pins[i]->Refvar;
-                    if (text.isEmpty() || text.contains(QLatin1String("<???>")))
+                    if (text.isEmpty() || text.contains(QLatin1String("<??\?>")))
                         continue;
                     const PLC_VAR_PTR var = resolve(text);
                     if (!var)

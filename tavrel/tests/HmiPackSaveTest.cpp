@@ -176,10 +176,12 @@ TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
         const QString path = it.next();
         const QByteArray bytes = readBytes(path);
         EXPECT_FALSE(bytes.contains("secret1")) << path.toStdString();
-        if (path.endsWith(".json"))
+        if (path.endsWith(".json")) {
             EXPECT_FALSE(anyStringEquals(readJson(path), QStringLiteral("1234"))) << path.toStdString();
-        if (!path.endsWith("/services.json"))
+        }
+        if (!path.endsWith("/services.json")) {
             EXPECT_FALSE(bytes.contains("brokerpw")) << path.toStdString();
+        }
     }
     EXPECT_EQ(services.value("mqtt").toObject().value("password").toString(), QStringLiteral("brokerpw"));
 

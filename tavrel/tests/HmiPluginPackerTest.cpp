@@ -104,8 +104,9 @@ TEST(HmiPluginPacker, PacksWhatTheProjectNeeds)
         QString message = QStringLiteral("stale");
         EXPECT_EQ(hmiPackDrivers(project, pack.path(), store, c.driverPaths, &message), c.ok) << c.name;
         EXPECT_EQ(message.toStdString(), c.message.toStdString()) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(filesBelow(pack.path()), c.files) << c.name;
+        }
     }
 }
 

@@ -490,7 +490,8 @@ TEST(HmiStore, SharedRecordsAndHelpers)
     EXPECT_FALSE(hmiJsonHasContent(props, QStringLiteral("missing")));
 
     HmiElement bound;
-    bound.bindings = {{QStringLiteral("Value"), QStringLiteral(" ")}, {QStringLiteral("value"), QStringLiteral("Speed")}};
+    bound.bindings = {{QStringLiteral("Value"), QStringLiteral(" "), {}, {}},
+                      {QStringLiteral("value"), QStringLiteral("Speed"), {}, {}}};
     EXPECT_FALSE(hmiHasBoundVar(bound, QStringLiteral("value")));
     bound.bindings[0].var = QStringLiteral("Speed");
     EXPECT_TRUE(hmiHasBoundVar(bound, QStringLiteral("VALUE")));

@@ -371,12 +371,6 @@ void MainWindow::buildDocks()
 
 void MainWindow::createBottomDocks(bool restricted)
 {
-    // The find, breakpoint and reference views fill their docks when they exist.
-    const auto plainDock = [this](const QString &name, const QString &title) {
-        auto *dock = new QDockWidget(title, this);
-        dock->setObjectName(name);
-        return dock;
-    };
     m_findDock = new FindDockWidget(project(), this);
     m_findDock->setObjectName(QStringLiteral("dockWidgetFind"));
     m_buildDock = new BuildDockWidget(this);

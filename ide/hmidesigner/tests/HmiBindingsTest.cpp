@@ -927,8 +927,9 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
             << c.typed;
         EXPECT_EQ(buttons, c.buttons) << c.need;
         EXPECT_EQ(frame()->store.tags.size(), tags);
-        if (c.bound)
+        if (c.bound) {
             EXPECT_EQ(bound, QStringLiteral("Flag"));
+        }
     }
 }
 

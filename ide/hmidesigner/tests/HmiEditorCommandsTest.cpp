@@ -245,8 +245,9 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
         editor->paste();
         const QVector<HmiElement> &all = editor->currentDocument().elements;
         const int added = all.size() - count;
-        if (payload.second >= 0)
+        if (payload.second >= 0) {
             EXPECT_EQ(added, payload.second) << payload.first.left(80).constData();
+        }
         EXPECT_LE(added, 2000);
         QSet<QString> ids;
         for (const HmiElement &e : all) {

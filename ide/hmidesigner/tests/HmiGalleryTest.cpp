@@ -702,8 +702,9 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     for (const QString &file : {pumpPicture, pumpPicture, handler}) {
         DialogSteps steps({chooseFile(file)});
         f->importResourceTriggered();
-        if (file == handler)
+        if (file == handler) {
             EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|This SVG is not allowed: SVG must not contain event handlers"));
+        }
     }
     EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump.png")));
     EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump_2.png")));

@@ -104,7 +104,6 @@ TEST_F(HmiPropertyTreeTest, OneElementShowsItsSectionsAndSeveralTheSelectionPane
     HmiElement table = testElement("t", "Table", 0, 100);
     HmiElement button = testElement("b", "Button", 100, 100);
     HmiScreenEditor *editor = editorWith({unknown, chart, menu, table, button});
-    HmiCanvasView *canvas = editor->canvasView();
 
     select(editor, {"odd"});
     EXPECT_EQ(sections(editor).first(), QStringLiteral("general"));
@@ -141,7 +140,6 @@ TEST_F(HmiPropertyTreeTest, OneElementShowsItsSectionsAndSeveralTheSelectionPane
 TEST_F(HmiPropertyTreeTest, CollapsedSectionsAndTheColumnWidthSurviveRebuilds)
 {
     HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Button", 100, 0)});
-    HmiCanvasView *canvas = editor->canvasView();
     select(editor, {"a"});
     QTreeWidget *tree = editor->propertyTree();
     tree->collapseItem(tree->topLevelItem(sections(editor).indexOf("bindings")));
@@ -159,7 +157,7 @@ TEST_F(HmiPropertyTreeTest, CollapsedSectionsAndTheColumnWidthSurviveRebuilds)
 TEST_F(HmiPropertyTreeTest, ApplyWritesIdsActionValuesAndRemovesNoneActions)
 {
     HmiElement button = testElement("Btn1", "Button", 0, 0);
-    for (const QString &cmd : {"write", "toggle", "add"}) {
+    for (const QString &cmd : {QStringLiteral("write"), QStringLiteral("toggle"), QStringLiteral("add")}) {
         HmiAction action;
         action.event = QStringLiteral("click");
         action.cmd = cmd;
@@ -167,7 +165,6 @@ TEST_F(HmiPropertyTreeTest, ApplyWritesIdsActionValuesAndRemovesNoneActions)
         button.actions.append(action);
     }
     HmiScreenEditor *editor = editorWith({button, testElement("other", "Lamp", 200, 0)});
-    HmiCanvasView *canvas = editor->canvasView();
     select(editor, {"Btn1"});
 
     struct IdCase
@@ -211,7 +208,6 @@ TEST_F(HmiPropertyTreeTest, ApplyWritesIdsActionValuesAndRemovesNoneActions)
 TEST_F(HmiPropertyTreeTest, AddFunctionStopsAtEightAndStoresTheShownDefaultFirst)
 {
     HmiScreenEditor *editor = editorWith({testElement("b", "Button", 0, 0)});
-    HmiCanvasView *canvas = editor->canvasView();
     select(editor, {"b"});
     const QString shownDefault = row<QComboBox>(editor, "act_cmd_0")->currentData().toString();
     editor->addActionRow();
@@ -287,8 +283,9 @@ TEST_F(HmiPropertyTreeTest, TheEditorWithAnElementsPropertyTreeRenders)
     for (QWidget *widget : editor->propertyTree()->findChildren<QWidget *>()) {
         const QString name = widget->objectName();
         if (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget->parentWidget())
-            && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget())) {
             EXPECT_FALSE(name.isEmpty());
+        }
     }
     const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty())

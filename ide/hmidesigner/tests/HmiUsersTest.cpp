@@ -239,7 +239,8 @@ TEST_F(HmiUsersTest, TheLoginGateOfTheSimulationNeedsAUserWithASecret)
     EXPECT_FALSE(users.contains("\"1234\"")) << users.constData();
     for (int i = 0; i < zip.entryCount(); ++i) {
         QByteArray data;
-        if (zip.entryName(i).endsWith(QLatin1String(".json")) && zip.readEntry(i, data))
+        if (zip.entryName(i).endsWith(QLatin1String(".json")) && zip.readEntry(i, data)) {
             EXPECT_FALSE(data.contains("\"1234\"")) << zip.entryName(i).toStdString();
+        }
     }
 }

@@ -99,7 +99,7 @@ TEST_F(LibraryCallBox, PinsChoicesAndExtensibilityComeFromTheDefinition)
 
     UserFunc_Element *andBox = libraryBox(1, "AND");
     EXPECT_TRUE(andBox->extensibleInputs);
-    EXPECT_EQ(andBox->inputArgs(), QStringList({"<???>", "<???>"}));
+    EXPECT_EQ(andBox->inputArgs(), QStringList({"<??\?>", "<??\?>"}));
     EXPECT_EQ(andBox->syncStatus(), 0) << "a library box is never out of step";
     delete andBox;
 
@@ -220,7 +220,7 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
     auto *grown = dynamic_cast<UserFunc_Element *>(sc()->elementAt(1, 0));
     ASSERT_NE(grown, nullptr);
     ASSERT_NE(grown, cell);
-    EXPECT_EQ(grown->inputArgs(), QStringList({"D0", "D1", "<???>"}));
+    EXPECT_EQ(grown->inputArgs(), QStringList({"D0", "D1", "<??\?>"}));
     EXPECT_EQ(grown->inputPins.back()->name, QStringLiteral("IN3"));
     sc()->onundo();
     EXPECT_EQ(sc()->elementAt(1, 0), cell);
@@ -301,7 +301,7 @@ TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
         {"a word register on an INT input", 0, "D5", true},
         {"a bit on the BOOL output", 2, "M3", true},
         {"a word register on the BOOL output", 2, "D5", false},
-        {"the operand the pin already has", 0, "<???>", false},
+        {"the operand the pin already has", 0, "<??\?>", false},
         {"an empty text counts as unbound", 0, "", false},
         {"a bare member of the pin's enumeration", 1, "green", true},
         {"a member path is never a member name", 1, "green.x", false},
@@ -341,10 +341,10 @@ TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
     QApplication::sendEvent(view->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     ASSERT_NE(boxNow(), cell);
-    EXPECT_EQ(boxNow()->inputArgs(), QStringList({"<???>", "Color#GREEN"}));
+    EXPECT_EQ(boxNow()->inputArgs(), QStringList({"<??\?>", "Color#GREEN"}));
     sc()->onundo();
     EXPECT_EQ(boxNow(), cell);
-    EXPECT_EQ(cell->inputArgs(), QStringList({"<???>", "<???>"}));
+    EXPECT_EQ(cell->inputArgs(), QStringList({"<??\?>", "<??\?>"}));
 
     // A locked network takes no variable.
     sc()->setLocked(true);
@@ -374,7 +374,7 @@ TEST_F(UserCallBoxEditing, ReturnInThePinEditorMovesToTheNextPin)
     QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Escape);
     paintNetwork();
     edited->openPinEditor(edited->operandRectOf(edited->inputPins[1]), edited->inputPins[1]);
-    edited->pinEditor()->lineEdit()->setText(QStringLiteral("<???>"));
+    edited->pinEditor()->lineEdit()->setText(QStringLiteral("<??\?>"));
     QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(sc()->stack()->count(), steps);
     EXPECT_EQ(boxNow(), edited);

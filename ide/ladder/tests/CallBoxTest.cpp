@@ -30,7 +30,7 @@ PLC_VAR_PTR variable(const char *name, int kind, const PLC_DataType &type)
     return var;
 }
 
-PortPtr pin(const char *name, int attribute, const std::vector<PLC_DataType> &types, const char *bound = "<???>")
+PortPtr pin(const char *name, int attribute, const std::vector<PLC_DataType> &types, const char *bound = "<??\?>")
 {
     auto p = std::make_shared<userFuncPortItem>();
     p->name = QString::fromLatin1(name);
@@ -126,8 +126,8 @@ TEST(CallBoxCompatibility, LiteralsAndDevicesAgainstPinTypes)
         {"65536", integer, none, false},   {"D100", integer, none, true},     {"5", integer, integer, false},
         {"16#FF", integer, integer, false}, {"255", byte, none, true},        {"256", byte, none, false},
         {"B5", byte, none, true},          {"D5", byte, none, false},         {"'abcdefgh'", text, none, true},
-        {"'abcdefghi'", text, none, false}, {"1.5", lreal, none, false},      {"<???>", lreal, none, true},
-        {"<???>", boolean, boolean, true},
+        {"'abcdefghi'", text, none, false}, {"1.5", lreal, none, false},      {"<??\?>", lreal, none, true},
+        {"<??\?>", boolean, boolean, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isOperandCompatible(nullptr, QString::fromLatin1(c.operand), c.type, c.bound), c.accepted)
@@ -291,7 +291,7 @@ TEST_F(CallBox, TypedOperandsCommitRefuseOrQualify)
 
     EXPECT_TRUE(cell->commitPinText(cell->inputPins[0], QStringLiteral("d100")));
     EXPECT_EQ(current()->inputPins[0]->Refvar, QStringLiteral("D100"));
-    EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("<???>")) << "the old cell is kept for undo";
+    EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("<??\?>")) << "the old cell is kept for undo";
     UserFunc_Element *edited = current();
     EXPECT_TRUE(edited->commitPinText(edited->inputPins[1], QStringLiteral("red")));
     EXPECT_EQ(current()->inputPins[1]->Refvar, QStringLiteral("Color#RED"));
@@ -383,8 +383,8 @@ TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
     UserFunc_Element *cell = box(0, path, {});
     cell->userFunInfo->instname = QStringLiteral("dose1");
     cell->rebuildPorts(project->findProgramBlock(path));
-    EXPECT_EQ(cell->inputArgsText(), QStringLiteral("10,<???>")); // an output never takes its initial value
-    EXPECT_EQ(cell->outputArgsText(), QStringLiteral("<???>"));
+    EXPECT_EQ(cell->inputArgsText(), QStringLiteral("10,<??\?>")); // an output never takes its initial value
+    EXPECT_EQ(cell->outputArgsText(), QStringLiteral("<??\?>"));
 
     cell->setInputArgsText(QStringLiteral("D7,D8"));
     cell->heightCells = callBoxRows(cell->allPortItems());
@@ -497,7 +497,7 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
         scene->addElement(cell);
         EXPECT_EQ(cell->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
         auto *now = static_cast<UserFunc_Element *>(scene->elementsOfType(USERFB_TYPE).value(0));
-        EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<???>"));
+        EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<??\?>"));
         const QStringList errors = editor->takeCollectedErrors();
         EXPECT_EQ(errors, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
         if (c.committed && c.programType == 4) {
@@ -548,5 +548,5 @@ TEST_F(CallBox, PinEditorKeysMoveThePopupAndEndTheEdit)
     press(Qt::Key_Escape);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(edit.isCancelled());
-    EXPECT_EQ(edit.lineEdit()->text(), QStringLiteral("<???>"));
+    EXPECT_EQ(edit.lineEdit()->text(), QStringLiteral("<??\?>"));
 }

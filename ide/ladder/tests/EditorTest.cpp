@@ -351,14 +351,14 @@ TEST_F(Editor, NetworkHeightNoteAndVariablePanel)
         params.setFilePath(settings.filePath(QStringLiteral("global_params.xml")));
         const QVariant height = params.value(QStringLiteral("Rect_HIGH"));
         const QVariant border = params.value(QStringLiteral("BORDER_WIGHT"));
-        params.setValue(QStringLiteral("Rect_HIGH"), 50);
-        params.setValue(QStringLiteral("BORDER_WIGHT"), 2);
+        EXPECT_TRUE(params.setValue(QStringLiteral("Rect_HIGH"), 50).ok());
+        EXPECT_TRUE(params.setValue(QStringLiteral("BORDER_WIGHT"), 2).ok());
         LadderParams::refresh();
         net(1)->ldScene()->insertEmptyRows(1, 2);
         net(1)->setZoom(1.5);
         EXPECT_EQ(net(1)->height(), 261);
-        params.setValue(QStringLiteral("Rect_HIGH"), height);
-        params.setValue(QStringLiteral("BORDER_WIGHT"), border);
+        EXPECT_TRUE(params.setValue(QStringLiteral("Rect_HIGH"), height).ok());
+        EXPECT_TRUE(params.setValue(QStringLiteral("BORDER_WIGHT"), border).ok());
         params.setFilePath(installed);
         LadderParams::refresh();
     }

@@ -20,7 +20,13 @@ public:
     QString programPath() const override { return QStringLiteral("PLC1/SUB/s1"); }
     QString networkLabel() const override { return QStringLiteral("Network_3"); }
     std::vector<PLC_VAR_PTR> pouVars() const override { return {}; }
-    QList<BlockCall> fbInstances() const override { return {BlockCall{QStringLiteral("motor1"), nullptr, {}, {}, 3}}; }
+    QList<BlockCall> fbInstances() const override
+    {
+        BlockCall motor;
+        motor.instanceName = QStringLiteral("motor1");
+        motor.instanceId = 3;
+        return {motor};
+    }
     int displayFormat() const override { return 2; }
     bool isLabelDisplayOff() const override { return true; }
     void postDiagnostic(const ElementDiagnostic &d) override { posted.push_back(d); }

@@ -897,7 +897,7 @@ TEST_F(FunctionDialog, EditingACallBoxReplacesItWithTheChosenBlockInOneUndoStep)
     ASSERT_NE(now, old);
     EXPECT_EQ(now->userFunInfo->funpath, blender->fullPath(true));
     EXPECT_EQ(now->userFunInfo->instname, QStringLiteral("blend"));
-    EXPECT_EQ(now->inputArgs(), QStringList({"D1", "D2", "<???>", "<???>"}));
+    EXPECT_EQ(now->inputArgs(), QStringList({"D1", "D2", "<??\?>", "<??\?>"}));
     EXPECT_EQ(now->outputArgs(), QStringList({"D3"}));
     EXPECT_EQ(now->heightCells, 5);
     sc()->onundo();

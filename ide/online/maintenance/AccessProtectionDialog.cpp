@@ -297,14 +297,15 @@ QByteArray AccessProtectionDialog::controlDigest() const
 
 QByteArray AccessProtectionDialog::record() const
 {
-    QByteArray bytes(52, '\0');
+    QByteArray bytes(48, '\0');
     const QByteArray digests[] = {controlDigest(), writeDigest(), readDigest()};
     for (int slot = 0; slot < 3; ++slot) {
         if (digests[slot].size() == 16)
             bytes.replace(slot * 16, 16, digests[slot]);
     }
-    qToLittleEndian<quint32>(flags(), bytes.data() + 48);
-    return bytes;
+    char flagBytes[4];
+    qToLittleEndian<quint32>(flags(), flagBytes);
+    return bytes.append(flagBytes, sizeof flagBytes);
 }
 
 void AccessProtectionDialog::onAccepted()

@@ -361,8 +361,9 @@ TEST_F(PlcBuild, FailuresLeaveNoCode)
         EXPECT_TRUE(plc->codeWords.isEmpty());
         ASSERT_GE(texts.size(), c.messages.size());
         EXPECT_EQ(texts.mid(texts.size() - c.messages.size()), c.messages) << texts.join('\n').toStdString();
-        if (!c.view.isEmpty())
+        if (!c.view.isEmpty()) {
             EXPECT_EQ(plc->ilFrame()->text(), c.view);
+        }
     }
 
     TearDown();
@@ -379,8 +380,9 @@ PLC_VAR_PTR globalVar(PLC *plc, const char *name, qint32 kind, const char *addre
 {
     auto var = std::make_shared<PLC_Var>(plc, QString::fromLatin1(name), PLC_DataType(kind));
     var->setAddress(QString::fromLatin1(address));
-    if (*initial)
+    if (*initial) {
         EXPECT_TRUE(var->setInitialValueText(QString::fromLatin1(initial))) << name;
+    }
     var->setNvm(nvm);
     var->setExternalAccess(external);
     return var;
@@ -391,8 +393,9 @@ PLC_VAR_PTR blockVar(const char *name, int kind, int id, const char *initial = "
     auto var = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Int));
     var->setKind(kind);
     var->setId(id);
-    if (*initial)
+    if (*initial) {
         EXPECT_TRUE(var->setInitialValueText(QString::fromLatin1(initial)));
+    }
     return var;
 }
 

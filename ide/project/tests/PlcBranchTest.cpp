@@ -78,7 +78,8 @@ protected:
     void TearDown() override
     {
         Global_Param &params = Global::instance()->params;
-        params.setValue(QStringLiteral("NAME_REMARK"), m_savedRemark);
+        const ParamFileResult restored = params.setValue(QStringLiteral("NAME_REMARK"), m_savedRemark);
+        EXPECT_TRUE(restored.ok()) << restored.message.toStdString();
         params.setFilePath(m_savedPath);
         ProjectFixture::TearDown();
     }

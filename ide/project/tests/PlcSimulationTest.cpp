@@ -210,8 +210,9 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PLC_Project *plc = addPlc(*project, QString::fromUtf8(c.plcName));
-        if (c.program)
+        if (c.program) {
             ASSERT_TRUE(writeMoveToD0(plc));
+        }
         ModalAnswerer answerer([](QWidget *modal) {
             if (auto *box = qobject_cast<ModernMessageBox *>(modal))
                 clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
@@ -223,8 +224,9 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         EXPECT_EQ(plc->activeLink, nullptr);
         EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= c.expectedControl.size(); }));
         EXPECT_EQ(control.lines().mid(control.lines().size() - c.expectedControl.size()), c.expectedControl);
-        if (c.expectedControl.isEmpty())
+        if (c.expectedControl.isEmpty()) {
             EXPECT_TRUE(control.lines().isEmpty());
+        }
         project->removePlc(plc);
     }
 }

@@ -241,8 +241,9 @@ TEST(ToolPathText, HmiPathsParseAndPrintCanonically)
     for (const auto &[path, form, kind, canonical] : cases) {
         const AgentV2Util::HmiPathInfo info = parseHmiPath(path);
         EXPECT_EQ(info.kind, kind) << qPrintable(path);
-        if (kind != 0)
+        if (kind != 0) {
             EXPECT_EQ(info.rootForm, form) << qPrintable(path);
+        }
         EXPECT_EQ(hmiCanonicalPath(info), canonical) << qPrintable(path);
     }
 }

@@ -544,7 +544,8 @@ TEST_F(UserTypeFrames, LibraryTypesMoveBetweenProjectsWithoutTouchingLockedOnes)
     structs()->typeUndoStack()->clear();
     auto members = [](const QString &name) {
         QStringList texts;
-        for (const auto &member : findTypeByName(name).members())
+        const PLC_DataType type = findTypeByName(name);
+        for (const auto &member : type.members())
             texts << member.name();
         return texts.join(',');
     };

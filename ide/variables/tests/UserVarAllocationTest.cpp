@@ -78,8 +78,9 @@ TEST(UserVarAddress, ParsesTheRegistersItCanCollideWith)
         UserVarRegion region = UserVarRegion::None;
         int first = 0, last = 0;
         ASSERT_EQ(parseUserVarAddress(c.text, region, first, last), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(region == c.region && first == c.first && last == c.last) << c.text;
+        }
     }
     for (const char *placeholder : {"", " d8000 ", "%D8000"})
         EXPECT_TRUE(isUserVarAddressPlaceholder(placeholder)) << placeholder;

@@ -334,8 +334,9 @@ TEST_F(UserVariables, AssistantToolPathsListCreateAndRenameTabs)
         EXPECT_EQ(result.errorCode, c.code);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(result.newPath, c.newPath);
-        if (result.ok)
+        if (result.ok) {
             EXPECT_EQ(result.details.value("kind").toString(), "user_var");
+        }
     }
     EXPECT_EQ(project->renameByPath("PLC_0/User variable/Inputs", "Inputs").details.value("unchanged"), true);
     EXPECT_EQ(tabTitles().mid(0, 2), QStringList({"User Variables 1", "Inputs"}));

@@ -759,8 +759,9 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     ASSERT_EQ(scalePaths.size(), 1);
     ProgramEditorFrame *reopened = plc->getFBs()->findBlockByPath(scalePaths.first());
     EXPECT_TRUE(reopened);
-    if (reopened)
+    if (reopened) {
         EXPECT_TRUE(dynamic_cast<StEditor *>(reopened->editor())->editForm()->toPlainText().endsWith(typed));
+    }
     hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(hmi);
     EXPECT_EQ(hmi->screenDocument(QStringLiteral("Home")).elements.size(), words.size() + 1);

@@ -81,8 +81,9 @@ TEST(HelpMenu, BuildDetailsNeedPAndF6TogetherOrClose)
             key(filter, step.type, step.key);
         }
         EXPECT_EQ(filter.shownCount(), c.shown) << c.name;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(closer.texts.value(0), "Build details|Publish Version: x") << c.name;
+        }
     }
     // An auto-repeated press does not move the time of its key.
     BuildDetailsKeyFilter filter(&box, "x");

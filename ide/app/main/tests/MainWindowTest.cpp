@@ -486,7 +486,7 @@ TEST(MainWindow, ANewTabGroupGetsItsCloseButtons)
     InnerMainFarme inner;
     inner.resize(900, 500);
     QLabel a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c")), d(QStringLiteral("d"));
-    QDockWidget *da = inner.addFrameDock(&a, QStringLiteral("Alpha"));
+    inner.addFrameDock(&a, QStringLiteral("Alpha"));
     inner.addFrameDock(&b, QStringLiteral("Beta"));
     QDockWidget *dc = inner.addFrameDock(&c, QStringLiteral("Gamma"));
     QDockWidget *dd = inner.addFrameDock(&d, QStringLiteral("Delta"));

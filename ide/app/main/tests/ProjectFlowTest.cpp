@@ -1021,8 +1021,9 @@ TEST_F(ProjectFlow, AutoBackupTimerFollowsTheSettings)
         (void)params.setValue(QStringLiteral("AUTO_BACKUP_INTERVAL_MIN"), c.minutes);
         ASSERT_TRUE(window.openProject(path));
         EXPECT_EQ(window.autoBackupTimer()->isActive(), c.active) << c.minutes;
-        if (c.active)
+        if (c.active) {
             EXPECT_EQ(window.autoBackupTimer()->interval(), c.interval) << c.minutes;
+        }
         ASSERT_TRUE(window.closeProject(false));
         EXPECT_FALSE(window.autoBackupTimer()->isActive());
     }

@@ -73,8 +73,9 @@ struct ImportScript
             if (auto *files = qobject_cast<QFileDialog *>(modal)) {
                 fileDialogTitle = files->windowTitle();
                 filters = files->nameFilters();
+                // A folder dialog with ShowDirsOnly is the obsolete DirectoryOnly mode.
                 const bool folders =
-                    files->fileMode() == QFileDialog::Directory || files->fileMode() == QFileDialog::DirectoryOnly;
+                    files->fileMode() == QFileDialog::Directory || files->testOption(QFileDialog::ShowDirsOnly);
                 const QString chosen = folders ? parentFolder
                                        : files->acceptMode() == QFileDialog::AcceptSave ? saveAs
                                                                                         : package;
@@ -217,8 +218,9 @@ TEST_F(ProjectPackage, ImportCreatesTheProjectFolderOnlyWhereNothingIsInTheWay)
             EXPECT_TRUE(QFile::exists(c.expectedFolder + "/PRJ/Project.xml")) << c.name;
             EXPECT_TRUE(window.closeProject(false));
         }
-        if (c.hidden)
+        if (c.hidden) {
             EXPECT_TRUE(QFile::exists(c.prepared + "/.keep")) << c.name;
+        }
     }
 }
 
@@ -254,14 +256,16 @@ TEST_F(ProjectPackage, AProtectedPackageAsksForItsPasswordUntilRightOrCancelled)
         ModalAnswerer answerer(script.handler());
         trigger(window, "actionImportProjectPackage");
         EXPECT_EQ(script.metaShown.size(), c.dialogs) << c.name;
-        if (c.package == package)
+        if (c.package == package) {
             EXPECT_EQ(script.metaShown.value(0), meta) << c.name;
+        }
         EXPECT_EQ(answerer.texts.count("Error|Please input correct password"), c.wrongPasswordWarnings) << c.name;
         const QString target = stripPackageExtension(c.package);
         EXPECT_EQ(window.project() != nullptr, c.opened) << c.name;
         EXPECT_EQ(QFileInfo::exists(target), c.opened) << c.name << ": a cancelled import leaves no folder";
-        if (c.opened)
+        if (c.opened) {
             EXPECT_TRUE(window.closeProject(false));
+        }
     }
 }
 

@@ -110,8 +110,9 @@ TEST_F(ModbusOps, Coercions)
         bool ok = false;
         const int mode = ModbusConfigOps::parseTriggerMode(c.value, &ok);
         EXPECT_EQ(ok, c.ok) << QJsonDocument(QJsonArray{c.value}).toJson().toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(mode, c.expected);
+        }
     }
     EXPECT_EQ(ModbusConfigOps::triggerModeName(9), "loop");
     EXPECT_EQ(ModbusConfigOps::normalizeAddress("%d10..d11"), "D10");

@@ -89,7 +89,8 @@ protected:
                 dialog->reject();
         });
         action();
-        QTest::qWaitFor([&] { return answerer.texts.size() >= expected; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.texts.size() >= expected; }, 10000))
+            << "message boxes expected: " << expected << ", shown: " << answerer.texts.join(" // ").toStdString();
         return answerer.texts;
     }
 

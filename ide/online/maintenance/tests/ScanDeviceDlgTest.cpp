@@ -44,7 +44,7 @@ public:
     // The datagrams received so far, once at least `count` came: sender port and bytes.
     QList<QPair<int, QByteArray>> frames(int count)
     {
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 while (m_process.canReadLine()) {
                     const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
@@ -53,7 +53,8 @@ public:
                 }
                 return m_frames.size() >= count;
             },
-            15000);
+            15000))
+            << "datagrams expected: " << count << ", received: " << m_frames.size();
         return m_frames;
     }
 
@@ -170,6 +171,7 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     // Stop without a password: the digest field and the payload's end are zeros; a cancelled prompt ends it.
     password.clear();
     run(3, 6);
+    ASSERT_EQ(frames.size(), 6);
     const QByteArray stop = frames[5].second;
     EXPECT_EQ(quint32(quint8(stop[7])), quint32(4 + kMac.size() + 16));
     EXPECT_EQ(payloadOf(stop), "MAC:" + kMac.toLatin1() + QByteArray(16, '\0'));

@@ -156,8 +156,9 @@ TEST_F(EditorBuildOnVm, RepeatedStatementsAndLoopsRunAsWritten)
     EXPECT_EQ(out.first(), QStringLiteral("LD SM0"));
     for (const QString &line : out) {
         EXPECT_FALSE(line.trimmed().endsWith(':')) << line.toStdString();
-        if (line.startsWith(QLatin1String("JMP")))
+        if (line.startsWith(QLatin1String("JMP"))) {
             EXPECT_TRUE(line.contains(QLatin1String("  "))) << line.toStdString();
+        }
     }
     scan(1);
     EXPECT_EQ(d(3), 2);

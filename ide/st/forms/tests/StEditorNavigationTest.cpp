@@ -56,8 +56,9 @@ TEST_F(StEditorNavigation, AiReadsLineRangesOfTheBody)
         EXPECT_EQ(r.contentKind, QStringLiteral("st_text"));
         EXPECT_EQ(r.firstLine, c.first) << c.start;
         EXPECT_EQ(r.lastLine, c.last) << c.start;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r.content, lines.mid(c.first - 1, c.last - c.first + 1).join('\n'));
+        }
     }
     const AiFrameReadResult out = editor->aiReadContent(nullptr, 11, 0);
     EXPECT_EQ(out.errorCode, QStringLiteral("start_line_out_of_range"));
