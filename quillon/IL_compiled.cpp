@@ -1278,10 +1278,11 @@ bool IL_compiled::GetFBDataCode(const QString &text, std::vector<int> &words)
     int y = 0;
     if (!parseFBData(text, &x, &y))
         return invalidOperand(text);
-    if (y > 0xFF)
+    // Instance and member numbers are one byte each in the operand.
+    if (x > 0xFF || y > 0xFF)
         return outOfRange(text);
     words.push_back(word(TagFbData, y));
-    words.push_back((TagConst << 8) | (x & 0xFFF));
+    words.push_back(word(TagConst, x));
     return true;
 }
 

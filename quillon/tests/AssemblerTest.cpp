@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"time_beyond_32_bits", "DMOV T#4294968s D0", 1, "Number out of range: T#4294968s"},
         ErrorCase{"time_of_day_out_of_range", "DMOV TOD#24:00:00 D0", 1, "Invalid operand TOD#24:00:00 of DMOV"},
         ErrorCase{"fb_data_member_256", "LD @1.256", 1, "Number out of range: @1.256"},
+        ErrorCase{"fb_data_instance_256", "OUT @256.1", 1, "Number out of range: @256.1"},
         ErrorCase{"header_without_name", "FB3", 1, "Block header without a name: FB3"},
         ErrorCase{"duplicate_block", "FEND\rP1@sub\rSRET\rP2@sub\rSRET\rEND", 4, "Duplicate block sub"},
         ErrorCase{"duplicate_label", "P5\rLD X0\rP5", 3, "Duplicate label P5"}),

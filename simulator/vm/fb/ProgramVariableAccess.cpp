@@ -223,7 +223,7 @@ void ProgramVariableAccess::writeBit(VmContext &ctx, quint16 kind, quint16 value
 {
     switch (kind) {
     case OperandKind::ChildVariable: {
-        ProgramVariable *v = vmChildMember(ctx, (value >> 8) & 0xF, value & 0xFF);
+        ProgramVariable *v = vmChildMember(ctx, value >> 8, value & 0xFF);
         if (!v || (v->kind() != IecKind::Bool && vmTypeBits(v->kind()) == 0))
             break;
         const quint64 data = on ? 1 : 0;

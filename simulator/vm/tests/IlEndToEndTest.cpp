@@ -1,5 +1,6 @@
 // IL text assembled by the IDE's assembler runs on the VM: the code words are
 // one contract between the two.
+#include "BlockInstances.h"
 #include "VmFixture.h"
 
 #include <quillon/IL_compiled.h>
@@ -79,5 +80,44 @@ TEST_F(IlEndToEnd, ResetOfADataRegisterNamesTheRegister)
     EXPECT_EQ(d(150), 99);
     expectNoError();
 }
+
+// A bit written into a member of a block instance from the main program lands
+// in that instance only, whatever its number up to the last one an operand holds.
+class InstanceBitWrite : public IlEndToEnd, public ::testing::WithParamInterface<int>
+{
+protected:
+    // The numbers written below, and those a child number cut to its low four bits would reach.
+    static constexpr int kInstances[] = {1, 8, 15, 16, 40, 255};
+
+    static bool member(FbInstance *record)
+    {
+        quint8 value = 0;
+        record->variables[1]->readAs(&value, IecKind::Bool);
+        return value != 0;
+    }
+};
+
+TEST_P(InstanceBitWrite, ReachesThatInstanceAlone)
+{
+    const int target = GetParam();
+    std::map<int, FbInstance *> records;
+    for (const int n : kInstances)
+        records[n] = addBlockInstance(*ctx, n, {{IecKind::Int}, {IecKind::Bool}});
+    const QByteArray il = QStringLiteral("LD X0\nOUT @%1.1\nLD @%1.1\nOUT Y0\nEND\n").arg(target).toUtf8();
+    assemble(il.constData());
+    setBit(X(0), true);
+    scan();
+    expectNoError();
+    EXPECT_TRUE(bit(Y(0))) << "the bit reads back";
+    for (const auto &[n, record] : records)
+        EXPECT_EQ(member(record), n == target) << "instance " << n;
+    setBit(X(0), false);
+    scan();
+    EXPECT_FALSE(member(records.at(target)));
+    EXPECT_FALSE(bit(Y(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, InstanceBitWrite, ::testing::Values(1, 15, 16, 40, 255),
+                         [](const auto &info) { return "instance_" + std::to_string(info.param); });
 
 } // namespace
