@@ -1054,8 +1054,10 @@ bool IL_compiled::Get_bit_code(const QString &text, int *address)
         return true;
     case 'X':
     case 'Y':
-        if (!readNumber(text, 1, 3, 8, &n))
+        if (!readNumber(text, 1, 4, 8, &n))
             return invalidOperand(text);
+        if (n >= XYRelayCount)
+            return outOfRange(text);
         if (!withinDevice(text.at(0) == QLatin1Char('X') ? "X" : "Y", n, text))
             return false;
         *address = (text.at(0) == QLatin1Char('X') ? BitBaseX : BitBaseY) + int(n);
@@ -1104,8 +1106,10 @@ bool IL_compiled::Get_Knbit_code(const QString &text, int *start)
             return false;
         g = KnAreaS | int(n);
     } else if (text.startsWith(QLatin1Char('X')) || text.startsWith(QLatin1Char('Y'))) {
-        if (!readNumber(text, 1, 3, 8, &n))
+        if (!readNumber(text, 1, 4, 8, &n))
             return invalidOperand(text);
+        if (n >= XYRelayCount)
+            return outOfRange(text);
         if (!withinDevice(text.startsWith(QLatin1Char('X')) ? "X" : "Y", n, text))
             return false;
         g = (text.startsWith(QLatin1Char('X')) ? KnAreaX : KnAreaY) | int(n);
@@ -1144,10 +1148,11 @@ bool IL_compiled::GetRegcode(const QString &text, std::vector<int> &words)
     int tag2 = TagReg;
     int tag1 = TagReg;
     const char *area = nullptr;
+    // B numbers bytes, so it takes a digit more than the word registers.
     if (text.startsWith(QLatin1String("SD")) && readNumber(text, 2, 4, 10, &n)) {
         a = SdByteBase + 2 * int(n);
         area = "SD";
-    } else if (!text.isEmpty() && readNumber(text, 1, 4, 10, &n)) {
+    } else if (!text.isEmpty() && readNumber(text, 1, text.startsWith(QLatin1Char('B')) ? 5 : 4, 10, &n)) {
         switch (text.at(0).unicode()) {
         case 'D': a = 2 * int(n); area = "D"; break;
         case 'T': a = 4 * int(n); tag2 = TagRegTimer; area = "T"; break;

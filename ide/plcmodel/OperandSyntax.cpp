@@ -23,7 +23,7 @@ bool fullMatch(const QRegularExpression &pattern, const QString &text)
         return pattern;                                     \
     }
 
-STATIC_PATTERN(bPattern, "^B\\d{1,4}$")
+STATIC_PATTERN(bPattern, "^B\\d{1,5}$")
 STATIC_PATTERN(interruptPattern, "^I[0-9]{1,3}$")
 STATIC_PATTERN(fbMemberPattern, "^@([0-9]{1,3})\\.([0-9]{1,3})$")
 STATIC_PATTERN(wordBitPartsPattern, "^(D8|SD|D)(\\d+)\\.([0-9a-fA-F])$")
@@ -265,11 +265,11 @@ QString stripOperandScopes(const QString &line)
 
 bool isBitOperand(const QString &text)
 {
-    // SM with up to four digits, X or Y with up to three octal ones, M or S with up to four; read
-    // by hand as every variable address is tested.
+    // SM, M and S with up to four digits, X or Y with up to four octal ones (X1777 ends a 1024-point
+    // area); read by hand as every variable address is tested.
     const QString t = nameWithoutScope(text);
     return (t.startsWith(QLatin1String("SM")) && digitRunToEnd(t, 2, 4, '9'))
-           || (startsWithOneOf(t, QLatin1String("XY")) && digitRunToEnd(t, 1, 3, '7'))
+           || (startsWithOneOf(t, QLatin1String("XY")) && digitRunToEnd(t, 1, 4, '7'))
            || (startsWithOneOf(t, QLatin1String("MS")) && digitRunToEnd(t, 1, 4, '9'));
 }
 
@@ -297,14 +297,14 @@ bool isTimerCounterOperand(const QString &text)
 
 bool isKnOperand(const QString &text)
 {
-    // K1..K8, then X or Y with up to three octal digits or M or S with up to four; read by hand as
+    // K1..K8, then X or Y with up to four octal digits or M or S with up to four; read by hand as
     // every K constant is tested too.
     const QString t = nameWithoutScope(text);
     if (t.size() < 3 || t.at(0) != QLatin1Char('K') || t.at(1) < QLatin1Char('1') || t.at(1) > QLatin1Char('8'))
         return false;
     const QChar device = t.at(2);
     if (device == QLatin1Char('X') || device == QLatin1Char('Y'))
-        return digitRunToEnd(t, 3, 3, '7');
+        return digitRunToEnd(t, 3, 4, '7');
     return (device == QLatin1Char('M') || device == QLatin1Char('S')) && digitRunToEnd(t, 3, 4, '9');
 }
 

@@ -306,14 +306,18 @@ bool checkOperandRange(const QString &operand)
     if (isTypedConstant(operand) || isDecimalConstant(u) || isRealLiteral(u) || isStringLiteral(u)
         || isLabelOperand(u) || isInterruptOperand(u) || isHexConstant(u))
         return true;
-    if (isKnOperand(u))
-        return isInDeviceRange(u.mid(2, 1), u.mid(3).toLongLong());
+    // X and Y are numbered in octal, also as the first bit of a group.
+    const auto octal = [](const QString &device) {
+        return device.startsWith(QLatin1Char('X')) || device.startsWith(QLatin1Char('Y'));
+    };
+    if (isKnOperand(u)) {
+        const QString device = u.mid(2);
+        return isInDeviceRange(device.left(1), device.mid(1).toLongLong(nullptr, octal(device) ? 8 : 10));
+    }
     if (isTimerCounterOperand(u) || isBRegisterOperand(u) || isWordOperand(u))
         return isInDeviceRange(u, u.mid(digit).toLongLong());
-    if (isBitOperand(u)) {
-        const bool octal = u.startsWith(QLatin1Char('X')) || u.startsWith(QLatin1Char('Y'));
-        return isInDeviceRange(u, u.mid(digit).toLongLong(nullptr, octal ? 8 : 10));
-    }
+    if (isBitOperand(u))
+        return isInDeviceRange(u, u.mid(digit).toLongLong(nullptr, octal(u) ? 8 : 10));
     if (isWordBitOperand(u)) {
         const QString word = u.left(u.indexOf(QLatin1Char('.')));
         return isInDeviceRange(word, word.mid(firstDigitIndex(word)).toLongLong());

@@ -45,6 +45,7 @@ constexpr int BitBaseC = 0x1000;
 constexpr int BitBaseM = 0x1100;
 constexpr int BitBaseSM = 0x3040;
 constexpr int SRelayCount = BitBaseX - BitBaseS;      // S 0-1023
+constexpr int XYRelayCount = BitBaseY - BitBaseX;     // X and Y 0-1777 (octal) each
 constexpr int TimerContactCount = BitBaseC - BitBaseT; // T 0-511
 constexpr int CounterContactCount = BitBaseM - BitBaseC; // C 0-255
 constexpr int FirstSpecialM = 8000;                    // M8000 and above are SM

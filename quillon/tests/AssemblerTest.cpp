@@ -292,11 +292,9 @@ TEST(AssemblerOnTheInstalledModel, RefusesTheFirstNumberPastEveryDevice)
                 << line.toStdString() << ": " << text.toStdString();
             ++checked;
         }
-        // The last number of the device still assembles, where the operand syntax reaches it: X and
-        // Y take three octal digits and B four decimal ones, fewer than those devices have.
-        if (octal || area->name == QLatin1String("B"))
-            continue;
-        const QString last = area->name + QString::number((area->name == QLatin1String("M") ? area->length : past) - 1);
+        // The last number of the device still assembles.
+        const QString last = area->name + QString::number((area->name == QLatin1String("M") ? area->length : past) - 1,
+                                                          octal ? 8 : 10);
         QByteArray out;
         IL_compiled il(plc, area->typeText == QLatin1String("BIT") || area->typeText == QLatin1String("TIMER")
                                     || area->typeText == QLatin1String("COUNTER")

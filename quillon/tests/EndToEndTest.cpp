@@ -12,10 +12,10 @@
 class AssembledOnVm : public VmFixture
 {
 protected:
-    std::map<QString, stepmap> assembleAndLoad(const QStringList &il)
+    std::map<QString, stepmap> assembleAndLoad(const QStringList &il, PLC *plc = nullptr)
     {
         QByteArray code;
-        IL_compiled assembler(catalogue.plc(), il.join(QLatin1Char('\r')), code, false);
+        IL_compiled assembler(plc ? plc : catalogue.plc(), il.join(QLatin1Char('\r')), code, false);
         EXPECT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString();
         Asm::Words words;
         for (int i = 0; i + 1 < code.size(); i += 2)
@@ -108,3 +108,55 @@ TEST_F(AssembledOnVm, ProgramImageFindsTheBlocksWhereTheStepMapPutsThem)
     EXPECT_EQ(step(ctx->fcEntries[3]), map.at(QStringLiteral("PLC_1/FC/Scale")).start - 1);
     EXPECT_EQ(step(ctx->interruptEntries[4]), map.at(QStringLiteral("PLC_1/IRQC/Tick")).start);
 }
+
+// The last X, Y and B of the installed model assemble within its device description and run.
+struct LastDeviceCase
+{
+    const char *name;
+    QStringList il;
+    std::vector<quint16> bitsBefore;                 // set before the scan
+    std::vector<std::pair<int, quint16>> wordsBefore;  // D registers
+    std::vector<std::pair<quint16, bool>> bitsAfter;
+    std::vector<std::pair<int, quint16>> wordsAfter;   // D8000 is SD0
+};
+
+void PrintTo(const LastDeviceCase &c, std::ostream *os) { *os << c.name; }
+
+class LastDevicesOnVm : public AssembledOnVm, public ::testing::WithParamInterface<LastDeviceCase>
+{
+protected:
+    TestCatalogue installed{TestCatalogue::InstalledModel{}};
+};
+
+TEST_P(LastDevicesOnVm, RunOnTheMachine)
+{
+    const LastDeviceCase &c = GetParam();
+    for (const quint16 address : c.bitsBefore)
+        setBit(address, true);
+    for (const auto &[n, value] : c.wordsBefore)
+        setD(n, value);
+    assembleAndLoad(c.il, installed.plc());
+    ASSERT_FALSE(HasFailure());
+    scan();
+    expectNoError();
+    for (const auto &[address, on] : c.bitsAfter)
+        EXPECT_EQ(bit(address), on) << "bit " << address;
+    for (const auto &[n, value] : c.wordsAfter)
+        EXPECT_EQ(d(n), value) << "D" << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstalledModel, LastDevicesOnVm,
+    ::testing::Values(
+        LastDeviceCase{"last_x_drives_last_y", {"LD X1777", "OUT Y1777", "END"}, {Asm::X(01777)}, {},
+                       {{Asm::Y(01777), true}, {Asm::Y(0777), false}}, {}},
+        LastDeviceCase{"last_y_set_and_read", {"LD SM0", "SET Y1777", "LD Y1777", "OUT M0", "END"},
+                       {Asm::SM(0)}, {}, {{Asm::Y(01777), true}, {Asm::M(0), true}}, {}},
+        LastDeviceCase{"bit_group_ending_at_the_last_x", {"LD SM0", "MOV K4X1760 D1", "END"},
+                       {Asm::SM(0), Asm::X(01760), Asm::X(01777)}, {}, {}, {{1, 0x8001}}},
+        LastDeviceCase{"indexed_last_x", {"LD SM0", "MOV K7 Z0", "LD X1770Z0", "OUT Y1770", "END"},
+                       {Asm::SM(0), Asm::X(01777)}, {}, {{Asm::Y(01770), true}}, {}},
+        LastDeviceCase{"last_b_written_and_read_as_a_byte",
+                       {"LD SM0", "ANYTO K8 K2 K42 B15999", "ANYTO K2 K8 B15999 D0", "END"}, {Asm::SM(0)},
+                       {{7999, 0x0011}}, {}, {{0, 42}, {7999, 0x2A11}, {8000, 0}}}),
+    [](const ::testing::TestParamInfo<LastDeviceCase> &info) { return std::string(info.param.name); });

@@ -171,6 +171,23 @@ TEST_F(CellChecks, ContactsRefuseOperandsTheirDeviceCannotTake)
     }
 }
 
+TEST_F(CellChecks, CellsTakeTheLastNumbersOfTheDevice)
+{
+    const std::pair<std::function<Element *()>, bool> cases[] = {
+        {[&] { return box<LD_Element>("LD", {"X1777"}, 0, 0); }, true},
+        {[&] { return box<LD_Element>("LD", {"X2000"}, 0, 0); }, false},
+        {[&] { return box<Coil_Element>("OUT", {"Y1777"}, 1, 0); }, true},
+    };
+    for (const auto &[make, ok] : cases) {
+        messages.clear();
+        Element *cell = make();
+        SCOPED_TRACE(cell->instructionLine().toStdString());
+        EXPECT_EQ(cell->checkOperands(plc.get()), ok);
+        EXPECT_EQ(messages.empty(), ok) << (messages.empty() ? std::string() : messages.front().text.toStdString());
+        scene->removeElement(cell);
+    }
+}
+
 TEST_F(CellChecks, DisplayLineShowsTheComparisonSymbol)
 {
     CC_Element box(1, 0, 3);

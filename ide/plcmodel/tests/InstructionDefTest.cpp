@@ -172,6 +172,20 @@ TEST_F(Catalogue, DeviceRanges)
     EXPECT_TRUE(deviceParamList().isEmpty());
 }
 
+// The areas of a compact PLC end at X1777, Y1777 and B15999; X and Y count in octal, in bit groups too.
+TEST_F(Catalogue, DeviceRangesReachTheLastNumberOfEachArea)
+{
+    addDeviceParam(new DeviceParam{QStringLiteral("bit"), 1024, 0, QStringLiteral("X"), {}});
+    addDeviceParam(new DeviceParam{QStringLiteral("bit"), 1024, 0, QStringLiteral("Y"), {}});
+    addDeviceParam(new DeviceParam{QStringLiteral("byte"), 16000, 0, QStringLiteral("B"), {}});
+    const QList<QPair<const char *, bool>> cases = {
+        {"X1777", true}, {"X2000", false}, {"Y1777", true}, {"Y2000", false}, {"K4X1760", true},
+        {"K4X2000", false}, {"K1Y1777", true}, {"K2X100", true}, {"B15999", true}, {"B16000", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(checkOperandRange(QString::fromUtf8(c.first)), c.second) << c.first;
+    clearDeviceParams();
+}
+
 TEST(ComparisonMnemonics, SymbolsOfContacts)
 {
     EXPECT_EQ(comparisonSymbol(QStringLiteral("andd>")), QStringLiteral("D>"));
