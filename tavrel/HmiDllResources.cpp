@@ -24,6 +24,14 @@ QPointer<QTranslator> &installedTranslator()
     return translator;
 }
 
+// Called directly, not through the exported names: a program that exports a
+// ModuleGetVersion of its own would otherwise answer for this library.
+const char *buildId()
+{
+    static const char id[] = TAVREL_BUILD_ID;
+    return id;
+}
+
 bool wantsChinese(int language)
 {
     if (language > 0)
@@ -35,13 +43,12 @@ bool wantsChinese(int language)
 
 extern "C" const char *ModuleGetVersion()
 {
-    static const char buildId[] = TAVREL_BUILD_ID;
-    return buildId;
+    return buildId();
 }
 
 extern "C" const char *ModuleGetGit()
 {
-    return ModuleGetVersion();
+    return buildId();
 }
 
 void hmiDllInitLanguageResources()

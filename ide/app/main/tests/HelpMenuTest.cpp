@@ -8,6 +8,8 @@
 
 #include "Screenshot.h"
 
+#include <TavrelBuildId.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -194,10 +196,15 @@ TEST(HelpMenu, ModuleLinesJoinTheBuildDetailsSorted)
         const auto lookup = [&c](const char *name) -> const char * { return c.exported.value(name, nullptr); };
         EXPECT_EQ(buildDetailsText("1.0.5", "main_abc_1", aboutModuleLines(c.plugins, lookup)), c.details) << c.name;
     }
-    // In this program Tavrel is loaded, so its own function answers.
-    const QStringList loaded = aboutModuleLines({}, loadedModuleSymbols());
-    ASSERT_EQ(loaded.size(), 1);
-    EXPECT_TRUE(loaded.first().startsWith("Tavrel.dll Version ")) << loaded.first().toStdString();
+}
+
+// The program exports a ModuleGetVersion of its own: each library loaded here still answers
+// with its own build identifier, not the program's.
+TEST(HelpMenu, EachLoadedLibraryReportsItsOwnBuildIdentifier)
+{
+    const QStringList ownLines = {QStringLiteral("Tavrel.dll Version " TAVREL_BUILD_ID)};
+    ASSERT_STRNE(TAVREL_BUILD_ID, ModuleGetVersion()) << "the library and the program must differ here";
+    EXPECT_EQ(aboutModuleLines({}, loadedModuleSymbols()).join('\n').toStdString(), ownLines.join('\n').toStdString());
 }
 
 TEST(HelpMenu, TheAboutBoxShowsTheMakerAndPAndF6ShowTheBuildDetails)
@@ -242,5 +249,5 @@ TEST(HelpMenu, TheAboutBoxShowsTheMakerAndPAndF6ShowTheBuildDetails)
     EXPECT_TRUE(text.endsWith("Publish Version: " + QCoreApplication::applicationVersion().toHtmlEscaped() + "</p>"));
     EXPECT_EQ(details, buildDetailsText(QCoreApplication::applicationVersion(), QString::fromLatin1(ModuleGetVersion()),
                                         aboutModuleLines(fieldbusModuleVersionLines(), loadedModuleSymbols())));
-    EXPECT_TRUE(details.contains("\nModules:\nTavrel.dll Version ")) << details.toStdString();
+    EXPECT_TRUE(details.contains("\nModules:\nTavrel.dll Version " TAVREL_BUILD_ID)) << details.toStdString();
 }
