@@ -197,6 +197,28 @@ QString checkedOperandText(const PLC_VAR_PTR &variable, const InstructionParam &
     return pin.attribute() == PLC_VarKind::Output ? QString() : variable->address();
 }
 
+bool isFloatKind(qint32 kind)
+{
+    return kind == K::Real || kind == K::Lreal;
+}
+
+// Where a call mixes integers and REALs the REAL overload wins, as IEC 61131-3 has it: a REAL
+// that reaches an integer pin would lose its fraction, so that conversion ranks below all others,
+// and an integer constant reaches a REAL pin as a REAL constant.
+int numericCallScore(const PLC_DataType &source, const PLC_DataType &target, const SourceOperand &operand,
+                     int score)
+{
+    const qint32 from = effectiveTypeKind(source);
+    const qint32 to = effectiveTypeKind(target);
+    if (score > CompatibilityScore::Lossy && isFloatKind(from) && !isFloatKind(to))
+        return CompatibilityScore::Lossy;
+    qint64 value = 0;
+    if (score == CompatibilityScore::Refused && isFloatKind(to) && !isFloatKind(from)
+        && operand.isConstantLiteral() && !operand.isRealLiteral() && operand.integerValue(&value))
+        return CompatibilityScore::Implicit;
+    return score;
+}
+
 // type is the variable's type, read once by a caller that scores one argument against many overloads.
 int scoreArgument(const PLC_VAR_PTR &variable, const PLC_DataType &type, const SourceOperand &operand,
                   const InstructionParam &pin, const QList<PLC_DataType> &acceptedTypes, bool allowConversions,
@@ -233,9 +255,9 @@ int scoreArgument(const PLC_VAR_PTR &variable, const PLC_DataType &type, const S
         if (!allowConversions)
             score = checkTypeCompatibility(type, accepted, operand, wanted) == 10 ? 10 : 0;
         else if (pin.attribute() == PLC_VarKind::Output)
-            score = checkTypeCompatibility(accepted, type, operand, wanted);
+            score = numericCallScore(accepted, type, operand, checkTypeCompatibility(accepted, type, operand, wanted));
         else
-            score = checkTypeCompatibility(type, accepted, operand, wanted);
+            score = numericCallScore(type, accepted, operand, checkTypeCompatibility(type, accepted, operand, wanted));
         best = qMax(best, score);
     }
     if (detail)

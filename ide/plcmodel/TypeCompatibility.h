@@ -10,6 +10,8 @@
 namespace CompatibilityScore {
 enum : int {
     Refused = 0,
+    // Accepted, but part of the value is lost (a REAL's fraction): a call ranks it below any other.
+    Lossy = 1,
     Implicit = 5,
     Exact = 10,
 };

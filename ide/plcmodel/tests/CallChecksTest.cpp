@@ -179,4 +179,43 @@ TEST(PositionalCall, OverloadResolution)
     EXPECT_EQ(call.pinTypes(), nullptr);
 }
 
+// Integer overloads listed before the REAL one, as the catalogue lists them: an argument of REAL
+// type or a REAL literal makes the REAL overload win; integer arguments keep an integer one.
+TEST(PositionalCall, RealArgumentsChooseTheRealOverload)
+{
+    PLCFun def(QString(), QStringLiteral("MAXX"), 0x100, 0, 4, true);
+    def.setParams({pin("IN1", "ANY", "input"), pin("IN2", "ANY", "input")});
+    for (const auto &[name, code, kind] : {std::make_tuple("INT", 0x101, K::Int), std::make_tuple("DINT", 0x102, K::Dint),
+                                           std::make_tuple("REAL", 0x103, K::Real)}) {
+        const QList<PLC_DataType> types = {PLC_DataType(kind)};
+        def.addOverload(QString::fromLatin1(name), quint16(code),
+                        {{QStringLiteral("IN1"), types}, {QStringLiteral("IN2"), types}});
+    }
+    const struct
+    {
+        const char *name;
+        std::vector<PLC_VAR_PTR> arguments;
+        int code;
+    } cases[] = {
+        {"real and integer constant", {variable("r", K::Real), constant("K2", K::Int)}, 0x103},
+        {"integer constant and real", {constant("K2", K::Int), variable("r", K::Real)}, 0x103},
+        {"real and dint", {variable("r", K::Real), variable("d", K::Dint)}, 0x103},
+        {"int and real", {variable("i", K::Int), variable("r", K::Real)}, 0x103},
+        {"real literal and integer constant", {constant("7.5", K::Real), constant("K10", K::Int)}, 0x103},
+        {"int and integer constant", {variable("i", K::Int), constant("K2", K::Int)}, 0x101},
+        {"int and dint", {variable("i", K::Int), variable("d", K::Dint)}, 0x102},
+    };
+    for (const auto &c : cases) {
+        ResolvedCall call;
+        ASSERT_TRUE(resolvePositionalCall(&def, c.arguments, &call, true, nullptr)) << c.name;
+        EXPECT_EQ(call.code(), c.code) << c.name;
+    }
+    // Without a REAL overload a REAL still reaches an integer one.
+    PLCFun integers = def;
+    integers.setOverloads({def.overloads().at(0), def.overloads().at(1)});
+    ResolvedCall call;
+    ASSERT_TRUE(resolvePositionalCall(&integers, {variable("r", K::Real), variable("d", K::Dint)}, &call, true, nullptr));
+    EXPECT_EQ(call.code(), 0x102);
+}
+
 } // namespace

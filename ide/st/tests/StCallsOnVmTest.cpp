@@ -86,7 +86,8 @@ struct CallCase
 
 void PrintTo(const CallCase &c, std::ostream *os) { *os << c.name; }
 
-class StCallsOnVm : public VmFixture, public ::testing::WithParamInterface<CallCase>
+// Compiles the main program with the project's blocks and runs it on the machine.
+class StProgramOnVm : public VmFixture
 {
 protected:
     static void SetUpTestSuite() { StCompile::loadCatalogue(); }
@@ -105,7 +106,8 @@ protected:
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
         StCompile main(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; n : INT AT %D3; "
                                       "x : BOOL AT %X0; y : BOOL AT %M1; z : BOOL AT %M2; "
-                                      "tm : TIME AT %D10; e : DINT AT %D12; r : REAL AT %D14; g : DINT AT %D16; END_VAR"),
+                                      "tm : TIME AT %D10; e : DINT AT %D12; r : REAL AT %D14; g : DINT AT %D16; q : REAL AT %D18; "
+                                      "END_VAR"),
                        plc.get());
         addProjectBlocks(main.project);
         // Instance numbers and block numbers as the fixture's FBInstS lists them.
@@ -204,10 +206,20 @@ protected:
 
     std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
 
+    float realAt(int n) const
+    {
+        const quint32 bits = quint32(d32(n));
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
 private:
     QTemporaryDir m_root;
     QString m_il;
 };
+
+class StCallsOnVm : public StProgramOnVm, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(StCallsOnVm, LeaveTheCalleesResultsInDeviceMemory)
 {
@@ -304,6 +316,55 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
              {{2, 53}, {1, 5}}, {}},
     CallCase{"r_trig_on_the_edge", "r1(CLK := x, Q => y);", 2, {}, {{Asm::M(1), true}}, {false, true}},
     CallCase{"sr_sets_and_holds", "s1(S1 := x, R := z, Q1 => y);", 2, {}, {{Asm::M(1), true}}, {true, false}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Standard functions called with INT, DINT and REAL arguments mixed: an argument of REAL type
+// makes the call REAL, so no fraction is lost; integer calls stay integer.
+struct MixedCallCase
+{
+    const char *name;
+    const char *code;
+    std::vector<std::pair<int, float>> reals;   // REAL at a D register after the scan
+    std::vector<std::pair<int, qint32>> dwords = {};
+    std::vector<std::pair<int, qint16>> words = {};
+};
+
+void PrintTo(const MixedCallCase &c, std::ostream *os) { *os << c.name; }
+
+class MixedNumericCalls : public StProgramOnVm, public ::testing::WithParamInterface<MixedCallCase> {};
+
+TEST_P(MixedNumericCalls, GiveTheIecResult)
+{
+    const MixedCallCase &c = GetParam();
+    const QByteArray code = assemble(QString::fromUtf8(c.code));
+    ASSERT_FALSE(HasFailure());
+    loadWithConfiguration(code);
+    scan();
+    for (const auto &[reg, value] : c.reals)
+        EXPECT_FLOAT_EQ(realAt(reg), value) << "D" << reg << "\n" << ilLines();
+    for (const auto &[reg, value] : c.dwords)
+        EXPECT_EQ(d32(reg), value) << "D" << reg << "\n" << ilLines();
+    for (const auto &[reg, value] : c.words)
+        EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
+    EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code) << "\n"
+                                     << ilLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, MixedNumericCalls, ::testing::Values(
+    MixedCallCase{"max_real_and_integer_constant", "r := 2.5; q := MAX(r, 2);", {{18, 2.5f}}},
+    MixedCallCase{"max_integer_constant_first", "r := 2.5; q := MAX(2, r);", {{18, 2.5f}}},
+    MixedCallCase{"max_real_and_dint", "r := 2.5; e := 3; q := MAX(r, e);", {{18, 3.0f}}},
+    MixedCallCase{"max_real_and_int", "r := 2.5; a := 1; q := MAX(a, r, 2);", {{18, 2.5f}}},
+    MixedCallCase{"min_real_and_integer_constant", "r := 2.5; q := MIN(r, 3);", {{18, 2.5f}}},
+    MixedCallCase{"limit_real_literal_between_integers", "q := LIMIT(0, 7.5, 10);", {{18, 7.5f}}},
+    MixedCallCase{"limit_real_variable_clamped", "r := 12.5; q := LIMIT(0, r, 10);", {{18, 10.0f}}},
+    MixedCallCase{"sel_real_and_integer", "r := 2.5; q := SEL(FALSE, r, 3);", {{18, 2.5f}}},
+    MixedCallCase{"mux_integer_and_real", "r := 2.5; q := MUX(1, 4, r);", {{18, 2.5f}}},
+    MixedCallCase{"expt_real_and_integer_constant", "r := 2.5; q := EXPT(r, 2);", {{18, 6.25f}}},
+    MixedCallCase{"operators_real_and_integer", "r := 2.5; q := r + 2; g := 0; r := q / 2;", {{18, 4.5f}, {14, 2.25f}}},
+    MixedCallCase{"max_of_integers_stays_integer", "a := 5; c := MAX(a, 2); e := MAX(e, 70000);", {},
+                  {{12, 70000}}, {{2, 5}}},
+    MixedCallCase{"min_of_int_and_dint_stays_integer", "a := 5; e := 7; g := MIN(a, e);", {}, {{16, 5}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
