@@ -220,8 +220,8 @@ BENCHMARK(BM_MonitorBesideFloor)->ArgNames({"bits", "variables"})->Args({0, 500}
     ->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // What a user sees: the IDE's link and worker against a simulated PLC's data
-// port. A reply must fit one frame of the link, so the word set is the largest
-// that does (64 words; a configuration of more than 73 is too long already); 500 BOOLs fit.
+// port. The floor's reply is one frame, so the word set is one whose reply fits
+// a frame (64 words); 500 BOOLs fit.
 void BM_MonitorSimulatorBesideFloor(benchmark::State &state)
 {
     ensureApplication();
@@ -252,5 +252,65 @@ void BM_MonitorSimulatorBesideFloor(benchmark::State &state)
 }
 BENCHMARK(BM_MonitorSimulatorBesideFloor)->ArgNames({"bits", "variables"})->Args({0, 64})->Args({1, 500})
     ->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// A word set larger than one monitor configuration beside the largest set one
+// configuration holds (73 words), each against a simulated PLC of its own: a
+// tick of the larger set configures its next page and reads it, a tick of the
+// smaller one only reads. The order of the two rotates.
+void BM_MonitorSimulatorPages(benchmark::State &state)
+{
+    ensureApplication();
+    QLoggingCategory *log = QLoggingCategory::defaultCategory();
+    const bool infoWas = log->isInfoEnabled();
+    log->setEnabled(QtInfoMsg, false);
+    const int large = int(state.range(0));
+    MonitoredSet sets[2] = {MonitoredSet(qint32(PLC_TypeKind::Int), 73),
+                            MonitoredSet(qint32(PLC_TypeKind::Int), large)};
+    {
+        placeServers();
+        std::unique_ptr<PLCInstance> instances[2];
+        quint16 ports[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            instances[i] = std::make_unique<PLCInstance>(QStringLiteral("bench%1").arg(i));
+            ports[i] = instances[i]->allocateDataPort();
+            instances[i]->start();
+        }
+        placeClient();
+        std::unique_ptr<PLCEthConnect> links[2];
+        std::unique_ptr<MonitorWorker> workers[2];
+        for (int i = 0; i < 2; ++i) {
+            links[i] = std::make_unique<PLCEthConnect>(QStringLiteral("127.0.0.1"), ports[i]);
+            workers[i] = std::make_unique<MonitorWorker>(sets[i].plc.get(), links[i].get(), 200);
+            workers[i]->modifyMonitorVars(QVariant::fromValue(sets[i].set));
+            for (int page = 0; page < 8; ++page)
+                workers[i]->doMonitoring();
+        }
+        if (!ports[0] || !ports[1]) {
+            state.SkipWithError("no data port");
+        } else {
+            std::vector<double> ns[2];
+            int turn = 0;
+            for (auto _ : state) {
+                for (int k = 0; k < 2; ++k) {
+                    const int i = (turn + k) % 2;
+                    QElapsedTimer clock;
+                    clock.start();
+                    workers[i]->doMonitoring();
+                    ns[i].push_back(double(clock.nsecsElapsed()));
+                }
+                turn = 1 - turn;
+            }
+            const double one = percentile(ns[0], 0.5);
+            const double many = percentile(ns[1], 0.5);
+            state.counters["words73_us"] = one / 1000;
+            state.counters["words_us"] = many / 1000;
+            state.counters["ratio_to_73"] = one > 0 ? many / one : 0;
+        }
+        for (auto &link : links)
+            link->close();
+    }
+    log->setEnabled(QtInfoMsg, infoWas);
+}
+BENCHMARK(BM_MonitorSimulatorPages)->ArgNames({"words"})->Arg(300)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 } // namespace

@@ -425,9 +425,23 @@ quint16 readBE16(const QByteArray &bytes, bool *ok)
     return quint16(quint8(bytes.at(0)) << 8 | quint8(bytes.at(1)));
 }
 
+void PLC_Var::setNotMonitored(bool on)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_notMonitored = on;
+}
+
+bool PLC_Var::isNotMonitored() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    return m_notMonitored;
+}
+
 QString PLC_Var::valueText(qint32 format) const
 {
     std::lock_guard<std::mutex> locker(m_lock);
+    if (m_notMonitored)
+        return tr("not monitored");
     const qint32 kind = m_type.kind();
     if (kind == K::Reference || kind == K::Struct)
         return QStringLiteral("{...}");
@@ -461,6 +475,8 @@ QString PLC_Var::valueText(qint32 format) const
 QString PLC_Var::valueHtml() const
 {
     std::lock_guard<std::mutex> locker(m_lock);
+    if (m_notMonitored)
+        return tr("not monitored");
     QString text = formatScalarValue(m_value, m_type.kind(), ValueDisplayFormat::Dec);
     text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     text.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));

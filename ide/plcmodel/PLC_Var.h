@@ -113,6 +113,10 @@ public:
     // entry's. False when they are not.
     bool setValueBytesOfKind(quint16 kind, const char *bytes, int length);
     void setValueBit(int bit, int number);
+    // Set by the online monitor while the PLC link cannot carry the variable: its value text is
+    // then "not monitored" instead of a value that no longer changes.
+    void setNotMonitored(bool on);
+    bool isNotMonitored() const;
     QString valueText(qint32 format) const;
     QString valueHtml() const;
     QByteArray idValueRecord() const;
@@ -157,6 +161,7 @@ private:
     // for it at every operand, and one kind is always whole.
     std::atomic<qint32> m_typeKind{PLC_TypeKind::Bool};
     QByteArray m_value;
+    bool m_notMonitored = false;
     mutable std::mutex m_lock;
     QByteArray m_initialValue;
     QList<qint32> m_initialFormats;

@@ -6,6 +6,7 @@
 #include "ProjectTree.h"
 #include "ShadowManager.h"
 
+#include <app/BulidOutMessage.h>
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
@@ -309,6 +310,10 @@ void PLC_Project::startMonitorThread()
                 [this](int step) {
                     if (m_debugger)
                         m_debugger->onBreakpointsHit(uint(step));
+                }),
+        connect(worker, &MonitorWorker::sigMonitorMessage, this,
+                [this](const QString &text) {
+                    emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
                 }),
         connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished)};
     connect(worker, &MonitorWorker::monitoringFinished, thread, &QThread::quit, Qt::DirectConnection);

@@ -29,8 +29,8 @@ thread_local QObject *t_currentInstance = nullptr;
 
 constexpr char kWatchdogName[] = "MonitorWD";
 constexpr quint32 kWatchdogMicroseconds = 500000;
-constexpr int kMaxListedUnits = 16;
-constexpr int kMaxPathLength = 64;
+constexpr int kMaxListedUnits = kLinkMonitorInstanceSections;
+constexpr int kMaxPathLength = kLinkMonitorPathMax;
 constexpr quint32 kBitWriteLimit = 0x1A000;
 
 constexpr auto lengthMatches = &LinkRequestReader::lengthMatches;

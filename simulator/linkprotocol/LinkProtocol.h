@@ -31,6 +31,11 @@ constexpr int kLinkDigestSize = 16;
 constexpr int kLinkScramblerKeySize = 8;
 constexpr char kLinkDefaultScramblerKey[] = "QvLinkK1";
 
+// A monitor configuration names at most this many function-block and as many
+// function instances, each by a call path of at most kLinkMonitorPathMax ids.
+constexpr int kLinkMonitorInstanceSections = 16;
+constexpr int kLinkMonitorPathMax = 64;
+
 namespace Link {
 
 enum Class : quint8 {

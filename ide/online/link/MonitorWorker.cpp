@@ -2,7 +2,6 @@
 
 #include <plcmodel/PLC.h>
 #include "PLCConnect.h"
-#include <plcmodel/TypeTable.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,19 +9,12 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <set>
+
 namespace {
 constexpr int FailureLimit = 2; // the third failed read in a row ends monitoring
-constexpr int ReplyHeaderSize = 5;
-constexpr int WordEntryHeaderSize = 10;
-
-void appendPaths(QByteArray &request, const std::vector<PLCMonitorInstance> &instances)
-{
-    for (const PLCMonitorInstance &instance : instances) {
-        appendBE16(request, quint32(instance.callPath.size()));
-        for (quint16 id : instance.callPath)
-            appendBE16(request, id);
-    }
-}
+using MonitorReply::HeaderSize;
+using MonitorReply::WordEntryHeaderSize;
 
 void fillInstanceMap(std::map<std::vector<quint16>, std::vector<PLC_VAR_PTR>> &map,
                      const std::vector<PLCMonitorInstance> &instances)
@@ -30,13 +22,6 @@ void fillInstanceMap(std::map<std::vector<quint16>, std::vector<PLC_VAR_PTR>> &m
     map.clear();
     for (const PLCMonitorInstance &instance : instances)
         map[instance.callPath] = instance.vars;
-}
-
-// The n of a Kn operand name such as K4M0.
-quint16 nibbleCount(const PLC_Var &var)
-{
-    const QString name = var.name();
-    return name.size() > 1 && name.at(1).isDigit() ? quint16(name.at(1).digitValue()) : 0;
 }
 } // namespace
 
@@ -85,81 +70,136 @@ void MonitorWorker::slotUpdataMonitorBuf()
 
 void MonitorWorker::rebuildRequest()
 {
-    m_request.clear();
-    m_pendingBools.clear();
-    m_pendingWords.clear();
-    QByteArray bools;
-    QByteArray words;
-    quint16 index = 0;
-    for (const PLC_VAR_PTR &var : m_set.vars) {
-        if (!var)
-            continue;
-        const qint32 kind = var->typeKind();
-        if (kind == PLC_TypeKind::Bool) {
-            appendBE16(bools, m_plc->varBitAddress(var));
-            m_pendingBools.push_back(var);
-            continue;
-        }
-        quint32 extra = 0;
-        quint16 size = quint16(var->valueSize());
-        quint32 address;
-        if (kind == PLC_TypeKind::Kn) {
-            size = nibbleCount(*var);
-            address = m_plc->varBitAddress(var);
-        } else if (kind == PLC_TypeKind::Deref) {
-            address = quint32(var->addressNumber());
-        } else {
-            extra = quint32(typeIdOf(var->dataType()));
-            address = m_plc->varWordAddress(var);
-        }
-        appendBE16(words, index);
-        appendBE16(words, quint32(kind));
-        appendBE32(words, extra);
-        appendBE16(words, size);
-        appendBE32(words, address);
-        m_pendingWords[index++] = var;
-    }
-    appendBE16(m_request, quint32(m_pendingBools.size()));
-    appendBE16(m_request, quint32(m_pendingWords.size()));
-    appendBE16(m_request, quint32(m_set.fcInstances.size()));
-    appendBE16(m_request, quint32(m_set.fbInstances.size()));
-    m_request += bools + words;
-    appendPaths(m_request, m_set.fcInstances);
-    appendPaths(m_request, m_set.fbInstances);
+    m_pendingPlan = MonitorPlan(*m_plc, m_set);
     m_requestChanged = true;
-    ++m_requestGeneration;
 }
 
-void MonitorWorker::configureIfChanged()
+void MonitorWorker::takeChangedPlan()
 {
-    QByteArray request;
-    PLCMonitorVariants set;
-    std::vector<PLC_VAR_PTR> bools;
-    std::map<quint16, PLC_VAR_PTR> words;
-    quint64 generation;
     {
         QMutexLocker lock(&m_requestMutex);
         if (!m_requestChanged)
             return;
-        request = m_request;
-        set = m_set;
-        bools = m_pendingBools;
-        words = m_pendingWords;
-        generation = m_requestGeneration;
-    }
-    // A configuration that fails stays pending and goes out again on the next tick.
-    if (!request.isEmpty() && m_link->configureMonitor(request) != PLCConnect::Ok)
-        return;
-    if (!request.isEmpty()) {
-        fillInstanceMap(m_fbInstances, set.fbInstances);
-        fillInstanceMap(m_fcInstances, set.fcInstances);
-        m_activeBools = std::move(bools);
-        m_activeWords = std::move(words);
-    }
-    // A set that changed while this one was sent is still pending.
-    QMutexLocker lock(&m_requestMutex);
-    if (generation == m_requestGeneration)
+        m_plan = m_pendingPlan;
         m_requestChanged = false;
+    }
+    // The PLC keeps the configuration it holds, and its values are read, until a page of the
+    // new plan replaces it.
+    m_refusedPages.assign(m_plan.pages().size(), false);
+    m_nextPage = 0;
+    m_configuredPage = -1;
+    clearNotMonitored();
+    markNotMonitored(m_plan.leftOut());
+    reportMonitoredShare();
+}
+
+int MonitorWorker::nextPage()
+{
+    takeChangedPlan();
+    const std::vector<MonitorPage> &pages = m_plan.pages();
+    for (std::size_t tried = 0; tried < pages.size(); ++tried) {
+        const std::size_t page = (m_nextPage + tried) % pages.size();
+        if (m_refusedPages[page])
+            continue;
+        m_nextPage = (page + 1) % pages.size();
+        return int(page) == m_configuredPage ? -1 : int(page);
+    }
+    return -1;
+}
+
+void MonitorWorker::activatePage(int page)
+{
+    const MonitorPage &active = m_plan.pages()[std::size_t(page)];
+    m_configuredPage = page;
+    m_activeBools = active.bools;
+    m_activeWords = active.words;
+    fillInstanceMap(m_fbInstances, active.fbInstances);
+    fillInstanceMap(m_fcInstances, active.fcInstances);
+}
+
+int MonitorWorker::configureAndRead(QByteArray &reply)
+{
+    const int page = nextPage();
+    if (page < 0)
+        return m_link->readMonitor(reply);
+    const QByteArray &request = m_plan.pages()[std::size_t(page)].request;
+    // A refused configuration is not sent again until the monitored set changes: each try
+    // costs the link its whole retry time.
+    if (m_plan.pages().size() == 1) {
+        if (m_link->configureMonitor(request) == PLCConnect::Ok)
+            activatePage(page);
+        else
+            refusePage(std::size_t(page));
+        return m_link->readMonitor(reply);
+    }
+    // Pages in turn: the configuration and its read go out together, so a tick stays one exchange.
+    const int rc = m_link->configureAndReadMonitor(request, reply);
+    if (rc == PLCConnect::Ok) {
+        activatePage(page);
+        return rc;
+    }
+    if (rc != PLCConnect::ReturnError)
+        return rc;
+    refusePage(std::size_t(page));
+    return m_link->readMonitor(reply);
+}
+
+void MonitorWorker::refusePage(std::size_t page)
+{
+    m_refusedPages[page] = true;
+    // What the configuration the PLC still holds carries goes on being read.
+    std::set<const PLC_Var *> read;
+    for (const PLC_VAR_PTR &var : m_activeBools)
+        read.insert(var.get());
+    for (const auto &entry : m_activeWords)
+        read.insert(entry.second.get());
+    for (const InstanceMap *instances : {&m_fbInstances, &m_fcInstances}) {
+        for (const auto &entry : *instances) {
+            for (const PLC_VAR_PTR &var : entry.second)
+                read.insert(var.get());
+        }
+    }
+    std::vector<PLC_VAR_PTR> refused;
+    for (const PLC_VAR_PTR &var : m_plan.pages()[page].variables()) {
+        if (!read.count(var.get()))
+            refused.push_back(var);
+    }
+    markNotMonitored(refused);
+    reportMonitoredShare();
+}
+
+void MonitorWorker::markNotMonitored(const std::vector<PLC_VAR_PTR> &vars)
+{
+    for (const PLC_VAR_PTR &var : vars) {
+        if (!var || var->isNotMonitored())
+            continue;
+        var->setNotMonitored(true);
+        m_notMonitored.push_back(var);
+    }
+}
+
+void MonitorWorker::clearNotMonitored()
+{
+    for (const PLC_VAR_PTR &var : m_notMonitored)
+        var->setNotMonitored(false);
+    m_notMonitored.clear();
+}
+
+void MonitorWorker::reportMonitoredShare()
+{
+    if (m_notMonitored.empty()) {
+        m_lastMessage.clear();
+        return;
+    }
+    const int total = m_plan.variableCount();
+    const QString text = tr("Online monitoring: %1 of %2 variables can be monitored over the PLC link; the others "
+                            "show \"not monitored\".")
+                             .arg(total - int(m_notMonitored.size()))
+                             .arg(total);
+    if (text == m_lastMessage)
+        return;
+    m_lastMessage = text;
+    emit sigMonitorMessage(text);
 }
 
 bool MonitorWorker::expectsValues() const
@@ -179,13 +219,11 @@ void MonitorWorker::doMonitoring()
 
     QByteArray reply;
     int rc = PLCConnect::Error;
-    if (m_link) {
-        configureIfChanged();
-        rc = m_link->readMonitor(reply);
-    }
+    if (m_link)
+        rc = configureAndRead(reply);
     // A reply without halt flag and step holds no values: taking it as a read
     // would leave stale values looking live.
-    const bool usable = rc == PLCConnect::Ok && (reply.size() >= ReplyHeaderSize || !expectsValues());
+    const bool usable = rc == PLCConnect::Ok && (reply.size() >= HeaderSize || !expectsValues());
     if (!usable) {
         if (++m_failures > FailureLimit) {
             if (m_timer)
@@ -193,10 +231,10 @@ void MonitorWorker::doMonitoring()
             m_stopRequested = true;
         }
     } else {
-        if (reply.size() >= ReplyHeaderSize) {
+        if (reply.size() >= HeaderSize) {
             if (reply.at(0) != 0)
                 emit sigBreakpointsHit(int(qFromBigEndian<quint32>(reply.constData() + 1)));
-            QByteArray data = reply.mid(ReplyHeaderSize);
+            QByteArray data = reply.mid(HeaderSize);
             (void)(parseBoolValues(data) && (m_activeWords.empty() || parseWordValues(data))
                    && (m_fcInstances.empty() || parseInstanceValues(data, m_fcInstances))
                    && (m_fbInstances.empty() || parseInstanceValues(data, m_fbInstances)));
@@ -313,6 +351,7 @@ void MonitorWorker::finishMonitoring()
     if (m_finished)
         return;
     m_finished = true;
+    clearNotMonitored();
     if (m_link) {
         if (!m_link->hasSubscriptions())
             m_link->close();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "MonitorPlan.h"
 #include "PLCMonitorVariants.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
+#include <QString>
 #include <QVariant>
 
 #include <atomic>
@@ -17,7 +19,8 @@ class QTimer;
 
 // Polls an online PLC on its online thread: sends the monitor configuration
 // when the monitored set changed, reads the values into the variables and
-// reports halts at breakpoints. Views only read the variables.
+// reports halts at breakpoints. Views only read the variables. A set larger
+// than one configuration is read a configuration at a time, one each tick.
 class MonitorWorker : public QObject
 {
     Q_OBJECT
@@ -39,12 +42,22 @@ public slots:
 signals:
     void monitoringFinished();
     void sigBreakpointsHit(int step);
+    // A text for the user's message window: variables that cannot be monitored, once a set.
+    void sigMonitorMessage(const QString &text);
 
 private:
     using InstanceMap = std::map<std::vector<quint16>, std::vector<PLC_VAR_PTR>>;
 
     void rebuildRequest();
-    void configureIfChanged();
+    void takeChangedPlan();
+    // The page to configure on this tick, -1 when the PLC holds it already or none is left.
+    int nextPage();
+    void activatePage(int page);
+    int configureAndRead(QByteArray &reply);
+    void refusePage(std::size_t page);
+    void markNotMonitored(const std::vector<PLC_VAR_PTR> &vars);
+    void clearNotMonitored();
+    void reportMonitoredShare();
     bool parseBoolValues(QByteArray &data);
     bool parseWordValues(QByteArray &data);
     bool parseInstanceValues(QByteArray &data, const InstanceMap &instances);
@@ -54,13 +67,18 @@ private:
     const PLC *m_plc = nullptr;
     PLCConnect *m_link = nullptr;
     PLCMonitorVariants m_set;
-    std::vector<PLC_VAR_PTR> m_pendingBools;
-    std::map<quint16, PLC_VAR_PTR> m_pendingWords;
+    MonitorPlan m_pendingPlan;
+    // The plan in use and the configuration the PLC holds (none: -1); online thread only.
+    MonitorPlan m_plan;
+    std::vector<bool> m_refusedPages;
+    std::size_t m_nextPage = 0;
+    int m_configuredPage = -1;
+    std::vector<PLC_VAR_PTR> m_notMonitored;
+    QString m_lastMessage;
     std::vector<PLC_VAR_PTR> m_activeBools;
     std::map<quint16, PLC_VAR_PTR> m_activeWords;
     InstanceMap m_fbInstances;
     InstanceMap m_fcInstances;
-    QByteArray m_request;
     QTimer *m_timer = nullptr;
     int m_interval = DefaultIntervalMs;
     int m_failures = 0;
@@ -68,6 +86,5 @@ private:
     std::atomic<bool> m_busy{false};
     bool m_stopRequested = false;
     bool m_requestChanged = false;
-    quint64 m_requestGeneration = 0;  // which rebuild the request belongs to
     bool m_finished = false;
 };

@@ -576,14 +576,34 @@ int PLCConnect::runStop(int newState, const QByteArray &password)
     return rc == Ok && denied ? int(Link::ResultControlDenied) : rc;
 }
 
+namespace {
+bool takesConfiguration(const QByteArray &reply, const QByteArray &request)
+{
+    return reply.size() >= kLinkHeaderSize + 4 && be32(reply, kLinkHeaderSize) == quint32(request.size());
+}
+
+int monitorValues(const QByteArray &reply, QByteArray &out)
+{
+    if (reply.isEmpty())
+        return PLCConnect::ReadTimeout;
+    if (!PLCConnect::checkFrame(reply))
+        return PLCConnect::CrcFailed;
+    if (!echoes(reply, ControlClass, CmdReadMonitor))
+        return PLCConnect::ReadError;
+    // The payload must end before the check: a short reply would lend its check bytes as values.
+    if (!hasCompletePayload(reply))
+        return PLCConnect::ReadError;
+    out = reply.mid(kLinkHeaderSize, int(declaredLength(reply)));
+    return PLCConnect::Ok;
+}
+} // namespace
+
 int PLCConnect::configureMonitor(const QByteArray &request)
 {
     if (request.isEmpty())
         return FileEmpty;
     return exchange(ControlClass, CmdConfigureMonitor, request, linkReplyFrameSize(4),
-                    [&request](const QByteArray &reply) {
-        return reply.size() >= kLinkHeaderSize + 4 && be32(reply, kLinkHeaderSize) == quint32(request.size());
-    });
+                    [&request](const QByteArray &reply) { return takesConfiguration(reply, request); });
 }
 
 int PLCConnect::readMonitor(QByteArray &out)
@@ -591,17 +611,36 @@ int PLCConnect::readMonitor(QByteArray &out)
     sendRaw(buildFrame(ControlClass, CmdReadMonitor, QByteArray()));
     QByteArray reply;
     receiveRaw(reply);
-    if (reply.isEmpty())
+    return monitorValues(reply, out);
+}
+
+int PLCConnect::configureAndReadMonitor(const QByteArray &request, QByteArray &out)
+{
+    if (request.isEmpty())
+        return FileEmpty;
+    if (!connectDevice())
+        return OpenFailed;
+    if (!sendFrame(buildFrame(ControlClass, CmdConfigureMonitor, request)
+                   + buildFrame(ControlClass, CmdReadMonitor, QByteArray())))
+        return Error;
+    QByteArray configured;
+    if (receiveFrame(configured, 0) <= 0)
         return ReadTimeout;
-    if (!checkFrame(reply))
+    if (!checkFrame(configured))
         return CrcFailed;
-    if (!echoes(reply, ControlClass, CmdReadMonitor))
-        return ReadError;
-    // The payload must end before the check: a short reply would lend its check bytes as values.
-    if (!hasCompletePayload(reply))
-        return ReadError;
-    out = reply.mid(kLinkHeaderSize, int(declaredLength(reply)));
-    return Ok;
+    // The configuration went unanswered and the read was answered alone.
+    if (echoes(configured, ControlClass, CmdReadMonitor))
+        return ReturnError;
+    const bool taken = echoes(configured, ControlClass, CmdConfigureMonitor) && takesConfiguration(configured, request);
+    QByteArray values;
+    receiveFrame(values, 0);
+    QByteArray read;
+    const int rc = monitorValues(values, read);
+    if (!taken)
+        return ReturnError;
+    if (rc == Ok)
+        out = read;
+    return rc;
 }
 
 int PLCConnect::readClock(QDateTime &time)

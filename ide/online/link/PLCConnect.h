@@ -103,6 +103,11 @@ public:
     [[nodiscard]] int runStop(int newState, const QByteArray &password);
     [[nodiscard]] int configureMonitor(const QByteArray &request);
     [[nodiscard]] int readMonitor(QByteArray &out);
+    // Sets a monitor configuration and reads its values in one exchange: both requests go out
+    // together over the frame transport, and the PLC answers them in order. ReturnError when the
+    // PLC answered the configuration otherwise than by taking it: the values it then sends
+    // belong to the configuration it still holds and are not passed on.
+    [[nodiscard]] int configureAndReadMonitor(const QByteArray &request, QByteArray &out);
     [[nodiscard]] int readClock(QDateTime &time);
     [[nodiscard]] int writeClock(const QDateTime &time, const QByteArray &password);
     [[nodiscard]] int transact(int frameClass, int command, const QByteArray &payload);

@@ -3,6 +3,7 @@
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
 
+#include <app/BulidOutMessage.h>
 #include <frames/FrameHost.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
@@ -158,6 +159,62 @@ TEST_F(PlcOnline, ATickWithin400msOfTheLastRebuildSendsNoRequest)
     ASSERT_TRUE(waitUntil([&] { return monitorConfigurations(device).size() == 2 && d0->valueBytes().size() == 2; }));
     EXPECT_EQ(wordEntries(monitorConfigurations(device).last()), stateWords + 1);
     EXPECT_EQ(sent.count(), 1);
+}
+
+// A watched value larger than any link frame is shown as not monitored, the user is told once in
+// the message window, and the other values still arrive.
+TEST_F(PlcOnline, AValueNoFrameCarriesIsNotMonitoredAndToldOnce)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, "Wide1");
+    StandInMainWindow host(project.get());
+    const int port = SimProcessManager::instance()->acquireInstancePort("Wide1", "QV110");
+    ASSERT_GT(port, 0);
+    QSignalSpy messages(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+    auto table = std::make_shared<PLC_Var>(plc, QStringLiteral("table"),
+                                           PLC_DataType::arrayOf(PLC_DataType(PLC_TypeKind::Int), 0, 599));
+    table->setAddress(QStringLiteral("D100"));
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    {
+        // D0 holds 7 before the session, so its value shows when it arrives.
+        PLCEthConnect writer("127.0.0.1", port);
+        d0->setValueBytes(QByteArray::fromHex("0700"));
+        QByteArray write;
+        appendBE16(write, 1);
+        appendWriteRequest(d0, write);
+        writer.onModfiyvalues(QVariant(write), 1);
+        writer.close();
+        d0->setValueBytes(QByteArray(2, '\0'));
+    }
+    WatchFrame wide(plc, table);
+    WatchFrame narrow(plc, d0);
+    host.open = {&wide, &narrow};
+    plc->link = new PLCEthConnect("127.0.0.1", port);
+    plc->activeLink = plc->link;
+    ASSERT_TRUE(plc->link->open());
+    plc->openconnect();
+    struct Offline
+    {
+        PLC_Project *plc;
+        ~Offline() { plc->closeconnect(); }
+    } offline{plc};
+
+    ASSERT_TRUE(waitUntil([&] { return table->valueText(0) == "not monitored"; }));
+    ASSERT_TRUE(waitUntil([&] { return d0->valueText(0) == "7"; })) << d0->valueText(0).toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Wide1");
+    const QString text = messages.at(0).at(2).toString();
+    const int total = int(plc->monitorRequest().vars.size());
+    EXPECT_EQ(text, QStringLiteral("Online monitoring: %1 of %2 variables can be monitored over the PLC link; the "
+                                   "others show \"not monitored\".")
+                        .arg(total - 1)
+                        .arg(total));
+    plc->closeconnect();
+    EXPECT_NE(table->valueText(0), "not monitored") << "offline, nothing is marked";
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(SimProcessManager::instance()->releaseInstance("Wide1"));
 }
 
 TEST_F(PlcOnline, ProjectSyncComparesTheDeviceFilesByDigest)

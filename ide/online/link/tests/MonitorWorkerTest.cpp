@@ -1,4 +1,5 @@
 #include "LinkTestPeer.h"
+#include <online/link/MonitorPlan.h>
 #include <online/link/MonitorWorker.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
@@ -60,20 +61,28 @@ PLC_VAR_PTR var(PLC *plc, const QString &name, qint32 kind, const QString &addre
     return v;
 }
 
-// The device end: acknowledges configurations and answers reads with the next scripted reply.
+// The device end: acknowledges configurations and answers reads, by datagram or by frame, with
+// the next scripted reply.
 struct MonitorDevice
 {
     QMutex mutex;
     QList<QByteArray> configurations;
     QList<QByteArray> replies; // payloads; an empty list leaves reads unanswered
     bool refuseConfiguration = false;
+    int refusedFrames = 0;
 
     void install(LinkTestPeer &peer)
     {
         peer.setHandler([this](const LinkTestPeer::Request &r) -> QList<QByteArray> {
             QMutexLocker lock(&mutex);
-            if (r.command != 0x10 || refuseConfiguration)
+            if (r.command == 0x11 && !replies.isEmpty())
+                return {LinkTestPeer::reply(r, replies.takeFirst())};
+            if (r.command != 0x10)
                 return {};
+            if (refuseConfiguration) {
+                ++refusedFrames;
+                return {};
+            }
             configurations << r.payload;
             return {LinkTestPeer::reply(r, be32(quint32(r.payload.size())))};
         });
@@ -222,8 +231,9 @@ TEST_F(MonitorFixture, NothingMonitoredIsNoFailure)
     EXPECT_TRUE(finished.isEmpty());
 }
 
-TEST_F(MonitorFixture, RefusedConfigurationIsSentAgainWhileOldValuesAreRead)
+TEST_F(MonitorFixture, ARefusedConfigurationIsNotSentEveryTickAndShowsNotMonitored)
 {
+    QSignalSpy messages(&worker, &MonitorWorker::sigMonitorMessage);
     auto d10 = var(plc.get(), "D10", PLC_TypeKind::Int, "D10");
     monitor({{d10}, {}, {}});
     device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0700"));
@@ -233,17 +243,85 @@ TEST_F(MonitorFixture, RefusedConfigurationIsSentAgainWhileOldValuesAreRead)
     auto d20 = var(plc.get(), "D20", PLC_TypeKind::Int, "D20");
     device.refuseConfiguration = true;
     monitor({{d10, d20}, {}, {}});
-    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0800"));
-    worker.doMonitoring();
-    EXPECT_EQ(d10->valueBytes(), hex("0800")); // read with the configuration in force
-    EXPECT_EQ(d20->valueBytes(), hex("0000"));
+    for (const char *value : {"0800", "0900", "0a00"}) {
+        device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex(value));
+        worker.doMonitoring();
+        EXPECT_EQ(d10->valueBytes(), hex(value)); // read with the configuration in force
+    }
+    EXPECT_EQ(device.refusedFrames, PLCConnect::Attempts) << "one exchange, not one a tick";
+    EXPECT_EQ(d20->valueText(0), "not monitored");
+    EXPECT_NE(d10->valueText(0), "not monitored");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(),
+              "Online monitoring: 1 of 2 variables can be monitored over the PLC link; the others show \"not "
+              "monitored\".");
 
+    // A changed set is offered again.
     device.refuseConfiguration = false;
-    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0900")
-                 + be16(1) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0a00"));
+    monitor({{d10, d20}, {}, {}});
+    device.queue(QByteArray(5, '\0') + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0b00")
+                 + be16(1) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + hex("0c00"));
     worker.doMonitoring();
     EXPECT_EQ(device.configurations.size(), 2);
-    EXPECT_EQ(d20->valueBytes(), hex("0a00"));
+    EXPECT_EQ(d20->valueBytes(), hex("0c00"));
+    EXPECT_EQ(d20->valueText(0), "12");
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// More word variables than one configuration holds: the pages are configured one a tick in
+// turn, each read with its own entries, and no request passes the frame.
+TEST_F(MonitorFixture, ALargeSetIsReadAPageATick)
+{
+    PLCMonitorVariants set;
+    for (int i = 0; i < 100; ++i)
+        set.vars.push_back(var(plc.get(), QStringLiteral("D%1").arg(i), PLC_TypeKind::Int, QStringLiteral("D%1").arg(i)));
+    monitor(set);
+    const MonitorPlan plan(*plc, set);
+    ASSERT_EQ(plan.pages().size(), 2u);
+    const std::size_t first = plan.pages()[0].words.size();
+    auto reply = [](std::size_t count, int base) {
+        QByteArray payload(5, '\0');
+        for (std::size_t i = 0; i < count; ++i)
+            payload += be16(quint16(i)) + be16(PLC_TypeKind::Int) + be32(0) + be16(2) + be16(quint16((base + int(i)) << 8));
+        return payload;
+    };
+    for (int round = 0; round < 2; ++round) {
+        device.queue(reply(first, 0));
+        worker.doMonitoring();
+        device.queue(reply(100 - first, int(first)));
+        worker.doMonitoring();
+    }
+    ASSERT_EQ(device.configurations.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(device.configurations.at(i), plan.pages()[std::size_t(i % 2)].request) << i;
+        EXPECT_LE(device.configurations.at(i).size(), kLinkPayloadMax);
+    }
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(set.vars[std::size_t(i)]->valueBytes(), be16(quint16(i << 8))) << "D" << i;
+}
+
+// Pages the PLC refuses leave the turn: each is offered once, and their variables show as not
+// monitored while the reads go on.
+TEST_F(MonitorFixture, RefusedPagesLeaveTheTurn)
+{
+    QSignalSpy messages(&worker, &MonitorWorker::sigMonitorMessage);
+    PLCMonitorVariants set;
+    for (int i = 0; i < 100; ++i)
+        set.vars.push_back(var(plc.get(), QStringLiteral("D%1").arg(i), PLC_TypeKind::Int, QStringLiteral("D%1").arg(i)));
+    device.refuseConfiguration = true;
+    monitor(set);
+    QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
+    for (int tick = 0; tick < 5; ++tick) {
+        for (int reply = 0; reply < 2; ++reply)
+            device.queue(QByteArray(5, '\0'));
+        worker.doMonitoring();
+    }
+    EXPECT_EQ(device.refusedFrames, 2) << "each page once";
+    for (const PLC_VAR_PTR &v : set.vars)
+        EXPECT_EQ(v->valueText(0), "not monitored") << v->name().toStdString();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().at(0).toString().startsWith("Online monitoring: 0 of 100 variables"));
+    EXPECT_TRUE(finished.isEmpty()) << "the reads still succeed";
 }
 
 TEST(MonitorWorkerAlone, WithoutAPlcItFinishesAtStart)
