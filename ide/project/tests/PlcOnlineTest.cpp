@@ -48,6 +48,23 @@ int wordEntries(const QByteArray &configuration)
     return configuration.size() < 4 ? -1 : qFromBigEndian<quint16>(configuration.constData() + 2);
 }
 
+// Takes a PLC online through a link to the port, and offline again when it goes.
+struct OnlineSession
+{
+    OnlineSession(PLC_Project *plc, quint16 port)
+        : plc(plc)
+    {
+        plc->link = new PLCEthConnect("127.0.0.1", port);
+        plc->activeLink = plc->link;
+        opened = plc->link->open();
+        if (opened)
+            plc->openconnect();
+    }
+    ~OnlineSession() { plc->closeconnect(); }
+    PLC_Project *plc;
+    bool opened = false;
+};
+
 // A watching frame that counts how often the tick refreshes it.
 class CountingWatch : public WatchFrame
 {
@@ -115,15 +132,8 @@ TEST_F(PlcOnline, ATickWithin400msOfTheLastRebuildSendsNoRequest)
     constexpr qint64 ms = 1000000;
     qint64 now = 1000 * ms;
     plc->setMonitorClock([&now] { return now; });
-    plc->link = new PLCEthConnect("127.0.0.1", device.port());
-    plc->activeLink = plc->link;
-    ASSERT_TRUE(plc->link->open());
-    plc->openconnect();
-    struct Offline
-    {
-        PLC_Project *plc;
-        ~Offline() { plc->closeconnect(); }
-    } offline{plc};
+    const OnlineSession online(plc, device.port());
+    ASSERT_TRUE(online.opened);
 
     // The first tick rebuilds at "now"; the clock stands still, so no later tick does.
     ASSERT_TRUE(waitUntil([&] { return monitorConfigurations(device).size() == 1; }));
@@ -191,15 +201,8 @@ TEST_F(PlcOnline, AValueNoFrameCarriesIsNotMonitoredAndToldOnce)
     WatchFrame wide(plc, table);
     WatchFrame narrow(plc, d0);
     host.open = {&wide, &narrow};
-    plc->link = new PLCEthConnect("127.0.0.1", port);
-    plc->activeLink = plc->link;
-    ASSERT_TRUE(plc->link->open());
-    plc->openconnect();
-    struct Offline
-    {
-        PLC_Project *plc;
-        ~Offline() { plc->closeconnect(); }
-    } offline{plc};
+    const OnlineSession online(plc, quint16(port));
+    ASSERT_TRUE(online.opened);
 
     ASSERT_TRUE(waitUntil([&] { return table->valueText(0) == "not monitored"; }));
     ASSERT_TRUE(waitUntil([&] { return d0->valueText(0) == "7"; })) << d0->valueText(0).toStdString();

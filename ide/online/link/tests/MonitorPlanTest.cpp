@@ -1,7 +1,8 @@
 #include <linkprotocol/LinkProtocol.h>
 #include <online/link/MonitorPlan.h>
 #include <plcmodel/PLC.h>
-#include <plcmodel/PlcHostServices.h>
+
+#include "SmallPlc.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,6 @@
 namespace {
 
 namespace K = PLC_TypeKind;
-
-std::unique_ptr<PLC> plcWithAreas()
-{
-    PlcHostServices::setNotifier([](const QString &, const QString &) {});
-    auto plc = std::make_unique<PLC>(nullptr, "QV", "QV-1616", 1);
-    for (const char *name : {"M", "D"}) {
-        auto *area = new DeviceArea;
-        area->name = name;
-        area->length = 8000;
-        area->startAddresses["StartAdd"] = name[0] == 'M' ? 0x100 : 0x2000;
-        plc->areas.push_back(area);
-    }
-    PlcHostServices::reset();
-    return plc;
-}
 
 PLC_VAR_PTR variable(PLC *plc, const PLC_DataType &type, const QString &address)
 {
@@ -88,7 +74,7 @@ class MonitorPlanPages : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(MonitorPlanPages, EachPageFitsOneFrameAndTheSetIsCoveredOnce)
 {
     const PlanCase &c = GetParam();
-    const std::unique_ptr<PLC> plc = plcWithAreas();
+    const std::unique_ptr<PLC> plc = smallPlc();
     PLCMonitorVariants set;
     c.fill(plc.get(), set);
     const MonitorPlan plan(*plc, set);

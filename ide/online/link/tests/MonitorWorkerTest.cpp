@@ -2,8 +2,8 @@
 #include <online/link/MonitorPlan.h>
 #include <online/link/MonitorWorker.h>
 #include <plcmodel/PLC.h>
-#include <plcmodel/PlcHostServices.h>
 #include "RecordingEthLink.h"
+#include "SmallPlc.h"
 #include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
@@ -34,24 +34,6 @@ QByteArray be32(quint32 v)
     QByteArray b;
     appendBE32(b, v);
     return b;
-}
-
-// A PLC with the M and D areas of a small model: M from byte 0x100, D from 0x2000.
-std::unique_ptr<PLC> smallPlc()
-{
-    PlcHostServices::setNotifier([](const QString &, const QString &) {});
-    auto plc = std::make_unique<PLC>(nullptr, "QV", "QV-1616", 1);
-    auto *m = new DeviceArea;
-    m->name = "M";
-    m->length = 2048;
-    m->startAddresses["StartAdd"] = 0x100;
-    auto *d = new DeviceArea;
-    d->name = "D";
-    d->length = 8000;
-    d->startAddresses["StartAdd"] = 0x2000;
-    plc->areas = {m, d};
-    PlcHostServices::reset();
-    return plc;
 }
 
 PLC_VAR_PTR var(PLC *plc, const QString &name, qint32 kind, const QString &address)
