@@ -20,7 +20,8 @@
 #include <memory>
 
 namespace {
-constexpr int VariableCount = 500;
+// The most word variables one monitor configuration holds; more are read a configuration a tick.
+constexpr int WordsOfOneConfiguration = 73;
 
 void ensureApplication()
 {
@@ -85,7 +86,7 @@ struct Bench
     std::unique_ptr<PLCEthConnect> link;
     std::unique_ptr<MonitorWorker> worker;
 
-    explicit Bench(qint32 kind) : monitored(kind, VariableCount)
+    Bench(qint32 kind, int count) : monitored(kind, count)
     {
         const bool bits = kind == PLC_TypeKind::Bool;
         const QByteArray reply =
@@ -105,20 +106,20 @@ struct Bench
     }
 };
 
-void monitorRoundTrips(benchmark::State &state, qint32 kind)
+void monitorRoundTrips(benchmark::State &state, qint32 kind, int count)
 {
     ensureApplication();
-    Bench bench(kind);
+    Bench bench(kind, count);
     for (auto _ : state)
         bench.worker->doMonitoring();
     state.counters["round_trips_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["variables_per_s"] =
-        benchmark::Counter(double(state.iterations()) * VariableCount, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
 }
 } // namespace
 
-BENCHMARK_CAPTURE(monitorRoundTrips, words500, qint32(PLC_TypeKind::Int))->UseRealTime();
-BENCHMARK_CAPTURE(monitorRoundTrips, bits500, qint32(PLC_TypeKind::Bool))->UseRealTime();
+BENCHMARK_CAPTURE(monitorRoundTrips, words73, qint32(PLC_TypeKind::Int), WordsOfOneConfiguration)->UseRealTime();
+BENCHMARK_CAPTURE(monitorRoundTrips, bits500, qint32(PLC_TypeKind::Bool), 500)->UseRealTime();
 
 namespace {
 
@@ -216,7 +217,7 @@ void BM_MonitorBesideFloor(benchmark::State &state)
     worker.modifyMonitorVars(QVariant::fromValue(monitored.set));
     besideFloor(state, worker, link, floor, reply.size());
 }
-BENCHMARK(BM_MonitorBesideFloor)->ArgNames({"bits", "variables"})->Args({0, 500})->Args({1, 500})
+BENCHMARK(BM_MonitorBesideFloor)->ArgNames({"bits", "variables"})->Args({0, WordsOfOneConfiguration})->Args({1, 500})
     ->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // What a user sees: the IDE's link and worker against a simulated PLC's data
@@ -264,7 +265,7 @@ void BM_MonitorSimulatorPages(benchmark::State &state)
     const bool infoWas = log->isInfoEnabled();
     log->setEnabled(QtInfoMsg, false);
     const int large = int(state.range(0));
-    MonitoredSet sets[2] = {MonitoredSet(qint32(PLC_TypeKind::Int), 73),
+    MonitoredSet sets[2] = {MonitoredSet(qint32(PLC_TypeKind::Int), WordsOfOneConfiguration),
                             MonitoredSet(qint32(PLC_TypeKind::Int), large)};
     {
         placeServers();
