@@ -757,8 +757,9 @@ TEST_F(FindDockTest, FormButtonsAndKeysDriveTheirCommands)
         ASSERT_TRUE(button && button->isVisible()) << step;
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(dock->table()->rowCount(), s.rows) << step;
-        if (s.selectedRow != anyRow)
+        if (s.selectedRow != anyRow) {
             EXPECT_EQ(selected(), s.selectedRow) << step;
+        }
         EXPECT_EQ(cells(main), s.mainCells) << step;
         EXPECT_EQ(cells(sub), s.subCells) << step;
         EXPECT_EQ(st->editForm()->toPlainText(), QString::fromLatin1(s.stText)) << step;

@@ -255,8 +255,9 @@ TEST_F(HardwareTransfer, UploadTakesTheTextBackAfterTheQuestion)
             EXPECT_EQ(frame->interruptFrame()->rows().at(1)->risingHandler(), QStringLiteral("*Do Run"));
             EXPECT_EQ(frame->counterFrames().first()->page()->boundInterruptName(), QStringLiteral("IRQC_0"));
         }
-        if (QByteArray(c.name) == "empty blocks")
+        if (QByteArray(c.name) == "empty blocks") {
             EXPECT_EQ(frame->axisFrames().first()->parameterBytes(), defaultAxisBlock) << "nothing decoded from an empty text";
+        }
         if (QByteArray(c.name) == "axis three") {
             EXPECT_EQ(frame->axisFrames().first()->parameterBytes(), axisBlock) << "its block went to channel 3";
             EXPECT_TRUE(output.lines.join('\n').contains("ID \"0\" was skipped")) << output.lines.join('\n').toStdString();
