@@ -1,13 +1,57 @@
 #include "ToolParameter.h"
 
+#include <dunmeretool/shell/MainWindow.h>
+#include <dunmeretool/shell/ToolCallScope.h>
+
 #include <QDomDocument>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 
-// The tool's windows are not part of this build: a session ends at once and saves nothing.
-int showOrvikTool(ToolParameter &, int) { return 0; }
+namespace {
 
-// Without its download dialog the tool loads no coupler, which it reports as 1.
-int downloadOrvikTool(ToolParameter &) { return 1; }
+int windowLanguage(const ToolParameter &parameter) { return parameter.language == QLocale::Chinese ? 0 : 1; }
+
+void loadCouplers(MainWindow &window, const ToolParameter &parameter)
+{
+    for (int i = 0; i < parameter.modules.size(); ++i) {
+        const ModuleParameter entry = parameter.modules.at(i);
+        window.addCoupler(entry.type, entry.ip, entry.id, entry.data, false);
+    }
+}
+
+} // namespace
+
+int showOrvikTool(ToolParameter &parameter, int activeIndex)
+{
+    ToolCallScope scope(parameter);
+    MainWindow window;
+    window.setLanguage(windowLanguage(parameter));
+    ToolCallScope::placeOverHost(&window);
+    QObject::connect(&window, &MainWindow::modulesSaved, &parameter, &ToolParameter::applyModulesSaved);
+    window.show();
+    window.setHostModules(parameter.modules);
+    loadCouplers(window, parameter);
+    window.resetBaseline();
+    window.selectCouplerAt(activeIndex);
+    window.raise();
+    window.activateWindow();
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::hostDialogFinished, &loop, &QEventLoop::quit);
+    return loop.exec(QEventLoop::DialogExec);
+}
+
+int downloadOrvikTool(ToolParameter &parameter)
+{
+    ToolCallScope scope(parameter);
+    MainWindow window;
+    window.setLanguage(windowLanguage(parameter));
+    window.hide();
+    loadCouplers(window, parameter);
+    // The parameter download dialog is not part of this library yet: no
+    // coupler is downloaded, which the host reads from the result 1.
+    return 1;
+}
 
 QMap<QString, QString> loadVoRuzeDeviceList(const QString &folder)
 {
@@ -34,5 +78,3 @@ bool isVoRuzeDeviceInList(const QString &deviceName, const QString &folder)
     const QString name = deviceName.trimmed();
     return !name.isEmpty() && loadVoRuzeDeviceList(folder).contains(name);
 }
-
-const char *ModuleGetVersion() { return "development_1511966_none"; }

@@ -1,0 +1,140 @@
+#include "IPAddress.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    frameIP = new QFrame(this);
+    frameIP->setObjectName(QStringLiteral("frameIP"));
+    outer->addWidget(frameIP);
+    auto *row = new QHBoxLayout(frameIP);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})")), this);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto *dot = new QLabel(QStringLiteral("."), frameIP);
+            dot->setAlignment(Qt::AlignCenter);
+            row->addWidget(dot);
+        }
+        fields[i] = new QLineEdit(frameIP);
+        fields[i]->setObjectName(QStringLiteral("txtIP%1").arg(i + 1));
+        fields[i]->setAlignment(Qt::AlignCenter);
+        fields[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        fields[i]->setValidator(validator);
+        fields[i]->installEventFilter(this);
+        connect(fields[i], &QLineEdit::textChanged, this, &IPAddress::textChanged);
+        row->addWidget(fields[i]);
+    }
+    currentField = fields[0];
+    frameIP->setStyleSheet(
+        QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}").arg(borderColor).arg(borderRadius)
+        + QStringLiteral("QLabel{min-width:15px;background-color:%1;}").arg(bgColor)
+        + QStringLiteral("QLineEdit{background-color:%1;border:none;}").arg(bgColor)
+        + QStringLiteral("QLineEdit#txtIP1{border-top-left-radius:%1px;border-bottom-left-radius:%1px;}").arg(borderRadius)
+        + QStringLiteral("QLineEdit#txtIP4{border-top-right-radius:%1px;border-bottom-right-radius:%1px;}")
+              .arg(borderRadius));
+}
+
+QString IPAddress::paddedIP(int width) const
+{
+    QStringList parts;
+    for (const QLineEdit *field : fields)
+        parts.append(field->text().rightJustified(width, QLatin1Char('0')));
+    return parts.join(QLatin1Char('.'));
+}
+
+void IPAddress::focusFirstField()
+{
+    currentField = fields[0];
+    fields[0]->setFocus();
+}
+
+void IPAddress::setIP(const QString &address)
+{
+    static const QRegularExpression quad(
+        QStringLiteral("^((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)$"));
+    if (!quad.match(address).hasMatch() || address == ip)
+        return;
+    ip = address;
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        fields[i]->setText(parts.at(i));
+}
+
+void IPAddress::clear()
+{
+    for (QLineEdit *field : fields)
+        field->clear();
+    fields[0]->setFocus();
+}
+
+void IPAddress::setBgColor(const QString &color) { bgColor = color; }
+
+void IPAddress::setBorderColor(const QString &color) { borderColor = color; }
+
+void IPAddress::setBorderRadius(int radius) { borderRadius = radius; }
+
+int IPAddress::fieldIndex(const QLineEdit *field) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (fields[i] == field)
+            return i;
+    return -1;
+}
+
+void IPAddress::focusNextField()
+{
+    const int index = fieldIndex(currentField);
+    if (index < 3) {
+        currentField = fields[index + 1];
+        currentField->setFocus();
+    } else {
+        focusNextChild();
+    }
+}
+
+void IPAddress::focusPreviousField()
+{
+    const int index = fieldIndex(currentField);
+    if (index > 0) {
+        currentField = fields[index - 1];
+        currentField->setFocus();
+    } else {
+        focusPreviousChild();
+    }
+}
+
+void IPAddress::textChanged(const QString &text)
+{
+    if (text.size() == 3 && text.toInt() >= 100 && text.toInt() <= 255)
+        focusNextField();
+    QStringList parts;
+    for (const QLineEdit *field : fields)
+        parts.append(field->text());
+    ip = parts.join(QLatin1Char('.'));
+}
+
+bool IPAddress::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (event->type() == QEvent::KeyPress && fieldIndex(field) >= 0) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text() == QLatin1String("."))
+            focusNextField();
+        else if (key->key() == Qt::Key_Backspace && field->text().size() <= 1)
+            focusPreviousField();
+    }
+    return QWidget::eventFilter(watched, event);
+}

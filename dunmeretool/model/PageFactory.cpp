@@ -1,0 +1,54 @@
+#include "PageFactory.h"
+
+#include "menubase.h"
+#include "modulebase.h"
+
+#include <dunmeretool/pages/general/General.h>
+
+namespace {
+
+template <typename Page> menubase *make() { return new Page(nullptr); }
+
+// Tested in this order.
+const PageKind kPageKinds[] = {
+    {"General", PageKind::Exact, &make<General>, nullptr},
+    {"I/O", PageKind::Exact, nullptr, nullptr},
+    {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
+    {"ModbusConfig", PageKind::Exact, nullptr, nullptr},
+    {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},
+    {"IoutlinkConfig", PageKind::Exact, nullptr, nullptr},
+    {"MSCOM", PageKind::Prefix, nullptr, nullptr},
+    {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
+    {"WEIGT", PageKind::Prefix, nullptr, nullptr},
+    {"Factory_WEIGT", PageKind::Prefix, nullptr, nullptr},
+    {"MQTT", PageKind::Prefix, nullptr, nullptr},
+    {"PARAM_IOLink", PageKind::Prefix, nullptr, nullptr},
+    {"DATA_IOLink", PageKind::Prefix, nullptr, nullptr},
+    {"INFO_IOLink", PageKind::Prefix, nullptr, nullptr},
+};
+
+} // namespace
+
+const PageKind *pageKindFor(const QString &menuEntry)
+{
+    for (const PageKind &kind : kPageKinds) {
+        const QString key = QLatin1String(kind.key);
+        if (kind.match == PageKind::Exact ? menuEntry == key : menuEntry.startsWith(key))
+            return &kind;
+    }
+    return nullptr;
+}
+
+void createPages(modulebase &entry)
+{
+    for (const QString &menuEntry : entry.menus) {
+        const PageKind *kind = pageKindFor(menuEntry);
+        if (!kind || !kind->create)
+            continue;
+        menubase *page = kind->create();
+        page->attachModule(&entry);
+        if (kind->configure)
+            kind->configure(page, entry);
+        entry.pages.append(page);
+    }
+}

@@ -1,0 +1,229 @@
+#include "moduleFrame.h"
+
+#include "menubase.h"
+#include "moduleshowform.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kPlainBorder[] = "QWidget{border:0px solid #B0C4DE;border-radius:0px;}";
+
+} // namespace
+
+moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder, QWidget *parent)
+    : QWidget(parent), modulebase(moduleName, moduleFolder), QTreeWidgetItem(QStringList{showName}, RowType)
+{
+    setObjectName(QStringLiteral("moduleFrame"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(68, 379);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ipLabel = new QLabel(this);
+    ipLabel->setObjectName(QStringLiteral("IP"));
+    ipLabel->setMaximumHeight(20);
+    ipLabel->setStyleSheet(QStringLiteral("background-color: rgb(0, 64, 152);"));
+    ipLabel->setAlignment(Qt::AlignCenter);
+    ipLabel->setWordWrap(false);
+    nameLabel = new QLabel(this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setMaximumHeight(25);
+    QFont nameFont(QStringLiteral("Arial Narrow"), 8);
+    nameFont.setBold(true);
+    nameFont.setItalic(true);
+    nameLabel->setFont(nameFont);
+    nameLabel->setAlignment(Qt::AlignCenter);
+    nameLabel->setText(showName);
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName(QStringLiteral("label"));
+    pictureLabel->setScaledContents(true);
+    layout->addWidget(ipLabel);
+    layout->addWidget(nameLabel);
+    layout->addWidget(pictureLabel);
+    setStyleSheet(QLatin1String(kPlainBorder));
+    const QPixmap picture(pixmapPath);
+    pictureLabel->setPixmap(picture);
+    pictureLabel->setFixedSize(picture.size());
+    setFixedSize(picture.width() + 1, picture.height() + 45);
+    setSlotNumber(QStringLiteral("0"));
+}
+
+moduleFrame::~moduleFrame()
+{
+    if (showForm) {
+        for (moduleFrame *frame : showForm->findChildren<moduleFrame *>())
+            frame->setParent(nullptr);
+        showForm->setParent(nullptr);
+        delete showForm;
+    }
+}
+
+moduleFrame *moduleFrame::fromItem(QTreeWidgetItem *item)
+{
+    return item && item->type() == RowType ? static_cast<moduleFrame *>(item) : nullptr;
+}
+
+void moduleFrame::setSlotNumber(const QString &text)
+{
+    slot = text.toInt();
+    ipLabel->setText(QStringLiteral("<b><span style=\"font-size:12pt;color:#FFFFFF\">%1</span></b>").arg(slot));
+}
+
+int moduleFrame::slotNumber() const { return slot; }
+
+void moduleFrame::highlight()
+{
+    highlighted = true;
+    setStyleSheet(QStringLiteral("QWidget{border:1px solid #FF3030;border-radius:3px;}"));
+}
+
+void moduleFrame::unhighlight()
+{
+    highlighted = false;
+    setStyleSheet(QLatin1String(kPlainBorder));
+}
+
+void moduleFrame::hideCaption()
+{
+    ipLabel->hide();
+    nameLabel->hide();
+}
+
+void moduleFrame::showCaption()
+{
+    ipLabel->show();
+    pictureLabel->show();
+}
+
+void moduleFrame::showPages()
+{
+    if (!pageHost)
+        return;
+    hidePages();
+    if (auto *group = qobject_cast<QGroupBox *>(pageHost->parentWidget()))
+        group->setTitle(QStringLiteral("%1:%2(%3)").arg(slot).arg(showName, description));
+    for (menubase *page : qAsConst(pages)) {
+        pageHost->addTab(page, page->title);
+        page->activatePage();
+    }
+    pageHost->update();
+}
+
+void moduleFrame::hidePages()
+{
+    if (!pageHost)
+        return;
+    for (menubase *page : qAsConst(pages))
+        page->deactivatePage();
+    while (pageHost->count() > 0) {
+        QWidget *shown = pageHost->widget(0);
+        pageHost->removeTab(0);
+        shown->hide();
+        shown->setParent(nullptr);
+    }
+    for (menubase *page : qAsConst(pages)) {
+        page->hide();
+        page->setParent(nullptr);
+    }
+    if (auto *group = qobject_cast<QGroupBox *>(pageHost->parentWidget()))
+        group->setTitle(QStringLiteral("None"));
+}
+
+void moduleFrame::notifyPagesShown()
+{
+    for (menubase *page : qAsConst(pages))
+        page->activatePage();
+}
+
+void moduleFrame::setLanguage(int lang)
+{
+    if (lang == language)
+        return;
+    loadTranslation(lang);
+    for (menubase *page : qAsConst(pages)) {
+        page->retranslatePage(lang);
+        if (pageHost) {
+            const int index = pageHost->indexOf(page);
+            if (index >= 0)
+                pageHost->setTabText(index, page->title);
+        }
+    }
+    language = lang;
+}
+
+void moduleFrame::restoreDefaults()
+{
+    for (menubase *page : qAsConst(pages))
+        page->restoreDefaults(highlighted);
+}
+
+void moduleFrame::notifyScanFinished()
+{
+    for (menubase *page : qAsConst(pages))
+        page->moduleScanned(this);
+}
+
+void moduleFrame::refreshPages()
+{
+    for (menubase *page : qAsConst(pages))
+        page->activatePage();
+}
+
+QByteArray moduleFrame::pagesParameterData() const
+{
+    QByteArray bytes;
+    for (menubase *page : pages)
+        bytes += page->parameterData();
+    return bytes;
+}
+
+int moduleFrame::setPagesParameterData(const QByteArray &bytes)
+{
+    int position = 0;
+    for (menubase *page : qAsConst(pages))
+        position += page->setParameterData(bytes.mid(position));
+    return position;
+}
+
+int moduleFrame::pagesInputSize() const
+{
+    int size = 0;
+    for (menubase *page : pages)
+        size += page->inputSize();
+    return size;
+}
+
+int moduleFrame::pagesOutputSize() const
+{
+    int size = 0;
+    for (menubase *page : pages)
+        size += page->outputSize();
+    return size;
+}
+
+void moduleFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        showPages();
+        if (QTreeWidget *tree = treeWidget())
+            tree->setCurrentItem(this);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void moduleFrame::paintEvent(QPaintEvent *)
+{
+    // Lets the style sheet draw the frame's border.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,190 @@
+#include "modulebase.h"
+
+#include "PageFactory.h"
+#include "ValueItem.h"
+#include "menubase.h"
+#include "modulePrms.h"
+
+#include <dunmeretool/shell/ToolState.h>
+
+#include <QDomDocument>
+#include <QFile>
+
+namespace {
+
+QString familyFile(const QString &folder, const QString &file)
+{
+    return toolBaseDir() + QStringLiteral("/ModuleParameter/%1/%2").arg(folder, file);
+}
+
+bool readDocument(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+}
+
+QString simplifiedAttribute(const QDomElement &element, const QString &attribute)
+{
+    return element.attribute(attribute).simplified();
+}
+
+modulebase::CONNEST_TYPE connectionOf(const QString &text)
+{
+    const bool serial = text == QLatin1String("1") || text.compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1String("USB"), Qt::CaseInsensitive) == 0;
+    return serial ? modulebase::CONNEST_UART : modulebase::CONNEST_NET;
+}
+
+DataItem dataItemOf(const QDomElement &e)
+{
+    DataItem item;
+    const QString type = e.attribute(QStringLiteral("DataType"));
+    item.valueType = type != QLatin1String("BOOL") && type.contains(QLatin1String("INT")) ? 1 : 0;
+    const QString direction = e.attribute(QStringLiteral("DIR"));
+    item.direction = direction.contains(QLatin1String("Input")) ? 0 : direction.contains(QLatin1String("Output")) ? 1 : 0;
+    item.name = e.attribute(QStringLiteral("Dataname"));
+    item.bitLen = e.attribute(QStringLiteral("BitLen")).toInt();
+    return item;
+}
+
+} // namespace
+
+QList<ValueItem> readValueItems(const QDomElement &tables, const QString &id)
+{
+    QList<ValueItem> items;
+    for (QDomElement table = tables.firstChildElement(); !table.isNull(); table = table.nextSiblingElement()) {
+        if (simplifiedAttribute(table, QStringLiteral("ID")) != id)
+            continue;
+        for (QDomElement e = table.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString text = simplifiedAttribute(e, QStringLiteral("TextId"));
+            items.append({text, text, e.attribute(QStringLiteral("Content")).toInt()});
+        }
+    }
+    return items;
+}
+
+modulebase::modulebase(const QString &moduleName, const QString &moduleFolder)
+    : name(moduleName), showName(moduleName), folder(moduleFolder)
+{
+    loadCatalogue();
+}
+
+modulebase::~modulebase()
+{
+    qDeleteAll(pages);
+    qDeleteAll(params);
+}
+
+void modulebase::loadCatalogue()
+{
+    qDeleteAll(params);
+    params.clear();
+    menus.clear();
+    QDomDocument document;
+    if (!readDocument(familyFile(folder, QStringLiteral("ModuleParameter.xml")), document))
+        return;
+    const QDomElement moduleList = document.documentElement().firstChildElement();
+    const QDomElement valueTables = moduleList.nextSiblingElement();
+    for (QDomElement e = moduleList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (simplifiedAttribute(e, QStringLiteral("ModuleName")) == name) {
+            readModuleElement(e, valueTables);
+            break;
+        }
+    }
+    createPages(*this);
+}
+
+void modulebase::readModuleElement(const QDomElement &element, const QDomElement &valueTables)
+{
+    pixmapPath = familyFile(folder, simplifiedAttribute(element, QStringLiteral("Pixmap")));
+    description = simplifiedAttribute(element, QStringLiteral("Text"));
+    const QString shown = simplifiedAttribute(element, QStringLiteral("ModuleShowName"));
+    showName = shown.isEmpty() ? name : shown;
+    QString connection = simplifiedAttribute(element, QStringLiteral("ConnestType"));
+    if (connection.isEmpty())
+        connection = simplifiedAttribute(element, QStringLiteral("connesttype"));
+    if (!connection.isEmpty())
+        connesttype = connectionOf(connection);
+    const struct {
+        const char *attribute;
+        int *field;
+    } limits[] = {{"Maxslotnum", &maxSlotNum}, {"Maxinputsize", &maxInputSize}, {"Maxoutputsize", &maxOutputSize}};
+    for (const auto &limit : limits)
+        if (element.hasAttribute(QLatin1String(limit.attribute)))
+            *limit.field = simplifiedAttribute(element, QLatin1String(limit.attribute)).toInt();
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("Data")) {
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                dataPoints.append(dataItemOf(e));
+        } else if (tag == QLatin1String("Param")) {
+            paramLen = simplifiedAttribute(child, QStringLiteral("Len")).toInt();
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                auto *p = new modulePrms;
+                p->name = p->sourceName = e.attribute(QStringLiteral("ParameterName"));
+                p->dataType = e.attribute(QStringLiteral("DataType"));
+                const QStringList range = e.attribute(QStringLiteral("AllowedValues")).split(QStringLiteral(".."));
+                if (range.size() > 1) {
+                    p->minimum = range.at(0).toInt();
+                    p->maximum = range.at(1).toInt();
+                }
+                p->defaultValue = p->value = e.attribute(QStringLiteral("DefaultValue")).toInt();
+                p->valueTarget = e.attribute(QStringLiteral("ValueItemTarget"));
+                if (!p->valueTarget.isEmpty())
+                    p->items = readValueItems(valueTables, p->valueTarget);
+                params.append(p);
+            }
+        } else if (tag == QLatin1String("menu")) {
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                menus.append(e.attribute(QStringLiteral("menuname")));
+        }
+    }
+}
+
+void modulebase::loadTranslation(int lang)
+{
+    QDomDocument document;
+    const QString file = lang == 1 ? QStringLiteral("ModuleParameter_en.xml") : QStringLiteral("ModuleParameter_zh.xml");
+    if (!readDocument(familyFile(folder, file), document))
+        return;
+    const QDomElement moduleList = document.documentElement().firstChildElement();
+    const QDomElement valueTables = moduleList.nextSiblingElement();
+    for (QDomElement m = moduleList.firstChildElement(); !m.isNull(); m = m.nextSiblingElement()) {
+        if (simplifiedAttribute(m, QStringLiteral("ModuleName")) != name)
+            continue;
+        for (QDomElement child = m.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.tagName() == QLatin1String("Text")) {
+                if (child.hasChildNodes())
+                    description = child.firstChild().toElement().attribute(QStringLiteral("translation"));
+                continue;
+            }
+            if (child.tagName() != QLatin1String("Param"))
+                continue;
+            for (QDomElement t = child.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                modulePrms *target = nullptr;
+                for (modulePrms *p : params)
+                    if (p->sourceName == t.attribute(QStringLiteral("SRC_Text")))
+                        target = p;
+                if (!target)
+                    continue;
+                target->name = t.attribute(QStringLiteral("translation"));
+                if (target->items.isEmpty())
+                    continue;
+                for (QDomElement table = valueTables.firstChildElement(); !table.isNull();
+                     table = table.nextSiblingElement()) {
+                    if (simplifiedAttribute(table, QStringLiteral("ID")) != target->valueTarget)
+                        continue;
+                    for (QDomElement v = table.firstChildElement(); !v.isNull(); v = v.nextSiblingElement()) {
+                        const QString textId = simplifiedAttribute(v, QStringLiteral("TextId"));
+                        for (ValueItem &item : target->items)
+                            if (item.textId == textId) {
+                                item.text = simplifiedAttribute(v, QStringLiteral("translation"));
+                                break;
+                            }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <dunmeretool/model/menubase.h>
+
+#include <QObject>
+
+class QVBoxLayout;
+class modulePrms;
+
+// The page of a module's catalogue parameters: one row of name and editor per
+// parameter; its share of the parameter block is the values, big-endian, in
+// catalogue order.
+class General : public menubase
+{
+    Q_OBJECT
+public:
+    explicit General(QWidget *parent = nullptr);
+
+    int attachModule(modulebase *entry) override;
+    QByteArray parameterData() override;
+    int setParameterData(const QByteArray &bytes) override;
+    void restoreDefaults(bool updateEditors) override;
+    void retranslatePage(int language) override;
+
+private:
+    void addRow(modulePrms *parameter);
+
+    QVBoxLayout *rows;
+};

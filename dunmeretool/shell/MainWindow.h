@@ -1,0 +1,119 @@
+#pragma once
+
+#include <dunmeretool/ToolParameter.h>
+#include <dunmeretool/model/DeviceDirectory.h>
+#include <dunmeretool/model/modulebase.h>
+
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+class CustomTabStyle;
+class ModuleTreeWidget;
+class QAction;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class TitleForm;
+class module;
+class moduleFrame;
+class moduleinfoForm;
+class submodule;
+
+// The device tool's window: the module tree on the left, the current
+// coupler's picture and information on the right, the highlighted module's
+// pages below. It owns the couplers and hands them back to the host.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // 0 Chinese, 1 English; another value loads the Chinese translation.
+    void setLanguage(int language);
+    int language() const { return languageCode; }
+    bool addCoupler(const QString &type, const QString &address, const QString &number, const QByteArray &params,
+                    bool askAddress);
+    void selectCouplerAt(int index);
+    submodule *addSubmodules(module *coupler, const QStringList &types);
+    const QList<module *> &couplerList() const { return couplers; }
+    module *currentCoupler() const;
+    moduleFrame *highlightedModule() const;
+    const DeviceDirectory &deviceDirectory() const { return directory; }
+
+    QList<ModuleParameter> currentModuleParameters() const;
+    void setHostModules(const QList<ModuleParameter> &modules);
+    void resetBaseline();
+    bool saveToHost(bool ask);
+
+public slots:
+    void Startnewscan(const QString &startPort);
+    void Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST_TYPE type);
+    void GetmoduleinfoPrm(const QByteArray &moduleinfo);
+
+signals:
+    void modulesSaved(const QList<ModuleParameter> &modules);
+    void hostDialogFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void on_treeWidget_itemSelectionChanged();
+    void on_treeWidget_customContextMenuRequested(const QPoint &pos);
+    void on_pushButton_save_clicked();
+    void on_pushButton_help_clicked();
+    void on_actionAddCoupler_triggered();
+    void on_actionAddSubmodule_triggered();
+    void on_actionDeleteModule_triggered();
+    void on_actionSetConnAddr_triggered();
+
+private:
+    void buildForm();
+    void retranslate();
+    QMap<int, QString> loadSubmoduleIdentifierMap();
+    void information(const QString &text);
+    void showCoupler(module *coupler);
+    void clearCouplerPages();
+    void setHighlighted(moduleFrame *entry);
+    void appendCoupler(module *coupler);
+    void updateActionButtons();
+    module *targetCoupler() const;
+    module *findCoupler(const QString &name, const QString &address, const module *except) const;
+    module *matchScannedCoupler(const QString &type, modulebase::CONNEST_TYPE connection, const QString &address) const;
+    void deleteSubmodule(submodule *sub);
+    void deleteCoupler(module *coupler);
+
+    TitleForm *titleBar;
+    QPushButton *pushButton_save;
+    QPushButton *pushButton_dhcp;
+    QPushButton *scanmodule;
+    QPushButton *pushButton_down;
+    QPushButton *pushButton_rev;
+    QPushButton *pushButton_help;
+    QPushButton *pushButton_Firmware;
+    ModuleTreeWidget *treeWidget;
+    QTabWidget *tabWidget_main;
+    QTabWidget *tabWidget_3;
+    QTabWidget *tabWidget;
+    QGroupBox *groupBox_3;
+    moduleinfoForm *moduleInfo;
+    QAction *actionAddCoupler;
+    QAction *actionAddSubmodule;
+    QAction *actionDeleteModule;
+    QAction *actionSetConnAddr;
+    CustomTabStyle *tabStyle;
+
+    QList<module *> couplers;
+    QPointer<module> current;
+    QPointer<moduleFrame> highlighted;
+    int languageCode = 0;
+    DeviceDirectory directory;
+    QString scanLink;
+    QSet<module *> matched;
+    QList<ModuleParameter> savedState;
+    QFont hostToolTipFont;
+};

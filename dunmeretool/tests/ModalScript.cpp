@@ -1,0 +1,98 @@
+#include "ModalScript.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+ModalScript::ModalScript(QList<QMessageBox::StandardButton> answers) : pending(answers), timer(new QTimer(this))
+{
+    connect(timer, &QTimer::timeout, this, &ModalScript::poll);
+    timer->start(10);
+}
+
+bool ModalScript::firstTime(QWidget *widget)
+{
+    for (const QPointer<QWidget> &seen : qAsConst(handled))
+        if (seen == widget)
+            return false;
+    handled.append(widget);
+    return true;
+}
+
+void ModalScript::poll()
+{
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        if (!firstTime(menu))
+            return;
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->text());
+        menus.append(texts);
+        if (onMenu)
+            onMenu(menu);
+        else
+            menu->close();
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (!firstTime(box))
+            return;
+        boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+        QAbstractButton *button = pending.isEmpty() ? static_cast<QAbstractButton *>(box->defaultButton())
+                                                    : box->button(pending.takeFirst());
+        if (!button)
+            button = box->escapeButton();
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            box->close();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        if (!firstTime(dialog))
+            return;
+        if (onDialog)
+            onDialog(dialog);
+        else
+            dialog->reject();
+    }
+}
+
+void pressButton(QWidget *dialog, const QString &text)
+{
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+}
+
+std::function<void(QMenu *)> chooseAction(const QString &text)
+{
+    return [text](QMenu *menu) {
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        menu->close();
+    };
+}
+
+std::function<void(QDialog *)> checkRows(const QStringList &names, const QString &button)
+{
+    return [names, button](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            if (names.contains(table->item(row, 1)->text()))
+                QTest::mouseClick(table->cellWidget(row, 0)->findChild<QCheckBox *>(), Qt::LeftButton);
+        pressButton(dialog, button);
+    };
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QMenu;
+class QTimer;
+
+// Answers what the tool shows modally while this object lives: each message
+// box with the next scripted button (its default button when none is left),
+// recording "title|text"; popup menus and other dialogs through handlers.
+class ModalScript : public QObject
+{
+public:
+    explicit ModalScript(QList<QMessageBox::StandardButton> answers = {});
+
+    QStringList boxes;
+    QList<QStringList> menus;  // the action texts of each menu seen
+    std::function<void(QMenu *)> onMenu;
+    std::function<void(QDialog *)> onDialog;
+
+private:
+    void poll();
+    bool firstTime(QWidget *widget);
+
+    QList<QMessageBox::StandardButton> pending;
+    QList<QPointer<QWidget>> handled;
+    QTimer *timer;
+};
+
+// Handlers: trigger the menu's action with this text (closing the menu when
+// there is none); check the named rows of a selection dialog and press a button.
+std::function<void(QMenu *)> chooseAction(const QString &text);
+std::function<void(QDialog *)> checkRows(const QStringList &names, const QString &button = QStringLiteral("确定"));
+// Presses the button of the dialog that shows this text.
+void pressButton(QWidget *dialog, const QString &text);

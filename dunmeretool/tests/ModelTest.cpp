@@ -1,0 +1,338 @@
+#include "ToolFolder.h"
+
+#include <dunmeretool/model/PageFactory.h>
+#include <dunmeretool/model/ValueItem.h>
+#include <dunmeretool/model/menubase.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleinfoForm.h>
+#include <dunmeretool/model/moduleshowform.h>
+#include <dunmeretool/model/modulePrms.h>
+#include <dunmeretool/model/submodule.h>
+
+#include <QDomDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <functional>
+
+namespace {
+
+// A page that adds bytes to its coupler's input image.
+class InputPage : public menubase
+{
+public:
+    explicit InputPage(int bytes) : size(bytes) {}
+    int inputSize() override { return size; }
+
+private:
+    int size;
+};
+
+QStringList channelNames(const module &coupler)
+{
+    QStringList names;
+    for (const IoChannel *channel : coupler.ioChannels)
+        names.append(channel->name);
+    return names;
+}
+
+QList<int> values(const modulebase &entry)
+{
+    QList<int> list;
+    for (const modulePrms *p : entry.params)
+        list.append(p->value);
+    return list;
+}
+
+class ModuleModel : public ::testing::Test
+{
+protected:
+    ToolFolder folder;
+};
+
+TEST_F(ModuleModel, ACouplerShowsItsAddressInTheTree)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    EXPECT_EQ(coupler.text(0), "TR-EC16(0.0.0.0)");
+    coupler.setNetwork("192:168:1:5");
+    EXPECT_EQ(coupler.ip, "192.168.1.5");
+    EXPECT_EQ(coupler.text(0), "TR-EC16(192.168.1.5)");
+    coupler.setOnline();
+    EXPECT_EQ(coupler.text(0), "TR-EC16(192.168.1.5) (在线)");
+    coupler.setOffline();
+    coupler.setSerial(" ");
+    EXPECT_EQ(coupler.text(0), "TR-EC16");
+    EXPECT_EQ(coupler.connectionAddress(), "");
+}
+
+TEST_F(ModuleModel, TheInputImageCountsTheCouplerAndEveryPage)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.inlen = "4";
+    coupler.outlen = "1";
+    submodule *sub = coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    sub->pages.append(new InputPage(2));
+    coupler.buildIoChannels();
+    EXPECT_EQ(channelNames(coupler),
+              (QStringList{"%IB0", "%IB1", "%IB2", "%IB3", "%IB4", "%IB5", "%QB0"}));
+    EXPECT_EQ(coupler.inputTotalSize(), 6);
+}
+
+TEST_F(ModuleModel, EachSubmoduleTakesItsDeclaredShareOfTheBlock)
+{
+    module coupler("TR-EC16", "TR-EC16");  // its page: Unsigned16 and Unsigned8
+    submodule *analog = coupler.addSubmodule("TR-4AI", "TR-EC16", 1);  // five Unsigned8
+    submodule *digital = coupler.addSubmodule("TR-16DI", "TR-EC16", 2);  // one Unsigned8
+
+    coupler.setParameterBlock(QByteArray::fromHex("01f401" "0203010010" "03" "ffff"));
+    EXPECT_EQ(values(coupler), (QList<int>{500, 1}));
+    EXPECT_EQ(values(*analog), (QList<int>{2, 3, 1, 0, 16}));
+    EXPECT_EQ(values(*digital), (QList<int>{3}));
+    EXPECT_EQ(coupler.parameterBlock().toHex(), "01f401020301001003");
+
+    coupler.setParameterBlock(QByteArray::fromHex("000a00" "0102"));
+    EXPECT_EQ(values(coupler), (QList<int>{10, 0}));
+    EXPECT_EQ(values(*analog), (QList<int>{1, 2, 0, 0, 0}));
+    EXPECT_EQ(values(*digital), (QList<int>{0}));
+}
+
+TEST_F(ModuleModel, RemovingASubmoduleRenumbersTheOthers)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    submodule *middle = coupler.addSubmodule("TR-16DO", "TR-EC16", 2);
+    coupler.addSubmodule("TR-4AI", "TR-EC16", 3);
+    EXPECT_FALSE(coupler.removeSubmodule(nullptr));
+    ASSERT_TRUE(coupler.removeSubmodule(middle));
+    EXPECT_EQ(coupler.subnum, 2);
+    EXPECT_EQ(coupler.child(0)->text(0), "TR-16DI_1");
+    EXPECT_EQ(coupler.child(1)->text(0), "TR-4AI_2");
+    EXPECT_EQ(coupler.submodules.at(1)->slotNumber(), 2);
+    EXPECT_EQ(coupler.showForm->moduleFrames().size(), 3);
+}
+
+TEST_F(ModuleModel, MovingASubmoduleReordersRowsAndPictures)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    submodule *a = coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    submodule *b = coupler.addSubmodule("TR-16DO", "TR-EC16", 2);
+    coupler.applySubmoduleOrder({a, b});  // unchanged: nothing happens
+    EXPECT_EQ(b->slotText, "2");
+    coupler.moveSubmodule(1, -5);
+    EXPECT_EQ(coupler.submodules, (QList<submodule *>{b, a}));
+    EXPECT_EQ(coupler.child(0)->text(0), "TR-16DO_1");
+    EXPECT_EQ(coupler.showForm->moduleFrames(), (QList<QWidget *>{&coupler, b, a}));
+    coupler.moveSubmodule(7, 0);
+    EXPECT_EQ(coupler.submodules, (QList<submodule *>{b, a}));
+}
+
+TEST_F(ModuleModel, MergingReplacesADocumentOfAnotherRoot)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    QDomDocument document;
+    document.setContent(QByteArray("<other><module name=\"old\"/></other>"));
+    ASSERT_TRUE(coupler.mergeIntoDocument(document));
+    EXPECT_EQ(document.documentElement().tagName(), "ZuDevaZevo");
+    EXPECT_EQ(document.documentElement().elementsByTagName("module").count(), 1);
+    EXPECT_EQ(document.documentElement().firstChildElement().attribute("name"), "TR-EC16");
+}
+
+// The catalogue of a test family: each module type shows one rule of the files.
+const char kCatalogue[] = R"(<Catalogue>
+  <Modules>
+    <M ModuleName=" RANGE " ModuleShowName="Range Module" Text=" A  text " ConnestType="usb">
+      <Param Len="3"><P ParameterName="a" DataType="Unsigned8" AllowedValues="0..255" DefaultValue="9"/>
+        <P ParameterName="b" DataType="Unsigned8" AllowedValues="7" DefaultValue="x"/></Param>
+    </M>
+    <M ModuleName="COM" ConnestType="" connesttype="Com"/>
+    <M ModuleName="TWO" ConnestType="2"/>
+    <M ModuleName="ETH" ConnestType="ETH" Maxslotnum=" 8 "/>
+    <M ModuleName="TABLES"><Param Len="1"><P ParameterName="t" DataType="Unsigned8" ValueItemTarget="V"/></Param></M>
+    <M ModuleName="EMPTYPARAM"><Param Len="6"/></M>
+    <M ModuleName="TWICE" Text="orig"><Param Len="2"><P ParameterName="same" DataType="Unsigned8"/>
+        <P ParameterName="same" DataType="Unsigned8"/></Param></M>
+  </Modules>
+  <Tables>
+    <T ID=" V "><I TextId="one" Content="1"/><I TextId="two" Content="2"/></T>
+    <T ID="W"><I TextId="other" Content="9"/></T>
+    <T ID="V"><I TextId="three" Content="3"/></T>
+  </Tables>
+</Catalogue>)";
+
+const char kEnglish[] = R"(<Texts>
+  <Modules>
+    <M ModuleName="TWICE"><Text>plain text</Text><Param><P SRC_Text="same" translation="renamed"/></Param></M>
+    <M ModuleName="RANGE"><Text><T translation="English text"/></Text>
+      <Param><P SRC_Text="a" translation="Alpha"/></Param></M>
+  </Modules>
+  <Tables/>
+</Texts>)";
+
+struct CatalogueCase
+{
+    const char *name;
+    const char *type;
+    std::function<void(const modulebase &)> check;
+};
+
+class Catalogue : public ::testing::TestWithParam<CatalogueCase>
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("ModuleParameter/T/ModuleParameter.xml", kCatalogue);
+        folder.write("ModuleParameter/T/ModuleParameter_en.xml", kEnglish);
+    }
+    ToolFolder folder;
+};
+
+TEST_P(Catalogue, ReadsTheRule)
+{
+    modulebase entry(GetParam().type, "T");
+    entry.loadTranslation(1);
+    GetParam().check(entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Catalogue,
+    ::testing::Values(
+        CatalogueCase{"range_and_single_number", "RANGE",
+                      [](const modulebase &e) {
+                          ASSERT_EQ(e.params.size(), 2);
+                          EXPECT_EQ(e.params.at(0)->minimum, 0);
+                          EXPECT_EQ(e.params.at(0)->maximum, 255);
+                          EXPECT_EQ(e.params.at(0)->value, 9);
+                          EXPECT_EQ(e.params.at(1)->maximum, 0);
+                          EXPECT_EQ(e.params.at(1)->defaultValue, 0);
+                          EXPECT_EQ(e.showName, "Range Module");
+                          EXPECT_EQ(e.paramLen, 3);
+                      }},
+        CatalogueCase{"usb_is_serial", "RANGE",
+                      [](const modulebase &e) { EXPECT_EQ(e.connesttype, modulebase::CONNEST_UART); }},
+        CatalogueCase{"Com_is_serial", "COM",
+                      [](const modulebase &e) { EXPECT_EQ(e.connesttype, modulebase::CONNEST_UART); }},
+        CatalogueCase{"2_is_network", "TWO",
+                      [](const modulebase &e) { EXPECT_EQ(e.connesttype, modulebase::CONNEST_NET); }},
+        CatalogueCase{"ETH_is_network_with_its_slots", "ETH",
+                      [](const modulebase &e) {
+                          EXPECT_EQ(e.connesttype, modulebase::CONNEST_NET);
+                          EXPECT_EQ(e.maxSlotNum, 8);
+                      }},
+        CatalogueCase{"two_tables_of_one_id", "TABLES",
+                      [](const modulebase &e) {
+                          QStringList texts;
+                          for (const ValueItem &item : e.params.at(0)->items)
+                              texts.append(item.text);
+                          EXPECT_EQ(texts, (QStringList{"one", "two", "three"}));
+                      }},
+        CatalogueCase{"param_without_children", "EMPTYPARAM",
+                      [](const modulebase &e) {
+                          EXPECT_EQ(e.paramLen, 6);
+                          EXPECT_TRUE(e.params.isEmpty());
+                      }},
+        CatalogueCase{"language_renames_the_later_twin", "TWICE",
+                      [](const modulebase &e) {
+                          EXPECT_EQ(e.params.at(0)->name, "same");
+                          EXPECT_EQ(e.params.at(1)->name, "renamed");
+                          EXPECT_EQ(e.description, "");
+                      }},
+        CatalogueCase{"language_gives_texts", "RANGE",
+                      [](const modulebase &e) {
+                          EXPECT_EQ(e.description, "English text");
+                          EXPECT_EQ(e.params.at(0)->name, "Alpha");
+                          EXPECT_EQ(e.params.at(0)->sourceName, "a");
+                      }},
+        CatalogueCase{"unknown_type_has_defaults", "NONE",
+                      [](const modulebase &e) {
+                          EXPECT_EQ(e.showName, "NONE");
+                          EXPECT_TRUE(e.pages.isEmpty());
+                          EXPECT_EQ(e.maxSlotNum, 255);
+                      }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PageFactory, MakesThePagesItHoldsInMenuOrder)
+{
+    ToolFolder folder;
+    folder.write("ModuleParameter/P/ModuleParameter.xml",
+                 "<c><m><x ModuleName=\"PAGES\"><menu><e menuname=\"General\"/><e menuname=\"I/O\"/>"
+                 "<e menuname=\"Nothing\"/><e menuname=\"MQTTx\"/><e menuname=\"General\"/></menu></x></m></c>");
+    modulebase entry("PAGES", "P");
+    ASSERT_EQ(entry.pages.size(), 2);
+    EXPECT_EQ(entry.pages.at(0)->pageModule(), &entry);
+    EXPECT_EQ(entry.pages.at(0)->title, "基本设置");
+
+    const struct {
+        const char *menu;
+        const char *key;
+    } keys[] = {{"General", "General"}, {"I/O", "I/O"}, {"MQTTx", "MQTT"}, {"Factory_WEIGT", "Factory_WEIGT"},
+                {"WEIGT2", "WEIGT"}, {"INFO_IOLink1", "INFO_IOLink"}, {"Generalx", nullptr}, {"mqtt", nullptr}};
+    for (const auto &k : keys) {
+        const PageKind *kind = pageKindFor(k.menu);
+        EXPECT_EQ(kind ? QString(kind->key) : QString(), QString(k.key)) << k.menu;
+    }
+}
+
+TEST_F(ModuleModel, ALanguageAppliedAlreadyIsNotReloaded)
+{
+    submodule sub("TR-16DI", "TR-EC16");
+    sub.setLanguage(1);
+    EXPECT_EQ(sub.params.at(0)->name, "Input filter");
+    folder.write("ModuleParameter/TR-EC16/ModuleParameter_en.xml", "<x><m><n ModuleName=\"TR-16DI\"><Param>"
+                                                                   "<p SRC_Text=\"输入滤波\" translation=\"Changed\"/>"
+                                                                   "</Param></n></m></x>");
+    sub.setLanguage(1);
+    EXPECT_EQ(sub.params.at(0)->name, "Input filter");
+    sub.setLanguage(0);
+    EXPECT_EQ(sub.params.at(0)->name, "输入滤波");
+    EXPECT_EQ(sub.params.at(0)->items.at(0).text, "无滤波");
+}
+
+TEST_F(ModuleModel, TheInformationPanelOfASerialCouplerShowsItsPort)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.mac = "aa:bb:cc:00:11:22";
+    moduleinfoForm panel;
+    auto *ipButton = panel.findChild<QPushButton *>("pushButton_IP");
+    auto *reset = panel.findChild<QPushButton *>("pushButton_2");
+    EXPECT_FALSE(reset->isEnabled());
+    panel.showModule(&coupler);
+    EXPECT_TRUE(ipButton->isEnabled());
+    EXPECT_EQ(panel.findChild<QLineEdit *>("macadd")->text(), "AA:BB:CC:00:11:22");
+    coupler.setSerial("COM3");
+    panel.showModule(&coupler);
+    EXPECT_EQ(panel.findChild<QLineEdit *>("ipadd")->text(), "COM3");
+    EXPECT_EQ(panel.findChild<QLabel *>("label_10")->text(), " 串口号:");
+    EXPECT_FALSE(ipButton->isEnabled());
+    panel.clearAll();
+    EXPECT_EQ(panel.findChild<QLabel *>("label_10")->text(), " IP 地址:");
+    EXPECT_FALSE(reset->isEnabled());
+}
+
+TEST_F(ModuleModel, TheResetButtonRestoresEveryDefaultOfTheCoupler)
+{
+    module coupler("TR-EC16", "TR-EC16");
+    submodule *sub = coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    coupler.params.at(0)->value = 7;
+    sub->params.at(0)->value = 0;
+    moduleinfoForm panel;
+    panel.showModule(&coupler);
+    panel.findChild<QPushButton *>("pushButton_2")->click();
+    EXPECT_EQ(values(coupler), (QList<int>{100, 0}));
+    EXPECT_EQ(values(*sub), (QList<int>{2}));
+}
+
+TEST(WaitMs, KeepsTheEventLoopRunning)
+{
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    waitMs(20);
+    EXPECT_TRUE(fired);
+}
+
+} // namespace
