@@ -12,8 +12,6 @@ namespace {
 // Slots beyond this are no slot a coupler has; they read as 0.
 constexpr int kHighestSlot = 65535;
 
-QString text(const char *source) { return QCoreApplication::translate("ModuleDescription", source); }
-
 } // namespace
 
 QString bytesToHexText(const QByteArray &bytes)
@@ -89,7 +87,9 @@ DescriptionRead readModuleElement(module *coupler, const QDomElement &element, c
             int slot = slotText.toInt(&ok);
             if (!ok || slot < 0 || slot > kHighestSlot) {
                 if (ok)
-                    result.problems.append(text("子模块“%1”的槽号 %2 无效，已按 0 读入").arg(name, slotText));
+                    result.problems.append(
+                        QCoreApplication::translate("ModuleDescription", "子模块“%1”的槽号 %2 无效，已按 0 读入")
+                            .arg(name, slotText));
                 slot = 0;
             }
             if (!directory.contains(name)) {

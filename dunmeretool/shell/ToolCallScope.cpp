@@ -35,6 +35,8 @@ void ToolCallScope::placeOverHost(QWidget *window)
     if (!host && QApplication::focusWidget())
         host = QApplication::focusWidget()->window();
     const Qt::WindowFlags flags = Qt::Dialog | Qt::FramelessWindowHint;
+    // The modality takes effect only when the window is shown again.
+    window->hide();
     if (host && host != window)
         window->setParent(host, flags);
     else

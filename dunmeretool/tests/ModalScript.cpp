@@ -25,6 +25,8 @@ bool ModalScript::firstTime(QWidget *widget)
     return true;
 }
 
+// The answers run after poll has returned: what they open runs its own event
+// loop, in which this timer must keep firing.
 void ModalScript::poll()
 {
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -34,10 +36,15 @@ void ModalScript::poll()
         for (QAction *action : menu->actions())
             texts.append(action->text());
         menus.append(texts);
-        if (onMenu)
-            onMenu(menu);
-        else
-            menu->close();
+        const QPointer<QMenu> shown = menu;
+        QTimer::singleShot(0, this, [this, shown] {
+            if (!shown)
+                return;
+            if (onMenu)
+                onMenu(shown);
+            else
+                shown->close();
+        });
         return;
     }
     QWidget *modal = QApplication::activeModalWidget();
@@ -49,19 +56,27 @@ void ModalScript::poll()
                                                     : box->button(pending.takeFirst());
         if (!button)
             button = box->escapeButton();
-        if (button)
-            QTest::mouseClick(button, Qt::LeftButton);
-        else
-            box->close();
+        const QPointer<QMessageBox> shown = box;
+        QTimer::singleShot(0, this, [shown, button] {
+            if (shown && button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else if (shown)
+                shown->close();
+        });
         return;
     }
     if (auto *dialog = qobject_cast<QDialog *>(modal)) {
         if (!firstTime(dialog))
             return;
-        if (onDialog)
-            onDialog(dialog);
-        else
-            dialog->reject();
+        const QPointer<QDialog> shown = dialog;
+        QTimer::singleShot(0, this, [this, shown] {
+            if (!shown)
+                return;
+            if (onDialog)
+                onDialog(shown);
+            else
+                shown->reject();
+        });
     }
 }
 

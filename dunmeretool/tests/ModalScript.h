@@ -20,6 +20,9 @@ class ModalScript : public QObject
 public:
     explicit ModalScript(QList<QMessageBox::StandardButton> answers = {});
 
+    // Answers for the message boxes to come, after those still pending.
+    void answerNext(const QList<QMessageBox::StandardButton> &answers) { pending += answers; }
+
     QStringList boxes;
     QList<QStringList> menus;  // the action texts of each menu seen
     std::function<void(QMenu *)> onMenu;

@@ -1,4 +1,317 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>CatalogInfoForm</name>
+    <message>
+        <source>设备：</source>
+        <translation>设备：</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>描述：</source>
+        <translation>描述：</translation>
+    </message>
+</context>
+<context>
+    <name>ConnAddrDialog</name>
+    <message>
+        <source>连接设置</source>
+        <translation>连接设置</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请选择串口号</source>
+        <translation>请选择串口号</translation>
+    </message>
+    <message>
+        <source>请输入IP地址</source>
+        <translation>请输入IP地址</translation>
+    </message>
+</context>
+<context>
+    <name>General</name>
+    <message>
+        <source>基本设置</source>
+        <translation>基本设置</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>Dunmere_Config</source>
+        <translation>Dunmere_Config</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>DHCP服务</source>
+        <translation>DHCP服务</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;扫描模块&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;扫描模块&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;下载参数&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;下载参数&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>帮助文档</source>
+        <translation>帮助文档</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>模块参数</source>
+        <translation>模块参数</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>添加主模块</source>
+        <translation>添加主模块</translation>
+    </message>
+    <message>
+        <source>添加子模块</source>
+        <translation>添加子模块</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>连接设置</source>
+        <translation>连接设置</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Missing file</source>
+        <translation>Missing file</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>已存在相同类型和 IP 的主模块，不能重复添加</source>
+        <translation>已存在相同类型和 IP 的主模块，不能重复添加</translation>
+    </message>
+    <message>
+        <source>主模块“%1”的描述含有设备列表中没有的子模块类型：%2。这些子模块未载入，其余子模块的参数保持默认值；不修改该主模块时，保存会原样保留它的描述。</source>
+        <translation>主模块“%1”的描述含有设备列表中没有的子模块类型：%2。这些子模块未载入，其余子模块的参数保持默认值；不修改该主模块时，保存会原样保留它的描述。</translation>
+    </message>
+    <message>
+        <source>没有可用的主模块</source>
+        <translation>没有可用的主模块</translation>
+    </message>
+    <message>
+        <source>请先添加主模块</source>
+        <translation>请先添加主模块</translation>
+    </message>
+    <message>
+        <source>主模块槽位已满（最多 %1 个），无法继续添加子模块</source>
+        <translation>主模块槽位已满（最多 %1 个），无法继续添加子模块</translation>
+    </message>
+    <message>
+        <source>当前主模块没有可用的子模块</source>
+        <translation>当前主模块没有可用的子模块</translation>
+    </message>
+    <message>
+        <source>主模块仅剩 %1 个槽位，将只添加前 %1 个勾选的子模块</source>
+        <translation>主模块仅剩 %1 个槽位，将只添加前 %1 个勾选的子模块</translation>
+    </message>
+    <message>
+        <source>确定删除子模块“%1”吗？</source>
+        <translation>确定删除子模块“%1”吗？</translation>
+    </message>
+    <message>
+        <source>确定删除主模块“%1”吗？</source>
+        <translation>确定删除主模块“%1”吗？</translation>
+    </message>
+    <message>
+        <source>确定删除主模块“%1”及其 %2 个子模块吗？</source>
+        <translation>确定删除主模块“%1”及其 %2 个子模块吗？</translation>
+    </message>
+    <message>
+        <source>删除确认</source>
+        <translation>删除确认</translation>
+    </message>
+    <message>
+        <source>已存在相同类型和 IP 的主模块，不能重复设置</source>
+        <translation>已存在相同类型和 IP 的主模块，不能重复设置</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>主模块名称/IP 有变更，是否保存并合并到宿主？</source>
+        <translation>主模块名称/IP 有变更，是否保存并合并到宿主？</translation>
+    </message>
+    <message>
+        <source>配置已修改，是否保存？</source>
+        <translation>配置已修改，是否保存？</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleChecklistDialog</name>
+    <message>
+        <source>模块名称</source>
+        <translation>模块名称</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleDescription</name>
+    <message>
+        <source>子模块“%1”的槽号 %2 无效，已按 0 读入</source>
+        <translation>子模块“%1”的槽号 %2 无效，已按 0 读入</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleSelectDialog</name>
+    <message>
+        <source>添加主模块</source>
+        <translation>添加主模块</translation>
+    </message>
+    <message>
+        <source>请勾选要添加的主模块（可多选）</source>
+        <translation>请勾选要添加的主模块（可多选）</translation>
+    </message>
+</context>
+<context>
+    <name>SubmoduleSelectDialog</name>
+    <message>
+        <source>添加子模块</source>
+        <translation>添加子模块</translation>
+    </message>
+    <message>
+        <source>请勾选要添加的子模块（可多选）</source>
+        <translation>请勾选要添加的子模块（可多选）</translation>
+    </message>
+</context>
+<context>
+    <name>module</name>
+    <message>
+        <source>(在线)</source>
+        <translation>(在线)</translation>
+    </message>
+    <message>
+        <source>产品示图</source>
+        <translation>产品示图</translation>
+    </message>
+</context>
+<context>
+    <name>modulePrms</name>
+    <message>
+        <source>恢复默认值</source>
+        <translation>恢复默认值</translation>
+    </message>
+</context>
+<context>
+    <name>moduleinfoForm</name>
+    <message>
+        <source>模块类型:</source>
+        <translation>模块类型:</translation>
+    </message>
+    <message>
+        <source>物理地址:</source>
+        <translation>物理地址:</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>扩展数量:</source>
+        <translation>扩展数量:</translation>
+    </message>
+    <message>
+        <source>固件版本:</source>
+        <translation>固件版本:</translation>
+    </message>
+    <message>
+        <source>背板版本:</source>
+        <translation>背板版本:</translation>
+    </message>
+    <message>
+        <source>扩展模块信息</source>
+        <translation>扩展模块信息</translation>
+    </message>
+    <message>
+        <source>描    述:</source>
+        <translation>描    述:</translation>
+    </message>
+    <message>
+        <source>恢复参数默认值</source>
+        <translation>恢复参数默认值</translation>
+    </message>
+    <message>
+        <source> 串口号:</source>
+        <translation> 串口号:</translation>
+    </message>
+    <message>
+        <source> IP 地址:</source>
+        <translation> IP 地址:</translation>
+    </message>
+</context>
 </TS>

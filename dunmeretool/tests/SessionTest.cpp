@@ -1,0 +1,150 @@
+#include "ModalScript.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/ToolParameter.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/submodule.h>
+#include <dunmeretool/shell/MainWindow.h>
+
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+namespace {
+
+// The first coupler as the host stored it: two sub-modules and their bytes.
+const QByteArray kStored = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"10.0.0.1\" inlen=\"2\" outlen=\"2\">"
+                           "<submodule name=\"TR-16DI\" slot=\"1\" softwareVer=\"1.0\"/>"
+                           "<submodule name=\"TR-4AI\" slot=\"2\"/>"
+                           "<Parameters data=\"00 c8 01 03 01 02 03 00 10 \"/></module></ZuDevaZevo>";
+
+// "type ip | submodule types | data" of a saved coupler.
+QString describe(const ModuleParameter &m)
+{
+    QDomDocument document;
+    if (!document.setContent(m.data) || document.documentElement().tagName() != "ZuDevaZevo")
+        return "not a description";
+    const QDomElement module = document.documentElement().firstChildElement("module");
+    QStringList subs;
+    for (QDomElement s = module.firstChildElement("submodule"); !s.isNull(); s = s.nextSiblingElement("submodule"))
+        subs.append(s.attribute("name") + "@" + s.attribute("slot"));
+    return QStringLiteral("%1 %2 %3 | %4 | %5")
+        .arg(m.type, m.id, m.ip, subs.join(' '), module.firstChildElement("Parameters").attribute("data"));
+}
+
+class Session : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parameter.language = 25;
+        parameter.folder = folder.path();
+        parameter.hostMode = 1;
+        parameter.modules = {{"TR-EC16", "5", "10.0.0.1", kStored}, {"TR-EC16-8DI8DO", "6", "10.0.0.2", {}}};
+    }
+    ToolFolder folder;
+    ToolParameter parameter;
+};
+
+TEST_F(Session, TheUserAddsASubmoduleEditsAParameterAndSaves)
+{
+    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+    ModalScript modals({QMessageBox::No});
+    QStringList shownAtStart;
+    int savesAfterSecondPress = -1;
+    whenToolOpens([&](MainWindow *window) {
+        shownAtStart << window->currentCoupler()->name << window->highlightedModule()->name;
+        module *first = window->couplerList().at(0);
+
+        // Right-click the first coupler and add a digital output module.
+        modals.onDialog = checkRows({"TR-16DO"});
+        modals.onMenu = chooseAction("添加子模块");
+        openTreeMenu(window, first);
+        // Select the coupler and change its timeout on the general page.
+        clickRow(window, first);
+        typeIntoPage(window, "通讯超时(ms)", "250");
+        clickButton(window, "pushButton_save");
+        clickButton(window, "pushButton_save");
+        savesAfterSecondPress = saved.count();
+
+        // Change the second coupler's timeout and close without saving.
+        clickRow(window, window->couplerList().at(1));
+        typeIntoPage(window, "通讯超时(ms)", "90");
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 1), 0);
+
+    EXPECT_EQ(shownAtStart, (QStringList{"TR-EC16-8DI8DO", "TR-EC16-8DI8DO"}));
+    EXPECT_EQ(savesAfterSecondPress, 1);
+    ASSERT_EQ(saved.count(), 1);
+    const auto list = saved.at(0).at(0).value<QList<ModuleParameter>>();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(describe(list.at(0)), "TR-EC16 5 10.0.0.1 | TR-16DI@1 TR-4AI@2 TR-16DO@3 | 00 fa 01 03 01 02 03 00 10 00 ");
+    EXPECT_EQ(describe(list.at(1)), "TR-EC16-8DI8DO 6 10.0.0.2 |  | 00 64 00 02 ");
+    EXPECT_EQ(parameter.modules.size(), 2);
+    EXPECT_EQ(modals.boxes, QStringList{"保存|配置已修改，是否保存？"});
+}
+
+TEST_F(Session, AnAddressChangeIsAskedForAndSavedOnClose)
+{
+    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+    ModalScript modals({QMessageBox::Yes});
+    whenToolOpens([&](MainWindow *window) {
+        modals.onMenu = chooseAction("连接设置");
+        modals.onDialog = [](QDialog *dialog) {
+            auto *last = dialog->findChild<QLineEdit *>("txtIP4");
+            last->selectAll();
+            QTest::keyClicks(last, "9");
+            pressButton(dialog, "确定");
+        };
+        openTreeMenu(window, window->couplerList().at(1));
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+    EXPECT_EQ(modals.boxes, QStringList{"保存|主模块名称/IP 有变更，是否保存并合并到宿主？"});
+    ASSERT_EQ(saved.count(), 1);
+    const auto list = saved.at(0).at(0).value<QList<ModuleParameter>>();
+    EXPECT_EQ(list.at(1).ip, "10.0.0.9");
+    EXPECT_EQ(describe(list.at(1)), "TR-EC16-8DI8DO 6 10.0.0.9 |  | 00 64 00 02 ");
+}
+
+TEST_F(Session, ClosingWithoutAnEditSendsNothing)
+{
+    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+    ModalScript modals;
+    whenToolOpens([](MainWindow *window) { closeWithTitleBar(window); });
+    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(modals.boxes.isEmpty());
+}
+
+TEST_F(Session, LoadsWhatTheDeviceListKnowsOnceEach)
+{
+    parameter.modules = {{"TR-EC16", "1", "10.0.0.1", {}},
+                         {"PUMP", "2", "10.0.0.3", {}},
+                         {"TR-EC16", "3", "10:0:0:1", {}},
+                         {"TR-EC16", "4", "0.0.0.0", {}},
+                         {"TR-EC16", "5", "", {}}};
+    ModalScript modals;
+    QStringList loaded;
+    bool lastStaysCurrent = false;
+    whenToolOpens([&](MainWindow *window) {
+        for (const module *coupler : window->couplerList())
+            loaded.append(coupler->text(0));
+        lastStaysCurrent = window->findChild<QTreeWidget *>("treeWidget")->currentItem() == window->couplerList().last();
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 3), 0);
+    EXPECT_EQ(loaded, (QStringList{"TR-EC16(10.0.0.1)", "TR-EC16(0.0.0.0)", "TR-EC16(0.0.0.0)"}));
+    EXPECT_EQ(modals.boxes, QStringList{"提示|已存在相同类型和 IP 的主模块，不能重复添加"});
+    EXPECT_TRUE(lastStaysCurrent);  // index 3 of three couplers selects none
+}
+
+} // namespace

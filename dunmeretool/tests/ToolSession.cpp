@@ -1,0 +1,83 @@
+#include "ToolSession.h"
+
+#include <dunmeretool/model/moduleFrame.h>
+#include <dunmeretool/model/modulePrms.h>
+#include <dunmeretool/shell/MainWindow.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+MainWindow *shownToolWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+QTreeWidget *treeOf(MainWindow *window) { return window->findChild<QTreeWidget *>(QStringLiteral("treeWidget")); }
+
+} // namespace
+
+void whenToolOpens(std::function<void(MainWindow *)> script)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, script] {
+        MainWindow *window = shownToolWindow();
+        if (!window || QApplication::activeModalWidget() != window)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        script(window);
+    });
+    poll->start(10);
+}
+
+void closeWithTitleBar(QWidget *window)
+{
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("closebutton")), Qt::LeftButton);
+}
+
+void clickButton(QWidget *window, const char *name)
+{
+    QTest::mouseClick(window->findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton);
+}
+
+void openTreeMenu(MainWindow *window, QTreeWidgetItem *row)
+{
+    QTreeWidget *tree = treeOf(window);
+    const QPoint at = row ? tree->visualItemRect(row).center() : QPoint(5, tree->viewport()->height() - 5);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &request);
+}
+
+void clickRow(MainWindow *window, QTreeWidgetItem *row)
+{
+    QTreeWidget *tree = treeOf(window);
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+}
+
+void typeIntoPage(MainWindow *window, const QString &label, const QString &text)
+{
+    moduleFrame *shown = window->highlightedModule();
+    for (const modulePrms *parameter : shown->params) {
+        auto *box = qobject_cast<QSpinBox *>(parameter->editor);
+        if (parameter->name != label || !box)
+            continue;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Enter);
+        return;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class MainWindow;
+class QPoint;
+class QTreeWidgetItem;
+class QWidget;
+
+// Drives the tool's window while an entry call runs it: the script runs
+// inside the tool's event loop once the window is up.
+void whenToolOpens(std::function<void(MainWindow *)> script);
+// Presses the title bar's close button of the window.
+void closeWithTitleBar(QWidget *window);
+// The real user gestures on the window.
+void clickButton(QWidget *window, const char *name);
+void openTreeMenu(MainWindow *window, QTreeWidgetItem *row);
+void clickRow(MainWindow *window, QTreeWidgetItem *row);
+// Types text into the number box of the highlighted module's parameter of that name.
+void typeIntoPage(MainWindow *window, const QString &label, const QString &text);

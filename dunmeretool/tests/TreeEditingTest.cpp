@@ -1,0 +1,219 @@
+#include "ModalScript.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/submodule.h>
+#include <dunmeretool/shell/MainWindow.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <functional>
+
+void initToolTranslations() { Q_INIT_RESOURCE(voruze_language); }
+void dropToolTranslations() { Q_CLEANUP_RESOURCE(voruze_language); }
+
+namespace {
+
+QStringList slotsOf(const module *coupler)
+{
+    QStringList texts;
+    for (const submodule *sub : coupler->submodules)
+        texts.append(sub->slotText);
+    return texts;
+}
+
+QByteArray withSubmodules(const QList<int> &slotNumbers)
+{
+    QByteArray block = "<module>";
+    for (int slot : slotNumbers)
+        block += "<submodule name=\"TR-16DI\" slot=\"" + QByteArray::number(slot) + "\"/>";
+    return block + "</module>";
+}
+
+// The main window as the entry calls build it, on a tool folder whose
+// TR-EC16 couplers take eight sub-modules.
+class TreeEditing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile catalogue(folder.file("ModuleParameter/TR-EC16/ModuleParameter.xml"));
+        catalogue.open(QIODevice::ReadOnly);
+        QByteArray text = catalogue.readAll();
+        catalogue.close();
+        folder.write("ModuleParameter/TR-EC16/ModuleParameter.xml", text.replace("Maxslotnum=\"32\"", "Maxslotnum=\"8\""));
+        window = std::make_unique<MainWindow>();
+        window->setLanguage(0);
+        window->show();
+    }
+    module *coupler(int i) const { return window->couplerList().at(i); }
+    void addSubmodulesByMenu(module *target, const QStringList &types)
+    {
+        modals.onMenu = chooseAction("添加子模块");
+        modals.onDialog = checkRows(types);
+        openTreeMenu(window.get(), target);
+    }
+    void setAddressByMenu(module *target, const QString &last)
+    {
+        modals.onMenu = chooseAction("连接设置");
+        modals.onDialog = [last](QDialog *dialog) {
+            const char *fields[] = {"txtIP1", "txtIP2", "txtIP3", "txtIP4"};
+            pressButton(dialog, "网络");
+            const QStringList parts = QString("192.168.0." + last).split('.');
+            for (int i = 0; i < 4; ++i) {
+                auto *field = dialog->findChild<QLineEdit *>(fields[i]);
+                field->selectAll();
+                QTest::keyClicks(field, parts.at(i));
+            }
+            pressButton(dialog, "确定");
+        };
+        openTreeMenu(window.get(), target);
+    }
+    bool buttonEnabled(const char *name) const { return window->findChild<QPushButton *>(name)->isEnabled(); }
+
+    ToolFolder folder;
+    ModalScript modals;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(TreeEditing, OnlyTheFreeSlotsAreFilled)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", withSubmodules({1, 2, 3, 4, 5, 6}), false));
+    addSubmodulesByMenu(coupler(0), {"TR-16DO", "TR-4AI", "TR-4AO"});
+    EXPECT_EQ(modals.boxes, QStringList{"提示|主模块仅剩 2 个槽位，将只添加前 2 个勾选的子模块"});
+    EXPECT_EQ(slotsOf(coupler(0)), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(coupler(0)->submodules.at(7)->name, "TR-4AI");
+    EXPECT_EQ(window->highlightedModule(), coupler(0)->submodules.at(7));
+
+    modals.onMenu = chooseAction("添加子模块");
+    openTreeMenu(window.get(), coupler(0));
+    EXPECT_EQ(modals.boxes.last(), "提示|主模块槽位已满（最多 8 个），无法继续添加子模块");
+}
+
+TEST_F(TreeEditing, TheNextSlotFollowsTheHighestOne)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", withSubmodules({1, 5}), false));
+    addSubmodulesByMenu(coupler(0), {"TR-16DO"});
+    EXPECT_EQ(slotsOf(coupler(0)), (QStringList{"1", "5", "6"}));
+    EXPECT_EQ(coupler(0)->submodules.last()->typeCode, 4098);
+}
+
+TEST_F(TreeEditing, OneAddressPerTypeWhateverItsSeparators)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "192:168:0:1", "1", {}, false));
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "0.0.0.0", "2", {}, false));
+    ASSERT_TRUE(window->addCoupler("TR-EC16-8DI8DO", "192.168.0.1", "3", {}, false));
+    EXPECT_FALSE(window->addCoupler("TR-EC16", "192.168.0.1", "4", {}, false));
+    setAddressByMenu(coupler(1), "1");
+    EXPECT_EQ(modals.boxes, (QStringList{"提示|已存在相同类型和 IP 的主模块，不能重复添加",
+                                          "提示|已存在相同类型和 IP 的主模块，不能重复设置"}));
+    EXPECT_EQ(coupler(1)->connectionAddress(), "0.0.0.0");
+    setAddressByMenu(coupler(1), "2");
+    EXPECT_EQ(coupler(1)->text(0), "TR-EC16(192.168.0.2)");
+}
+
+TEST_F(TreeEditing, DeletingAsksFirstWithNoAsTheDefault)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", withSubmodules({1, 2}), false));
+    ASSERT_TRUE(window->addCoupler("TR-EC16-8DI8DO", "", "2", {}, false));
+    const struct {
+        std::function<QTreeWidgetItem *()> row;
+        const char *question;
+    } cases[] = {{[this] { return coupler(0)->submodules.at(1); }, "删除确认|确定删除子模块“TR-16DI”吗？"},
+                 {[this] { return coupler(1); }, "删除确认|确定删除主模块“TR-EC16-8DI8DO”吗？"},
+                 {[this] { return coupler(0); }, "删除确认|确定删除主模块“TR-EC16”及其 2 个子模块吗？"}};
+    for (const auto &c : cases) {
+        modals.onMenu = chooseAction("删除");
+        openTreeMenu(window.get(), c.row());
+        EXPECT_EQ(modals.boxes.last(), c.question);
+    }
+    EXPECT_EQ(modals.boxes.size(), 3);
+    EXPECT_EQ(window->couplerList().size(), 2);
+    EXPECT_EQ(coupler(0)->submodules.size(), 2);
+}
+
+TEST_F(TreeEditing, DeletingTheHighlightedSubmoduleLeavesItsCouplerShown)
+{
+    modals.answerNext({QMessageBox::Yes, QMessageBox::Yes});
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", withSubmodules({1, 2, 3}), false));
+    clickRow(window.get(), coupler(0)->submodules.at(0));
+    ASSERT_EQ(window->highlightedModule(), coupler(0)->submodules.at(0));
+    modals.onMenu = chooseAction("删除");
+    openTreeMenu(window.get(), coupler(0)->submodules.at(0));
+    EXPECT_EQ(window->highlightedModule(), coupler(0));
+    EXPECT_EQ(window->currentCoupler(), coupler(0));
+    EXPECT_EQ(window->findChild<QTreeWidget *>("treeWidget")->currentItem(), coupler(0));
+    EXPECT_EQ(slotsOf(coupler(0)), (QStringList{"1", "2"}));
+    EXPECT_EQ(coupler(0)->child(0)->text(0), "TR-16DI_1");
+    EXPECT_TRUE(buttonEnabled("pushButton_down"));
+    EXPECT_TRUE(buttonEnabled("pushButton_Firmware"));
+
+    openTreeMenu(window.get(), coupler(0));
+    EXPECT_TRUE(window->couplerList().isEmpty());
+    EXPECT_EQ(window->currentCoupler(), nullptr);
+    EXPECT_FALSE(buttonEnabled("pushButton_down"));
+    EXPECT_FALSE(buttonEnabled("pushButton_Firmware"));
+    EXPECT_TRUE(buttonEnabled("pushButton_save"));
+}
+
+TEST_F(TreeEditing, EmptySpaceWithoutCouplersOffersOnlyAddingOne)
+{
+    EXPECT_FALSE(buttonEnabled("pushButton_down"));
+    EXPECT_FALSE(buttonEnabled("pushButton_Firmware"));
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(modals.menus.size(), 1);
+    EXPECT_EQ(modals.menus.at(0), QStringList{"添加主模块"});
+
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"SVY-EC8", "TR-EC16"});
+    openTreeMenu(window.get(), nullptr);
+    EXPECT_EQ(modals.menus.at(1), QStringList{"添加主模块"});
+    ASSERT_EQ(window->couplerList().size(), 2);
+    EXPECT_EQ(coupler(0)->name, "SVY-EC8");
+    EXPECT_TRUE(buttonEnabled("pushButton_down"));
+    EXPECT_TRUE(buttonEnabled("pushButton_Firmware"));
+
+    modals.onMenu = nullptr;
+    openTreeMenu(window.get(), nullptr);
+    EXPECT_EQ(modals.menus.at(2), (QStringList{"添加主模块", "连接设置", "添加子模块", "删除"}));
+}
+
+TEST_F(TreeEditing, ACancelledSelectionAddsNothing)
+{
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"TR-EC16"}, "取消");
+    openTreeMenu(window.get(), nullptr);
+    EXPECT_TRUE(window->couplerList().isEmpty());
+}
+
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(message);
+}
+
+TEST_F(TreeEditing, AFailedTranslationKeepsTheLanguage)
+{
+    window->setLanguage(1);
+    ASSERT_EQ(window->language(), 1);
+    dropToolTranslations();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    window->setLanguage(0);
+    qInstallMessageHandler(previous);
+    initToolTranslations();
+    EXPECT_EQ(g_warnings, QStringList{"VoRuze: failed to load translation :/voruze/language/zh_CN.qm"});
+    EXPECT_EQ(window->language(), 1);
+}
+
+} // namespace
