@@ -53,7 +53,7 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     pictureLabel->setPixmap(picture);
     pictureLabel->setFixedSize(picture.size());
     setFixedSize(picture.width() + 1, picture.height() + 45);
-    setSlotNumber(QStringLiteral("0"));
+    showBandNumber(0);
 }
 
 moduleFrame::~moduleFrame()
@@ -71,10 +71,11 @@ moduleFrame *moduleFrame::fromItem(QTreeWidgetItem *item)
     return item && item->type() == RowType ? static_cast<moduleFrame *>(item) : nullptr;
 }
 
-void moduleFrame::setSlotNumber(const QString &text)
+void moduleFrame::setSlotNumber(const QString &text) { slot = text.toInt(); }
+
+void moduleFrame::showBandNumber(int number)
 {
-    slot = text.toInt();
-    ipLabel->setText(QStringLiteral("<b><span style=\"font-size:12pt;color:#FFFFFF\">%1</span></b>").arg(slot));
+    ipLabel->setText(QStringLiteral("<b><span style=\"font-size:12pt;color:#FFFFFF\">%1</span></b>").arg(number));
 }
 
 int moduleFrame::slotNumber() const { return slot; }

@@ -26,6 +26,8 @@ public:
 
     void setSlotNumber(const QString &text);
     int slotNumber() const;
+    // The number on the blue band above the picture: a sub-module's slot, 0 for a coupler.
+    void showBandNumber(int number);
     void highlight();
     void unhighlight();
     void hideCaption();

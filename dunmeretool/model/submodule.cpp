@@ -12,6 +12,7 @@ void submodule::setSlotNumber(const QString &text)
 {
     setText(0, QStringLiteral("%1_%2").arg(showName, text));
     moduleFrame::setSlotNumber(text);
+    showBandNumber(slotNumber());
     slotText = text;
 }
 

@@ -61,6 +61,8 @@ QPushButton *toolButton(QWidget *bar, const char *name, const char *icon, int ic
     button->setIcon(QIcon(QStringLiteral(":/new/prefix1/img/%1").arg(QLatin1String(icon))));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setStyleSheet(bandButtonStyleSheet());
+    // Flat, so that the transparent background shows the bar under it in every style.
+    button->setFlat(true);
     bar->layout()->addWidget(button);
     return button;
 }
@@ -256,7 +258,9 @@ void MainWindow::retranslate()
     pushButton_help->setToolTip(tr("帮助文档"));
     pushButton_Firmware->setToolTip(tr("固件升级"));
     tabWidget_3->setTabText(0, tr("模块参数"));
-    groupBox_3->setTitle(tr("None"));
+    // The title names the module whose pages are shown; without pages it reads "None".
+    if (tabWidget->count() == 0)
+        groupBox_3->setTitle(tr("None"));
     actionAddCoupler->setText(tr("添加主模块"));
     actionAddSubmodule->setText(tr("添加子模块"));
     actionDeleteModule->setText(tr("删除"));

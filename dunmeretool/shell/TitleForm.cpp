@@ -45,6 +45,7 @@ TitleForm::TitleForm(QWidget *parent) : QWidget(parent)
         (*b.button)->setIcon(QIcon(QLatin1String(b.icon)));
         (*b.button)->setIconSize(QSize(28, 28));
         (*b.button)->setStyleSheet(bandButtonStyleSheet());
+        (*b.button)->setFlat(true);
         row->addWidget(*b.button);
     }
     QMetaObject::connectSlotsByName(this);
