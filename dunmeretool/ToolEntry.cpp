@@ -12,14 +12,6 @@ namespace {
 
 int windowLanguage(const ToolParameter &parameter) { return parameter.language == QLocale::Chinese ? 0 : 1; }
 
-void loadCouplers(MainWindow &window, const ToolParameter &parameter)
-{
-    for (int i = 0; i < parameter.modules.size(); ++i) {
-        const ModuleParameter entry = parameter.modules.at(i);
-        window.addCoupler(entry.type, entry.ip, entry.id, entry.data, false);
-    }
-}
-
 } // namespace
 
 int showOrvikTool(ToolParameter &parameter, int activeIndex)
@@ -31,13 +23,16 @@ int showOrvikTool(ToolParameter &parameter, int activeIndex)
     QObject::connect(&window, &MainWindow::modulesSaved, &parameter, &ToolParameter::applyModulesSaved);
     window.show();
     window.setHostModules(parameter.modules);
-    loadCouplers(window, parameter);
+    window.addHostCouplers(parameter.modules);
     window.resetBaseline();
     window.selectCouplerAt(activeIndex);
     window.raise();
     window.activateWindow();
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::hostDialogFinished, &loop, &QEventLoop::quit);
+    // Closed already (from a message box's event loop while the couplers loaded): nothing to wait for.
+    if (!window.isVisible())
+        return 0;
     return loop.exec(QEventLoop::DialogExec);
 }
 
@@ -47,7 +42,7 @@ int downloadOrvikTool(ToolParameter &parameter)
     MainWindow window;
     window.setLanguage(windowLanguage(parameter));
     window.hide();
-    loadCouplers(window, parameter);
+    window.addHostCouplers(parameter.modules);
     // The parameter download dialog is not part of this library yet: no
     // coupler is downloaded, which the host reads from the result 1.
     return 1;

@@ -40,6 +40,7 @@ SVYShowForm::SVYShowForm(QWidget *parent) : moduleshowform(parent)
         column->addLayout(rows[i]);
     }
     column->addItem(new QSpacerItem(30, 100, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    widget->setStyleSheet(moduleFrameStyleSheet());
     outer->addWidget(widget);
     outer->addItem(new QSpacerItem(797, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }

@@ -48,7 +48,8 @@ ShowModuleForm::ShowModuleForm(QWidget *parent) : moduleshowform(parent)
     scrollArea->setWidget(scrollAreaWidgetContents);
     grid->addWidget(scrollArea, 0, 0);
 
-    scrollAreaWidgetContents->setStyleSheet(QStringLiteral("QWidget{border:1px solid #B0C4DE;border-radius:3px;}"));
+    scrollAreaWidgetContents->setStyleSheet(QStringLiteral("QWidget{border:1px solid #B0C4DE;border-radius:3px;}")
+                                            + moduleFrameStyleSheet());
     setAcceptDrops(true);
     scrollAreaWidgetContents->setAcceptDrops(true);
     scrollArea->viewport()->setAcceptDrops(true);

@@ -12,12 +12,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const char kPlainBorder[] = "QWidget{border:0px solid #B0C4DE;border-radius:0px;}";
-
-} // namespace
-
 moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder, QWidget *parent)
     : QWidget(parent), modulebase(moduleName, moduleFolder), QTreeWidgetItem(QStringList{showName}, RowType)
 {
@@ -48,7 +42,6 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     layout->addWidget(ipLabel);
     layout->addWidget(nameLabel);
     layout->addWidget(pictureLabel);
-    setStyleSheet(QLatin1String(kPlainBorder));
     const QPixmap picture(pixmapPath);
     pictureLabel->setPixmap(picture);
     pictureLabel->setFixedSize(picture.size());
@@ -89,7 +82,7 @@ void moduleFrame::highlight()
 void moduleFrame::unhighlight()
 {
     highlighted = false;
-    setStyleSheet(QLatin1String(kPlainBorder));
+    setStyleSheet(QString());
 }
 
 void moduleFrame::hideCaption()

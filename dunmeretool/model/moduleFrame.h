@@ -10,7 +10,9 @@
 class QLabel;
 class moduleshowform;
 
-// One module entry: its picture frame, its tree row and its data in one object.
+// One module entry: its picture frame, its tree row and its data in one
+// object. A frame's plain look comes from the strip that holds it; only the
+// highlighted frame carries a style sheet of its own.
 class moduleFrame : public QWidget, public modulebase, public QTreeWidgetItem
 {
     Q_OBJECT

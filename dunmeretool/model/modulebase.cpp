@@ -8,7 +8,10 @@
 #include <dunmeretool/shell/ToolState.h>
 
 #include <QDomDocument>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -17,10 +20,34 @@ QString familyFile(const QString &folder, const QString &file)
     return toolBaseDir() + QStringLiteral("/ModuleParameter/%1/%2").arg(folder, file);
 }
 
+// A family's files are read for every entry of the family: each is parsed
+// once and read again only when it changed on disk.
+struct ParsedFile
+{
+    QDateTime modified;
+    qint64 size = -1;
+    QDomDocument document;
+    bool wellFormed = false;
+};
+
 bool readDocument(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+    static QHash<QString, ParsedFile> parsed;
+    const QFileInfo info(path);
+    ParsedFile &entry = parsed[path];
+    if (!info.isFile()) {
+        parsed.remove(path);
+        return false;
+    }
+    if (entry.size != info.size() || entry.modified != info.lastModified()) {
+        QFile file(path);
+        entry.modified = info.lastModified();
+        entry.size = info.size();
+        entry.document = QDomDocument();
+        entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
+    }
+    document = entry.document;
+    return entry.wellFormed;
 }
 
 QString simplifiedAttribute(const QDomElement &element, const QString &attribute)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 // The base of a coupler's picture strip: the coupler's frame first, then its sub-modules'.
@@ -14,3 +15,8 @@ public:
     virtual void setModuleFrames(const QList<QWidget *> &frames);
     virtual QList<QWidget *> moduleFrames() const;
 };
+
+// The plain look of the module frames in a strip: no border, also on their
+// captions. Thousands of frames share it through their strip, as a style
+// sheet of each frame's own would make loading a large bus slow.
+QString moduleFrameStyleSheet();

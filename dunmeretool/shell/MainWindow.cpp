@@ -105,16 +105,8 @@ MainWindow::~MainWindow()
 {
     current = nullptr;
     highlighted = nullptr;
-    for (module *coupler : qAsConst(couplers)) {
-        if (coupler->showForm) {
-            for (moduleFrame *frame : coupler->showForm->findChildren<moduleFrame *>())
-                frame->QWidget::setParent(nullptr);
-            coupler->showForm->setParent(nullptr);
-            coupler->showForm->hide();
-        }
-        if (QTreeWidget *tree = coupler->treeWidget())
-            tree->takeTopLevelItem(tree->indexOfTopLevelItem(coupler));
-    }
+    // Pages and strips belong to the entries: out of the window's widgets
+    // first, then each coupler takes its frames out of its strip as it goes.
     clearCouplerPages();
     while (tabWidget->count() > 0) {
         QWidget *page = tabWidget->widget(0);
@@ -122,6 +114,8 @@ MainWindow::~MainWindow()
         page->hide();
         page->setParent(nullptr);
     }
+    while (treeWidget->topLevelItemCount() > 0)
+        treeWidget->takeTopLevelItem(treeWidget->topLevelItemCount() - 1);
     qDeleteAll(couplers);
     couplers.clear();
     removeToolTranslator();
@@ -319,9 +313,15 @@ void MainWindow::clearCouplerPages()
 
 void MainWindow::showCoupler(module *coupler)
 {
-    clearCouplerPages();
+    // Moving a picture strip between parents restyles every picture in it: a
+    // coupler whose strip is on screen already keeps it there.
+    const bool stripShown = coupler == current && coupler->showForm && tabWidget_main->count() == 1
+        && tabWidget_main->widget(0) == coupler->showForm;
+    if (!stripShown) {
+        clearCouplerPages();
+        coupler->addPictureTab(tabWidget_main);
+    }
     current = coupler;
-    coupler->addPictureTab(tabWidget_main);
     coupler->showPages();
     moduleInfo->showModule(coupler);
 }
@@ -432,12 +432,32 @@ bool MainWindow::addCoupler(const QString &type, const QString &address, const Q
     if (!read.problems.isEmpty())
         information(read.problems.join(QLatin1Char('\n')));
     appendCoupler(coupler);
+    coupler->setExpanded(true);
+    if (!loadingHostCouplers)
+        showAdded(coupler);
+    updateActionButtons();
+    return true;
+}
+
+void MainWindow::showAdded(module *coupler)
+{
     showCoupler(coupler);
     setHighlighted(coupler);
     treeWidget->setCurrentItem(coupler);
-    coupler->setExpanded(true);
-    updateActionButtons();
-    return true;
+}
+
+void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules)
+{
+    // Each coupler added is shown in turn; of the host's list only the
+    // last one stays shown, so the others are not put on screen on the way.
+    loadingHostCouplers = true;
+    for (int i = 0; i < modules.size(); ++i) {
+        const ModuleParameter entry = modules.at(i);
+        addCoupler(entry.type, entry.ip, entry.id, entry.data, false);
+    }
+    loadingHostCouplers = false;
+    if (!couplers.isEmpty())
+        showAdded(couplers.last());
 }
 
 void MainWindow::appendCoupler(module *coupler)

@@ -36,6 +36,8 @@ public:
     int language() const { return languageCode; }
     bool addCoupler(const QString &type, const QString &address, const QString &number, const QByteArray &params,
                     bool askAddress);
+    // The host's couplers, each as addCoupler without an address dialog; the last one loaded ends up shown.
+    void addHostCouplers(const QList<ModuleParameter> &modules);
     void selectCouplerAt(int index);
     submodule *addSubmodules(module *coupler, const QStringList &types);
     const QList<module *> &couplerList() const { return couplers; }
@@ -80,6 +82,7 @@ private:
     void clearCouplerPages();
     void setHighlighted(moduleFrame *entry);
     void appendCoupler(module *coupler);
+    void showAdded(module *coupler);
     void updateActionButtons();
     module *targetCoupler() const;
     module *findCoupler(const QString &name, const QString &address, const module *except) const;
@@ -115,5 +118,6 @@ private:
     QString scanLink;
     QSet<module *> matched;
     QList<ModuleParameter> savedState;
+    bool loadingHostCouplers = false;
     QFont hostToolTipFont;
 };

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -32,8 +33,10 @@ void whenToolOpens(std::function<void(MainWindow *)> script)
 {
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, script] {
+        // A message box of the loading is over only once it is gone: until
+        // then its own event loop may still be running.
         MainWindow *window = shownToolWindow();
-        if (!window || QApplication::activeModalWidget() != window)
+        if (!window || QApplication::activeModalWidget() != window || window->findChild<QMessageBox *>())
             return;
         poll->stop();
         poll->deleteLater();

@@ -195,6 +195,18 @@ TEST_F(TreeEditing, ACancelledSelectionAddsNothing)
     EXPECT_TRUE(window->couplerList().isEmpty());
 }
 
+TEST_F(TreeEditing, UnknownSubmoduleTypesAreNamedAndTheirBlockKept)
+{
+    const QByteArray block = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"10.0.0.1\"><submodule name=\"TR-16DI\" slot=\"1\"/>"
+                             "<submodule name=\"NEWER\" slot=\"2\"/><Parameters data=\"00 64 00 03 07 \"/></module></ZuDevaZevo>";
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", block, false));
+    ASSERT_EQ(modals.boxes.size(), 1);
+    EXPECT_TRUE(modals.boxes.at(0).startsWith("提示|主模块“TR-EC16”的描述含有设备列表中没有的子模块类型：NEWER。"));
+    EXPECT_EQ(window->currentModuleParameters().at(0).data, block);
+    addSubmodulesByMenu(coupler(0), {"TR-16DO"});
+    EXPECT_NE(window->currentModuleParameters().at(0).data, block);
+}
+
 QStringList g_warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
