@@ -110,11 +110,22 @@ TEST_F(ScanReplies, RepliesTheToolCannotPlaceChangeNothing)
     EXPECT_TRUE(window.couplerList().isEmpty());
 }
 
+QStringList g_debugLines;
+void recordDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_debugLines.append(message);
+}
+
 TEST_F(ScanReplies, AParameterReplyFillsTheCurrentCoupler)
 {
     window.Startnewscan("eth");
     window.Getmoduleinfo(reply("TR-EC16", "10:0:0:5"), modulebase::CONNEST_NET);
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordDebug);
     window.GetmoduleinfoPrm(QByteArray::fromHex("aabbccdd" "03e80100" "11223344"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_debugLines, QStringList{"[VoRuze][Prm] GetmoduleinfoPrm raw=12B mid=4B module=TR-EC16"});
     QList<int> values;
     for (const modulePrms *p : coupler(0)->params)
         values.append(p->value);

@@ -6,11 +6,13 @@
 #include <dunmeretool/model/submodule.h>
 #include <dunmeretool/shell/MainWindow.h>
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,25 @@ TEST_F(TreeEditing, UnknownSubmoduleTypesAreNamedAndTheirBlockKept)
     EXPECT_NE(window->currentModuleParameters().at(0).data, block);
 }
 
+// Stands in for the desktop's file browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+TEST_F(TreeEditing, HelpShowsTheHelpFolder)
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("file", &browser, "open");
+    clickButton(window.get(), "pushButton_help");
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(folder.path() + "/helpfile/")});
+}
+
 QStringList g_warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -229,3 +250,5 @@ TEST_F(TreeEditing, AFailedTranslationKeepsTheLanguage)
 }
 
 } // namespace
+
+#include "TreeEditingTest.moc"
