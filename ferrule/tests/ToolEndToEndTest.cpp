@@ -115,7 +115,10 @@ TEST_F(ToolEndToEnd, ASaveInTheToolReachesTheBus)
 
     ASSERT_EQ(widget->undoStack->count(), 1);
     widget->undoStack->undo();
-    EXPECT_EQ(description(second), "none");
+    // The undo rebuilds the bus's devices: look the coupler up anew.
+    const QList<EipDeviceItem *> restored = widget->devicesOnLane(0);
+    ASSERT_EQ(restored.size(), 2);
+    EXPECT_EQ(description(restored[1]), "none");
 }
 
 TEST_F(ToolEndToEnd, ClosingTheToolUntouchedChangesNothing)
