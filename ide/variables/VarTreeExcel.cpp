@@ -198,6 +198,16 @@ void validateCellTexts(const VarTreeModel *model, const ImportedRow &row, QStrin
     }
 }
 
+// The columns the view shows: the layout of the workbooks that earlier versions exported.
+QStringList visibleColumnTitles(const VarTreeModel *model)
+{
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!model->view || !model->view->isColumnHidden(c))
+            titles << headerText(model, c);
+    return titles;
+}
+
 } // namespace
 
 int sectionKindFromName(const QString &name)
@@ -217,16 +227,11 @@ int sectionKindFromName(const QString &name)
     return 255;
 }
 
-QStringList exportedColumnTitles(const VarTreeModel *model, QList<int> *columns)
+QStringList exportedColumnTitles(const VarTreeModel *model)
 {
     QStringList titles;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->view && model->view->isColumnHidden(c))
-            continue;
+    for (int c = 0; c < model->columnCount(); ++c)
         titles << headerText(model, c);
-        if (columns)
-            *columns << c;
-    }
     return titles;
 }
 
@@ -249,8 +254,8 @@ bool exportToExcelFile(VarTreeModel *model, const QString &path)
         warn(model, failed, VarTreeModel::tr("Failed to access Excel worksheet."));
         return false;
     }
-    QList<int> columns;
-    const QStringList titles = exportedColumnTitles(model, &columns);
+    // Hidden columns hold data of the table too (the statics' addresses of a POU interface).
+    const QStringList titles = exportedColumnTitles(model);
     for (int j = 0; j < titles.size(); ++j)
         sheet->write(1, j + 1, titles[j]);
     sheet->write(1, titles.size() + 1, kDepthTitle);
@@ -263,10 +268,10 @@ bool exportToExcelFile(VarTreeModel *model, const QString &path)
     for (int k = 0; k < rows.size(); ++k) {
         const QModelIndex row = rows[k].first;
         const bool isSection = model->isSectionRow(row);
-        for (int j = 0; j < columns.size(); ++j)
-            sheet->write(k + 2, j + 1, exportCellText(model, row.sibling(row.row(), columns[j])),
+        for (int j = 0; j < titles.size(); ++j)
+            sheet->write(k + 2, j + 1, exportCellText(model, row.sibling(row.row(), j)),
                          isSection ? section : QXlsx::Format());
-        sheet->write(k + 2, columns.size() + 1, rows[k].second);
+        sheet->write(k + 2, titles.size() + 1, rows[k].second);
     }
     if (!document.saveAs(path)) {
         warn(model, failed, VarTreeModel::tr("Failed to save Excel file:\n%1").arg(path));
@@ -583,13 +588,16 @@ bool importFromExcelFile(VarTreeModel *model, const QString &path)
         warn(model, failed, VarTreeModel::tr("Excel file has no data rows:\n%1").arg(path));
         return false;
     }
-    const QStringList titles = exportedColumnTitles(model);
     if (sheet->read(1, lastColumn).toString() != kDepthTitle) {
         warn(model, failed,
              VarTreeModel::tr("Excel file must include the %1 column exported by this application:\n%2")
                  .arg(kDepthTitle, path));
         return false;
     }
+    QStringList titles = exportedColumnTitles(model);
+    const QStringList visible = visibleColumnTitles(model);
+    if (lastColumn != titles.size() + 1 && lastColumn == visible.size() + 1)
+        titles = visible;
     if (lastColumn != titles.size() + 1) {
         warn(model, failed,
              VarTreeModel::tr("Column count mismatch (expected %1, got %2) in file:\n%3")

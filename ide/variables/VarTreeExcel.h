@@ -32,7 +32,8 @@ void importFromExcel(VarTreeModel *model);
 bool exportToExcelFile(VarTreeModel *model, const QString &path);
 bool importFromExcelFile(VarTreeModel *model, const QString &path);
 
-QStringList exportedColumnTitles(const VarTreeModel *model, QList<int> *columns = nullptr);
+// Every column of the table, hidden or not, in column order.
+QStringList exportedColumnTitles(const VarTreeModel *model);
 int sectionKindFromName(const QString &name);
 bool validateImportRows(const VarTreeModel *model, QList<ImportedRow> &rows, QStringList &errors);
 int applyImportedRows(VarTreeModel *model, QList<ImportedRow> &rows);

@@ -6,6 +6,7 @@
 #include <frames/FunForm.h>
 #include <frames/FunTree.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <platform/xlsx/Document.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -359,6 +362,74 @@ TEST_F(FBVarTable, ExcelRoundTripBringsBackSectionsAndStructMembers)
     EXPECT_EQ(pouNames(), (QStringList{"i", "m"}));
     EXPECT_EQ(model->rowCount(row(3, 0)), 2);
     EXPECT_EQ(varTypeAt(model, row(3, 0)).toText(), QStringLiteral("Motor"));
+}
+
+// The statics' address column is hidden in the table, yet part of its data:
+// the workbook carries it, and a workbook of the visible columns alone, as
+// exports used to be, still imports.
+TEST_F(FBVarTable, ExcelRoundTripKeepsTheAddressesOfStatics)
+{
+    auto motor = var("m", 3);
+    motor->setDataType(motorType());
+    model->setVariables({var("i", 0), var("s", 3), motor}, {});
+    model->setData(cell(3, 0, model->keyColumnTitle()), QStringLiteral("D100"), Qt::EditRole);
+    model->setData(cell(3, 1, model->keyColumnTitle()), QStringLiteral("D110"), Qt::EditRole);
+    model->setData(cell(0, 0, model->descriptionTitle), QStringLiteral("start"), Qt::EditRole);
+    ASSERT_TRUE(view->isColumnHidden(findHeaderColumn(model, model->keyColumnTitle())));
+    auto tableXml = [this] {
+        QDomDocument document;
+        QDomElement root = document.createElement(QStringLiteral("root"));
+        document.appendChild(root);
+        model->writeXml(document, root, QString());
+        // The value column shows the PLC's values, which the workbook does not carry.
+        QStringList lines = document.toString().split('\n');
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) { return line.contains("<ValueColumnId "); }),
+                    lines.end());
+        return lines.join('\n').toStdString();
+    };
+    const std::string before = tableXml();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fb.xlsx"));
+    ASSERT_TRUE(exportToExcelFile(model, path));
+
+    model->setVariables({var("x", 0)}, {});
+    {
+        ModalAnswerer answerer;
+        ASSERT_TRUE(importFromExcelFile(model, path)) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(tableXml(), before);
+    EXPECT_EQ(model->data(cell(3, 0, model->keyColumnTitle()), Qt::EditRole).toString(), QStringLiteral("D100"));
+    EXPECT_EQ(model->data(cell(3, 1, model->keyColumnTitle()), Qt::EditRole).toString(), QStringLiteral("D110"));
+
+    // The same workbook without the hidden columns.
+    const QString older = dir.filePath(QStringLiteral("older.xlsx"));
+    {
+        QXlsx::Document exported(path);
+        QXlsx::Worksheet *sheet = exported.currentWorksheet();
+        ASSERT_NE(sheet, nullptr);
+        QXlsx::Document visibleOnly;
+        visibleOnly.addSheet(QStringLiteral("Sheet1"));
+        const QXlsx::CellRange range = sheet->dimension();
+        int target = 0;
+        for (int c = 1; c <= range.lastColumn(); ++c) {
+            if (c <= model->columnCount() && view->isColumnHidden(c - 1))
+                continue;
+            ++target;
+            for (int r = 1; r <= range.lastRow(); ++r)
+                visibleOnly.write(r, target, sheet->read(r, c));
+        }
+        ASSERT_LT(target, range.lastColumn());
+        ASSERT_TRUE(visibleOnly.saveAs(older));
+    }
+    model->setVariables({var("x", 0)}, {});
+    {
+        ModalAnswerer answerer;
+        ASSERT_TRUE(importFromExcelFile(model, older)) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(pouNames(), (QStringList{"i", "s", "m"}));
+    EXPECT_EQ(model->data(cell(0, 0, model->descriptionTitle), Qt::EditRole).toString(), QStringLiteral("start"));
+    EXPECT_EQ(model->rowCount(row(3, 1)), 2);
 }
 
 TEST_F(FBVarTable, MonitorValuesChangeOnlyWhatChanged)

@@ -119,22 +119,38 @@ TEST_F(VarExcelTest, ExportShowsInOpenpyxlAndImportsBackAsOneUndoStep)
     const QStringList lines = out.split('\n');
     ASSERT_EQ(lines.size(), 4) << out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Sheet1"));
-    EXPECT_EQ(lines[1], QStringLiteral("Address|Name|Type|Init Value|Show Format|Discription|Nvm|__TreeDepth__"));
+    // The hidden column is written too.
+    EXPECT_EQ(lines[1],
+              QStringLiteral("Address|Name|Type|Init Value|Value|Show Format|Discription|Nvm|__TreeDepth__"));
     EXPECT_EQ(lines[2], QStringLiteral("0,1,2,2,2,1,0"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("D0|Motor|Motor|"))) << lines[3].toStdString();
 
-    // Importing needs the exported columns, so the hidden one counts against it.
-    view->setColumnHidden(findHeaderColumn(model, model->valueTitle), false);
+    // A workbook holds every column, or the visible ones as earlier versions
+    // exported it; any other count is refused.
+    const QString exported = dir.filePath(QStringLiteral("all.xlsx"));
+    ASSERT_TRUE(QFile::copy(path, exported));
+    editWorkbook(QStringLiteral("ws.delete_cols(5, 2)"));
     {
         ModalAnswerer answerer;
         EXPECT_FALSE(importFromExcelFile(model, path));
         ASSERT_EQ(answerer.texts.size(), 1);
-        EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("Column count mismatch (expected 9, got 8)")));
+        EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("Column count mismatch (expected 9, got 7)")));
     }
-    view->setColumnHidden(findHeaderColumn(model, model->valueTitle), true);
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(exported, path));
+    editWorkbook(QStringLiteral("ws.delete_cols(5)"));
+    {
+        ModalAnswerer answerer;
+        EXPECT_TRUE(importFromExcelFile(model, path)) << answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(text(0, model->addressTitle), QStringLiteral("D0"));
+        EXPECT_EQ(text(1, model->descriptionTitle), QStringLiteral("pieces"));
+    }
+    stack.clear();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(exported, path));
 
     const QStringList before = snapshotNames();
-    editWorkbook(QStringLiteral("ws['F8'] = 'changed'"));
+    editWorkbook(QStringLiteral("ws['G8'] = 'changed'"));
     model->setRowCount(0);
     addVar(QStringLiteral("other"), QStringLiteral("D1"), PLC_DataType(K::Dint));
     const QStringList replaced = snapshotNames();
