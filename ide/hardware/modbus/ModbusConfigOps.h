@@ -78,10 +78,12 @@ QJsonObject errorJson(const QString &code, const QString &message, const QString
 
 QString mapVariableType(int words);
 QString requestedMapAddress(const QJsonObject &command);
-QString allocateMapAddress(PLC_Project *plc, int row, int words, const QString &requested, QString *message);
-QString allocateStatusAddress(PLC_Project *plc, int row, const QString &requested, QString *message);
-void releaseBinding(IFieldbusMapService *service, int row, const QString &key);
-void releaseRowBindings(PLC_Project *plc, int row);
+QString allocateMapAddress(PLC_Project *plc, const ModebusCommamdTableView *table, int row, int words,
+                           const QString &requested, QString *message);
+QString allocateStatusAddress(PLC_Project *plc, const ModebusCommamdTableView *table, int row,
+                              const QString &requested, QString *message);
+void releaseBinding(IFieldbusMapService *service, const ModebusCommamdTableView *table, int row, const QString &key);
+void releaseRowBindings(PLC_Project *plc, const ModebusCommamdTableView *table, int row);
 void releaseAllBindings(PLC_Project *plc, const ModebusCommamdTableView *table);
 
 bool isTriggerBitAddress(const QString &text);

@@ -91,19 +91,9 @@ Var_formForm *userVariableFrame(const PLC_Project *plc)
     return plc ? qobject_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
 }
 
-FieldbusMapRequest bindingRequest(quint8 operation, int row, const QString &key)
-{
-    FieldbusMapRequest request;
-    request.operation = operation;
-    // The table's own reservations use the same identity (ModebusCommamdTableView::registerBindings).
-    request.pluginId = QStringLiteral("modbus_master");
-    request.instanceId = QString::number(row);
-    request.bindingKey = key;
-    return request;
-}
-
-QString allocate(PLC_Project *plc, int row, const QString &key, const QString &type, int bits, quint8 region,
-                 const QString &requested, const char *validateText, const char *allocateText, QString *message)
+QString allocate(PLC_Project *plc, const ModebusCommamdTableView *table, int row, const QString &key,
+                 const QString &type, int bits, quint8 region, const QString &requested, const char *validateText,
+                 const char *allocateText, QString *message)
 {
     if (!plc) {
         *message = tr("PLC project is unavailable");
@@ -114,9 +104,9 @@ QString allocate(PLC_Project *plc, int row, const QString &key, const QString &t
         *message = tr("Fieldbus map service is unavailable");
         return QString();
     }
-    releaseBinding(service, row, key);
-    FieldbusMapRequest request =
-        bindingRequest(requested.isEmpty() ? FieldbusMapRequest::Allocate : FieldbusMapRequest::Validate, row, key);
+    releaseBinding(service, table, row, key);
+    FieldbusMapRequest request = table->bindingRequest(
+        requested.isEmpty() ? FieldbusMapRequest::Allocate : FieldbusMapRequest::Validate, row, key);
     request.proposedAddress = requested;
     request.plcType = type;
     request.bitWidth = bits;
@@ -200,33 +190,36 @@ QString requestedMapAddress(const QJsonObject &command)
     return QString();
 }
 
-QString allocateMapAddress(PLC_Project *plc, int row, int words, const QString &requested, QString *message)
+QString allocateMapAddress(PLC_Project *plc, const ModebusCommamdTableView *table, int row, int words,
+                           const QString &requested, QString *message)
 {
     const int w = qMax(1, words);
-    return allocate(plc, row, QStringLiteral("map"), w == 1 ? QStringLiteral("WORD") : QString(), w == 1 ? 0 : 16 * w,
-                    FieldbusMapD, requested.trimmed(), "Map address validation failed", "Map address allocation failed",
+    return allocate(plc, table, row, QStringLiteral("map"), w == 1 ? QStringLiteral("WORD") : QString(),
+                    w == 1 ? 0 : 16 * w, FieldbusMapD, requested.trimmed(), "Map address validation failed",
+                    "Map address allocation failed", message);
+}
+
+QString allocateStatusAddress(PLC_Project *plc, const ModebusCommamdTableView *table, int row,
+                              const QString &requested, QString *message)
+{
+    return allocate(plc, table, row, QStringLiteral("status"), QStringLiteral("BOOL"), 1, FieldbusMapM,
+                    requested.trimmed(), "Status address validation failed", "Status address allocation failed",
                     message);
 }
 
-QString allocateStatusAddress(PLC_Project *plc, int row, const QString &requested, QString *message)
+void releaseBinding(IFieldbusMapService *service, const ModebusCommamdTableView *table, int row, const QString &key)
 {
-    return allocate(plc, row, QStringLiteral("status"), QStringLiteral("BOOL"), 1, FieldbusMapM, requested.trimmed(),
-                    "Status address validation failed", "Status address allocation failed", message);
-}
-
-void releaseBinding(IFieldbusMapService *service, int row, const QString &key)
-{
-    if (!service)
+    if (!service || !table)
         return;
     FieldbusMapReply ignored;
-    service->handle(bindingRequest(FieldbusMapRequest::Release, row, key), ignored);
+    service->handle(table->bindingRequest(FieldbusMapRequest::Release, row, key), ignored);
 }
 
-void releaseRowBindings(PLC_Project *plc, int row)
+void releaseRowBindings(PLC_Project *plc, const ModebusCommamdTableView *table, int row)
 {
     IFieldbusMapService *service = plc ? plc->mapService() : nullptr;
-    releaseBinding(service, row, QStringLiteral("map"));
-    releaseBinding(service, row, QStringLiteral("status"));
+    releaseBinding(service, table, row, QStringLiteral("map"));
+    releaseBinding(service, table, row, QStringLiteral("status"));
 }
 
 void releaseAllBindings(PLC_Project *plc, const ModebusCommamdTableView *table)
@@ -234,7 +227,7 @@ void releaseAllBindings(PLC_Project *plc, const ModebusCommamdTableView *table)
     if (!plc || !table || !table->model())
         return;
     for (int r = 0; r < table->model()->rowCount(); ++r)
-        releaseRowBindings(plc, r);
+        releaseRowBindings(plc, table, r);
 }
 
 bool isTriggerBitAddress(const QString &value)
@@ -619,7 +612,7 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
     } resume{table};
     if (append) {
         for (int r = table->model()->rowCount() - 1; r >= 0 && !isConfiguredRow(table, r); --r) {
-            releaseRowBindings(plc, r);
+            releaseRowBindings(plc, table, r);
             table->removeRowAt(r);
         }
     } else {
@@ -682,7 +675,7 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
 
         const QString requested = requestedMapAddress(c);
         QString message;
-        const QString map = allocateMapAddress(plc, r, words, requested, &message);
+        const QString map = allocateMapAddress(plc, table, r, words, requested, &message);
         if (map.isEmpty())
             return failApply(writeError(
                 requested.isEmpty() ? QStringLiteral("map_allocate_failed") : QStringLiteral("map_validate_failed"),
@@ -700,7 +693,7 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
         const QString statusVariable = text(c, "status_variable");
         if (!statusVariable.isEmpty()) {
             const QString requestedStatus = text(c, "status_address");
-            const QString status = allocateStatusAddress(plc, r, requestedStatus, &message);
+            const QString status = allocateStatusAddress(plc, table, r, requestedStatus, &message);
             if (status.isEmpty())
                 return failApply(writeError(requestedStatus.isEmpty() ? QStringLiteral("map_allocate_failed")
                                                                       : QStringLiteral("map_validate_failed"),
@@ -904,18 +897,19 @@ QJsonObject deleteCommand(ProjectMag *project, ModbusConfig *frame, int slot)
             names << trigger;
     }
     PLC_Project *plc = frameProject(frame);
-    releaseRowBindings(plc, index);
+    releaseRowBindings(plc, table, index);
     table->removeRowAt(index);
     IFieldbusMapService *service = plc ? plc->mapService() : nullptr;
     for (int k = index; service && k < table->model()->rowCount(); ++k) {
-        releaseRowBindings(plc, k + 1);
+        releaseRowBindings(plc, table, k + 1);
         const int words = table->model()->data(table->model()->index(k, No), ModbusRole::WordCount).toInt();
         const std::pair<int, const char *> cells[] = {{Mapping, "map"}, {Status, "status"}};
         for (const auto &bound : cells) {
             const QString address = cell(table, k, bound.first);
             if (address.isEmpty())
                 continue;
-            FieldbusMapRequest request = bindingRequest(FieldbusMapRequest::Validate, k, QLatin1String(bound.second));
+            FieldbusMapRequest request =
+                table->bindingRequest(FieldbusMapRequest::Validate, k, QLatin1String(bound.second));
             if (bound.first == Status) {
                 request.plcType = QStringLiteral("BOOL");
                 request.bitWidth = 1;

@@ -124,25 +124,28 @@ ModebusCommamdTableView::ModebusCommamdTableView(QWidget *parent) : QTableView(p
 
 ModebusCommamdTableView::~ModebusCommamdTableView() = default;
 
+FieldbusMapRequest ModebusCommamdTableView::bindingRequest(quint8 operation, int row, const QString &key) const
+{
+    FieldbusMapRequest request;
+    request.operation = operation;
+    // The two masters number their rows alike; the master keeps their reservations apart.
+    request.pluginId = m_tcp ? QStringLiteral("modbus_tcp_master") : QStringLiteral("modbus_com_master");
+    request.instanceId = QString::number(row);
+    request.bindingKey = key;
+    return request;
+}
+
 void ModebusCommamdTableView::registerBindings()
 {
     PLC_Project *project = m_plc ? m_plc->projectPlc() : nullptr;
     IFieldbusMapService *service = project ? project->mapService() : nullptr;
     if (!service || !m_model)
         return;
-    auto request = [](quint8 operation, int instance, const char *key) {
-        FieldbusMapRequest r;
-        r.operation = operation;
-        r.pluginId = QStringLiteral("modbus_master");
-        r.instanceId = QString::number(instance);
-        r.bindingKey = QLatin1String(key);
-        return r;
-    };
     const int rows = m_model->rowCount();
     for (int i = 0; i < qMax(rows, m_boundRows); ++i)
         for (const char *key : {"map", "status"}) {
             FieldbusMapReply ignored;
-            service->handle(request(FieldbusMapRequest::Release, i, key), ignored);
+            service->handle(bindingRequest(FieldbusMapRequest::Release, i, QLatin1String(key)), ignored);
         }
     m_boundRows = rows;
     for (int r = 0; r < rows; ++r) {
@@ -158,7 +161,7 @@ void ModebusCommamdTableView::registerBindings()
             setLineEditRed(edit, !edit->valid);
             if (!edit->valid)
                 continue;
-            FieldbusMapRequest validate = request(FieldbusMapRequest::Validate, r, cell.second);
+            FieldbusMapRequest validate = bindingRequest(FieldbusMapRequest::Validate, r, QLatin1String(cell.second));
             validate.bitWidth = 16 * (cell.first == Mapping ? qMax(1, words) : 1);
             validate.proposedAddress = edit->text().trimmed();
             FieldbusMapReply reply;

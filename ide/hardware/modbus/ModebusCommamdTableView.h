@@ -2,6 +2,7 @@
 
 #include "ModbusCellEditors.h"
 
+#include <hardware/FieldbusServices.h>
 #include <variables/ConfigTableCommands.h>
 
 #include <QTableView>
@@ -77,9 +78,11 @@ public:
     int loadCommands(const QDomElement &frameElement);
     void buildDownloadDocument(QDomDocument &doc) const;
     QByteArray downloadSection() const;
+    // A row's reservation in the PLC's map service: the master ("modbus_tcp_master"
+    // or "modbus_com_master") with the row index as instance, key "map" or "status".
+    FieldbusMapRequest bindingRequest(quint8 operation, int row, const QString &key) const;
     // Reserves every row's mapping and status registers in the PLC's map
-    // service again (consumer "modbus_master", instance the row index); a
-    // refused address turns its cell red with the service's reason.
+    // service again; a refused address turns its cell red with the service's reason.
     void registerBindings();
     // One line per row with a mapping address and a cell that fails its check.
     QStringList invalidCells() const;

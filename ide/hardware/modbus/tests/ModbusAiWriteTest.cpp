@@ -169,10 +169,10 @@ TEST_F(ModbusAi, MasterWriteAllocatesBindsAndWritesTheTab)
     EXPECT_EQ(result.data["user_var_manifest"].toArray().size(), 5);
 
     const QString d = QString::number(plc->mapDStart), m = QString::number(plc->mapMStart);
-    EXPECT_EQ(bindings(), QStringList({"modbus_master/0/map=D" + d + "..D" + QString::number(plc->mapDStart + 9),
-                                       "modbus_master/0/status=M" + m,
-                                       "modbus_master/1/map=D" + QString::number(plc->mapDStart + 10),
-                                       "modbus_master/1/status=M" + QString::number(plc->mapMStart + 1)}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D" + d + "..D" + QString::number(plc->mapDStart + 9),
+                                       "modbus_tcp_master/0/status=M" + m,
+                                       "modbus_tcp_master/1/map=D" + QString::number(plc->mapDStart + 10),
+                                       "modbus_tcp_master/1/status=M" + QString::number(plc->mapMStart + 1)}));
     EXPECT_EQ(tabRows("ModbusTcp_var"),
               QStringList({"MB_TRIG_M10:BOOL@M10", "V1:ARRAY[0..9] OF WORD@D" + d, "Stat1:BOOL@M" + m,
                            "V2:WORD@D" + QString::number(plc->mapDStart + 10),
@@ -202,7 +202,7 @@ TEST_F(ModbusAi, MasterWriteAllocatesBindsAndWritesTheTab)
     ASSERT_TRUE(again.ok) << again.message.toStdString();
     EXPECT_EQ(tabRows("ModbusTcp_var"), QStringList({"v1:ARRAY[0..1] OF WORD@D" + d}));
     EXPECT_EQ(again.data["user_var_tab_entry"].toObject()["updated_by_tool"].toString(), "Write");
-    EXPECT_EQ(bindings(), QStringList({"modbus_master/0/map=D" + d + "..D" + QString::number(plc->mapDStart + 1)}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D" + d + "..D" + QString::number(plc->mapDStart + 1)}));
 
     // Append removes trailing empty rows first and keeps the configured ones.
     table->addRow();
@@ -266,8 +266,8 @@ TEST_F(ModbusAi, DeletingACommandMovesTheBindingsUp)
     EXPECT_EQ(answer, QJsonObject({{"ok", true}, {"path", "PLC_0/MB TCP Master"}, {"deleted_slot", 2},
                                    {"removed_variables", QJsonArray{"B"}}}));
     const QString m = QString::number(plc->mapMStart);
-    EXPECT_EQ(bindings(), QStringList({"modbus_master/0/map=D100", "modbus_master/1/map=D300..D301",
-                                       "modbus_master/1/status=M" + m}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D100", "modbus_tcp_master/1/map=D300..D301",
+                                       "modbus_tcp_master/1/status=M" + m}));
     EXPECT_EQ(tabRows("ModbusTcp_var"),
               QStringList({"A:WORD@D100", "MB_TRIG_M10:BOOL@M10", "C:ARRAY[0..1] OF WORD@D300", "CS:BOOL@M" + m}));
     EXPECT_EQ(ModbusConfigOps::masterContent(tcp)["commands"].toArray()[1].toObject()["slot"].toInt(), 2);
@@ -356,6 +356,35 @@ TEST_F(ModbusAi, SlaveWritesAndTheFrameSlots)
     const AiFrameReadResult masterRead = comMaster->aiReadContent(0, 0, AiFrameContext());
     EXPECT_EQ(masterRead.totalLines, 1);
     EXPECT_TRUE(masterRead.content.contains("\"hints\"")) << masterRead.content.toStdString();
+}
+
+// Row 0 of each master holds its own registers: rewriting one master leaves the other's.
+TEST_F(ModbusAi, WritesOfOneMasterKeepTheOtherMastersReservations)
+{
+    ModbusConfig *tcp = master(true);
+    ModbusConfig *com = master(false);
+    ASSERT_TRUE(ModbusConfigOps::writeMaster(nullptr, tcp, json(R"({"commands":[{"ip":"1.1.1.1","slave_id":1,
+        "fun_code":3,"reg":0,"quantity":1,"variable":"T","mapping_address":"D100"}]})"),
+                                             false)
+                    .ok);
+    const auto writeCom = [&](const char *address) {
+        return ModbusConfigOps::writeMaster(
+            nullptr, com,
+            json(QStringLiteral(R"({"commands":[{"com_id":"COM1","slave_id":1,"fun_code":3,"reg":0,"quantity":1,)"
+                                R"("variable":"Q","mapping_address":"%1"}]})")
+                     .arg(QLatin1String(address))
+                     .toUtf8()
+                     .constData()),
+            false);
+    };
+    ASSERT_TRUE(writeCom("D200").ok);
+    EXPECT_EQ(bindings(), QStringList({"modbus_com_master/0/map=D200", "modbus_tcp_master/0/map=D100"}));
+    EXPECT_EQ(writeCom("D100").errorCode, "map_validate_failed");
+    EXPECT_EQ(bindings(), QStringList({"modbus_com_master/0/map=D200", "modbus_tcp_master/0/map=D100"}));
+    ASSERT_TRUE(writeCom("D300").ok);
+    EXPECT_EQ(bindings(), QStringList({"modbus_com_master/0/map=D300", "modbus_tcp_master/0/map=D100"}));
+    EXPECT_EQ(ModbusConfigOps::deleteCommand(project.get(), com, 1)["ok"].toBool(), true);
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D100"}));
 }
 
 TEST_F(ModbusAi, DeletingFramesRemovesTheEmptyManager)
