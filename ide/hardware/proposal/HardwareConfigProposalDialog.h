@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,8 @@ public:
     static bool sameBinding(const QJsonObject &a, const QJsonObject &b);
     static bool sameMappings(const QJsonArray &a, const QJsonArray &b);
     static bool onlyNamesChanged(const QJsonArray &a, const QJsonArray &b);
+    // The positions (earlier, later) of proposed slot changes that name the same slot number.
+    static QList<QPair<int, int>> slotConflicts(const QJsonArray &slotChanges);
 
     // Slot editing and re-planning, run by the buttons and the timer.
     void rebuildSlotTree();

@@ -23,6 +23,18 @@ QLatin1String k(const char *key)
 void HardwareConfigProposalDialog::accept()
 {
     collectProposedSlotsFromTree();
+    // Checked before the renumbering, which would move one of the two modules to a slot nobody chose.
+    const QList<QPair<int, int>> conflicts = slotConflicts(m_proposedSlotChanges);
+    if (!conflicts.isEmpty()) {
+        const QJsonObject first = m_proposedSlotChanges.at(conflicts.first().first).toObject();
+        const QJsonObject later = m_proposedSlotChanges.at(conflicts.first().second).toObject();
+        showMessage(ModernMessageBox::Warning, this, tr("Invalid Hardware Configuration"),
+                    tr("Slot %1 holds two proposed modules, %2 and %3. Delete one of them before confirming.")
+                        .arg(jsonInt(first.value(k("slot")), 0))
+                        .arg(first.value(k("module")).toString().trimmed(),
+                             later.value(k("module")).toString().trimmed()));
+        return;
+    }
     normalizeProposedSlots();
 
     const QSet<QString> allowed(m_expansionModules.begin(), m_expansionModules.end());

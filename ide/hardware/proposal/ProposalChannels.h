@@ -16,6 +16,7 @@ enum ProposalItemRole {
     AutoSlotRole = Qt::UserRole + 2,
     MappingIndexRole = Qt::UserRole + 3,
     ChannelStatusRole = Qt::UserRole + 6,
+    ConflictRole = Qt::UserRole + 7, // bool: a proposed slot that an earlier proposal takes already
 };
 
 enum ProposalItemKind { InstalledSlotItem = 0, ProposedSlotItem = 1, ChannelGroupItem = 2, ChannelRowItem = 3 };
@@ -30,6 +31,7 @@ struct ProposalSlotEntry
     QString module;
     QString roleText;
     bool autoSlot = false;
+    bool conflicting = false;
     QJsonArray mappings;
     QList<int> mappingIndexes;
     QJsonArray bindings;

@@ -92,6 +92,12 @@ bool HardwareConfigProposalDialog::replanProposal()
 {
     if (!m_hardwareconfig || m_replanning)
         return false;
+    // The plan holds one module per slot: a later proposal for a taken slot stays out of it and is kept as it is.
+    if (!m_proposedSlotItems.isEmpty())
+        collectProposedSlotsFromTree();
+    QJsonArray conflicting;
+    for (const QPair<int, int> &conflict : slotConflicts(m_proposedSlotChanges))
+        conflicting.append(m_proposedSlotChanges.at(conflict.second));
     const QJsonArray variables = collectHardwareVariables();
     const QJsonArray previous = m_currentMappings;
     QJsonObject document = m_requestArgs;
@@ -134,6 +140,8 @@ bool HardwareConfigProposalDialog::replanProposal()
     m_currentMappings = mappings;
     m_resultMappings = mappings;
     m_proposedSlotChanges = result.value(k("proposed_slot_changes")).toArray();
+    for (const QJsonValue &change : qAsConst(conflicting))
+        m_proposedSlotChanges.append(change);
     m_unsupportedAssignments = result.value(k("unsupported_assignments")).toArray();
     if (!(same && !layoutChanged)) {
         if (namesOnly && !layoutChanged) {
@@ -258,11 +266,12 @@ QJsonArray HardwareConfigProposalDialog::currentSlotLayout() const
         if (number >= 0)
             modules.insert(number, slot.value(k("module")).toString().trimmed());
     }
+    // A slot holds the module of its first proposal; later ones for it wait for the user.
     for (const QJsonValue &value : m_proposedSlotChanges) {
         const QJsonObject change = value.toObject();
         const int number = jsonInt(change.value(k("slot")), 0);
         const QString module = change.value(k("module")).toString().trimmed();
-        if (number > 0 && !module.isEmpty()) {
+        if (number > 0 && !module.isEmpty() && !proposed.contains(number)) {
             modules.insert(number, module);
             proposed.insert(number);
         }
@@ -271,7 +280,8 @@ QJsonArray HardwareConfigProposalDialog::currentSlotLayout() const
         for (QTreeWidgetItem *item : m_proposedSlotItems) {
             const int number = item->data(0, SlotNumberRole).toInt();
             QComboBox *selector = selectorOf(m_slotTree, item);
-            if (number > 0 && proposed.contains(number) && selector && !selector->currentText().trimmed().isEmpty())
+            if (number > 0 && proposed.contains(number) && !item->data(0, ConflictRole).toBool() && selector
+                && !selector->currentText().trimmed().isEmpty())
                 modules.insert(number, selector->currentText().trimmed());
         }
     }
@@ -321,6 +331,24 @@ QJsonArray HardwareConfigProposalDialog::collectUserVariables() const
         variables.append(entry);
     }
     return variables;
+}
+
+QList<QPair<int, int>> HardwareConfigProposalDialog::slotConflicts(const QJsonArray &slotChanges)
+{
+    QList<QPair<int, int>> conflicts;
+    QMap<int, int> first; // slot -> position of its first proposal
+    for (int index = 0; index < slotChanges.size(); ++index) {
+        const QJsonObject change = slotChanges.at(index).toObject();
+        const QJsonValue slot = change.value(k("slot"));
+        if (!slot.isDouble() || slot.toInt() < 1 || change.value(k("module")).toString().trimmed().isEmpty())
+            continue;
+        const auto earlier = first.constFind(slot.toInt());
+        if (earlier != first.constEnd())
+            conflicts.append({*earlier, index});
+        else
+            first.insert(slot.toInt(), index);
+    }
+    return conflicts;
 }
 
 bool HardwareConfigProposalDialog::sameBinding(const QJsonObject &a, const QJsonObject &b)

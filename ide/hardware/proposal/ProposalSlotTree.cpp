@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QMap>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -18,12 +19,15 @@ QLatin1String k(const char *key)
     return QLatin1String(key);
 }
 
+// Unassigned channels and conflicting slots.
+const QColor kMissingBackground(255, 210, 210);
+
 void colourRow(QTreeWidgetItem *item, int status)
 {
     QColor background;
     switch (status) {
     case UnassignedChannel:
-        background = QColor(255, 210, 210);
+        background = kMissingBackground;
         item->setForeground(1, QBrush(Qt::darkRed));
         break;
     case NewBinding:
@@ -93,16 +97,23 @@ void HardwareConfigProposalDialog::rebuildSlotTree()
                                                                                                            : tr("Expansion");
     }
     int autoKey = 90000;
-    for (const QJsonValue &value : m_proposedSlotChanges) {
-        const QJsonObject change = value.toObject();
+    // A later proposal for a slot stands apart: sharing the entry would hide one of the two.
+    int conflictKey = 100000;
+    QSet<int> conflicting;
+    for (const QPair<int, int> &conflict : slotConflicts(m_proposedSlotChanges))
+        conflicting.insert(conflict.second);
+    for (int index = 0; index < m_proposedSlotChanges.size(); ++index) {
+        const QJsonObject change = m_proposedSlotChanges.at(index).toObject();
         const QJsonValue slotValue = change.value(k("slot"));
         const bool numbered = slotValue.isDouble() && slotValue.toInt() > 0;
-        const int key = numbered ? slotValue.toInt() : autoKey++;
+        const bool conflict = conflicting.contains(index);
+        const int key = conflict ? conflictKey++ : numbered ? slotValue.toInt() : autoKey++;
         ProposalSlotEntry &entry = entryAt(key);
-        entry.slot = numbered ? key : -1;
+        entry.slot = numbered ? slotValue.toInt() : -1;
         entry.origin = 1;
         entry.module = change.value(k("module")).toString().trimmed();
         entry.autoSlot = !numbered;
+        entry.conflicting = conflict;
     }
     for (int index = 0; index < m_currentMappings.size(); ++index) {
         const QJsonObject mapping = m_currentMappings.at(index).toObject();
@@ -133,7 +144,9 @@ void HardwareConfigProposalDialog::rebuildSlotTree()
         ProposalSlotEntry entry = it.value();
         if (entry.module.isEmpty() && entry.mappings.isEmpty() && entry.bindings.isEmpty())
             continue;
-        entry.sortKey = entry.slot == 0 ? 0 : entry.slot < 0 ? 900000 : entry.slot * 10 + (entry.origin == 0 ? 1 : 0);
+        entry.sortKey = entry.slot == 0 ? 0
+            : entry.slot < 0            ? 900000
+                                        : entry.slot * 10 + (entry.conflicting ? 5 : entry.origin == 0 ? 1 : 0);
         kept.append(entry);
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -148,7 +161,7 @@ void HardwareConfigProposalDialog::rebuildSlotTree()
 void HardwareConfigProposalDialog::addSlotItem(const ProposalSlotEntry &entry)
 {
     const bool proposed = entry.origin == 1;
-    const QString status = proposed ? tr("Proposed") : tr("Installed");
+    const QString status = entry.conflicting ? tr("Conflicting") : proposed ? tr("Proposed") : tr("Installed");
     const QString module = entry.module.isEmpty() ? QStringLiteral("-") : entry.module;
     auto *item = new QTreeWidgetItem(m_slotTree);
     if (entry.slot < 0)
@@ -158,6 +171,12 @@ void HardwareConfigProposalDialog::addSlotItem(const ProposalSlotEntry &entry)
     item->setData(0, SlotNumberRole, entry.slot);
     item->setData(0, ItemKindRole, entry.origin);
     item->setData(0, AutoSlotRole, entry.autoSlot);
+    item->setData(0, ConflictRole, entry.conflicting);
+    if (entry.conflicting) {
+        item->setToolTip(0, tr("Another proposed module takes slot %1 already.").arg(entry.slot));
+        for (int column = 0; column < 3; ++column)
+            item->setBackground(column, kMissingBackground);
+    }
 
     if (entry.slot == 0) {
         item->setText(2, tr("Coupler"));

@@ -441,18 +441,20 @@ void HardwareConfigProposalDialog::onDeleteSlot()
             != QMessageBox::Yes)
         return;
     const bool autoSlot = top->data(0, AutoSlotRole).toBool();
+    // A numbered slot goes with its own item only: another proposal may name the same slot.
+    if (proposed && !autoSlot)
+        m_proposedSlotItems.removeOne(top);
     collectProposedSlotsFromTree();
     if (proposed) {
-        QJsonArray kept;
-        for (const QJsonValue &value : m_proposedSlotChanges) {
-            const QJsonObject change = value.toObject();
-            const int changeSlot = jsonInt(change.value(k("slot")), 0);
-            const bool unnumbered = !change.contains(k("slot")) || changeSlot <= 0;
-            if ((autoSlot && unnumbered) || (!autoSlot && slot > 0 && changeSlot == slot))
-                continue;
-            kept.append(change);
+        if (autoSlot) {
+            QJsonArray kept;
+            for (const QJsonValue &value : m_proposedSlotChanges) {
+                const QJsonObject change = value.toObject();
+                if (change.contains(k("slot")) && jsonInt(change.value(k("slot")), 0) > 0)
+                    kept.append(change);
+            }
+            m_proposedSlotChanges = kept;
         }
-        m_proposedSlotChanges = kept;
         normalizeProposedSlots();
     } else {
         QSet<QString> names;

@@ -440,6 +440,54 @@ TEST_F(ProposalDialogTest, AfterASlotEditTheTreeAndTheConfirmedSlotsAgree)
     EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"}])"));
 }
 
+// Two proposals for one slot: both are shown, the later one marked, through
+// re-plans; the confirmation refuses them until one is deleted.
+TEST_F(ProposalDialogTest, TwoProposalsForOneSlotAreBothShownAndNotConfirmed)
+{
+    for (const bool withFrame : {true, false}) {
+        SCOPED_TRACE(withFrame ? "planned" : "without a frame");
+        ProposalInput in;
+        in.existing = arr(R"([{"slot":0,"module":"QV110","role":"coupler"}])");
+        in.proposed = arr(R"([{"slot":2,"module":"QV-16DO"},{"slot":2,"module":"QV-4AI"}])");
+        in.maxSlots = 4;
+        open(in, withFrame);
+        const QStringList both{"Slot 0 — QV110 (Installed)", "Slot 2 — QV-16DO (Proposed)",
+                               "Slot 2 — QV-4AI (Conflicting)"};
+        EXPECT_EQ(topTexts(), both);
+        QTreeWidgetItem *conflicting = top("Slot 2 — QV-4AI");
+        ASSERT_NE(conflicting, nullptr);
+        EXPECT_EQ(conflicting->background(0).color(), QColor(255, 210, 210));
+        EXPECT_FALSE(conflicting->toolTip(0).isEmpty());
+        EXPECT_NE(tree()->itemWidget(conflicting, 2), nullptr);
+
+        {
+            ModalAnswerer answerer;
+            dialog->show();
+            click("confirmButton");
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(answerer.texts,
+                      QStringList{"Invalid Hardware Configuration|Slot 2 holds two proposed modules, QV-16DO and "
+                                  "QV-4AI. Delete one of them before confirming."});
+        }
+        EXPECT_EQ(topTexts(), both) << "the refused confirmation changes nothing";
+
+        // A slot added beside them keeps both.
+        click("addSlotButton");
+        EXPECT_EQ(topTexts(), QStringList({"Slot 0 — QV110 (Installed)", "Slot 1 — QV-16DI (Proposed)",
+                                           "Slot 2 — QV-16DO (Proposed)", "Slot 2 — QV-4AI (Conflicting)"}));
+
+        // Deleting the marked one leaves the other.
+        tree()->setCurrentItem(top("Slot 2 — QV-4AI"));
+        click("deleteSlotButton");
+        EXPECT_EQ(topTexts(), QStringList({"Slot 0 — QV110 (Installed)", "Slot 1 — QV-16DI (Proposed)",
+                                           "Slot 2 — QV-16DO (Proposed)"}));
+        ModalAnswerer answerer;
+        QTimer::singleShot(0, dialog.get(), [this] { click("confirmButton"); });
+        EXPECT_EQ(dialog->exec(), 1) << answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(dialog->proposedSlots(), arr(R"([{"slot":1,"module":"QV-16DI"},{"slot":2,"module":"QV-16DO"}])"));
+    }
+}
+
 TEST_F(ProposalDialogTest, ConvertingVariablesBetweenTheTables)
 {
     ProposalInput in;
