@@ -119,6 +119,8 @@ public:
     void clearBus();
     // Releases every binding of the bus and loads the empty configuration.
     void clearConfiguration();
+    // Asks, then takes every device and line off the bus as one undo step.
+    void deleteConfiguration();
 
     // Device tool: a whole session is one undo step; after the PLC download the couplers get theirs.
     void downloadAttachedDevices();

@@ -8,6 +8,7 @@
 #include <ferrule/pages/EipIoMapping.h>
 
 #include <dunmeretool/ToolParameter.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QAction>
 #include <QApplication>
@@ -281,6 +282,29 @@ void EipConfigWidget::deleteBusLane(int laneIndex, bool keepDevices)
         layoutBus();
     }
     undoStack->push(new DeleteBusLaneCommand(this, before, captureLayoutState(), removed, text));
+}
+
+void EipConfigWidget::deleteConfiguration()
+{
+    if (!scene || !undoStack)
+        return;
+    const QList<EipDeviceItem *> devices = allDeviceItems();
+    if (devices.isEmpty() && lanes.size() == 1)
+        return;
+    if (ModernMessageBox::question(this, tr("Delete Configuration"),
+                                   tr("Delete the whole EtherNet/IP configuration of this PLC?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const LayoutState before = captureLayoutState();
+    closeDevicePages(devices);
+    scene->clearSelection();
+    // The devices stay alive in the command, so undo brings them back with their bindings and the
+    // earlier steps of the history still find them.
+    LayoutState empty;
+    empty.laneCount = 1;
+    applyLayoutState(empty, devices, true);
+    undoStack->push(new DeleteBusLaneCommand(this, before, captureLayoutState(), devices, tr("Delete Configuration")));
 }
 
 void EipConfigWidget::redistributeDevicesTopToBottom(QList<EipDeviceItem *> devices, QList<int> targetLanes)

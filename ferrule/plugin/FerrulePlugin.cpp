@@ -171,8 +171,14 @@ void FerrulePlugin::cut(QWidget *widget)
 
 void FerrulePlugin::deleteItem(QWidget *widget)
 {
-    if (EipConfigWidget *w = ours(widget))
+    EipConfigWidget *w = ours(widget);
+    if (!w)
+        return;
+    // The host removing the whole node has asked the user already; the history goes with the frame.
+    if (w->property(FieldbusDeleteConfirmedProperty).toBool())
         w->clearConfiguration();
+    else
+        w->deleteConfiguration();
 }
 
 void FerrulePlugin::setLanguage(const QLocale &locale)

@@ -246,6 +246,48 @@ TEST_F(EditorEntries, KeysInsideAWindowWithItsOwnDeleteEntry)
     EXPECT_EQ(windowDeletes, 0);
 }
 
+// Deleting the whole bus is one more step of the history: undone, it brings the
+// devices and lines back, and the steps before it still find their devices.
+TEST_F(EditorEntries, TheWholeBusDeletedIsOneStepOfTheHistory)
+{
+    EipDeviceItem *first = add(0, 0, "First");
+    EipDeviceItem *second = add(0, 1, "Second");
+    EipDeviceItem *third = add(1, 0, "Third");
+    widget->normalizeLanes();
+    widget->layoutBus();
+    second->setSelected(true);
+    widget->onDelete();
+    ASSERT_EQ(widget->undoStack->count(), 1);
+    const int lanes = widget->lanes.size();
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        widget->deleteConfiguration();
+        EXPECT_EQ(answerer.texts,
+                  QStringList{"Delete Configuration|Delete the whole EtherNet/IP configuration of this PLC?"});
+    }
+    EXPECT_TRUE(widget->allDeviceItems().isEmpty());
+    EXPECT_EQ(widget->lanes.size(), 1);
+    ASSERT_EQ(widget->undoStack->count(), 2);
+    EXPECT_EQ(widget->undoStack->undoText(), "Delete Configuration");
+
+    widget->undoStack->undo();
+    EXPECT_EQ(widget->allDeviceItems(), QList<EipDeviceItem *>({first, third}));
+    EXPECT_EQ(widget->lanes.size(), lanes);
+    EXPECT_EQ(std::make_pair(third->lane, third->slot), std::make_pair(1, 0));
+    widget->undoStack->undo();
+    EXPECT_EQ(second->scene(), widget->scene);
+    widget->undoStack->redo();
+    widget->undoStack->redo();
+    EXPECT_TRUE(widget->allDeviceItems().isEmpty());
+
+    // An empty bus has nothing to lose: no question, no step.
+    ModalAnswerer answerer;
+    widget->undoStack->clear();
+    widget->deleteConfiguration();
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_EQ(widget->undoStack->count(), 0);
+}
+
 TEST_F(EditorEntries, LaneAndEmptyCanvasMenus)
 {
     widget->show();

@@ -1,6 +1,7 @@
 // The plug-in as the IDE's loader sees it: the built library laid out in an
 // installation's plug-in folder with the device tool beside it, reached only
 // through the interface.
+#include <frames/tests/ModalAnswerer.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
 
@@ -177,7 +178,20 @@ TEST_F(FerruleLoaded, OpenSaveAndClear)
     auto own = widget();
     plugin->open(own.get(), QDomElement(), QStringLiteral(FERRULE_FIXTURES "/golden"));
     EXPECT_TRUE(plugin->downloadData(own.get()).contains("<D "));
-    plugin->deleteItem(own.get());
+    // Delete asks first; a host that removes the whole node has asked already and says so.
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::No));
+        plugin->deleteItem(own.get());
+        EXPECT_EQ(answerer.texts,
+                  QStringList{"Delete Configuration|Delete the whole EtherNet/IP configuration of this PLC?"});
+    }
+    EXPECT_TRUE(plugin->downloadData(own.get()).contains("<D "));
+    own->setProperty(FieldbusDeleteConfirmedProperty, true);
+    {
+        ModalAnswerer answerer;
+        plugin->deleteItem(own.get());
+        EXPECT_TRUE(answerer.texts.isEmpty());
+    }
     EXPECT_EQ(plugin->downloadData(own.get()), "<EC/>");
     plugin->save(own.get(), nullptr, nullptr, temp.path());
     QFile saved(temp.filePath("Ferrule.xml"));

@@ -19,6 +19,11 @@ class QWidget;
 // Every AI record starts with the interface's record version.
 constexpr int FieldbusAiAbiVersion = 2;
 
+// A dynamic property the host sets (true) on a configuration widget before it
+// removes the plug-in's node: the user agreed to lose the configuration, so
+// deleteItem clears it without asking.
+constexpr char FieldbusDeleteConfirmedProperty[] = "fieldbusDeleteConfirmed";
+
 struct FieldbusPluginAction
 {
     QString id;

@@ -1,5 +1,6 @@
 #include "PLC_Project.h"
 
+#include "PluginFramebase.h"
 #include "ProjectMag.h"
 #include "ShadowManager.h"
 
@@ -55,6 +56,23 @@ QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
     return il;
 }
 
+// Each fieldbus plug-in's own check of its bus, its lines reported under its frame; true when one found an error.
+bool fieldbusChecksFailed(PLC_Project *plc)
+{
+    bool failed = false;
+    for (Framebase *frame : plc->frames()) {
+        auto *bus = qobject_cast<PluginFramebase *>(frame);
+        if (!bus)
+            continue;
+        bool error = false;
+        const QString text = bus->compile(&error, plc, 0);
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            reportBuildError(plc->name, bus->fullPath(true), line);
+        failed = failed || error;
+    }
+    return failed;
+}
+
 } // namespace
 
 QString PLC_Project::convert()
@@ -96,6 +114,12 @@ QString PLC_Project::convert()
             report(QStringLiteral("Error:Hardwareconfig conversion failed and End build"));
             return QStringLiteral("Error:Hardwareconfig conversion failed");
         }
+    }
+
+    if (fieldbusChecksFailed(this)) {
+        report(noCode);
+        showIl(failedText);
+        return failedText;
     }
 
     QString callError;

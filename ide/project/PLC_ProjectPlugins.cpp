@@ -104,6 +104,8 @@ bool PLC_Project::removePluginFrame(Framebase *frame)
     auto *pluginFrame = qobject_cast<PluginFramebase *>(frame);
     if (!pluginFrame || pluginFrame->ownerPlc() != this)
         return false;
+    if (QWidget *widget = pluginFrame->configWidget())
+        widget->setProperty(FieldbusDeleteConfirmedProperty, true);
     pluginFrame->deleteItem();
     pluginFrame->releaseResources();
     if (Fieldbusplugins *plugin = pluginFrame->plugin()) {

@@ -14,6 +14,7 @@
 #include <online/transfer/OnlineDialogs.h>
 #include <online/transfer/TransferTree.h>
 #include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BuildMessage.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -91,11 +92,60 @@ TEST_F(PluginFrames, FrameOfAPluginOnAPlc)
     EXPECT_NE(copy->findFrameByFullPath("P2/plugins/K/K"), nullptr);
     EXPECT_EQ(plugin.opened, "bus settings");
 
+    // The Edit menu's Delete leaves the question to the plug-in; removing the node has asked already.
+    frame->deleteItem();
+    EXPECT_EQ(plugin.deleted, 1);
+    EXPECT_FALSE(plugin.deleteConfirmed);
     EXPECT_FALSE(copy->removePluginFrame(frame));
     EXPECT_FALSE(plc->removePluginFrame(plc->mainFrame()));
     EXPECT_TRUE(plc->removePluginFrame(frame));
     EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
-    EXPECT_EQ(plugin.deleted, 1);
+    EXPECT_EQ(plugin.deleted, 2);
+    EXPECT_TRUE(plugin.deleteConfirmed);
+}
+
+// The PLC build runs each plug-in's check of its bus: its lines go to the build
+// output under the plug-in's frame, and an error fails the build, so no code is
+// left to download.
+TEST_F(PluginFrames, TheBuildReportsThePluginsCheckAndStopsOnItsErrors)
+{
+    PLC_Project *plc = addPlc(*project, "P");
+    ASSERT_NE(plc->createPluginFrame("K", nullptr, nullptr), nullptr);
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool error;
+        QStringList reported;
+        QString result;
+    };
+    const QString failed = QStringLiteral("Conversion failed");
+    const Case cases[] = {
+        {"nothing to say", {}, false, {}, {}},
+        {"a warning", "Warning:bus A is odd", false, {"P/plugins/K/K|Warning:bus A is odd"}, {}},
+        {"an error", "Error:bus A does not fit\nWarning:bus B is odd", true,
+         {"P/plugins/K/K|Error:bus A does not fit", "P/plugins/K/K|Warning:bus B is odd",
+          "P/Main|Info:Conversion failed and NO Program code generated"},
+         failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin.checkText = c.text;
+        plugin.checkError = c.error;
+        QStringList reported;
+        setBuildOutput([&reported](const QString &, const QString &path, const QString &text) {
+            reported << path + QLatin1Char('|') + text;
+        });
+        plc->codeWords = QByteArray(4, '\1');
+        EXPECT_EQ(plc->convert(), c.result) << reported.join('\n').toStdString();
+        setBuildOutput({});
+        QStringList own;
+        for (const QString &line : reported)
+            if (!line.contains("Build end step"))
+                own << line;
+        EXPECT_EQ(own, c.reported);
+        EXPECT_EQ(plc->codeWords.isEmpty(), c.error);
+    }
 }
 
 TEST_F(PluginFrames, AProjectSaveKeepsThePluginsOwnFiles)
@@ -174,6 +224,7 @@ TEST_F(PluginFrames, TheNodeScansOverThePlcLinkAndDeletesItsFrame)
     EXPECT_EQ(plc->findFrameByFullPath("P/plugins/K/K"), nullptr);
     EXPECT_EQ(ProjectTree::findItemOfFrame(window.tree, frame), nullptr);
     EXPECT_EQ(plugin.deleted, 1);
+    EXPECT_TRUE(plugin.deleteConfirmed);
 }
 
 // "Download" of a plug-in node offers that one frame, not the PLC's other downloadable frames.

@@ -45,8 +45,8 @@ public:
     }
     QString checkConfig(QWidget *, bool *hasError) override
     {
-        *hasError = false;
-        return QString();
+        *hasError = checkError;
+        return checkText;
     }
     bool supportsDownload() const override { return true; }
     bool supportsScan() const override { return scan; }
@@ -67,7 +67,11 @@ public:
     void copy(QWidget *) override {}
     void paste(QWidget *) override {}
     void cut(QWidget *) override {}
-    void deleteItem(QWidget *) override { ++deleted; }
+    void deleteItem(QWidget *widget) override
+    {
+        ++deleted;
+        deleteConfirmed = widget && widget->property(FieldbusDeleteConfirmedProperty).toBool();
+    }
     void setLanguage(const QLocale &) override {}
     void setMapService(QWidget *, IFieldbusMapService *service) override { map = service; }
     IFieldbusMapService *mapService(QWidget *) const override { return map; }
@@ -89,9 +93,12 @@ public:
     QList<QPair<QWidget *, QWidget *>> scans;
     QString initError;
     QByteArray payload;
+    QString checkText;
+    bool checkError = false;
     QString opened;
     int closed = 0;
     int deleted = 0;
+    bool deleteConfirmed = false;
     IFieldbusMapService *map = nullptr;
     IPlcConnectService *connect = nullptr;
 };

@@ -11,12 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <unistd.h>
+
+// Set before the test program's application object exists: the welcome
+// page's web view renders in software here, and runs without its sandbox as root.
+inline const bool ideWebViewsReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
 
 // The first item of the tree below root (root included) showing that text.
 inline QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)

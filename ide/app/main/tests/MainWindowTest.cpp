@@ -42,15 +42,6 @@
 
 namespace {
 
-// Set before the test program's application object exists: the welcome
-// page's web view renders in software here, and runs without its sandbox as root.
-const bool webViewsReady = [] {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return true;
-}();
-
 QAction *action(MainWindow &window, const char *name)
 {
     return window.findChild<QAction *>(QLatin1String(name));
