@@ -2,26 +2,20 @@
 // loader from a plug-in folder, a PLC of a project in the main window with an
 // EtherNet/IP master, driven through the window's Edit menu, the editor's keys
 // and Project > Compile; the bus is reached only through the interface.
+#include "LoadedFerrule.h"
+
 #include <app/BuildDockWidget.h>
 #include <app/buildMainwnd.h>
 #include <app/main/MainWindow.h>
 #include <app/main/tests/IdeFixture.h>
-#include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
-#include <ladder/ldeditsForm.h>
-#include <plcmodel/InstructionCatalogue.h>
-#include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
-#include <st/forms/StEditor.h>
-#include <variables/LadderVarPanelForm.h>
-#include <variables/VariableFrames.h>
 
 #include <QDir>
 #include <QDomElement>
 #include <QFile>
-#include <QFileInfo>
 #include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,50 +27,14 @@
 
 namespace {
 
-QFileDevice::Permissions ownerOnly()
-{
-    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-}
-
-class FerruleInTheIde : public IdeFixture
+class FerruleInTheIde : public WithLoadedFerrule<IdeFixture>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_root = new QTemporaryDir;
-        const QString folder = FieldbusPluginManager::pluginFolder(s_root->path());
-        QDir().mkpath(folder);
-        QFile::setPermissions(s_root->path() + "/plugins", ownerOnly());
-        QFile::setPermissions(folder, ownerOnly());
-        for (const char *library : {FERRULE_LIBRARY, DUNMERE_LIBRARY}) {
-            const QString target = folder + "/" + QFileInfo(QString::fromLatin1(library)).fileName();
-            QFile::copy(QString::fromLatin1(library), target);
-            QFile::setPermissions(target, ownerOnly());
-        }
-        FieldbusPluginManager::instance().loadPlugins(s_root->path(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        FieldbusPluginManager::instance().unloadPlugins();
-        delete s_root;
-        s_root = nullptr;
-    }
     void SetUp() override
     {
         IdeFixture::SetUp();
-        ASSERT_TRUE(loadInstalledCatalogue().isEmpty());
-        installVariableFrames();
-        registerLadderEditor();
-        installLadderVarPanel();
-        registerStEditor();
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
-        const QString path = box.filePath(QStringLiteral("Bus")) + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(path));
-        ASSERT_TRUE(window.createProject(path));
-        plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        installBuildParts();
+        plc = showWithNewPlc(window, QStringLiteral("Bus"));
         ASSERT_TRUE(plc && plc->mainFrame());
         QString error;
         frame = plc->createPluginFrame(QStringLiteral("EthernetIP_Master"), &error);
@@ -92,8 +50,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(window.closeProject(false));
-        uninstallVariableFrames();
-        InstructionCatalogue::clear();
+        uninstallBuildParts();
         IdeFixture::TearDown();
     }
 
@@ -106,12 +63,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static QTemporaryDir *s_root;
     MainWindow window;
     PLC_Project *plc = nullptr;
     PluginFramebase *frame = nullptr;
 };
-QTemporaryDir *FerruleInTheIde::s_root = nullptr;
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // The plug-in as the IDE's loader sees it: the built library laid out in an
 // installation's plug-in folder with the device tool beside it, reached only
 // through the interface.
+#include "LoadedFerrule.h"
+
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
@@ -25,11 +27,6 @@
 
 namespace {
 
-QFileDevice::Permissions ownerOnly()
-{
-    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-}
-
 class LanguageEvents : public QObject
 {
 public:
@@ -42,29 +39,9 @@ public:
     }
 };
 
-class FerruleLoaded : public ::testing::Test
+class FerruleLoaded : public WithLoadedFerrule<::testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_root = new QTemporaryDir;
-        const QString folder = FieldbusPluginManager::pluginFolder(s_root->path());
-        QDir().mkpath(folder);
-        QFile::setPermissions(s_root->path() + "/plugins", ownerOnly());
-        QFile::setPermissions(folder, ownerOnly());
-        for (const char *library : {FERRULE_LIBRARY, DUNMERE_LIBRARY}) {
-            const QString target = folder + "/" + QFileInfo(QString::fromLatin1(library)).fileName();
-            QFile::copy(QString::fromLatin1(library), target);
-            QFile::setPermissions(target, ownerOnly());
-        }
-        FieldbusPluginManager::instance().loadPlugins(s_root->path(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        FieldbusPluginManager::instance().unloadPlugins();
-        delete s_root;
-        s_root = nullptr;
-    }
     void SetUp() override
     {
         plugin = FieldbusPluginManager::instance().plugin("EthernetIP_Master");
@@ -72,14 +49,12 @@ protected:
     }
     std::unique_ptr<QWidget> widget() { return std::unique_ptr<QWidget>(plugin->createConfigWidget(nullptr)); }
 
-    static QTemporaryDir *s_root;
     Fieldbusplugins *plugin = nullptr;
 };
-QTemporaryDir *FerruleLoaded::s_root = nullptr;
 
 TEST_F(FerruleLoaded, IdentityMetadataAndVersion)
 {
-    const QString path = FieldbusPluginManager::pluginFolder(s_root->path()) + "/"
+    const QString path = FieldbusPluginManager::pluginFolder(loaded()->applicationFolder()) + "/"
                          + QFileInfo(QString::fromLatin1(FERRULE_LIBRARY)).fileName();
     const QJsonObject meta = QPluginLoader(path).metaData();
     EXPECT_EQ(meta.value("IID").toString(), "org.corvid.Fieldbusplugins/2.0");

@@ -59,18 +59,8 @@ protected:
     void SetUp() override
     {
         IdeFixture::SetUp();
-        ASSERT_TRUE(loadInstalledCatalogue().isEmpty());
-        installVariableFrames();
-        registerLadderEditor();
-        installLadderVarPanel();
-        registerStEditor();
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const QString path = box.filePath(QStringLiteral("Road")) + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(path));
-        ASSERT_TRUE(window.createProject(path));
-        plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        installBuildParts();
+        plc = showWithNewPlc(window, QStringLiteral("Road"));
         ASSERT_TRUE(plc && plc->mainFrame());
         users = dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")));
         ASSERT_TRUE(users);
@@ -78,8 +68,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(window.closeProject(false));
-        uninstallVariableFrames();
-        InstructionCatalogue::clear();
+        uninstallBuildParts();
         IdeFixture::TearDown();
     }
 

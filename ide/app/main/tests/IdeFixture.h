@@ -3,20 +3,30 @@
 #include <app/Global.h>
 #include <app/main/MainWindow.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <ladder/ldeditsForm.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <st/forms/StEditor.h>
+#include <variables/LadderVarPanelForm.h>
+#include <variables/VariableFrames.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -104,6 +114,35 @@ protected:
     {
         Global::instance()->params.setFilePath(oldSettings);
         PlcHostServices::reset();
+    }
+
+    // What a PLC of the window builds with: the installed instruction catalogue,
+    // the variable frames and the program editors.
+    static void installBuildParts()
+    {
+        EXPECT_TRUE(loadInstalledCatalogue().isEmpty());
+        installVariableFrames();
+        registerLadderEditor();
+        installLadderVarPanel();
+        registerStEditor();
+    }
+    static void uninstallBuildParts()
+    {
+        uninstallVariableFrames();
+        InstructionCatalogue::clear();
+    }
+    // The window shown and active with a new project in a folder of the box, and PLC_0 (a QV110) in it.
+    PLC_Project *showWithNewPlc(MainWindow &window, const QString &folderName)
+    {
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        const QString path = box.filePath(folderName) + QLatin1Char('/');
+        if (!QDir().mkpath(path) || !window.createProject(path))
+            return nullptr;
+        return window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"),
+                                        0x110);
     }
 
     QTemporaryDir box;

@@ -31,15 +31,6 @@ class ModbusAi : public ModbusFixture
 protected:
     bool withVariableFrames() const override { return true; }
 
-    QStringList bindings() const
-    {
-        QStringList keys;
-        for (const FieldbusMapAllocatedBinding &binding : plc->fieldbusMapAllocations())
-            keys << binding.pluginId + "/" + binding.instanceId + "/" + binding.bindingKey + "=" + binding.address;
-        keys.sort();
-        return keys;
-    }
-
     // name:type@at of every row of the tab.
     QStringList tabRows(const QString &tab) const
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <hardware/FieldbusServices.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
@@ -38,6 +39,16 @@ protected:
     virtual bool withVariableFrames() const { return false; }
     // Editors to register before the PLC and its Main frame are made.
     virtual void beforePlc() {}
+
+    // The PLC's register reservations as "consumer/instance/key=address", sorted.
+    QStringList bindings() const
+    {
+        QStringList keys;
+        for (const FieldbusMapAllocatedBinding &binding : plc->fieldbusMapAllocations())
+            keys << binding.pluginId + "/" + binding.instanceId + "/" + binding.bindingKey + "=" + binding.address;
+        keys.sort();
+        return keys;
+    }
 
     // Types a text into a cell and finishes the edit as the user would.
     static void edit(ModebusCommamdTableView *table, int row, int column, const QString &text)

@@ -477,19 +477,12 @@ TEST_F(ModbusTable, RowsReserveTheirRegistersInTheMapService)
     EXPECT_FALSE(second->toolTip().isEmpty());
     edit(table, 1, Status, "D300");
 
-    auto bound = [this] {
-        QStringList keys;
-        for (const FieldbusMapAllocatedBinding &binding : plc->fieldbusMapAllocations())
-            keys << binding.pluginId + "/" + binding.instanceId + "/" + binding.bindingKey + "=" + binding.address;
-        keys.sort();
-        return keys;
-    };
-    EXPECT_EQ(bound(), QStringList({"modbus_tcp_master/0/map=D100..D109", "modbus_tcp_master/1/status=D300"}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D100..D109", "modbus_tcp_master/1/status=D300"}));
 
     // The first row goes: the second takes instance 0 and its range is free now.
     table->setCurrentIndex(table->model()->index(0, 0));
     table->deleteCurrentRow();
-    EXPECT_EQ(bound(), QStringList({"modbus_tcp_master/0/map=D105..D106", "modbus_tcp_master/0/status=D300"}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_tcp_master/0/map=D105..D106", "modbus_tcp_master/0/status=D300"}));
     EXPECT_TRUE(table->lineEdit(0, Mapping)->valid);
 }
 
@@ -505,33 +498,26 @@ TEST_F(ModbusTable, RowsOfTheTwoMastersKeepTheirOwnReservations)
     choose(serial, 0, FunctionCode, 3);
     edit(serial, 0, Quantity, "2");
     edit(serial, 0, Mapping, "D200");
-    auto bound = [this] {
-        QStringList keys;
-        for (const FieldbusMapAllocatedBinding &binding : plc->fieldbusMapAllocations())
-            keys << binding.pluginId + "/" + binding.instanceId + "/" + binding.bindingKey + "=" + binding.address;
-        keys.sort();
-        return keys;
-    };
     const QStringList both{"modbus_com_master/0/map=D200..D201", "modbus_tcp_master/0/map=D100..D109"};
-    EXPECT_EQ(bound(), both);
+    EXPECT_EQ(bindings(), both);
     EXPECT_TRUE(tcp->lineEdit(0, Mapping)->valid);
 
     // The serial row cannot take registers the TCP row holds.
     edit(serial, 0, Mapping, "D105");
     EXPECT_FALSE(serial->lineEdit(0, Mapping)->valid);
-    EXPECT_EQ(bound(), QStringList{"modbus_tcp_master/0/map=D100..D109"});
+    EXPECT_EQ(bindings(), QStringList{"modbus_tcp_master/0/map=D100..D109"});
     edit(serial, 0, Mapping, "D200");
-    EXPECT_EQ(bound(), both);
+    EXPECT_EQ(bindings(), both);
 
     // Rows deleted and edited on one side leave the other side's alone.
     edit(tcp, 0, Quantity, "8");
     tcp->addRow();
     tcp->setCurrentIndex(tcp->model()->index(1, 0));
     tcp->deleteCurrentRow();
-    EXPECT_EQ(bound(), QStringList({"modbus_com_master/0/map=D200..D201", "modbus_tcp_master/0/map=D100..D107"}));
+    EXPECT_EQ(bindings(), QStringList({"modbus_com_master/0/map=D200..D201", "modbus_tcp_master/0/map=D100..D107"}));
     serial->setCurrentIndex(serial->model()->index(0, 0));
     serial->deleteCurrentRow();
-    EXPECT_EQ(bound(), QStringList{"modbus_tcp_master/0/map=D100..D107"});
+    EXPECT_EQ(bindings(), QStringList{"modbus_tcp_master/0/map=D100..D107"});
 }
 
 } // namespace
