@@ -31,11 +31,10 @@
 
 #include <unistd.h>
 
-// Set before the test program's application object exists: the welcome
-// page's web view renders in software here, and runs without its sandbox as root.
+// Set before the test program's application object exists (the test main sets
+// the shared contexts and the software backend): as root the welcome page's web
+// view runs without its sandbox.
 inline const bool ideWebViewsReady = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;
